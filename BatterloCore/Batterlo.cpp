@@ -1,0 +1,5 @@
+#include "BatterloCore/Batterlo.h"
+
+namespace batterlo {
+const char* libraryVersion() { return "1"; }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace common::dates {
+
+// "2026-01-02T03:04:05Z": UTC, whole seconds. A date with sub-second precision is
+// truncated to the second before it is written.
+QString formatISO8601(const QDateTime& date);
+
+// Accepts "YYYY-MM-DDTHH:MM:SSZ" or an offset "+HH:MM"/"-HH:MM"; refuses fractions,
+// missing zones and impossible dates. Returns the instant in UTC.
+std::optional<QDateTime> parseISO8601(const QString& text);
+
+// The date cut to whole seconds, in UTC: what a save and a load round trip keeps.
+QDateTime wholeSeconds(const QDateTime& date);
+
+} // namespace common::dates

@@ -1,0 +1,35 @@
+#include "Common/Text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace common::text {
+
+qsizetype characterCount(const QString& text) {
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString trimmed(const QString& text) { return text.trimmed(); }
+
+QString prefixCharacters(const QString& text, qsizetype count) {
+    if (count <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    qsizetype pos = 0;
+    while (seen < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text;
+        pos = next;
+        ++seen;
+    }
+    return text.left(pos);
+}
+
+} // namespace common::text

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace common::text {
+
+// Number of user-perceived characters (extended grapheme clusters): "é" written as
+// e + combining accent counts once, a flag emoji counts once.
+qsizetype characterCount(const QString& text);
+
+// Removes whitespace and newlines at both ends (Unicode white space, not only ASCII).
+QString trimmed(const QString& text);
+
+// The first `count` user-perceived characters.
+QString prefixCharacters(const QString& text, qsizetype count);
+
+} // namespace common::text

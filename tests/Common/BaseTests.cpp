@@ -1,0 +1,110 @@
+#include "Common/Base64.h"
+#include "Common/Clock.h"
+#include "Common/Digest.h"
+#include "Common/Files.h"
+#include "Common/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+TEST(Base64, StrictStandardDecoding) {
+    EXPECT_EQ(common::base64::decode("aGk="), QByteArray("hi"));
+    EXPECT_EQ(common::base64::decode(""), QByteArray());
+    for (const char* bad : {"aGk", "aG k=", "aGk=\n", "a=Gk", "aGk_", "====", "aGk=aGk="})
+        EXPECT_FALSE(common::base64::decode(bad).has_value()) << bad;
+    EXPECT_EQ(common::base64::encode("hi"), QByteArray("aGk="));
+}
+
+TEST(Base64, UnpaddedUrlDecoding) {
+    EXPECT_EQ(common::base64::encodeURL(QByteArray("\xfb\xff", 2)), QByteArray("-_8"));
+    EXPECT_EQ(common::base64::decodeURL("-_8"), QByteArray("\xfb\xff", 2));
+    for (const char* bad : {"-_8=", "+/8", "a", "ab c"})
+        EXPECT_FALSE(common::base64::decodeURL(bad).has_value()) << bad;
+}
+
+TEST(Text, CountsUserPerceivedCharacters) {
+    EXPECT_EQ(common::text::characterCount(QString()), 0);
+    EXPECT_EQ(common::text::characterCount(QStringLiteral("abc")), 3);
+    EXPECT_EQ(common::text::characterCount(QString::fromUtf8("e\xCC\x81")), 1);                 // e + combining acute
+    EXPECT_EQ(common::text::characterCount(QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7")), 1); // flag
+    EXPECT_EQ(common::text::prefixCharacters(QString::fromUtf8("e\xCC\x81x"), 1), QString::fromUtf8("e\xCC\x81"));
+    EXPECT_EQ(common::text::trimmed(QStringLiteral(" \n a b \t")), QStringLiteral("a b"));
+}
+
+TEST(Digest, Sha256Hex) {
+    EXPECT_EQ(common::digest::sha256Hex("abc"),
+              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_TRUE(common::digest::isSha256Hex(QString(64, QLatin1Char('A'))));
+    EXPECT_FALSE(common::digest::isSha256Hex(QString(63, QLatin1Char('a'))));
+    EXPECT_FALSE(common::digest::isSha256Hex(QString(64, QChar(0xFF11)))); // full-width digit one
+}
+
+TEST(VirtualClock, SleepersWakeInDeadlineOrder) {
+    common::VirtualClock clock;
+    std::vector<int> woke;
+    auto sleeper = [&](int id, common::Clock::Duration d) -> QCoro::Task<> {
+        co_await clock.sleep(d);
+        woke.push_back(id);
+    };
+    auto a = sleeper(1, 300ms);
+    auto b = sleeper(2, 100ms);
+    EXPECT_EQ(clock.pendingSleepers(), 2u);
+    clock.advance(99ms);
+    EXPECT_TRUE(woke.empty());
+    clock.advance(1ms);
+    EXPECT_EQ(woke, std::vector<int>{2});
+    clock.advance(1s);
+    EXPECT_EQ(woke, (std::vector<int>{2, 1}));
+    EXPECT_EQ(clock.uptime(), 1100ms);
+}
+
+TEST(VirtualClock, SuspendMovesWallAndContinuousButNotUptime) {
+    common::VirtualClock clock;
+    const auto wall = clock.now();
+    clock.advance(5s);
+    clock.suspendFor(60s);
+    EXPECT_EQ(clock.uptime(), 5s);
+    EXPECT_EQ(clock.continuous(), 65s);
+    EXPECT_EQ(wall.secsTo(clock.now()), 65);
+}
+
+TEST(Files, AtomicWriteKeepsPrivateModes) {
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + QStringLiteral("/a/b");
+    common::files::ensurePrivateDirectory(dir);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const QString file = dir + QStringLiteral("/doc.json");
+    common::files::writeAtomically(file, "one");
+    common::files::writeAtomically(file, "two");
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(common::files::readRegularFile(file, 10).bytes, QByteArray("two"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left behind
+}
+
+TEST(Files, OutsideFileChecks) {
+    QTemporaryDir tmp;
+    const QString file = tmp.path() + QStringLiteral("/in.bin");
+    common::files::writeAtomically(file, QByteArray(10, 'x'));
+    const QString link = tmp.path() + QStringLiteral("/link");
+    ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+
+    using common::files::ReadFailure;
+    EXPECT_EQ(common::files::readRegularFile(file, 10).bytes->size(), 10);
+    EXPECT_EQ(common::files::readRegularFile(file, 9).failure, ReadFailure::tooLarge);
+    EXPECT_EQ(common::files::readRegularFile(link, 10).failure, ReadFailure::notRegular);
+    EXPECT_EQ(common::files::readRegularFile(tmp.path(), 10).failure, ReadFailure::notRegular);
+    EXPECT_EQ(common::files::readRegularFile(tmp.path() + QStringLiteral("/none"), 10).failure, ReadFailure::missing);
+    EXPECT_THROW(common::files::copyRegularFile(link, tmp.path() + QStringLiteral("/out"), 10), common::files::FileError);
+    EXPECT_FALSE(QFile::exists(tmp.path() + QStringLiteral("/out")));
+}
