@@ -1,0 +1,114 @@
+#pragma once
+
+// Chord basics shared by the harmony model, the guitar grips and the lenses. Header-only so
+// that the guitar code can use it without linking the harmony library.
+
+#include "Common/Json.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+enum class ZaveChordQuality { major, minor, dominant7, maj7, m7, dim, dim7, m7b5 };
+
+template <>
+struct common::json::EnumTable<ZaveChordQuality> {
+    static constexpr EnumEntry<ZaveChordQuality> entries[] = {
+        {ZaveChordQuality::major, "major"}, {ZaveChordQuality::minor, "minor"},
+        {ZaveChordQuality::dominant7, "7"}, {ZaveChordQuality::maj7, "maj7"},
+        {ZaveChordQuality::m7, "m7"},       {ZaveChordQuality::dim, "dim"},
+        {ZaveChordQuality::dim7, "dim7"},   {ZaveChordQuality::m7b5, "m7b5"},
+    };
+};
+
+namespace chordquality {
+
+inline constexpr std::array<ZaveChordQuality, 8> allCases{
+    ZaveChordQuality::major, ZaveChordQuality::minor, ZaveChordQuality::dominant7, ZaveChordQuality::maj7,
+    ZaveChordQuality::m7,    ZaveChordQuality::dim,   ZaveChordQuality::dim7,      ZaveChordQuality::m7b5};
+
+inline std::vector<int> intervals(ZaveChordQuality q) {
+    switch (q) {
+    case ZaveChordQuality::major: return {0, 4, 7};
+    case ZaveChordQuality::minor: return {0, 3, 7};
+    case ZaveChordQuality::dominant7: return {0, 4, 7, 10};
+    case ZaveChordQuality::maj7: return {0, 4, 7, 11};
+    case ZaveChordQuality::m7: return {0, 3, 7, 10};
+    case ZaveChordQuality::dim: return {0, 3, 6};
+    case ZaveChordQuality::dim7: return {0, 3, 6, 9};
+    case ZaveChordQuality::m7b5: return {0, 3, 6, 10};
+    }
+    return {};
+}
+
+inline QString suffix(ZaveChordQuality q) {
+    switch (q) {
+    case ZaveChordQuality::major: return {};
+    case ZaveChordQuality::minor: return QStringLiteral("m");
+    case ZaveChordQuality::dominant7: return QStringLiteral("7");
+    case ZaveChordQuality::maj7: return QStringLiteral("maj7");
+    case ZaveChordQuality::m7: return QStringLiteral("m7");
+    case ZaveChordQuality::dim: return QStringLiteral("dim");
+    case ZaveChordQuality::dim7: return QStringLiteral("°7");
+    case ZaveChordQuality::m7b5: return QStringLiteral("m7♭5");
+    }
+    return {};
+}
+
+inline QString rawValue(ZaveChordQuality q) { return common::json::rawValue(q); }
+inline std::optional<ZaveChordQuality> fromRawValue(const QString& raw) {
+    return common::json::fromRawValue<ZaveChordQuality>(raw);
+}
+
+} // namespace chordquality
+
+struct ZaveChord {
+    int root = 0; // pitch class 0–11
+    ZaveChordQuality quality = ZaveChordQuality::major;
+
+    bool operator==(const ZaveChord&) const = default;
+
+    // (root + interval) mod 12 for each interval, in interval order.
+    std::vector<int> pcs() const {
+        std::vector<int> out;
+        for (int i : chordquality::intervals(quality))
+            out.push_back(((root + i) % 12 + 12) % 12);
+        return out;
+    }
+};
+
+// The twelve pitch-class names, C = 0.
+namespace pitchnames {
+inline const std::array<QString, 12>& notes() {
+    static const std::array<QString, 12> names{
+        QStringLiteral("C"),  QStringLiteral("D♭"), QStringLiteral("D"),  QStringLiteral("E♭"),
+        QStringLiteral("E"),  QStringLiteral("F"),  QStringLiteral("F♯"), QStringLiteral("G"),
+        QStringLiteral("A♭"), QStringLiteral("A"),  QStringLiteral("B♭"), QStringLiteral("B")};
+    return names;
+}
+inline QString name(int pitchClass) { return notes()[size_t(((pitchClass % 12) + 12) % 12)]; }
+} // namespace pitchnames
+
+enum class ZaveLensInstrument { guitar, ukulele, bass };
+
+template <>
+struct common::json::EnumTable<ZaveLensInstrument> {
+    static constexpr EnumEntry<ZaveLensInstrument> entries[] = {
+        {ZaveLensInstrument::guitar, "guitar"},
+        {ZaveLensInstrument::ukulele, "ukulele"},
+        {ZaveLensInstrument::bass, "bass"},
+    };
+};
+
+namespace lensinstrument {
+// Open-string MIDI notes in string order.
+inline std::vector<int> tuning(ZaveLensInstrument i) {
+    switch (i) {
+    case ZaveLensInstrument::guitar: return {40, 45, 50, 55, 59, 64};
+    case ZaveLensInstrument::ukulele: return {67, 60, 64, 69};
+    case ZaveLensInstrument::bass: return {28, 33, 38, 43};
+    }
+    return {};
+}
+} // namespace lensinstrument
