@@ -1,0 +1,57 @@
+#pragma once
+
+// Which stretches of a recording a transcript covers: recognised, processed without words,
+// or left unfinished. Decoding checks types only; validate() is the strict check that the
+// saved document and the teacher side apply.
+
+#include "Common/Json.h"
+
+#include <QString>
+
+#include <vector>
+
+struct LessonSpeechSection {
+    enum class State { recognized, noWords, unfinished };
+
+    double start = 0;
+    double end = 0;
+    State state = State::recognized;
+
+    bool operator==(const LessonSpeechSection&) const = default;
+
+    static LessonSpeechSection fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};
+
+template <>
+struct common::json::EnumTable<LessonSpeechSection::State> {
+    static constexpr EnumEntry<LessonSpeechSection::State> entries[] = {
+        {LessonSpeechSection::State::recognized, "recognized"},
+        {LessonSpeechSection::State::noWords, "noWords"},
+        {LessonSpeechSection::State::unfinished, "unfinished"},
+    };
+};
+
+struct LessonSpeechCoverage {
+    double duration = 0;
+    std::vector<LessonSpeechSection> sections;
+
+    bool operator==(const LessonSpeechCoverage&) const = default;
+
+    // Throws ZaveStoreError::invalidDocument with "Invalid speech coverage",
+    // "Missing or invalid speech range" or "Speech coverage ends early".
+    void validate() const;
+
+    std::vector<LessonSpeechSection> unfinished() const;
+    std::vector<LessonSpeechSection> withoutWords() const;
+
+    // The review sentence shown with a transcript; never empty, needs no valid coverage.
+    QString reviewMessage() const;
+
+    static LessonSpeechCoverage fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+
+private:
+    // Touching sections join into one stretch: "0:00–1:00, 1:30–2:00".
+    static QString ranges(const std::vector<LessonSpeechSection>& sections);
+};
