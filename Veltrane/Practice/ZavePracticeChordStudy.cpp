@@ -1,0 +1,113 @@
+#include "Veltrane/Practice/ZavePracticeChordStudy.h"
+
+#include "Common/Text.h"
+#include "Veltrane/Session/ZaveStoreError.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+int pitchClass(int value) { return ((value % 12) + 12) % 12; }
+
+std::set<int> toneSet(int root, ZaveChordQuality quality) {
+    std::set<int> tones;
+    for (int i : chordquality::intervals(quality))
+        tones.insert(pitchClass(root + i));
+    return tones;
+}
+
+} // namespace
+
+const std::array<int, 6>& ZavePracticeChordStudy::tuning() {
+    static const std::array<int, 6> notes{40, 45, 50, 55, 59, 64};
+    return notes;
+}
+
+const std::array<QString, 12>& ZavePracticeChordStudy::noteNames() { return pitchnames::notes(); }
+
+void ZavePracticeChordStudy::validate() const {
+    auto inRange = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    bool ok = inRange(root, 0, 11) && common::text::characterCount(suffix) <= 40 && !pitchClasses.empty()
+        && pitchClasses.size() <= 12 && inRange(referenceIndex, 0, 3) && inRange(fretStart, 0, 23) && frets.size() == 6;
+    if (ok) {
+        std::set<int> seen;
+        for (int pc : pitchClasses)
+            ok = ok && inRange(pc, 0, 11) && seen.insert(pc).second;
+        for (int f : frets)
+            ok = ok && inRange(f, -1, 24);
+    }
+    if (!ok)
+        throw ZaveStoreError::invalidDocument(QStringLiteral("Invalid practice chord exploration"));
+}
+
+ZavePracticeChordStudy ZavePracticeChordStudy::transposed(int newRoot) const {
+    const int target = pitchClass(newRoot);
+    ZavePracticeChordStudy out;
+    out.root = target;
+    out.suffix = suffix;
+    for (int pc : pitchClasses)
+        out.pitchClasses.push_back(pitchClass(pc + target - root + 12));
+    return out;
+}
+
+void ZavePracticeChordStudy::toggleFret(int string, int fret) {
+    if (fret < 0 || fret > 24 || string < 0 || size_t(string) >= frets.size())
+        return;
+    frets[size_t(string)] = frets[size_t(string)] == fret ? -1 : fret;
+}
+
+std::vector<int> ZavePracticeChordStudy::pickedNotes() const {
+    std::vector<int> notes;
+    for (size_t s = 0; s < 6 && s < frets.size(); ++s)
+        if (frets[s] >= 0)
+            notes.push_back(tuning()[s] + frets[s]);
+    return notes;
+}
+
+std::optional<ZaveChordQuality> ZavePracticeChordStudy::standardQuality() const {
+    const std::set<int> mine(pitchClasses.begin(), pitchClasses.end());
+    for (ZaveChordQuality q : chordquality::allCases)
+        if (chordquality::suffix(q) == suffix && toneSet(root, q) == mine)
+            return q;
+    return std::nullopt;
+}
+
+QString ZavePracticeChordStudy::summary() const {
+    QStringList tones;
+    for (int pc : pitchClasses)
+        tones << pitchnames::name(pc);
+    QStringList fretTexts;
+    for (int f : frets)
+        fretTexts << (f == -1 ? QStringLiteral("×") : QString::number(f));
+    return pitchnames::name(root) + suffix + QStringLiteral(" · ") + tones.join(QStringLiteral(", "))
+        + QStringLiteral("\nMy frets (low E to high E): ") + fretTexts.join(QLatin1Char(' '));
+}
+
+ZavePracticeChordStudy ZavePracticeChordStudy::fromJson(const common::json::Value& v) {
+    using namespace common::json;
+    ZavePracticeChordStudy s;
+    s.root = required<int>(v, "root");
+    s.suffix = required<QString>(v, "suffix");
+    s.pitchClasses = required<std::vector<int>>(v, "pitchClasses");
+    s.showsTones = required<bool>(v, "showsTones");
+    s.showsShapes = required<bool>(v, "showsShapes");
+    s.referenceIndex = required<int>(v, "referenceIndex");
+    s.fretStart = required<int>(v, "fretStart");
+    s.frets = required<std::vector<int>>(v, "frets");
+    return s;
+}
+
+common::json::Value ZavePracticeChordStudy::toJson() const {
+    using namespace common::json;
+    Value v = Value::object();
+    v["root"] = encode(root);
+    v["suffix"] = encode(suffix);
+    v["pitchClasses"] = encode(pitchClasses);
+    v["showsTones"] = showsTones;
+    v["showsShapes"] = showsShapes;
+    v["referenceIndex"] = encode(referenceIndex);
+    v["fretStart"] = encode(fretStart);
+    v["frets"] = encode(frets);
+    return v;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Common/Json.h"
+#include "Veltrane/Harmony/ZaveChord.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+// One chord explored on the fretboard during a practice session: the chord itself (root,
+// suffix and exact pitch classes, so hand-made chords survive), the aids revealed, and the
+// student's own fret sketch.
+struct ZavePracticeChordStudy {
+    int root = 0;
+    QString suffix;
+    std::vector<int> pitchClasses;
+    bool showsTones = false;
+    bool showsShapes = false;
+    int referenceIndex = 0;
+    int fretStart = 0;
+    std::vector<int> frets = std::vector<int>(6, -1);
+
+    bool operator==(const ZavePracticeChordStudy&) const = default;
+
+    // Standard tuning, low E to high E.
+    static const std::array<int, 6>& tuning();
+    // "C", "D♭", … "B": flats everywhere except F♯.
+    static const std::array<QString, 12>& noteNames();
+
+    // Throws ZaveStoreError::invalidDocument("Invalid practice chord exploration").
+    void validate() const;
+
+    // The same chord on another root; the exploration starts afresh.
+    ZavePracticeChordStudy transposed(int newRoot) const;
+    // Picks a fret on a string, or clears it when it is already picked; out-of-range input is ignored.
+    void toggleFret(int string, int fret);
+    // The student's voicing as MIDI notes, in string order.
+    std::vector<int> pickedNotes() const;
+    // The named quality whose suffix and tones both match, if any.
+    std::optional<ZaveChordQuality> standardQuality() const;
+    // Root name and suffix, the tone names, then the fret sketch ("×" for an unplayed string).
+    QString summary() const;
+
+    static ZavePracticeChordStudy fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Common/Json.h"
+#include "Veltrane/Practice/ZavePracticeGuide.h"
+
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+// One timed step of a student's routine.
+struct ZaveRoutineStep {
+    QUuid id;
+    QString title;
+    qint64 minutes = 0; // 1…720, checked with the document
+    std::optional<QUuid> setupID;
+    std::optional<ZavePracticeGuide> guide;
+
+    bool operator==(const ZaveRoutineStep&) const = default;
+
+    static ZaveRoutineStep fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};
+
+// A practice routine of the student's: ordered timed steps, perhaps copied from a starting routine.
+struct ZaveRoutine {
+    QUuid id;
+    QString title;
+    std::vector<ZaveRoutineStep> steps;
+    std::optional<QString> sourceTemplateID;
+
+    bool operator==(const ZaveRoutine&) const = default;
+
+    static ZaveRoutine fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};
