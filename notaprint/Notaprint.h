@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+#include <cstdio>
+
+namespace notaprint {
+
+// One run of the command: arguments with the program name first. On success the PNG is in
+// place and 0 is returned; on failure one line goes to `errors`, nothing is written at the
+// output path, and 1 is returned.
+int run(const QStringList& args, std::FILE* errors);
+
+} // namespace notaprint
