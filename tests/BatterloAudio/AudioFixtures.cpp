@@ -1,0 +1,34 @@
+#include "AudioFixtures.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace audiofixtures {
+
+bool write(const QString& path, const Container& container, int sampleRate, int channels, std::int64_t frames,
+           const std::function<float(std::int64_t, int)>& sample) {
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = container.format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    constexpr std::int64_t kChunk = 1 << 16;
+    std::vector<float> block(size_t(kChunk * channels), 0.0f);
+    bool ok = true;
+    for (std::int64_t done = 0; done < frames && ok;) {
+        const std::int64_t n = std::min(kChunk, frames - done);
+        if (sample) {
+            for (std::int64_t i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c)
+                    block[size_t(i * channels + c)] = sample(done + i, c);
+        }
+        ok = sf_writef_float(file, block.data(), n) == n;
+        done += n;
+    }
+    return sf_close(file) == 0 && ok;
+}
+
+} // namespace audiofixtures
