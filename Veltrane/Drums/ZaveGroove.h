@@ -1,0 +1,140 @@
+#pragma once
+
+// The app's editable drum groove: 1 to 32 measures in one meter, each a grid of six lanes ×
+// pulses × four cells, every cell empty or holding one of ten articulations.
+
+#include "Common/Json.h"
+#include "Veltrane/Drums/ZaveGrooveError.h"
+#include "Veltrane/Session/VTMusicalTimeline.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace batterlo {
+struct Groove;
+}
+
+// The six lanes of a groove; their raw values key a measure's cells. Every loop over lanes
+// walks them in this order.
+enum class ZaveDrumRole { cym, rack, floor, snare, kick, stick };
+
+template <>
+struct common::json::EnumTable<ZaveDrumRole> {
+    static constexpr EnumEntry<ZaveDrumRole> entries[] = {
+        {ZaveDrumRole::cym, "cym"},     {ZaveDrumRole::rack, "rack"}, {ZaveDrumRole::floor, "floor"},
+        {ZaveDrumRole::snare, "snare"}, {ZaveDrumRole::kick, "kick"}, {ZaveDrumRole::stick, "stick"},
+    };
+};
+
+namespace grooveroles {
+inline constexpr std::array<ZaveDrumRole, 6> allCases{ZaveDrumRole::cym,   ZaveDrumRole::rack, ZaveDrumRole::floor,
+                                                      ZaveDrumRole::snare, ZaveDrumRole::kick, ZaveDrumRole::stick};
+QString rawValue(ZaveDrumRole role);
+std::optional<ZaveDrumRole> fromRawValue(const QString& raw);
+// Position in allCases (cym 0 … stick 5).
+int index(ZaveDrumRole role);
+} // namespace grooveroles
+
+enum class ZaveArticulation { ghost, normal, accent, cross, open, ride, crash, flam, accentRide, accentCrash };
+
+template <>
+struct common::json::EnumTable<ZaveArticulation> {
+    static constexpr EnumEntry<ZaveArticulation> entries[] = {
+        {ZaveArticulation::ghost, "ghost"},           {ZaveArticulation::normal, "normal"},
+        {ZaveArticulation::accent, "accent"},         {ZaveArticulation::cross, "cross"},
+        {ZaveArticulation::open, "open"},             {ZaveArticulation::ride, "ride"},
+        {ZaveArticulation::crash, "crash"},           {ZaveArticulation::flam, "flam"},
+        {ZaveArticulation::accentRide, "accentRide"}, {ZaveArticulation::accentCrash, "accentCrash"},
+    };
+};
+
+namespace articulations {
+inline constexpr std::array<ZaveArticulation, 10> allCases{
+    ZaveArticulation::ghost, ZaveArticulation::normal, ZaveArticulation::accent,     ZaveArticulation::cross,
+    ZaveArticulation::open,  ZaveArticulation::ride,   ZaveArticulation::crash,      ZaveArticulation::flam,
+    ZaveArticulation::accentRide, ZaveArticulation::accentCrash};
+QString rawValue(ZaveArticulation articulation);
+std::optional<ZaveArticulation> fromRawValue(const QString& raw);
+// The short mark shown in grids and lesson text.
+QString symbol(ZaveArticulation articulation);
+} // namespace articulations
+
+using ZaveCell = std::optional<ZaveArticulation>;
+// One lane of a measure: per pulse, per cell (always four cells stored).
+using ZaveLaneCells = std::vector<std::vector<ZaveCell>>;
+
+inline constexpr qint64 kZaveCellsPerPulse = 4;
+
+struct ZaveGrooveMeasure {
+    QString id;
+    std::vector<qint64> subdivisions;
+    // Lane raw value → cells. Kept as a map so that a stored measure with a missing or foreign
+    // lane survives decoding and is caught by validate.
+    std::map<QString, ZaveLaneCells> data;
+
+    bool operator==(const ZaveGrooveMeasure&) const = default;
+
+    // numerator pulses of 2 cells in eighth-note meters, of 4 otherwise; every lane empty.
+    static ZaveGrooveMeasure blank(const QString& id, const VTMeter& meter);
+
+    // The lane's cells, or null when the lane key is missing.
+    const ZaveLaneCells* lane(ZaveDrumRole role) const;
+    // The cell's articulation; empty for a missing lane, pulse or cell.
+    ZaveCell cell(ZaveDrumRole role, qint64 pulse, qint64 index) const;
+
+    // Lesson text grid: the count row and one lane row, laid out in matching columns.
+    QString lessonGridCounts() const;
+    QString lessonGridRow(ZaveDrumRole role) const;
+
+    static ZaveGrooveMeasure fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};
+
+struct ZaveGroove {
+    QUuid id;
+    std::optional<QUuid> originalAssetID;
+    QString title;
+    QString note;
+    double tempo = 120;
+    double swingPercent = 50;
+    VTMeter meter;
+    std::vector<ZaveGrooveMeasure> measures;
+    std::vector<VTTimelineEvent> extraEvents;
+
+    bool operator==(const ZaveGroove&) const = default;
+
+    // Throws the meter's VTFidelityError, or ZaveGrooveError "Unsupported groove range" /
+    // "Unsupported role or measure shape".
+    void validate() const;
+
+    // Number readers over untyped JSON that never take a Boolean for a number.
+    // integer: finite, whole, magnitude below 2^63. number: finite.
+    static std::optional<qint64> integer(const common::json::Value* value);
+    static std::optional<double> number(const common::json::Value* value);
+
+    // ---- conversions (computed on demand, never stored) ----
+
+    // The timeline of the grid plus the kept extra events; validated on both sides.
+    VTMusicalTimeline timeline() const;
+    // The swung play position of an event, in fractional ticks from the timeline's start.
+    double scheduledTick(const VTTimelineEvent& event, const VTMusicalTimeline& timeline) const;
+    // Positions of one pulse's cells as fractions of the pulse, swing applied.
+    std::vector<double> fractions(const ZaveGrooveMeasure& measure, qint64 pulse) const;
+    // The drum library's groove for notation.
+    batterlo::Groove staffGroove() const;
+
+    // ---- exchange payloads ----
+
+    static ZaveGroove parse(const QByteArray& bytes, const QUuid& originalAssetID);
+    QByteArray exportPWA(const std::optional<QByteArray>& original) const;
+    static ZaveGroove preserving(const VTMusicalTimeline& timeline, double tempo);
+
+    static ZaveGroove fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};

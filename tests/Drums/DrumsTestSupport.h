@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Veltrane/Drums/ZaveGroove.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace drumstest {
+
+// The reason text of a ZaveGrooveError or VTFidelityError, or "ok" when nothing was thrown.
+inline QString outcome(const std::function<void()>& f) {
+    try {
+        f();
+        return QStringLiteral("ok");
+    } catch (const common::UserFacingError& e) {
+        return e.message();
+    }
+}
+
+inline VTMeter meter(qint64 n, qint64 d, std::vector<qint64> grouping) { return {n, d, std::move(grouping)}; }
+
+// A valid groove of `count` blank measures m1, m2, … in the given meter.
+inline ZaveGroove blankGroove(const VTMeter& m = {4, 4, {4}}, int count = 1) {
+    ZaveGroove g;
+    g.id = QUuid::createUuid();
+    g.title = QStringLiteral("Test");
+    g.tempo = 100;
+    g.swingPercent = 50;
+    g.meter = m;
+    for (int i = 1; i <= count; ++i)
+        g.measures.push_back(ZaveGrooveMeasure::blank(QStringLiteral("m%1").arg(i), m));
+    return g;
+}
+
+inline void set(ZaveGrooveMeasure& m, ZaveDrumRole lane, qint64 pulse, qint64 cell, ZaveCell a) {
+    m.data[grooveroles::rawValue(lane)][size_t(pulse)][size_t(cell)] = a;
+}
+
+} // namespace drumstest
