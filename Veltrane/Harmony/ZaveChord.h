@@ -56,6 +56,21 @@ inline QString suffix(ZaveChordQuality q) {
     return {};
 }
 
+// Chord-tone labels from the root up.
+inline std::vector<QString> degrees(ZaveChordQuality q) {
+    switch (q) {
+    case ZaveChordQuality::major: return {"1", "3", "5"};
+    case ZaveChordQuality::minor: return {"1", "♭3", "5"};
+    case ZaveChordQuality::dominant7: return {"1", "3", "5", "♭7"};
+    case ZaveChordQuality::maj7: return {"1", "3", "5", "7"};
+    case ZaveChordQuality::m7: return {"1", "♭3", "5", "♭7"};
+    case ZaveChordQuality::dim: return {"1", "♭3", "♭5"};
+    case ZaveChordQuality::dim7: return {"1", "♭3", "♭5", "𝄫7"};
+    case ZaveChordQuality::m7b5: return {"1", "♭3", "♭5", "♭7"};
+    }
+    return {};
+}
+
 inline QString rawValue(ZaveChordQuality q) { return common::json::rawValue(q); }
 inline std::optional<ZaveChordQuality> fromRawValue(const QString& raw) {
     return common::json::fromRawValue<ZaveChordQuality>(raw);
@@ -76,6 +91,11 @@ struct ZaveChord {
             out.push_back(((root + i) % 12 + 12) % 12);
         return out;
     }
+
+    static ZaveChord fromJson(const common::json::Value& v) {
+        return {common::json::required<int>(v, "root"), common::json::required<ZaveChordQuality>(v, "quality")};
+    }
+    common::json::Value toJson() const { return {{"root", root}, {"quality", common::json::encode(quality)}}; }
 };
 
 // The twelve pitch-class names, C = 0.

@@ -1,0 +1,36 @@
+#pragma once
+
+// The harmony-side musical content of one workspace: the harmony, the strum pattern, the
+// rhythmic gate and the sound options kept with them. A plain value; the audio engine gets a copy.
+
+#include "Common/Json.h"
+#include "Veltrane/Drums/ZaveBuiltInDrumKit.h"
+#include "Veltrane/Drums/ZaveGrooveStyle.h"
+#include "Veltrane/Guitar/ZaveRhythmGate.h"
+#include "Veltrane/Guitar/ZaveStrumPattern.h"
+#include "Veltrane/Harmony/ZaveHarmony.h"
+#include "Veltrane/Harmony/ZaveKeyboardTone.h"
+
+#include <optional>
+
+struct ZaveComposition {
+    ZaveHarmony harmony;
+    ZaveStrumPattern strum = ZaveStrumPattern::makeDefault();
+    ZaveRhythmGate gate;
+    std::optional<ZaveBuiltInDrumKit> builtInDrumKit;
+    std::optional<ZaveGrooveStyle> grooveStyle;
+    std::optional<double> grooveDetail;
+    std::optional<qint64> grooveVariation;
+    std::optional<double> harmonyFeelMilliseconds;
+    std::optional<bool> progressionPluckIsStrummed;
+    std::optional<ZaveKeyboardTone> keyboardTone;
+    std::optional<bool> usesGuitarRecordings;
+
+    bool operator==(const ZaveComposition&) const = default;
+
+    // Throws ZaveGrooveError with the first failure: harmony, strum, gate, then the sound options.
+    void validate() const;
+
+    static ZaveComposition fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Veltrane/Drums/ZaveGrooveError.h"
+#include "Veltrane/Harmony/ZaveHarmony.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace harmonytest {
+
+// "ok", or the sentence of the groove error the call threw.
+template <class F>
+QString outcome(F&& f) {
+    try {
+        f();
+        return QStringLiteral("ok");
+    } catch (const ZaveGrooveError& e) {
+        return e.message();
+    }
+}
+
+inline std::vector<QString> labels(const std::vector<ZaveHarmonySuggestion>& list) {
+    std::vector<QString> out;
+    for (const auto& s : list)
+        out.push_back(s.label);
+    return out;
+}
+
+// A harmony whose progression is the given degrees, one bar each.
+inline ZaveHarmony withDegrees(std::initializer_list<int> degrees) {
+    ZaveHarmony h;
+    h.progressionSteps.clear();
+    for (int d : degrees)
+        h.progressionSteps.push_back(ZaveProgressionStep::make(d));
+    return h;
+}
+
+} // namespace harmonytest
