@@ -73,6 +73,35 @@ std::optional<ZaveChordQuality> ZavePracticeChordStudy::standardQuality() const 
     return std::nullopt;
 }
 
+std::vector<ZaveGuitarShape> ZavePracticeChordStudy::referenceShapes() const {
+    constexpr size_t limit = 4;
+    const std::set<int> mine(pitchClasses.begin(), pitchClasses.end());
+    for (ZaveChordQuality q : chordquality::allCases) {
+        if (toneSet(root, q) != mine)
+            continue;
+        const std::vector<int> open = lensinstrument::tuning(ZaveLensInstrument::guitar);
+        std::vector<ZaveGuitarShape> kept;
+        for (auto& shape : ZaveGuitarShape::shapes(ZaveChord{root, q})) {
+            if (shape.frets.size() != 6)
+                continue;
+            std::set<int> sounding;
+            bool inRange = true;
+            for (size_t s = 0; s < 6; ++s) {
+                inRange = inRange && shape.frets[s] >= -1 && shape.frets[s] <= 24;
+                if (shape.frets[s] >= 0)
+                    sounding.insert(pitchClass(open[s] + shape.frets[s]));
+            }
+            if (inRange && sounding == mine && kept.size() < limit)
+                kept.push_back(std::move(shape));
+        }
+        return kept; // later qualities are not tried
+    }
+    auto named = ZaveGuitarShape::shapes(root, pitchClasses);
+    if (named.size() > limit)
+        named.resize(limit);
+    return named;
+}
+
 QString ZavePracticeChordStudy::summary() const {
     QStringList tones;
     for (int pc : pitchClasses)

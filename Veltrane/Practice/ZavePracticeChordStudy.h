@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Common/Json.h"
+#include "Veltrane/Guitar/ZaveGuitarShape.h"
 #include "Veltrane/Harmony/ZaveChord.h"
 
 #include <QString>
 #include <array>
 #include <optional>
 #include <vector>
+
+struct ZaveHarmony;
 
 // One chord explored on the fretboard during a practice session: the chord itself (root,
 // suffix and exact pitch classes, so hand-made chords survive), the aids revealed, and the
@@ -23,6 +26,9 @@ struct ZavePracticeChordStudy {
 
     bool operator==(const ZavePracticeChordStudy&) const = default;
 
+    // A fresh study of the harmony's chord-lens chord (or the chord it cannot name).
+    static ZavePracticeChordStudy fromLens(const ZaveHarmony& harmony);
+
     // Standard tuning, low E to high E.
     static const std::array<int, 6>& tuning();
     // "C", "D♭", … "B": flats everywhere except F♯.
@@ -37,8 +43,13 @@ struct ZavePracticeChordStudy {
     void toggleFret(int string, int fret);
     // The student's voicing as MIDI notes, in string order.
     std::vector<int> pickedNotes() const;
+    // The chord's tones from the root upward, voiced from octave 3, for auditioning.
+    std::vector<int> previewNotes() const;
     // The named quality whose suffix and tones both match, if any.
     std::optional<ZaveChordQuality> standardQuality() const;
+    // Up to four reference grips: the family grips of the quality whose tones match that
+    // sound exactly these pitch classes, else the named grips for these exact tones.
+    std::vector<ZaveGuitarShape> referenceShapes() const;
     // Root name and suffix, the tone names, then the fret sketch ("×" for an unplayed string).
     QString summary() const;
 

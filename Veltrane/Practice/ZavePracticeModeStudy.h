@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Common/Json.h"
+#include "Veltrane/Practice/ZavePracticeGuide.h"
 #include "Veltrane/Practice/ZavePracticeMode.h"
 
 #include <QString>
 #include <QUuid>
 #include <optional>
 #include <vector>
+
+struct ZaveHarmony;
 
 // The mode exploration kept with a practice session.
 struct ZavePracticeModeStudy {
@@ -20,12 +23,28 @@ struct ZavePracticeModeStudy {
 
     bool operator==(const ZavePracticeModeStudy&) const = default;
 
+    // The first study of a session: the harmony's selected degree read as a mode, unless the
+    // idea names a mode; "drone-center" compares inside the parent scale.
+    static ZavePracticeModeStudy initial(const std::optional<QString>& ideaID, const ZaveHarmony& harmony);
+
     // The tonic of the major scale that holds the mode's notes.
     int parentRoot() const;
     // Chooses another mode; with `sameParent` the tonic moves so the parent scale stays.
     void select(ZavePracticeMode newMode);
     // The mode upward from the tonic above middle C, octave included (8 notes).
     std::vector<int> previewNotes() const;
+    // The spelled names of the mode's notes from the tonic (D Dorian: D E F G A B C).
+    std::vector<QString> noteNames() const;
+    // "D Dorian".
+    QString title() const;
+    // Practice instructions for this tonic and mode.
+    ZavePracticeGuide guide() const;
+    // The study as plain text for the session's shared text.
+    QString summary() const;
+    // The harmony changed to sound this study's drone; every other field kept.
+    ZaveHarmony applyingDrone(const ZaveHarmony& harmony) const;
+    // Whether the harmony already sounds this study's drone (its notes included).
+    bool matchesDrone(const ZaveHarmony& harmony) const;
     // The study's drone choice, single note when none is stored.
     bool singleNoteDrone() const { return droneIsSingleNote.value_or(true); }
 
