@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace audiofixtures {
 
@@ -25,7 +26,15 @@ bool write(const QString& path, const Container& container, int sampleRate, int 
                 for (int c = 0; c < channels; ++c)
                     block[size_t(i * channels + c)] = sample(done + i, c);
         }
-        ok = sf_writef_float(file, block.data(), n) == n;
+        if ((container.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
+            // Whole 16-bit steps (x × 32768), so decoding gives the floats back exactly.
+            std::vector<short> pcm(size_t(n * channels));
+            for (size_t i = 0; i < pcm.size(); ++i)
+                pcm[i] = short(std::clamp(std::lrint(double(block[i]) * 32768.0), -32768L, 32767L));
+            ok = sf_writef_short(file, pcm.data(), n) == n;
+        } else {
+            ok = sf_writef_float(file, block.data(), n) == n;
+        }
         done += n;
     }
     return sf_close(file) == 0 && ok;
