@@ -163,6 +163,15 @@ TEST(GroovePayload, EveryRefusal) {
     for (const auto& c : cases)
         EXPECT_EQ(parseOutcome(c.make()), QString::fromUtf8(c.expected)) << c.expected;
 
+    // Every lane names itself by its grid title in the shape refusal.
+    const std::pair<const char*, const char*> titles[] = {{"cym", "Hat"},     {"rack", "Rack tom"}, {"floor", "Floor tom"},
+                                                          {"snare", "Snare"}, {"kick", "Kick"},     {"stick", "Stick"}};
+    for (const auto& [lane, title] : titles) {
+        auto p = payload();
+        p["measures"][0]["data"][lane][3].push_back(nullptr);
+        EXPECT_EQ(parseOutcome(p), QString("Invalid %1 slots").arg(title));
+    }
+
     EXPECT_THROW(ZaveGroove::parse(QByteArray(), kAsset), common::DecodingError);
     EXPECT_THROW(ZaveGroove::parse("{\"title\":", kAsset), common::DecodingError);
     QByteArray huge(33554433, ' ');
