@@ -1,5 +1,6 @@
 #include "DrumsTestSupport.h"
 
+#include "BatterloCore/Audio/BuiltinKits.h"
 #include "Veltrane/Drums/DrumBoundary.h"
 #include "Veltrane/Drums/ZaveBuiltInDrumKit.h"
 
@@ -135,6 +136,13 @@ TEST(DrumBoundary, BuiltInKitIdsBothWays) {
     }
     for (auto kit : {ZaveBuiltInDrumKit::dry, ZaveBuiltInDrumKit::warm, ZaveBuiltInDrumKit::synth})
         EXPECT_EQ(libraryKitID(kit), std::nullopt);
+    // Every factory kit of the library has its app kit, with the same display name.
+    for (const auto& choice : batterlo::BuiltinKits::choices()) {
+        const auto kit = builtInDrumKit(choice.id);
+        ASSERT_TRUE(kit.has_value()) << choice.id.toStdString();
+        EXPECT_EQ(libraryKitID(*kit), choice.id);
+        EXPECT_EQ(builtinkits::title(*kit), choice.name);
+    }
     // Each side's own ids are foreign to the other.
     EXPECT_EQ(builtInDrumKit("bt-wood"), std::nullopt);
     EXPECT_EQ(builtInDrumKit("Wood"), std::nullopt);
