@@ -203,20 +203,20 @@ ZaveVoicedChord ZaveHarmony::stepChord(int index) const {
     if (index < 0 || size_t(index) >= progressionSteps.size())
         return {};
     const auto& step = progressionSteps[size_t(index)];
-    const auto spec = stepSpec(index);
+    const auto labelled = stepSpec(index);
     const int inv = step.bassPitchClass ? 0 : step.bassIndex;
-    std::vector<int> notes = voiced(spec.pcs, inv, 3);
+    std::vector<int> notes = voiced(labelled.pcs, inv, 3);
     if (step.voicingSpacing == ZaveChordSpacing::open)
         notes = openSpread(std::move(notes));
-    ZaveVoicedChord result{spec.label, notes};
-    if (spec.pcs.empty())
+    ZaveVoicedChord result{labelled.label, notes};
+    if (labelled.pcs.empty())
         return result;
     if (!step.bassPitchClass) {
-        if (mod(step.bassIndex, int(spec.pcs.size())) != 0 && !notes.empty())
-            result.label = spec.label + QLatin1Char('/') + noteName(notes.front());
+        if (mod(step.bassIndex, int(labelled.pcs.size())) != 0 && !notes.empty())
+            result.label = labelled.label + QLatin1Char('/') + noteName(notes.front());
         return result;
     }
-    result.label = slashLabel(spec.label, spec.pcs.front(), step.bassPitchClass);
+    result.label = slashLabel(labelled.label, labelled.pcs.front(), step.bassPitchClass);
     result.notes = withBass(notes, step.bassPitchClass);
     return result;
 }
@@ -297,10 +297,10 @@ std::vector<ZaveProgressionStep> ZaveHarmony::styledProgression(ZaveChordLevel l
     auto steps = progressionSteps;
     const auto keyScale = scale();
     for (size_t i = 0; i < steps.size(); ++i) {
-        const auto spec = stepSpec(int(i));
-        if (spec.pcs.empty())
+        const auto labelled = stepSpec(int(i));
+        if (labelled.pcs.empty())
             continue;
-        const auto found = std::find(keyScale.begin(), keyScale.end(), spec.pcs.front());
+        const auto found = std::find(keyScale.begin(), keyScale.end(), labelled.pcs.front());
         if (found == keyScale.end())
             continue;
         auto& step = steps[i];

@@ -117,8 +117,8 @@ QString ZaveHarmony::stepRootName(int index) const {
             return {};
         return names[size_t(step.degree)];
     }
-    const auto spec = stepSpec(index);
-    return spec.pcs.empty() ? QString() : noteName(spec.pcs.front());
+    const auto labelled = stepSpec(index);
+    return labelled.pcs.empty() ? QString() : noteName(labelled.pcs.front());
 }
 
 int ZaveHarmony::stepIndex(double bar) const noexcept {
