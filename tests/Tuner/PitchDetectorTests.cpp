@@ -1,0 +1,142 @@
+#include "Veltrane/Tuner/ZavePitchDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+std::vector<float> sine(double frequency, double rate, std::size_t count = 4096, double amplitude = 0.5) {
+    std::vector<float> out(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = float(amplitude * std::sin(2.0 * std::numbers::pi * frequency * double(i) / rate));
+    return out;
+}
+
+const ZavePitchDetector::Estimate empty{};
+
+} // namespace
+
+TEST(PitchDetector, ConcertA) {
+    const auto e = ZavePitchDetector::estimate(sine(440, 48000), 48000);
+    ASSERT_TRUE(e.frequency.has_value());
+    EXPECT_NEAR(*e.frequency, 440.0, 0.03);
+    EXPECT_GT(e.confidence, 0.99);
+    EXPECT_NEAR(e.rms, 0.5 / std::sqrt(2.0), 0.002);
+    ASSERT_TRUE(e.cents().has_value());
+    EXPECT_NEAR(*e.cents(), 0.0, 0.2);
+}
+
+TEST(PitchDetector, TracksPitchesAcrossRangeAndRates) {
+    struct Case {
+        double frequency;
+        double rate;
+        std::size_t count;
+        double tolerance; // Hz; at low rates the lag grid is coarse
+    };
+    const std::vector<Case> cases{
+        {82.41, 48000, 4096, 0.1}, {110, 44100, 4096, 0.1},  {196, 48000, 4096, 0.1},   {329.63, 44100, 4096, 0.3},
+        {440, 8000, 2048, 5.0},    {659.25, 96000, 4096, 0.5}, {1000, 48000, 4096, 1.0}, {55, 48000, 8192, 0.05},
+    };
+    for (const auto& c : cases) {
+        const auto e = ZavePitchDetector::estimate(sine(c.frequency, c.rate, c.count), c.rate);
+        ASSERT_TRUE(e.frequency.has_value()) << c.frequency << " Hz at " << c.rate;
+        EXPECT_NEAR(*e.frequency, c.frequency, c.tolerance) << c.frequency << " Hz at " << c.rate;
+        EXPECT_GT(e.confidence, 0.9);
+    }
+}
+
+TEST(PitchDetector, ThousandHertzIsSharpOfB5) {
+    const auto e = ZavePitchDetector::estimate(sine(1000, 48000), 48000);
+    ASSERT_TRUE(e.frequency.has_value());
+    EXPECT_NEAR(*e.frequency, 1000.0, 1.0);
+    ASSERT_TRUE(e.cents().has_value());
+    EXPECT_GT(*e.cents(), 20.5);
+    EXPECT_LT(*e.cents(), 23.5);
+}
+
+TEST(PitchDetector, OutOfRangeTonesKeepTheirConfidence) {
+    for (double f : {30.0, 1300.0}) {
+        const auto e = ZavePitchDetector::estimate(sine(f, 48000), 48000);
+        EXPECT_FALSE(e.frequency.has_value()) << f;
+        EXPECT_GT(e.confidence, 0.5) << f;
+        EXPECT_GT(e.rms, 0.3);
+        EXPECT_FALSE(e.cents().has_value());
+    }
+    // At 192 kHz a 4096-sample window cannot hold a 60 Hz period.
+    const auto low = ZavePitchDetector::estimate(sine(60, 192000), 192000);
+    EXPECT_FALSE(low.frequency.has_value());
+    EXPECT_EQ(low.confidence, 0.0);
+    EXPECT_GT(low.rms, 0.3);
+}
+
+TEST(PitchDetector, QuietInputIsMeasuredButNotPitched) {
+    struct Case {
+        const char* title;
+        std::vector<float> samples;
+        double rms;
+    };
+    const std::vector<Case> cases{
+        {"silence", std::vector<float>(4096, 0.0f), 0.0},
+        {"constant", std::vector<float>(4096, 0.25f), 0.0},
+        {"faint sine", sine(440, 48000, 4096, 0.001), 0.001 / std::sqrt(2.0)},
+    };
+    for (const auto& c : cases) {
+        const auto e = ZavePitchDetector::estimate(c.samples, 48000);
+        EXPECT_FALSE(e.frequency.has_value()) << c.title;
+        EXPECT_EQ(e.confidence, 0.0) << c.title;
+        EXPECT_NEAR(e.rms, c.rms, 0.00005) << c.title;
+    }
+}
+
+TEST(PitchDetector, RefusedInputs) {
+    const auto good = sine(440, 48000, 8192);
+    const auto withNaN = [&] {
+        auto s = sine(440, 48000);
+        s[1000] = std::numeric_limits<float>::quiet_NaN();
+        return s;
+    }();
+    const auto withInfinity = [&] {
+        auto s = sine(440, 48000);
+        s[0] = std::numeric_limits<float>::infinity();
+        return s;
+    }();
+    struct Case {
+        const char* title;
+        std::span<const float> samples;
+        double rate;
+    };
+    const std::vector<Case> cases{
+        {"2047 samples", std::span<const float>(good).first(2047), 48000},
+        {"8193 samples", std::span<const float>(sine(440, 48000, 8193)), 48000},
+        {"no samples", {}, 48000},
+        {"rate under 8000", std::span<const float>(good).first(4096), 7999.999},
+        {"rate over 192000", std::span<const float>(good).first(4096), 192000.001},
+        {"infinite rate", std::span<const float>(good).first(4096), std::numeric_limits<double>::infinity()},
+        {"NaN rate", std::span<const float>(good).first(4096), std::numeric_limits<double>::quiet_NaN()},
+        {"NaN sample", withNaN, 48000},
+        {"infinite sample", withInfinity, 48000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZavePitchDetector::estimate(c.samples, c.rate), empty) << c.title;
+    // The edges themselves are accepted.
+    EXPECT_TRUE(ZavePitchDetector::estimate(std::span<const float>(good).first(2048), 48000).frequency);
+    EXPECT_TRUE(ZavePitchDetector::estimate(good, 48000).frequency);
+    EXPECT_TRUE(ZavePitchDetector::estimate(sine(440, 8000, 4096), 8000).frequency);
+    EXPECT_TRUE(ZavePitchDetector::estimate(sine(440, 192000, 4096), 192000).frequency);
+}
+
+TEST(PitchDetector, Cents) {
+    const auto cents = [](double f) { return ZavePitchDetector::Estimate{f, 0, 0}.cents(); };
+    EXPECT_NEAR(*cents(440), 0.0, 1e-9);
+    EXPECT_NEAR(*cents(261.6255653), 0.0, 1e-6);
+    EXPECT_NEAR(*cents(1000), 21.309, 0.01);
+    EXPECT_NEAR(*cents(440 * std::pow(2.0, 10.0 / 1200.0)), 10.0, 1e-6);
+    EXPECT_NEAR(*cents(440 * std::pow(2.0, -30.0 / 1200.0)), -30.0, 1e-6);
+    // Exactly half-way between A4 and B♭4 belongs to the upper note.
+    EXPECT_NEAR(*cents(440 * std::pow(2.0, 0.5 / 12.0)), -50.0, 1e-6);
+    EXPECT_FALSE(ZavePitchDetector::Estimate{}.cents().has_value());
+}
