@@ -1,0 +1,69 @@
+#pragma once
+
+// One imported audio file of the library, its decoded facts and its named regions.
+// Plain values: decoding does not validate; the validate operations throw
+// ZaveStoreError::invalidDocument with a short reason and change nothing.
+
+#include "Common/Json.h"
+#include "Veltrane/AudioLibrary/ZaveStemRole.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+struct ZaveAudioInfo {
+    double sampleRate = 0;
+    qint64 frameCount = 0;
+    qint64 channels = 0;
+
+    bool operator==(const ZaveAudioInfo&) const = default;
+
+    // frameCount ÷ sampleRate in seconds; not stored.
+    double length() const { return double(frameCount) / sampleRate; }
+
+    // "Audio must decode as mono or stereo PCM" unless 1–2 channels, frames > 0,
+    // 8000–384000 Hz and a length of at most 24 hours.
+    void validate() const;
+
+    static ZaveAudioInfo fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};
+
+// The one span test of the audio screens and records: both bounds finite,
+// 0 ≤ start < end, end ≤ limit + 0.000001 s.
+bool zaveAudioSpanFits(double start, double end, double limit);
+
+struct ZaveAudioRegion {
+    QUuid id;
+    QString name;
+    double start = 0;
+    double end = 0;
+    std::optional<ZaveStemRole> role;
+
+    bool operator==(const ZaveAudioRegion&) const = default;
+
+    // "Invalid audio region" unless the span fits a file of the given length.
+    void validate(double duration) const;
+
+    static ZaveAudioRegion fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};
+
+struct ZaveAudioItem {
+    QUuid id;
+    QUuid assetID; // the stored original, an asset of kind audio or recording
+    QString title;
+    QString note;
+    std::optional<ZaveAudioInfo> info;       // present once an inspection succeeded
+    std::optional<QString> inspectionError;  // status text of the last failed inspection
+    std::vector<ZaveAudioRegion> regions;
+    std::optional<QDateTime> removedAt;      // soft removal
+
+    bool operator==(const ZaveAudioItem&) const = default;
+
+    static ZaveAudioItem fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};

@@ -1,0 +1,68 @@
+#include "Veltrane/AudioLibrary/ZaveAudioLibrary.h"
+
+#include "Veltrane/Session/ZaveStoreError.h"
+
+#include <set>
+
+namespace cj = common::json;
+
+namespace {
+
+[[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
+
+template <class List, class Key>
+bool allDistinct(const List& list, Key key) {
+    std::set<QUuid> seen;
+    for (const auto& e : list)
+        if (!seen.insert(key(e)).second)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void ZaveAudioLibrary::validate(const std::vector<ZaveAsset>& assets) const {
+    bool references = allDistinct(items, [](const ZaveAudioItem& i) { return i.id; })
+        && allDistinct(items, [](const ZaveAudioItem& i) { return i.assetID; })
+        && allDistinct(projects, [](const ZaveStemProject& p) { return p.id; });
+    if (references && selectedProjectID) {
+        bool found = false;
+        for (const auto& p : projects)
+            found = found || p.id == *selectedProjectID;
+        references = found;
+    }
+    if (!references)
+        invalid("Duplicate or missing audio library reference");
+
+    for (const auto& item : items) {
+        bool original = false;
+        for (const auto& a : assets)
+            original = original
+                || (a.id == item.assetID && (a.kind == ZaveAssetKind::recording || a.kind == ZaveAssetKind::audio));
+        if (!original)
+            invalid("Missing original audio");
+        if (item.info)
+            item.info->validate();
+        if (item.regions.size() > maximumRegionsPerItem
+            || !allDistinct(item.regions, [](const ZaveAudioRegion& r) { return r.id; }))
+            invalid("Invalid audio regions");
+        const double length = item.info ? item.info->length() : 0;
+        for (const auto& region : item.regions)
+            region.validate(length);
+    }
+
+    for (const auto& project : projects)
+        project.validate(items);
+}
+
+ZaveAudioLibrary ZaveAudioLibrary::fromJson(const cj::Value& v) {
+    return {cj::required<std::vector<ZaveAudioItem>>(v, "items"),
+            cj::required<std::vector<ZaveStemProject>>(v, "projects"),
+            cj::optional<QUuid>(v, "selectedProjectID")};
+}
+
+cj::Value ZaveAudioLibrary::toJson() const {
+    cj::Value v = {{"items", cj::encode(items)}, {"projects", cj::encode(projects)}};
+    cj::putOptional(v, "selectedProjectID", selectedProjectID);
+    return v;
+}

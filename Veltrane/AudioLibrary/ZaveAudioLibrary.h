@@ -1,0 +1,31 @@
+#pragma once
+
+// The audio library of the saved document: imported recordings, stem projects and the
+// project chosen in the workspace.
+
+#include "Common/Json.h"
+#include "Veltrane/AudioLibrary/ZaveAudioItem.h"
+#include "Veltrane/AudioLibrary/ZaveStemProject.h"
+#include "Veltrane/Store/ZaveAsset.h"
+
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+struct ZaveAudioLibrary {
+    static constexpr std::size_t maximumRegionsPerItem = 128;
+
+    std::vector<ZaveAudioItem> items; // in the order added; removed items stay
+    std::vector<ZaveStemProject> projects;
+    std::optional<QUuid> selectedProjectID;
+
+    bool operator==(const ZaveAudioLibrary&) const = default;
+
+    // Library-wide references first, then each item, then each project; throws
+    // ZaveStoreError::invalidDocument with the first broken rule's reason.
+    void validate(const std::vector<ZaveAsset>& assets) const;
+
+    static ZaveAudioLibrary fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};
