@@ -1,0 +1,136 @@
+#include "Veltrane/Charts/ZaveChartLibrary.h"
+
+#include "Veltrane/Session/ZaveStoreError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace cj = common::json;
+
+namespace {
+
+[[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
+
+constexpr std::size_t kMaximumAnchors = 128;
+
+} // namespace
+
+void ZaveChartAnchor::validate() const {
+    const std::set<QString> distinct(measureIDs.begin(), measureIDs.end());
+    const bool valid = pageIndex >= 0 && pageIndex <= 99999 && !measureIDs.empty() && measureIDs.size() <= 256
+        && distinct.size() == measureIDs.size() && distinct.count(measureID) == 1 && numerator >= 1
+        && numerator <= 32 && (denominator == 2 || denominator == 4 || denominator == 8 || denominator == 16);
+    if (!valid)
+        invalid("Invalid manual chart mapping");
+}
+
+bool ZaveChartAnchor::matches(const VTMusicalTimeline& timeline) const {
+    if (timeline.measures.size() != measureIDs.size())
+        return false;
+    for (std::size_t i = 0; i < measureIDs.size(); ++i)
+        if (timeline.measures[i].id != measureIDs[i])
+            return false;
+    return std::any_of(timeline.measures.begin(), timeline.measures.end(), [this](const VTMeasure& m) {
+        return m.id == measureID && m.meter.numerator == numerator && m.meter.denominator == denominator;
+    });
+}
+
+ZaveChartAnchor ZaveChartAnchor::fromJson(const cj::Value& v) {
+    return {cj::required<QUuid>(v, "id"),       cj::required<qint64>(v, "pageIndex"),
+            cj::required<QString>(v, "measureID"), cj::required<std::vector<QString>>(v, "measureIDs"),
+            cj::required<qint64>(v, "numerator"), cj::required<qint64>(v, "denominator")};
+}
+
+cj::Value ZaveChartAnchor::toJson() const {
+    return {{"id", cj::encode(id)},
+            {"pageIndex", pageIndex},
+            {"measureID", cj::encode(measureID)},
+            {"measureIDs", cj::encode(measureIDs)},
+            {"numerator", numerator},
+            {"denominator", denominator}};
+}
+
+void ZaveChart::validate() const {
+    if (pageIndex < 0 || !std::isfinite(pointsPerSecond) || pointsPerSecond < 4 || pointsPerSecond > 80)
+        invalid("Invalid chart reading settings");
+    const auto& links = anchors ? *anchors : std::vector<ZaveChartAnchor>{};
+    std::set<QUuid> ids;
+    for (const auto& a : links)
+        ids.insert(a.id);
+    if (links.size() > kMaximumAnchors || ids.size() != links.size())
+        invalid("Invalid chart mapping count");
+    for (const auto& a : links)
+        a.validate();
+}
+
+ZaveChart ZaveChart::fromJson(const cj::Value& v) {
+    ZaveChart c;
+    c.assetID = cj::required<QUuid>(v, "assetID");
+    c.pageIndex = cj::required<qint64>(v, "pageIndex");
+    c.mode = cj::required<ZaveChartReadingMode>(v, "mode");
+    c.appearance = cj::required<ZaveChartAppearance>(v, "appearance");
+    c.pointsPerSecond = cj::required<double>(v, "pointsPerSecond");
+    c.removedAt = cj::optional<QDateTime>(v, "removedAt");
+    c.anchors = cj::optional<std::vector<ZaveChartAnchor>>(v, "anchors");
+    return c;
+}
+
+cj::Value ZaveChart::toJson() const {
+    cj::Value v = {{"assetID", cj::encode(assetID)},
+                   {"pageIndex", pageIndex},
+                   {"mode", cj::encode(mode)},
+                   {"appearance", cj::encode(appearance)},
+                   {"pointsPerSecond", pointsPerSecond}};
+    cj::putOptional(v, "removedAt", removedAt);
+    cj::putOptional(v, "anchors", anchors);
+    return v;
+}
+
+std::vector<ZaveChart> ZaveChartLibrary::visibleCharts() const {
+    std::vector<ZaveChart> out;
+    std::copy_if(charts.begin(), charts.end(), std::back_inserter(out), [](const ZaveChart& c) { return !c.removedAt; });
+    return out;
+}
+
+std::vector<ZaveChart> ZaveChartLibrary::removedCharts() const {
+    std::vector<ZaveChart> out;
+    std::copy_if(charts.begin(), charts.end(), std::back_inserter(out),
+                 [](const ZaveChart& c) { return c.removedAt.has_value(); });
+    return out;
+}
+
+void ZaveChartLibrary::validate(const std::vector<ZaveAsset>& assets) const {
+    std::set<QUuid> ids;
+    for (const auto& c : charts)
+        if (!ids.insert(c.assetID).second)
+            invalid("Duplicate charts");
+    for (const auto& c : charts) {
+        c.validate();
+        const bool stored = std::any_of(assets.begin(), assets.end(), [&](const ZaveAsset& a) {
+            return a.id == c.assetID && a.kind == ZaveAssetKind::document && a.fileExtension == QLatin1String("pdf");
+        });
+        if (!stored)
+            invalid("Missing chart asset reference");
+    }
+    if (selectedChartID) {
+        const auto visible = visibleCharts();
+        if (std::none_of(visible.begin(), visible.end(),
+                         [&](const ZaveChart& c) { return c.assetID == *selectedChartID; }))
+            invalid("Missing selected chart");
+    }
+    if (lastOpenedChartID && !ids.count(*lastOpenedChartID))
+        invalid("Missing last-opened chart");
+}
+
+ZaveChartLibrary ZaveChartLibrary::fromJson(const cj::Value& v) {
+    return {cj::required<std::vector<ZaveChart>>(v, "charts"), cj::optional<QUuid>(v, "selectedChartID"),
+            cj::optional<QUuid>(v, "lastOpenedChartID")};
+}
+
+cj::Value ZaveChartLibrary::toJson() const {
+    cj::Value v = {{"charts", cj::encode(charts)}};
+    cj::putOptional(v, "selectedChartID", selectedChartID);
+    cj::putOptional(v, "lastOpenedChartID", lastOpenedChartID);
+    return v;
+}
