@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Common/Json.h"
+#include "Veltrane/Drums/ZaveGroove.h"
+#include "Veltrane/Guitar/ZaveStrumPattern.h"
+#include "Veltrane/Harmony/ZaveHarmony.h"
+#include "Veltrane/Session/VTMusicalTimeline.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The one piece of practice material a lesson can carry, with what the student's tools need
+// to open it. Decoding fills nothing in and checks nothing; validate() does.
+struct ZaveLessonMaterial {
+    QString kind; // "scale", "chord", "circle", "progression", "strum", "groove"
+    qint64 root = 0;
+    QString collection;
+    qint64 modeIndex = 0;
+    QString family;
+    qint64 positionIndex = 0;
+    bool keyboard = false;
+    std::optional<qint64> octave;
+    std::optional<double> beatsPerNote;
+    double tempo = 0;
+    std::optional<ZaveHarmony> harmony;
+    std::optional<ZaveStrumPattern> strum;
+    std::optional<bool> preserveTempo;
+    std::optional<QString> arpeggio;
+    std::optional<ZaveGroove> groove;
+    std::optional<std::vector<VTMeter>> meterSequence;
+    std::optional<std::vector<QString>> chordScaleShapes;
+    std::optional<qint64> guitarVoicingVersion;
+    std::optional<qint64> arpeggioFingeringVersion;
+
+    bool operator==(const ZaveLessonMaterial&) const = default;
+
+    // The fifteen checks in order. Structural failures throw ZaveLessonFileError
+    // (fileReadCorruptFile); a groove too large for a lesson diagram throws ZaveGrooveError;
+    // nested checks (harmony, strum, groove, meters) pass their own errors on.
+    void validate() const;
+
+    // Whether a lesson carrying this material must be written as format version 2.
+    bool requiresUpdatedLessonFormat() const;
+
+    static ZaveLessonMaterial fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};
