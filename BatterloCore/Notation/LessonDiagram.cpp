@@ -270,9 +270,11 @@ FretboardResult drawFretboard(DiagramPage& page, const std::vector<std::vector<s
         return FretboardResult::tooManyStrings;
     const auto n = names.size();
 
+    // Only frets a marker may carry take part in the window, so an absurd fret from outside
+    // cannot stretch it into millions of fret lines; such a dot is refused below.
     std::optional<std::int64_t> lowest, highest;
     for (const auto& d : dots) {
-        if (d.size() < 2)
+        if (d.size() < 2 || d[1] < 0 || d[1] > kHighestFret)
             continue;
         const std::int64_t fret = d[1];
         highest = highest ? std::max(*highest, fret) : fret;
@@ -300,7 +302,7 @@ FretboardResult drawFretboard(DiagramPage& page, const std::vector<std::vector<s
         page.text(QStringLiteral("0"), 120, 703, 50, 18, colours::ink(), true);
 
     for (const auto& d : dots) {
-        if (d.size() != 3 || d[0] < 0 || d[0] >= n || d[1] < 0)
+        if (d.size() != 3 || d[0] < 0 || d[0] >= n || d[1] < 0 || d[1] > kHighestFret)
             return FretboardResult::invalidMarker;
         const double x = d[1] == 0 ? 145 : fretX(d[1]);
         page.dot(x, stringY(qsizetype(d[0])), 12, tonic && *tonic == d[2] ? colours::gold() : colours::teal());

@@ -107,8 +107,12 @@ bool drawGrip(DiagramPage& page, const std::vector<std::int64_t>& frets, const Q
 // Draws nothing and returns false when the list is empty or a pitch lies outside 0…127.
 bool drawKeyboard(DiagramPage& page, const std::vector<std::int64_t>& pitches);
 
+// The highest fret a grip or a fretboard marker may name.
+inline constexpr std::int64_t kHighestFret = 24;
+
 enum class FretboardResult { drawn, tooManyStrings, invalidMarker };
-// Strings, frets and dots of a scale or pattern; stops at the first bad dot.
+// Strings, frets and dots of a scale or pattern; stops at the first bad dot (a string index
+// outside the names, a fret below 0 or above kHighestFret, not exactly three values).
 FretboardResult drawFretboard(DiagramPage& page, const std::vector<std::vector<std::int64_t>>& dots,
                               const QStringList& stringNames, std::optional<std::int64_t> tonic);
 

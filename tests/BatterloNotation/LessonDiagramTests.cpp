@@ -156,6 +156,14 @@ TEST(LessonDiagram, FretboardWindowAndDots) {
     EXPECT_EQ(drawFretboard(p.page, {{6, 3, 0}}, {}, std::nullopt), FretboardResult::invalidMarker);
     EXPECT_EQ(drawFretboard(p.page, {{0, -1, 0}}, {}, std::nullopt), FretboardResult::invalidMarker);
     EXPECT_EQ(drawFretboard(p.page, {{0, 3}}, {}, std::nullopt), FretboardResult::invalidMarker);
+
+    Page far;
+    EXPECT_EQ(drawFretboard(far.page, {{0, 1, 0}, {0, 1000000000000, 0}}, {}, std::nullopt),
+              FretboardResult::invalidMarker)
+        << "a fret beyond 24 is refused instead of stretching the window";
+    EXPECT_LT(far.canvas->ops().size(), 100u);
+    Page top;
+    EXPECT_EQ(drawFretboard(top.page, {{0, 24, 0}}, {}, std::nullopt), FretboardResult::drawn);
 }
 
 TEST(LessonDiagram, GrooveGridRowsAndRefusals) {

@@ -258,6 +258,8 @@ TEST_F(Notaprint, RefusesWithExactMessages) {
         {"dot on a seventh string", diagram("scale", {{"dots", {{6, 3, 0}}}}), "Invalid fret marker"},
         {"dot below fret 0", diagram("scale", {{"dots", {{0, -1, 0}}}}), "Invalid fret marker"},
         {"dot of two values", diagram("scale", {{"dots", {{0, 3}}}}), "Invalid fret marker"},
+        {"dot far beyond the last fret", diagram("scale", {{"dots", {{0, 1, 0}, {1, 4000000000, 0}}}}),
+         "Invalid fret marker"},
         {"no pitches", diagram("scale"), "Missing keyboard pitches"},
         {"pitch 128", diagram("chord", {{"pitches", {60, 128}}}), "Missing keyboard pitches"},
     };
