@@ -225,3 +225,35 @@ TEST(SourceAudioWav, RefusesBuffersWithoutAFormat) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SourceAudioReadOtherContainers, CafOggAndMp3) {
+    QTemporaryDir dir;
+    auto tone = [](std::int64_t i, int ch) { return float(0.3 * std::sin(0.05 * double(i) + ch)); };
+    const audiofixtures::Container caf{"CAF", SF_FORMAT_CAF | SF_FORMAT_PCM_16, "caf"};
+    ASSERT_TRUE(audiofixtures::write(dir.filePath("a.caf"), caf, 32000, 2, 3200, tone));
+    const SourceAudio fromCaf = SourceAudio::read(dir.filePath("a.caf"));
+    EXPECT_EQ(fromCaf.sampleRate, 32000);
+    ASSERT_EQ(fromCaf.channels.size(), 2u);
+    EXPECT_EQ(fromCaf.channels[1].size(), 3200u);
+
+    // Lossy codecs: only the shape of the result is checked.
+    const audiofixtures::Container lossy[] = {
+        {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "ogg"},
+        {"MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "mp3"},
+    };
+    for (const auto& c : lossy) {
+        const QString path = dir.filePath(QStringLiteral("b.") + c.extension);
+        if (!audiofixtures::write(path, c, 44100, 1, 44100, tone)) {
+            ADD_FAILURE() << "libsndfile cannot write " << c.name;
+            continue;
+        }
+        const SourceAudio audio = SourceAudio::read(path);
+        EXPECT_EQ(audio.sampleRate, 44100) << c.name;
+        ASSERT_EQ(audio.channels.size(), 1u) << c.name;
+        EXPECT_NEAR(double(audio.channels[0].size()), 44100.0, 2000.0) << c.name;
+    }
+}
+
+} // namespace
