@@ -5,6 +5,8 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,39 +82,113 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
     syncDirectory(dir);
 }
 
-ReadResult readRegularFile(const QString& path, qint64 maxBytes) {
-    ReadResult result;
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size), m_failure(other.m_failure) {}
+
+OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_size = other.m_size;
+        m_failure = other.m_failure;
+    }
+    return *this;
+}
+
+OpenedFile::~OpenedFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QString OpenedFile::failureText() const {
+    switch (m_failure) {
+    case ReadFailure::missing: return QStringLiteral("The file does not exist");
+    case ReadFailure::notRegular: return QStringLiteral("Not a regular file");
+    case ReadFailure::tooLarge: return QStringLiteral("The file is too large");
+    case ReadFailure::unreadable: return QStringLiteral("The file could not be read");
+    }
+    return {};
+}
+
+OpenedFile openRegularFile(const QString& path) {
+    OpenedFile file;
+    // O_NONBLOCK keeps a pipe from blocking the open; it is refused by the fstat check anyway.
     const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        result.failure = (errno == ENOENT) ? ReadFailure::missing
+        file.m_failure = (errno == ENOENT) ? ReadFailure::missing
                          : (errno == ELOOP) ? ReadFailure::notRegular
                                             : ReadFailure::unreadable;
-        return result;
+        return file;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
-        return result;
+        return file;
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        result.failure = ReadFailure::notRegular;
+        file.m_failure = ReadFailure::notRegular;
+        return file;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.m_fd = fd;
+    file.m_size = st.st_size;
+    return file;
+}
+
+qint64 OpenedFile::copyTo(const QString& dest) {
+    const int out = ::open(native(dest).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0)
+        throw FileError(QStringLiteral("Could not create file"));
+    ::fchmod(out, 0600);
+    std::vector<char> buffer(1 << 20);
+    qint64 total = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!writeAll(out, buffer.data(), n)) {
+            ok = false;
+            break;
+        }
+        total += n;
+    }
+    ok = ok && ::fsync(out) == 0;
+    ok = (::close(out) == 0) && ok;
+    if (!ok)
+        throw FileError(QStringLiteral("Could not copy file"));
+    return total;
+}
+
+ReadResult readRegularFile(const QString& path, qint64 maxBytes) {
+    ReadResult result;
+    OpenedFile file = openRegularFile(path);
+    if (!file.isOpen()) {
+        result.failure = file.failure();
         return result;
     }
-    if (st.st_size > maxBytes) {
-        ::close(fd);
+    if (file.size() > maxBytes) {
         result.failure = ReadFailure::tooLarge;
         return result;
     }
     QByteArray data;
-    data.reserve(qsizetype(st.st_size));
+    data.reserve(qsizetype(file.size()));
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(file.descriptor(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ::close(fd);
             return result;
         }
         if (n == 0)
@@ -120,12 +196,10 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes) {
         data.append(buffer, qsizetype(n));
         // The file may grow after fstat; the limit holds for what we actually read.
         if (data.size() > maxBytes) {
-            ::close(fd);
             result.failure = ReadFailure::tooLarge;
             return result;
         }
     }
-    ::close(fd);
     result.bytes = std::move(data);
     return result;
 }

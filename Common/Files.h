@@ -39,6 +39,37 @@ struct ReadResult {
     ReadFailure failure = ReadFailure::unreadable;
 };
 
+// An outside file opened once without following links and checked on that descriptor.
+class OpenedFile {
+public:
+    OpenedFile() = default;
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+    OpenedFile(OpenedFile&& other) noexcept;
+    OpenedFile& operator=(OpenedFile&& other) noexcept;
+    ~OpenedFile();
+
+    bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
+    qint64 size() const { return m_size; }
+    ReadFailure failure() const { return m_failure; }
+    QString failureText() const;
+
+    // Streams the rest of the file into dest (created 0600, never following a link there),
+    // fsyncs it and returns the bytes copied. Throws FileError.
+    qint64 copyTo(const QString& dest);
+
+private:
+    friend OpenedFile openRegularFile(const QString& path);
+    int m_fd = -1;
+    qint64 m_size = 0;
+    ReadFailure m_failure = ReadFailure::unreadable;
+};
+
+// Opens path with O_NOFOLLOW and checks with fstat that it is a regular file. A link, a
+// folder, a device or a pipe gives a closed OpenedFile with failure notRegular.
+OpenedFile openRegularFile(const QString& path);
+
 // Opens path once with O_NOFOLLOW, checks on that descriptor that it is a regular file of
 // at most maxBytes, and reads it from the same descriptor.
 ReadResult readRegularFile(const QString& path, qint64 maxBytes);

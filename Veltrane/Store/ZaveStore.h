@@ -1,0 +1,142 @@
+#pragma once
+
+// The one owner of every file the app keeps. ZaveStoreCore does the file work
+// synchronously; ZaveStore is the actor that runs it on its own thread, one operation at a
+// time, awaited with co_await.
+
+#include "Veltrane/Store/ZaveAsset.h"
+#include "Veltrane/Store/ZaveDocument.h"
+#include "Veltrane/Session/ZaveStoreError.h"
+
+#include <QList>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <QObject>
+#include <QThreadPool>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+struct ZaveStoreLoad {
+    std::optional<ZaveDocument> document;
+    bool hasRecoverableBackup = false;
+};
+
+class ZaveStoreCore {
+public:
+    static constexpr qint64 maximumMetadataBytes = 33'554'432;
+    static constexpr qint64 maximumJournalBytes = 65'536;
+    static constexpr qint64 maximumAudioImportBytes = 2'147'483'648LL;
+    static constexpr qint64 maximumPastedBytes = 2'097'152;
+
+    // rootDirectory: a folder to use instead of the application data folder (tests). The
+    // VELTRANE_DATA_DIR environment variable, when set, takes the place of the data folder.
+    explicit ZaveStoreCore(std::optional<QString> rootDirectory = std::nullopt);
+
+    // Document files.
+    ZaveStoreLoad load();
+    bool hasRecoverableBackup() const;
+    void save(const ZaveDocument& document, quint64 revision);
+    ZaveDocument restorePreviousSave();
+
+    // Imports, assets and journals.
+    ZaveAsset importFile(const QString& sourcePath, ZaveAssetKind kind);
+    ZaveAsset preservePastedPayload(const QByteArray& data);
+    QList<ZaveAsset> pendingAudioImports();
+    QList<ZaveAsset> pendingFileImports();
+    void acknowledgeAudioImport(const QUuid& assetID);
+    void acknowledgeFileImport(const QUuid& assetID);
+    QString assetURL(const ZaveAsset& asset) const;
+    QByteArray readPayload(const ZaveAsset& asset) const;
+
+    bool mayWrite() const { return m_mayWrite; }
+    quint64 lastSavedRevision() const { return m_lastSavedRevision; }
+    // Throws unavailable when no data folder can be found. Never creates anything.
+    QString root() const;
+    // Creates the folder (0700, with parents) under the root and returns its path.
+    QString directory(const QString& name = {}) const;
+
+    // Called with the name of each step a save passes; lets crash tests stop a save anywhere.
+    std::function<void(const char* step)> faultHook;
+
+private:
+    ZaveDocument decode(const QString& path) const;
+    void journalImport(const ZaveAsset& asset);
+    QList<ZaveAsset> pendingImports(const QString& folder, std::initializer_list<ZaveAssetKind> allowedKinds);
+    void step(const char* name) const {
+        if (faultHook)
+            faultHook(name);
+    }
+
+    std::optional<QString> m_rootOverride;
+    bool m_mayWrite = false;
+    quint64 m_lastSavedRevision = 0;
+};
+
+class ZaveStore : public QObject {
+    Q_OBJECT
+public:
+    explicit ZaveStore(std::optional<QString> rootDirectory = std::nullopt, QObject* parent = nullptr);
+    ~ZaveStore() override;
+
+    QCoro::Task<ZaveStoreLoad> load();
+    QCoro::Task<bool> hasRecoverableBackup();
+    QCoro::Task<> save(ZaveDocument document, quint64 revision);
+    QCoro::Task<ZaveDocument> restorePreviousSave();
+    QCoro::Task<ZaveAsset> importFile(QString sourcePath, ZaveAssetKind kind);
+    QCoro::Task<ZaveAsset> preservePastedPayload(QByteArray data);
+    QCoro::Task<QList<ZaveAsset>> pendingAudioImports();
+    QCoro::Task<QList<ZaveAsset>> pendingFileImports();
+    QCoro::Task<> acknowledgeAudioImport(QUuid assetID);
+    QCoro::Task<> acknowledgeFileImport(QUuid assetID);
+    QCoro::Task<QString> assetURL(ZaveAsset asset);
+    QCoro::Task<QByteArray> readPayload(ZaveAsset asset);
+
+    // Runs one operation on the store's thread after every earlier one has finished.
+    template <class F>
+    auto run(F&& operation) -> QCoro::Task<decltype(operation(std::declval<ZaveStoreCore&>()))>;
+
+private:
+    ZaveStoreCore m_core;
+    QThreadPool m_thread; // one thread: operations never overlap
+};
+
+template <class F>
+auto ZaveStore::run(F&& operation) -> QCoro::Task<decltype(operation(std::declval<ZaveStoreCore&>()))> {
+    using R = decltype(operation(std::declval<ZaveStoreCore&>()));
+    // Exceptions cross the thread as values: QFuture would otherwise swallow them.
+    if constexpr (std::is_void_v<R>) {
+        auto future = QtConcurrent::run(&m_thread, [this, op = std::forward<F>(operation)]() mutable {
+            std::exception_ptr error;
+            try {
+                op(m_core);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            return error;
+        });
+        const std::exception_ptr error = co_await future;
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        struct Outcome {
+            std::optional<R> value;
+            std::exception_ptr error;
+        };
+        auto future = QtConcurrent::run(&m_thread, [this, op = std::forward<F>(operation)]() mutable {
+            Outcome outcome;
+            try {
+                outcome.value.emplace(op(m_core));
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            return outcome;
+        });
+        Outcome outcome = co_await future;
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+        co_return std::move(*outcome.value);
+    }
+}

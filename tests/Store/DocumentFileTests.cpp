@@ -1,0 +1,300 @@
+#include "StoreFixture.h"
+
+#include "support/TestSupport.h"
+
+#include <unistd.h>
+
+using namespace storetest;
+namespace cj = common::json;
+
+TEST(ZaveDocument, RequiredKeysOnlyRoundTrip) {
+    const auto doc = document();
+    const auto json = doc.toJson();
+    EXPECT_EQ(json.size(), 11u);
+    for (const char* key : {"schemaVersion", "id", "updatedAt", "workspace", "lessonDrafts", "keptLessons", "tasks",
+                            "routines", "savedSetups", "assets", "imports"})
+        EXPECT_TRUE(json.contains(key)) << key;
+    const auto back = ZaveDocument::fromJson(cj::parse(doc.encoded()));
+    EXPECT_EQ(back, doc);
+    EXPECT_EQ(back.encoded(), doc.encoded());
+    EXPECT_EQ(cj::write(json).find("\"id\":\"E621E1F8"), cj::write(json).find("\"id\":"));
+
+    auto noDrafts = json;
+    noDrafts.erase("lessonDrafts");
+    EXPECT_THROW(ZaveDocument::fromJson(noDrafts), common::DecodingError);
+    auto extra = json;
+    extra["futureKey"] = 5;
+    EXPECT_EQ(ZaveDocument::fromJson(extra), doc);
+    EXPECT_FALSE(ZaveDocument::fromJson(extra).toJson().contains("futureKey"));
+}
+
+TEST(ZaveDocument, EmptyListDiffersFromAbsent) {
+    auto withEmpty = document();
+    withEmpty.recordings = std::vector<StoredRecord>{};
+    EXPECT_NE(withEmpty, document());
+    EXPECT_EQ(ZaveDocument::fromJson(cj::parse(withEmpty.encoded())), withEmpty);
+    EXPECT_TRUE(withEmpty.toJson().contains("recordings"));
+}
+
+TEST(ZaveDocument, FractionalSecondsAreDroppedAndRefusedOnRead) {
+    auto doc = document();
+    doc.updatedAt = doc.updatedAt.addMSecs(250);
+    const auto back = ZaveDocument::fromJson(cj::parse(doc.encoded()));
+    EXPECT_NE(back, doc);
+    EXPECT_EQ(back.updatedAt.toSecsSinceEpoch(), doc.updatedAt.toSecsSinceEpoch());
+    auto json = document().toJson();
+    json["updatedAt"] = "2026-01-01T00:00:00.5Z";
+    EXPECT_THROW(ZaveDocument::fromJson(json), common::DecodingError);
+}
+
+TEST(ZaveDocument, SlashesEscapedAndKeysSorted) {
+    auto doc = document();
+    doc.workspace.timeline.events[0].contentReference = QStringLiteral("a/b");
+    const QByteArray bytes = doc.encoded();
+    EXPECT_TRUE(bytes.contains("a\\/b"));
+    EXPECT_TRUE(bytes.startsWith("{\"assets\":[],\"id\":"));
+    EXPECT_FALSE(bytes.contains('\n'));
+}
+
+TEST(ZaveWorkspace, MusicalSettingsLimits) {
+    struct Case {
+        const char* name;
+        std::function<void(ZaveWorkspace&)> edit;
+        const char* expected;
+    } cases[] = {
+        {"tempo 30", [](auto& w) { w.tempoBPM = 30; }, "ok"},
+        {"tempo 240", [](auto& w) { w.tempoBPM = 240; }, "ok"},
+        {"tempo 29.9", [](auto& w) { w.tempoBPM = 29.9; }, "Invalid musical settings"},
+        {"tempo 240.1", [](auto& w) { w.tempoBPM = 240.1; }, "Invalid musical settings"},
+        {"tempo NaN", [](auto& w) { w.tempoBPM = std::nan(""); }, "Invalid musical settings"},
+        {"octave 9", [](auto& w) { w.keyboardOctave = 9; }, "Invalid musical settings"},
+        {"octave -1", [](auto& w) { w.keyboardOctave = -1; }, "Invalid musical settings"},
+        {"chord tone 12", [](auto& w) { w.chordTonePitchClasses = {0, 12}; }, "Invalid musical settings"},
+        {"root -1", [](auto& w) { w.rootPitchClass = -1; }, "Invalid musical settings"},
+        {"root 11", [](auto& w) { w.rootPitchClass = 11; }, "ok"},
+    };
+    for (const auto& c : cases) {
+        auto w = fixtureWorkspace();
+        c.edit(w);
+        QString result = QStringLiteral("ok");
+        try {
+            w.validate();
+        } catch (const ZaveStoreError& e) {
+            result = e.reason();
+        }
+        EXPECT_EQ(result, QString::fromUtf8(c.expected)) << c.name;
+    }
+    auto unknownSelection = fixtureWorkspace();
+    unknownSelection.selectedMeasureID = QStringLiteral("gone");
+    EXPECT_THROW(unknownSelection.validate(), VTFidelityError);
+}
+
+TEST(ZaveWorkspace, RestoredCoreOpensHarmonyKeyboard) {
+    auto w = fixtureWorkspace();
+    w.destination = VTDestination::harmony;
+    w.keyboardOctave = 2;
+    w.chordTonePitchClasses = {0, 4, 7};
+    w.rootPitchClass = 0;
+    w.selectedMeasureID = QStringLiteral("measure-2");
+    const auto core = w.restoredCore();
+    EXPECT_EQ(core.destination, VTDestination::harmony);
+    EXPECT_TRUE(core.keyboard.isOpen);
+    EXPECT_EQ(core.keyboard.octave, 2);
+    EXPECT_EQ(core.keyboard.chordTonePitchClasses, (std::set<qint64>{0, 4, 7}));
+    EXPECT_EQ(core.transport.position, (VTMusicalPosition{"measure-2", 0}));
+    EXPECT_TRUE(core.selection.followsPlayback);
+}
+
+TEST_F(StoreTest, FirstStartCreatesNothing) {
+    auto store = makeStore();
+    const auto load = store.load();
+    EXPECT_FALSE(load.document.has_value());
+    EXPECT_FALSE(load.hasRecoverableBackup);
+    EXPECT_TRUE(store.mayWrite());
+    EXPECT_FALSE(QFileInfo::exists(root()));
+}
+
+TEST_F(StoreTest, LoadOutcomes) {
+    const QByteArray good = document().encoded();
+    auto version = [&](int v) {
+        auto json = document().toJson();
+        json["schemaVersion"] = v;
+        return cj::writeBytes(json);
+    };
+    auto invalidDoc = document();
+    invalidDoc.workspace.tempoBPM = 500;
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* expected; // message, or a prefix ending in "…"
+    } cases[] = {
+        {"good", good, "ok"},
+        {"version 2", version(2),
+         "This music was saved by a newer version (2). Update Veltrane to open it. Your files have not been changed."},
+        {"version 0", version(0),
+         "This music was saved by a newer version (0). Update Veltrane to open it. Your files have not been changed."},
+        {"corrupt", "{not json", "Saved music could not be opened. No files were replaced. …"},
+        {"truncated", good.left(good.size() / 2), "Saved music could not be opened. No files were replaced. …"},
+        {"no version", "{}", "Saved music could not be opened. No files were replaced. …"},
+        {"invalid", invalidDoc.encoded(),
+         "Saved music could not be read: Invalid musical settings. Your files have not been changed."},
+    };
+    for (const auto& c : cases) {
+        writeFile(QStringLiteral("zave.json"), c.bytes);
+        auto store = makeStore();
+        const QString message = storeOutcome([&] { store.load(); });
+        const QString expected = QString::fromUtf8(c.expected);
+        if (expected.endsWith(QChar(0x2026)))
+            EXPECT_TRUE(message.startsWith(expected.chopped(1))) << c.name << ": " << message.toStdString();
+        else
+            EXPECT_EQ(message, expected) << c.name;
+        EXPECT_EQ(store.mayWrite(), message == QLatin1String("ok")) << c.name;
+        // Nothing on disk changes, and a save stays paused after a failed load.
+        EXPECT_EQ(readFile(QStringLiteral("zave.json")), c.bytes) << c.name;
+        if (message != QLatin1String("ok"))
+            EXPECT_EQ(storeOutcome([&] { store.save(document(), 1); }),
+                      "Saving is paused to protect your existing music. Retry opening it first.");
+    }
+}
+
+TEST_F(StoreTest, TooLargeDocumentIsRefusedUnread) {
+    writeFile(QStringLiteral("zave.json"), "{}");
+    ASSERT_EQ(::truncate(QFile::encodeName(path(QStringLiteral("zave.json"))).constData(), ZaveStoreCore::maximumMetadataBytes + 1), 0);
+    auto store = makeStore();
+    EXPECT_EQ(storeOutcome([&] { store.load(); }),
+              "This import is too large to read safely. The original file has not been changed.");
+}
+
+TEST_F(StoreTest, MissingCurrentWithBackupNeedsRecovery) {
+    writeFile(QStringLiteral("zave.previous.json"), document().encoded());
+    auto store = makeStore();
+    EXPECT_EQ(storeOutcome([&] { store.load(); }),
+              "Saved music needs recovery. No files were replaced. Use Restore previous save, or retry after device storage becomes available.");
+    EXPECT_FALSE(store.mayWrite());
+    EXPECT_TRUE(store.hasRecoverableBackup());
+    writeFile(QStringLiteral("zave.previous.json"), "junk");
+    EXPECT_FALSE(store.hasRecoverableBackup());
+}
+
+TEST_F(StoreTest, WriteGateRefusesEveryWriteBeforeLoad) {
+    auto store = makeStore();
+    EXPECT_EQ(storeOutcome([&] { store.save(document(), 1); }),
+              "Saving is paused to protect your existing music. Retry opening it first.");
+    EXPECT_EQ(storeOutcome([&] { store.importFile(path("x.pdf"), ZaveAssetKind::document); }),
+              "Open saved music before importing a file.");
+    EXPECT_EQ(storeOutcome([&] { store.preservePastedPayload("x"); }), "Open saved music before importing.");
+    EXPECT_EQ(storeOutcome([&] { store.pendingFileImports(); }), "Open saved music before recovering imports.");
+    EXPECT_EQ(storeOutcome([&] { store.pendingAudioImports(); }), "Open saved music before recovering imports.");
+    EXPECT_FALSE(QFileInfo::exists(root()));
+}
+
+TEST_F(StoreTest, SavesKeepThePreviousCompleteSave) {
+    auto store = openedStore();
+    store.save(document(100), 1);
+    EXPECT_FALSE(exists(QStringLiteral("zave.previous.json")));
+    const QByteArray first = readFile(QStringLiteral("zave.json"));
+    EXPECT_EQ(first, document(100).encoded());
+    store.save(document(110), 2);
+    EXPECT_EQ(readFile(QStringLiteral("zave.previous.json")), first);
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), document(110).encoded());
+    EXPECT_TRUE(QDir(path(QStringLiteral("Staging"))).isEmpty());
+
+    // File modes: folders 0700, files 0600.
+    EXPECT_EQ(QFileInfo(root()).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(QFileInfo(path("zave.json")).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    auto reloaded = makeStore();
+    const auto load = reloaded.load();
+    EXPECT_EQ(load.document, document(110));
+    EXPECT_TRUE(load.hasRecoverableBackup);
+}
+
+TEST_F(StoreTest, RevisionGuard) {
+    auto store = openedStore();
+    store.save(document(100), 7);
+    store.save(document(120), 5); // older snapshot: dropped silently
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), document(100).encoded());
+    store.save(document(130), 7); // equal revision saves again
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), document(130).encoded());
+    EXPECT_EQ(store.lastSavedRevision(), 7u);
+}
+
+TEST_F(StoreTest, InvalidAndOversizedSavesWriteNothing) {
+    auto store = openedStore();
+    auto bad = document();
+    bad.workspace.tempoBPM = 10;
+    EXPECT_EQ(storeOutcome([&] { store.save(bad, 1); }),
+              "Saved music could not be read: Invalid musical settings. Your files have not been changed.");
+    auto huge = document();
+    huge.tasks.assign(1, StoredRecord{{"text", std::string(ZaveStoreCore::maximumMetadataBytes, 'x')}});
+    EXPECT_EQ(storeOutcome([&] { store.save(huge, 2); }),
+              "This import is too large to read safely. The original file has not been changed.");
+    EXPECT_FALSE(QFileInfo::exists(root()));
+    EXPECT_EQ(store.lastSavedRevision(), 0u);
+}
+
+TEST_F(StoreTest, DamagedCurrentFileIsNeverPushedIntoTheBackup) {
+    auto store = openedStore();
+    store.save(document(100), 1);
+    store.save(document(110), 2);
+    const QByteArray backup = readFile(QStringLiteral("zave.previous.json"));
+    writeFile(QStringLiteral("zave.json"), "{broken");
+    const QString message = storeOutcome([&] { store.save(document(120), 3); });
+    EXPECT_TRUE(message.startsWith("Device storage is unavailable: ")) << message.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), QByteArray("{broken"));
+    EXPECT_EQ(readFile(QStringLiteral("zave.previous.json")), backup);
+    EXPECT_EQ(store.lastSavedRevision(), 2u);
+}
+
+TEST_F(StoreTest, RestorePreviousSave) {
+    auto store = openedStore();
+    store.save(document(100), 1);
+    store.save(document(110), 2);
+    writeFile(QStringLiteral("zave.json"), "{broken");
+
+    auto fresh = makeStore();
+    EXPECT_NE(storeOutcome([&] { fresh.load(); }), "ok");
+    const auto restored = fresh.restorePreviousSave();
+    EXPECT_EQ(restored, document(100));
+    EXPECT_TRUE(fresh.mayWrite());
+    EXPECT_EQ(fresh.lastSavedRevision(), 0u);
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), document(100).encoded());
+    EXPECT_TRUE(exists(QStringLiteral("zave.previous.json")));
+    const auto recoveries = QDir(path(QStringLiteral("Recoveries"))).entryList(QDir::Files);
+    ASSERT_EQ(recoveries.size(), 1);
+    EXPECT_EQ(readFile(QStringLiteral("Recoveries/") + recoveries[0]), QByteArray("{broken"));
+    fresh.save(document(140), 1);
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), document(140).encoded());
+}
+
+TEST_F(StoreTest, RestoreWithoutCurrentAndWithInvalidBackup) {
+    writeFile(QStringLiteral("zave.previous.json"), document(100).encoded());
+    auto store = makeStore();
+    EXPECT_EQ(store.restorePreviousSave(), document(100));
+    EXPECT_FALSE(exists(QStringLiteral("Recoveries")));
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), document(100).encoded());
+
+    auto bad = document();
+    bad.workspace.keyboardOctave = 12;
+    writeFile(QStringLiteral("zave.previous.json"), bad.encoded());
+    writeFile(QStringLiteral("zave.json"), "current");
+    auto again = makeStore();
+    EXPECT_EQ(storeOutcome([&] { again.restorePreviousSave(); }),
+              "Saved music could not be read: Invalid musical settings. Your files have not been changed.");
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), QByteArray("current"));
+}
+
+TEST_F(StoreTest, ActorRunsOperationsInOrder) {
+    ZaveStore store(root());
+    const auto load = testsupport::await(store.load());
+    EXPECT_FALSE(load.document.has_value());
+    auto first = store.save(document(100), 1);
+    auto second = store.save(document(120), 2);
+    testsupport::await(std::move(first));
+    testsupport::await(std::move(second));
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), document(120).encoded());
+    // Errors thrown on the store's thread reach the awaiting caller.
+    EXPECT_THROW(testsupport::await(store.readPayload(ZaveAsset{QUuid::createUuid(), ZaveAssetKind::audio, "a", "wav", 1, {}})),
+                 ZaveStoreError);
+}
