@@ -6,7 +6,11 @@
 
 #include "Veltrane/Store/ZaveAsset.h"
 #include "Veltrane/Store/ZaveDocument.h"
+#include "Veltrane/AudioLibrary/ZaveWaveform.h"
+#include "Veltrane/Drums/ZaveKitPayload.h"
 #include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Speech/ZaveRecording.h"
+#include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
 
 #include <QList>
 #include <QtConcurrent/QtConcurrentRun>
@@ -19,6 +23,12 @@
 #include <functional>
 #include <optional>
 
+// The separation that asked for staging was cancelled before all stems were stored.
+class StoreCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "The operation was cancelled."; }
+};
+
 struct ZaveStoreLoad {
     std::optional<ZaveDocument> document;
     bool hasRecoverableBackup = false;
@@ -30,6 +40,10 @@ public:
     static constexpr qint64 maximumJournalBytes = 65'536;
     static constexpr qint64 maximumAudioImportBytes = 2'147'483'648LL;
     static constexpr qint64 maximumPastedBytes = 2'097'152;
+    static constexpr qint64 maximumManifestBytes = 1'048'576;
+    static constexpr qint64 maximumStemJournalBytes = 262'144;
+    static constexpr qint64 maximumWaveformBytes = 262'144;
+    static constexpr qint64 maximumStemFrames = 79'380'000;
 
     // rootDirectory: a folder to use instead of the application data folder (tests). The
     // VELTRANE_DATA_DIR environment variable, when set, takes the place of the data folder.
@@ -50,6 +64,25 @@ public:
     void acknowledgeFileImport(const QUuid& assetID);
     QString assetURL(const ZaveAsset& asset) const;
     QByteArray readPayload(const ZaveAsset& asset) const;
+
+    // Captures, generated stems, kit decode, waveforms and exports.
+    ZaveCaptureTicket prepareCapture(ZaveRecordingPurpose purpose, const std::optional<QUuid>& lessonID,
+                                     const QString& title, const QString& note);
+    QList<ZaveCaptureManifest> pendingCaptures();
+    QString captureAudioURL(const QUuid& captureID) const;
+    ZaveAsset finalizeCapture(const ZaveCaptureManifest& manifest);
+    void acknowledgeCapture(const QUuid& captureID);
+    QString separationStagingRoot();
+    void clearAbandonedSeparationWork();
+    // isCancelled is asked before each stem import; true stops with StoreCancelled.
+    ZaveGeneratedStemGroup stageGeneratedStems(const QStringList& stemPaths, qint64 frames, const ZaveAudioItem& source,
+                                               const std::function<bool()>& isCancelled = {});
+    QList<ZaveGeneratedStemGroup> pendingGeneratedStems();
+    void acknowledgeGeneratedStems(const ZaveGeneratedStemGroup& group);
+    QStringList kitSampleURLs(const ZaveKitPayload& payload);
+    std::optional<ZaveWaveform> waveform(const ZaveAsset& asset);
+    void cacheWaveform(const ZaveWaveform& waveform, const ZaveAsset& asset);
+    QString writeJSONExport(const QByteArray& data);
 
     bool mayWrite() const { return m_mayWrite; }
     quint64 lastSavedRevision() const { return m_lastSavedRevision; }
@@ -93,6 +126,22 @@ public:
     QCoro::Task<> acknowledgeFileImport(QUuid assetID);
     QCoro::Task<QString> assetURL(ZaveAsset asset);
     QCoro::Task<QByteArray> readPayload(ZaveAsset asset);
+    QCoro::Task<ZaveCaptureTicket> prepareCapture(ZaveRecordingPurpose purpose, std::optional<QUuid> lessonID,
+                                                  QString title, QString note);
+    QCoro::Task<QList<ZaveCaptureManifest>> pendingCaptures();
+    QCoro::Task<QString> captureAudioURL(QUuid captureID);
+    QCoro::Task<ZaveAsset> finalizeCapture(ZaveCaptureManifest manifest);
+    QCoro::Task<> acknowledgeCapture(QUuid captureID);
+    QCoro::Task<QString> separationStagingRoot();
+    QCoro::Task<> clearAbandonedSeparationWork();
+    QCoro::Task<ZaveGeneratedStemGroup> stageGeneratedStems(QStringList stemPaths, qint64 frames, ZaveAudioItem source,
+                                                            std::function<bool()> isCancelled = {});
+    QCoro::Task<QList<ZaveGeneratedStemGroup>> pendingGeneratedStems();
+    QCoro::Task<> acknowledgeGeneratedStems(ZaveGeneratedStemGroup group);
+    QCoro::Task<QStringList> kitSampleURLs(ZaveKitPayload payload);
+    QCoro::Task<std::optional<ZaveWaveform>> waveform(ZaveAsset asset);
+    QCoro::Task<> cacheWaveform(ZaveWaveform waveform, ZaveAsset asset);
+    QCoro::Task<QString> writeJSONExport(QByteArray data);
 
     // Runs one operation on the store's thread after every earlier one has finished.
     template <class F>
