@@ -2,6 +2,7 @@
 
 #include "Common/Clock.h"
 #include "Common/Dates.h"
+#include "Common/Digest.h"
 #include "Common/Files.h"
 #include "Common/Logging.h"
 #include "Common/UuidText.h"
@@ -110,8 +111,9 @@ QString ZaveStoreCore::directory(const QString& name) const {
     return path;
 }
 
-ZaveDocument ZaveStoreCore::decode(const QString& path) const {
-    const QByteArray bytes = readWhole(path, maximumMetadataBytes);
+ZaveDocument ZaveStoreCore::decode(const QString& path) const { return decodeBytes(readWhole(path, maximumMetadataBytes)); }
+
+ZaveDocument ZaveStoreCore::decodeBytes(const QByteArray& bytes) const {
     const cj::Value json = cj::parse(bytes);
     const qint64 version = cj::required<qint64>(json, "schemaVersion");
     if (version != ZaveDocument::currentSchemaVersion)
@@ -188,12 +190,17 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
         (void)decode(staged);
         step("verified");
         if (entryExists(current)) {
-            (void)decode(current);
-            common::files::writeAtomically(previous, readWhole(current, maximumMetadataBytes));
+            // The current file must read cleanly before it may become the backup. Bytes
+            // identical to what this store last wrote and verified are known to.
+            const QByteArray existing = readWhole(current, maximumMetadataBytes);
+            if (m_lastWrittenDigest.isEmpty() || common::digest::sha256(existing) != m_lastWrittenDigest)
+                (void)decodeBytes(existing);
+            common::files::writeAtomically(previous, existing);
             step("backedUp");
         }
         common::files::writeAtomically(current, bytes);
         step("replaced");
+        m_lastWrittenDigest = common::digest::sha256(bytes);
         m_lastSavedRevision = revision;
         ::unlink(native(staged).constData());
         step("cleaned");
@@ -217,7 +224,9 @@ ZaveDocument ZaveStoreCore::restorePreviousSave() {
             throw ZaveStoreError::unavailable(QStringLiteral("The current file could not be preserved for recovery"));
         }
     }
-    common::files::writeAtomically(current, readWhole(previous, maximumMetadataBytes));
+    const QByteArray restored = readWhole(previous, maximumMetadataBytes);
+    common::files::writeAtomically(current, restored);
+    m_lastWrittenDigest = common::digest::sha256(restored);
     m_mayWrite = true;
     m_lastSavedRevision = 0;
     return document;

@@ -96,6 +96,7 @@ public:
 
 private:
     ZaveDocument decode(const QString& path) const;
+    ZaveDocument decodeBytes(const QByteArray& bytes) const;
     void journalImport(const ZaveAsset& asset);
     QList<ZaveAsset> pendingImports(const QString& folder, std::initializer_list<ZaveAssetKind> allowedKinds);
     void step(const char* name) const {
@@ -106,6 +107,7 @@ private:
     std::optional<QString> m_rootOverride;
     bool m_mayWrite = false;
     quint64 m_lastSavedRevision = 0;
+    QByteArray m_lastWrittenDigest; // SHA-256 of the zave.json bytes this store last wrote
 };
 
 class ZaveStore : public QObject {
