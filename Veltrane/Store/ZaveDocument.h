@@ -1,11 +1,20 @@
 #pragma once
 
 // Everything the app keeps between launches, in one value, saved as zave.json.
-// Records whose models live in other folders are carried as their stored JSON objects until
-// those models are wired in; they round-trip unchanged.
 
 #include "Common/Json.h"
+#include "Veltrane/AudioLibrary/ZaveAudioLibrary.h"
+#include "Veltrane/AudioLibrary/ZaveGuitarSample.h"
+#include "Veltrane/Charts/ZaveChartLibrary.h"
+#include "Veltrane/Drums/ZaveDrumKit.h"
+#include "Veltrane/Drums/ZaveGroove.h"
+#include "Veltrane/Guitar/ZaveStrumPattern.h"
+#include "Veltrane/Practice/ZavePracticeRun.h"
+#include "Veltrane/Practice/ZaveRoutine.h"
+#include "Veltrane/Speech/ZaveRecording.h"
 #include "Veltrane/Store/ZaveAsset.h"
+#include "Veltrane/Store/ZaveLessonRecords.h"
+#include "Veltrane/Store/ZavePracticeTask.h"
 #include "Veltrane/Store/ZaveWorkspace.h"
 
 #include <QDateTime>
@@ -14,39 +23,43 @@
 #include <optional>
 #include <vector>
 
-using StoredRecord = common::json::Value;
-
 struct ZaveDocument {
     static constexpr qint64 currentSchemaVersion = 1;
+    static constexpr size_t maximumGuitarSamples = 64;
+    static constexpr size_t maximumLessonQuestions = 2000;
+    static constexpr size_t maximumKitSamples = 256;
+    static constexpr double maximumKitSliceSeconds = 30;
 
     qint64 schemaVersion = currentSchemaVersion;
     QUuid id;
     QDateTime updatedAt;
     ZaveWorkspace workspace;
-    std::vector<StoredRecord> lessonDrafts;
+    std::vector<LessonWrapUpDraft> lessonDrafts;
     std::optional<QUuid> activeLessonID;
-    std::vector<StoredRecord> keptLessons;
-    std::vector<StoredRecord> tasks;
-    std::vector<StoredRecord> routines;
+    std::vector<KeptLessonWrapUp> keptLessons;
+    std::vector<ZavePracticeTask> tasks;
+    std::vector<ZaveRoutine> routines;
     std::vector<ZaveSavedSetup> savedSetups;
     std::vector<ZaveAsset> assets;
     std::vector<ZaveImportRecord> imports;
-    std::optional<StoredRecord> chartLibrary;
-    std::optional<std::vector<StoredRecord>> recordings;
-    std::optional<std::vector<StoredRecord>> grooves;
-    std::optional<std::vector<StoredRecord>> drumKits;
-    std::optional<std::vector<StoredRecord>> strums;
-    std::optional<StoredRecord> audioLibrary;
-    std::optional<std::vector<StoredRecord>> guitarSamples;
-    std::optional<StoredRecord> practiceJournal;
+    std::optional<ZaveChartLibrary> chartLibrary;
+    std::optional<std::vector<ZaveRecording>> recordings;
+    std::optional<std::vector<ZaveGroove>> grooves;
+    std::optional<std::vector<ZaveDrumKit>> drumKits;
+    std::optional<std::vector<ZaveStrumPattern>> strums;
+    std::optional<ZaveAudioLibrary> audioLibrary;
+    std::optional<std::vector<ZaveGuitarSample>> guitarSamples;
+    std::optional<ZavePracticeJournal> practiceJournal;
     std::optional<QUuid> activeDrumKitID;
-    std::optional<std::vector<StoredRecord>> lessonQuestions;
+    std::optional<std::vector<ZaveLessonQuestion>> lessonQuestions;
 
     bool operator==(const ZaveDocument&) const = default;
 
-    // The whole-document check; throws ZaveStoreError or VTFidelityError.
+    // The whole-document check: its rules run in a fixed order and the first broken one
+    // throws (ZaveStoreError, or the nested record's own error passed through).
     void validate() const;
 
+    // Decoding checks types only; the caller checks the version and calls validate().
     static ZaveDocument fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
 

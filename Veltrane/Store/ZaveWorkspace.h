@@ -2,7 +2,11 @@
 
 // The musical workspace kept in the document and inside every saved setup.
 
+#include "Common/Clock.h"
 #include "Common/Json.h"
+#include "Common/UuidText.h"
+#include "Veltrane/Drums/ZaveGroove.h"
+#include "Veltrane/Harmony/ZaveComposition.h"
 #include "Veltrane/Session/VTSessionCore.h"
 
 #include <QUuid>
@@ -20,27 +24,38 @@ struct ZaveWorkspace {
     qint64 keyboardOctave = 4;
     std::set<qint64> chordTonePitchClasses;
     std::optional<qint64> rootPitchClass;
-    // Kept as their stored JSON until the groove and composition models are wired in here.
-    std::optional<common::json::Value> groove;
-    std::optional<common::json::Value> composition;
+    std::optional<ZaveGroove> groove;
+    std::optional<ZaveComposition> composition;
     std::optional<QUuid> drumKitID;
 
     bool operator==(const ZaveWorkspace&) const = default;
 
-    // Throws VTFidelityError or ZaveStoreError.invalidDocument.
+    // Throws VTFidelityError, the groove's or composition's error, or
+    // ZaveStoreError.invalidDocument ("Groove and timeline disagree", "Invalid musical settings").
     void validate() const;
-    // The live core for this workspace (validates first).
+    // The live core for this workspace (validates first). Workspaces saved before the drone
+    // and progression flags existed carry their progression layer over to the layers that
+    // now play it.
     VTSessionCore restoredCore() const;
+    // The stored composition, or the default one for a workspace saved without one, with the
+    // two progression flags filled in from the mixer when they are missing. Never fails.
+    ZaveComposition restoredComposition() const;
+
+    // This workspace with the rhythm (groove and drum timeline) of `saved`; the current
+    // non-drum events are kept and must fit the recalled measures.
+    ZaveWorkspace recallingRhythm(const ZaveWorkspace& saved) const;
+    // This workspace with the key, palette, chord level, family and progression of `saved`.
+    ZaveWorkspace recallingProgression(const ZaveWorkspace& saved) const;
 
     static ZaveWorkspace fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
 };
 
 struct ZaveSavedSetup {
-    QUuid id;
+    QUuid id = common::uuids::make();
     QString title;
     ZaveWorkspace workspace;
-    QDateTime savedAt;
+    QDateTime savedAt = common::Clock::shared().now();
 
     bool operator==(const ZaveSavedSetup&) const = default;
 

@@ -30,7 +30,7 @@ TEST(ZaveDocument, RequiredKeysOnlyRoundTrip) {
 
 TEST(ZaveDocument, EmptyListDiffersFromAbsent) {
     auto withEmpty = document();
-    withEmpty.recordings = std::vector<StoredRecord>{};
+    withEmpty.recordings = std::vector<ZaveRecording>{};
     EXPECT_NE(withEmpty, document());
     EXPECT_EQ(ZaveDocument::fromJson(cj::parse(withEmpty.encoded())), withEmpty);
     EXPECT_TRUE(withEmpty.toJson().contains("recordings"));
@@ -227,7 +227,7 @@ TEST_F(StoreTest, InvalidAndOversizedSavesWriteNothing) {
     EXPECT_EQ(storeOutcome([&] { store.save(bad, 1); }),
               "Saved music could not be read: Invalid musical settings. Your files have not been changed.");
     auto huge = document();
-    huge.tasks.assign(1, StoredRecord{{"text", std::string(ZaveStoreCore::maximumMetadataBytes, 'x')}});
+    huge.tasks.assign(1, ZavePracticeTask{QUuid::createUuid(), QString(ZaveStoreCore::maximumMetadataBytes, u'x'), false});
     EXPECT_EQ(storeOutcome([&] { store.save(huge, 2); }),
               "This import is too large to read safely. The original file has not been changed.");
     EXPECT_FALSE(QFileInfo::exists(root()));

@@ -188,8 +188,8 @@ TEST_F(ImportTest, AcknowledgementsFollowOnlyTheSavedDocument) {
     EXPECT_TRUE(exists(journal(QStringLiteral("FileImports"), pdf)));
     EXPECT_TRUE(exists(journal(QStringLiteral("AudioImports"), song)));
 
-    doc.chartLibrary = StoredRecord{{"charts", {{{"assetID", cj::encode(pdf.id)}}}}};
-    doc.audioLibrary = StoredRecord{{"items", {{{"assetID", cj::encode(song.id)}}}}, {"projects", cj::Value::array()}};
+    doc.chartLibrary = ZaveChartLibrary{{ZaveChart{pdf.id}}, std::nullopt, std::nullopt};
+    doc.audioLibrary = ZaveAudioLibrary{{ZaveAudioItem{QUuid::createUuid(), song.id, QStringLiteral("Song"), QString()}}, {}, std::nullopt};
     store.save(doc, 2);
     store.acknowledgeFileImport(pdf.id);
     store.acknowledgeAudioImport(song.id);
@@ -199,8 +199,10 @@ TEST_F(ImportTest, AcknowledgementsFollowOnlyTheSavedDocument) {
 
     // A chart whose asset was dropped from the catalogue keeps its journal.
     const auto orphan = store.importFile(source(QStringLiteral("orphan.pdf"), "%PDF"), ZaveAssetKind::document);
-    doc.chartLibrary = StoredRecord{{"charts", {{{"assetID", cj::encode(orphan.id)}}}}};
-    store.save(doc, 3);
+    // Such a document fails validation, so it is never saved.
+    doc.chartLibrary = ZaveChartLibrary{{ZaveChart{orphan.id}}, std::nullopt, std::nullopt};
+    EXPECT_EQ(storeOutcome([&] { store.save(doc, 3); }),
+              "Saved music could not be read: Missing chart asset reference. Your files have not been changed.");
     store.acknowledgeFileImport(orphan.id);
     EXPECT_TRUE(exists(journal(QStringLiteral("FileImports"), orphan)));
 }

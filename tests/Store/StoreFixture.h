@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Failure messages show texts as texts. Declared here, where every test of this folder sees
+// it, so that all of them print QString the same way.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace storetest {
 
 inline ZaveWorkspace fixtureWorkspace() {
