@@ -68,6 +68,14 @@ TEST(DocumentValidation, EachRuleReportsItsReason) {
         {"18 long extension",
          [](ZaveDocument& d) { d.assets.push_back(asset(uid(99), ZaveAssetKind::sample, "abcdefghijklm")); },
          "Unsafe asset reference"},
+        {"18 upper-case extension", [](ZaveDocument& d) { d.assets[3].fileExtension = QStringLiteral("PDF"); },
+         "Unsafe asset reference"},
+        {"18 second extension", [](ZaveDocument& d) { d.assets.push_back(asset(uid(99), ZaveAssetKind::sample, "tar.gz")); },
+         "Unsafe asset reference"},
+        {"18 trailing space", [](ZaveDocument& d) { d.assets.push_back(asset(uid(99), ZaveAssetKind::sample, "wav ")); },
+         "Unsafe asset reference"},
+        {"18 path", [](ZaveDocument& d) { d.assets.push_back(asset(uid(99), ZaveAssetKind::sample, "../x")); },
+         "Unsafe asset reference"},
         {"18 negative size",
          [](ZaveDocument& d) {
              d.assets.push_back(asset(uid(99), ZaveAssetKind::sample, ""));
