@@ -2,23 +2,21 @@
 
 // Small builders shared by the audio-library tests.
 
-#include "Common/Dates.h"
 #include "Common/UuidText.h"
 #include "Veltrane/AudioLibrary/ZaveAudioLibrary.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <optional>
 
 namespace fixtures {
 
 namespace cj = common::json;
 
-inline QUuid uuid(int n) { return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
-
-inline QDateTime at(const char* iso) { return *common::dates::parseISO8601(QString::fromUtf8(iso)); }
+using testsupport::at;
+using testsupport::failure;
+using testsupport::reason;
+using testsupport::uuid;
+using testsupport::valid;
 
 inline ZaveAsset asset(const QUuid& id, ZaveAssetKind kind = ZaveAssetKind::audio, const char* extension = "wav") {
     return {id, kind, QStringLiteral("song.wav"), QString::fromUtf8(extension), 1000, at("2026-01-01T00:00:00Z")};
@@ -38,23 +36,9 @@ inline ZaveAudioRegion region(int id, double start, double end) {
     return {uuid(id), QStringLiteral("Region"), start, end, std::nullopt};
 }
 
-// The reason of the ZaveStoreError::invalidDocument thrown by f, or none when it succeeds.
-inline std::optional<QString> failure(const std::function<void()>& f) {
-    try {
-        f();
-        return std::nullopt;
-    } catch (const ZaveStoreError& e) {
-        EXPECT_EQ(e.kind(), ZaveStoreError::Kind::invalidDocument);
-        return e.reason();
-    }
-}
-
 template <class T>
 T roundTrip(const T& value) {
     return cj::decode<T>(cj::parse(cj::write(cj::encode(value))));
 }
-
-inline std::optional<QString> reason(const char* text) { return QString::fromUtf8(text); }
-inline const std::optional<QString> valid = std::nullopt;
 
 } // namespace fixtures

@@ -4,7 +4,7 @@
 
 #include <set>
 
-using practicetest::reasonOf;
+using testsupport::failure;
 using practicetest::u;
 
 namespace {
@@ -52,7 +52,7 @@ TEST(ChordStudy, RangeCheck) {
     for (const auto& c : cases) {
         ZavePracticeChordStudy s = cMajor();
         c.edit(s);
-        const auto reason = reasonOf([&] { s.validate(); });
+        const auto reason = failure([&] { s.validate(); });
         if (c.valid)
             EXPECT_EQ(reason, std::nullopt) << c.name;
         else

@@ -3,7 +3,7 @@
 #include "Veltrane/Practice/ZavePracticeGuide.h"
 #include "Veltrane/Practice/ZavePracticeRun.h"
 
-using practicetest::reasonOf;
+using testsupport::failure;
 
 namespace {
 ZavePracticeGuide guide() {
@@ -35,7 +35,7 @@ TEST(PracticeGuide, Completeness) {
     for (const auto& c : cases) {
         ZavePracticeGuide g = guide();
         c.edit(g);
-        const auto reason = reasonOf([&] { g.validate(); });
+        const auto reason = failure([&] { g.validate(); });
         if (c.valid)
             EXPECT_EQ(reason, std::nullopt) << c.name;
         else

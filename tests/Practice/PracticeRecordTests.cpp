@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-using practicetest::reasonOf;
+using testsupport::failure;
 using namespace std::chrono_literals;
 
 namespace {
@@ -59,17 +59,17 @@ void breakCheck(ZavePracticeRun& r, int k) {
 } // namespace
 
 TEST(PracticeRun, TenChecksRunInOrderAndTheFirstFailureWins) {
-    ASSERT_EQ(reasonOf([] { goodRun().validate(); }), std::nullopt);
+    ASSERT_EQ(failure([] { goodRun().validate(); }), std::nullopt);
     for (int k = 1; k <= 10; ++k) {
         // Break check k and every later one: only check k may answer.
         ZavePracticeRun r = goodRun();
         for (int later = k; later <= 10; ++later)
             breakCheck(r, later);
-        EXPECT_EQ(reasonOf([&] { r.validate(); }), QString::fromUtf8(kReasons[k - 1])) << "check " << k;
+        EXPECT_EQ(failure([&] { r.validate(); }), QString::fromUtf8(kReasons[k - 1])) << "check " << k;
         // And check k alone fails with the same reason.
         ZavePracticeRun alone = goodRun();
         breakCheck(alone, k);
-        EXPECT_EQ(reasonOf([&] { alone.validate(); }), QString::fromUtf8(kReasons[k - 1])) << "check " << k;
+        EXPECT_EQ(failure([&] { alone.validate(); }), QString::fromUtf8(kReasons[k - 1])) << "check " << k;
     }
 }
 
@@ -111,21 +111,21 @@ TEST(PracticeRun, Boundaries) {
     for (const auto& c : cases) {
         ZavePracticeRun r = goodRun();
         c.edit(r);
-        EXPECT_EQ(!reasonOf([&] { r.validate(); }).has_value(), c.valid) << c.name;
+        EXPECT_EQ(!failure([&] { r.validate(); }).has_value(), c.valid) << c.name;
     }
 }
 
 TEST(PracticeJournal, IdentityChecksComeBeforeSessionChecks) {
     const QString duplicate = QStringLiteral("Missing or duplicate practice session");
     ZavePracticeJournal empty;
-    EXPECT_EQ(reasonOf([&] { empty.validate(); }), std::nullopt);
+    EXPECT_EQ(failure([&] { empty.validate(); }), std::nullopt);
     empty.selectedID = common::uuids::make();
-    EXPECT_EQ(reasonOf([&] { empty.validate(); }), duplicate);
+    EXPECT_EQ(failure([&] { empty.validate(); }), duplicate);
 
     ZavePracticeRun a = goodRun(), b = goodRun();
     a.removedAt = t0;
     ZavePracticeJournal j{{a, b}, a.id}; // a removed session may be selected
-    EXPECT_EQ(reasonOf([&] { j.validate(); }), std::nullopt);
+    EXPECT_EQ(failure([&] { j.validate(); }), std::nullopt);
 
     // The three identity sets are separate.
     auto shared = common::uuids::make();
@@ -136,31 +136,31 @@ TEST(PracticeJournal, IdentityChecksComeBeforeSessionChecks) {
     mixed.sessions[1].nextTasks[0].id = shared;
     mixed.sessions[1].id = shared;
     mixed.selectedID = shared;
-    EXPECT_EQ(reasonOf([&] { mixed.validate(); }), std::nullopt);
+    EXPECT_EQ(failure([&] { mixed.validate(); }), std::nullopt);
 
     // Takes shared across two sessions, each valid alone.
     ZavePracticeJournal takes = j;
     takes.sessions[0].takes = {take(1)};
     takes.sessions[1].takes = takes.sessions[0].takes;
-    EXPECT_EQ(reasonOf([&] { takes.validate(); }), duplicate);
+    EXPECT_EQ(failure([&] { takes.validate(); }), duplicate);
     ZavePracticeJournal tasks = j;
     tasks.sessions[0].nextTasks = {nextTask()};
     tasks.sessions[1].nextTasks = tasks.sessions[0].nextTasks;
-    EXPECT_EQ(reasonOf([&] { tasks.validate(); }), duplicate);
+    EXPECT_EQ(failure([&] { tasks.validate(); }), duplicate);
     ZavePracticeJournal sessions{{a, a}, std::nullopt};
-    EXPECT_EQ(reasonOf([&] { sessions.validate(); }), duplicate);
+    EXPECT_EQ(failure([&] { sessions.validate(); }), duplicate);
 
     // A duplicate wins over an invalid session; then sessions answer in stored order.
     ZavePracticeJournal both{{a, a}, std::nullopt};
     both.sessions[1].elapsedSeconds = -1;
-    EXPECT_EQ(reasonOf([&] { both.validate(); }), duplicate);
+    EXPECT_EQ(failure([&] { both.validate(); }), duplicate);
     ZavePracticeJournal ordered = j;
     ordered.sessions[0].plannedMinutes = 0;
     ordered.sessions[1].modeStudy = ZavePracticeModeStudy{};
     ordered.sessions[1].modeStudy->tonic = 12;
-    EXPECT_EQ(reasonOf([&] { ordered.validate(); }), QStringLiteral("Invalid practice session"));
+    EXPECT_EQ(failure([&] { ordered.validate(); }), QStringLiteral("Invalid practice session"));
     std::swap(ordered.sessions[0], ordered.sessions[1]);
-    EXPECT_EQ(reasonOf([&] { ordered.validate(); }), QStringLiteral("Invalid mode tonic"));
+    EXPECT_EQ(failure([&] { ordered.validate(); }), QStringLiteral("Invalid mode tonic"));
 }
 
 TEST(PracticeJournal, JsonRoundTripAndStrictKeys) {

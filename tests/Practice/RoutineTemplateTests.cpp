@@ -3,7 +3,7 @@
 #include "Common/Json.h"
 #include "Veltrane/Practice/ZaveRoutineTemplate.h"
 
-using practicetest::reasonOf;
+using testsupport::failure;
 
 TEST(RoutineTemplates, TheEightTemplatesConvert) {
     const auto& all = ZaveRoutineTemplate::all();
@@ -81,6 +81,6 @@ TEST(RoutineTemplates, RefusedTemplates) {
     };
     for (const auto& c : cases) {
         const ZaveRoutineTemplate t{QStringLiteral("t"), QStringLiteral("T"), QString(), c.parts};
-        EXPECT_EQ(reasonOf([&] { (void)t.makeRoutine(); }), c.reason) << c.name;
+        EXPECT_EQ(failure([&] { (void)t.makeRoutine(); }), c.reason) << c.name;
     }
 }

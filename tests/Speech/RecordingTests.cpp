@@ -4,6 +4,7 @@
 
 #include "Common/Clock.h"
 #include "Common/Error.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace cj = common::json;
 
 namespace {
 
-QDateTime at(const char* iso) { return *common::dates::parseISO8601(QString::fromUtf8(iso)); }
+using testsupport::at;
 
 QUuid uuid(const char* text) { return *common::uuids::parse(QString::fromUtf8(text)); }
 

@@ -1,33 +1,20 @@
 #include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
 
-#include "Common/Dates.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 
 namespace cj = common::json;
 
 namespace {
 
-QUuid uuid(int n) { return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
-
-QDateTime at(const char* iso) { return *common::dates::parseISO8601(QString::fromUtf8(iso)); }
-
-std::optional<QString> failure(const std::function<void()>& f) {
-    try {
-        f();
-        return std::nullopt;
-    } catch (const ZaveStoreError& e) {
-        EXPECT_EQ(e.kind(), ZaveStoreError::Kind::invalidDocument);
-        return e.reason();
-    }
-}
-
-std::optional<QString> reason(const char* text) { return QString::fromUtf8(text); }
-const std::optional<QString> valid = std::nullopt;
+using testsupport::at;
+using testsupport::failure;
+using testsupport::reason;
+using testsupport::uuid;
+using testsupport::valid;
 
 constexpr qint64 kFrames = 441'000; // 10 s
 

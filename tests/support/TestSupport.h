@@ -1,13 +1,20 @@
 #pragma once
 
+#include "Common/Dates.h"
+#include "Veltrane/Session/ZaveStoreError.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUuid>
 
+#include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace testsupport {
@@ -62,5 +69,26 @@ inline void await(QCoro::Task<>&& task) {
 
 // Reads a whole file, or an empty optional when it cannot be read.
 std::optional<QByteArray> readFile(const QString& path);
+
+// A fixed id per number (00000000-0000-4000-8000-<n, 12 digits>), readable in failures.
+inline QUuid uuid(int n) { return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
+
+// A moment written in ISO 8601; the text must be valid.
+inline QDateTime at(const char* iso) { return *common::dates::parseISO8601(QString::fromUtf8(iso)); }
+
+// The reason of the ZaveStoreError::invalidDocument that `f` throws, or none when it passes.
+inline std::optional<QString> failure(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ZaveStoreError& e) {
+        EXPECT_EQ(e.kind(), ZaveStoreError::Kind::invalidDocument);
+        return e.reason();
+    }
+    return std::nullopt;
+}
+
+// Expected outcomes in tables of record checks: a reason, or `valid`.
+inline std::optional<QString> reason(const char* text) { return QString::fromUtf8(text); }
+inline const std::optional<QString> valid = std::nullopt;
 
 } // namespace testsupport
