@@ -2,6 +2,8 @@
 #include "Veltrane/Session/VTSessionCore.h"
 #include "Veltrane/Session/ZaveFixture.h"
 
+#include "SessionTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,15 +11,7 @@
 
 namespace {
 
-template <class F>
-QString outcome(F&& f) {
-    try {
-        f();
-        return QStringLiteral("ok");
-    } catch (const VTFidelityError& e) {
-        return e.kind() == VTFidelityError::Kind::unknownMeasure ? QStringLiteral("unknown:") + e.payload() : e.payload();
-    }
-}
+using sessiontest::outcome;
 
 VTAudioLayer layer(const QString& id, VTLayerKind kind) {
     VTAudioLayer l;

@@ -1,6 +1,8 @@
 #include "Veltrane/Session/VTMusicalTimeline.h"
 #include "Veltrane/Session/ZaveFixture.h"
 
+#include "SessionTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,16 +19,7 @@ VTTimelineEvent hit(const QString& id, const QString& measureID, qint64 tick, qi
     return {id, VTTimelineConsumer::drums, {measureID, tick}, duration, QStringLiteral("native-editor.drums.kick.hit")};
 }
 
-// Runs f and returns the text of the error it raises, or "ok".
-template <class F>
-QString outcome(F&& f) {
-    try {
-        f();
-        return QStringLiteral("ok");
-    } catch (const VTFidelityError& e) {
-        return e.kind() == VTFidelityError::Kind::unknownMeasure ? QStringLiteral("unknown:") + e.payload() : e.payload();
-    }
-}
+using sessiontest::outcome;
 
 } // namespace
 
