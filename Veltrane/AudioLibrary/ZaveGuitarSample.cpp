@@ -1,6 +1,7 @@
 #include "Veltrane/AudioLibrary/ZaveGuitarSample.h"
 
 #include "Common/Text.h"
+#include "Veltrane/Session/PitchClass.h"
 #include "Veltrane/Session/ZaveStoreError.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace {
 
 [[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
 
-int pitchClass(int note) { return ((note % 12) + 12) % 12; }
+using vtpitch::pitchClass;
 
 std::set<int> pitchClasses(const std::vector<int>& notes) {
     std::set<int> out;

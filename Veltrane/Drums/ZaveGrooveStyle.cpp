@@ -1,5 +1,7 @@
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 
+#include "Common/Numbers.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <map>
@@ -145,10 +147,7 @@ const std::map<ZaveGrooveStyle, Pattern>& patterns() {
     return table;
 }
 
-qint64 mathMod(qint64 x, qint64 n) {
-    const qint64 r = x % n;
-    return r < 0 ? r + n : r;
-}
+using common::numbers::wrapped;
 
 class Weights {
 public:
@@ -160,7 +159,7 @@ public:
     void place(GeneratorLane lane, qint64 cell, double weight) {
         if (m_cells <= 0)
             return;
-        double& slot = m_lanes[lane][size_t(mathMod(cell, m_cells))];
+        double& slot = m_lanes[lane][size_t(wrapped(cell, m_cells))];
         slot = std::max(slot, weight);
     }
     Velocities take() { return std::move(m_lanes); }
@@ -181,8 +180,8 @@ void patternPath(const Pattern& pattern, double detail, qint64 v, Weights& w) {
         for (size_t j = 0; j < e.cells.size(); ++j) {
             qint64 d = 0;
             // Reduced before adding so that extreme variations cannot overflow.
-            if (v != 0 && e.threshold >= 45 && mathMod(qint64(k + j) + v % 5, 5) == 0)
-                d = mathMod(v % 2 + qint64(j), 2) == 1 ? 1 : -1;
+            if (v != 0 && e.threshold >= 45 && wrapped(qint64(k + j) + v % 5, 5) == 0)
+                d = wrapped(v % 2 + qint64(j), 2) == 1 ? 1 : -1;
             w.place(e.lane, e.cells[j] + d, e.weight);
         }
     }
@@ -242,7 +241,7 @@ void genericPath(ZaveGrooveStyle style, const VTMeter& meter, qint64 s, qint64 c
     if (style == ZaveGrooveStyle::indie && cells > (meter.denominator == 8 ? 6 : 12))
         w.place(kick, cells - s, 0.6);
     if (v != 0 && cells > 0) {
-        const qint64 third = 3 * mathMod(v, cells); // 3v modulo the measure, without overflow
+        const qint64 third = 3 * wrapped(v, cells); // 3v modulo the measure, without overflow
         w.place(kick, third, 0.62);
         w.place(cym, third + s, 0.58);
     }

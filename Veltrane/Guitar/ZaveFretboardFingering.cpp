@@ -1,6 +1,7 @@
 #include "ZaveFretboardFingering.h"
 
 #include "ZaveGuitarShape.h"
+#include "Veltrane/Session/PitchClass.h"
 
 #include <algorithm>
 #include <functional>
@@ -8,7 +9,7 @@
 
 namespace {
 
-int pitchClass(int value) { return ((value % 12) + 12) % 12; }
+using vtpitch::pitchClass;
 
 constexpr int muted = -1;
 constexpr int windowCount = 22;

@@ -1,11 +1,12 @@
 #include "ZaveLessonGuitarVoicings.h"
 
+#include "Veltrane/Session/PitchClass.h"
 #include <algorithm>
 #include <set>
 
 namespace {
 
-int pitchClass(int value) { return ((value % 12) + 12) % 12; }
+using vtpitch::pitchClass;
 
 struct OpenChordRow {
     ZaveChordQuality quality;

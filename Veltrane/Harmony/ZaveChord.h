@@ -4,6 +4,7 @@
 // that the guitar code can use it without linking the harmony library.
 
 #include "Common/Json.h"
+#include "Veltrane/Session/PitchClass.h"
 
 #include <QString>
 #include <array>
@@ -107,7 +108,7 @@ inline const std::array<QString, 12>& notes() {
         QStringLiteral("A♭"), QStringLiteral("A"),  QStringLiteral("B♭"), QStringLiteral("B")};
     return names;
 }
-inline QString name(int pitchClass) { return notes()[size_t(((pitchClass % 12) + 12) % 12)]; }
+inline QString name(int pitchClass) { return notes()[size_t(vtpitch::pitchClass(pitchClass))]; }
 } // namespace pitchnames
 
 enum class ZaveLensInstrument { guitar, ukulele, bass };

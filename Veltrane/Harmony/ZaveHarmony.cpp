@@ -1,5 +1,7 @@
 #include "Veltrane/Harmony/ZaveHarmony.h"
 
+#include "Common/Numbers.h"
+
 #include "Common/UuidText.h"
 #include "Veltrane/Harmony/HarmonyInvalid.h"
 
@@ -11,7 +13,7 @@ namespace cj = common::json;
 
 namespace {
 
-int mod(int value, int m) { return ((value % m) + m) % m; }
+using common::numbers::wrapped;
 
 struct OpenVoicing {
     const char* suffix;
@@ -129,12 +131,12 @@ std::vector<int> ZaveHarmony::scale() const {
     const int* table = palette == ZaveHarmonyPalette::major ? kMajorScale : kMinorScale;
     std::vector<int> out;
     for (int i = 0; i < 7; ++i)
-        out.push_back(mod(keyPc + table[i], 12));
+        out.push_back(wrapped(keyPc + table[i], 12));
     return out;
 }
 
 std::vector<QString> ZaveHarmony::scaleNames() const {
-    const char* row = (palette == ZaveHarmonyPalette::major ? kSpelledMajor : kSpelledMinor)[mod(keyPc, 12)];
+    const char* row = (palette == ZaveHarmonyPalette::major ? kSpelledMajor : kSpelledMinor)[wrapped(keyPc, 12)];
     std::vector<QString> out;
     for (const QString& piece : QString::fromUtf8(row).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         out.push_back(piece);
@@ -184,18 +186,18 @@ ZaveLabelledChord ZaveHarmony::stepSpec(int index) const {
         copy.openFamily = step.familyOverride.value_or(openFamily);
         return copy.chord(step.degree);
     }
-    const int root = step.colorAnchorKey ? mod(step.color->root + keyPc - *step.colorAnchorKey, 12)
-                                         : mod(step.color->root, 12);
+    const int root = step.colorAnchorKey ? wrapped(step.color->root + keyPc - *step.colorAnchorKey, 12)
+                                         : wrapped(step.color->root, 12);
     ZaveLabelledChord result;
     if (!step.colorContext) {
         result.label = noteName(root) + chordquality::suffix(step.color->quality);
         result.pcs = ZaveChord{root, step.color->quality}.pcs();
         return result;
     }
-    const int shift = mod(keyPc - step.colorAnchorKey.value_or(keyPc), 12);
+    const int shift = wrapped(keyPc - step.colorAnchorKey.value_or(keyPc), 12);
     result.label = noteName(root) + step.colorContext->suffix;
     for (int p : step.colorContext->pcs)
-        result.pcs.push_back(mod(shift + p, 12));
+        result.pcs.push_back(wrapped(shift + p, 12));
     return result;
 }
 
@@ -212,7 +214,7 @@ ZaveVoicedChord ZaveHarmony::stepChord(int index) const {
     if (labelled.pcs.empty())
         return result;
     if (!step.bassPitchClass) {
-        if (mod(step.bassIndex, int(labelled.pcs.size())) != 0 && !notes.empty())
+        if (wrapped(step.bassIndex, int(labelled.pcs.size())) != 0 && !notes.empty())
             result.label = labelled.label + QLatin1Char('/') + noteName(notes.front());
         return result;
     }
@@ -238,7 +240,7 @@ std::vector<int> ZaveHarmony::voiced(const std::vector<int>& pcs, int inversion,
     if (pcs.empty())
         return {};
     const int count = int(pcs.size());
-    const int start = mod(inversion, count);
+    const int start = wrapped(inversion, count);
     const int base = (octave + 1) * 12;
     std::vector<int> notes;
     notes.reserve(pcs.size());
@@ -262,7 +264,7 @@ std::vector<int> ZaveHarmony::withBass(const std::vector<int>& notes, std::optio
     if (!pitchClass || notes.empty())
         return notes;
     const int lowest = *std::min_element(notes.begin(), notes.end());
-    int b = mod(*pitchClass, 12) + 36;
+    int b = wrapped(*pitchClass, 12) + 36;
     while (b >= lowest)
         b -= 12;
     std::vector<int> out{b};

@@ -1,13 +1,14 @@
 // Colour-chord suggestions, chosen chords and pinning of diatonic steps.
 
 #include "Veltrane/Harmony/ZaveHarmony.h"
+#include "Veltrane/Session/PitchClass.h"
 
 #include <algorithm>
 #include <set>
 
 namespace {
 
-int mod12(int v) { return ((v % 12) + 12) % 12; }
+using vtpitch::pitchClass;
 
 struct SuggestionRow {
     int offset;
@@ -48,7 +49,7 @@ const SuggestionRow kLeading[] = {
 };
 
 ZaveHarmonySuggestion colourSuggestion(int root, ZaveChordQuality quality, const char* origin, const char* detail) {
-    const int r = mod12(root);
+    const int r = pitchClass(root);
     return {ZaveHarmony::noteName(r) + chordquality::suffix(quality), QString::fromUtf8(origin),
             QString::fromUtf8(detail), ZaveChord{r, quality}, std::nullopt};
 }
@@ -153,7 +154,7 @@ std::optional<ZaveProgressionStep> ZaveHarmony::independentStep(const QUuid& id,
     ZaveProgressionStep step = *found;
     std::vector<int> pcs;
     for (int i : progressionquality::intervals(quality))
-        pcs.push_back(mod12(root + i));
+        pcs.push_back(pitchClass(root + i));
     if (auto same = progressionquality::identicalChordQuality(quality)) {
         step.color = ZaveChord{root, *same};
         step.colorContext.reset();

@@ -2,12 +2,14 @@
 
 #include "Veltrane/Harmony/ZaveHarmony.h"
 
+#include "Common/Numbers.h"
+
 #include <cmath>
 #include <set>
 
 namespace {
 
-int mod(int v, int m) { return ((v % m) + m) % m; }
+using common::numbers::wrapped;
 
 const char* const kIntervalLabels[12] = {"1", "♭2", "2", "♭3", "3", "4", "♭5", "5", "♭6", "6", "♭7", "7"};
 
@@ -38,7 +40,7 @@ std::vector<QString> ZaveHarmony::lensDegrees() const {
     const QString& suffix = lensContext->suffix;
     std::vector<QString> out;
     for (int p : lensContext->pcs) {
-        const int i = mod(p - lens.root, 12);
+        const int i = wrapped(p - lens.root, 12);
         if (i == 2 && (suffix.contains(QLatin1String("9")) || suffix.contains(QLatin1String("11"))
                        || suffix.contains(QLatin1String("13"))))
             out.push_back(QStringLiteral("9"));
@@ -72,7 +74,7 @@ void ZaveHarmony::chooseLensQuality(ZaveProgressionQuality quality) {
         lens.quality = ZaveChordQuality::major;
         ZaveLensContext context{progressionquality::suffix(quality), {}};
         for (int i : intervals)
-            context.pcs.push_back(mod(lens.root + i, 12));
+            context.pcs.push_back(wrapped(lens.root + i, 12));
         lensContext = context;
     }
     voicingIndex = 0;
@@ -82,12 +84,12 @@ void ZaveHarmony::chooseLensQuality(ZaveProgressionQuality quality) {
 
 QString ZaveHarmony::relativePairLabel() const {
     const int major = palette == ZaveHarmonyPalette::major ? keyPc : keyPc + 3;
-    return noteName(major) + QStringLiteral(" major · ") + circleRelativeMinorNames()[size_t(mod(major, 12))]
+    return noteName(major) + QStringLiteral(" major · ") + circleRelativeMinorNames()[size_t(wrapped(major, 12))]
         + QStringLiteral(" minor");
 }
 
 QString ZaveHarmony::modeName(int degree) const {
-    int i = mod(degree, 7);
+    int i = wrapped(degree, 7);
     if (palette == ZaveHarmonyPalette::minor) {
         i += 5;
         if (i >= 7)

@@ -4,6 +4,7 @@
 // position families, degree names, and the keyboard notes and circuit of a scale.
 
 #include "Common/Json.h"
+#include "Veltrane/Session/PitchClass.h"
 
 #include <QString>
 #include <QStringList>
@@ -97,5 +98,5 @@ struct ZaveScaleLensPosition {
 
 namespace scalepitch {
 // Remainder of 12 brought into 0…11.
-inline int normalised(int value) { return ((value % 12) + 12) % 12; }
+inline int normalised(int value) { return vtpitch::pitchClass(value); }
 } // namespace scalepitch

@@ -1,6 +1,7 @@
 #include "Veltrane/Practice/ZavePracticeChordStudy.h"
 
 #include "Common/Text.h"
+#include "Veltrane/Session/PitchClass.h"
 #include "Veltrane/Session/ZaveStoreError.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 
 namespace {
 
-int pitchClass(int value) { return ((value % 12) + 12) % 12; }
+using vtpitch::pitchClass;
 
 std::set<int> toneSet(int root, ZaveChordQuality quality) {
     std::set<int> tones;

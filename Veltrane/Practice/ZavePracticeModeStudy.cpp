@@ -1,7 +1,8 @@
 #include "Veltrane/Practice/ZavePracticeModeStudy.h"
+#include "Veltrane/Session/PitchClass.h"
 
 namespace {
-int pitchClass(int value) { return ((value % 12) + 12) % 12; }
+using vtpitch::pitchClass;
 } // namespace
 
 int ZavePracticeModeStudy::parentRoot() const { return pitchClass(tonic - practicemode::parentOffset(mode)); }

@@ -3,11 +3,12 @@
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Practice/ZavePracticeChordStudy.h"
 #include "Veltrane/Practice/ZavePracticeModeStudy.h"
+#include "Veltrane/Session/PitchClass.h"
 
 #include <algorithm>
 
 namespace {
-int pitchClass(int value) { return ((value % 12) + 12) % 12; }
+using vtpitch::pitchClass;
 } // namespace
 
 // ---- chord study ----

@@ -2,12 +2,15 @@
 #include "Common/Clock.h"
 #include "Common/Digest.h"
 #include "Common/Files.h"
+#include "Common/Numbers.h"
 #include "Common/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +39,19 @@ TEST(Text, CountsUserPerceivedCharacters) {
     EXPECT_EQ(common::text::characterCount(QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7")), 1); // flag
     EXPECT_EQ(common::text::prefixCharacters(QString::fromUtf8("e\xCC\x81x"), 1), QString::fromUtf8("e\xCC\x81"));
     EXPECT_EQ(common::text::trimmed(QStringLiteral(" \n a b \t")), QStringLiteral("a b"));
+}
+
+TEST(Numbers, WrappedStaysInsideTheModulus) {
+    using common::numbers::wrapped;
+    struct Case {
+        int x, n, expected;
+    };
+    for (const Case& c : {Case{14, 12, 2}, Case{-1, 12, 11}, Case{-12, 12, 0}, Case{-13, 12, 11}, Case{-8, 7, 6}})
+        EXPECT_EQ(wrapped(c.x, c.n), c.expected) << c.x << " mod " << c.n;
+    // Near the type's limits there is no overflowing intermediate sum.
+    const qint64 big = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(wrapped(-1LL, big), big - 1);
+    EXPECT_EQ(wrapped(std::numeric_limits<qint64>::min(), big), big - 1);
 }
 
 TEST(Digest, Sha256Hex) {
