@@ -3,6 +3,7 @@
 #include "Common/Dates.h"
 #include "Common/UuidText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,14 +32,18 @@ void checkFinite(const Value& v) {
 
 std::string escapeSlashes(std::string text) {
     // "/" occurs in JSON output only inside strings, so a plain replacement is exact.
+    const size_t count = size_t(std::count(text.begin(), text.end(), '/'));
+    if (count == 0)
+        return text;
     std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '/')
-            out += "\\/";
-        else
-            out += c;
+    out.reserve(text.size() + count);
+    size_t from = 0;
+    for (size_t at = text.find('/'); at != std::string::npos; at = text.find('/', from)) {
+        out.append(text, from, at - from);
+        out += "\\/";
+        from = at + 1;
     }
+    out.append(text, from, std::string::npos);
     return out;
 }
 
