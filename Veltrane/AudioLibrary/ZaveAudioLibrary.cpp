@@ -1,23 +1,15 @@
 #include "Veltrane/AudioLibrary/ZaveAudioLibrary.h"
 
+#include "Veltrane/Session/RecordChecks.h"
 #include "Veltrane/Session/ZaveStoreError.h"
 
-#include <set>
 
 namespace cj = common::json;
 
 namespace {
 
-[[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
-
-template <class List, class Key>
-bool allDistinct(const List& list, Key key) {
-    std::set<QUuid> seen;
-    for (const auto& e : list)
-        if (!seen.insert(key(e)).second)
-            return false;
-    return true;
-}
+using recordcheck::allDistinct;
+using recordcheck::invalid;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Common/Text.h"
 #include "Veltrane/Session/PitchClass.h"
+#include "Veltrane/Session/RecordChecks.h"
 #include "Veltrane/Session/ZaveStoreError.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace cj = common::json;
 
 namespace {
 
-[[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
+using recordcheck::invalid;
 
 using vtpitch::pitchClass;
 

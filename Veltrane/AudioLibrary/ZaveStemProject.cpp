@@ -1,5 +1,6 @@
 #include "Veltrane/AudioLibrary/ZaveStemProject.h"
 
+#include "Veltrane/Session/RecordChecks.h"
 #include "Veltrane/Session/ZaveStoreError.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ const QStringList ZaveStemGeneration::knownWeightsArchiveSHA256 = {
 
 namespace {
 
-[[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
+using recordcheck::invalid;
 
 const ZaveAudioItem* firstItem(const std::vector<ZaveAudioItem>& items, const QUuid& id) {
     for (const auto& item : items)

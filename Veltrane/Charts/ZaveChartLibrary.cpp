@@ -1,5 +1,6 @@
 #include "Veltrane/Charts/ZaveChartLibrary.h"
 
+#include "Veltrane/Session/RecordChecks.h"
 #include "Veltrane/Session/ZaveStoreError.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace cj = common::json;
 
 namespace {
 
-[[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
+using recordcheck::invalid;
 
 constexpr std::size_t kMaximumAnchors = 128;
 

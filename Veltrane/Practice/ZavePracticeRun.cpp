@@ -1,6 +1,7 @@
 #include "Veltrane/Practice/ZavePracticeRun.h"
 
 #include "Common/Clock.h"
+#include "Veltrane/Session/RecordChecks.h"
 #include "Veltrane/Session/ZaveStoreError.h"
 
 #include <QSet>
@@ -10,22 +11,12 @@
 
 namespace {
 
-[[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
+using recordcheck::invalid;
+using recordcheck::distinctIDs;
 
 // Finite, not below zero (negative zero counts as zero) and not above the limit.
 bool isPracticeTime(double seconds, double limit) {
     return std::isfinite(seconds) && seconds >= 0 && seconds <= limit;
-}
-
-template <class List>
-bool idsDistinct(const List& list) {
-    QSet<QUuid> seen;
-    for (const auto& item : list)
-        if (!seen.contains(item.id))
-            seen.insert(item.id);
-        else
-            return false;
-    return true;
 }
 
 } // namespace
@@ -85,9 +76,9 @@ void ZavePracticeRun::validate() const {
         invalid("Invalid practice session");
     if (plannedMinutes && (*plannedMinutes < 1 || *plannedMinutes > 720))
         invalid("Invalid practice session");
-    if (!idsDistinct(takes))
+    if (!distinctIDs(takes))
         invalid("Invalid practice session");
-    if (!idsDistinct(nextTasks))
+    if (!distinctIDs(nextTasks))
         invalid("Invalid practice session");
     for (const auto& take : takes)
         if (!isPracticeTime(take.elapsedSeconds, elapsedSeconds + 1))

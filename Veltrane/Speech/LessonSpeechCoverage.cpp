@@ -1,5 +1,6 @@
 #include "Veltrane/Speech/LessonSpeechCoverage.h"
 
+#include "Veltrane/Session/RecordChecks.h"
 #include "Veltrane/Session/ZaveStoreError.h"
 #include "Veltrane/Speech/ZaveDuration.h"
 
@@ -14,7 +15,7 @@ constexpr double kTolerance = 0.01;
 constexpr double kMaximumDuration = 7200;
 constexpr std::size_t kMaximumSections = 288;
 
-[[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
+using recordcheck::invalid;
 
 std::vector<LessonSpeechSection> sectionsIn(const std::vector<LessonSpeechSection>& all,
                                             LessonSpeechSection::State state) {

@@ -1,16 +1,17 @@
 #include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
 
 #include "Common/UuidText.h"
+#include "Veltrane/Session/RecordChecks.h"
 #include "Veltrane/Session/ZaveStoreError.h"
 
 #include <algorithm>
-#include <set>
 
 namespace cj = common::json;
 
 namespace {
 
-[[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
+using recordcheck::invalid;
+using recordcheck::distinctIDs;
 
 // At most 12 characters, each an ASCII digit or lower-case letter; empty passes.
 bool safeExtension(const QString& extension) {
@@ -20,14 +21,6 @@ bool safeExtension(const QString& extension) {
         const char16_t u = c.unicode();
         return (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
     });
-}
-
-template <class List>
-bool distinctIDs(const List& list) {
-    std::set<QUuid> ids;
-    for (const auto& e : list)
-        ids.insert(e.id);
-    return ids.size() == list.size();
 }
 
 ZaveAudioItem* itemWithAsset(std::vector<ZaveAudioItem>& items, const QUuid& assetID) {
