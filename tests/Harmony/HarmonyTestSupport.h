@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include "Veltrane/Drums/ZaveGrooveError.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
 
@@ -10,7 +12,6 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace harmonytest {
 

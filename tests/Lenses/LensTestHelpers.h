@@ -1,12 +1,13 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include "Veltrane/Lenses/ZaveScaleGuitarPosition.h"
 
 #include <QString>
 #include <QStringList>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // "E shape (7–10)"
 inline QStringList summary(const std::vector<ZaveScaleGuitarPosition>& positions) {

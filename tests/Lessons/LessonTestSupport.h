@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include "Common/Error.h"
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
@@ -10,7 +12,6 @@
 #include <functional>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace lessontest {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include "Veltrane/Session/ZaveFixture.h"
 #include "Veltrane/Store/ZaveStore.h"
 
@@ -10,9 +12,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Failure messages show texts as texts. Declared here, where every test of this folder sees
-// it, so that all of them print QString the same way.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace storetest {
 

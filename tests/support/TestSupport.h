@@ -13,9 +13,14 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <ostream>
+
 #include <exception>
 #include <functional>
 #include <optional>
+
+// Failure messages show texts as texts, in every test executable alike.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace testsupport {
 
