@@ -12,7 +12,7 @@ struct Row {
     std::vector<qint64> steps; // counted across the bar from 0
 };
 
-struct Spec {
+struct Recipe {
     const char* title;
     const char* category;
     qint64 beats;
@@ -26,30 +26,30 @@ struct Spec {
     bool fill = false;
 };
 
-Entry build(const Spec& spec) {
+Entry build(const Recipe& recipe) {
     Groove g;
-    g.title = QString::fromUtf8(spec.title);
-    g.tempo = spec.tempo;
-    g.swing = spec.swing;
-    g.beats = spec.beats;
-    g.denominator = spec.denominator;
-    g.subdivisions.assign(size_t(spec.beats), spec.stepsPerBeat);
-    if (!spec.grouping.empty())
-        g.grouping = spec.grouping;
-    g.showToms = spec.showToms;
+    g.title = QString::fromUtf8(recipe.title);
+    g.tempo = recipe.tempo;
+    g.swing = recipe.swing;
+    g.beats = recipe.beats;
+    g.denominator = recipe.denominator;
+    g.subdivisions.assign(size_t(recipe.beats), recipe.stepsPerBeat);
+    if (!recipe.grouping.empty())
+        g.grouping = recipe.grouping;
+    g.showToms = recipe.showToms;
     g.notes.clear();
-    const qint64 n = spec.stepsPerBeat;
-    if (spec.fill) {
+    const qint64 n = recipe.stepsPerBeat;
+    if (recipe.fill) {
         for (qint64 beat = 0; beat < 4; ++beat) {
             const DrumRole role = beat < 2 ? DrumRole::snare : beat == 2 ? DrumRole::rack : DrumRole::floor;
             for (qint64 s = 0; s < n; ++s)
                 g.notes.push_back(GrooveNote::make(role, 0, beat, s, s == 0 ? QStringLiteral("accent") : QStringLiteral("normal")));
         }
     }
-    for (const Row& row : spec.rows)
+    for (const Row& row : recipe.rows)
         for (qint64 k : row.steps)
             g.notes.push_back(GrooveNote::make(row.role, 0, k / n, k % n, QString::fromUtf8(row.articulation)));
-    return {g.title, QString::fromUtf8(spec.category), std::move(g)};
+    return {g.title, QString::fromUtf8(recipe.category), std::move(g)};
 }
 
 std::vector<Entry> buildCatalogue() {
@@ -60,7 +60,7 @@ std::vector<Entry> buildCatalogue() {
     const char* meters = "Meters & Textures";
     const char* studies = "Studies & Fills";
     const std::vector<qint64> eighths = {0, 2, 4, 6, 8, 10, 12, 14};
-    const std::vector<Spec> specs{
+    const std::vector<Recipe> recipes{
         {"Straight Rock", rock, 4, 4, 92, 4,
          {{R::kick, "normal", {0, 8}}, {R::snare, "accent", {4, 12}}, {R::hatClosed, "normal", eighths}}},
         {"Pop Lift", rock, 4, 4, 110, 4,
@@ -126,9 +126,9 @@ std::vector<Entry> buildCatalogue() {
         {"Triplet fill", studies, 4, 4, 80, 3, {}, 50, {}, true, true},
     };
     std::vector<Entry> out;
-    out.reserve(specs.size());
-    for (const Spec& spec : specs)
-        out.push_back(build(spec));
+    out.reserve(recipes.size());
+    for (const Recipe& recipe : recipes)
+        out.push_back(build(recipe));
     return out;
 }
 
