@@ -9,6 +9,8 @@
 #include "Common/Files.h"
 
 #include <QCoreApplication>
+
+#include <chrono>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -72,6 +74,27 @@ void BM_Load(benchmark::State& state) {
     }
 }
 
+// Both in one run, so the ratio (verified save ÷ plain write) is read off one counter.
+void BM_SaveToPlainRatio(benchmark::State& state) {
+    QTemporaryDir dir;
+    ZaveStoreCore store(dir.path() + QStringLiteral("/store"));
+    store.load();
+    const ZaveDocument& doc = cached(state.range(0));
+    const QByteArray bytes = doc.encoded();
+    double plain = 0, verified = 0;
+    quint64 revision = 1;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        common::files::writeAtomically(dir.path() + QStringLiteral("/plain.json"), bytes);
+        auto t1 = std::chrono::steady_clock::now();
+        store.save(doc, revision++);
+        auto t2 = std::chrono::steady_clock::now();
+        plain += std::chrono::duration<double>(t1 - t0).count();
+        verified += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = verified / plain;
+}
+
 void BM_SmallDocumentSave(benchmark::State& state) {
     QTemporaryDir dir;
     ZaveStoreCore store(dir.path());
@@ -87,6 +110,7 @@ void BM_SmallDocumentSave(benchmark::State& state) {
 BENCHMARK(BM_PlainAtomicWrite)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VerifiedSave)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveToPlainRatio)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallDocumentSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
