@@ -211,7 +211,8 @@ ZaveDocument ZaveStoreCore::restorePreviousSave() {
     const QString base = root();
     const QString current = base + QLatin1Char('/') + kDocument;
     const QString previous = base + QLatin1Char('/') + kPrevious;
-    ZaveDocument document = decode(previous);
+    const QByteArray restored = readWhole(previous, maximumMetadataBytes);
+    ZaveDocument document = decodeBytes(restored);
     if (entryExists(current)) {
         const QString recoveries = directory(QStringLiteral("Recoveries"));
         try {
@@ -224,7 +225,6 @@ ZaveDocument ZaveStoreCore::restorePreviousSave() {
             throw ZaveStoreError::unavailable(QStringLiteral("The current file could not be preserved for recovery"));
         }
     }
-    const QByteArray restored = readWhole(previous, maximumMetadataBytes);
     common::files::writeAtomically(current, restored);
     m_lastWrittenDigest = common::digest::sha256(restored);
     m_mayWrite = true;
@@ -533,16 +533,11 @@ ZaveAsset ZaveStoreCore::finalizeCapture(const ZaveCaptureManifest& manifest) {
 
 void ZaveStoreCore::acknowledgeCapture(const QUuid& captureID) {
     const ZaveDocument saved = decode(root() + QLatin1Char('/') + kDocument);
-    // Read through the stored form, so this holds whatever record type the document uses.
-    const cj::Value json = saved.toJson();
-    const auto recordings = json.find("recordings");
-    if (recordings == json.end() || !recordings->is_array())
-        return;
-    const std::string id = common::uuids::upper(captureID).toStdString();
-    const bool saved_ = std::any_of(recordings->begin(), recordings->end(), [&](const cj::Value& r) {
-        return r.value("id", std::string()) == id && r.value("assetID", std::string()) == id;
-    });
-    if (saved_)
+    const bool held = saved.recordings
+                      && std::any_of(saved.recordings->begin(), saved.recordings->end(), [&](const ZaveRecording& r) {
+                             return r.id == captureID && r.assetID == captureID;
+                         });
+    if (held)
         removeIfPresent(directory(QStringLiteral("Captures")) + QLatin1Char('/') + common::uuids::lower(captureID)
                         + QStringLiteral(".json"));
 }
@@ -617,22 +612,13 @@ QList<ZaveGeneratedStemGroup> ZaveStoreCore::pendingGeneratedStems() {
 
 void ZaveStoreCore::acknowledgeGeneratedStems(const ZaveGeneratedStemGroup& group) {
     const ZaveDocument saved = decode(root() + QLatin1Char('/') + kDocument);
-    const cj::Value json = saved.toJson();
-    const auto library = json.find("audioLibrary");
-    auto listHas = [&](const char* list, const char* key, const QUuid& id) {
-        if (library == json.end() || !library->contains(list) || !(*library)[list].is_array())
-            return false;
-        const std::string wanted = common::uuids::upper(id).toStdString();
-        for (const auto& entry : (*library)[list])
-            if (entry.is_object() && entry.value(key, std::string()) == wanted)
-                return true;
-        return false;
-    };
-    bool durable = listHas("projects", "id", group.project.id);
+    bool durable = saved.audioLibrary
+                   && std::any_of(saved.audioLibrary->projects.begin(), saved.audioLibrary->projects.end(),
+                                  [&](const ZaveStemProject& p) { return p.id == group.project.id; });
     for (const auto& asset : group.assets)
         durable = durable && std::find(saved.assets.begin(), saved.assets.end(), asset) != saved.assets.end();
     for (const auto& item : group.items)
-        durable = durable && listHas("items", "assetID", item.assetID);
+        durable = durable && saved.audioLibraryHoldsAsset(item.assetID);
     if (!durable)
         throw ZaveStoreError::invalidDocument(QStringLiteral("Generated stems have not been durably saved"));
     for (const auto& asset : group.assets)
