@@ -204,22 +204,4 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes) {
     return result;
 }
 
-qint64 copyRegularFile(const QString& source, const QString& dest, qint64 maxBytes) {
-    const ReadResult read = readRegularFile(source, maxBytes);
-    if (!read.bytes) {
-        switch (read.failure) {
-        case ReadFailure::missing:
-            throw FileError(QStringLiteral("The file does not exist"));
-        case ReadFailure::notRegular:
-            throw FileError(QStringLiteral("Not a regular file"));
-        case ReadFailure::tooLarge:
-            throw FileError(QStringLiteral("The file is too large"));
-        case ReadFailure::unreadable:
-            throw FileError(QStringLiteral("The file could not be read"));
-        }
-    }
-    writeAtomically(dest, *read.bytes);
-    return read.bytes->size();
-}
-
 } // namespace common::files

@@ -74,8 +74,4 @@ OpenedFile openRegularFile(const QString& path);
 // at most maxBytes, and reads it from the same descriptor.
 ReadResult readRegularFile(const QString& path, qint64 maxBytes);
 
-// Copies an outside file to dest (0600, atomically) after the same checks; returns the byte
-// count copied. Throws FileError with a plain reason when a check fails.
-qint64 copyRegularFile(const QString& source, const QString& dest, qint64 maxBytes);
-
 } // namespace common::files

@@ -121,6 +121,12 @@ TEST(Files, OutsideFileChecks) {
     EXPECT_EQ(common::files::readRegularFile(link, 10).failure, ReadFailure::notRegular);
     EXPECT_EQ(common::files::readRegularFile(tmp.path(), 10).failure, ReadFailure::notRegular);
     EXPECT_EQ(common::files::readRegularFile(tmp.path() + QStringLiteral("/none"), 10).failure, ReadFailure::missing);
-    EXPECT_THROW(common::files::copyRegularFile(link, tmp.path() + QStringLiteral("/out"), 10), common::files::FileError);
-    EXPECT_FALSE(QFile::exists(tmp.path() + QStringLiteral("/out")));
+    // A link is refused when opened, so nothing is ever copied from what it points at.
+    const auto opened = common::files::openRegularFile(link);
+    EXPECT_FALSE(opened.isOpen());
+    EXPECT_EQ(opened.failure(), ReadFailure::notRegular);
+    auto real = common::files::openRegularFile(file);
+    ASSERT_TRUE(real.isOpen());
+    EXPECT_EQ(real.copyTo(tmp.path() + QStringLiteral("/out")), 10);
+    EXPECT_EQ(common::files::readRegularFile(tmp.path() + QStringLiteral("/out"), 10).bytes, QByteArray(10, 'x'));
 }
