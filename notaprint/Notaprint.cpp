@@ -1,6 +1,6 @@
 #include "notaprint/Notaprint.h"
 
-#include "BatterloCore/Notation/LessonDiagram.h"
+#include "LessonDiagrams/LessonDiagram.h"
 #include "BatterloCore/Notation/NotationFonts.h"
 #include "Common/Files.h"
 #include "Common/Json.h"
@@ -18,7 +18,7 @@ namespace notaprint {
 
 namespace {
 
-using namespace batterlo::diagram;
+using namespace lessondiagram;
 using common::json::Value;
 
 // Every check that stops the run throws one of these with its message.

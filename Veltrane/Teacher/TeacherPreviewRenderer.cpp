@@ -1,7 +1,7 @@
 #include "Veltrane/Teacher/TeacherPreviewRenderer.h"
 
 #include "BatterloCore/Notation/ChordChart.h"
-#include "BatterloCore/Notation/LessonDiagram.h"
+#include "LessonDiagrams/LessonDiagram.h"
 #include "BatterloCore/Notation/NotationFonts.h"
 #include "BatterloCore/Notation/StrumScoreRenderer.h"
 
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <numbers>
 
-using namespace batterlo::diagram;
+using namespace lessondiagram;
 using common::json::Value;
 
 namespace {

@@ -1,5 +1,5 @@
 #include "BatterloCore/Groove.h"
-#include "BatterloCore/Notation/LessonDiagram.h"
+#include "LessonDiagrams/LessonDiagram.h"
 #include "BatterloNotation/RecordingCanvas.h"
 #include "Veltrane/Teacher/TeacherPreviewRenderer.h"
 
@@ -183,7 +183,7 @@ TEST(TeacherPreviewRenderer, ChartCircleStrumAndFrame) {
     ASSERT_TRUE(r.hasText("K3"));
     EXPECT_NEAR(r.canvas->texts("K3").front().textCentre.x(), 600 + 280, 0.05);
     EXPECT_NEAR(r.canvas->texts("m0").front().textCentre.x(), 600, 0.05);
-    EXPECT_EQ(r.canvas->texts("m0").front().pen.color(), batterlo::diagram::colours::gold());
+    EXPECT_EQ(r.canvas->texts("m0").front().pen.color(), lessondiagram::colours::gold());
 
     auto strum = make("strum");
     strum.counts = names(8);
@@ -226,7 +226,7 @@ TEST(TeacherPreviewRenderer, ChordGripAndGrooveTable) {
     EXPECT_EQ(t.canvas->linesOfWidth(0.5).size(), 12u);
     EXPECT_TRUE(t.hasText("a · b · c · d"));
     EXPECT_TRUE(t.hasText("• normal · > accent · (•) ghost · × cross · ○ open · ◇ ride · ✳ crash · •• flam"));
-    EXPECT_EQ(t.canvas->texts("3 + 4 +").front().pen.color(), batterlo::diagram::colours::gold());
+    EXPECT_EQ(t.canvas->texts("3 + 4 +").front().pen.color(), lessondiagram::colours::gold());
 
     auto staff = make("groove");
     staff.grooveNotation = notation(2, 4);

@@ -1,4 +1,4 @@
-#include "BatterloCore/Notation/LessonDiagram.h"
+#include "LessonDiagrams/LessonDiagram.h"
 
 #include "BatterloCore/Notation/ChordChart.h"
 #include "BatterloCore/Notation/DrumScoreRenderer.h"
@@ -12,7 +12,8 @@
 #include <cmath>
 #include <limits>
 
-namespace batterlo::diagram {
+namespace lessondiagram {
+using namespace batterlo;
 
 using notation::Face;
 using common::json::Value;
@@ -384,4 +385,4 @@ QString durationText(double duration) {
     return QString::fromLatin1(buffer) + (duration == 1 ? QStringLiteral(" bar") : QStringLiteral(" bars"));
 }
 
-} // namespace batterlo::diagram
+} // namespace lessondiagram

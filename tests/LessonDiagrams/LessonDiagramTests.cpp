@@ -1,12 +1,12 @@
-#include "BatterloCore/Notation/LessonDiagram.h"
+#include "LessonDiagrams/LessonDiagram.h"
 #include "BatterloCore/Notation/NotationFonts.h"
-#include "RecordingCanvas.h"
+#include "BatterloNotation/RecordingCanvas.h"
 
 #include <QRawFont>
 
 #include <gtest/gtest.h>
 
-using namespace batterlo::diagram;
+using namespace lessondiagram;
 using recording::Canvas;
 using recording::Kind;
 using recording::near;

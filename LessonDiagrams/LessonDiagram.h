@@ -20,7 +20,7 @@
 
 class QPainter;
 
-namespace batterlo::diagram {
+namespace lessondiagram {
 
 inline constexpr int kPageWidth = 1200;
 inline constexpr int kStandardHeight = 900;
@@ -118,9 +118,9 @@ FretboardResult drawFretboard(DiagramPage& page, const std::vector<std::vector<s
 
 // The groove's notation when it is drawable here: 1–4 bars, 1–12 beats, a beat unit of 4 or 8,
 // one subdivision of 2–4 per beat of every bar, at most 1200 notes.
-bool isDrawableNotation(const Groove& groove);
+bool isDrawableNotation(const batterlo::Groove& groove);
 // The notation carried as groove JSON text, or nothing when it does not decode.
-std::optional<Groove> decodeNotation(const QString& text);
+std::optional<batterlo::Groove> decodeNotation(const QString& text);
 
 // Page height of a groove diagram: tall enough for six text rows per bar and, when the
 // description carries drawable notation of `notationBars` bars, for every staff bar above
@@ -128,7 +128,7 @@ std::optional<Groove> decodeNotation(const QString& text);
 double grooveCanvasHeight(qsizetype noteRows, std::optional<qint64> notationBars);
 
 // One staff bar per groove bar, 230 apart from y 190, through the drum score renderer.
-void drawGrooveStaff(DiagramPage& page, const Groove& groove);
+void drawGrooveStaff(DiagramPage& page, const batterlo::Groove& groove);
 
 enum class GrooveGridResult { drawn, invalidGrid, missingCounts };
 enum class GridFace { monospaced, proportional };
@@ -139,4 +139,4 @@ GrooveGridResult drawGrooveGrid(DiagramPage& page, const QStringList& labels, co
 // "%g bar" with the plural "s" unless the duration is exactly 1.
 QString durationText(double duration);
 
-} // namespace batterlo::diagram
+} // namespace lessondiagram
