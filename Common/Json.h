@@ -243,6 +243,15 @@ QString rawValue(E e) {
     return {};
 }
 
+// Every case of an enumeration, in case order.
+template <class E>
+std::vector<E> allCases() {
+    std::vector<E> out;
+    for (const auto& entry : EnumTable<E>::entries)
+        out.push_back(entry.value);
+    return out;
+}
+
 template <class E>
 std::optional<E> fromRawValue(const QString& raw) {
     const QByteArray utf8 = raw.toUtf8();

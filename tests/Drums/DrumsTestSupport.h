@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestSupport.h"
 #include "Veltrane/Drums/ZaveGroove.h"
 
 #include <QString>
@@ -8,15 +9,7 @@
 
 namespace drumstest {
 
-// The reason text of a ZaveGrooveError or VTFidelityError, or "ok" when nothing was thrown.
-inline QString outcome(const std::function<void()>& f) {
-    try {
-        f();
-        return QStringLiteral("ok");
-    } catch (const common::UserFacingError& e) {
-        return e.message();
-    }
-}
+using testsupport::outcome;
 
 inline VTMeter meter(qint64 n, qint64 d, std::vector<qint64> grouping) { return {n, d, std::move(grouping)}; }
 

@@ -1,6 +1,6 @@
 #include "GuitarTestHelpers.h"
 #include "Veltrane/Guitar/ZaveFretboardFingering.h"
-#include "Veltrane/Harmony/ZaveChord.h"
+#include "Veltrane/Model/ZaveChord.h"
 
 #include <gtest/gtest.h>
 

@@ -195,7 +195,7 @@ TEST(ZaveHarmony, QualityTablesAndParsing) {
     EXPECT_EQ(chordquality::fromRawValue("m7b5"), ZaveChordQuality::m7b5);
     EXPECT_EQ(chordquality::fromRawValue("custom"), std::nullopt);
 
-    const auto all = zaveAllCases<ZaveProgressionQuality>();
+    const auto all = common::json::allCases<ZaveProgressionQuality>();
     ASSERT_EQ(all.size(), 20u);
     QStringList names, suffixes;
     int identical = 0;
@@ -216,6 +216,6 @@ TEST(ZaveHarmony, QualityTablesAndParsing) {
 
     EXPECT_EQ(arpeggio::fromRawValue("Half diminished 7"), ZaveArpeggio::halfDim);
     EXPECT_EQ(arpeggio::intervals(ZaveArpeggio::augmented), (Notes{0, 4, 8}));
-    EXPECT_EQ(zaveAllCases<ZaveArpeggio>().size(), 8u);
+    EXPECT_EQ(common::json::allCases<ZaveArpeggio>().size(), 8u);
     EXPECT_EQ(arpeggio::fromRawValue("major triad"), std::nullopt);
 }

@@ -15,16 +15,7 @@
 
 namespace harmonytest {
 
-// "ok", or the sentence of the groove error the call threw.
-template <class F>
-QString outcome(F&& f) {
-    try {
-        f();
-        return QStringLiteral("ok");
-    } catch (const ZaveGrooveError& e) {
-        return e.message();
-    }
-}
+using testsupport::outcome;
 
 inline std::vector<QString> labels(const std::vector<ZaveHarmonySuggestion>& list) {
     std::vector<QString> out;

@@ -20,7 +20,7 @@ Labels stepLabels(const ZaveHarmony& h) {
 
 TEST(ZaveProgressionPreset, NamesAndLookup) {
     QStringList names;
-    for (auto p : zaveAllCases<ZaveProgressionPreset>())
+    for (auto p : common::json::allCases<ZaveProgressionPreset>())
         names << progressionpreset::id(p);
     EXPECT_EQ(names.join("|"), "12-bar blues|Minor 12-bar blues|ii–V–I–vi|iiø–V–i–VI|I–vi–IV–V|I–V–vi–IV");
     EXPECT_EQ(progressionpreset::fromRawValue("ii–V–I–vi"), ZaveProgressionPreset::jazz);

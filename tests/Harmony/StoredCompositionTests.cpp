@@ -302,7 +302,7 @@ TEST(ZaveStoredComposition, CompositionValidationOrder) {
 
 TEST(ZaveStoredComposition, SmallTypes) {
     EXPECT_EQ(lensinstrument::tuning(ZaveLensInstrument::ukulele), (std::vector<int>{67, 60, 64, 69}));
-    EXPECT_EQ(zaveAllCases<ZaveCircleRelation>().size(), 5u);
+    EXPECT_EQ(common::json::allCases<ZaveCircleRelation>().size(), 5u);
     EXPECT_EQ(cj::rawValue(ZaveChordSpacing::open), "open");
     EXPECT_EQ(cj::rawValue(ZaveProgressionSound::off), "off");
     EXPECT_DOUBLE_EQ(ZaveHarmonyTimbre::droneWidthUp, std::pow(2.0, 3.5 / 1200));

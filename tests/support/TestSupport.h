@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Common/Dates.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Common/Error.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -90,6 +91,16 @@ inline std::optional<QString> failure(const std::function<void()>& f) {
         return e.reason();
     }
     return std::nullopt;
+}
+
+// The sentence of the user-facing error `f` throws, or "ok" when it passes.
+inline QString outcome(const std::function<void()>& f) {
+    try {
+        f();
+        return QStringLiteral("ok");
+    } catch (const common::UserFacingError& e) {
+        return e.message();
+    }
 }
 
 // Expected outcomes in tables of record checks: a reason, or `valid`.

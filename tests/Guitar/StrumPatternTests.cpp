@@ -1,11 +1,11 @@
-#include "HarmonyTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 
 #include <functional>
 #include <set>
 
-using namespace harmonytest;
+using testsupport::outcome;
 using Bar = std::vector<int>;
 using Texts = std::vector<QString>;
 namespace cj = common::json;

@@ -1,11 +1,11 @@
-#include "HarmonyTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "Veltrane/Guitar/ZaveRhythmGate.h"
 
 #include <functional>
 #include <limits>
 
-using namespace harmonytest;
+using testsupport::outcome;
 using Steps = std::vector<int>;
 namespace cj = common::json;
 
@@ -38,7 +38,7 @@ TEST(ZaveRhythmGate, DefaultsAndTargets) {
     EXPECT_EQ(gatetarget::title(ZaveGateTarget::drone), "Drone");
     EXPECT_EQ(gatetarget::title(ZaveGateTarget::progression), "Keys");
     EXPECT_EQ(gatetarget::title(ZaveGateTarget::both), "Both");
-    EXPECT_EQ(zaveAllCases<ZaveGateTarget>(),
+    EXPECT_EQ(common::json::allCases<ZaveGateTarget>(),
               (std::vector<ZaveGateTarget>{ZaveGateTarget::drone, ZaveGateTarget::progression, ZaveGateTarget::both}));
 
     // A disabled gate passes everything and applies to nothing.

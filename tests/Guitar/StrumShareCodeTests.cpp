@@ -1,11 +1,12 @@
-#include "HarmonyTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "Common/Base64.h"
+#include "Veltrane/Drums/ZaveGrooveError.h"
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 
 #include <functional>
 
-using namespace harmonytest;
+using testsupport::outcome;
 using Texts = std::vector<QString>;
 namespace cj = common::json;
 
