@@ -4,7 +4,7 @@
 // BM_LoadDocument is what reading zave.json costs once its bytes are in memory (parse,
 // header, decode, validate); the goal for 10 MiB is under 250 ms.
 
-#include "Veltrane/Session/ZaveFixture.h"
+#include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Store/ZaveDocument.h"
 
 #include <QCoreApplication>

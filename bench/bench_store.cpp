@@ -3,7 +3,7 @@
 // save (encode, staged write, read-back check, backup, replace) and of a load, and the
 // plain write + fsync + rename of the same bytes as the baseline.
 
-#include "Veltrane/Session/ZaveFixture.h"
+#include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Store/ZaveStore.h"
 
 #include "Common/Files.h"

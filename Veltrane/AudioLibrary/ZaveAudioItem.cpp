@@ -1,6 +1,6 @@
 #include "Veltrane/AudioLibrary/ZaveAudioItem.h"
 
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "Common/Json.h"
 #include "Veltrane/AudioLibrary/ZaveAudioItem.h"
 #include "Veltrane/AudioLibrary/ZaveStemProject.h"
-#include "Veltrane/Store/ZaveAsset.h"
+#include "Veltrane/Model/ZaveAsset.h"
 
 #include <QUuid>
 

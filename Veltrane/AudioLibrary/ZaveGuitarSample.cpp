@@ -1,9 +1,9 @@
 #include "Veltrane/AudioLibrary/ZaveGuitarSample.h"
 
 #include "Common/Text.h"
-#include "Veltrane/Session/PitchClass.h"
-#include "Veltrane/Session/RecordChecks.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/PitchClass.h"
+#include "Veltrane/Model/RecordChecks.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <algorithm>
 #include <set>

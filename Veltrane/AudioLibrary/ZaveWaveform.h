@@ -5,7 +5,7 @@
 
 #include "Common/Json.h"
 #include "Veltrane/AudioLibrary/ZaveAudioItem.h"
-#include "Veltrane/Store/ZaveAsset.h"
+#include "Veltrane/Model/ZaveAsset.h"
 
 #include <QUuid>
 

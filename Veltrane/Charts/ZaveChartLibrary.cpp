@@ -1,7 +1,7 @@
 #include "Veltrane/Charts/ZaveChartLibrary.h"
 
-#include "Veltrane/Session/RecordChecks.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/RecordChecks.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <algorithm>
 #include <cmath>

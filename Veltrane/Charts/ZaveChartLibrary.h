@@ -4,8 +4,8 @@
 // page-to-bar links. A chart is named everywhere by the id of its stored PDF asset.
 
 #include "Common/Json.h"
-#include "Veltrane/Session/VTMusicalTimeline.h"
-#include "Veltrane/Store/ZaveAsset.h"
+#include "Veltrane/Model/VTMusicalTimeline.h"
+#include "Veltrane/Model/ZaveAsset.h"
 
 #include <QDateTime>
 #include <QString>

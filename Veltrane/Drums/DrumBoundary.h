@@ -6,7 +6,7 @@
 #include "BatterloCore/DrumRole.h"
 #include "Veltrane/Drums/ZaveBuiltInDrumKit.h"
 #include "Veltrane/Drums/ZaveGroove.h"
-#include "Veltrane/Session/DrumLane.h"
+#include "Veltrane/Model/DrumLane.h"
 
 #include <optional>
 

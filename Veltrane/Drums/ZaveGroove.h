@@ -5,7 +5,7 @@
 
 #include "Common/Json.h"
 #include "Veltrane/Drums/ZaveGrooveError.h"
-#include "Veltrane/Session/VTMusicalTimeline.h"
+#include "Veltrane/Model/VTMusicalTimeline.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,7 @@
 
 #include "Common/Json.h"
 #include "Veltrane/Drums/ZaveGroove.h"
-#include "Veltrane/Session/VTMusicalTimeline.h"
+#include "Veltrane/Model/VTMusicalTimeline.h"
 
 #include <QString>
 

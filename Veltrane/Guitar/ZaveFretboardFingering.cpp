@@ -1,7 +1,7 @@
 #include "ZaveFretboardFingering.h"
 
 #include "ZaveGuitarShape.h"
-#include "Veltrane/Session/PitchClass.h"
+#include "Veltrane/Model/PitchClass.h"
 
 #include <algorithm>
 #include <functional>

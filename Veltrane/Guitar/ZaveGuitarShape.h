@@ -4,7 +4,7 @@
 // colour-chord grips and the open G forms. Lists are pure functions of their inputs, so a
 // stored index into them keeps pointing at the same grip.
 
-#include "Veltrane/Harmony/ZaveChord.h"
+#include "Veltrane/Model/ZaveChord.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "ZaveLessonGuitarVoicings.h"
 
-#include "Veltrane/Session/PitchClass.h"
+#include "Veltrane/Model/PitchClass.h"
 #include <algorithm>
 #include <set>
 

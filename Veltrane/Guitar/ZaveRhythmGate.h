@@ -5,7 +5,7 @@
 // copy and neither allocate nor lock.
 
 #include "Common/Json.h"
-#include "Veltrane/Session/VTMixer.h"
+#include "Veltrane/Model/VTMixer.h"
 
 #include <QString>
 

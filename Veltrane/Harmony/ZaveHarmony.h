@@ -5,7 +5,7 @@
 // scheduler can call them on its own copy without locks.
 
 #include "Common/Json.h"
-#include "Veltrane/Harmony/ZaveChord.h"
+#include "Veltrane/Model/ZaveChord.h"
 #include "Veltrane/Harmony/ZaveHarmonyTypes.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // Colour-chord suggestions, chosen chords and pinning of diatonic steps.
 
 #include "Veltrane/Harmony/ZaveHarmony.h"
-#include "Veltrane/Session/PitchClass.h"
+#include "Veltrane/Model/PitchClass.h"
 
 #include <algorithm>
 #include <set>

@@ -3,21 +3,12 @@
 // The small enumerations and records the harmony value is made of.
 
 #include "Common/Json.h"
-#include "Veltrane/Harmony/ZaveChord.h"
+#include "Veltrane/Model/ZaveChord.h"
 
 #include <QString>
 
 #include <optional>
 #include <vector>
-
-// Every case of an enumeration coded through EnumTable, in declaration order.
-template <class E>
-std::vector<E> zaveAllCases() {
-    std::vector<E> out;
-    for (const auto& entry : common::json::EnumTable<E>::entries)
-        out.push_back(entry.value);
-    return out;
-}
 
 enum class ZaveHarmonyPalette { major, minor };
 enum class ZaveChordLevel { triad, seventh, open };

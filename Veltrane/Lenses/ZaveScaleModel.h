@@ -4,7 +4,7 @@
 // position families, degree names, and the keyboard notes and circuit of a scale.
 
 #include "Common/Json.h"
-#include "Veltrane/Session/PitchClass.h"
+#include "Veltrane/Model/PitchClass.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
-#include "Veltrane/Session/VTMusicalTimeline.h"
+#include "Veltrane/Model/VTMusicalTimeline.h"
 
 #include <QString>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "Veltrane/Practice/ZavePracticeChordStudy.h"
 
 #include "Common/Text.h"
-#include "Veltrane/Session/PitchClass.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/PitchClass.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <algorithm>
 #include <set>

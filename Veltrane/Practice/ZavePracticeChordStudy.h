@@ -2,7 +2,7 @@
 
 #include "Common/Json.h"
 #include "Veltrane/Guitar/ZaveGuitarShape.h"
-#include "Veltrane/Harmony/ZaveChord.h"
+#include "Veltrane/Model/ZaveChord.h"
 
 #include <QString>
 #include <array>

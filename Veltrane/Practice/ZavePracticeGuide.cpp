@@ -1,7 +1,7 @@
 #include "Veltrane/Practice/ZavePracticeGuide.h"
 
 #include "Common/Text.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 namespace practicetext {
 

@@ -2,7 +2,7 @@
 
 #include "Common/Json.h"
 #include "Veltrane/Practice/ZavePracticeGuide.h"
-#include "Veltrane/Session/VTSessionCore.h"
+#include "Veltrane/Model/VTSessionCore.h"
 
 #include <QString>
 #include <array>

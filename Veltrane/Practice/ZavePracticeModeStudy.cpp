@@ -1,5 +1,5 @@
 #include "Veltrane/Practice/ZavePracticeModeStudy.h"
-#include "Veltrane/Session/PitchClass.h"
+#include "Veltrane/Model/PitchClass.h"
 
 namespace {
 using vtpitch::pitchClass;

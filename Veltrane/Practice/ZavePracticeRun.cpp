@@ -1,8 +1,8 @@
 #include "Veltrane/Practice/ZavePracticeRun.h"
 
 #include "Common/Clock.h"
-#include "Veltrane/Session/RecordChecks.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/RecordChecks.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <QSet>
 

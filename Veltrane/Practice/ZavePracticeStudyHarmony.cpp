@@ -3,7 +3,7 @@
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Practice/ZavePracticeChordStudy.h"
 #include "Veltrane/Practice/ZavePracticeModeStudy.h"
-#include "Veltrane/Session/PitchClass.h"
+#include "Veltrane/Model/PitchClass.h"
 
 #include <algorithm>
 

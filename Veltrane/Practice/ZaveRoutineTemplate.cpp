@@ -1,7 +1,7 @@
 #include "Veltrane/Practice/ZaveRoutineTemplate.h"
 
 #include "Common/UuidText.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <QSet>
 

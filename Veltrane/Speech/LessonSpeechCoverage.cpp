@@ -1,7 +1,7 @@
 #include "Veltrane/Speech/LessonSpeechCoverage.h"
 
-#include "Veltrane/Session/RecordChecks.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/RecordChecks.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Speech/ZaveDuration.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
 
 #include "Common/UuidText.h"
-#include "Veltrane/Session/RecordChecks.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/RecordChecks.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <algorithm>
 
@@ -13,16 +13,6 @@ namespace {
 using recordcheck::invalid;
 using recordcheck::distinctIDs;
 
-// At most 12 characters, each an ASCII digit or lower-case letter; empty passes.
-bool safeExtension(const QString& extension) {
-    if (extension.size() > 12)
-        return false;
-    return std::all_of(extension.begin(), extension.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
-    });
-}
-
 ZaveAudioItem* itemWithAsset(std::vector<ZaveAudioItem>& items, const QUuid& assetID) {
     for (auto& item : items)
         if (item.assetID == assetID)
@@ -32,23 +22,6 @@ ZaveAudioItem* itemWithAsset(std::vector<ZaveAudioItem>& items, const QUuid& ass
 
 bool hasItem(const std::vector<ZaveAudioItem>& items, const QUuid& id) {
     return std::any_of(items.begin(), items.end(), [&](const ZaveAudioItem& i) { return i.id == id; });
-}
-
-// The journal keeps assets in the document's own form. Coded here rather than through the
-// store's library, which itself depends on this folder.
-cj::Value assetToJson(const ZaveAsset& a) {
-    return {{"id", cj::encode(a.id)},
-            {"kind", cj::encode(a.kind)},
-            {"displayName", cj::encode(a.displayName)},
-            {"fileExtension", cj::encode(a.fileExtension)},
-            {"byteCount", a.byteCount},
-            {"importedAt", cj::encode(a.importedAt)}};
-}
-
-ZaveAsset assetFromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"),           cj::required<ZaveAssetKind>(v, "kind"),
-            cj::required<QString>(v, "displayName"), cj::required<QString>(v, "fileExtension"),
-            cj::required<qint64>(v, "byteCount"),    cj::required<QDateTime>(v, "importedAt")};
 }
 
 } // namespace
@@ -126,7 +99,7 @@ void ZaveGeneratedStemGroup::validate() const {
         const auto& asset = assets[i];
         const auto& item = items[i];
         const auto& track = project.tracks[i];
-        if (asset.byteCount < 0 || !safeExtension(asset.fileExtension))
+        if (asset.byteCount < 0 || !isSafeFileExtension(asset.fileExtension))
             invalid("Unsafe asset reference");
         const ZaveAudioInfo expected{stemSampleRate, frames, stemChannels};
         if (asset.kind != ZaveAssetKind::audio || asset.fileExtension != QLatin1String("caf")
@@ -199,7 +172,7 @@ ZaveGeneratedStemGroup ZaveGeneratedStemGroup::fromJson(const cj::Value& v) {
         cj::fail("assets: expected an array");
     for (const auto& a : assetList) {
         try {
-            g.assets.push_back(assetFromJson(a));
+            g.assets.push_back(ZaveAsset::fromJson(a));
         } catch (const common::DecodingError& e) {
             cj::fail(std::string("assets: ") + e.what());
         }
@@ -212,7 +185,7 @@ ZaveGeneratedStemGroup ZaveGeneratedStemGroup::fromJson(const cj::Value& v) {
 cj::Value ZaveGeneratedStemGroup::toJson() const {
     cj::Value assetList = cj::Value::array();
     for (const auto& a : assets)
-        assetList.push_back(assetToJson(a));
+        assetList.push_back(a.toJson());
     return {{"source", cj::encode(source)},
             {"assets", std::move(assetList)},
             {"items", cj::encode(items)},

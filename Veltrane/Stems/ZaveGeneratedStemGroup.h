@@ -6,7 +6,7 @@
 
 #include "Common/Json.h"
 #include "Veltrane/AudioLibrary/ZaveAudioLibrary.h"
-#include "Veltrane/Store/ZaveAsset.h"
+#include "Veltrane/Model/ZaveAsset.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "Veltrane/Stems/ZaveSeparationManifest.h"
 
 #include "Common/Digest.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 namespace cj = common::json;
 

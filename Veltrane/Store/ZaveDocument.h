@@ -12,7 +12,7 @@
 #include "Veltrane/Practice/ZavePracticeRun.h"
 #include "Veltrane/Practice/ZaveRoutine.h"
 #include "Veltrane/Speech/ZaveRecording.h"
-#include "Veltrane/Store/ZaveAsset.h"
+#include "Veltrane/Model/ZaveAsset.h"
 #include "Veltrane/Store/ZaveLessonRecords.h"
 #include "Veltrane/Store/ZavePracticeTask.h"
 #include "Veltrane/Store/ZaveWorkspace.h"

@@ -1,6 +1,6 @@
 #include "Veltrane/Store/ZaveLessonRecords.h"
 
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include "Common/Text.h"
 

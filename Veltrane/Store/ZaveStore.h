@@ -4,11 +4,11 @@
 // synchronously; ZaveStore is the actor that runs it on its own thread, one operation at a
 // time, awaited with co_await.
 
-#include "Veltrane/Store/ZaveAsset.h"
+#include "Veltrane/Model/ZaveAsset.h"
 #include "Veltrane/Store/ZaveDocument.h"
 #include "Veltrane/AudioLibrary/ZaveWaveform.h"
 #include "Veltrane/Drums/ZaveKitPayload.h"
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Speech/ZaveRecording.h"
 #include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
 

@@ -1,6 +1,6 @@
 #include "Veltrane/Store/ZaveWorkspace.h"
 
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <algorithm>
 #include <cmath>

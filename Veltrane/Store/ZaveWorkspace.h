@@ -7,7 +7,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Harmony/ZaveComposition.h"
-#include "Veltrane/Session/VTSessionCore.h"
+#include "Veltrane/Model/VTSessionCore.h"
 
 #include <QUuid>
 

@@ -1,4 +1,4 @@
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Speech/LessonSpeechCoverage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Veltrane/Stems/ZaveSeparationManifest.h"
 
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <gtest/gtest.h>
 

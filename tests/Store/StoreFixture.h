@@ -2,7 +2,7 @@
 
 #include "support/TestSupport.h"
 
-#include "Veltrane/Session/ZaveFixture.h"
+#include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Store/ZaveStore.h"
 
 #include "Common/Files.h"

@@ -1,4 +1,4 @@
-#include "Veltrane/Session/VTMusicalTimeline.h"
+#include "Veltrane/Model/VTMusicalTimeline.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "Veltrane/Session/VTMixer.h"
+#include "Veltrane/Model/VTMixer.h"
 
 #include <cmath>
 #include <set>

@@ -1,5 +1,5 @@
-#include "Veltrane/Session/VTMusicalTimeline.h"
-#include "Veltrane/Session/ZaveFixture.h"
+#include "Veltrane/Model/VTMusicalTimeline.h"
+#include "Veltrane/Model/ZaveFixture.h"
 
 #include "SessionTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Veltrane/Session/DrumLane.h"
+#include "Veltrane/Model/DrumLane.h"
 
 namespace drumlanes {
 

@@ -1,4 +1,4 @@
-#include "Veltrane/Session/VTSessionCore.h"
+#include "Veltrane/Model/VTSessionCore.h"
 
 #include <cmath>
 

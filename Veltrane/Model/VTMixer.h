@@ -3,7 +3,7 @@
 // The session's mixer: an ordered list of audio layers.
 
 #include "Common/Json.h"
-#include "Veltrane/Session/VTFidelityError.h"
+#include "Veltrane/Model/VTFidelityError.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Veltrane/Store/ZaveAsset.h"
+#include "Veltrane/Model/ZaveAsset.h"
 
 #include "Common/UuidText.h"
 

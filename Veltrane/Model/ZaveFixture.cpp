@@ -1,6 +1,6 @@
-#include "Veltrane/Session/ZaveFixture.h"
+#include "Veltrane/Model/ZaveFixture.h"
 
-#include "Veltrane/Session/DrumLane.h"
+#include "Veltrane/Model/DrumLane.h"
 
 namespace ZaveFixture {
 

@@ -4,8 +4,8 @@
 // initialiser make(); the session edits single fields of it afterwards.
 
 #include "Common/Json.h"
-#include "Veltrane/Session/VTMixer.h"
-#include "Veltrane/Session/VTMusicalTimeline.h"
+#include "Veltrane/Model/VTMixer.h"
+#include "Veltrane/Model/VTMusicalTimeline.h"
 
 #include <optional>
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Veltrane/Session/VTSessionCore.h"
+#include "Veltrane/Model/VTSessionCore.h"
 
 // The state a new session starts with, before a saved document is loaded.
 namespace ZaveFixture {

@@ -2,7 +2,7 @@
 
 // Helpers of the record checks that refuse a saved document with a short reason.
 
-#include "Veltrane/Session/ZaveStoreError.h"
+#include "Veltrane/Model/ZaveStoreError.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // All types are plain values; checks are explicit validate() calls that throw VTFidelityError.
 
 #include "Common/Json.h"
-#include "Veltrane/Session/VTFidelityError.h"
+#include "Veltrane/Model/VTFidelityError.h"
 
 #include <QString>
 

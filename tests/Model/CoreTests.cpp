@@ -1,6 +1,6 @@
-#include "Veltrane/Session/DrumLane.h"
-#include "Veltrane/Session/VTSessionCore.h"
-#include "Veltrane/Session/ZaveFixture.h"
+#include "Veltrane/Model/DrumLane.h"
+#include "Veltrane/Model/VTSessionCore.h"
+#include "Veltrane/Model/ZaveFixture.h"
 
 #include "SessionTestSupport.h"
 

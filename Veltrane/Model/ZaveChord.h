@@ -1,10 +1,9 @@
 #pragma once
 
-// Chord basics shared by the harmony model, the guitar grips and the lenses. Header-only so
-// that the guitar code can use it without linking the harmony library.
+// Chord basics shared by the harmony model, the guitar grips and the lenses.
 
 #include "Common/Json.h"
-#include "Veltrane/Session/PitchClass.h"
+#include "Veltrane/Model/PitchClass.h"
 
 #include <QString>
 #include <array>

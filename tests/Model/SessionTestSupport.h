@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Veltrane/Session/VTFidelityError.h"
+#include "Veltrane/Model/VTFidelityError.h"
 
 #include <QString>
 
