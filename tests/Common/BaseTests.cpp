@@ -4,11 +4,14 @@
 #include "Common/Files.h"
 #include "Common/Numbers.h"
 #include "Common/Text.h"
+#include "support/AllocationCounter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <limits>
 
@@ -129,4 +132,27 @@ TEST(Files, OutsideFileChecks) {
     ASSERT_TRUE(real.isOpen());
     EXPECT_EQ(real.copyTo(tmp.path() + QStringLiteral("/out")), 10);
     EXPECT_EQ(common::files::readRegularFile(tmp.path() + QStringLiteral("/out"), 10).bytes, QByteArray(10, 'x'));
+}
+
+TEST(AllocationCounter, CountsOnlyTheCallingThreadsAllocations) {
+    testsupport::AllocationCounter counter;
+    double sum = 0;
+    for (int i = 0; i < 100; ++i)
+        sum += i * 0.5;
+    EXPECT_EQ(counter.count(), 0u) << sum;
+
+    auto* v = new std::vector<int>(64);
+    EXPECT_EQ(counter.count(), 2u);
+    delete v;
+
+    std::uint64_t seenThere = 0;
+    std::thread other([&] {
+        testsupport::AllocationCounter there;
+        std::vector<int> elsewhere(128);
+        seenThere = there.count();
+    });
+    testsupport::AllocationCounter duringJoin;
+    other.join();
+    EXPECT_EQ(seenThere, 1u);
+    EXPECT_EQ(duringJoin.count(), 0u);
 }
