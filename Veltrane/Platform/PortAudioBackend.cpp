@@ -1,0 +1,281 @@
+// The hardware output through PortAudio. PortAudio reads the device list only when it is
+// initialised, so a rescan re-initialises it, which is only done while none of its streams
+// is open.
+
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/NullAudioDevice.h"
+
+#include <alsa/asoundlib.h>
+#include <portaudio.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace portaudiobackend {
+
+QString paText(PaError error) { return QString::fromUtf8(Pa_GetErrorText(error)); }
+
+// ALSA reports every device it probes and does not find on standard error; what matters
+// reaches the person through the session's output problem instead.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// PortAudio's library state: initialised once, re-initialised for a rescan when no stream is open.
+class Library {
+public:
+    static Library& shared() {
+        static Library library;
+        return library;
+    }
+
+    PaError state() {
+        std::lock_guard lock(m_lock);
+        ensure();
+        return m_state;
+    }
+
+    PaError rescan() {
+        std::lock_guard lock(m_lock);
+        if (m_openStreams == 0 && m_state == paNoError) {
+            Pa_Terminate();
+            m_state = Pa_Initialize();
+            m_initialised = true;
+        }
+        ensure();
+        return m_state;
+    }
+
+    std::mutex& lock() { return m_lock; }
+    void streamOpened() { ++m_openStreams; }
+    void streamClosed() { --m_openStreams; }
+
+private:
+    void ensure() {
+        if (!m_initialised) {
+            snd_lib_error_set_handler(&quietAlsa);
+            m_state = Pa_Initialize();
+            m_initialised = true;
+        } else if (m_state != paNoError && m_openStreams == 0) {
+            m_state = Pa_Initialize();
+        }
+    }
+
+    std::mutex m_lock;
+    bool m_initialised = false;
+    PaError m_state = paNotInitialized;
+    int m_openStreams = 0;
+};
+
+class PortAudioDevice final : public AudioDevice {
+public:
+    PortAudioDevice(const AudioOutputRoute& route, const AudioStreamFormat& format, common::Clock& clock)
+        : m_route(route), m_format(format), m_clock(clock) {}
+
+    ~PortAudioDevice() override { stop(); }
+
+    QString name() const override { return m_route.name; }
+    bool isNull() const override { return false; }
+    AudioStreamFormat format() const override { return m_format; }
+
+    void start(AudioIOCallback* callback) override {
+        stop();
+        auto& library = Library::shared();
+        std::lock_guard libraryLock(library.lock());
+        const int count = Pa_GetDeviceCount();
+        if (m_route.device < 0 || m_route.device >= count)
+            throw AudioDeviceError(QStringLiteral("The audio output \"%1\" is no longer available.").arg(m_route.name));
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(m_route.device);
+        if (!info || info->maxOutputChannels < 1)
+            throw AudioDeviceError(QStringLiteral("The audio output \"%1\" has no output channels.").arg(m_route.name));
+        m_format.outputChannels = std::min(m_format.outputChannels, info->maxOutputChannels);
+        m_format.inputChannels = 0;
+
+        PaStreamParameters output{};
+        output.device = m_route.device;
+        output.channelCount = m_format.outputChannels;
+        output.sampleFormat = paFloat32 | paNonInterleaved;
+        output.suggestedLatency = info->defaultLowOutputLatency;
+        m_callback = callback;
+        m_sampleTime = 0;
+        m_callbacks.store(0);
+        m_finished.store(false);
+        PaStream* stream = nullptr;
+        PaError error = Pa_OpenStream(&stream, nullptr, &output, m_format.sampleRate, unsigned(m_format.blockFrames),
+                                      paDitherOff, &PortAudioDevice::paCallback, this);
+        if (error != paNoError)
+            throw AudioDeviceError(QStringLiteral("The audio output could not start: %1").arg(paText(error)));
+        library.streamOpened();
+        Pa_SetStreamFinishedCallback(stream, &PortAudioDevice::paFinished);
+        if (const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream))
+            m_outputLatency = streamInfo->outputLatency;
+        error = Pa_StartStream(stream);
+        if (error != paNoError) {
+            Pa_CloseStream(stream);
+            library.streamClosed();
+            throw AudioDeviceError(QStringLiteral("The audio output could not start: %1").arg(paText(error)));
+        }
+        m_stream = stream;
+        m_stopping = false;
+        m_monitor = std::thread([this] { monitor(); });
+    }
+
+    void stop() override {
+        if (!m_stream)
+            return;
+        {
+            std::lock_guard lock(m_monitorLock);
+            m_stopping = true;
+        }
+        m_monitorWake.notify_all();
+        // A failure handler may stop the device from the monitor itself, which then just ends.
+        if (m_monitor.joinable()) {
+            if (m_monitor.get_id() == std::this_thread::get_id())
+                m_monitor.detach();
+            else
+                m_monitor.join();
+        }
+        auto& library = Library::shared();
+        std::lock_guard libraryLock(library.lock());
+        // Abort rather than drain: a device that went away may never drain.
+        Pa_AbortStream(m_stream);
+        Pa_CloseStream(m_stream);
+        library.streamClosed();
+        m_stream = nullptr;
+    }
+
+    bool isRunning() const override { return m_stream && !m_finished.load(); }
+
+private:
+    static int paCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                          PaStreamCallbackFlags flags, void* user) {
+        auto* self = static_cast<PortAudioDevice*>(user);
+        const double now = std::chrono::duration<double>(self->m_clock.uptime()).count();
+        // Stream times have their own origin; only their difference carries over to host time.
+        double ahead = self->m_outputLatency;
+        if (time && time->outputBufferDacTime > 0 && time->currentTime > 0)
+            ahead = time->outputBufferDacTime - time->currentTime;
+        const AudioBlockTime blockTime{self->m_sampleTime, now + std::max(ahead, 0.0)};
+        auto* const* channels = static_cast<float* const*>(output);
+        self->m_callback->process(blockTime, nullptr, 0, channels, self->m_format.outputChannels, int(frames));
+        self->m_sampleTime += std::int64_t(frames);
+        self->countBlock((flags & paOutputUnderflow) != 0);
+        self->m_callbacks.fetch_add(1, std::memory_order_relaxed);
+        return paContinue;
+    }
+
+    static void paFinished(void* user) {
+        auto* self = static_cast<PortAudioDevice*>(user);
+        self->m_finished.store(true);
+        self->m_monitorWake.notify_all();
+    }
+
+    // Watches the running stream from outside the audio thread: a stream that finished by
+    // itself or stopped calling back for a second has failed.
+    void monitor() {
+        std::uint64_t seen = m_callbacks.load();
+        auto lastProgress = m_clock.uptime();
+        std::unique_lock lock(m_monitorLock);
+        while (!m_stopping) {
+            m_monitorWake.wait_for(lock, std::chrono::milliseconds(200));
+            if (m_stopping)
+                return;
+            QString reason;
+            if (m_finished.load()) {
+                reason = QStringLiteral("The audio output stopped working.");
+            } else if (const auto calls = m_callbacks.load(); calls != seen) {
+                seen = calls;
+                lastProgress = m_clock.uptime();
+                continue;
+            } else if (m_clock.uptime() - lastProgress > std::chrono::seconds(1)) {
+                reason = QStringLiteral("The audio output stopped responding.");
+            } else {
+                continue;
+            }
+            m_finished.store(true);
+            lock.unlock();
+            reportFailure(reason);
+            return;
+        }
+    }
+
+    AudioOutputRoute m_route;
+    AudioStreamFormat m_format;
+    common::Clock& m_clock;
+    PaStream* m_stream = nullptr;
+    AudioIOCallback* m_callback = nullptr;
+    double m_outputLatency = 0;
+    std::int64_t m_sampleTime = 0;
+    std::atomic<std::uint64_t> m_callbacks{0};
+    std::atomic<bool> m_finished{false};
+
+    std::mutex m_monitorLock;
+    std::condition_variable m_monitorWake;
+    bool m_stopping = false;
+    std::thread m_monitor;
+};
+
+class PortAudioBackend final : public AudioBackend {
+public:
+    explicit PortAudioBackend(common::Clock& clock) : m_clock(clock) {}
+
+    AudioOutputRoute defaultOutput(bool rescan) override {
+        auto& library = Library::shared();
+        const PaError state = rescan ? library.rescan() : library.state();
+        AudioOutputRoute route;
+        route.name = QStringLiteral("No output");
+        if (state != paNoError) {
+            route.problem = QStringLiteral("The audio system could not start: %1").arg(paText(state));
+            return route;
+        }
+        std::lock_guard lock(library.lock());
+        const PaDeviceIndex index = Pa_GetDefaultOutputDevice();
+        const PaDeviceInfo* info = index == paNoDevice ? nullptr : Pa_GetDeviceInfo(index);
+        if (!info || info->maxOutputChannels < 1) {
+            route.problem = QStringLiteral("No audio output device was found.");
+            return route;
+        }
+        route.name = QString::fromUtf8(info->name);
+        route.sampleRate = info->defaultSampleRate > 0 ? info->defaultSampleRate : 48000;
+        route.channels = std::min(info->maxOutputChannels, 2);
+        route.isNull = false;
+        route.device = index;
+        return route;
+    }
+
+    std::unique_ptr<AudioDevice> makeOutput(const AudioOutputRoute& route, const AudioStreamFormat& format) override {
+        if (route.isNull)
+            return std::make_unique<NullAudioDevice>(format, m_clock);
+        return std::make_unique<PortAudioDevice>(route, format, m_clock);
+    }
+
+    bool isAvailable() const override { return Library::shared().state() == paNoError; }
+
+private:
+    common::Clock& m_clock;
+};
+
+} // namespace portaudiobackend
+
+std::unique_ptr<AudioBackend> makePortAudioBackend(common::Clock& clock) {
+    return std::make_unique<portaudiobackend::PortAudioBackend>(clock);
+}
+
+NullAudioBackend::NullAudioBackend(double sampleRate, common::Clock& clock) : m_sampleRate(sampleRate), m_clock(clock) {}
+
+AudioOutputRoute NullAudioBackend::defaultOutput(bool) {
+    AudioOutputRoute route;
+    route.name = QStringLiteral("No output");
+    route.sampleRate = m_sampleRate;
+    return route;
+}
+
+std::unique_ptr<AudioDevice> NullAudioBackend::makeOutput(const AudioOutputRoute&, const AudioStreamFormat& format) {
+    return std::make_unique<NullAudioDevice>(format, m_clock);
+}
+
+} // namespace platform

@@ -1,0 +1,220 @@
+#include "support/TestSupport.h"
+
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Platform/NullAudioDevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+using platform::AudioBlockTime;
+using platform::AudioSession;
+using platform::NullAudioDevice;
+
+namespace {
+
+// Records the time of every block and writes a ramp, so a test can see what the device asked.
+class Recorder final : public platform::AudioIOCallback {
+public:
+    void process(const AudioBlockTime& time, const float* const*, int, float* const* output, int channels,
+                 int frames) noexcept override {
+        if (times.size() < times.capacity())
+            times.push_back(time);
+        for (int c = 0; c < channels; ++c)
+            std::fill(output[c], output[c] + frames, 0.5f);
+        blocks.fetch_add(1);
+        lastFrames = frames;
+    }
+    std::vector<AudioBlockTime> times = [] {
+        std::vector<AudioBlockTime> v;
+        v.reserve(100000);
+        return v;
+    }();
+    std::atomic<int> blocks{0};
+    int lastFrames = 0;
+};
+
+double seconds(common::Clock::Duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A backend whose one output is hardware that will not start.
+class RefusingBackend final : public platform::AudioBackend {
+public:
+    explicit RefusingBackend(common::Clock& clock) : m_clock(clock) {}
+    platform::AudioOutputRoute defaultOutput(bool) override {
+        platform::AudioOutputRoute route;
+        route.name = QStringLiteral("Test card");
+        route.sampleRate = 44100;
+        route.isNull = false;
+        route.device = 9999;
+        return route;
+    }
+    std::unique_ptr<platform::AudioDevice> makeOutput(const platform::AudioOutputRoute& route,
+                                                      const platform::AudioStreamFormat& format) override {
+        return m_portAudio->makeOutput(route, format);
+    }
+    bool isAvailable() const override { return true; }
+
+private:
+    common::Clock& m_clock;
+    // PortAudio's own refusal of a device number it does not have.
+    std::unique_ptr<platform::AudioBackend> m_portAudio = platform::makePortAudioBackend(m_clock);
+};
+
+} // namespace
+
+TEST(NullAudioDevice, KeepsTheOutputsCadenceOnVirtualTime) {
+    common::VirtualClock clock;
+    clock.advance(123ms);
+    NullAudioDevice device({48000, 2, 0, 240}, clock);
+    Recorder recorder;
+    const double begin = seconds(clock.uptime());
+    device.start(&recorder);
+    clock.advance(10s);
+    device.stop();
+
+    ASSERT_EQ(recorder.times.size(), 2001u); // blocks due at 0, 5 ms, … 10 s
+    for (std::size_t i = 0; i < recorder.times.size(); ++i) {
+        ASSERT_EQ(recorder.times[i].sampleTime, std::int64_t(i) * 240);
+        // Each block leaves the output two blocks after it is rendered.
+        ASSERT_NEAR(recorder.times[i].hostSeconds, begin + 0.005 * double(i) + 0.010, 1e-9) << i;
+    }
+    EXPECT_EQ(recorder.lastFrames, 240);
+    EXPECT_EQ(device.lateBlocks(), 0u);
+    EXPECT_EQ(device.renderedBlocks(), 2001u);
+    // Stopped: time passes without callbacks.
+    clock.advance(1s);
+    EXPECT_EQ(recorder.blocks.load(), 2001);
+}
+
+TEST(NullAudioDevice, RunsOnItsOwnThreadOnTheSystemClock) {
+    NullAudioDevice device({48000, 1, 0, 480}, common::Clock::shared());
+    Recorder recorder;
+    device.start(&recorder);
+    for (int i = 0; i < 500 && recorder.blocks.load() < 5; ++i)
+        std::this_thread::sleep_for(10ms);
+    device.stop();
+    const int blocks = recorder.blocks.load();
+    EXPECT_GE(blocks, 5);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(recorder.blocks.load(), blocks);
+    EXPECT_GT(recorder.times.back().hostSeconds, seconds(common::Clock::shared().uptime()) - 5.0);
+}
+
+TEST(NullAudioDevice, AFailureStopsTheStreamAndIsReportedOnce) {
+    common::VirtualClock clock;
+    NullAudioDevice device({48000, 2, 0, 240}, clock);
+    Recorder recorder;
+    QStringList reasons;
+    device.setFailureHandler([&](const QString& reason) { reasons << reason; });
+    device.start(&recorder);
+    clock.advance(50ms);
+    device.fail(QStringLiteral("gone"));
+    const int blocks = recorder.blocks.load();
+    clock.advance(50ms);
+    EXPECT_EQ(recorder.blocks.load(), blocks);
+    EXPECT_FALSE(device.isRunning());
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("gone")});
+}
+
+TEST(AudioSession, FallsBackToTheNullDeviceWhenTheHardwareWillNotStart) {
+    common::VirtualClock clock;
+    AudioSession session(std::make_unique<RefusingBackend>(clock), clock);
+    QSignalSpy problem(&session, &AudioSession::outputProblemChanged);
+    EXPECT_EQ(session.sampleRate(), 44100);
+    Recorder recorder;
+    auto device = session.startOutput(44100, 2, &recorder);
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->isNull());
+    EXPECT_TRUE(device->isRunning());
+    EXPECT_EQ(device->format().sampleRate, 44100);
+    EXPECT_TRUE(session.outputProblem().startsWith(QStringLiteral("The audio output \"Test card\"")))
+        << session.outputProblem().toStdString();
+    EXPECT_EQ(problem.count(), 1);
+    clock.advance(100ms);
+    EXPECT_GT(recorder.blocks.load(), 0);
+}
+
+TEST(AudioSession, NoHardwareMeansTheNullRouteWithoutFailing) {
+    common::VirtualClock clock;
+    AudioSession session(std::make_unique<platform::NullAudioBackend>(48000, clock), clock);
+    session.setCategory(AudioSession::Category::playback);
+    session.setPreferredIOBufferDuration(0.005);
+    session.setPreferredIOBufferDuration(-1); // ignored
+    session.setActive(true);
+    EXPECT_TRUE(session.isActive());
+    EXPECT_EQ(session.category(), AudioSession::Category::playback);
+    EXPECT_EQ(session.preferredIOBufferDuration(), 0.005);
+    EXPECT_EQ(session.sampleRate(), 48000);
+    Recorder recorder;
+    auto device = session.startOutput(48000, 2, &recorder);
+    EXPECT_TRUE(device->isNull());
+    EXPECT_EQ(device->format().blockFrames, 240);
+    session.setActive(false, true);
+    EXPECT_FALSE(session.isActive());
+}
+
+TEST(AudioSession, AFailedOutputIsReplacedAndPostedAsARouteChange) {
+    common::VirtualClock clock;
+    AudioSession session(std::make_unique<platform::NullAudioBackend>(48000, clock), clock);
+    QSignalSpy routes(&session, &AudioSession::routeChanged);
+    Recorder recorder;
+    auto device = session.replaceFailedOutput(48000, 2, &recorder, QStringLiteral("The audio output stopped working."));
+    EXPECT_TRUE(device->isRunning());
+    EXPECT_EQ(session.outputProblem(), QStringLiteral("The audio output stopped working."));
+    ASSERT_EQ(routes.count(), 1);
+    EXPECT_EQ(routes[0][0].value<AudioSession::RouteChangeReason>(), AudioSession::RouteChangeReason::oldDeviceUnavailable);
+    EXPECT_TRUE(session.currentRoute().isNull);
+}
+
+TEST(AudioSession, DeviceNodesComingAndGoingAreRouteChanges) {
+    common::VirtualClock clock;
+    AudioSession session(std::make_unique<platform::NullAudioBackend>(48000, clock), clock);
+    QTemporaryDir dir;
+    session.watchDevices(dir.path());
+    QSignalSpy routes(&session, &AudioSession::routeChanged);
+    QFile card(dir.filePath(QStringLiteral("pcmC1D0p")));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.close();
+    ASSERT_TRUE(routes.wait(5000));
+    EXPECT_EQ(routes.last()[0].value<AudioSession::RouteChangeReason>(), AudioSession::RouteChangeReason::newDeviceAvailable);
+    ASSERT_TRUE(QFile::remove(card.fileName()));
+    ASSERT_TRUE(routes.wait(5000));
+    EXPECT_EQ(routes.last()[0].value<AudioSession::RouteChangeReason>(), AudioSession::RouteChangeReason::oldDeviceUnavailable);
+}
+
+TEST(AudioSession, SleepingInterruptsAudio) {
+    common::VirtualClock clock;
+    AudioSession session(std::make_unique<platform::NullAudioBackend>(48000, clock), clock);
+    session.watchForSleep();
+    QSignalSpy interruptions(&session, &AudioSession::interruption);
+    clock.advance(5s);
+    EXPECT_EQ(interruptions.count(), 0);
+    clock.suspendFor(30s);
+    clock.advance(2s);
+    ASSERT_EQ(interruptions.count(), 2);
+    EXPECT_EQ(interruptions[0][0].value<AudioSession::InterruptionType>(), AudioSession::InterruptionType::began);
+    EXPECT_EQ(interruptions[1][0].value<AudioSession::InterruptionType>(), AudioSession::InterruptionType::ended);
+}
+
+TEST(PortAudioBackend, ADeviceItDoesNotHaveRefusesToStart) {
+    auto backend = platform::makePortAudioBackend();
+    platform::AudioOutputRoute route;
+    route.name = QStringLiteral("Missing");
+    route.isNull = false;
+    route.device = 9999;
+    auto device = backend->makeOutput(route, {48000, 2, 0, 240});
+    Recorder recorder;
+    EXPECT_EQ(testsupport::outcome([&] { device->start(&recorder); }),
+              QStringLiteral("The audio output \"Missing\" is no longer available."));
+    EXPECT_FALSE(device->isRunning());
+    // Whatever this machine has, the default route is usable: hardware, or the null route with a reason.
+    const auto output = backend->defaultOutput(false);
+    EXPECT_GT(output.sampleRate, 0);
+    EXPECT_EQ(output.isNull, !output.problem.isEmpty());
+}
