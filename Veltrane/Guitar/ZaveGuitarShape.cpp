@@ -185,10 +185,7 @@ QString chorddegrees::label(int semitones) {
     return labels[size_t(pitchClass(semitones))];
 }
 
-const std::vector<int>& ZaveGuitarShape::standardTuning() {
-    static const std::vector<int> tuning = lensinstrument::tuning(ZaveLensInstrument::guitar);
-    return tuning;
-}
+const std::array<int, 6>& ZaveGuitarShape::standardTuning() { return lensinstrument::standardGuitarTuning; }
 
 std::vector<ZaveGuitarShape> ZaveGuitarShape::shapes(const ZaveChord& chord) {
     const int r = pitchClass(chord.root);
@@ -197,7 +194,7 @@ std::vector<ZaveGuitarShape> ZaveGuitarShape::shapes(const ZaveChord& chord) {
         if (row.quality != chord.quality)
             continue;
         // Family grips only move upwards; no range check.
-        out.push_back({QString::fromUtf8(row.name), transposed(row.frets, (r - row.homeRoot + 12) % 12)});
+        out.push_back({QString::fromUtf8(row.name), transposed(row.frets, pitchClass(r - row.homeRoot))});
     }
     std::stable_sort(out.begin(), out.end(), [](const ZaveGuitarShape& a, const ZaveGuitarShape& b) {
         return a.highestFret() < b.highestFret();
@@ -219,12 +216,14 @@ std::vector<ZaveGuitarShape> ZaveGuitarShape::shapes(int root, const std::vector
         candidates.insert(candidates.end(), family.begin(), family.end());
     }
     for (const CatalogueRow& row : catalogueRows) {
-        const int offset = (r - row.homeRoot + 12) % 12;
+        const int offset = pitchClass(r - row.homeRoot);
         for (int o : {offset, offset - 12}) {
-            std::vector<int> frets = transposed(row.frets, o);
-            const bool inRange = std::all_of(frets.begin(), frets.end(), [](int f) { return f == -1 || (f >= 0 && f <= 24); });
+            // Judge the row's played strings before moving them: moved below the nut a fret
+            // would read as −1, a muted string, and pass as a grip the row never had.
+            const bool inRange = std::all_of(row.frets.begin(), row.frets.end(),
+                                             [o](int f) { return f < 0 || (f + o >= 0 && f + o <= 24); });
             if (inRange)
-                candidates.push_back({QString::fromUtf8(row.name), std::move(frets)});
+                candidates.push_back({QString::fromUtf8(row.name), transposed(row.frets, o)});
         }
     }
 
@@ -302,7 +301,7 @@ ZaveGuitarShape ZaveGuitarShape::playableVariant() const {
 }
 
 std::vector<int> ZaveGuitarShape::notes() const {
-    const std::vector<int>& tuning = standardTuning();
+    const auto& tuning = standardTuning();
     std::vector<int> out;
     for (size_t i = 0; i < tuning.size() && i < frets.size(); ++i)
         if (frets[i] >= 0)

@@ -58,6 +58,10 @@ TEST(GuitarShape, WorkedChordLists) {
         {2, {2, 6, 9, 0, 4},
          {{"5th-string 9 form · with fifth", "× 5 4 5 5 5"}, {"9 form", "× 5 4 5 5 ×"},
           {"6th-string 9 form · skip A", "10 × 10 11 10 12"}, {"Top four · 9 form", "× × 12 11 13 12"}}},
+        // A catalogue row moved below the nut is dropped, never kept with that string muted.
+        {4, {4, 8, 11},
+         {{"E-shape", "0 2 2 1 0 0"}, {"D-shape", "× × 2 4 5 4"}, {"C-shape", "× 7 6 4 5 4"},
+          {"A-shape", "× 7 9 9 9 7"}}},
         // Equal frets keep the first name in candidate order.
         {9, {9, 1, 5, 7},
          {{"5th-string 7(♯5)", "× 0 3 0 2 1"}, {"5th-string aug7 form", "× 0 3 0 2 ×"},
@@ -67,6 +71,28 @@ TEST(GuitarShape, WorkedChordLists) {
         SCOPED_TRACE(c.root);
         expectGrips(ZaveGuitarShape::shapes(c.root, c.pcs), c.grips);
     }
+}
+
+TEST(GuitarShape, RowsMovedBelowTheNutAreNotListed) {
+    // Each of these rows, moved down an octave, puts one played string on fret −1; read as a
+    // muted string it would make a grip the row never had, and shift every later index.
+    struct Case {
+        const char* chord;
+        int root;
+        std::vector<int> pcs;
+        NamedGrip artefact;
+    };
+    const std::vector<Case> cases{
+        {"E", 4, {4, 8, 11}, {"Top four · maj7 root on D string", "× × 2 1 0 ×"}},
+        {"C♯m", 1, {1, 4, 8}, {"Top four · m(add9) form", "× × 2 1 2 ×"}},
+        {"Fm7", 5, {5, 8, 0, 3}, {"6th-string m11 form · compact", "1 × 1 1 × ×"}},
+        {"B♭7", 10, {10, 2, 5, 8}, {"Open B7 form", "× 1 0 1 × 1"}},
+        {"E♭aug", 3, {3, 7, 11}, {"Open E augmented form", "× 2 1 0 0 ×"}},
+        {"A♭6", 8, {8, 0, 3, 5}, {"5th-string 6 form", "× × 1 1 1 1"}},
+    };
+    for (const auto& c : cases)
+        for (const auto& grip : describe(ZaveGuitarShape::shapes(c.root, c.pcs)))
+            EXPECT_FALSE(grip.name == c.artefact.name && grip.frets == c.artefact.frets) << c.chord;
 }
 
 TEST(GuitarShape, FretLabelsOfWorkedList) {
