@@ -314,7 +314,7 @@ FretboardResult drawFretboard(DiagramPage& page, const std::vector<std::vector<s
 // ---- grooves ----
 
 bool isDrawableNotation(const Groove& g) {
-    if (g.bars < 1 || g.bars > 4 || g.beats < 1 || g.beats > 12)
+    if (g.bars < 1 || g.bars > kMaxNotationBars || g.beats < 1 || g.beats > 12)
         return false;
     if (g.denominator != 4 && g.denominator != 8)
         return false;
@@ -334,10 +334,12 @@ std::optional<Groove> decodeNotation(const QString& text) {
 }
 
 double grooveCanvasHeight(qsizetype noteRows, std::optional<qint64> notationBars) {
-    double height = std::max(900.0, 300.0 + 260.0 * double(noteRows / 6));
+    // More rows than a grid holds are refused when the body is drawn; they never size the page.
+    const qsizetype rows = std::clamp<qsizetype>(noteRows, 0, kMaxGridRows);
+    double height = std::max(double(kStandardHeight), 300.0 + 260.0 * double(rows / 6));
     if (notationBars)
-        height = std::max(height, 300.0 + 260.0 * double(*notationBars));
-    return height;
+        height = std::max(height, 300.0 + 260.0 * double(std::clamp<qint64>(*notationBars, 0, kMaxNotationBars)));
+    return std::min(height, double(kMaxPageHeight));
 }
 
 void drawGrooveStaff(DiagramPage& page, const Groove& groove) {
@@ -352,7 +354,7 @@ void drawGrooveStaff(DiagramPage& page, const Groove& groove) {
 GrooveGridResult drawGrooveGrid(DiagramPage& page, const QStringList& labels, const QStringList& rows,
                                 const QStringList& counts, GridFace face) {
     const auto n = labels.size();
-    if (n < 6 || n > 24 || n % 6 != 0 || rows.size() != n)
+    if (n < 6 || n > kMaxGridRows || n % 6 != 0 || rows.size() != n)
         return GrooveGridResult::invalidGrid;
     if (counts.size() != n / 6)
         return GrooveGridResult::missingCounts;

@@ -116,6 +116,12 @@ enum class FretboardResult { drawn, tooManyStrings, invalidMarker };
 FretboardResult drawFretboard(DiagramPage& page, const std::vector<std::vector<std::int64_t>>& dots,
                               const QStringList& stringNames, std::optional<std::int64_t> tonic);
 
+// What a groove diagram can draw: four bars, as staff or as a text grid of six lanes a bar.
+inline constexpr qint64 kMaxNotationBars = 4;
+inline constexpr qsizetype kMaxGridRows = 24;
+// The tallest page: four bars of grid or staff above the caption (1200 × 1340 pixels).
+inline constexpr int kMaxPageHeight = 300 + 260 * int(kMaxNotationBars);
+
 // The groove's notation when it is drawable here: 1–4 bars, 1–12 beats, a beat unit of 4 or 8,
 // one subdivision of 2–4 per beat of every bar, at most 1200 notes.
 bool isDrawableNotation(const batterlo::Groove& groove);
@@ -124,7 +130,9 @@ std::optional<batterlo::Groove> decodeNotation(const QString& text);
 
 // Page height of a groove diagram: tall enough for six text rows per bar and, when the
 // description carries drawable notation of `notationBars` bars, for every staff bar above
-// the caption (a staff bar and a block of text rows take the same height).
+// the caption (a staff bar and a block of text rows take the same height). Both counts are
+// bounded by what can be drawn before the height is worked out, so no description, however
+// many rows it lists, asks for more than kMaxPageHeight.
 double grooveCanvasHeight(qsizetype noteRows, std::optional<qint64> notationBars);
 
 // One staff bar per groove bar, 230 apart from y 190, through the drum score renderer.

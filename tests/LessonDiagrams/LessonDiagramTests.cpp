@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace lessondiagram;
 using recording::Canvas;
 using recording::Kind;
@@ -69,6 +71,12 @@ TEST(LessonDiagram, DurationTextAndGrooveHeights) {
     EXPECT_EQ(grooveCanvasHeight(12, std::nullopt), 900);
     EXPECT_EQ(grooveCanvasHeight(24, std::nullopt), 1340);
     EXPECT_EQ(grooveCanvasHeight(18, std::nullopt), 1080);
+    // Counts beyond what a page can draw are bounded before the height is worked out.
+    EXPECT_EQ(grooveCanvasHeight(30, std::nullopt), 1340);
+    EXPECT_EQ(grooveCanvasHeight(6000, std::nullopt), 1340);
+    EXPECT_EQ(grooveCanvasHeight(std::numeric_limits<qsizetype>::max(), 4), 1340);
+    EXPECT_EQ(grooveCanvasHeight(0, 5000), 1340);
+    EXPECT_EQ(grooveCanvasHeight(-6, -1), 900);
     EXPECT_EQ(grooveCanvasHeight(0, 2), 900);
     // Staff bars end at 190 + 230 × bars; the caption starts 112 above the bottom.
     for (qint64 bars = 1; bars <= 4; ++bars)

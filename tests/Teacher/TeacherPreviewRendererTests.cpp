@@ -89,6 +89,8 @@ TEST(TeacherPreviewRenderer, CanvasHeights) {
         {"chart without chords", emptyChart, std::nullopt},
         {"groove with 12 rows", grid(12), 900},
         {"groove with 24 rows", grid(24), 1340},
+        // A wrap-up's diagram may list any number of rows; more than a grid draws never size the page.
+        {"groove with 6000 rows", grid(6000), 1340},
         {"groove staff of 2 bars", staff(2), 900},
         {"groove staff of 3 bars without rows", staff(3), 1080},
         {"groove staff of 4 bars without rows", staff(4), 1340},

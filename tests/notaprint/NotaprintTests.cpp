@@ -170,6 +170,10 @@ TEST_F(Notaprint, DrawsEveryKind) {
                             {"counts", {"1 e & a", "2 e & a"}}}),
          // Cell text sits on the line 250 from the top, the second bar 260 lower.
          900, {}, {QRect(290, 225, 400, 25), QRect(290, 485, 400, 25)}},
+        // Rows beyond a four-bar grid are never drawn, so they never make the page taller.
+        {"groove notation beside thousands of text rows",
+         diagram("groove", {{"grooveNotation", notation(2, 4, 4, 4).toStdString()}, {"notes", strings(6000, "")}}),
+         1340},
         {"groove grid of four bars", diagram("groove", {{"notes", strings(24, "lane")},
                                                         {"chords", repeated(24, "x---")},
                                                         {"counts", strings(4, "count")}}),
@@ -247,6 +251,7 @@ TEST_F(Notaprint, RefusesWithExactMessages) {
         {"grid of 30 rows", diagram("groove", {{"notes", strings(30, "l")}, {"chords", strings(30, "x")}, {"counts", strings(5, "c")}}),
          "Invalid groove grid"},
         {"no grid at all", diagram("groove"), "Invalid groove grid"},
+        {"a grid of 6000 rows", diagram("groove", {{"notes", strings(6000, "")}}), "Invalid groove grid"},
         {"grid with 3 count lines for 2 bars",
          diagram("groove", {{"notes", strings(12, "l")}, {"chords", strings(12, "x")}, {"counts", strings(3, "c")}}),
          "Missing groove counts"},
