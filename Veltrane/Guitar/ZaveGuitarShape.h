@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 namespace chorddegrees {
@@ -24,7 +25,7 @@ struct ZaveGuitarShape {
     bool operator==(const ZaveGuitarShape&) const = default;
 
     // Open-string MIDI notes of standard tuning, low E first.
-    static const std::vector<int>& standardTuning();
+    static const std::array<int, 6>& standardTuning();
 
     // The family grips of one chord quality, sorted by highest fret.
     static std::vector<ZaveGuitarShape> shapes(const ZaveChord& chord);

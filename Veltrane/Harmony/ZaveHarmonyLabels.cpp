@@ -10,6 +10,7 @@
 namespace {
 
 using common::numbers::wrapped;
+using vtpitch::pitchClass;
 
 const char* const kIntervalLabels[12] = {"1", "♭2", "2", "♭3", "3", "4", "♭5", "5", "♭6", "6", "♭7", "7"};
 
@@ -40,7 +41,7 @@ std::vector<QString> ZaveHarmony::lensDegrees() const {
     const QString& suffix = lensContext->suffix;
     std::vector<QString> out;
     for (int p : lensContext->pcs) {
-        const int i = wrapped(p - lens.root, 12);
+        const int i = pitchClass(p - lens.root);
         if (i == 2 && (suffix.contains(QLatin1String("9")) || suffix.contains(QLatin1String("11"))
                        || suffix.contains(QLatin1String("13"))))
             out.push_back(QStringLiteral("9"));
@@ -74,7 +75,7 @@ void ZaveHarmony::chooseLensQuality(ZaveProgressionQuality quality) {
         lens.quality = ZaveChordQuality::major;
         ZaveLensContext context{progressionquality::suffix(quality), {}};
         for (int i : intervals)
-            context.pcs.push_back(wrapped(lens.root + i, 12));
+            context.pcs.push_back(pitchClass(lens.root + i));
         lensContext = context;
     }
     voicingIndex = 0;
@@ -84,7 +85,7 @@ void ZaveHarmony::chooseLensQuality(ZaveProgressionQuality quality) {
 
 QString ZaveHarmony::relativePairLabel() const {
     const int major = palette == ZaveHarmonyPalette::major ? keyPc : keyPc + 3;
-    return noteName(major) + QStringLiteral(" major · ") + circleRelativeMinorNames()[size_t(wrapped(major, 12))]
+    return noteName(major) + QStringLiteral(" major · ") + circleRelativeMinorNames()[size_t(pitchClass(major))]
         + QStringLiteral(" minor");
 }
 

@@ -34,12 +34,12 @@ void apply(ZaveProgressionPreset preset, ZaveHarmony& harmony) {
     harmony.palette = minor ? ZaveHarmonyPalette::minor : ZaveHarmonyPalette::major;
     std::vector<ZaveProgressionStep> steps;
     for (const auto& [offset, quality] : chords(preset)) {
-        const int root = ((offset + harmony.keyPc) % 12 + 12) % 12;
+        const int root = vtpitch::pitchClass(offset + harmony.keyPc);
         ZaveProgressionStep step = ZaveProgressionStep::make(0);
         step.color = ZaveChord{root, progressionquality::identicalChordQuality(quality).value_or(ZaveChordQuality::major)};
         ZaveLensContext context{progressionquality::suffix(quality), {}};
         for (int i : progressionquality::intervals(quality))
-            context.pcs.push_back((root + i) % 12);
+            context.pcs.push_back(vtpitch::pitchClass(root + i));
         step.colorContext = context;
         step.colorAnchorKey = harmony.keyPc;
         step.colorOrigin = id(preset);

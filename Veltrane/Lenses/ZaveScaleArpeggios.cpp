@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-using scalepitch::normalised;
+using vtpitch::pitchClass;
 
 namespace {
 
@@ -33,10 +33,10 @@ const ArpeggioType arpeggioTypes[] = {
 } // namespace
 
 std::vector<Position> ZaveScaleGuitarPosition::arpeggioPositions(const std::vector<int>& pitchClasses, int tonic) {
-    const int t = normalised(tonic);
+    const int t = pitchClass(tonic);
     std::set<int> intervals;
     for (int p : pitchClasses)
-        intervals.insert(normalised(normalised(p) - t));
+        intervals.insert(pitchClass(p - t));
     const auto type = std::find_if(std::begin(arpeggioTypes), std::end(arpeggioTypes),
                                    [&](const ArpeggioType& a) { return a.intervals == intervals; });
     if (type == std::end(arpeggioTypes))
@@ -57,7 +57,7 @@ std::vector<Position> ZaveScaleGuitarPosition::arpeggioPositions(const std::vect
     std::vector<std::vector<Position>> lists;
     for (const Template& tpl : templates) {
         std::vector<Position> list;
-        const int first = (t + 12 - open[size_t(tpl.rootString)] % 12) % 12;
+        const int first = pitchClass(t - open[size_t(tpl.rootString)]);
         for (int rootFret = first; rootFret <= 24; rootFret += 12) {
             Position p;
             bool ok = true;
@@ -91,7 +91,7 @@ std::vector<Position> ZaveScaleGuitarPosition::arpeggioPositions(const std::vect
 std::vector<Position> ZaveScaleGuitarPosition::legacyArpeggioPositions(const std::vector<int>& pitchClasses,
                                                                        int tonic) {
     const std::set<int> chord(pitchClasses.begin(), pitchClasses.end());
-    const int tonicClass = normalised(tonic);
+    const int tonicClass = pitchClass(tonic);
     const auto& open = tuning();
     std::vector<Position> out;
     for (int b = 0; b <= 19; ++b) {
@@ -102,12 +102,12 @@ std::vector<Position> ZaveScaleGuitarPosition::legacyArpeggioPositions(const std
         for (int string = 0; string < 6; ++string) {
             for (int f = b; f <= b + 4; ++f) {
                 const int midi = open[size_t(string)] + f;
-                if (!chord.count(midi % 12))
+                if (!chord.count(pitchClass(midi)))
                     continue;
                 p.spots.push_back({string, f, midi});
-                classes.insert(midi % 12);
+                classes.insert(pitchClass(midi));
                 strings.insert(string);
-                hasTonic = hasTonic || midi % 12 == tonicClass;
+                hasTonic = hasTonic || pitchClass(midi) == tonicClass;
             }
         }
         if (classes != chord || strings.size() != 6 || !hasTonic)

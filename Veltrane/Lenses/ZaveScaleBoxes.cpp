@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-using scalepitch::normalised;
+using vtpitch::pitchClass;
 
 namespace {
 
@@ -54,7 +54,7 @@ std::optional<std::set<int>> rootStringsOf(QChar letter) {
 std::vector<Position> ZaveScaleGuitarPosition::boxedPositions(int tonic, bool minor, bool pentatonic, int maximumFret) {
     if (maximumFret < 0 || maximumFret > 24)
         return {};
-    const int t = normalised(tonic);
+    const int t = pitchClass(tonic);
     const int anchorRoot = minor ? (t < 9 ? t + 3 : t - 9) : t;
     const auto family = pentatonic ? ZaveScaleLensFamily::pentatonic : ZaveScaleLensFamily::caged;
     const std::vector<int> scaleList = scalelensfamily::pitchClasses(family, t, minor);
@@ -72,7 +72,7 @@ std::vector<Position> ZaveScaleGuitarPosition::boxedPositions(int tonic, bool mi
                 std::vector<int> frets;
                 for (int offset : shape.offsets[size_t(i)]) {
                     const int fret = offset + anchor;
-                    if (scale.count(normalised(fret + open[size_t(i)])))
+                    if (scale.count(pitchClass(fret + open[size_t(i)])))
                         frets.push_back(fret);
                 }
                 if (std::any_of(frets.begin(), frets.end(), [&](int f) { return f > maximumFret; })) {
@@ -94,8 +94,8 @@ std::vector<Position> ZaveScaleGuitarPosition::boxedPositions(int tonic, bool mi
             std::set<int> classes;
             std::set<int> tonicStrings;
             for (const auto& s : p.spots) {
-                classes.insert(normalised(s.midi));
-                if (normalised(s.midi) == t)
+                classes.insert(pitchClass(s.midi));
+                if (pitchClass(s.midi) == t)
                     tonicStrings.insert(s.string);
             }
             if (classes != scale)

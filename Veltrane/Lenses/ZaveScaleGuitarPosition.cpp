@@ -1,11 +1,12 @@
 #include "ZaveScaleGuitarPosition.h"
 
 #include "ZaveScaleModel.h"
+#include "Veltrane/Model/ZaveChord.h"
 
 #include <algorithm>
 #include <set>
 
-using scalepitch::normalised;
+using vtpitch::pitchClass;
 
 namespace {
 
@@ -17,14 +18,14 @@ constexpr int highestFret = 24;
 std::set<int> pitchClassSet(const std::vector<int>& values) {
     std::set<int> out;
     for (int v : values)
-        out.insert(normalised(v));
+        out.insert(pitchClass(v));
     return out;
 }
 
 std::set<int> spotClasses(const std::vector<Spot>& spots) {
     std::set<int> out;
     for (const Spot& s : spots)
-        out.insert(normalised(s.midi));
+        out.insert(pitchClass(s.midi));
     return out;
 }
 
@@ -67,10 +68,7 @@ const CommonTemplate minorTemplate{
 
 QString Spot::id() const { return QString::number(string) + QLatin1Char('.') + QString::number(fret); }
 
-const std::array<int, 6>& ZaveScaleGuitarPosition::tuning() {
-    static const std::array<int, 6> t{40, 45, 50, 55, 59, 64};
-    return t;
-}
+const std::array<int, 6>& ZaveScaleGuitarPosition::tuning() { return lensinstrument::standardGuitarTuning; }
 
 const QStringList& ZaveScaleGuitarPosition::stringNames() {
     static const QStringList names{"Low E", "A", "D", "G", "B", "High E"};
@@ -117,11 +115,11 @@ std::vector<Position> ZaveScaleGuitarPosition::positions(const std::vector<int>&
     std::vector<Position> out;
     for (int i = 0; i <= maximumFret; ++i) {
         const int start = open[0] + i;
-        if (!scale.count(normalised(start)))
+        if (!scale.count(pitchClass(start)))
             continue;
         std::vector<int> run;
         for (int note = start; note <= 127 && run.size() < 18; ++note)
-            if (scale.count(normalised(note)))
+            if (scale.count(pitchClass(note)))
                 run.push_back(note);
         if (run.size() < 18)
             continue;
@@ -144,12 +142,12 @@ std::vector<Position> ZaveScaleGuitarPosition::positions(const std::vector<int>&
 
 std::vector<Position> ZaveScaleGuitarPosition::rootFirstPositions(const std::vector<int>& pitchClasses, int tonic) {
     std::vector<Position> all = positions(pitchClasses, highestFret, 5);
-    const int t = normalised(tonic);
+    const int t = pitchClass(tonic);
     const auto startNote = [](const Position& p) { return p.spots.front().midi; };
-    const auto distance = [&](const Position& p) { return normalised(startNote(p) - t); };
+    const auto distance = [&](const Position& p) { return pitchClass(startNote(p) - t); };
     const auto lowestOfKind = [&](const Position& p) {
         return std::none_of(all.begin(), all.end(), [&](const Position& q) {
-            return normalised(startNote(q)) == normalised(startNote(p)) && startNote(q) < startNote(p);
+            return pitchClass(startNote(q)) == pitchClass(startNote(p)) && startNote(q) < startNote(p);
         });
     };
     std::vector<std::pair<bool, Position>> keyed;
@@ -169,7 +167,7 @@ std::vector<Position> ZaveScaleGuitarPosition::rootFirstPositions(const std::vec
         const int d = distance(p);
         const auto at = std::find(degrees.begin(), degrees.end(), d);
         const int number = at == degrees.end() ? 1 : int(at - degrees.begin()) + 1;
-        QString degree = scalelensfamily::degree(normalised(startNote(p)), t, pitchClasses);
+        QString degree = scalelensfamily::degree(pitchClass(startNote(p)), t, pitchClasses);
         if (degree == QStringLiteral("1"))
             degree = QStringLiteral("root");
         p.fingeringLabel = QStringLiteral("Pattern %1 · 3NPS · %2").arg(number).arg(degree);
@@ -179,7 +177,7 @@ std::vector<Position> ZaveScaleGuitarPosition::rootFirstPositions(const std::vec
 }
 
 std::vector<Position> ZaveScaleGuitarPosition::commonPositions(const std::vector<int>& pitchClasses, int tonic) {
-    const int t = normalised(tonic);
+    const int t = pitchClass(tonic);
     const std::vector<int> d = relativeDegrees(pitchClasses, t);
     if (d.size() != 7 || d[0] != 0)
         return {};
@@ -203,7 +201,7 @@ std::vector<Position> ZaveScaleGuitarPosition::commonPositions(const std::vector
             for (int i = 0; i < 6 && ok; ++i) {
                 for (int f : shape[size_t(i)]) {
                     const int o = f + open[size_t(i)];
-                    const int q = (o % 12 - tpl.root + 12) % 12;
+                    const int q = pitchClass(o - tpl.root);
                     const auto at = std::find(tpl.scale.begin(), tpl.scale.end(), q);
                     if (at == tpl.scale.end())
                         continue;

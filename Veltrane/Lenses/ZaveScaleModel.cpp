@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-using scalepitch::normalised;
+using vtpitch::pitchClass;
 
 namespace {
 
@@ -16,7 +16,7 @@ std::vector<int> modeOf(const std::vector<int>& parent, int modeIndex) {
     const int base = parent[size_t(modeIndex)];
     std::vector<int> out;
     for (int x : parent)
-        out.push_back((x - base + 12) % 12);
+        out.push_back(pitchClass(x - base));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -82,26 +82,24 @@ std::vector<int> scalelensfamily::scaleIndices(ZaveScaleLensFamily f, bool minor
 }
 
 std::vector<int> scalelensfamily::pitchClasses(ZaveScaleLensFamily f, int tonic, bool minor) {
-    const int t = normalised(tonic);
+    const int t = pitchClass(tonic);
     const std::vector<int>& scale = minor ? naturalMinorScale : majorScale;
     std::vector<int> out;
     for (int i : scaleIndices(f, minor))
-        out.push_back((t + scale[size_t(i)]) % 12);
+        out.push_back(pitchClass(t + scale[size_t(i)]));
     return out;
 }
 
-QString scalelensfamily::degree(int pitchClass, int tonic, const std::optional<std::vector<int>>& pitchClasses) {
+QString scalelensfamily::degree(int note, int tonic, const std::optional<std::vector<int>>& pitchClasses) {
     static const std::array<const char*, 12> chromatic{"1", "♭2", "2", "♭3", "3", "4", "♯4", "5", "♭6", "6", "♭7", "7"};
-    const int t = normalised(tonic);
-    int c = normalised(pitchClass) - t;
-    if (c < 0)
-        c += 12;
+    const int t = pitchClass(tonic);
+    const int c = pitchClass(note - t);
     const QString chromaticName = QString::fromUtf8(chromatic[size_t(c)]);
     if (!pitchClasses)
         return chromaticName;
     std::set<int> intervalSet;
     for (int p : *pitchClasses)
-        intervalSet.insert(normalised(p - t));
+        intervalSet.insert(pitchClass(p - t));
     const std::vector<int> m(intervalSet.begin(), intervalSet.end());
     if (m.size() != 7 || m.front() != 0 || !intervalSet.count(c))
         return chromaticName;
@@ -112,10 +110,10 @@ QString scalelensfamily::degree(int pitchClass, int tonic, const std::optional<s
 }
 
 std::vector<int> ZaveScaleLensPosition::notes(const std::vector<int>& pitchClasses, int tonic, int position, int octave) {
-    const int t = normalised(tonic);
+    const int t = pitchClass(tonic);
     std::set<int> relative;
     for (int p : pitchClasses)
-        relative.insert((normalised(p) - t + 12) % 12);
+        relative.insert(pitchClass(p - t));
     const std::vector<int> degrees(relative.begin(), relative.end());
     const int n = int(degrees.size());
     if (n == 0)
@@ -133,8 +131,8 @@ std::vector<int> ZaveScaleLensPosition::notes(const std::vector<int>& pitchClass
 std::vector<int> ZaveScaleLensPosition::circuit(const std::vector<int>& available, int tonic) {
     const std::set<int> unique(available.begin(), available.end());
     const std::vector<int> s(unique.begin(), unique.end());
-    const int t = normalised(tonic);
-    const auto first = std::find_if(s.begin(), s.end(), [t](int note) { return normalised(note) == t; });
+    const int t = pitchClass(tonic);
+    const auto first = std::find_if(s.begin(), s.end(), [t](int note) { return pitchClass(note) == t; });
     if (first == s.end())
         return {};
     const int i = int(first - s.begin());
@@ -151,7 +149,7 @@ std::vector<int> ZaveScaleLensPosition::circuit(const std::vector<int>& availabl
 }
 
 bool ZaveScaleLensPosition::isBlack(int note) {
-    switch (normalised(note)) {
+    switch (pitchClass(note)) {
     case 1: case 3: case 6: case 8: case 10: return true;
     default: return false;
     }

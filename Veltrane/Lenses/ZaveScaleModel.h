@@ -85,7 +85,7 @@ std::vector<int> scaleIndices(ZaveScaleLensFamily f, bool minor);
 // Pitch classes in scale order, tonic first.
 std::vector<int> pitchClasses(ZaveScaleLensFamily f, int tonic, bool minor);
 // Degree label of a pitch class against the tonic, spelled on its own step in a 7-note scale.
-QString degree(int pitchClass, int tonic, const std::optional<std::vector<int>>& pitchClasses = std::nullopt);
+QString degree(int note, int tonic, const std::optional<std::vector<int>>& pitchClasses = std::nullopt);
 } // namespace scalelensfamily
 
 struct ZaveScaleLensPosition {
@@ -96,7 +96,3 @@ struct ZaveScaleLensPosition {
     static bool isBlack(int note);
 };
 
-namespace scalepitch {
-// Remainder of 12 brought into 0…11.
-inline int normalised(int value) { return vtpitch::pitchClass(value); }
-} // namespace scalepitch

@@ -114,7 +114,7 @@ bool ZaveLessonMaterial::requiresUpdatedLessonFormat() const {
     const std::vector<int> pcs = harmony->lensContext ? harmony->lensContext->pcs : harmony->lens.pcs();
     std::set<int> distances;
     for (int pc : pcs)
-        distances.insert(((pc - lensRoot + 12) % 12 + 12) % 12);
+        distances.insert(vtpitch::pitchClass(pc - lensRoot));
     return distances == std::set<int>{0, 4, 7, 10};
 }
 

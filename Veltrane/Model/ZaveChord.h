@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 enum class ZaveChordQuality { major, minor, dominant7, maj7, m7, dim, dim7, m7b5 };
@@ -28,18 +29,27 @@ inline constexpr std::array<ZaveChordQuality, 8> allCases{
     ZaveChordQuality::major, ZaveChordQuality::minor, ZaveChordQuality::dominant7, ZaveChordQuality::maj7,
     ZaveChordQuality::m7,    ZaveChordQuality::dim,   ZaveChordQuality::dim7,      ZaveChordQuality::m7b5};
 
-inline std::vector<int> intervals(ZaveChordQuality q) {
+// Semitones above the root, in chord order; static storage, so reading it never allocates.
+inline std::span<const int> intervalTable(ZaveChordQuality q) {
+    static constexpr int major[] = {0, 4, 7}, minor[] = {0, 3, 7}, dominant7[] = {0, 4, 7, 10},
+                         maj7[] = {0, 4, 7, 11}, m7[] = {0, 3, 7, 10}, dim[] = {0, 3, 6}, dim7[] = {0, 3, 6, 9},
+                         m7b5[] = {0, 3, 6, 10};
     switch (q) {
-    case ZaveChordQuality::major: return {0, 4, 7};
-    case ZaveChordQuality::minor: return {0, 3, 7};
-    case ZaveChordQuality::dominant7: return {0, 4, 7, 10};
-    case ZaveChordQuality::maj7: return {0, 4, 7, 11};
-    case ZaveChordQuality::m7: return {0, 3, 7, 10};
-    case ZaveChordQuality::dim: return {0, 3, 6};
-    case ZaveChordQuality::dim7: return {0, 3, 6, 9};
-    case ZaveChordQuality::m7b5: return {0, 3, 6, 10};
+    case ZaveChordQuality::major: return major;
+    case ZaveChordQuality::minor: return minor;
+    case ZaveChordQuality::dominant7: return dominant7;
+    case ZaveChordQuality::maj7: return maj7;
+    case ZaveChordQuality::m7: return m7;
+    case ZaveChordQuality::dim: return dim;
+    case ZaveChordQuality::dim7: return dim7;
+    case ZaveChordQuality::m7b5: return m7b5;
     }
     return {};
+}
+
+inline std::vector<int> intervals(ZaveChordQuality q) {
+    const auto table = intervalTable(q);
+    return {table.begin(), table.end()};
 }
 
 inline QString suffix(ZaveChordQuality q) {
@@ -88,7 +98,7 @@ struct ZaveChord {
     std::vector<int> pcs() const {
         std::vector<int> out;
         for (int i : chordquality::intervals(quality))
-            out.push_back(((root + i) % 12 + 12) % 12);
+            out.push_back(vtpitch::pitchClass(root + i));
         return out;
     }
 
@@ -122,10 +132,14 @@ struct common::json::EnumTable<ZaveLensInstrument> {
 };
 
 namespace lensinstrument {
+// Standard guitar tuning, open-string MIDI notes from the low E string: the one table the
+// grips, fingerings, scale positions and chord studies all read.
+inline constexpr std::array<int, 6> standardGuitarTuning{40, 45, 50, 55, 59, 64};
+
 // Open-string MIDI notes in string order.
 inline std::vector<int> tuning(ZaveLensInstrument i) {
     switch (i) {
-    case ZaveLensInstrument::guitar: return {40, 45, 50, 55, 59, 64};
+    case ZaveLensInstrument::guitar: return {standardGuitarTuning.begin(), standardGuitarTuning.end()};
     case ZaveLensInstrument::ukulele: return {67, 60, 64, 69};
     case ZaveLensInstrument::bass: return {28, 33, 38, 43};
     }

@@ -20,10 +20,7 @@ std::set<int> toneSet(int root, ZaveChordQuality quality) {
 
 } // namespace
 
-const std::array<int, 6>& ZavePracticeChordStudy::tuning() {
-    static const std::array<int, 6> notes{40, 45, 50, 55, 59, 64};
-    return notes;
-}
+const std::array<int, 6>& ZavePracticeChordStudy::tuning() { return lensinstrument::standardGuitarTuning; }
 
 const std::array<QString, 12>& ZavePracticeChordStudy::noteNames() { return pitchnames::notes(); }
 

@@ -28,7 +28,7 @@ ZavePracticeChordStudy ZavePracticeChordStudy::fromLens(const ZaveHarmony& harmo
 
 std::vector<int> ZavePracticeChordStudy::previewNotes() const {
     std::vector<int> ordered = pitchClasses;
-    const auto above = [this](int pc) { return ((pc - root + 12) % 12 + 12) % 12; };
+    const auto above = [this](int pc) { return pitchClass(pc - root); };
     std::stable_sort(ordered.begin(), ordered.end(), [&](int a, int b) { return above(a) < above(b); });
     return ZaveHarmony::voiced(ordered, 0, 3);
 }
