@@ -14,57 +14,60 @@ namespace cj = common::json;
 namespace {
 
 using common::numbers::wrapped;
+using vtpitch::pitchClass;
 
+// Static storage, so the audio scheduler's thread can read it without allocating.
 struct OpenVoicing {
     const char* suffix;
-    std::vector<int> degrees;
+    std::array<int, 6> degrees;
+    std::size_t count;
 };
 
 using OpenRow = std::array<OpenVoicing, 7>;
 
 const OpenRow& openVoicingRow(ZaveHarmonyPalette palette, ZaveOpenFamily family) {
-    static const OpenRow majorSpacious{{{"6/9", {0, 2, 4, 5, 1}},
-                                        {"m11", {1, 3, 5, 0, 2, 4}},
-                                        {"m7(add11)", {2, 4, 6, 1, 5}},
-                                        {"maj7(♯11)", {3, 5, 0, 2, 6}},
-                                        {"9sus", {4, 0, 1, 3, 5}},
-                                        {"m11", {5, 0, 2, 4, 6, 1}},
-                                        {"m7♭5(add11)", {6, 1, 3, 5, 2}}}};
-    static const OpenRow majorSuspended{{{"6sus2", {0, 1, 4, 5}},
-                                         {"7sus4", {1, 4, 5, 0}},
-                                         {"7sus4", {2, 5, 6, 1}},
-                                         {"maj7sus2", {3, 4, 0, 2}},
-                                         {"7sus4", {4, 0, 1, 3}},
-                                         {"7sus4", {5, 1, 2, 4}},
-                                         {"m7♭5(add11)", {6, 1, 3, 5, 2}}}};
-    static const OpenRow majorLush{{{"maj9", {0, 2, 4, 6, 1}},
-                                    {"m9", {1, 3, 5, 0, 2}},
-                                    {"m7(add11)", {2, 4, 6, 1, 5}},
-                                    {"maj9(♯11)", {3, 5, 0, 2, 4, 6}},
-                                    {"13", {4, 6, 1, 3, 5, 2}},
-                                    {"m9", {5, 0, 2, 4, 6}},
-                                    {"m7♭5(add11)", {6, 1, 3, 5, 2}}}};
-    static const OpenRow minorSpacious{{{"m(add9)", {0, 2, 4, 1}},
-                                        {"m7♭5(add11)", {1, 3, 5, 0, 4}},
-                                        {"maj7(add9)", {2, 4, 6, 1, 3}},
-                                        {"m11", {3, 5, 0, 2, 6}},
-                                        {"m7(add11)", {4, 6, 1, 3, 0}},
-                                        {"maj7(add9)", {5, 0, 2, 4, 6}},
-                                        {"9", {6, 1, 3, 5, 0}}}};
-    static const OpenRow minorSuspended{{{"m(add11)", {0, 2, 3, 4}},
-                                         {"m7♭5", {1, 3, 5, 0}},
-                                         {"6/9", {2, 4, 6, 0, 3}},
-                                         {"m11", {3, 5, 0, 2, 6}},
-                                         {"m7(add11)", {4, 6, 1, 3, 0}},
-                                         {"maj7sus2", {5, 6, 2, 4}},
-                                         {"9sus4", {6, 2, 3, 5, 0}}}};
-    static const OpenRow minorLush{{{"m9", {0, 2, 4, 6, 1}},
-                                    {"m7♭5(add11)", {1, 3, 5, 0, 4}},
-                                    {"maj9", {2, 4, 6, 1, 3}},
-                                    {"m9", {3, 5, 0, 2, 4}},
-                                    {"m7(♭9)", {4, 6, 1, 3, 5}},
-                                    {"maj9", {5, 0, 2, 4, 6}},
-                                    {"9", {6, 1, 3, 5, 0}}}};
+    static constexpr OpenRow majorSpacious{{{"6/9", {0, 2, 4, 5, 1}, 5},
+                                            {"m11", {1, 3, 5, 0, 2, 4}, 6},
+                                            {"m7(add11)", {2, 4, 6, 1, 5}, 5},
+                                            {"maj7(♯11)", {3, 5, 0, 2, 6}, 5},
+                                            {"9sus", {4, 0, 1, 3, 5}, 5},
+                                            {"m11", {5, 0, 2, 4, 6, 1}, 6},
+                                            {"m7♭5(add11)", {6, 1, 3, 5, 2}, 5}}};
+    static constexpr OpenRow majorSuspended{{{"6sus2", {0, 1, 4, 5}, 4},
+                                             {"7sus4", {1, 4, 5, 0}, 4},
+                                             {"7sus4", {2, 5, 6, 1}, 4},
+                                             {"maj7sus2", {3, 4, 0, 2}, 4},
+                                             {"7sus4", {4, 0, 1, 3}, 4},
+                                             {"7sus4", {5, 1, 2, 4}, 4},
+                                             {"m7♭5(add11)", {6, 1, 3, 5, 2}, 5}}};
+    static constexpr OpenRow majorLush{{{"maj9", {0, 2, 4, 6, 1}, 5},
+                                        {"m9", {1, 3, 5, 0, 2}, 5},
+                                        {"m7(add11)", {2, 4, 6, 1, 5}, 5},
+                                        {"maj9(♯11)", {3, 5, 0, 2, 4, 6}, 6},
+                                        {"13", {4, 6, 1, 3, 5, 2}, 6},
+                                        {"m9", {5, 0, 2, 4, 6}, 5},
+                                        {"m7♭5(add11)", {6, 1, 3, 5, 2}, 5}}};
+    static constexpr OpenRow minorSpacious{{{"m(add9)", {0, 2, 4, 1}, 4},
+                                            {"m7♭5(add11)", {1, 3, 5, 0, 4}, 5},
+                                            {"maj7(add9)", {2, 4, 6, 1, 3}, 5},
+                                            {"m11", {3, 5, 0, 2, 6}, 5},
+                                            {"m7(add11)", {4, 6, 1, 3, 0}, 5},
+                                            {"maj7(add9)", {5, 0, 2, 4, 6}, 5},
+                                            {"9", {6, 1, 3, 5, 0}, 5}}};
+    static constexpr OpenRow minorSuspended{{{"m(add11)", {0, 2, 3, 4}, 4},
+                                             {"m7♭5", {1, 3, 5, 0}, 4},
+                                             {"6/9", {2, 4, 6, 0, 3}, 5},
+                                             {"m11", {3, 5, 0, 2, 6}, 5},
+                                             {"m7(add11)", {4, 6, 1, 3, 0}, 5},
+                                             {"maj7sus2", {5, 6, 2, 4}, 4},
+                                             {"9sus4", {6, 2, 3, 5, 0}, 5}}};
+    static constexpr OpenRow minorLush{{{"m9", {0, 2, 4, 6, 1}, 5},
+                                        {"m7♭5(add11)", {1, 3, 5, 0, 4}, 5},
+                                        {"maj9", {2, 4, 6, 1, 3}, 5},
+                                        {"m9", {3, 5, 0, 2, 4}, 5},
+                                        {"m7(♭9)", {4, 6, 1, 3, 5}, 5},
+                                        {"maj9", {5, 0, 2, 4, 6}, 5},
+                                        {"9", {6, 1, 3, 5, 0}, 5}}};
     const bool major = palette == ZaveHarmonyPalette::major;
     switch (family) {
     case ZaveOpenFamily::spacious: return major ? majorSpacious : minorSpacious;
@@ -92,11 +95,103 @@ const int kMinorScale[7] = {0, 2, 3, 5, 7, 8, 10};
 
 int paletteIndex(ZaveHarmonyPalette p) { return p == ZaveHarmonyPalette::major ? 0 : 1; }
 
-std::vector<int> openSpread(std::vector<int> notes) {
-    for (size_t i = 1; i < notes.size(); i += 2)
-        notes[i] += 12;
-    std::sort(notes.begin(), notes.end());
+// The diatonic chord on a scale degree as pitch classes in chord order; none off the scale.
+ZaveChordNotes diatonicPcs(int keyPc, ZaveHarmonyPalette palette, ZaveChordLevel level, ZaveOpenFamily family,
+                           int degree) noexcept {
+    ZaveChordNotes out;
+    if (degree < 0 || degree > 6)
+        return out;
+    const int* scale = palette == ZaveHarmonyPalette::major ? kMajorScale : kMinorScale;
+    const auto push = [&](int d) { out.push(pitchClass(keyPc + scale[d])); };
+    switch (level) {
+    case ZaveChordLevel::open: {
+        const OpenVoicing& entry = openVoicingRow(palette, family)[size_t(degree)];
+        for (std::size_t i = 0; i < entry.count; ++i)
+            push(entry.degrees[i]);
+        break;
+    }
+    case ZaveChordLevel::triad:
+    case ZaveChordLevel::seventh:
+        for (int third = 0; third < (level == ZaveChordLevel::triad ? 3 : 4); ++third)
+            push((degree + 2 * third) % 7);
+        break;
+    }
+    return out;
+}
+
+QString diatonicSuffix(ZaveHarmonyPalette palette, ZaveChordLevel level, ZaveOpenFamily family, int degree) {
+    switch (level) {
+    case ZaveChordLevel::open: return QString::fromUtf8(openVoicingRow(palette, family)[size_t(degree)].suffix);
+    case ZaveChordLevel::triad: return QString::fromUtf8(kTriadSuffixes[paletteIndex(palette)][degree]);
+    case ZaveChordLevel::seventh: return QString::fromUtf8(kSeventhSuffixes[paletteIndex(palette)][degree]);
+    }
+    return {};
+}
+
+// The seven note names of a key, spelled for its palette.
+std::vector<QString> spelledNames(ZaveHarmonyPalette palette, int keyPc) {
+    const char* row = (palette == ZaveHarmonyPalette::major ? kSpelledMajor : kSpelledMinor)[pitchClass(keyPc)];
+    std::vector<QString> out;
+    for (const QString& piece : QString::fromUtf8(row).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out.push_back(piece);
+    return out;
+}
+
+// A colour chord's root, moved with the key when it was chosen against another key.
+int colorRoot(const ZaveProgressionStep& step, int keyPc) noexcept {
+    return step.colorAnchorKey ? pitchClass(step.color->root + keyPc - *step.colorAnchorKey) : pitchClass(step.color->root);
+}
+
+// Stacks the pitch classes upward from the octave's C, starting at the inversion; each note
+// goes to `push` in turn.
+template <class Push>
+void stackUpward(std::span<const int> pcs, int inversion, int octave, Push push) noexcept {
+    if (pcs.empty())
+        return;
+    const int count = int(pcs.size());
+    const int start = wrapped(inversion, count);
+    const int base = (octave + 1) * 12;
+    int previous = 0;
+    for (int k = 0; k < count; ++k) {
+        int note = base + pcs[size_t((start + k) % count)];
+        if (k > 0)
+            while (note <= previous)
+                note += 12;
+        push(note);
+        previous = note;
+    }
+}
+
+ZaveChordNotes voicedNotes(const ZaveChordNotes& pcs, int inversion, int octave) noexcept {
+    ZaveChordNotes notes;
+    stackUpward(pcs.notes(), inversion, octave, [&](int note) { notes.push(note); });
     return notes;
+}
+
+// Every second note up an octave, then in pitch order.
+void spreadOpen(int* notes, std::size_t count) noexcept {
+    for (std::size_t i = 1; i < count; i += 2)
+        notes[i] += 12;
+    std::sort(notes, notes + count);
+}
+
+// The bass pitch class in the highest octave below the lowest note.
+int bassBelow(int lowest, int pitchClass) noexcept {
+    int b = pitchClass + 36;
+    while (b >= lowest)
+        b -= 12;
+    return b;
+}
+
+ZaveChordNotes withBassNote(const ZaveChordNotes& notes, std::optional<int> pitchClass) noexcept {
+    if (!pitchClass || notes.empty())
+        return notes;
+    ZaveChordNotes out;
+    out.push(bassBelow(*std::min_element(notes.values.begin(), notes.values.begin() + std::ptrdiff_t(notes.count)),
+                       vtpitch::pitchClass(*pitchClass)));
+    for (int n : notes.notes())
+        out.push(n);
+    return out;
 }
 
 bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
@@ -131,74 +226,68 @@ std::vector<int> ZaveHarmony::scale() const {
     const int* table = palette == ZaveHarmonyPalette::major ? kMajorScale : kMinorScale;
     std::vector<int> out;
     for (int i = 0; i < 7; ++i)
-        out.push_back(wrapped(keyPc + table[i], 12));
+        out.push_back(pitchClass(keyPc + table[i]));
     return out;
 }
 
-std::vector<QString> ZaveHarmony::scaleNames() const {
-    const char* row = (palette == ZaveHarmonyPalette::major ? kSpelledMajor : kSpelledMinor)[wrapped(keyPc, 12)];
-    std::vector<QString> out;
-    for (const QString& piece : QString::fromUtf8(row).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        out.push_back(piece);
-    return out;
-}
+std::vector<QString> ZaveHarmony::scaleNames() const { return spelledNames(palette, keyPc); }
 
 ZaveLabelledChord ZaveHarmony::chord(int degree) const {
     // Only scale degrees make sense here; anything else names no chord.
     if (degree < 0 || degree > 6)
         return {};
-    std::vector<int> degrees;
-    QString suffix;
-    const int p = paletteIndex(palette);
-    switch (chordLevel) {
-    case ZaveChordLevel::open: {
-        const auto& entry = openVoicingRow(palette, openFamily)[size_t(degree)];
-        degrees = entry.degrees;
-        suffix = QString::fromUtf8(entry.suffix);
-        break;
+    return {scaleNames()[size_t(degree)] + diatonicSuffix(palette, chordLevel, openFamily, degree),
+            diatonicPcs(keyPc, palette, chordLevel, openFamily, degree).toVector()};
+}
+
+ZaveChordNotes ZaveHarmony::stepPitchClasses(int index) const noexcept {
+    if (index < 0 || size_t(index) >= progressionSteps.size())
+        return {};
+    const auto& step = progressionSteps[size_t(index)];
+    if (!step.color)
+        return diatonicPcs(keyPc, step.paletteOverride.value_or(palette), step.levelOverride.value_or(chordLevel),
+                           step.familyOverride.value_or(openFamily), step.degree);
+    ZaveChordNotes pcs;
+    if (!step.colorContext) {
+        const int root = colorRoot(step, keyPc);
+        for (int i : chordquality::intervalTable(step.color->quality))
+            pcs.push(pitchClass(root + i));
+        return pcs;
     }
-    case ZaveChordLevel::triad:
-        degrees = {degree, (degree + 2) % 7, (degree + 4) % 7};
-        suffix = QString::fromUtf8(kTriadSuffixes[p][degree]);
-        break;
-    case ZaveChordLevel::seventh:
-        degrees = {degree, (degree + 2) % 7, (degree + 4) % 7, (degree + 6) % 7};
-        suffix = QString::fromUtf8(kSeventhSuffixes[p][degree]);
-        break;
-    }
-    const auto names = scaleNames();
-    const auto pcs = scale();
-    ZaveLabelledChord result;
-    result.label = names[size_t(degree)] + suffix;
-    for (int d : degrees)
-        result.pcs.push_back(pcs[size_t(d)]);
-    return result;
+    const int shift = pitchClass(keyPc - step.colorAnchorKey.value_or(keyPc));
+    for (int p : step.colorContext->pcs)
+        pcs.push(pitchClass(shift + p));
+    return pcs;
 }
 
 ZaveLabelledChord ZaveHarmony::stepSpec(int index) const {
     if (index < 0 || size_t(index) >= progressionSteps.size())
         return {};
     const auto& step = progressionSteps[size_t(index)];
+    ZaveLabelledChord result{{}, stepPitchClasses(index).toVector()};
     if (!step.color) {
-        ZaveHarmony copy = *this;
-        copy.palette = step.paletteOverride.value_or(palette);
-        copy.chordLevel = step.levelOverride.value_or(chordLevel);
-        copy.openFamily = step.familyOverride.value_or(openFamily);
-        return copy.chord(step.degree);
-    }
-    const int root = step.colorAnchorKey ? wrapped(step.color->root + keyPc - *step.colorAnchorKey, 12)
-                                         : wrapped(step.color->root, 12);
-    ZaveLabelledChord result;
-    if (!step.colorContext) {
-        result.label = noteName(root) + chordquality::suffix(step.color->quality);
-        result.pcs = ZaveChord{root, step.color->quality}.pcs();
+        const ZaveHarmonyPalette stepPalette = step.paletteOverride.value_or(palette);
+        if (step.degree < 0 || step.degree > 6)
+            return {};
+        result.label = spelledNames(stepPalette, keyPc)[size_t(step.degree)]
+            + diatonicSuffix(stepPalette, step.levelOverride.value_or(chordLevel),
+                             step.familyOverride.value_or(openFamily), step.degree);
         return result;
     }
-    const int shift = wrapped(keyPc - step.colorAnchorKey.value_or(keyPc), 12);
-    result.label = noteName(root) + step.colorContext->suffix;
-    for (int p : step.colorContext->pcs)
-        result.pcs.push_back(wrapped(shift + p, 12));
+    result.label = noteName(colorRoot(step, keyPc))
+        + (step.colorContext ? step.colorContext->suffix : chordquality::suffix(step.color->quality));
     return result;
+}
+
+ZaveChordNotes ZaveHarmony::stepChordNotes(int index) const noexcept {
+    if (index < 0 || size_t(index) >= progressionSteps.size())
+        return {};
+    const auto& step = progressionSteps[size_t(index)];
+    const ZaveChordNotes pcs = stepPitchClasses(index);
+    ZaveChordNotes notes = voicedNotes(pcs, step.bassPitchClass ? 0 : step.bassIndex, 3);
+    if (step.voicingSpacing == ZaveChordSpacing::open)
+        spreadOpen(notes.values.data(), notes.count);
+    return withBassNote(notes, step.bassPitchClass);
 }
 
 ZaveVoicedChord ZaveHarmony::stepChord(int index) const {
@@ -206,11 +295,8 @@ ZaveVoicedChord ZaveHarmony::stepChord(int index) const {
         return {};
     const auto& step = progressionSteps[size_t(index)];
     const auto labelled = stepSpec(index);
-    const int inv = step.bassPitchClass ? 0 : step.bassIndex;
-    std::vector<int> notes = voiced(labelled.pcs, inv, 3);
-    if (step.voicingSpacing == ZaveChordSpacing::open)
-        notes = openSpread(std::move(notes));
-    ZaveVoicedChord result{labelled.label, notes};
+    const ZaveChordNotes notes = stepChordNotes(index);
+    ZaveVoicedChord result{labelled.label, notes.toVector()};
     if (labelled.pcs.empty())
         return result;
     if (!step.bassPitchClass) {
@@ -219,38 +305,28 @@ ZaveVoicedChord ZaveHarmony::stepChord(int index) const {
         return result;
     }
     result.label = slashLabel(labelled.label, labelled.pcs.front(), step.bassPitchClass);
-    result.notes = withBass(notes, step.bassPitchClass);
     return result;
 }
 
-std::vector<int> ZaveHarmony::droneNotes() const {
-    std::vector<int> pcs = chord(selectedDegree).pcs;
+ZaveChordNotes ZaveHarmony::droneChordNotes() const noexcept {
+    ZaveChordNotes pcs = diatonicPcs(keyPc, palette, chordLevel, openFamily, selectedDegree);
     if (droneIsSingleNote && !pcs.empty())
-        pcs.resize(1);
-    std::vector<int> notes = voiced(pcs, inversion, 2);
+        pcs.count = 1;
+    ZaveChordNotes notes = voicedNotes(pcs, inversion, 2);
     if (!droneIsSingleNote)
-        notes = withBass(notes, droneBassPitchClass);
+        notes = withBassNote(notes, droneBassPitchClass);
     if (selectedDegree == 0 && droneTonicOctaveUp.value_or(false))
-        for (int& n : notes)
-            n += 12;
+        for (std::size_t i = 0; i < notes.count; ++i)
+            notes.values[i] += 12;
     return notes;
 }
 
+std::vector<int> ZaveHarmony::droneNotes() const { return droneChordNotes().toVector(); }
+
 std::vector<int> ZaveHarmony::voiced(const std::vector<int>& pcs, int inversion, int octave) {
-    if (pcs.empty())
-        return {};
-    const int count = int(pcs.size());
-    const int start = wrapped(inversion, count);
-    const int base = (octave + 1) * 12;
     std::vector<int> notes;
     notes.reserve(pcs.size());
-    for (int k = 0; k < count; ++k) {
-        int note = base + pcs[size_t((start + k) % count)];
-        if (!notes.empty())
-            while (note <= notes.back())
-                note += 12;
-        notes.push_back(note);
-    }
+    stackUpward(pcs, inversion, octave, [&](int note) { notes.push_back(note); });
     return notes;
 }
 
@@ -263,11 +339,7 @@ QString ZaveHarmony::slashLabel(const QString& label, int root, std::optional<in
 std::vector<int> ZaveHarmony::withBass(const std::vector<int>& notes, std::optional<int> pitchClass) {
     if (!pitchClass || notes.empty())
         return notes;
-    const int lowest = *std::min_element(notes.begin(), notes.end());
-    int b = wrapped(*pitchClass, 12) + 36;
-    while (b >= lowest)
-        b -= 12;
-    std::vector<int> out{b};
+    std::vector<int> out{bassBelow(*std::min_element(notes.begin(), notes.end()), vtpitch::pitchClass(*pitchClass))};
     out.insert(out.end(), notes.begin(), notes.end());
     return out;
 }
@@ -279,7 +351,9 @@ std::vector<std::vector<int>> ZaveHarmony::voicingOptions(const std::vector<int>
     for (int i = 0; i < int(pcs.size()); ++i)
         candidates.push_back(voiced(pcs, i, 3));
     const auto root = voiced(pcs, 0, 3);
-    candidates.push_back(openSpread(root));
+    auto spread = root;
+    spreadOpen(spread.data(), spread.size());
+    candidates.push_back(std::move(spread));
     auto dropped = root;
     dropped.front() -= 12;
     std::sort(dropped.begin(), dropped.end());

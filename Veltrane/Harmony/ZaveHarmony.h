@@ -3,6 +3,19 @@
 // The harmony side of a workspace and the music theory read from it. Every derivation is a
 // pure function of the value (or of its arguments, for the static ones), so the audio
 // scheduler can call them on its own copy without locks.
+//
+// On the audio scheduler's thread only the noexcept members below are called, on the
+// composition copy the scheduler was configured with (never the session's live value); none
+// of them allocates, locks or waits. For each frame event the composition renderer does:
+//
+//   const int step = harmony.stepIndex(position.bar);
+//   const ZaveChordNotes requested = harmony.stepChordNotes(step);     // stepChord(step).notes
+//   const auto& sounding = latch.resolve(harmony.progressionSteps[size_t(step)].id, cycle,
+//                                        requested.notes());
+//   const ZaveChordNotes drone = harmony.droneChordNotes();              // droneNotes()
+//
+// Both results are values on the stack. The labels of stepChord() are for the screens and
+// allocate; the scheduler never needs them.
 
 #include "Common/Json.h"
 #include "Veltrane/Model/ZaveChord.h"
@@ -92,6 +105,12 @@ struct ZaveHarmony {
     ZaveLabelledChord stepSpec(int index) const;
     ZaveVoicedChord stepChord(int index) const;
     std::vector<int> droneNotes() const;
+
+    // The same notes, held in place: safe on the audio thread (see the top of this file).
+    // stepPitchClasses is stepSpec(index).pcs; all are empty for an index outside the steps.
+    ZaveChordNotes stepPitchClasses(int index) const noexcept;
+    ZaveChordNotes stepChordNotes(int index) const noexcept;
+    ZaveChordNotes droneChordNotes() const noexcept;
 
     static std::vector<int> voiced(const std::vector<int>& pcs, int inversion, int octave);
     static QString slashLabel(const QString& label, int root, std::optional<int> bass);

@@ -7,7 +7,11 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 enum class ZaveHarmonyPalette { major, minor };
@@ -166,4 +170,27 @@ struct ZaveVoicedChord {
     QString label;
     std::vector<int> notes;
     bool operator==(const ZaveVoicedChord&) const = default;
+};
+
+// Pitch classes or MIDI notes of one chord, held in place so that code which must not
+// allocate (the audio scheduler's thread) can carry them. Room for twelve pitch classes and
+// a bass below them: every chord of a valid harmony fits; a longer list is cut at capacity.
+struct ZaveChordNotes {
+    static constexpr std::size_t capacity = 13;
+
+    std::array<int, capacity> values{};
+    std::size_t count = 0;
+
+    std::span<const int> notes() const noexcept { return {values.data(), count}; }
+    bool empty() const noexcept { return count == 0; }
+    int front() const noexcept { return values[0]; }
+    void push(int value) noexcept {
+        if (count < capacity)
+            values[count++] = value;
+    }
+    std::vector<int> toVector() const { return {values.begin(), values.begin() + std::ptrdiff_t(count)}; }
+
+    bool operator==(const ZaveChordNotes& other) const noexcept {
+        return count == other.count && std::equal(values.begin(), values.begin() + std::ptrdiff_t(count), other.values.begin());
+    }
 };
