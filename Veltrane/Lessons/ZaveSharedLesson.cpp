@@ -170,11 +170,12 @@ ZaveSharedLesson ZaveSharedLesson::read(const QUrl& location) {
 
 QUrl ZaveSharedLesson::attachment() const {
     validate();
-    const QString folder = QDir::tempPath() + QStringLiteral("/LessonShare-") + common::uuids::upper(common::uuids::make());
-    common::files::ensurePrivateDirectory(folder);
+    // Checked before the folder exists, so a refused share leaves nothing behind.
     const QByteArray bytes = common::json::writeBytes(toJson());
     if (bytes.size() > maximumFileBytes)
         fail(Code::fileWriteUnknown);
+    const QString folder = QDir::tempPath() + QStringLiteral("/LessonShare-") + common::uuids::upper(common::uuids::make());
+    common::files::ensurePrivateDirectory(folder);
     const QString path = folder + QStringLiteral("/Lesson-wrap-up.vtlesson");
     common::files::writeAtomically(path, bytes);
     return QUrl::fromLocalFile(path);

@@ -243,6 +243,7 @@ TEST(SharedLesson, MalformedLinksAreRefused) {
 }
 
 TEST(SharedLesson, FilesAtTheirLimits) {
+    const testsupport::ScopedTempPath temp; // shares are written into the system temporary folder
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ZaveSharedLesson l = lesson();
@@ -283,5 +284,8 @@ TEST(SharedLesson, FilesAtTheirLimits) {
     const QByteArray over = common::json::writeBytes(big.toJson());
     EXPECT_EQ(outcome([&] { (void)ZaveSharedLesson::read(QUrl::fromLocalFile(writeFile(dir.filePath("over.vtlesson"), over))); }),
               QStringLiteral("fileReadTooLarge"));
+    const QStringList sharesBefore = QDir(temp.path()).entryList({QStringLiteral("LessonShare-*")}, QDir::Dirs);
     EXPECT_EQ(outcome([&] { (void)big.attachment(); }), QStringLiteral("fileWriteUnknown"));
+    // A share that cannot be written leaves no folder behind.
+    EXPECT_EQ(QDir(temp.path()).entryList({QStringLiteral("LessonShare-*")}, QDir::Dirs), sharesBefore);
 }

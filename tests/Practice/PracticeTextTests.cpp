@@ -55,9 +55,22 @@ TEST(PracticeRunText, ModeStudyReplacesTheGuide) {
                                 {QStringLiteral("a")}, QString()};
     r.modeStudy = ZavePracticeModeStudy{2, ZavePracticeMode::dorian, ZaveModeComparison::sameTonic, false, false,
                                         std::nullopt, std::nullopt};
-    const QString text = r.output();
-    EXPECT_FALSE(text.contains(QStringLiteral("Try this")));
-    EXPECT_EQ(text, QStringLiteral("Evening\nPractice time: 0:00\n\nMode exploration\n") + r.modeStudy->summary()
-                  + QLatin1Char('\n') + r.modeStudy->guide().help());
-    EXPECT_TRUE(text.contains(u("D Dorian · Same home note\nD · E · F · G · A · B · C\n")));
+    EXPECT_EQ(r.output(), u("Evening\n"
+                            "Practice time: 0:00\n"
+                            "\nMode exploration\n"
+                            "D Dorian · Same home note\n"
+                            "D · E · F · G · A · B · C\n"
+                            "Parent major scale: C major\n"
+                            "Drone: Single note\n"
+                            "Experiment. Listen. Reflect. The mode name is a starting point, not an answer about "
+                            "how it must feel.\n"
+                            "\n"
+                            "1. Let D feel like home. Hum it, then make a small phrase.\n"
+                            "2. Use D, E, F, G, A, B, C. Make music with a few notes rather than racing through the "
+                            "scale.\n"
+                            "3. Listen to the natural sixth against the minor third. What changes when you linger "
+                            "there?\n"
+                            "4. Keep D as home and choose another mode. Which notes change the feeling?\n"
+                            "\n"
+                            "What mood, image, movement, or surprise did you hear?"));
 }

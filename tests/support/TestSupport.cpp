@@ -2,10 +2,25 @@
 
 #include <QFile>
 
+#include <cstdlib>
+
 namespace testsupport {
 
 QString sourcePath(const QString& relative) {
     return QStringLiteral(VELTRANE_SOURCE_DIR) + QLatin1Char('/') + relative;
+}
+
+ScopedTempPath::ScopedTempPath() {
+    if (const char* previous = std::getenv("TMPDIR"))
+        m_previous = QByteArray(previous);
+    ::setenv("TMPDIR", QFile::encodeName(m_dir.path()).constData(), 1);
+}
+
+ScopedTempPath::~ScopedTempPath() {
+    if (m_previous)
+        ::setenv("TMPDIR", m_previous->constData(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 std::optional<QByteArray> readFile(const QString& path) {

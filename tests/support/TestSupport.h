@@ -73,6 +73,22 @@ inline void await(QCoro::Task<>&& task) {
         std::rethrow_exception(error);
 }
 
+// While it lives, the system temporary folder (TMPDIR, so QDir::tempPath()) is a fresh folder
+// of its own; it is removed afterwards with whatever the code under test left in it.
+class ScopedTempPath {
+public:
+    ScopedTempPath();
+    ~ScopedTempPath();
+    ScopedTempPath(const ScopedTempPath&) = delete;
+    ScopedTempPath& operator=(const ScopedTempPath&) = delete;
+
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::optional<QByteArray> m_previous;
+};
+
 // Reads a whole file, or an empty optional when it cannot be read.
 std::optional<QByteArray> readFile(const QString& path);
 
