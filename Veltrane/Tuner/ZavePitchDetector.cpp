@@ -1,14 +1,28 @@
 #include "ZavePitchDetector.h"
 
+#include <fftw3.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 
 namespace {
 
 constexpr double silenceRms = 0.0015;
 constexpr double threshold = 0.18;
 constexpr double acceptableDip = 0.42;
+
+// The first lag the dip search judges: d′(1) is 1 whenever the signal moves at all.
+constexpr std::size_t shortestLag = 2;
+
+// Lags are computed one squared distance at a time while the search is young; once it has
+// gone this far without a final choice, the rest of the difference function comes from one
+// correlation by FFT, which costs about as much as this many more lags.
+constexpr std::size_t fftFromLag = 100;
+
+constexpr std::size_t halfCapacity = ZavePitchDetector::maximumSamples / 2;
+constexpr std::size_t lagCapacity = ZavePitchDetector::maximumSamples / 4;
 
 // Sum of (y[i] − y[i + lag])² over i < width. Written as a plain reduction so the compiler
 // vectorises it; the partial sums make the order of additions differ from a scalar loop.
@@ -22,6 +36,125 @@ double squaredDistance(const double* y, std::size_t lag, std::size_t width) {
     }
     return sum;
 }
+
+// Real transforms of 1024, 2048 and 4096 points: the half-rate signal of every accepted
+// window fits one of them without wrapping. FFTW's planner is not thread-safe, so the plans
+// are made once, inside a guarded static initialisation, and afterwards only executed
+// (new-array execution is safe from any thread). A size whose plans could not be made has
+// none, and its lags are computed directly.
+struct CorrelationPlan {
+    std::size_t size = 0;
+    fftw_plan forward = nullptr;
+    fftw_plan inverse = nullptr;
+};
+
+const CorrelationPlan* correlationPlan(std::size_t points) {
+    static const std::array<CorrelationPlan, 3> plans = [] {
+        std::array<CorrelationPlan, 3> made;
+        std::size_t size = 1024;
+        for (CorrelationPlan& plan : made) {
+            plan.size = size;
+            double* real = fftw_alloc_real(size);
+            fftw_complex* spectrum = fftw_alloc_complex(size / 2 + 1);
+            if (real && spectrum) {
+                plan.forward = fftw_plan_dft_r2c_1d(int(size), real, spectrum, FFTW_ESTIMATE);
+                plan.inverse = fftw_plan_dft_c2r_1d(int(size), spectrum, real, FFTW_ESTIMATE);
+            }
+            fftw_free(real);
+            fftw_free(spectrum);
+            size *= 2;
+        }
+        return made;
+    }();
+    for (const CorrelationPlan& plan : plans)
+        if (plan.size >= points)
+            return plan.forward && plan.inverse ? &plan : nullptr;
+    return nullptr;
+}
+
+// The difference function d(τ) for τ = first…last, through the identity
+// d(τ) = Σ y[i]² + Σ y[i + τ]² − 2 Σ y[i] y[i + τ] (sums over i < width) with the
+// correlation taken by FFT. False when no plan serves this length.
+bool differenceByFft(const double* y, std::size_t n, std::size_t width, std::size_t first, std::size_t last,
+                     double* d) {
+    const CorrelationPlan* plan = correlationPlan(n);
+    if (!plan)
+        return false;
+    const std::size_t size = plan->size;
+
+    // Aligned as the planning arrays were, as new-array execution requires.
+    alignas(64) std::array<double, halfCapacity> window;
+    alignas(64) std::array<double, halfCapacity> signal;
+    alignas(64) std::array<fftw_complex, halfCapacity / 2 + 1> windowSpectrum;
+    alignas(64) std::array<fftw_complex, halfCapacity / 2 + 1> signalSpectrum;
+    std::fill(std::copy(y, y + width, window.begin()), window.begin() + std::ptrdiff_t(size), 0.0);
+    std::fill(std::copy(y, y + n, signal.begin()), signal.begin() + std::ptrdiff_t(size), 0.0);
+    fftw_execute_dft_r2c(plan->forward, window.data(), windowSpectrum.data());
+    fftw_execute_dft_r2c(plan->forward, signal.data(), signalSpectrum.data());
+    // conj(W) · S gives the correlation Σ window[i] signal[i + τ]; nothing wraps, as
+    // i + τ < width + last ≤ n ≤ size.
+    for (std::size_t k = 0; k <= size / 2; ++k) {
+        const std::complex<double> w(windowSpectrum[k][0], windowSpectrum[k][1]);
+        const std::complex<double> s(signalSpectrum[k][0], signalSpectrum[k][1]);
+        const std::complex<double> product = std::conj(w) * s;
+        signalSpectrum[k][0] = product.real();
+        signalSpectrum[k][1] = product.imag();
+    }
+    fftw_execute_dft_c2r(plan->inverse, signalSpectrum.data(), signal.data());
+
+    // Energy of the fixed window and, by running sums of squares, of each shifted one.
+    alignas(64) std::array<double, halfCapacity + 1> squares;
+    squares[0] = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        squares[i + 1] = squares[i] + y[i] * y[i];
+    const double fixed = squares[width];
+    const double scale = 1.0 / double(size); // FFTW's inverse is unnormalised
+    for (std::size_t lag = first; lag <= last; ++lag) {
+        const double shifted = squares[lag + width] - squares[lag];
+        d[lag] = std::max(0.0, fixed + shifted - 2.0 * signal[lag] * scale);
+    }
+    return true;
+}
+
+// The cumulative mean normalised difference d′, computed only as far as the search asks.
+class NormalisedDifference {
+public:
+    NormalisedDifference(const double* y, std::size_t n, std::size_t maxLag)
+        : m_y(y), m_n(n), m_maxLag(maxLag), m_width(n - maxLag) {
+        m_normalised[0] = 1.0;
+    }
+
+    // d′(lag) for 1 ≤ lag ≤ maxLag.
+    double operator()(std::size_t lag) {
+        while (m_known < lag)
+            extend();
+        return m_normalised[lag];
+    }
+
+private:
+    void extend() {
+        const std::size_t lag = m_known + 1;
+        if (lag > fftFromLag && !m_fftTried) {
+            m_fftTried = true;
+            m_haveFft = differenceByFft(m_y, m_n, m_width, lag, m_maxLag, m_difference.data());
+        }
+        const double d = m_haveFft ? m_difference[lag] : squaredDistance(m_y, lag, m_width);
+        m_running += d;
+        m_normalised[lag] = m_running > 0 ? d * double(lag) / m_running : 1.0;
+        m_known = lag;
+    }
+
+    const double* m_y;
+    std::size_t m_n;
+    std::size_t m_maxLag;
+    std::size_t m_width;
+    std::size_t m_known = 0;
+    double m_running = 0;
+    bool m_fftTried = false;
+    bool m_haveFft = false;
+    std::array<double, lagCapacity> m_normalised;
+    std::array<double, lagCapacity> m_difference;
+};
 
 } // namespace
 
@@ -59,7 +192,7 @@ ZavePitchDetector::Estimate ZavePitchDetector::estimate(std::span<const float> x
     // Halve the rate by averaging pairs; the mean stays in.
     const double halfRate = rate * 0.5;
     const std::size_t n = count / 2;
-    std::array<double, maximumSamples / 2> y;
+    std::array<double, halfCapacity> y;
     for (std::size_t l = 0; l < n; ++l)
         y[l] = (double(x[2 * l]) + double(x[2 * l + 1])) * 0.5;
 
@@ -68,46 +201,42 @@ ZavePitchDetector::Estimate ZavePitchDetector::estimate(std::span<const float> x
     if (minLag >= maxLag)
         return {std::nullopt, rms, 0};
 
-    // Cumulative mean normalised difference, one comparison length for every lag.
-    const std::size_t width = n - maxLag;
-    std::array<double, maximumSamples / 4> normalised;
-    normalised[0] = 1.0;
-    double running = 0;
-    for (std::size_t lag = 1; lag <= maxLag; ++lag) {
-        const double d = squaredDistance(y.data(), lag, width);
-        running += d;
-        normalised[lag] = running > 0 ? d * double(lag) / running : 1.0;
-    }
+    NormalisedDifference normalised(y.data(), n, maxLag);
 
+    // The first dip under the threshold, followed to its bottom. The search starts below the
+    // range, so a tone above it is caught at its own period instead of at a multiple of it.
     std::size_t chosen = 0;
-    for (std::size_t lag = minLag; lag <= maxLag; ++lag) {
-        if (normalised[lag] < threshold) {
-            while (lag + 1 <= maxLag && normalised[lag + 1] < normalised[lag])
+    for (std::size_t lag = shortestLag; lag <= maxLag; ++lag) {
+        if (normalised(lag) < threshold) {
+            while (lag + 1 <= maxLag && normalised(lag + 1) < normalised(lag))
                 ++lag;
             chosen = lag;
             break;
         }
     }
     if (chosen == 0) {
-        chosen = minLag;
-        for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag)
-            if (normalised[lag] < normalised[chosen])
+        chosen = shortestLag;
+        for (std::size_t lag = shortestLag + 1; lag <= maxLag; ++lag)
+            if (normalised(lag) < normalised(chosen))
                 chosen = lag;
-        if (normalised[chosen] > acceptableDip)
+        if (normalised(chosen) > acceptableDip)
             return {std::nullopt, rms, 0};
     }
 
-    const double a = normalised[std::max<std::size_t>(chosen - 1, 1)];
-    const double b = normalised[chosen];
-    const double c = normalised[std::min(chosen + 1, maxLag)];
+    const double a = normalised(std::max<std::size_t>(chosen - 1, 1));
+    const double b = normalised(chosen);
+    const double c = normalised(std::min(chosen + 1, maxLag));
     const double den = 2.0 * (2.0 * b - a - c);
     const double shift = std::abs(den) > 0.000001 ? std::clamp((c - a) / den, -1.0, 1.0) : 0.0;
 
-    const double f = halfRate / (double(chosen) + shift);
     Estimate result;
-    if (std::isfinite(f) && f >= lowestFrequency && f <= highestFrequency)
-        result.frequency = f;
     result.rms = rms;
     result.confidence = std::clamp(1.0 - b, 0.0, 1.0);
+    // A period shorter than the range's is a tone above it: no frequency, never an octave of it.
+    if (chosen < minLag)
+        return result;
+    const double f = halfRate / (double(chosen) + shift);
+    if (std::isfinite(f) && f >= lowestFrequency && f <= highestFrequency)
+        result.frequency = f;
     return result;
 }

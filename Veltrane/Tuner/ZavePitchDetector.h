@@ -1,8 +1,8 @@
 #pragma once
 
 // A YIN-style pitch estimator for the tuner: one reading from a few thousand samples.
-// Pure and reentrant; it allocates nothing, so it can run on the tuner's worker thread for
-// every window.
+// Pure and reentrant. The first call makes the FFT plans, once for the process; after that
+// it allocates nothing, so it can run on the tuner's worker thread for every window.
 
 #include <cstddef>
 #include <optional>
@@ -10,7 +10,8 @@
 
 struct ZavePitchDetector {
     struct Estimate {
-        // Absent when the input was invalid, too quiet, unpitched or outside 32–1200 Hz.
+        // Absent when the input was invalid, too quiet, unpitched or outside 32–1200 Hz (a tone
+        // above the range is recognised at its own period and never read as an octave below).
         std::optional<double> frequency;
         // Standard deviation of the samples; 0 when the input was refused before measuring.
         double rms = 0;

@@ -16,6 +16,16 @@ std::vector<float> sine(double frequency, double rate, std::size_t count = 4096,
     return out;
 }
 
+// A tone with its second and third harmonics, as a string or a voice gives.
+std::vector<float> rich(double frequency, double rate, std::size_t count = 4096) {
+    std::vector<float> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double phase = 2.0 * std::numbers::pi * frequency * double(i) / rate;
+        out[i] = float(0.5 * std::sin(phase) + 0.25 * std::sin(2 * phase + 0.3) + 0.1 * std::sin(3 * phase + 1.1));
+    }
+    return out;
+}
+
 const ZavePitchDetector::Estimate empty{};
 
 } // namespace
@@ -49,6 +59,20 @@ TEST(PitchDetector, TracksPitchesAcrossRangeAndRates) {
     }
 }
 
+TEST(PitchDetector, NoOctaveErrorAnywhereInTheRange) {
+    // Every semitone from C1 to D6, pure and with harmonics, at the common rates: short
+    // periods come from the direct lag scan, long ones from the FFT correlation.
+    for (double rate : {44100.0, 48000.0}) {
+        for (double f = 32.7032; f <= 1200.0; f *= std::pow(2.0, 1.0 / 12.0)) {
+            for (const auto& samples : {sine(f, rate), rich(f, rate)}) {
+                const auto e = ZavePitchDetector::estimate(samples, rate);
+                ASSERT_TRUE(e.frequency.has_value()) << f << " Hz at " << rate;
+                EXPECT_NEAR(1200.0 * std::log2(*e.frequency / f), 0.0, 5.0) << f << " Hz at " << rate;
+            }
+        }
+    }
+}
+
 TEST(PitchDetector, ThousandHertzIsSharpOfB5) {
     const auto e = ZavePitchDetector::estimate(sine(1000, 48000), 48000);
     ASSERT_TRUE(e.frequency.has_value());
@@ -66,6 +90,25 @@ TEST(PitchDetector, OutOfRangeTonesKeepTheirConfidence) {
         EXPECT_GT(e.rms, 0.3);
         EXPECT_FALSE(e.cents().has_value());
     }
+    // Tones above the range are recognised at their own period, never read as the octave
+    // below, which would show E5 for an E6.
+    const struct {
+        const char* name;
+        std::vector<float> samples;
+        double rate;
+    } above[] = {
+        {"E6", sine(1318.5, 48000), 48000},
+        {"E6 with harmonics", rich(1318.5, 48000), 48000},
+        {"E6 at 44.1 kHz", rich(1318.5, 44100), 44100},
+        {"C7", sine(2093, 48000), 48000},
+        {"A6 at 96 kHz", rich(1760, 96000), 96000},
+    };
+    for (const auto& c : above) {
+        const auto e = ZavePitchDetector::estimate(c.samples, c.rate);
+        EXPECT_FALSE(e.frequency.has_value()) << c.name << " read as " << e.frequency.value_or(0) << " Hz";
+        EXPECT_GT(e.confidence, 0.9) << c.name;
+    }
+
     // At 192 kHz a 4096-sample window cannot hold a 60 Hz period.
     const auto low = ZavePitchDetector::estimate(sine(60, 192000), 192000);
     EXPECT_FALSE(low.frequency.has_value());
