@@ -1,5 +1,7 @@
 #include "BatterloCore/Audio/ShapeReverb.h"
 
+#include "Common/FftwPlanning.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -17,21 +19,16 @@ namespace batterlo {
 
 namespace {
 
-// FFTW's planner is not thread-safe: plans are made once per size under this lock and
-// then only executed (new-array execution is safe from any thread).
+// Plans are made once per size under the process-wide planner lock and then only executed
+// (new-array execution is safe from any thread).
 struct FftPlans {
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
 };
 
-std::mutex& planMutex() {
-    static std::mutex m;
-    return m;
-}
-
 std::optional<FftPlans> plansFor(int n) {
     static std::map<int, FftPlans> cache;
-    std::lock_guard lock(planMutex());
+    std::lock_guard lock(common::fftwPlannerMutex());
     if (auto it = cache.find(n); it != cache.end())
         return it->second;
     float* real = fftwf_alloc_real(size_t(n));

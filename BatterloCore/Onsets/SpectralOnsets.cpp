@@ -1,0 +1,35 @@
+#include "BatterloCore/Onsets/SpectralOnsets.h"
+
+#include "BatterloCore/Onsets/internal/OnsetMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace batterlo::SpectralOnsets {
+
+std::optional<std::vector<std::int64_t>> frames(const SourceAudio& source, double sensitivity) {
+    const auto flux = onsetmath::spectralFlux(source, true);
+    if (!flux)
+        return std::nullopt;
+    if (flux->full.size() < 3)
+        return std::vector<std::int64_t>{};
+    const double factor = onsetmath::sensitivityFactor(sensitivity);
+    std::vector<std::int64_t> picks =
+        onsetmath::pickFlux(flux->full, flux->hop, source.sampleRate, {.lowBand = false, .factor = factor});
+    const auto low = onsetmath::pickFlux(flux->low, flux->hop, source.sampleRate, {.lowBand = true, .factor = factor});
+    // A low-band pick counts only where the full band found nothing within 25 ms.
+    const std::int64_t apart = onsetmath::clampedIndex(0.025 * source.sampleRate, 0, INT64_MAX);
+    const std::size_t fullCount = picks.size();
+    for (const std::int64_t l : low) {
+        const auto near = std::lower_bound(picks.begin(), picks.begin() + std::ptrdiff_t(fullCount), l);
+        const bool clearAfter = near == picks.begin() + std::ptrdiff_t(fullCount) || *near - l >= apart;
+        const bool clearBefore = near == picks.begin() || l - *(near - 1) >= apart;
+        if (clearAfter && clearBefore)
+            picks.push_back(l);
+    }
+    std::sort(picks.begin(), picks.end());
+    return picks;
+}
+
+} // namespace batterlo::SpectralOnsets

@@ -1,0 +1,222 @@
+#include "BatterloCore/Onsets/internal/OnsetMath.h"
+
+#include "Common/FftwPlanning.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+
+namespace batterlo::onsetmath {
+
+std::int64_t clampedIndex(double x, std::int64_t lo, std::int64_t hi) {
+    if (!(x > double(lo)))
+        return lo;
+    if (x >= double(hi))
+        return hi;
+    return std::min(hi, std::max(lo, std::int64_t(x)));
+}
+
+double sensitivityFactor(double sensitivity) {
+    return sensitivity >= 0 ? 1.4 - 0.8 * std::min(sensitivity, 1.0) : 1.4;
+}
+
+double rankedValue(std::span<const double> window, std::size_t rank, std::vector<double>& scratch) {
+    scratch.assign(window.begin(), window.end());
+    std::nth_element(scratch.begin(), scratch.begin() + std::ptrdiff_t(rank), scratch.end());
+    return scratch[rank];
+}
+
+Spread medianAndMad(std::span<const double> window, std::vector<double>& scratch) {
+    if (window.empty())
+        return {};
+    const std::size_t mid = window.size() / 2;
+    Spread s;
+    s.median = rankedValue(window, mid, scratch);
+    for (std::size_t i = 0; i < window.size(); ++i)
+        scratch[i] = std::fabs(window[i] - s.median);
+    std::nth_element(scratch.begin(), scratch.begin() + std::ptrdiff_t(mid), scratch.end());
+    s.mad = scratch[mid];
+    return s;
+}
+
+namespace {
+
+constexpr int kOnsetFrameLength = 1024;
+constexpr int kOnsetBins = kOnsetFrameLength / 2 + 1;
+// log1p(10·|X|) of the largest finite float: a transform that overflowed pins here, so
+// the flux never meets an infinity or a not-a-number.
+const float kOnsetLogCeiling = float(std::log1p(10.0 * double(std::numeric_limits<float>::max())));
+
+// Symmetric Hann window over 1023, computed once.
+const std::array<float, kOnsetFrameLength>& onsetHannWindow() {
+    static const auto window = [] {
+        std::array<float, kOnsetFrameLength> w{};
+        for (int i = 0; i < kOnsetFrameLength; ++i)
+            w[size_t(i)] = float(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(kOnsetFrameLength - 1)));
+        return w;
+    }();
+    return window;
+}
+
+// One forward real transform of 1024 points for the whole process, planned under the
+// shared planner lock; executing it with new (equally aligned) arrays is thread-safe.
+fftwf_plan onsetForwardPlan() {
+    static const fftwf_plan plan = [] {
+        std::lock_guard lock(common::fftwPlannerMutex());
+        float* in = fftwf_alloc_real(kOnsetFrameLength);
+        fftwf_complex* out = fftwf_alloc_complex(kOnsetBins);
+        fftwf_plan p = nullptr;
+        if (in && out)
+            p = fftwf_plan_dft_r2c_1d(kOnsetFrameLength, in, out, FFTW_ESTIMATE);
+        fftwf_free(in);
+        fftwf_free(out);
+        return p;
+    }();
+    return plan;
+}
+
+struct OnsetFftwFree {
+    void operator()(void* p) const { fftwf_free(p); }
+};
+
+// Windowed frame centred on `centre`: samples outside the channel, and samples that are not
+// finite, count as silence.
+void windowFrame(const std::vector<float>& channel, std::int64_t centre, float* __restrict out) {
+    const auto& w = onsetHannWindow();
+    const std::int64_t base = centre - kOnsetFrameLength / 2;
+    const std::int64_t length = std::int64_t(channel.size());
+    const std::int64_t from = std::clamp<std::int64_t>(-base, 0, kOnsetFrameLength);
+    const std::int64_t to = std::clamp<std::int64_t>(length - base, from, kOnsetFrameLength);
+    std::fill(out, out + from, 0.0f);
+    const float* __restrict src = channel.data() + (base + from);
+    const float* __restrict win = w.data() + from;
+    float* __restrict dst = out + from;
+    const std::int64_t count = to - from;
+    constexpr float largest = std::numeric_limits<float>::max();
+    for (std::int64_t k = 0; k < count; ++k) {
+        const float v = src[k];
+        dst[k] = std::fabs(v) <= largest ? v * win[k] : 0.0f;
+    }
+    std::fill(out + to, out + kOnsetFrameLength, 0.0f);
+}
+
+// log1p(10·|X|) per bin, pinned below the ceiling.
+void logMagnitudes(const fftwf_complex* __restrict spectrum, float* __restrict out) {
+    for (int b = 0; b < kOnsetBins; ++b) {
+        const float re = spectrum[b][0], im = spectrum[b][1];
+        const float m = std::log1p(10.0f * std::sqrt(re * re + im * im));
+        out[b] = m <= kOnsetLogCeiling ? m : kOnsetLogCeiling;
+    }
+}
+
+} // namespace
+
+std::optional<SpectralFlux> spectralFlux(const SourceAudio& source, bool withLowBand) {
+    const fftwf_plan plan = onsetForwardPlan();
+    if (!plan)
+        return std::nullopt;
+    SpectralFlux result;
+    const double rate = source.sampleRate;
+    if (source.channels.empty() || source.channels.front().empty() || !(std::isfinite(rate) && rate > 0))
+        return result;
+    const std::int64_t length = std::int64_t(source.channels.front().size());
+    result.hop = std::max<std::int64_t>(1, clampedIndex(std::round(rate / 375.0), 1, length));
+    const std::int64_t hop = result.hop;
+    const std::int64_t frames = (length + hop - 1) / hop;
+    result.full.assign(size_t(frames), 0.0);
+    if (withLowBand)
+        result.low.assign(size_t(frames), 0.0);
+
+    // Bins 1 … 512 whose centre frequency lies in 30 … 900 Hz.
+    int lowFrom = kOnsetBins, lowTo = kOnsetBins;
+    for (int b = 1; b < kOnsetBins; ++b) {
+        const double hz = double(b) * rate / kOnsetFrameLength;
+        if (hz >= 30.0 && hz <= 900.0) {
+            lowFrom = std::min(lowFrom, b);
+            lowTo = b + 1;
+        }
+    }
+
+    std::unique_ptr<float, OnsetFftwFree> frame(fftwf_alloc_real(kOnsetFrameLength));
+    std::unique_ptr<fftwf_complex, OnsetFftwFree> spectrum(fftwf_alloc_complex(kOnsetBins));
+    if (!frame || !spectrum)
+        return std::nullopt;
+    std::vector<float> current(kOnsetBins), previous(kOnsetBins, 0.0f), magnitudes(kOnsetBins), rise(kOnsetBins);
+
+    for (std::int64_t f = 0; f < frames; ++f) {
+        const std::int64_t centre = f * hop;
+        std::fill(current.begin(), current.end(), 0.0f);
+        for (const auto& channel : source.channels) {
+            windowFrame(channel, centre, frame.get());
+            fftwf_execute_dft_r2c(plan, frame.get(), spectrum.get());
+            logMagnitudes(spectrum.get(), magnitudes.data());
+            float* __restrict cur = current.data();
+            const float* __restrict mag = magnitudes.data();
+            for (int b = 0; b < kOnsetBins; ++b)
+                cur[b] = std::max(cur[b], mag[b]);
+        }
+        if (f > 0) {
+            const float* __restrict prev = previous.data();
+            const float* __restrict cur = current.data();
+            float* __restrict d = rise.data();
+            d[0] = std::max(0.0f, cur[0] - std::max(prev[0], prev[1]));
+            for (int b = 1; b < kOnsetBins - 1; ++b)
+                d[b] = std::max(0.0f, cur[b] - std::max(std::max(prev[b - 1], prev[b]), prev[b + 1]));
+            d[kOnsetBins - 1] = std::max(0.0f, cur[kOnsetBins - 1] - std::max(prev[kOnsetBins - 2], prev[kOnsetBins - 1]));
+            double full = 0;
+            for (int b = 0; b < kOnsetBins; ++b)
+                full += double(d[b]);
+            result.full[size_t(f)] = full;
+            if (withLowBand) {
+                double low = 0;
+                for (int b = lowFrom; b < lowTo; ++b)
+                    low += double(d[b]);
+                result.low[size_t(f)] = low;
+            }
+        }
+        std::swap(current, previous);
+    }
+    return result;
+}
+
+std::vector<std::int64_t> pickFlux(std::span<const double> flux, std::int64_t hop, double sampleRate,
+                                   PickRules rules) {
+    std::vector<std::int64_t> picks;
+    const std::size_t n = flux.size();
+    if (n == 0)
+        return picks;
+    const double largest = *std::max_element(flux.begin(), flux.end());
+    if (!(largest > 1e-8))
+        return picks;
+    const double s = rules.factor;
+    const double floorLevel = (rules.lowBand ? 0.065 : 0.04) * largest * s;
+    const std::size_t span = std::size_t(std::max<std::int64_t>(1, clampedIndex(0.2 * sampleRate / double(hop), 0, std::int64_t(n))));
+    const double minGap = rules.lowBand ? 0.055 : 0.028;
+    std::vector<double> scratch;
+    scratch.reserve(span);
+    std::optional<std::size_t> last;
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        if (!(flux[k] >= flux[k - 1] && flux[k] > flux[k + 1]))
+            continue;
+        if (last) {
+            const double gap = double(k - *last) * double(hop) / sampleRate;
+            if (gap < minGap || (gap < 0.12 && flux[k] < 0.22 * flux[*last]))
+                continue;
+        }
+        const std::size_t from = k > span ? k - span : 0;
+        const Spread stats = medianAndMad(flux.subspan(from, k - from), scratch);
+        const double threshold = std::max(floorLevel, stats.median + 3.0 * stats.mad * s);
+        if (!(flux[k] > threshold))
+            continue;
+        last = k;
+        picks.push_back(std::int64_t(k) * hop);
+    }
+    return picks;
+}
+
+} // namespace batterlo::onsetmath

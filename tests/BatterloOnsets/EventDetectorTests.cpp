@@ -1,0 +1,231 @@
+#include "BatterloCore/Onsets/EventDetector.h"
+#include "BatterloCore/Onsets/PreviousEventDetector.h"
+#include "BatterloCore/Onsets/internal/DetectorCore.h"
+#include "OnsetFixtures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace batterlo;
+using namespace onsetfixtures;
+
+namespace {
+
+constexpr double kRate = 48000;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<double> onsetSamples(const std::vector<HitCandidate>& hits) {
+    std::vector<double> out;
+    for (const auto& h : hits)
+        out.push_back(h.onset * kRate);
+    return out;
+}
+
+// A click train at irregular positions and levels over a faint noise floor.
+struct ClickTrain {
+    std::vector<std::int64_t> at{2400, 15000, 27321, 40000, 52777, 70000, 83000, 99999};
+    std::vector<float> level{1.0f, 0.5f, 0.8f, 0.25f, 1.0f, 0.12f, 0.6f, 0.9f};
+    SourceAudio source() const {
+        std::vector<Hit> hits;
+        for (size_t i = 0; i < at.size(); ++i)
+            hits.push_back({Voice::click, at[i], level[i]});
+        SourceAudio s = mix(hits, 110000);
+        std::uint64_t state = 12345;
+        for (float& v : s.channels[0]) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            v += float((double(state >> 11) * 0x1.0p-53 - 0.5) * 0.0005);
+        }
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(EventDetector, DegenerateInputGivesNoHits) {
+    struct Case {
+        const char* name;
+        SourceAudio source;
+    };
+    const Case cases[] = {
+        {"no channels", SourceAudio{{}, kRate}},
+        {"four samples", SourceAudio{{{0.9f, -0.9f, 0.9f, -0.9f}}, kRate}},
+        {"silence", SourceAudio{{std::vector<float>(48000, 0.0f)}, kRate}},
+        {"loudest frame RMS at 1e-6", SourceAudio{{std::vector<float>(48000, 1e-6f)}, kRate}},
+        {"rate not a number", mix({{Voice::click, 4800}}, 9600, std::numeric_limits<double>::quiet_NaN())},
+        {"rate zero", mix({{Voice::click, 4800}}, 9600, 0)},
+        {"rate negative", mix({{Voice::click, 4800}}, 9600, -48000)},
+        {"rate infinite", mix({{Voice::click, 4800}}, 9600, std::numeric_limits<double>::infinity())},
+        {"every sample not a number", SourceAudio{{std::vector<float>(9600, kNaN)}, kRate}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(EventDetector::detect(c.source, 0.5).empty()) << c.name;
+        EXPECT_TRUE(PreviousEventDetector::detect(c.source).empty()) << c.name;
+        EXPECT_FALSE(EventDetector::near(0.1, c.source).has_value()) << c.name;
+    }
+    EXPECT_TRUE(EventDetector::detect(std::vector<float>{1, 0, 1, 0}, kRate).empty());
+}
+
+TEST(EventDetector, PlacesEveryClickOfATrainToTheSample) {
+    const ClickTrain train;
+    const auto hits = EventDetector::detect(train.source(), 0.5);
+    ASSERT_EQ(hits.size(), train.at.size());
+    for (size_t i = 0; i < hits.size(); ++i) {
+        EXPECT_EQ(hits[i].id, std::int64_t(i));
+        EXPECT_NEAR(hits[i].onset * kRate, double(train.at[i]), 2.0) << "click " << i;
+        EXPECT_DOUBLE_EQ(hits[i].start, std::max(0.0, hits[i].onset - 0.003));
+        EXPECT_GE(hits[i].end, hits[i].start + 1 / kRate);
+        if (i + 1 < hits.size())
+            EXPECT_LE(hits[i].end, double(train.at[i + 1]) / kRate);
+        EXPECT_GT(hits[i].peak, 0);
+    }
+}
+
+TEST(EventDetector, FindsTheSameHitsInEitherChannel) {
+    const ClickTrain train;
+    const SourceAudio mono = train.source();
+    const SourceAudio right{{std::vector<float>(mono.channels[0].size(), 0.0f), mono.channels[0]}, kRate};
+    EXPECT_EQ(EventDetector::detect(right, 0.5), EventDetector::detect(mono, 0.5));
+}
+
+TEST(EventDetector, BadSamplesClippingAndOffsetDoNotDerailIt) {
+    const ClickTrain train;
+    const SourceAudio clean = train.source();
+
+    SourceAudio spoiled = clean;
+    for (const std::int64_t i : {1000, 20000, 60000, 100500})
+        spoiled.channels[0][size_t(i)] = kNaN;
+    spoiled.channels[0][90000] = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(onsetSamples(EventDetector::detect(spoiled, 0.5)), onsetSamples(EventDetector::detect(clean, 0.5)));
+
+    // Clipping keeps every attack in place (a clipped low tone may add hits in its tail).
+    SourceAudio clipped = mix({{Voice::hat, 4800, 4.0f}, {Voice::snare, 24000, 4.0f}, {Voice::kick, 48000, 3.0f},
+                               {Voice::hat, 72000, 4.0f}}, 96000);
+    for (float& v : clipped.channels[0])
+        v = std::clamp(v, -1.0f, 1.0f);
+    const auto clippedOnsets = onsetSamples(EventDetector::detect(clipped, 0.5));
+    for (const double at : {4800.0, 24000.0, 48000.0, 72000.0})
+        EXPECT_TRUE(std::any_of(clippedOnsets.begin(), clippedOnsets.end(), [&](double o) { return std::fabs(o - at) <= 2; }))
+            << at;
+
+    // A constant offset has no attack; the previous detector reports its loud start.
+    const SourceAudio offset{{std::vector<float>(48000, 0.3f)}, kRate};
+    EXPECT_TRUE(EventDetector::detect(offset, 0.5).empty());
+    const auto previousOffset = PreviousEventDetector::detect(offset);
+    ASSERT_FALSE(previousOffset.empty());
+    EXPECT_EQ(previousOffset[0].onset, 0);
+
+    const auto veryShort = EventDetector::detect(SourceAudio{{std::vector<float>{0.0f, 0.0f, 0.9f, 0.4f, 0.1f}}, kRate}, 0.5);
+    for (const auto& h : veryShort)
+        EXPECT_LE(h.end, 5 / kRate);
+}
+
+TEST(EventDetector, HitsCloserThanTheMinimumGapBecomeOne) {
+    // 15 ms apart: one hit, at the first.
+    const auto hits = EventDetector::detect(mix({{Voice::snare, 12000}, {Voice::snare, 12720}}, 48000), 0.5);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0].onset * kRate, 12000, 2);
+    // 100 ms apart: two, each in place.
+    const auto apart = EventDetector::detect(mix({{Voice::click, 12000}, {Voice::click, 16800}}, 48000), 0.5);
+    ASSERT_EQ(apart.size(), 2u);
+    EXPECT_NEAR(apart[1].onset * kRate, 16800, 2);
+}
+
+TEST(EventDetector, ALoudStartIsAHitAtZero) {
+    // A snare struck 50 ms before the buffer begins.
+    const auto hits = EventDetector::detect(mix({{Voice::snare, -2400}, {Voice::hat, 24000}}, 48000), 0.5);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].onset, 0);
+    EXPECT_EQ(hits[0].start, 0);
+    EXPECT_NEAR(hits.back().onset * kRate, 24000, 2);
+}
+
+TEST(EventDetector, IsolationCountsTheBufferEdgesAsNeighbours) {
+    // One clean hit in silence: gap to the next is the time to the end, gap to the
+    // previous is the time from 0, and nothing sounded before it.
+    struct Case {
+        std::int64_t at;
+        double isolation;
+    };
+    const Case cases[] = {
+        {48000, 1.0},          // far from both edges
+        {2400, 0.5 + 0.05 + 0.3}, // 50 ms from the start
+        {93600, 0.0 + 0.2 + 0.3}, // 50 ms before the end
+    };
+    for (const auto& c : cases) {
+        const auto hits = EventDetector::detect(mix({{Voice::hat, c.at}}, 96000), 0.5);
+        ASSERT_EQ(hits.size(), 1u) << c.at;
+        EXPECT_NEAR(hits[0].isolation, c.isolation, 0.01) << c.at;
+    }
+}
+
+TEST(EventDetector, SensitivityOutsideTheRangeActsAsItsNearerEnd) {
+    const SourceAudio s = mix({{Voice::snare, 9000}, {Voice::hat, 30000, 0.05f}, {Voice::kick, 50000, 0.3f},
+                               {Voice::hat, 70000, 0.02f}, {Voice::snare, 90000, 0.1f}}, 110000);
+    EXPECT_EQ(EventDetector::detect(s, 2.0), EventDetector::detect(s, 1.0));
+    EXPECT_EQ(EventDetector::detect(s, -1.0), EventDetector::detect(s, 0.0));
+    EXPECT_EQ(EventDetector::detect(s, std::numeric_limits<double>::quiet_NaN()), EventDetector::detect(s, 0.0));
+    EXPECT_GE(EventDetector::detect(s, 1.0).size(), EventDetector::detect(s, 0.0).size());
+}
+
+TEST(EventDetector, NearFindsTheClosestHitInTheSourcesTime) {
+    const SourceAudio s = mix({{Voice::snare, 48000}, {Voice::kick, 144000}}, 192000);
+    const auto atOne = EventDetector::near(1.05, s);
+    ASSERT_TRUE(atOne);
+    EXPECT_NEAR(atOne->onset, 1.0, 0.0001);
+    EXPECT_NEAR(atOne->start, atOne->onset - 0.003, 1e-9);
+    EXPECT_GT(atOne->end, atOne->onset);
+    const auto atThree = EventDetector::near(2.9, s);
+    ASSERT_TRUE(atThree);
+    EXPECT_NEAR(atThree->onset, 3.0, 0.0001);
+    EXPECT_FALSE(EventDetector::near(2.0, s)); // 1 s from either hit
+    EXPECT_FALSE(EventDetector::near(1.19, SourceAudio{{}, kRate}));
+    EXPECT_FALSE(EventDetector::near(std::numeric_limits<double>::quiet_NaN(), s));
+    EXPECT_FALSE(EventDetector::near(1e300, s));
+}
+
+TEST(PreviousEventDetector, TakesTheFirstCrossingWithoutRefinement) {
+    // A click in silence: the spectral frame lies before the click, so the old search window
+    // holds only silence and the attack falls back to the rise-point frame; the current
+    // detector scans on and places it on the click.
+    const SourceAudio s = mix({{Voice::click, 24000}}, 48000);
+    const auto previous = PreviousEventDetector::detect(s);
+    const auto current = EventDetector::detect(s, 0.5);
+    ASSERT_EQ(previous.size(), 1u);
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_NEAR(current[0].onset * kRate, 24000, 1);
+    EXPECT_LT(previous[0].onset * kRate, 24000 - 480);
+    EXPECT_EQ(std::llround(previous[0].onset * kRate) % 48, 0); // a frame boundary
+    // From the envelope alone both find the click.
+    const auto fromEnvelope = PreviousEventDetector::detect(s.envelope(), kRate);
+    ASSERT_EQ(fromEnvelope.size(), 1u);
+    EXPECT_NEAR(fromEnvelope[0].onset * kRate, 24000, 48);
+}
+
+TEST(PreviousEventDetector, SpectralFramesReplaceTheEnvelopePeaks) {
+    const SourceAudio s = mix({{Voice::snare, 24000}}, 48000);
+    const std::vector<float> env = s.envelope();
+    const std::optional<std::vector<std::int64_t>> none = std::vector<std::int64_t>{};
+    using detectorcore::Rules;
+    EXPECT_TRUE(detectorcore::detect(env, kRate, none, Rules{.previous = true}).empty());
+    const auto current = detectorcore::detect(env, kRate, none, Rules{.previous = false, .sensitivity = 0.5});
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_NEAR(current[0].onset * kRate, 24000, 2);
+}
+
+TEST(PreviousEventDetector, AnOnsetThatNeverReachesTheTriggerStillYieldsAHit) {
+    // A steady level with a spectral onset in the middle: the trigger (1.3 × the level at the
+    // foot) is never reached. The previous detector still places a hit at the rise point;
+    // the current one places none at all, since even the loud start never rises above it.
+    const std::vector<float> env(48000, 0.5f);
+    const std::optional<std::vector<std::int64_t>> middle = std::vector<std::int64_t>{24000};
+    using detectorcore::Rules;
+    const auto previous = detectorcore::detect(env, kRate, middle, Rules{.previous = true});
+    ASSERT_EQ(previous.size(), 2u);
+    EXPECT_EQ(previous[0].onset, 0);
+    EXPECT_NEAR(previous[1].onset * kRate, 24000 - 24 * 48, 0.5);
+    EXPECT_TRUE(detectorcore::detect(env, kRate, middle, Rules{.previous = false, .sensitivity = 0.5}).empty());
+}

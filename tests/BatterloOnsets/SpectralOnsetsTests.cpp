@@ -1,0 +1,153 @@
+#include "BatterloCore/Onsets/PreviousEventDetector.h"
+#include "BatterloCore/Onsets/SpectralOnsets.h"
+#include "BatterloCore/Onsets/internal/OnsetMath.h"
+#include "OnsetFixtures.h"
+#include "support/AllocationCounter.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace batterlo;
+using namespace onsetfixtures;
+
+namespace {
+
+constexpr double kRate = 48000;
+constexpr std::int64_t kHop = 128; // 48000 / 375
+
+// Picks within `window` samples of a position.
+int picksNear(const std::vector<std::int64_t>& picks, std::int64_t at, std::int64_t window) {
+    int n = 0;
+    for (const auto p : picks)
+        n += std::llabs(p - at) <= window;
+    return n;
+}
+
+// Loud hats and a snare around a quiet low thud at 1.5 s that only the 30–900 Hz flux finds.
+SourceAudio thudAmongHats() {
+    return mix({{Voice::hat, 12000}, {Voice::hat, 36000}, {Voice::snare, 48000}, {Voice::hat, 60000},
+                {Voice::lowThud, 72000, 0.3f}, {Voice::hat, 96000}, {Voice::snare, 120000}},
+               144000);
+}
+
+} // namespace
+
+TEST(SpectralOnsets, DegenerateInputGivesAnEmptyListNotAbsent) {
+    struct Case {
+        const char* name;
+        SourceAudio source;
+    };
+    const Case cases[] = {
+        {"no channels", SourceAudio{{}, kRate}},
+        {"empty first channel", SourceAudio{{{}, std::vector<float>(1000, 0.5f)}, kRate}},
+        {"two hops: fewer than three frames", SourceAudio{{std::vector<float>(2 * kHop, 0.9f)}, kRate}},
+        {"silence", SourceAudio{{std::vector<float>(48000, 0.0f)}, kRate}},
+        {"rate not a number", mix({{Voice::click, 4800}}, 9600, std::numeric_limits<double>::quiet_NaN())},
+        {"rate zero", mix({{Voice::click, 4800}}, 9600, 0)},
+        {"all samples not a number", SourceAudio{{std::vector<float>(9600, std::numeric_limits<float>::quiet_NaN())}, kRate}},
+    };
+    for (const auto& c : cases) {
+        const auto frames = SpectralOnsets::frames(c.source, 0.5);
+        ASSERT_TRUE(frames.has_value()) << c.name;
+        EXPECT_TRUE(frames->empty()) << c.name;
+        const auto previous = PreviousSpectralOnsets::frames(c.source);
+        ASSERT_TRUE(previous.has_value()) << c.name;
+        EXPECT_TRUE(previous->empty()) << c.name;
+    }
+}
+
+TEST(SpectralOnsets, ClicksArePickedOnTheHopGridNeverAtZero) {
+    const std::vector<std::int64_t> clicks{6000, 17000, 30011, 41500, 60000};
+    std::vector<Hit> hits;
+    for (const auto c : clicks)
+        hits.push_back({Voice::click, c});
+    const auto frames = SpectralOnsets::frames(mix(hits, 72000), 0.5);
+    ASSERT_TRUE(frames);
+    ASSERT_EQ(frames->size(), clicks.size());
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        EXPECT_EQ((*frames)[i] % kHop, 0);
+        EXPECT_GT((*frames)[i], 0);
+        // The 1024-sample frame centred on the pick already holds the click.
+        EXPECT_LE(std::llabs((*frames)[i] - clicks[i]), 512) << clicks[i];
+    }
+}
+
+TEST(SpectralOnsets, OnlyTheLowBandFindsAQuietThudUnderLoudHats) {
+    const SourceAudio source = thudAmongHats();
+    const auto current = SpectralOnsets::frames(source, 0.5);
+    const auto fullBandOnly = PreviousSpectralOnsets::frames(source);
+    ASSERT_TRUE(current && fullBandOnly);
+    EXPECT_EQ(picksNear(*fullBandOnly, 72000, 1200), 0);
+    EXPECT_EQ(picksNear(*current, 72000, 1200), 1);
+    // Everything else the full band found is kept as it was.
+    for (const auto p : *fullBandOnly)
+        EXPECT_EQ(picksNear(*current, p, 0), 1) << p;
+}
+
+TEST(SpectralOnsets, AKickWithAHatJustAfterIsPickedOnce) {
+    const auto frames = SpectralOnsets::frames(
+        mix({{Voice::hat, 12000}, {Voice::kick, 36000}, {Voice::hat, 36480}, {Voice::hat, 60000}}, 84000), 0.5);
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(picksNear(*frames, 36000, 2400), 1);
+}
+
+TEST(SpectralOnsets, PreviousFramesAreTheFullBandPicksAtMiddleSensitivity) {
+    // Bright hits only: the low band adds nothing, so both versions agree.
+    const SourceAudio bright = mix({{Voice::hat, 9000}, {Voice::snare, 30000}, {Voice::hat, 45000, 0.4f}, {Voice::click, 70000}}, 90000);
+    EXPECT_EQ(PreviousSpectralOnsets::frames(bright), SpectralOnsets::frames(bright, 0.5));
+}
+
+TEST(SpectralOnsets, SamplesThatAreNotNumbersCountAsSilence) {
+    const SourceAudio clean = mix({{Voice::snare, 12000}, {Voice::hat, 40000}}, 60000);
+    SourceAudio spoiled = clean;
+    for (const std::int64_t i : {2000, 30000, 55000})
+        spoiled.channels[0][size_t(i)] = std::numeric_limits<float>::quiet_NaN();
+    spoiled.channels[0][50000] = std::numeric_limits<float>::infinity();
+    const auto frames = SpectralOnsets::frames(spoiled, 0.5);
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(picksNear(*frames, 12000, 1024), 1);
+    EXPECT_EQ(picksNear(*frames, 40000, 1024), 1);
+}
+
+TEST(SpectralOnsets, WorkingMemoryDoesNotGrowWithTheBuffer) {
+    // Allocations are per call (frame arrays), never per analysis frame.
+    const SourceAudio shortQuiet{{std::vector<float>(48000, 0.0f), std::vector<float>(48000, 0.0f)}, kRate};
+    const SourceAudio longQuiet{{std::vector<float>(8 * 48000, 0.0f), std::vector<float>(8 * 48000, 0.0f)}, kRate};
+    (void)SpectralOnsets::frames(shortQuiet, 0.5); // plans the transform once
+    testsupport::AllocationCounter shortCount;
+    (void)SpectralOnsets::frames(shortQuiet, 0.5);
+    const auto forShort = shortCount.count();
+    testsupport::AllocationCounter longCount;
+    (void)SpectralOnsets::frames(longQuiet, 0.5);
+    EXPECT_EQ(longCount.count(), forShort);
+}
+
+TEST(SpectralPeakPicking, SpacingRulesPerBand) {
+    // Two equal spikes `apart` frames apart on a flat floor; 128-sample hop at 48 kHz.
+    struct Case {
+        bool lowBand;
+        std::int64_t apart;
+        double second; // height of the second spike
+        size_t kept;
+    };
+    const Case cases[] = {
+        {false, 7, 1.0, 1},   // 18.7 ms: under the full band's 28 ms
+        {false, 12, 1.0, 2},  // 32 ms
+        {true, 12, 1.0, 1},   // under the low band's 55 ms
+        {true, 18, 1.0, 1},   // 48 ms
+        {true, 22, 1.0, 2},   // 58.7 ms
+        {false, 30, 0.2, 1},  // 80 ms and under 22 % of the first
+        {false, 48, 0.2, 2},  // 128 ms: the height rule no longer applies
+    };
+    for (const auto& c : cases) {
+        std::vector<double> flux(400, 0.001);
+        flux[200] = 1.0;
+        flux[size_t(200 + c.apart)] = c.second;
+        const auto picks = onsetmath::pickFlux(flux, kHop, kRate, {.lowBand = c.lowBand, .factor = 1.0});
+        ASSERT_EQ(picks.size(), c.kept) << c.lowBand << " " << c.apart;
+        EXPECT_EQ(picks.front(), 200 * kHop);
+    }
+}
