@@ -151,3 +151,12 @@ TEST(SpectralPeakPicking, SpacingRulesPerBand) {
         EXPECT_EQ(picks.front(), 200 * kHop);
     }
 }
+
+TEST(SpectralMagnitudes, LogOfMagnitudesMatchesTheLibraryLog1p) {
+    EXPECT_EQ(onsetmath::onsetLog1p(0.0f), 0.0f);
+    for (double y = 1e-9; y < 1e12; y *= 1.0137) {
+        const float f = float(y);
+        const double expected = std::log1p(double(f));
+        EXPECT_NEAR(onsetmath::onsetLog1p(f), expected, 4e-7 * expected) << f;
+    }
+}

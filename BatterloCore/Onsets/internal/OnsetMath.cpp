@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -80,6 +82,10 @@ fftwf_plan onsetForwardPlan() {
     return plan;
 }
 
+// The larger of two values, by value (std::max returns a reference, which keeps the flux
+// loops from vectorising).
+inline float largerOf(float a, float b) { return a < b ? b : a; }
+
 struct OnsetFftwFree {
     void operator()(void* p) const { fftwf_free(p); }
 };
@@ -97,19 +103,27 @@ void windowFrame(const std::vector<float>& channel, std::int64_t centre, float* 
     const float* __restrict win = w.data() + from;
     float* __restrict dst = out + from;
     const std::int64_t count = to - from;
-    constexpr float largest = std::numeric_limits<float>::max();
+    // Integer masks rather than a branch, so that the loop vectorises.
     for (std::int64_t k = 0; k < count; ++k) {
-        const float v = src[k];
-        dst[k] = std::fabs(v) <= largest ? v * win[k] : 0.0f;
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(src[k]);
+        const std::uint32_t keep = (bits & 0x7f800000u) == 0x7f800000u ? 0u : ~0u;
+        dst[k] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(src[k] * win[k]) & keep);
     }
     std::fill(out + to, out + kOnsetFrameLength, 0.0f);
 }
 
-// log1p(10·|X|) per bin, pinned below the ceiling.
+// log1p(10·|X|) per bin, pinned below the ceiling. Three plain loops over the bins, so each
+// one vectorises (the library log1p would not, and would dominate the analysis).
 void logMagnitudes(const fftwf_complex* __restrict spectrum, float* __restrict out) {
+    const float* __restrict pairs = &spectrum[0][0];
     for (int b = 0; b < kOnsetBins; ++b) {
-        const float re = spectrum[b][0], im = spectrum[b][1];
-        const float m = std::log1p(10.0f * std::sqrt(re * re + im * im));
+        const float re = pairs[2 * b], im = pairs[2 * b + 1];
+        out[b] = re * re + im * im;
+    }
+    for (int b = 0; b < kOnsetBins; ++b)
+        out[b] = 10.0f * std::sqrt(out[b]);
+    for (int b = 0; b < kOnsetBins; ++b) {
+        const float m = onsetLog1p(out[b]);
         out[b] = m <= kOnsetLogCeiling ? m : kOnsetLogCeiling;
     }
 }
@@ -158,16 +172,16 @@ std::optional<SpectralFlux> spectralFlux(const SourceAudio& source, bool withLow
             float* __restrict cur = current.data();
             const float* __restrict mag = magnitudes.data();
             for (int b = 0; b < kOnsetBins; ++b)
-                cur[b] = std::max(cur[b], mag[b]);
+                cur[b] = largerOf(cur[b], mag[b]);
         }
         if (f > 0) {
             const float* __restrict prev = previous.data();
             const float* __restrict cur = current.data();
             float* __restrict d = rise.data();
-            d[0] = std::max(0.0f, cur[0] - std::max(prev[0], prev[1]));
+            d[0] = largerOf(0.0f, cur[0] - largerOf(prev[0], prev[1]));
             for (int b = 1; b < kOnsetBins - 1; ++b)
-                d[b] = std::max(0.0f, cur[b] - std::max(std::max(prev[b - 1], prev[b]), prev[b + 1]));
-            d[kOnsetBins - 1] = std::max(0.0f, cur[kOnsetBins - 1] - std::max(prev[kOnsetBins - 2], prev[kOnsetBins - 1]));
+                d[b] = largerOf(0.0f, cur[b] - largerOf(largerOf(prev[b - 1], prev[b]), prev[b + 1]));
+            d[kOnsetBins - 1] = largerOf(0.0f, cur[kOnsetBins - 1] - largerOf(prev[kOnsetBins - 2], prev[kOnsetBins - 1]));
             double full = 0;
             for (int b = 0; b < kOnsetBins; ++b)
                 full += double(d[b]);

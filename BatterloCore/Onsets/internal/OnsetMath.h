@@ -5,7 +5,9 @@
 
 #include "BatterloCore/Audio/AudioFile.h"
 
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,6 +31,29 @@ Spread medianAndMad(std::span<const double> window, std::vector<double>& scratch
 
 // Element `rank` of the ascending sorted window (rank < window.size()).
 double rankedValue(std::span<const double> window, std::size_t rank, std::vector<double>& scratch);
+
+// log1p for the non-negative magnitudes of the spectral flux, within a few float roundings
+// of the library's, in a form that vectorises.
+inline float onsetLog1p(float y) {
+    // log(u) for u = 1 + y, from u = m·2^e with m in [√½, √2): log m = 2·atanh(t),
+    // t = (m − 1)/(m + 1), |t| ≤ 0.172, by its odd series to t^11. The rounding of 1 + y is
+    // undone by the factor y / (u − 1), the usual log1p correction.
+    const float u = 1.0f + y;
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(u);
+    // Shift the exponent so that the mantissa lands in [√½, √2).
+    bits += 0x3f800000u - 0x3f3504f3u;
+    const int e = int(bits >> 23) - 127;
+    const float m = std::bit_cast<float>((bits & 0x007fffffu) + 0x3f3504f3u);
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float series = 2.0f * t * (1.0f + t2 * (1.0f / 3 + t2 * (1.0f / 5 + t2 * (1.0f / 7 + t2 * (1.0f / 9 + t2 * (1.0f / 11))))));
+    const float logU = float(e) * 0.693147180559945f + series;
+    const float d = u - 1.0f;
+    const float corrected = d != 0.0f ? logU * (y / d) : y;
+    // Only finite, non-negative magnitudes come here; anything else passes through log1p's
+    // own answer for it (infinity or not-a-number), which the caller pins.
+    return y >= 0.0f && y <= std::numeric_limits<float>::max() ? corrected : y + std::numeric_limits<float>::infinity();
+}
 
 // Half-wave rectified, three-bin maximum-filtered spectral flux per analysis frame of
 // log1p(10·|X|) over 1024-point Hann-windowed frames centred every `hop` samples, the
