@@ -29,30 +29,42 @@ private:
 #endif
 };
 
-// Adds `from` into `to`, spreading mono over every channel and folding several channels to
-// mono by their mean.
+// Adds `from` into `to` (or, first, assigns it), spreading mono over every channel and
+// folding several channels to mono by their mean.
+template <bool Assign>
 void mixInto(AudioBus& to, const AudioBus& from, std::uint32_t frames) noexcept {
+    auto put = [](float& d, float v) {
+        if constexpr (Assign)
+            d = v;
+        else
+            d += v;
+    };
     if (from.channels == to.channels || from.channels == 1) {
         for (int c = 0; c < to.channels; ++c) {
             const float* src = from.channel[std::size_t(from.channels == 1 ? 0 : c)];
             float* dst = to.channel[std::size_t(c)];
             for (std::uint32_t i = 0; i < frames; ++i)
-                dst[i] += src[i];
+                put(dst[i], src[i]);
         }
     } else if (to.channels == 1) {
         const float scale = 1.0f / float(from.channels);
         float* dst = to.channel[0];
+        if constexpr (Assign)
+            std::fill(dst, dst + frames, 0.0f);
         for (int c = 0; c < from.channels; ++c) {
             const float* src = from.channel[std::size_t(c)];
             for (std::uint32_t i = 0; i < frames; ++i)
                 dst[i] += src[i] * scale;
         }
     } else {
+        if constexpr (Assign)
+            for (int c = from.channels; c < to.channels; ++c)
+                std::fill(to.channel[std::size_t(c)], to.channel[std::size_t(c)] + frames, 0.0f);
         for (int c = 0; c < std::min(from.channels, to.channels); ++c) {
             const float* src = from.channel[std::size_t(c)];
             float* dst = to.channel[std::size_t(c)];
             for (std::uint32_t i = 0; i < frames; ++i)
-                dst[i] += src[i];
+                put(dst[i], src[i]);
         }
     }
 }
@@ -206,6 +218,7 @@ void AudioGraphEngine::prepare() {
         slot->node->prepare(m_sampleRate, slot->channels, renderQuantum);
         slot->storage.assign(std::size_t(slot->channels) * renderQuantum, 0.0f);
         slot->bus.channels = slot->channels;
+        slot->bus.silent = true;
         for (int c = 0; c < slot->channels; ++c)
             slot->bus.channel[std::size_t(c)] = slot->storage.data() + std::size_t(c) * renderQuantum;
     }
@@ -309,10 +322,24 @@ void AudioGraphEngine::renderPass(std::int64_t sampleTime, double hostSeconds, s
     for (NodeSlot* slot : m_order) {
         AudioBus& bus = slot->bus;
         bus.frames = frames;
-        for (int c = 0; c < bus.channels; ++c)
-            std::fill(bus.channel[std::size_t(c)], bus.channel[std::size_t(c)] + frames, 0.0f);
-        for (NodeSlot* input : slot->inputs)
-            graphengine::mixInto(bus, input->bus, frames);
+        bool first = true;
+        for (NodeSlot* input : slot->inputs) {
+            if (input->bus.silent)
+                continue;
+            if (first)
+                graphengine::mixInto<true>(bus, input->bus, frames);
+            else
+                graphengine::mixInto<false>(bus, input->bus, frames);
+            first = false;
+        }
+        if (!first) {
+            bus.silent = false;
+        } else if (!bus.silent) {
+            // Zeroed once when it falls silent; it stays zero while nothing writes to it.
+            for (int c = 0; c < bus.channels; ++c)
+                std::fill(bus.channel[std::size_t(c)], bus.channel[std::size_t(c)] + renderQuantum, 0.0f);
+            bus.silent = true;
+        }
         const RenderCycle cycle{sampleTime, hostSeconds + double(slot->latencyAfter) / m_sampleRate, m_sampleRate, frames};
         slot->node->process(cycle, bus);
         if (Tap* tap = slot->tap.load(std::memory_order_acquire))

@@ -8,6 +8,7 @@
 // The engine plays through the audio session's output; when the hardware is missing or fails,
 // the session's null device takes over and the engine keeps running on it.
 
+#include "Common/Clock.h"
 #include "Veltrane/Audio/AudioBuffer.h"
 #include "Veltrane/Audio/AudioNodes.h"
 #include "Veltrane/Platform/AudioDevice.h"
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,10 +29,15 @@ class AudioSession;
 
 namespace audio {
 
+// Host time: seconds of the clock's uptime, the time base of every output time stamp.
+inline double hostSeconds(const common::Clock& clock) {
+    return std::chrono::duration<double>(clock.uptime()).count();
+}
+
 class AudioGraphEngine final : private platform::AudioIOCallback {
 public:
     // The largest block rendered in one pass; device blocks are split into passes of this size.
-    static constexpr std::uint32_t renderQuantum = 512;
+    static constexpr std::uint32_t renderQuantum = renderQuantumLimit;
 
     // `session`: where output streams come from (the process's shared session when null).
     explicit AudioGraphEngine(double sampleRate, platform::AudioSession* session = nullptr);

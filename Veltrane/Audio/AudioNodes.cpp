@@ -11,7 +11,8 @@ namespace audio {
 
 namespace audionodes {
 
-inline float finiteOrZero(float v) noexcept { return std::isfinite(v) ? v : 0.0f; }
+// Written as one comparison so the copy loops vectorise: NaN fails it, so do both infinities.
+inline float finiteOrZero(float v) noexcept { return std::fabs(v) <= std::numeric_limits<float>::max() ? v : 0.0f; }
 
 } // namespace audionodes
 
@@ -188,6 +189,7 @@ void PlayerNode::reset() {
 
 void PlayerNode::copyFrom(const AudioBuffer& buffer, std::uint32_t offset, AudioBus& bus, std::uint32_t at,
                           std::uint32_t count) noexcept {
+    bus.silent = false;
     const int from = buffer.format().channels;
     if (from == bus.channels || from == 1) {
         for (int c = 0; c < bus.channels; ++c) {
@@ -282,12 +284,20 @@ void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
         m_head = (m_head + 1) % queueCapacity;
         --m_count;
     }
-    m_gain.apply(bus);
+    if (bus.silent)
+        m_gain.jump();
+    else
+        m_gain.apply(bus);
 }
 
 // ---- MixerNode ----
 
-void MixerNode::process(const RenderCycle&, AudioBus& bus) noexcept { m_gain.apply(bus); }
+void MixerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
+    if (bus.silent)
+        m_gain.jump();
+    else
+        m_gain.apply(bus);
+}
 
 // ---- EqualizerNode ----
 
@@ -305,8 +315,7 @@ void EqualizerNode::prepare(double sampleRate, int, std::uint32_t maxFrames) {
 
 void EqualizerNode::reset() {
     for (auto& f : m_filters) {
-        f.z1.fill(0);
-        f.z2.fill(0);
+        f.clear();
         f.version = 0;
         f.wet = 0;
     }
@@ -335,6 +344,23 @@ void EqualizerNode::design(Filter& f, const Band& band) noexcept {
 void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
     if (bypass())
         return;
+    const int channels = std::min(bus.channels, maxChannels);
+    if (bus.silent) {
+        // Silence in: only a ringing filter has anything to give.
+        bool ringing = false;
+        for (auto& f : m_filters)
+            for (int c = 0; c < channels; ++c) {
+                const auto& h = f.history[std::size_t(c)];
+                if (std::fabs(h.y1) > 1e-12 || std::fabs(h.y2) > 1e-12 || h.x1 != 0 || h.x2 != 0)
+                    ringing = true;
+            }
+        if (!ringing) {
+            for (auto& f : m_filters)
+                f.clear();
+            return;
+        }
+        bus.silent = false;
+    }
     for (std::size_t b = 0; b < m_filters.size(); ++b) {
         Filter& f = m_filters[b];
         const Band& band = *m_bands[b];
@@ -344,28 +370,35 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
         }
         const float target = band.bypass() ? 0.0f : 1.0f;
         if (f.wet == 0.0f && target == 0.0f) {
-            f.z1.fill(0);
-            f.z2.fill(0);
+            f.clear();
             continue;
         }
+        const bool steady = f.wet == target;
         const float step = (target - f.wet) / float(std::max<std::uint32_t>(bus.frames, 1));
-        for (int c = 0; c < bus.channels && c < maxChannels; ++c) {
+        const double b0 = f.b0, b1 = f.b1, b2 = f.b2, a1 = f.a1, a2 = f.a2;
+        for (int c = 0; c < channels; ++c) {
             float* x = bus.channel[std::size_t(c)];
-            double z1 = f.z1[std::size_t(c)];
-            double z2 = f.z2[std::size_t(c)];
+            auto [x1, x2, y1, y2] = f.history[std::size_t(c)];
+            // Direct form I with the oldest output subtracted first: only one multiply and one
+            // subtraction stand between one output and the next.
             float wet = f.wet;
             for (std::uint32_t i = 0; i < bus.frames; ++i) {
                 const double in = x[i];
-                const double y = f.b0 * in + z1;
-                z1 = f.b1 * in - f.a1 * y + z2;
-                z2 = f.b2 * in - f.a2 * y;
-                wet += step;
-                x[i] = float(in + (y - in) * double(wet));
+                const double y = (b0 * in + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+                x2 = x1;
+                x1 = in;
+                y2 = y1;
+                y1 = y;
+                if (steady) {
+                    x[i] = float(y);
+                } else {
+                    wet += step;
+                    x[i] = float(in + (y - in) * double(wet));
+                }
             }
-            if (!std::isfinite(z1) || !std::isfinite(z2))
-                z1 = z2 = 0;
-            f.z1[std::size_t(c)] = z1;
-            f.z2[std::size_t(c)] = z2;
+            if (!std::isfinite(y1) || !std::isfinite(y2))
+                x1 = x2 = y1 = y2 = 0;
+            f.history[std::size_t(c)] = {x1, x2, y1, y2};
         }
         f.wet = target;
     }
@@ -390,6 +423,9 @@ void PeakLimiterNode::reset() {
     m_minHead = 0;
     m_minCount = 0;
     m_frame = 0;
+    m_slot = 0;
+    m_quiet = 0;
+    m_recovered = 0;
     m_released = 1.0;
     m_sum = double(m_window);
 }
@@ -401,37 +437,71 @@ void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
         ceiling = 1.0f;
     const bool limits = !bypass();
     const auto window = std::size_t(m_window);
+    // Silence in, nothing left in the look-ahead and the gain fully back: silence out.
+    if (bus.silent && m_quiet >= std::int64_t(window) && m_released == 1.0)
+        return;
+    bus.silent = false;
+
+    float blockPeak = 0.0f;
+    for (int c = 0; c < bus.channels; ++c) {
+        float* x = bus.channel[std::size_t(c)];
+        for (std::uint32_t i = 0; i < bus.frames; ++i) {
+            x[i] = audionodes::finiteOrZero(x[i]);
+            blockPeak = std::max(blockPeak, std::fabs(x[i]));
+        }
+    }
+    // Nothing to limit, now or within the look-ahead, and the gain fully back: a plain delay.
+    if (blockPeak <= ceiling && m_released == 1.0 && m_sum == double(window)) {
+        for (int c = 0; c < channels; ++c) {
+            float* line = m_delay.data() + std::size_t(c) * window;
+            float* x = bus.channel[std::size_t(c)];
+            std::size_t slot = m_slot;
+            for (std::uint32_t i = 0; i < bus.frames; ++i) {
+                const std::size_t next = slot + 1 == window ? 0 : slot + 1;
+                line[slot] = x[i];
+                x[i] = line[next];
+                slot = next;
+            }
+        }
+        m_slot = (m_slot + bus.frames) % window;
+        m_frame += bus.frames;
+        m_quiet = blockPeak == 0.0f ? m_quiet + bus.frames : 0;
+        return;
+    }
+
     const std::size_t capacity = m_minValue.size();
+    auto wrap = [capacity](std::size_t i) { return i >= capacity ? i - capacity : i; };
     for (std::uint32_t i = 0; i < bus.frames; ++i) {
         float peak = 0.0f;
-        for (int c = 0; c < bus.channels; ++c) {
-            float& x = bus.channel[std::size_t(c)][i];
-            if (!std::isfinite(x))
-                x = 0.0f;
-            peak = std::max(peak, std::fabs(x));
-        }
+        for (int c = 0; c < bus.channels; ++c)
+            peak = std::max(peak, std::fabs(bus.channel[std::size_t(c)][i]));
         const float required = peak > ceiling ? ceiling / peak : 1.0f;
+        m_quiet = peak == 0.0f ? m_quiet + 1 : 0;
 
         // Smallest gain any sample in the look-ahead window needs.
-        while (m_minCount > 0 && m_minValue[(m_minHead + m_minCount - 1) % capacity] >= required)
+        while (m_minCount > 0 && m_minValue[wrap(m_minHead + m_minCount - 1)] >= required)
             --m_minCount;
-        m_minValue[(m_minHead + m_minCount) % capacity] = required;
-        m_minIndex[(m_minHead + m_minCount) % capacity] = m_frame;
+        const std::size_t tail = wrap(m_minHead + m_minCount);
+        m_minValue[tail] = required;
+        m_minIndex[tail] = m_frame;
         ++m_minCount;
         while (m_minIndex[m_minHead] <= m_frame - std::int64_t(window)) {
-            m_minHead = (m_minHead + 1) % capacity;
+            m_minHead = wrap(m_minHead + 1);
             --m_minCount;
         }
         const double minimum = m_minValue[m_minHead];
 
         // Recovers slowly, falls at once; the window mean then shapes the fall ahead of the peak.
         m_released = std::min(minimum, m_released + (1.0 - m_released) * m_release);
-        const std::size_t slot = std::size_t(m_frame % std::int64_t(window));
+        m_recovered = m_released == 1.0 ? m_recovered + 1 : 0;
+        const std::size_t slot = m_slot;
+        m_slot = slot + 1 == window ? 0 : slot + 1;
         m_sum += m_released - m_smooth[slot];
         m_smooth[slot] = m_released;
         const float gain = limits ? float(std::min(1.0, m_sum / double(window))) : 1.0f;
 
-        const std::size_t readSlot = std::size_t((m_frame + 1) % std::int64_t(window));
+        // The sample written window − 1 frames ago.
+        const std::size_t readSlot = m_slot;
         for (int c = 0; c < channels; ++c) {
             float* line = m_delay.data() + std::size_t(c) * window;
             line[slot] = bus.channel[std::size_t(c)][i];
@@ -440,8 +510,11 @@ void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
         }
         ++m_frame;
     }
-    // Rounding of the running sum must not build up over hours.
-    if ((m_frame & 0xFFFF) < bus.frames) {
+    // Rounding of the running sum must not build up: once the whole window is back at 1 the sum
+    // is exact again.
+    if (m_recovered >= std::int64_t(window)) {
+        m_sum = double(window);
+    } else if ((m_frame & 0xFFFF) < bus.frames) {
         double exact = 0;
         for (const double v : m_smooth)
             exact += v;
@@ -452,19 +525,23 @@ void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
 // ---- ReverbNode ----
 
 namespace reverbtuning {
-// Delay lengths in frames at 44.1 kHz; the right channel's are longer by the spread.
-constexpr std::array<int, 8> combs{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-constexpr std::array<int, 4> allPasses{556, 441, 341, 225};
-constexpr int spread = 23;
-constexpr float inputGain = 0.015f;
-constexpr float allPassFeedback = 0.5f;
+// Line lengths in frames at 48 kHz (35 to 76 ms, no common factors): a large room's spacing.
+constexpr std::array<int, ReverbNode::lines> lengths{1693, 1931, 2203, 2459, 2731, 3001, 3329, 3637};
+// Signs that spread the input over the lines and pick the two outputs from them.
+constexpr std::array<float, ReverbNode::lines> inputSigns{1, -1, 1, -1, 1, -1, 1, -1};
+constexpr std::array<float, ReverbNode::lines> leftSigns{1, 1, -1, -1, 1, 1, -1, -1};
+constexpr std::array<float, ReverbNode::lines> rightSigns{1, -1, -1, 1, 1, -1, -1, 1};
+constexpr std::array<int, 2> diffusers{142, 379};
+constexpr float diffusion = 0.6f;
 constexpr double preDelaySeconds = 0.02;
+// Brings the tail to about the loudness of the dry sound.
+constexpr float outputGain = 0.6f;
 } // namespace reverbtuning
 
 void ReverbNode::loadFactoryPreset(Preset) {
-    // A large hall: long, fairly bright decay (about 2.3 s at low frequencies).
-    m_room.store(0.7f);
-    m_damp.store(0.3f);
+    // A large hall: a long, slightly darkening decay.
+    m_decaySeconds.store(2.2f);
+    m_damping.store(0.35f);
 }
 
 void ReverbNode::resetTail() {
@@ -478,88 +555,152 @@ void ReverbNode::resetTail() {
     m_resetRequested.store(true);
 }
 
-void ReverbNode::prepare(double sampleRate, int, std::uint32_t) {
-    const double scale = sampleRate / 44100.0;
-    for (int side = 0; side < 2; ++side) {
-        auto& combs = m_combs[std::size_t(side)];
-        combs.resize(reverbtuning::combs.size());
-        for (std::size_t i = 0; i < combs.size(); ++i)
-            combs[i].line.assign(std::size_t(std::max(1L, std::lround((reverbtuning::combs[i] + side * reverbtuning::spread) * scale))), 0.0f);
-        auto& passes = m_allPasses[std::size_t(side)];
-        passes.resize(reverbtuning::allPasses.size());
-        for (std::size_t i = 0; i < passes.size(); ++i)
-            passes[i].line.assign(std::size_t(std::max(1L, std::lround((reverbtuning::allPasses[i] + side * reverbtuning::spread) * scale))), 0.0f);
+void ReverbNode::prepare(double sampleRate, int, std::uint32_t maxFrames) {
+    m_rate = sampleRate;
+    const double scale = sampleRate / 48000.0;
+    std::uint32_t total = 0;
+    for (int k = 0; k < lines; ++k) {
+        const auto length = std::uint32_t(std::max(1L, std::lround(reverbtuning::lengths[std::size_t(k)] * scale)));
+        std::uint32_t size = 1;
+        while (size <= length)
+            size <<= 1;
+        m_length[std::size_t(k)] = length;
+        m_mask[std::size_t(k)] = size - 1;
+        m_offset[std::size_t(k)] = total;
+        total += size;
     }
+    m_lines.assign(total, 0.0f);
+    for (std::size_t d = 0; d < m_diffusers.size(); ++d)
+        m_diffusers[d].line.assign(std::size_t(std::max(1L, std::lround(reverbtuning::diffusers[d] * scale))), 0.0f);
     m_preDelay.assign(std::size_t(std::max(1L, std::lround(reverbtuning::preDelaySeconds * sampleRate))), 0.0f);
+    m_input.assign(maxFrames, 0.0f);
+    m_tunedDecay = 0;
     m_prepared = true;
     clear();
+}
+
+void ReverbNode::tune() noexcept {
+    const float decay = m_decaySeconds.load(std::memory_order_relaxed);
+    if (decay == m_tunedDecay)
+        return;
+    m_tunedDecay = decay;
+    // Each pass through a line loses what makes the whole fall by 60 dB in `decay` seconds.
+    for (int k = 0; k < lines; ++k)
+        m_gain[std::size_t(k)] = float(std::pow(10.0, -3.0 * double(m_length[std::size_t(k)]) / (m_rate * double(decay))));
 }
 
 void ReverbNode::reset() { clear(); }
 
 void ReverbNode::clear() noexcept {
-    for (auto& side : m_combs)
-        for (auto& comb : side) {
-            std::fill(comb.line.begin(), comb.line.end(), 0.0f);
-            comb.at = 0;
-            comb.store = 0;
-        }
-    for (auto& side : m_allPasses)
-        for (auto& pass : side) {
-            std::fill(pass.line.begin(), pass.line.end(), 0.0f);
-            pass.at = 0;
-        }
+    std::fill(m_lines.begin(), m_lines.end(), 0.0f);
+    m_lowPass.fill(0.0f);
+    m_write = 0;
+    for (auto& d : m_diffusers) {
+        std::fill(d.line.begin(), d.line.end(), 0.0f);
+        d.at = 0;
+    }
     std::fill(m_preDelay.begin(), m_preDelay.end(), 0.0f);
     m_preDelayAt = 0;
     m_resetRequested.store(false);
+    m_tailQuiet = true;
+    m_silentFrames = 0;
 }
 
 void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
     if (m_resetRequested.exchange(false))
         clear();
-    if (bypass() || !m_prepared || bus.channels < 1)
+    if (bypass() || !m_prepared || bus.channels < 1 || bus.frames > m_input.size())
         return;
+    const bool inputSilent = bus.silent;
+    if (inputSilent && m_tailQuiet)
+        return;
+    m_tailQuiet = false;
+    bus.silent = false;
+    tune();
     const float mix = std::clamp(m_wetDry.load(std::memory_order_relaxed), 0.0f, 100.0f) / 100.0f;
-    const float feedback = m_room.load(std::memory_order_relaxed) * 0.28f + 0.7f;
-    const float damp1 = m_damp.load(std::memory_order_relaxed) * 0.4f;
-    const float damp2 = 1.0f - damp1;
+    const float damping = std::clamp(m_damping.load(std::memory_order_relaxed), 0.0f, 0.95f);
     float* left = bus.channel[0];
     float* right = bus.channels > 1 ? bus.channel[1] : bus.channel[0];
-    const std::size_t preLength = m_preDelay.size();
-    for (std::uint32_t i = 0; i < bus.frames; ++i) {
-        const float dryL = left[i];
-        const float dryR = right[i];
-        const float delayed = m_preDelay[m_preDelayAt];
-        m_preDelay[m_preDelayAt] = (bus.channels > 1 ? dryL + dryR : 2.0f * dryL) * reverbtuning::inputGain;
-        m_preDelayAt = (m_preDelayAt + 1) % preLength;
+    const std::uint32_t frames = bus.frames;
 
-        float out[2] = {0.0f, 0.0f};
-        for (int side = 0; side < 2; ++side) {
-            float sum = 0.0f;
-            for (auto& comb : m_combs[std::size_t(side)]) {
-                const float y = comb.line[comb.at];
-                comb.store = y * damp2 + comb.store * damp1;
-                comb.line[comb.at] = delayed + comb.store * feedback;
-                if (++comb.at == comb.line.size())
-                    comb.at = 0;
-                sum += y;
-            }
-            for (auto& pass : m_allPasses[std::size_t(side)]) {
-                const float held = pass.line[pass.at];
-                const float y = held - sum;
-                pass.line[pass.at] = sum + held * reverbtuning::allPassFeedback;
-                if (++pass.at == pass.line.size())
-                    pass.at = 0;
-                sum = y;
-            }
-            out[side] = sum;
+    // Mono input, pre-delayed and diffused.
+    const std::size_t preLength = m_preDelay.size();
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const float in = bus.channels > 1 ? 0.5f * (left[i] + right[i]) : left[i];
+        float x = m_preDelay[m_preDelayAt];
+        m_preDelay[m_preDelayAt] = in;
+        if (++m_preDelayAt == preLength)
+            m_preDelayAt = 0;
+        for (auto& d : m_diffusers) {
+            const float held = d.line[d.at];
+            const float v = x + held * reverbtuning::diffusion;
+            d.line[d.at] = v;
+            x = held - v * reverbtuning::diffusion;
+            if (++d.at == d.line.size())
+                d.at = 0;
         }
-        if (bus.channels > 1) {
-            left[i] = dryL * (1.0f - mix) + out[0] * mix;
-            right[i] = dryR * (1.0f - mix) + out[1] * mix;
-        } else {
-            left[i] = dryL * (1.0f - mix) + 0.5f * (out[0] + out[1]) * mix;
+        m_input[i] = x;
+    }
+
+    // Work on local copies: the compiler then keeps the eight lines' state in registers and
+    // steps them side by side instead of reloading it around every store into the lines.
+    float wet[2][renderQuantumLimit];
+    float* const base = m_lines.data();
+    const auto offset = m_offset;
+    const auto length = m_length;
+    const auto mask = m_mask;
+    const auto gain = m_gain;
+    auto lowPass = m_lowPass;
+    std::uint32_t write = m_write;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        std::array<float, lines> x;
+        for (std::size_t k = 0; k < lines; ++k)
+            x[k] = base[offset[k] + ((write - length[k]) & mask[k])];
+        for (std::size_t k = 0; k < lines; ++k) {
+            const float decayed = x[k] * gain[k];
+            lowPass[k] = decayed + damping * (lowPass[k] - decayed);
         }
+        float sum = 0.0f, outL = 0.0f, outR = 0.0f;
+        for (std::size_t k = 0; k < lines; ++k) {
+            sum += lowPass[k];
+            outL += lowPass[k] * reverbtuning::leftSigns[k];
+            outR += lowPass[k] * reverbtuning::rightSigns[k];
+        }
+        // Householder feedback: each line gets itself minus a quarter of the sum of all.
+        const float spread = sum * (2.0f / float(lines));
+        const float in = m_input[i];
+        std::array<float, lines> y;
+        for (std::size_t k = 0; k < lines; ++k)
+            y[k] = lowPass[k] - spread + in * reverbtuning::inputSigns[k];
+        for (std::size_t k = 0; k < lines; ++k)
+            base[offset[k] + (write & mask[k])] = y[k];
+        ++write;
+        wet[0][i] = outL * reverbtuning::outputGain;
+        wet[1][i] = outR * reverbtuning::outputGain;
+    }
+    m_lowPass = lowPass;
+    m_write = write;
+
+    // Once the input has stopped long enough for every line to have sounded, and the tail is
+    // below −120 dB, the hall is cleared and rests.
+    m_silentFrames = inputSilent ? m_silentFrames + frames : 0;
+    if (m_silentFrames > std::uint64_t(0.25 * m_rate)) {
+        float loudest = 0.0f;
+        for (std::uint32_t i = 0; i < frames; ++i)
+            loudest = std::max(loudest, std::max(std::fabs(wet[0][i]), std::fabs(wet[1][i])));
+        if (loudest < 1e-6f) {
+            clear();
+            m_tailQuiet = true;
+        }
+    }
+    if (bus.channels > 1) {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            left[i] = left[i] * (1.0f - mix) + wet[0][i] * mix;
+            right[i] = right[i] * (1.0f - mix) + wet[1][i] * mix;
+        }
+    } else {
+        for (std::uint32_t i = 0; i < frames; ++i)
+            left[i] = left[i] * (1.0f - mix) + 0.5f * (wet[0][i] + wet[1][i]) * mix;
     }
 }
 

@@ -24,6 +24,8 @@ namespace audio {
 class AudioGraphEngine;
 
 inline constexpr int maxChannels = 8;
+// The most frames a node is asked to render at once.
+inline constexpr std::uint32_t renderQuantumLimit = 512;
 
 // The block being rendered, as one node sees it.
 struct RenderCycle {
@@ -41,6 +43,8 @@ struct AudioBus {
     std::array<float*, maxChannels> channel{};
     int channels = 0;
     std::uint32_t frames = 0;
+    // Every sample is zero: nodes skip work on silence, and one that writes sound clears this.
+    bool silent = true;
 };
 
 class AudioNode {
@@ -225,10 +229,14 @@ protected:
 private:
     struct Filter {
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        std::array<double, maxChannels> z1{};
-        std::array<double, maxChannels> z2{};
+        // Per channel: the last two inputs and outputs.
+        struct History {
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        };
+        std::array<History, maxChannels> history{};
         std::uint32_t version = 0;
         float wet = 0; // 1 while the band filters, 0 while bypassed
+        void clear() { history.fill({}); }
     };
     void design(Filter& filter, const Band& band) noexcept;
 
@@ -269,15 +277,21 @@ private:
     std::size_t m_minHead = 0;
     std::size_t m_minCount = 0;
     std::int64_t m_frame = 0;
+    std::size_t m_slot = 0;
+    std::int64_t m_quiet = 0;
+    std::int64_t m_recovered = 0;
     double m_released = 1;
     double m_sum = 0;
 };
 
-// A stereo hall: parallel damped combs into series all-passes, after a short pre-delay, mixed
-// with the dry signal by `wetDryMix` percent. Reset clears the tail.
+// A stereo hall: a short pre-delay and two diffusing all-passes feed eight damped delay lines
+// that feed back into one another through a Householder matrix (a feedback delay network);
+// two sets of signs over the lines give the left and right tails. Mixed with the dry signal by
+// `wetDryMix` percent. Reset clears the tail.
 class ReverbNode final : public AudioEffectNode {
 public:
     enum class Preset { largeHall = 4 };
+    static constexpr int lines = 8;
 
     void loadFactoryPreset(Preset preset);
     void setWetDryMix(float percent) { m_wetDry.store(percent); }
@@ -291,26 +305,35 @@ protected:
     void reset() override;
 
 private:
-    struct Comb {
+    struct Diffuser {
         std::vector<float> line;
-        std::size_t at = 0;
-        float store = 0;
-    };
-    struct AllPass {
-        std::vector<float> line;
-        std::size_t at = 0;
+        std::uint32_t at = 0;
     };
     void clear() noexcept;
+    void tune() noexcept;
 
     std::atomic<float> m_wetDry{50.0f};
-    std::atomic<float> m_room{0.7f};
-    std::atomic<float> m_damp{0.3f};
+    std::atomic<float> m_decaySeconds{2.2f};
+    std::atomic<float> m_damping{0.35f};
     std::atomic<bool> m_resetRequested{false};
-    std::array<std::vector<Comb>, 2> m_combs;
-    std::array<std::vector<AllPass>, 2> m_allPasses;
+    double m_rate = 48000;
+    float m_tunedDecay = 0;
+    // The delay network: lines of power-of-two size, read `length` frames behind the write.
+    std::vector<float> m_lines;
+    std::array<std::uint32_t, lines> m_offset{};
+    std::array<std::uint32_t, lines> m_length{};
+    std::array<std::uint32_t, lines> m_mask{};
+    std::array<float, lines> m_gain{};
+    std::array<float, lines> m_lowPass{};
+    std::uint32_t m_write = 0;
+    std::array<Diffuser, 2> m_diffusers;
     std::vector<float> m_preDelay;
     std::size_t m_preDelayAt = 0;
+    std::vector<float> m_input;
     bool m_prepared = false;
+    // The tail has died away: silence in gives silence out without running the lines.
+    bool m_tailQuiet = true;
+    std::uint64_t m_silentFrames = 0;
 };
 
 // The node the output device plays; it passes its one input through.

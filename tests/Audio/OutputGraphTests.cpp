@@ -7,7 +7,10 @@
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <string>
 
 using namespace audiotest;
@@ -480,4 +483,53 @@ TEST(OutputGraph, PlaysTenSecondsOnTheNullDeviceWithoutALateBlock) {
     EXPECT_EQ(heard[start - 1], 0.0f);
     for (std::size_t i = start; i < start + 480000; ++i)
         ASSERT_FLOAT_EQ(heard[i], 0.25f * 0.89f) << "frame " << i - start;
+}
+
+// The same, on the null device's own real-time thread: from one tapped buffer to the next, the
+// audio thread (device loop, graph and tap together) allocates nothing.
+TEST(OutputGraph, TheDeviceThreadAllocatesNothingWhileItPlays) {
+    platform::AudioSession session(std::make_unique<platform::NullAudioBackend>(48000));
+    ZaveAudioGraph g(48000, &session);
+    g.applyMixer(fullMixer(), false);
+    for (auto* n : {g.kitNode, g.compositionNodes[0], g.auditionNodes[0], g.keyboardSlots[0].node}) {
+        n->scheduleBuffer(sine(48000, 4800, 220, 0.1), std::nullopt, true);
+        n->play();
+    }
+    std::atomic<int> tapped{0};
+    std::atomic<std::uint64_t> allocated{0};
+    std::uint64_t previous = 0;
+    g.engine->installTap(*g.output, 1024, [&](const audio::AudioBuffer&, const audio::AudioTime&) {
+        const auto now = testsupport::threadAllocations();
+        if (tapped.load() > 0)
+            allocated.fetch_add(now - previous);
+        previous = now;
+        tapped.fetch_add(1);
+    });
+    g.engine->start();
+    for (int i = 0; i < 1000 && tapped.load() < 12; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    g.engine->stop();
+    EXPECT_GE(tapped.load(), 12);
+    EXPECT_EQ(allocated.load(), 0u);
+}
+
+// The drone's hall: a decay of roughly two seconds, heard on both sides, and silent again (and
+// at rest) once it has died away.
+TEST(OutputGraph, DroneHallDecaysLikeALargeHall) {
+    OfflineGraph o;
+    auto& g = o.graph;
+    g.applyMixer(fullMixer(), false);
+    g.compositionNodes[0]->scheduleBuffer(impulse(o.rate(), 1.0f), 0);
+    g.compositionNodes[0]->play(0.01);
+    const auto out = o.renderSeconds(12.0);
+    auto level = [&](double from, double to) {
+        return 20.0 * std::log10(rms(out, std::size_t(from * o.rate()), std::size_t(to * o.rate())) + 1e-30);
+    };
+    const double early = level(0.3, 0.4);
+    const double later = level(1.3, 1.4);
+    // 60 dB in about 2.2 s is about 27 dB per second.
+    EXPECT_GT(early - later, 18.0);
+    EXPECT_LT(early - later, 40.0);
+    // Long after, the hall has come to rest: exact silence.
+    EXPECT_EQ(peak({out.end() - 4800, out.end()}), 0.0f);
 }

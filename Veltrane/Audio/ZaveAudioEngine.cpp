@@ -1,0 +1,255 @@
+#include "Veltrane/Audio/ZaveAudioEngine.h"
+
+#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Platform/AudioSession.h"
+
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace audioengine {
+
+template <class T>
+QVariant optionalValue(const std::optional<T>& v) {
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
+
+// Sleeps on the clock and then pauses, unless a newer request took over meanwhile.
+QCoro::Task<> idlePause(QPointer<ZaveAudioEngine> engine, common::Clock& clock, std::function<void()> finish) {
+    co_await clock.sleep(std::chrono::milliseconds(80));
+    if (engine)
+        finish();
+}
+
+} // namespace audioengine
+
+ZaveAudioEngine::ZaveAudioEngine(platform::AudioSession* session, common::Clock& clock, QObject* parent)
+    : QObject(parent), m_session(session ? session : &platform::AudioSession::shared()), m_clock(clock) {
+    connect(m_session, &platform::AudioSession::outputProblemChanged, this, &ZaveAudioEngine::outputProblemChanged);
+}
+
+ZaveAudioEngine::~ZaveAudioEngine() {
+    if (m_graph && m_appCaptureInstalled)
+        m_graph->engine->removeTap(*m_graph->output);
+}
+
+// ---- Published state ----
+
+#define VT_PUBLISH(member, value, signal)                                                                              \
+    do {                                                                                                               \
+        if (member == value)                                                                                           \
+            return;                                                                                                    \
+        member = std::move(value);                                                                                     \
+        emit signal();                                                                                                 \
+    } while (false)
+
+void ZaveAudioEngine::setTransportRunning(bool running) { VT_PUBLISH(m_isTransportRunning, running, isTransportRunningChanged); }
+void ZaveAudioEngine::setMessage(std::optional<QString> message) { VT_PUBLISH(m_message, message, messageChanged); }
+void ZaveAudioEngine::setSoundingKeyboardNotes(std::set<int> notes) {
+    VT_PUBLISH(m_soundingKeyboardNotes, notes, soundingKeyboardNotesChanged);
+}
+void ZaveAudioEngine::setSoundingProgressionStep(std::optional<int> step) {
+    VT_PUBLISH(m_soundingProgressionStep, step, soundingProgressionStepChanged);
+}
+void ZaveAudioEngine::setRhythmVisual(const ZaveRhythmVisualState& state) {
+    if (m_rhythmVisual == state)
+        return;
+    m_rhythmVisual = state;
+    emit rhythmVisualChanged();
+}
+void ZaveAudioEngine::setAuditioning(bool auditioning) { VT_PUBLISH(m_isAuditioning, auditioning, isAuditioningChanged); }
+void ZaveAudioEngine::setScalePreviewSpot(std::optional<QString> spot) {
+    VT_PUBLISH(m_scalePreviewSpot, spot, scalePreviewSpotChanged);
+}
+void ZaveAudioEngine::setScalePreviewNote(std::optional<int> note) {
+    VT_PUBLISH(m_scalePreviewNote, note, scalePreviewNoteChanged);
+}
+void ZaveAudioEngine::setScalePreview(bool preview) { VT_PUBLISH(m_isScalePreview, preview, isScalePreviewChanged); }
+void ZaveAudioEngine::setPreviewSource(const QString& source) {
+    if (m_previewSource == source)
+        return;
+    m_previewSource = source;
+    emit previewSourceChanged();
+}
+void ZaveAudioEngine::setImportedKitID(std::optional<QUuid> id) { VT_PUBLISH(m_importedKitID, id, importedKitIDChanged); }
+void ZaveAudioEngine::setPreparedDrumKit(ZaveBuiltInDrumKit kit) { VT_PUBLISH(m_preparedDrumKit, kit, preparedDrumKitChanged); }
+
+#undef VT_PUBLISH
+
+QString ZaveAudioEngine::outputProblem() const { return m_session->outputProblem(); }
+
+QVariant ZaveAudioEngine::messageValue() const { return audioengine::optionalValue(m_message); }
+
+QList<int> ZaveAudioEngine::soundingKeyboardNoteList() const {
+    return QList<int>(m_soundingKeyboardNotes.begin(), m_soundingKeyboardNotes.end());
+}
+
+QVariant ZaveAudioEngine::soundingProgressionStepValue() const { return audioengine::optionalValue(m_soundingProgressionStep); }
+QVariant ZaveAudioEngine::scalePreviewSpotValue() const { return audioengine::optionalValue(m_scalePreviewSpot); }
+QVariant ZaveAudioEngine::scalePreviewNoteValue() const { return audioengine::optionalValue(m_scalePreviewNote); }
+
+QVariant ZaveAudioEngine::importedKitIDValue() const {
+    return m_importedKitID ? QVariant(m_importedKitID->toString(QUuid::WithoutBraces).toUpper()) : QVariant();
+}
+
+QString ZaveAudioEngine::preparedDrumKitID() const { return builtinkits::rawValue(m_preparedDrumKit); }
+
+// ---- Graph and audio session ----
+
+double ZaveAudioEngine::hostSeconds() const { return audio::hostSeconds(m_clock); }
+
+bool ZaveAudioEngine::teacherOwnsMicrophone() const { return m_teacherRecording && m_teacherRecording(); }
+
+void ZaveAudioEngine::dropScheduler() {
+    // The render-ahead scheduler is stopped here before its graph goes away; none exists yet.
+}
+
+ZaveAudioEngine::Graph& ZaveAudioEngine::ensureGraph() {
+    cancelIdlePause();
+    if (m_microphoneActive)
+        throw ZaveAudioError::unavailable(QStringLiteral("The microphone is active."));
+    if (m_graph && m_graph->engine->isRunning())
+        return *m_graph;
+
+    const bool teacher = teacherOwnsMicrophone();
+    if (!teacher && !m_captureSessionActive)
+        m_session->setCategory(platform::AudioSession::Category::playback);
+    if (!teacher)
+        m_session->setPreferredIOBufferDuration(0.005);
+    m_session->setActive(true);
+    m_ownsSession = !teacher;
+    m_borrowedTeacherSession = teacher;
+
+    const double rate = m_session->sampleRate();
+    if (!std::isfinite(rate) || rate <= 0)
+        throw ZaveAudioError::unavailable(QStringLiteral("The audio output has no usable sample rate."));
+
+    if (!m_graph || m_graph->sampleRate() != rate) {
+        dropScheduler();
+        auto graph = std::make_unique<Graph>(rate, m_session, m_percussionFactory);
+        if (m_graph && m_appCaptureInstalled) {
+            m_graph->engine->removeTap(*m_graph->output);
+            m_appCaptureInstalled = false;
+        }
+        m_graph = std::move(graph);
+        const auto kit = m_composition.builtInDrumKit.value_or(builtinkits::fallback);
+        // The new graph already holds the warm kit's sounds.
+        if (kit != ZaveBuiltInDrumKit::warm && m_percussionFactory)
+            m_graph->percussion = m_percussionFactory(kit, rate).values;
+        setPreparedDrumKit(kit);
+    }
+
+    applyMixer();
+    m_graph->engine->start();
+    return *m_graph;
+}
+
+void ZaveAudioEngine::applyMixer() {
+    if (!m_graph)
+        return;
+    m_graph->applyMixer(m_mixer, m_composition.gate.applies(VTLayerKind::drone));
+}
+
+void ZaveAudioEngine::setMixer(const VTMixer& mixer) {
+    m_mixer = mixer;
+    applyMixer();
+}
+
+void ZaveAudioEngine::setComposition(const ZaveComposition& composition) {
+    m_composition = composition;
+    applyMixer();
+}
+
+bool ZaveAudioEngine::holdsGraph() const {
+    return !m_keyboardOwners.empty() || m_captureSessionActive || m_isTransportRunning || m_isAuditioning ||
+           !m_heldNotes.empty() || !(m_ownsSession || m_borrowedTeacherSession);
+}
+
+void ZaveAudioEngine::pauseWhenIdle() {
+    cancelIdlePause();
+    if (holdsGraph())
+        return;
+    const quint64 request = m_idleRequest;
+    audioengine::idlePause(QPointer<ZaveAudioEngine>(this), m_clock, [this, request] { finishIdlePause(request); });
+}
+
+void ZaveAudioEngine::finishIdlePause(quint64 request) {
+    if (request != m_idleRequest || holdsGraph())
+        return;
+    if (m_graph)
+        m_graph->engine->stop();
+    m_ownsSession = false;
+    m_borrowedTeacherSession = false;
+    if (!teacherOwnsMicrophone() && !m_captureSessionActive)
+        deactivateSession();
+}
+
+void ZaveAudioEngine::deactivateSession() { m_session->setActive(false, true); }
+
+void ZaveAudioEngine::startPreviewNodes(const QList<audio::PlayerNode*>& nodes, Graph&) {
+    if (nodes.isEmpty())
+        return;
+    const double start = hostSeconds() + 0.035;
+    for (auto* node : nodes)
+        node->play(start);
+}
+
+// ---- Takes ----
+
+void ZaveAudioEngine::prepareCaptureSession(ZaveRecordingSource source) {
+    m_captureSessionActive = source == ZaveRecordingSource::microphone;
+    if (source == ZaveRecordingSource::appAudio) {
+        try {
+            ensureGraph();
+        } catch (...) {
+            m_captureSessionActive = false;
+            throw;
+        }
+        m_captureSessionActive = true;
+        return;
+    }
+    try {
+        m_session->setCategory(platform::AudioSession::Category::playAndRecord);
+        m_session->setPreferredIOBufferDuration(0.005);
+        m_session->setActive(true);
+        if (m_graph && !m_graph->engine->isRunning())
+            m_graph->engine->start();
+    } catch (...) {
+        m_captureSessionActive = false;
+        throw;
+    }
+}
+
+void ZaveAudioEngine::releaseCaptureSession() {
+    m_captureSessionActive = false;
+    if (m_graph && m_graph->engine->isRunning()) {
+        m_ownsSession = true;
+        pauseWhenIdle();
+    } else if (!teacherOwnsMicrophone()) {
+        deactivateSession();
+    }
+}
+
+std::shared_ptr<ZaveAppAudioSink> ZaveAudioEngine::beginAppCapture(const QString& url) {
+    if (m_appCaptureInstalled)
+        throw ZaveAudioError::unavailable(QStringLiteral("A take is already recording"));
+    Graph& graph = ensureGraph();
+    const auto format = graph.engine->outputFormat(*graph.output);
+    if (!m_appCaptureFactory)
+        throw ZaveAudioError::unavailable(QStringLiteral("Recording the app's sound is not available."));
+    std::shared_ptr<ZaveAppAudioSink> sink = m_appCaptureFactory(url, *format);
+    graph.engine->installTap(*graph.output, 1024,
+                             [sink](const audio::AudioBuffer& buffer, const audio::AudioTime&) { sink->append(buffer); });
+    m_appCaptureInstalled = true;
+    return sink;
+}
+
+void ZaveAudioEngine::endAppCapture() {
+    if (!m_appCaptureInstalled)
+        return;
+    if (m_graph)
+        m_graph->engine->removeTap(*m_graph->output);
+    m_appCaptureInstalled = false;
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+// The app's one audio engine, on the main thread: it owns the output graph, brings up the audio
+// session and the graph for every sounding feature (ensureGraph), maps the mixer onto the
+// graph's channels (applyMixer), pauses the graph when nothing has sounded for a moment,
+// prepares the session for takes and taps the output mix for app-audio takes. Screens follow
+// what it plays through its published properties.
+
+#include "Common/Clock.h"
+#include "Veltrane/Audio/ZaveAppAudioSink.h"
+#include "Veltrane/Audio/ZaveAudioGraph.h"
+#include "Veltrane/Audio/ZaveRecordingSource.h"
+#include "Veltrane/Audio/ZaveRhythmVisualState.h"
+#include "Veltrane/Drums/ZaveBuiltInDrumKit.h"
+#include "Veltrane/Harmony/ZaveComposition.h"
+#include "Veltrane/Model/VTMixer.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace platform {
+class AudioSession;
+}
+
+class ZaveAudioEngine : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isTransportRunning READ isTransportRunning WRITE setTransportRunning NOTIFY isTransportRunningChanged)
+    Q_PROPERTY(QVariant message READ messageValue NOTIFY messageChanged)
+    Q_PROPERTY(QList<int> soundingKeyboardNotes READ soundingKeyboardNoteList NOTIFY soundingKeyboardNotesChanged)
+    Q_PROPERTY(QVariant soundingProgressionStep READ soundingProgressionStepValue NOTIFY soundingProgressionStepChanged)
+    Q_PROPERTY(ZaveRhythmVisualState rhythmVisual READ rhythmVisual WRITE setRhythmVisual NOTIFY rhythmVisualChanged)
+    Q_PROPERTY(bool isAuditioning READ isAuditioning WRITE setAuditioning NOTIFY isAuditioningChanged)
+    Q_PROPERTY(QVariant scalePreviewSpot READ scalePreviewSpotValue NOTIFY scalePreviewSpotChanged)
+    Q_PROPERTY(QVariant scalePreviewNote READ scalePreviewNoteValue NOTIFY scalePreviewNoteChanged)
+    Q_PROPERTY(bool isScalePreview READ isScalePreview WRITE setScalePreview NOTIFY isScalePreviewChanged)
+    Q_PROPERTY(QString previewSource READ previewSource WRITE setPreviewSource NOTIFY previewSourceChanged)
+    Q_PROPERTY(QVariant importedKitID READ importedKitIDValue NOTIFY importedKitIDChanged)
+    Q_PROPERTY(QString preparedDrumKit READ preparedDrumKitID NOTIFY preparedDrumKitChanged)
+    // Why sound is not heard (no output device, or it failed); empty while the hardware plays.
+    Q_PROPERTY(QString outputProblem READ outputProblem NOTIFY outputProblemChanged)
+
+public:
+    using Graph = ZaveAudioGraph;
+    using PercussionBank = ZaveAudioGraph::PercussionBank;
+    static constexpr auto supportedKinds = ZaveAudioGraph::supportedKinds;
+
+    // `session`: the audio session (the process's shared one when null); `clock`: host time,
+    // the idle pause's sleep.
+    explicit ZaveAudioEngine(platform::AudioSession* session = nullptr, common::Clock& clock = common::Clock::shared(),
+                             QObject* parent = nullptr);
+    ~ZaveAudioEngine() override;
+
+    // ---- Published state ----
+    bool isTransportRunning() const { return m_isTransportRunning; }
+    void setTransportRunning(bool running);
+    const std::optional<QString>& message() const { return m_message; }
+    void setMessage(std::optional<QString> message);
+    const std::set<int>& soundingKeyboardNotes() const { return m_soundingKeyboardNotes; }
+    void setSoundingKeyboardNotes(std::set<int> notes);
+    std::optional<int> soundingProgressionStep() const { return m_soundingProgressionStep; }
+    void setSoundingProgressionStep(std::optional<int> step);
+    const ZaveRhythmVisualState& rhythmVisual() const { return m_rhythmVisual; }
+    void setRhythmVisual(const ZaveRhythmVisualState& state);
+    bool isAuditioning() const { return m_isAuditioning; }
+    void setAuditioning(bool auditioning);
+    const std::optional<QString>& scalePreviewSpot() const { return m_scalePreviewSpot; }
+    void setScalePreviewSpot(std::optional<QString> spot);
+    std::optional<int> scalePreviewNote() const { return m_scalePreviewNote; }
+    void setScalePreviewNote(std::optional<int> note);
+    bool isScalePreview() const { return m_isScalePreview; }
+    void setScalePreview(bool preview);
+    const QString& previewSource() const { return m_previewSource; }
+    void setPreviewSource(const QString& source);
+    std::optional<QUuid> importedKitID() const { return m_importedKitID; }
+    void setImportedKitID(std::optional<QUuid> id);
+    ZaveBuiltInDrumKit preparedDrumKit() const { return m_preparedDrumKit; }
+    void setPreparedDrumKit(ZaveBuiltInDrumKit kit);
+    QString outputProblem() const;
+
+    // ---- Graph and audio session ----
+    // Sets up the audio session and makes sure a running graph exists at the session's rate.
+    // Throws ZaveAudioError: "The microphone is active.", "The audio output has no usable sample
+    // rate.", or a graph or kit failure.
+    Graph& ensureGraph();
+    Graph* graph() { return m_graph.get(); }
+    // Pushes the mixer's levels and tones and the drone reverb's bypass into the graph.
+    void applyMixer();
+    // Stops the graph and gives the audio session back after 0.08 s of silence, unless
+    // something still sounds or holds the graph by then.
+    void pauseWhenIdle();
+    // Starts the given players together, 35 ms from now.
+    void startPreviewNodes(const QList<audio::PlayerNode*>& nodes, Graph& graph);
+    // A teacher lesson recording holds the microphone (and with it the audio session).
+    bool teacherOwnsMicrophone() const;
+    // Host seconds now, on the engine's clock.
+    double hostSeconds() const;
+
+    // ---- Takes ----
+    void prepareCaptureSession(ZaveRecordingSource source);
+    void releaseCaptureSession();
+    // Taps the output mix (after the limiter) into a new sink for `url`, in the output mixer's
+    // format, 1024 frames at a time. Throws "A take is already recording" while one is tapped.
+    std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString& url);
+    // Removes the tap, if one is installed.
+    void endAppCapture();
+    bool appCaptureInstalled() const { return m_appCaptureInstalled; }
+    bool captureSessionActive() const { return m_captureSessionActive; }
+
+    // ---- What the engine plays with ----
+    const VTMixer& mixer() const { return m_mixer; }
+    void setMixer(const VTMixer& mixer);
+    const ZaveComposition& composition() const { return m_composition; }
+    void setComposition(const ZaveComposition& composition);
+    bool microphoneActive() const { return m_microphoneActive; }
+    void setMicrophoneActive(bool active) { m_microphoneActive = active; }
+    // Open keyboard views and held notes keep the graph from pausing.
+    std::set<QUuid>& keyboardOwners() { return m_keyboardOwners; }
+    std::set<int>& heldNotes() { return m_heldNotes; }
+    bool ownsSession() const { return m_ownsSession; }
+    bool borrowedTeacherSession() const { return m_borrowedTeacherSession; }
+
+    // ---- Wiring ----
+    using TeacherRecordingQuery = std::function<bool()>;
+    void setTeacherRecordingQuery(TeacherRecordingQuery query) { m_teacherRecording = std::move(query); }
+    using AppCaptureFactory = std::function<std::shared_ptr<ZaveAppAudioSink>(const QString& url, const audio::AudioFormat& format)>;
+    void setAppCaptureFactory(AppCaptureFactory factory) { m_appCaptureFactory = std::move(factory); }
+    void setPercussionFactory(ZaveAudioGraph::PercussionFactory factory) { m_percussionFactory = std::move(factory); }
+
+    platform::AudioSession& session() { return *m_session; }
+
+signals:
+    void isTransportRunningChanged();
+    void messageChanged();
+    void soundingKeyboardNotesChanged();
+    void soundingProgressionStepChanged();
+    void rhythmVisualChanged();
+    void isAuditioningChanged();
+    void scalePreviewSpotChanged();
+    void scalePreviewNoteChanged();
+    void isScalePreviewChanged();
+    void previewSourceChanged();
+    void importedKitIDChanged();
+    void preparedDrumKitChanged();
+    void outputProblemChanged();
+
+private:
+    QVariant messageValue() const;
+    QList<int> soundingKeyboardNoteList() const;
+    QVariant soundingProgressionStepValue() const;
+    QVariant scalePreviewSpotValue() const;
+    QVariant scalePreviewNoteValue() const;
+    QVariant importedKitIDValue() const;
+    QString preparedDrumKitID() const;
+
+    bool holdsGraph() const;
+    void cancelIdlePause() { ++m_idleRequest; }
+    void finishIdlePause(quint64 request);
+    void deactivateSession();
+    void dropScheduler();
+
+    platform::AudioSession* m_session;
+    common::Clock& m_clock;
+
+    bool m_isTransportRunning = false;
+    std::optional<QString> m_message;
+    std::set<int> m_soundingKeyboardNotes;
+    std::optional<int> m_soundingProgressionStep;
+    ZaveRhythmVisualState m_rhythmVisual;
+    bool m_isAuditioning = false;
+    std::optional<QString> m_scalePreviewSpot;
+    std::optional<int> m_scalePreviewNote;
+    bool m_isScalePreview = false;
+    QString m_previewSource;
+    std::optional<QUuid> m_importedKitID;
+    ZaveBuiltInDrumKit m_preparedDrumKit = ZaveBuiltInDrumKit::warm;
+
+    std::unique_ptr<Graph> m_graph;
+    bool m_microphoneActive = false;
+    bool m_captureSessionActive = false;
+    bool m_appCaptureInstalled = false;
+    bool m_ownsSession = false;
+    bool m_borrowedTeacherSession = false;
+    quint64 m_idleRequest = 0;
+    ZaveComposition m_composition;
+    VTMixer m_mixer;
+    std::set<QUuid> m_keyboardOwners;
+    std::set<int> m_heldNotes;
+
+    TeacherRecordingQuery m_teacherRecording;
+    AppCaptureFactory m_appCaptureFactory;
+    ZaveAudioGraph::PercussionFactory m_percussionFactory;
+};

@@ -1,0 +1,117 @@
+// Ten minutes of the output graph on the null device and the real clock, fed the way the
+// transport feeds it (five players topped up to 0.3 s ahead every 40 ms from another thread),
+// with sixteen keyboard voices looping. Reports the blocks the device delivered late and the
+// output frames that fell silent while every player had audio queued; both should be 0.
+// VELTRANE_SOAK_SECONDS shortens or lengthens the run (default 600).
+
+#include "Veltrane/Audio/ZaveAudioGraph.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+namespace {
+
+audio::SharedAudioBuffer tone(double rate, std::uint32_t frames, double hz, double amplitude) {
+    auto b = audio::AudioBuffer::make({rate, 1}, frames);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        b->channel(0)[i] = float(amplitude * (0.6 + 0.4 * std::sin(2.0 * std::numbers::pi * hz * double(i) / rate)));
+    return b;
+}
+
+double soakSeconds() {
+    if (const char* text = std::getenv("VELTRANE_SOAK_SECONDS"))
+        return std::max(1.0, std::atof(text));
+    return 600.0;
+}
+
+void nullDeviceSoak(benchmark::State& state) {
+    constexpr double rate = 48000;
+    auto& clock = common::Clock::shared();
+    platform::AudioSession session(std::make_unique<platform::NullAudioBackend>(rate, clock), clock);
+    session.setPreferredIOBufferDuration(0.005);
+    ZaveAudioGraph graph(rate, &session);
+    VTMixer mixer;
+    for (auto kind : {VTLayerKind::drums, VTLayerKind::click, VTLayerKind::drone, VTLayerKind::progression,
+                      VTLayerKind::strum}) {
+        VTAudioLayer layer;
+        layer.id = common::json::rawValue(kind);
+        layer.kind = kind;
+        layer.level = 0.5;
+        layer.tone = 0.3;
+        mixer.layers.push_back(layer);
+    }
+    graph.applyMixer(mixer, false);
+
+    // Counts output frames that are exactly silent once the timed players have started.
+    std::atomic<double> startHost{1e300};
+    std::atomic<std::uint64_t> silentFrames{0};
+    std::atomic<std::uint64_t> tappedFrames{0};
+    graph.engine->installTap(*graph.output, 1024, [&](const audio::AudioBuffer& b, const audio::AudioTime& t) {
+        const double first = *t.hostSeconds;
+        const double start = startHost.load(std::memory_order_relaxed);
+        for (std::uint32_t i = 0; i < b.frameLength(); ++i) {
+            if (first + double(i) / rate < start + 0.01)
+                continue;
+            tappedFrames.fetch_add(1, std::memory_order_relaxed);
+            if (b.channel(0)[i] == 0.0f)
+                silentFrames.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    graph.engine->start();
+
+    for (std::size_t k = 0; k < graph.keyboardSlots.size(); ++k) {
+        graph.keyboardSlots[k].node->scheduleBuffer(tone(rate, 4800, 200.0 + 30.0 * double(k), 0.02), std::nullopt, true);
+        graph.keyboardSlots[k].node->play();
+    }
+
+    std::vector<audio::PlayerNode*> timed{graph.kitNode, graph.clickNode};
+    timed.insert(timed.end(), graph.compositionNodes.begin(), graph.compositionNodes.end());
+    // One 40 ms step's buffer per player, reused: the feed measures scheduling, not synthesis.
+    std::vector<audio::SharedAudioBuffer> steps;
+    for (std::size_t i = 0; i < timed.size(); ++i)
+        steps.push_back(tone(rate, 1920, 110.0 * double(i + 1), 0.05));
+
+    const double seconds = soakSeconds();
+    for (auto _ : state) {
+        const double origin = audio::hostSeconds(clock) + 0.08;
+        std::int64_t frame = 0;
+        auto renderUntil = [&](double until) {
+            const auto target = std::int64_t(std::llround(rate * (until - origin)));
+            while (frame < target) {
+                for (std::size_t i = 0; i < timed.size(); ++i)
+                    timed[i]->scheduleBuffer(steps[i], frame);
+                frame += 1920;
+            }
+        };
+        renderUntil(audio::hostSeconds(clock) + 0.3);
+        startHost.store(origin);
+        for (auto* node : timed)
+            node->play(origin);
+        auto next = std::chrono::steady_clock::now();
+        while (audio::hostSeconds(clock) < origin + seconds) {
+            next += std::chrono::milliseconds(40);
+            std::this_thread::sleep_until(next);
+            renderUntil(audio::hostSeconds(clock) + 0.3);
+        }
+    }
+    const auto late = graph.engine->lateBlocks();
+    graph.engine->stop();
+    state.counters["seconds"] = seconds;
+    state.counters["late_blocks"] = double(late);
+    state.counters["silent_frames"] = double(silentFrames.load());
+    state.counters["checked_frames"] = double(tappedFrames.load());
+}
+BENCHMARK(nullDeviceSoak)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
