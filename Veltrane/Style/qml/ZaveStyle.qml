@@ -1,0 +1,69 @@
+pragma Singleton
+import QtQuick
+import Veltrane.Style
+
+// The app's colours and fonts, resolved against the chosen console theme. Every binding that
+// reads a member depends on the theme (and the text size), so a change redraws every window.
+QtObject {
+    readonly property string theme: ZaveAppearance.selectedTheme
+    readonly property string textSize: ZaveAppearance.textSize
+
+    readonly property bool isConsole: theme !== "original"
+    readonly property bool darkKeys: theme === "slateConsole"
+    readonly property string colorScheme: theme === "creamConsole" ? "light" : "dark"
+    readonly property bool isOriginal: theme === "original"
+    readonly property bool isBlack: theme === "slateConsole"
+    readonly property bool isWalnut: theme === "darkConsole"
+    readonly property bool isCream: theme === "creamConsole"
+    // Keys stop growing, and segmented choices become menus, from this size up.
+    readonly property bool largeText: ZaveStyleResolver.textSizeAtLeast(textSize, "xxxLarge")
+
+    readonly property color pageFace: ZaveStyleResolver.colour("pageFace", theme)
+    readonly property color panelFace: ZaveStyleResolver.colour("panelFace", theme)
+    readonly property color controlFace: ZaveStyleResolver.colour("controlFace", theme)
+    readonly property color raisedFace: ZaveStyleResolver.colour("raisedFace", theme)
+    readonly property color darkInk: ZaveStyleResolver.colour("darkInk", theme)
+    readonly property color ink: ZaveStyleResolver.colour("ink", theme)
+    readonly property color mutedText: ZaveStyleResolver.colour("mutedText", theme)
+    readonly property color teal: ZaveStyleResolver.colour("teal", theme)
+    readonly property color gold: ZaveStyleResolver.colour("gold", theme)
+    readonly property color red: ZaveStyleResolver.colour("red", theme)
+    readonly property color sage: ZaveStyleResolver.colour("sage", theme)
+    readonly property color actionTint: ZaveStyleResolver.colour("actionTint", theme)
+    readonly property color goldText: ZaveStyleResolver.colour("goldText", theme)
+    readonly property color tealText: ZaveStyleResolver.colour("tealText", theme)
+    readonly property color inputFace: ZaveStyleResolver.colour("inputFace", theme)
+    readonly property color rule: ZaveStyleResolver.colour("rule", theme)
+    readonly property color pianoWhite: ZaveStyleResolver.colour("pianoWhite", theme)
+    readonly property color pianoBlack: ZaveStyleResolver.colour("pianoBlack", theme)
+    readonly property color onDark: ZaveStyleResolver.colour("onDark", theme)
+
+    readonly property font body: ZaveStyleResolver.font("text", theme, textSize, 16, "body", -1, false)
+    readonly property font control: ZaveStyleResolver.font("control", theme, textSize, 14, "subheadline", -1, false)
+
+    // The original colour on the original look, else the dark or light 24-bit value
+    // (Black Console substitutes its own darks).
+    function palette(original, dark, light) {
+        return ZaveStyleResolver.palette(theme, original, dark, light)
+    }
+    // The heading face at `size` points, scaling with `textStyle` ("title2", "headline", ...).
+    function heading(size, textStyle, limited) {
+        return ZaveStyleResolver.font("heading", theme, textSize, size, textStyle, -1, limited === true)
+    }
+    // The control font at a weight (Font.DemiBold, ...); `limited` stops growing at xxxLarge.
+    function controlFont(weight, limited) {
+        return ZaveStyleResolver.font("control", theme, textSize, 14, "subheadline", weight, limited === true)
+    }
+    function bodyFont(weight, limited) {
+        return ZaveStyleResolver.font("text", theme, textSize, 16, "body", weight, limited === true)
+    }
+    // A platform text style ("caption2", "subheadline", ...) in the text face.
+    function textStyleFont(textStyle, weight, limited) {
+        return ZaveStyleResolver.font("text", theme, textSize, 0, textStyle, weight === undefined ? -1 : weight,
+                                      limited === true)
+    }
+    // The system font at a fixed size: it does not follow the text size.
+    function system(size, weight) {
+        return ZaveStyleResolver.font("text", theme, "large", size, "body", weight === undefined ? -1 : weight, false)
+    }
+}

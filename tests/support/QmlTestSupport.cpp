@@ -1,0 +1,159 @@
+#include "support/QmlTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+namespace {
+QMutex qmlWarningMutex;
+QStringList* qmlWarningSink = nullptr;
+QtMessageHandler previousQmlHandler = nullptr;
+
+bool fromQml(const QMessageLogContext& context, const QString& message) {
+    const QLatin1String category(context.category ? context.category : "");
+    if (category.startsWith(QLatin1String("qt.qpa")))
+        return false;
+    return category == QLatin1String("qml") || category == QLatin1String("js") ||
+           category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick")) ||
+           message.contains(QLatin1String(".qml:")) || message.contains(QLatin1String("QML "));
+}
+
+void qmlWarningHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml(context, message)) {
+        QMutexLocker lock(&qmlWarningMutex);
+        if (qmlWarningSink)
+            qmlWarningSink->append(message);
+    }
+    if (previousQmlHandler)
+        previousQmlHandler(type, context, message);
+}
+
+QStringList& sceneWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+} // namespace
+
+QmlScene::QmlScene(const QString& qml, QSize size) {
+    {
+        QMutexLocker lock(&qmlWarningMutex);
+        sceneWarnings().clear();
+        qmlWarningSink = &sceneWarnings();
+    }
+    previousQmlHandler = qInstallMessageHandler(qmlWarningHandler);
+
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+        QMutexLocker lock(&qmlWarningMutex);
+        for (const auto& e : errors)
+            sceneWarnings().append(e.toString());
+    });
+
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(size);
+    QQmlComponent component(m_engine.get());
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("file:///scene.qml")));
+    if (component.isError()) {
+        for (const auto& e : component.errors())
+            sceneWarnings().append(e.toString());
+        return;
+    }
+    QObject* made = component.create();
+    m_root = qobject_cast<QQuickItem*>(made);
+    if (!m_root) {
+        sceneWarnings().append(QStringLiteral("the scene's root is not an item"));
+        delete made;
+        return;
+    }
+    m_root->setParentItem(m_window->contentItem());
+    m_root->setParent(m_window.get());
+    if (m_root->width() <= 0)
+        m_root->setWidth(size.width());
+    if (m_root->height() <= 0)
+        m_root->setHeight(size.height());
+    m_window->show();
+    settle();
+}
+
+QmlScene::~QmlScene() {
+    m_window.reset();
+    m_engine.reset();
+    QStringList seen;
+    {
+        QMutexLocker lock(&qmlWarningMutex);
+        seen = sceneWarnings();
+        qmlWarningSink = nullptr;
+    }
+    // The engine reports a warning both as a signal and through the message log.
+    seen.removeDuplicates();
+    qInstallMessageHandler(previousQmlHandler);
+    previousQmlHandler = nullptr;
+    for (const auto& w : seen)
+        ADD_FAILURE() << "QML warning: " << w.toStdString();
+}
+
+QQuickItem* QmlScene::tryFind(const QString& objectName, QQuickItem* under) const {
+    QQuickItem* start = under ? under : m_root;
+    if (!start)
+        return nullptr;
+    if (start->objectName() == objectName)
+        return start;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = tryFind(objectName, child))
+            return found;
+    return nullptr;
+}
+
+QQuickItem* QmlScene::find(const QString& objectName, QQuickItem* under) const {
+    auto* item = tryFind(objectName, under);
+    if (!item)
+        ADD_FAILURE() << "no item named " << objectName.toStdString();
+    return item;
+}
+
+void QmlScene::settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    if (m_root)
+        m_root->polish();
+    QCoreApplication::processEvents();
+}
+
+QImage QmlScene::grab() {
+    settle();
+    return m_window->grabWindow();
+}
+
+QString QmlScene::screenshot(const QString& folder, const QString& name) {
+    const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/") + folder;
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    EXPECT_TRUE(grab().save(path)) << path.toStdString();
+    return path;
+}
+
+QStringList QmlScene::warnings() const {
+    QMutexLocker lock(&qmlWarningMutex);
+    return sceneWarnings();
+}
+
+void QmlScene::clearWarnings() {
+    QMutexLocker lock(&qmlWarningMutex);
+    sceneWarnings().clear();
+}
+
+void click(QQuickWindow& window, QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QCoreApplication::processEvents();
+}
+
+} // namespace testsupport

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace testsupport {
+
+// One QML scene on the offscreen platform: an engine that finds the app's QML modules, a
+// window, and the item made from `qml` (a QML document, imports included) at `size`.
+// Every QML warning or error seen while the scene lives is kept; the scene fails the
+// running test for each one when it goes, so a component that warns never passes.
+class QmlScene {
+public:
+    explicit QmlScene(const QString& qml, QSize size = QSize(360, 240));
+    ~QmlScene();
+    QmlScene(const QmlScene&) = delete;
+    QmlScene& operator=(const QmlScene&) = delete;
+
+    QQmlEngine& engine() { return *m_engine; }
+    QQuickWindow& window() { return *m_window; }
+    QQuickItem* root() const { return m_root; }
+
+    // The item with this objectName, searched depth first from the root (or from `under`);
+    // fails the test and returns null when there is none.
+    QQuickItem* find(const QString& objectName, QQuickItem* under = nullptr) const;
+    QQuickItem* tryFind(const QString& objectName, QQuickItem* under = nullptr) const;
+    // Lets pending bindings, layouts and deferred calls run.
+    void settle();
+    // The rendered window.
+    QImage grab();
+    // Writes the rendered window as <build>/screenshots/<folder>/<name>.png; returns its path.
+    QString screenshot(const QString& folder, const QString& name);
+
+    QStringList warnings() const;
+    // Forgets the warnings seen so far (for a test that provokes one on purpose).
+    void clearWarnings();
+
+private:
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem* m_root = nullptr;
+};
+
+// Clicks the centre of an item (a mouse press and release).
+void click(QQuickWindow& window, QQuickItem* item);
+
+} // namespace testsupport
