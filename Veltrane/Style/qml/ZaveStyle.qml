@@ -66,4 +66,15 @@ QtObject {
     function system(size, weight) {
         return ZaveStyleResolver.font("text", theme, "large", size, "body", weight === undefined ? -1 : weight, false)
     }
+    // `base` with some of its attributes changed: adjusted(font, {letterSpacing: 1.2}).
+    function adjusted(base, changes) {
+        const f = {
+            family: base.family, pixelSize: base.pixelSize, weight: base.weight, italic: base.italic,
+            letterSpacing: base.letterSpacing, capitalization: base.capitalization,
+            hintingPreference: base.hintingPreference
+        }
+        for (const key in changes)
+            f[key] = changes[key]
+        return Qt.font(f)
+    }
 }

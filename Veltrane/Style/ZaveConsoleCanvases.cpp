@@ -1,0 +1,287 @@
+#include "Veltrane/Style/ZaveConsoleCanvases.h"
+
+#include "Veltrane/Style/ZaveConsoleMaterials.h"
+
+#include <QHash>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Draws `image` into `target` as nine pieces: corners kept, edges stretched one way, the
+// centre both ways. Insets shrink in proportion when the target is smaller than they are.
+void drawNineSlice(QPainter* p, const QRectF& target, const QImage& image) {
+    const double s = ZaveConsoleMaterials::scale;
+    double top = ZaveConsoleMaterials::insetTop, left = ZaveConsoleMaterials::insetLeading;
+    double bottom = ZaveConsoleMaterials::insetBottom, right = ZaveConsoleMaterials::insetTrailing;
+    const double fitX = std::min(1.0, target.width() / (left + right));
+    const double fitY = std::min(1.0, target.height() / (top + bottom));
+    const double tl = left * fitX, tr = right * fitX, tt = top * fitY, tb = bottom * fitY;
+    const double iw = image.width(), ih = image.height();
+    const double sx[4] = {0, left * s, iw - right * s, iw};
+    const double sy[4] = {0, top * s, ih - bottom * s, ih};
+    const double tx[4] = {target.left(), target.left() + tl, target.right() - tr, target.right()};
+    const double ty[4] = {target.top(), target.top() + tt, target.bottom() - tb, target.bottom()};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const QRectF to(QPointF(tx[col], ty[row]), QPointF(tx[col + 1], ty[row + 1]));
+            const QRectF from(QPointF(sx[col], sy[row]), QPointF(sx[col + 1], sy[row + 1]));
+            if (to.width() > 0 && to.height() > 0)
+                p->drawImage(to, image, from);
+        }
+}
+
+QPainterPath keyShape(const QRectF& r, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+void clipToCorners(QPainter* p, const QRectF& r, double radius) {
+    if (radius > 0) {
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setClipPath(keyShape(r, radius));
+    }
+}
+
+} // namespace
+
+ZaveKeycapCanvas::ZaveKeycapCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &ZaveKeycapCanvas::changed, this, [this] { update(); });
+}
+
+void ZaveKeycapCanvas::paint(QPainter* p) {
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF key = QRectF(0, 0, width(), height()).adjusted(m_shadowMargin, m_shadowMargin, -m_shadowMargin,
+                                                                 -m_shadowMargin);
+    if (key.width() <= 0 || key.height() <= 0)
+        return;
+    const double radius = 7;
+
+    // Shadow: black at 0.45, one point of blur, three points down.
+    const QRectF shadow = key.translated(0, 3);
+    for (const auto& [spread, alpha] : {std::pair{1.0, 0.12}, {0.5, 0.15}, {0.0, 0.18}}) {
+        p->fillPath(keyShape(shadow.adjusted(-spread, -spread, spread, spread), radius + spread),
+                    QColor::fromRgbF(0, 0, 0, alpha));
+    }
+
+    const auto cap = m_dark ? ZaveConsoleMaterials::Cap::dark
+                            : (m_green ? ZaveConsoleMaterials::Cap::green : ZaveConsoleMaterials::Cap::ivory);
+    const QImage& image = ZaveConsoleMaterials::keycap(cap);
+
+    // The key is composited as one group, clipped to its rounded rectangle.
+    QImage group(QSize(int(std::ceil(width())), int(std::ceil(height()))) * 2, QImage::Format_ARGB32_Premultiplied);
+    group.setDevicePixelRatio(2);
+    group.fill(Qt::transparent);
+    {
+        QPainter g(&group);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.setClipPath(keyShape(key, radius));
+        if (!image.isNull())
+            drawNineSlice(&g, key, image);
+        if (m_active) {
+            if (m_dark) {
+                g.setCompositionMode(QPainter::CompositionMode_Screen);
+                QColor glow = m_accent;
+                glow.setAlphaF(glow.alphaF() * 0.25);
+                g.fillRect(key, glow);
+            } else {
+                g.setCompositionMode(QPainter::CompositionMode_Multiply);
+                QColor tint = m_gold;
+                tint.setAlphaF(tint.alphaF() * 0.32);
+                g.fillRect(key, tint);
+            }
+            g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            g.fillPath(keyShape(key, radius), Qt::black);
+        }
+    }
+    p->drawImage(QPointF(0, 0), group);
+
+    if (m_dark) {
+        QLinearGradient bevel(key.topLeft(), key.bottomLeft());
+        bevel.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.2));
+        bevel.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.8));
+        p->setPen(QPen(QBrush(bevel), 1));
+        p->setBrush(Qt::NoBrush);
+        p->drawPath(keyShape(key.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+    }
+}
+
+namespace {
+void paintSlate(QPainter* p, const QRectF& r) {
+    p->fillRect(r, QColor::fromRgbF(0.055, 0.06, 0.057));
+    QPainterPath lines;
+    for (double y : ZaveSlateCanvas::hairlines(r.height())) {
+        lines.moveTo(r.left(), r.top() + y);
+        lines.lineTo(r.right(), r.top() + y);
+    }
+    p->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.012), 0.5));
+    p->drawPath(lines);
+}
+
+const QPixmap& textureTile(const QString& name) {
+    static QHash<QString, QPixmap> tiles;
+    auto it = tiles.find(name);
+    if (it == tiles.end())
+        it = tiles.insert(name, QPixmap::fromImage(ZaveConsoleMaterials::artwork(name)));
+    return *it;
+}
+} // namespace
+
+ZaveSurfaceCanvas::ZaveSurfaceCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &ZaveSurfaceCanvas::changed, this, [this] { update(); });
+}
+
+void ZaveSurfaceCanvas::paint(QPainter* p) {
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(0, 0, width(), height()).adjusted(m_shadowMargin, m_shadowMargin, -m_shadowMargin,
+                                                                  -m_shadowMargin);
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+    const double r = m_cornerRadius;
+    if (m_shadowOpacity > 0) {
+        const QRectF shadow = area.translated(0, 2);
+        for (const auto& [spread, share] : {std::pair{1.0, 0.3}, {0.5, 0.3}, {0.0, 0.4}})
+            p->fillPath(keyShape(shadow.adjusted(-spread, -spread, spread, spread), r + spread),
+                        QColor::fromRgbF(0, 0, 0, m_shadowOpacity * share));
+    }
+    const QPainterPath shape = keyShape(area, r);
+    p->fillPath(shape, m_base);
+    if (!m_material.isEmpty()) {
+        p->save();
+        p->setClipPath(shape);
+        p->setOpacity(0.68);
+        if (m_material == QLatin1String("slate"))
+            paintSlate(p, area);
+        else if (m_material == QLatin1String("charcoal")) {
+            const QPixmap& tile = textureTile(QStringLiteral("ConsoleCharcoalPanel"));
+            if (!tile.isNull())
+                p->drawTiledPixmap(area, tile);
+        }
+        p->restore();
+    }
+    if (m_bevel) {
+        QLinearGradient bevel(area.topLeft(), area.bottomLeft());
+        bevel.setColorAt(0, QColor::fromRgbF(0.94, 0.90, 0.80, 0.65));
+        QColor bottom = m_bevelBottom;
+        bottom.setAlphaF(0.65);
+        bevel.setColorAt(1, bottom);
+        p->setPen(QPen(QBrush(bevel), 1));
+        p->setBrush(Qt::NoBrush);
+        p->drawPath(keyShape(area.adjusted(0.5, 0.5, -0.5, -0.5), std::max(0.0, r - 0.5)));
+    }
+}
+
+std::vector<double> ZaveSlateCanvas::hairlines(double height) {
+    std::vector<double> ys;
+    for (double y = 0; y <= height; y += 3)
+        ys.push_back(y);
+    return ys;
+}
+
+ZaveSlateCanvas::ZaveSlateCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    connect(this, &ZaveSlateCanvas::changed, this, [this] { update(); });
+}
+
+void ZaveSlateCanvas::paint(QPainter* p) {
+    clipToCorners(p, QRectF(0, 0, width(), height()), m_cornerRadius);
+    paintSlate(p, QRectF(0, 0, width(), height()));
+}
+
+ZaveTextureCanvas::ZaveTextureCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    connect(this, &ZaveTextureCanvas::changed, this, [this] { update(); });
+}
+
+void ZaveTextureCanvas::paint(QPainter* p) {
+    const QPixmap& tile = textureTile(m_texture);
+    clipToCorners(p, QRectF(0, 0, width(), height()), m_cornerRadius);
+    if (!tile.isNull())
+        p->drawTiledPixmap(QRectF(0, 0, width(), height()), tile);
+}
+
+namespace {
+
+QPainterPath symbolArtPath(const QString& asset) {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    if (asset == QLatin1String("ConsolePlay")) {
+        // A play triangle with softened corners.
+        QPainterPath tri;
+        tri.moveTo(0.30, 0.18);
+        tri.lineTo(0.84, 0.50);
+        tri.lineTo(0.30, 0.82);
+        tri.closeSubpath();
+        QPainterPathStroker round;
+        round.setWidth(0.08);
+        round.setJoinStyle(Qt::RoundJoin);
+        path = tri.united(round.createStroke(tri));
+    } else if (asset == QLatin1String("ConsoleStop")) {
+        path.addRoundedRect(QRectF(0.22, 0.22, 0.56, 0.56), 0.08, 0.08);
+    } else if (asset == QLatin1String("ConsoleMixer")) {
+        // Three fader slots with their caps at different heights.
+        const double xs[3] = {0.24, 0.50, 0.76};
+        const double caps[3] = {0.62, 0.34, 0.52};
+        for (int i = 0; i < 3; ++i) {
+            path.addRoundedRect(QRectF(xs[i] - 0.025, 0.12, 0.05, 0.76), 0.025, 0.025);
+            path.addRoundedRect(QRectF(xs[i] - 0.10, caps[i] - 0.055, 0.20, 0.11), 0.03, 0.03);
+        }
+    } else if (asset == QLatin1String("ConsoleTuner")) {
+        // A tuning fork: two tines joined in a U over a stem.
+        QPainterPath fork;
+        fork.moveTo(0.36, 0.10);
+        fork.lineTo(0.36, 0.48);
+        fork.cubicTo(0.36, 0.62, 0.64, 0.62, 0.64, 0.48);
+        fork.lineTo(0.64, 0.10);
+        fork.moveTo(0.50, 0.58);
+        fork.lineTo(0.50, 0.90);
+        QPainterPathStroker stroke;
+        stroke.setWidth(0.085);
+        stroke.setCapStyle(Qt::RoundCap);
+        stroke.setJoinStyle(Qt::RoundJoin);
+        path = stroke.createStroke(fork);
+    } else if (asset == QLatin1String("ConsoleSettings")) {
+        // A gear of eight teeth with a hole in the middle.
+        QPainterPath gear;
+        const int teeth = 8;
+        for (int i = 0; i < teeth * 4; ++i) {
+            const double a = (i / double(teeth * 4)) * 2 * M_PI;
+            const double r = (i % 4 < 2) ? 0.40 : 0.31;
+            const QPointF pt(0.5 + r * std::cos(a), 0.5 + r * std::sin(a));
+            i == 0 ? gear.moveTo(pt) : gear.lineTo(pt);
+        }
+        gear.closeSubpath();
+        QPainterPath hole;
+        hole.addEllipse(QPointF(0.5, 0.5), 0.12, 0.12);
+        path = gear.subtracted(hole);
+    }
+    return path;
+}
+
+} // namespace
+
+bool ZaveSymbolArtCanvas::hasArtwork(const QString& asset) { return !symbolArtPath(asset).isEmpty(); }
+
+ZaveSymbolArtCanvas::ZaveSymbolArtCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &ZaveSymbolArtCanvas::changed, this, [this] { update(); });
+}
+
+void ZaveSymbolArtCanvas::paint(QPainter* p) {
+    const QPainterPath path = symbolArtPath(m_asset);
+    if (path.isEmpty())
+        return;
+    const double side = std::min(width(), height());
+    p->setRenderHint(QPainter::Antialiasing);
+    p->translate((width() - side) / 2, (height() - side) / 2);
+    p->scale(side, side);
+    p->fillPath(path, m_color);
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+// One keycap: the ivory artwork stretched through its cap insets, tinted for green and dark
+// caps, lit when active, with its drop shadow. The canvas reaches `shadowMargin` beyond the
+// key on every side so the shadow has room; the key fills the rest.
+class ZaveKeycapCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool active MEMBER m_active NOTIFY changed)
+    Q_PROPERTY(bool green MEMBER m_green NOTIFY changed)
+    Q_PROPERTY(bool dark MEMBER m_dark NOTIFY changed)
+    Q_PROPERTY(QColor accent MEMBER m_accent NOTIFY changed)
+    Q_PROPERTY(QColor gold MEMBER m_gold NOTIFY changed)
+    Q_PROPERTY(double shadowMargin MEMBER m_shadowMargin NOTIFY changed)
+
+public:
+    explicit ZaveKeycapCanvas(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+signals:
+    void changed();
+
+private:
+    bool m_active = false, m_green = false, m_dark = false;
+    QColor m_accent, m_gold;
+    double m_shadowMargin = 4;
+};
+
+// An equipment surface: a rounded area of a base colour with the theme's material over it
+// at 68 % (the slate on Black, the charcoal texture on Walnut), a bevelled border on the
+// consoles and a soft shadow. Like the keycap it reaches `shadowMargin` beyond its area.
+class ZaveSurfaceCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor base MEMBER m_base NOTIFY changed)
+    Q_PROPERTY(double cornerRadius MEMBER m_cornerRadius NOTIFY changed)
+    // "slate", "charcoal" or "" for none.
+    Q_PROPERTY(QString material MEMBER m_material NOTIFY changed)
+    Q_PROPERTY(bool bevel MEMBER m_bevel NOTIFY changed)
+    Q_PROPERTY(QColor bevelBottom MEMBER m_bevelBottom NOTIFY changed)
+    Q_PROPERTY(double shadowOpacity MEMBER m_shadowOpacity NOTIFY changed)
+    Q_PROPERTY(double shadowMargin MEMBER m_shadowMargin NOTIFY changed)
+
+public:
+    explicit ZaveSurfaceCanvas(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+signals:
+    void changed();
+
+private:
+    QColor m_base, m_bevelBottom;
+    double m_cornerRadius = 4;
+    QString m_material;
+    bool m_bevel = false;
+    double m_shadowOpacity = 0;
+    double m_shadowMargin = 4;
+};
+
+// The Black Console slate: a near-black fill with a hairline every 3 points.
+class ZaveSlateCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // Clips to a rounded rectangle of this radius (0: the plain rectangle).
+    Q_PROPERTY(double cornerRadius MEMBER m_cornerRadius NOTIFY changed)
+
+public:
+    // The heights of the hairlines of a face `height` points tall (both ends included).
+    static std::vector<double> hairlines(double height);
+
+    explicit ZaveSlateCanvas(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+signals:
+    void changed();
+
+private:
+    double m_cornerRadius = 0;
+};
+
+// A panel texture ("ConsoleCharcoalPanel" or "ConsoleCreamPanel"), tiled, never scaled.
+// An unknown name draws nothing.
+class ZaveTextureCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString texture MEMBER m_texture NOTIFY changed)
+    Q_PROPERTY(double cornerRadius MEMBER m_cornerRadius NOTIFY changed)
+
+public:
+    explicit ZaveTextureCanvas(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+signals:
+    void changed();
+
+private:
+    QString m_texture;
+    double m_cornerRadius = 0;
+};
+
+// The console artwork of five symbols ("ConsolePlay", "ConsoleStop", "ConsoleMixer",
+// "ConsoleTuner", "ConsoleSettings"), one colour, scaled to fit its square.
+class ZaveSymbolArtCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString asset MEMBER m_asset NOTIFY changed)
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
+
+public:
+    static bool hasArtwork(const QString& asset);
+
+    explicit ZaveSymbolArtCanvas(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+signals:
+    void changed();
+
+private:
+    QString m_asset;
+    QColor m_color;
+};

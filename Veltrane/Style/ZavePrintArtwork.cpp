@@ -1,0 +1,154 @@
+#include "Veltrane/Style/ZavePrintArtwork.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<QRectF> ZaveGrainCanvas::specks(QSizeF size) {
+    const double w = size.width(), h = size.height();
+    std::vector<QRectF> out;
+    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0)
+        return out;
+    const long n = long(std::min(w * h / 28.0, 720.0));
+    out.reserve(size_t(n));
+    for (long i = 0; i < n; ++i) {
+        const double x = double((19 + 73 * i) % 997) / 997.0 * w;
+        const double y = double((53 + 193 * i + 37 * i * i) % 991) / 991.0 * h;
+        const double d = 2 * 0.16 * double((i % 3) + 1);
+        out.emplace_back(x, y, d, d);
+    }
+    return out;
+}
+
+ZaveGrainCanvas::ZaveGrainCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void ZaveGrainCanvas::paint(QPainter* painter) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, width(), height()), m_cornerRadius, m_cornerRadius);
+        painter->setClipPath(clip);
+    }
+    QPainterPath even, odd;
+    const auto all = specks(size());
+    for (size_t i = 0; i < all.size(); ++i)
+        (i % 2 == 0 ? even : odd).addEllipse(all[i]);
+    painter->fillPath(even, m_light);
+    painter->fillPath(odd, m_dark);
+}
+
+void ZaveGrainCanvas::setLight(const QColor& c) {
+    if (c == m_light)
+        return;
+    m_light = c;
+    emit colorsChanged();
+    update();
+}
+
+void ZaveGrainCanvas::setDark(const QColor& c) {
+    if (c == m_dark)
+        return;
+    m_dark = c;
+    emit colorsChanged();
+    update();
+}
+
+ZaveSleeveCanvas::ZaveSleeveCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &ZaveSleeveCanvas::colorsChanged, this, [this] { update(); });
+}
+
+namespace {
+QColor sleeveAlpha(QColor c, double a) {
+    c.setAlphaF(c.alphaF() * a);
+    return c;
+}
+
+void sleeveCircle(QPainter* p, QPointF centre, double r, const QColor* fill, const QColor* stroke, double width) {
+    p->setBrush(fill ? QBrush(*fill) : Qt::NoBrush);
+    p->setPen(stroke ? QPen(*stroke, width) : Qt::NoPen);
+    p->drawEllipse(centre, r, r);
+}
+} // namespace
+
+void ZaveSleeveCanvas::paint(QPainter* p) {
+    p->setRenderHint(QPainter::Antialiasing);
+    const double w = width(), h = height();
+    const double S = 0.92 * std::min(w, h);
+    if (S <= 0)
+        return;
+    const double x0 = (w - S) / 2 + 0.02 * S;
+    const double y0 = (h - S) / 2 - 0.015 * S;
+    const QPointF c1(x0 + 0.46 * S, y0 + 0.55 * S);
+    const QPointF c2(x0 + 0.59 * S, y0 + 0.51 * S);
+
+    const QColor groove = sleeveAlpha(m_ink, 0.3);
+    for (int i = 0; i <= 6; ++i)
+        sleeveCircle(p, c1, (0.48 - 0.025 * i) * S, nullptr, &groove, 0.8);
+    const QColor rim = sleeveAlpha(m_gold, 0.55);
+    sleeveCircle(p, c2, 0.4 * S, &m_red, nullptr, 0);
+    sleeveCircle(p, c2, 0.4 * S, nullptr, &rim, 0.8);
+    const QColor recordGroove = sleeveAlpha(m_darkInk, 0.13);
+    for (int i = 0; i <= 5; ++i)
+        sleeveCircle(p, c2, (0.36 - 0.025 * i) * S, nullptr, &recordGroove, 0.6);
+    sleeveCircle(p, c2, 0.145 * S, &m_gold, nullptr, 0);
+    sleeveCircle(p, c2, 0.11 * S, &m_ink, nullptr, 0);
+    sleeveCircle(p, c2, 0.04 * S, &m_darkInk, nullptr, 0);
+
+    // An arc from 195° to 240°, angles clockwise from the x axis with y pointing down.
+    const double r = 0.49 * S;
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(c1.x() - r, c1.y() - r, 2 * r, 2 * r), -195);
+    arc.arcTo(QRectF(c1.x() - r, c1.y() - r, 2 * r, 2 * r), -195, -45);
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(m_teal, 2));
+    p->drawPath(arc);
+}
+
+std::vector<double> ZaveRecordMarkCanvas::ringRadii(int rings, double m) {
+    std::vector<double> out;
+    for (int i = 0; i < rings; ++i)
+        out.push_back((0.47 - 0.07 * i) * m);
+    return out;
+}
+
+ZaveRecordMarkCanvas::ZaveRecordMarkCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &ZaveRecordMarkCanvas::changed, this, [this] { update(); });
+}
+
+void ZaveRecordMarkCanvas::paint(QPainter* p) {
+    p->setRenderHint(QPainter::Antialiasing);
+    const double m = std::min(width(), height());
+    const QPointF centre(width() / 2, height() / 2);
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(m_color, 1.5));
+    for (double r : ringRadii(m_rings, m))
+        if (r > 0)
+            p->drawEllipse(centre, r, r);
+    p->setPen(Qt::NoPen);
+    p->setBrush(m_color);
+    p->drawEllipse(centre, 0.07 * m, 0.07 * m);
+}
+
+ZavePrintFaceCanvas::ZavePrintFaceCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &ZavePrintFaceCanvas::changed, this, [this] { update(); });
+}
+
+void ZavePrintFaceCanvas::paint(QPainter* p) {
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0, 0, width(), height());
+    QPainterPath shape;
+    shape.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
+    p->fillPath(shape, m_color);
+    if (m_flat)
+        return;
+    QLinearGradient wash(r.topLeft(), r.bottomRight());
+    wash.setColorAt(0, m_washFrom);
+    wash.setColorAt(1, m_washTo);
+    p->fillPath(shape, wash);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QRectF>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+// The printed-paper grain: a fixed scatter of specks, the same for the same size every time.
+class ZaveGrainCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor light READ light WRITE setLight NOTIFY colorsChanged)
+    Q_PROPERTY(QColor dark READ dark WRITE setDark NOTIFY colorsChanged)
+    // Clips to a rounded rectangle of this radius (0: the plain rectangle).
+    Q_PROPERTY(double cornerRadius MEMBER m_cornerRadius NOTIFY colorsChanged)
+
+public:
+    // The specks of a canvas of `size`, in drawing order: even ones are light, odd ones dark.
+    static std::vector<QRectF> specks(QSizeF size);
+
+    explicit ZaveGrainCanvas(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+    QColor light() const { return m_light; }
+    void setLight(const QColor& c);
+    QColor dark() const { return m_dark; }
+    void setDark(const QColor& c);
+
+signals:
+    void colorsChanged();
+
+private:
+    QColor m_light, m_dark;
+    double m_cornerRadius = 0;
+};
+
+// The printed-paper face behind the home tiles: its colour and, unless the face is flat, a
+// faint diagonal wash from `ink` to `darkInk`, clipped to rounded corners.
+class ZavePrintFaceCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
+    Q_PROPERTY(QColor washFrom MEMBER m_washFrom NOTIFY changed)
+    Q_PROPERTY(QColor washTo MEMBER m_washTo NOTIFY changed)
+    Q_PROPERTY(bool flat MEMBER m_flat NOTIFY changed)
+    Q_PROPERTY(double cornerRadius MEMBER m_cornerRadius NOTIFY changed)
+
+public:
+    explicit ZavePrintFaceCanvas(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+signals:
+    void changed();
+
+private:
+    QColor m_color, m_washFrom, m_washTo;
+    bool m_flat = false;
+    double m_cornerRadius = 10;
+};
+
+// The record-sleeve illustration of the practice home: a grooved disc and a red record.
+class ZaveSleeveCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor ink MEMBER m_ink NOTIFY colorsChanged)
+    Q_PROPERTY(QColor darkInk MEMBER m_darkInk NOTIFY colorsChanged)
+    Q_PROPERTY(QColor red MEMBER m_red NOTIFY colorsChanged)
+    Q_PROPERTY(QColor gold MEMBER m_gold NOTIFY colorsChanged)
+    Q_PROPERTY(QColor teal MEMBER m_teal NOTIFY colorsChanged)
+
+public:
+    explicit ZaveSleeveCanvas(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+signals:
+    void colorsChanged();
+
+private:
+    QColor m_ink, m_darkInk, m_red, m_gold, m_teal;
+};
+
+// The drawn record symbol: rings around a centre dot.
+class ZaveRecordMarkCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
+    Q_PROPERTY(int rings MEMBER m_rings NOTIFY changed)
+
+public:
+    // Radii of the rings, outermost first, for a canvas whose smaller side is `m`.
+    // A negative count draws no rings.
+    static std::vector<double> ringRadii(int rings, double m);
+
+    explicit ZaveRecordMarkCanvas(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+signals:
+    void changed();
+
+private:
+    QColor m_color;
+    int m_rings = 0;
+};

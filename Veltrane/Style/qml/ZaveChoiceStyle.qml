@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltrane.Style
+
+// A short picker whose choices sit side by side as segments (on an ivory key on the consoles,
+// a dark one on Black); from xxxLarge text up it becomes a menu so the choices still fit.
+// `model`, `currentIndex` and `activated(index)` as for ZaveMenuStyle.
+Item {
+    id: picker
+    property var model: []
+    property int currentIndex: -1
+    signal activated(int index)
+    readonly property bool showsMenu: ZaveStyle.largeText
+
+    implicitWidth: showsMenu ? menuPicker.implicitWidth : segments.implicitWidth + (ZaveStyle.isConsole ? 10 : 0)
+    implicitHeight: showsMenu ? menuPicker.implicitHeight : segments.implicitHeight + (ZaveStyle.isConsole ? 10 : 0)
+
+    ZaveConsoleKeyFace {
+        objectName: "keyFace"
+        anchors.fill: parent
+        visible: !picker.showsMenu && ZaveStyle.isConsole
+    }
+    ZaveSegmentedControl {
+        id: segments
+        objectName: "segments"
+        visible: !picker.showsMenu
+        anchors.fill: parent
+        anchors.margins: ZaveStyle.isConsole ? 5 : 0
+        model: picker.model
+        currentIndex: picker.currentIndex
+        onActivated: index => picker.activated(index)
+    }
+
+    // The menu form: tinted, on a control-coloured surface with a hairline border.
+    ZaveEquipmentSurface {
+        visible: picker.showsMenu
+        anchors.fill: parent
+        base: ZaveStyle.controlFace
+        cornerRadius: 6
+    }
+    MouseArea {
+        id: menuPicker
+        objectName: "menuPicker"
+        visible: picker.showsMenu
+        anchors.fill: parent
+        implicitWidth: menuRow.implicitWidth + 12
+        implicitHeight: Math.max(44, menuRow.implicitHeight)
+        Accessible.role: Accessible.ComboBox
+        Accessible.name: picker.currentIndex >= 0 ? choices.titleAt(picker.currentIndex) : ""
+        onClicked: choices.open()
+        RowLayout {
+            id: menuRow
+            anchors.fill: parent
+            anchors.leftMargin: 6
+            anchors.rightMargin: 6
+            spacing: 4
+            Text {
+                objectName: "value"
+                text: picker.currentIndex >= 0 && picker.model && picker.currentIndex < picker.model.length
+                      ? choices.titleAt(picker.currentIndex) : ""
+                textFormat: Text.PlainText
+                font: ZaveStyle.body
+                color: ZaveStyle.actionTint
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            ZaveSymbol {
+                name: "chevron.up.chevron.down"
+                size: 13
+                color: ZaveStyle.actionTint
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 6
+            color: "transparent"
+            border.width: 1
+            border.color: ZaveStyle.rule
+        }
+        ZavePickerMenu {
+            id: choices
+            objectName: "choices"
+            y: parent.height
+            model: picker.model
+            checkedIndex: picker.currentIndex
+            onChosen: index => picker.activated(index)
+        }
+    }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Veltrane.Style
+
+// A picker shown as a menu on a console key: the key shows the current choice, a tap opens
+// the choices. `model` is a list of titles (or objects with a `title`); choosing one emits
+// `activated(index)` — keeping the choice is the caller's work. Its text stops growing at
+// xxxLarge, and it stays a menu at every text size.
+T.AbstractButton {
+    id: picker
+    property var model: []
+    property int currentIndex: -1
+    readonly property string currentText: currentIndex >= 0 && model && currentIndex < model.length
+                                          ? choices.titleAt(currentIndex) : ""
+    readonly property color tint: ZaveStyle.isOriginal ? ZaveStyle.gold : ZaveStyle.isBlack ? ZaveStyle.ink : ZaveStyle.darkInk
+    signal activated(int index)
+
+    font: ZaveStyle.controlFont(Font.DemiBold, true)
+    leftPadding: 6
+    rightPadding: 6
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(44, implicitContentHeight)
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: currentText
+    onClicked: choices.open()
+
+    contentItem: RowLayout {
+        spacing: 4
+        Text {
+            objectName: "value"
+            text: picker.currentText
+            textFormat: Text.PlainText
+            font: picker.font
+            color: picker.tint
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+            Layout.leftMargin: 6
+        }
+        ZaveSymbol {
+            objectName: "indicator"
+            name: "chevron.up.chevron.down"
+            size: picker.font.pixelSize * 0.8
+            color: picker.tint
+            Layout.rightMargin: 4
+        }
+    }
+
+    background: Item {
+        objectName: "face"
+        ZaveConsoleKeyFace {
+            anchors.fill: parent
+            visible: ZaveStyle.isConsole
+        }
+        Rectangle {
+            objectName: "flatFace"
+            anchors.fill: parent
+            visible: ZaveStyle.isOriginal
+            radius: 6
+            color: ZaveStyle.controlFace
+            border.width: 1
+            border.color: ZaveStyle.rule
+        }
+    }
+
+    ZavePickerMenu {
+        id: choices
+        objectName: "choices"
+        y: picker.height
+        model: picker.model
+        checkedIndex: picker.currentIndex
+        onChosen: index => picker.activated(index)
+    }
+}

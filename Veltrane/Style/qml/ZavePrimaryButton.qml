@@ -1,0 +1,6 @@
+import Veltrane.Style
+
+// The primary button look: an adaptive button that is prominent.
+ZaveAdaptiveButton {
+    prominent: true
+}

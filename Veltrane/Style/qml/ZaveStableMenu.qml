@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Templates as T
+import Veltrane.Style
+
+// A chooser whose face is drawn by the app and whose menu is rebuilt only when its
+// `signature` or its `options` change, so it never flickers while the screen re-renders.
+// `options`: [{id, title, isSelected, accessibilityIdentifier?}]; a choice emits
+// `selected(id)`. Make the signature with ZaveStableMenuCoordinator's signature(key). The
+// drawn label is hidden from accessibility: the button over it carries the texts.
+Item {
+    id: chooser
+    property var options: []
+    property string signature
+    property string accessibilityLabel
+    property string accessibilityValue
+    property string accessibilityIdentifier
+    default property alias label: labelHolder.data
+    readonly property alias coordinator: coordinator
+    signal selected(string id)
+
+    implicitWidth: labelHolder.childrenRect.width
+    implicitHeight: labelHolder.childrenRect.height
+
+    ZaveStableMenuCoordinator {
+        id: coordinator
+    }
+    function refresh() {
+        coordinator.update(signature, options)
+    }
+    onOptionsChanged: refresh()
+    onSignatureChanged: refresh()
+    Component.onCompleted: refresh()
+
+    Item {
+        id: labelHolder
+        anchors.fill: parent
+        enabled: false
+        Accessible.ignored: true
+    }
+
+    T.AbstractButton {
+        id: button
+        objectName: chooser.accessibilityIdentifier
+        anchors.fill: parent
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: chooser.accessibilityLabel
+        Accessible.description: chooser.accessibilityValue
+        background: Item {}
+        contentItem: Item {}
+        onClicked: menu.open()
+
+        ZaveMenu {
+            id: menu
+            objectName: "menu"
+            y: button.height
+            Instantiator {
+                model: coordinator.builtOptions
+                delegate: ZaveMenuItem {
+                    required property var modelData
+                    objectName: modelData.accessibilityIdentifier !== "" ? modelData.accessibilityIdentifier
+                                                                          : "option." + modelData.id
+                    text: modelData.title
+                    checkable: true
+                    checked: modelData.isSelected
+                    // The handler is the chooser's at the moment of choosing.
+                    onTriggered: chooser.selected(modelData.id)
+                }
+                onObjectAdded: (index, object) => menu.insertItem(index, object)
+                onObjectRemoved: (index, object) => menu.removeItem(object)
+            }
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import Veltrane.Style
+
+// The menu of a picker: one checkable row per choice, the current one checked.
+ZaveMenu {
+    id: menu
+    property var model: []
+    property int checkedIndex: -1
+    signal chosen(int index)
+
+    function titleAt(i) {
+        const m = model[i]
+        return typeof m === "string" ? m : (m && m.title !== undefined ? m.title : String(m))
+    }
+
+    Instantiator {
+        model: menu.model ? menu.model.length : 0
+        delegate: ZaveMenuItem {
+            required property int index
+            objectName: "choice." + index
+            text: menu.titleAt(index)
+            checkable: true
+            checked: index === menu.checkedIndex
+            onTriggered: menu.chosen(index)
+        }
+        onObjectAdded: (index, object) => menu.insertItem(index, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+}
