@@ -119,10 +119,10 @@ QQuickItem* QmlScene::find(const QString& objectName, QQuickItem* under) const {
 }
 
 void QmlScene::settle() {
+    // Deferred calls and bindings first; a frame then polishes every layout.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    if (m_root)
-        m_root->polish();
+    m_window->grabWindow();
     QCoreApplication::processEvents();
 }
 
@@ -130,6 +130,7 @@ QImage QmlScene::grab() {
     settle();
     return m_window->grabWindow();
 }
+
 
 QString QmlScene::screenshot(const QString& folder, const QString& name) {
     const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/") + folder;

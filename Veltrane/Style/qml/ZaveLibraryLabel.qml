@@ -15,8 +15,6 @@ RowLayout {
 
     spacing: 9
     Layout.fillWidth: true
-    Layout.minimumHeight: 44
-    implicitHeight: Math.max(44, texts.implicitHeight)
 
     ZaveSymbol {
         objectName: "icon"
@@ -29,7 +27,8 @@ RowLayout {
         id: texts
         spacing: 3
         Layout.fillWidth: true
-        Layout.alignment: Qt.AlignVCenter
+        // Rows keep a 44-point touch target even with one line.
+        Layout.minimumHeight: 44
         Text {
             objectName: "title"
             text: label.title
@@ -38,6 +37,7 @@ RowLayout {
             color: label.color
             wrapMode: Text.Wrap
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
         }
         Text {
             objectName: "detail"

@@ -24,12 +24,18 @@ Item {
     ZaveStableMenuCoordinator {
         id: coordinator
     }
+    // The first menu is built once every field is set, not field by field.
+    property bool complete: false
     function refresh() {
-        coordinator.update(signature, options)
+        if (complete)
+            coordinator.update(signature, options)
     }
     onOptionsChanged: refresh()
     onSignatureChanged: refresh()
-    Component.onCompleted: refresh()
+    Component.onCompleted: {
+        complete = true
+        refresh()
+    }
 
     Item {
         id: labelHolder

@@ -1,0 +1,517 @@
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+#include "Style/StyleTestSupport.h"
+
+#include "Veltrane/Style/ZaveStyle.h"
+
+#include <QJSValue>
+#include <QQmlListReference>
+#include <QTest>
+
+using styletest::AppearanceTest;
+using testsupport::QmlScene;
+using Theme = ZaveConsoleTheme;
+using Colour = ZaveStyle::Colour;
+
+namespace {
+
+QString scene(const char* body) {
+    return QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\n") + QString::fromUtf8(body);
+}
+
+QColor colourOf(QObject* item, const char* property = "color") {
+    return item ? item->property(property).value<QColor>() : QColor();
+}
+
+QString hexOf(const QColor& c) { return c.name(QColor::HexArgb).toUpper(); }
+QString hexOf(Colour c, Theme theme) { return hexOf(ZaveStyle::colour(c, theme)); }
+
+bool shown(QQuickItem* item) { return item && item->isVisible(); }
+
+QColor borderColour(QQuickItem* rectangle) {
+    auto* pen = rectangle ? rectangle->property("border").value<QObject*>() : nullptr;
+    return pen ? pen->property("color").value<QColor>() : QColor();
+}
+
+// A property of an item's Accessible attached object.
+QVariant accessible(QQuickItem* item, const char* property) {
+    if (!item)
+        return {};
+    for (QObject* child : item->children())
+        if (QLatin1String(child->metaObject()->className()).contains(QLatin1String("Accessible")))
+            return child->property(property);
+    return {};
+}
+
+void setTheme(Theme theme) { ZaveAppearance::shared()->setSelectedTheme(theme); }
+
+} // namespace
+
+// --- keys -------------------------------------------------------------------------------------
+
+TEST_F(AppearanceTest, MechanicalKeysFollowEachTheme) {
+    struct Row {
+        Theme theme;
+        bool active;
+        Colour foreground;
+        bool keycap;
+    } rows[] = {
+        {Theme::original, false, Colour::ink, false},     {Theme::original, true, Colour::darkInk, false},
+        {Theme::slateConsole, false, Colour::ink, true},  {Theme::slateConsole, true, Colour::ink, true},
+        {Theme::darkConsole, true, Colour::darkInk, true}, {Theme::creamConsole, false, Colour::darkInk, true},
+    };
+    for (const auto& row : rows) {
+        setTheme(row.theme);
+        SCOPED_TRACE(styletest::themeName(row.theme));
+        QmlScene s(scene(R"(Item { MechanicalButtonStyle { objectName: "key"; text: "Loop"; active: %1 } })")
+                       .arg(row.active ? "true" : "false"));
+        auto* key = s.find("key");
+        EXPECT_EQ(hexOf(colourOf(key, "foreground")), hexOf(row.foreground, row.theme));
+        EXPECT_EQ(shown(s.find("keycap", key)), row.keycap);
+        EXPECT_EQ(shown(s.find("flatFace", key)), !row.keycap);
+        if (!row.keycap) {
+            EXPECT_EQ(hexOf(colourOf(s.find("flatFace", key))),
+                      hexOf(row.active ? Colour::gold : Colour::controlFace, row.theme));
+        } else {
+            EXPECT_EQ(s.find("keycap", key)->property("active").toBool(), row.active);
+        }
+        EXPECT_GE(key->height(), 44);
+    }
+}
+
+TEST_F(AppearanceTest, DestructiveKeysReadRedAndCompactOnlyChangesPadding) {
+    for (auto theme : zavethemes::allCases) {
+        setTheme(theme);
+        QmlScene s(scene(R"(Column {
+            MechanicalButtonStyle { objectName: "delete"; text: "Delete"; destructive: true; active: true }
+            MechanicalButtonStyle { objectName: "normal"; text: "Tap" }
+            MechanicalButtonStyle { objectName: "compact"; text: "Tap"; compact: true } })"));
+        EXPECT_EQ(hexOf(colourOf(s.find("delete"), "foreground")), hexOf(Colour::red, theme));
+        auto* normal = s.find("normal");
+        auto* compact = s.find("compact");
+        EXPECT_EQ(normal->property("leftPadding").toReal(), 12);
+        EXPECT_EQ(normal->property("topPadding").toReal(), 8);
+        EXPECT_EQ(compact->property("leftPadding").toReal(), 9);
+        EXPECT_EQ(compact->property("topPadding").toReal(), 5);
+        EXPECT_EQ(compact->height(), 44) << "the minimum height stays";
+        EXPECT_LT(compact->width(), normal->width());
+    }
+}
+
+TEST_F(AppearanceTest, PressedKeysSinkOnConsolesAndOnlyFadeOnTheOriginalLook) {
+    struct Row {
+        const char* type;
+        double opacity;
+        bool sinks;
+    } rows[] = {
+        {"MechanicalButtonStyle", 0.85, true},
+        {"ZaveModeButtonStyle", 0.7, true},
+        {"ZavePowerButtonStyle", 0.7, true},
+        {"ZaveChordButtonStyle", 0.8, false},
+    };
+    for (auto theme : {Theme::original, Theme::darkConsole}) {
+        setTheme(theme);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.type);
+            QmlScene s(scene("Item { %1 { objectName: \"key\"; text: \"Key\"; implicitWidth: 80; implicitHeight: 50 } }")
+                           .arg(row.type));
+            auto* key = s.find("key");
+            const QPoint centre = key->mapToScene(QPointF(40, 25)).toPoint();
+            const double restingY = key->mapToScene(QPointF(0, 0)).y();
+            QTest::mousePress(&s.window(), Qt::LeftButton, Qt::NoModifier, centre);
+            s.settle();
+            EXPECT_DOUBLE_EQ(key->opacity(), row.opacity);
+            const double shift = key->mapToScene(QPointF(0, 0)).y() - restingY;
+            EXPECT_DOUBLE_EQ(shift, row.sinks && theme != Theme::original ? 2.0 : 0.0);
+            QTest::mouseRelease(&s.window(), Qt::LeftButton, Qt::NoModifier, centre);
+            s.settle();
+            EXPECT_DOUBLE_EQ(key->opacity(), 1.0);
+            EXPECT_DOUBLE_EQ(key->mapToScene(QPointF(0, 0)).y(), restingY);
+        }
+    }
+}
+
+TEST_F(AppearanceTest, PowerKeysLightGreenAndIvoryAsTheirThemeSays) {
+    struct Row {
+        Theme theme;
+        bool prominent;
+        bool active;
+        bool lit;
+        bool green;
+        Colour foreground;
+    } rows[] = {
+        {Theme::slateConsole, true, false, true, false, Colour::ink},
+        {Theme::creamConsole, true, false, false, true, Colour::onDark},
+        {Theme::darkConsole, true, false, false, false, Colour::darkInk},
+        {Theme::creamConsole, false, true, true, false, Colour::darkInk},
+        {Theme::original, false, true, false, false, Colour::darkInk},
+        {Theme::original, true, true, false, false, Colour::ink},
+    };
+    for (const auto& row : rows) {
+        setTheme(row.theme);
+        SCOPED_TRACE(styletest::themeName(row.theme));
+        QmlScene s(scene(R"(Item { ZavePowerButtonStyle { objectName: "key"; text: "Play"; prominent: %1; active: %2 } })")
+                       .arg(row.prominent ? "true" : "false", row.active ? "true" : "false"));
+        auto* key = s.find("key");
+        EXPECT_EQ(hexOf(colourOf(key, "foreground")), hexOf(row.foreground, row.theme));
+        if (row.theme == Theme::original) {
+            auto* flat = s.find("flatFace", key);
+            EXPECT_EQ(hexOf(colourOf(flat)), hexOf(row.prominent ? Colour::red : Colour::gold, row.theme));
+            EXPECT_EQ(flat->property("radius").toReal(), row.prominent ? 10 : 6);
+            continue;
+        }
+        auto* face = s.find("keyFace", key);
+        EXPECT_EQ(face->property("active").toBool(), row.lit);
+        EXPECT_EQ(face->property("green").toBool(), row.green);
+        EXPECT_EQ(hexOf(colourOf(face, "accent")), hexOf(row.prominent ? Colour::teal : Colour::gold, row.theme));
+    }
+}
+
+TEST_F(AppearanceTest, ChordKeysKeepTheirBorderAndStandTall) {
+    for (auto theme : zavethemes::allCases) {
+        setTheme(theme);
+        SCOPED_TRACE(styletest::themeName(theme));
+        QmlScene s(scene(R"(RowLayout { width: 300
+            ZaveChordButtonStyle { objectName: "on"; text: "Am7"; active: true }
+            ZaveChordButtonStyle { objectName: "off"; text: "C" } })"));
+        auto* on = s.find("on");
+        auto* off = s.find("off");
+        EXPECT_GE(on->height(), 54);
+        EXPECT_TRUE(shown(s.find("border", on))) << "drawn over the keycap too";
+        EXPECT_EQ(hexOf(borderColour(s.find("border", on))), hexOf(Colour::gold, theme));
+        QColor sage = ZaveStyle::colour(Colour::sage, theme);
+        sage.setAlphaF(0.35);
+        EXPECT_EQ(hexOf(borderColour(s.find("border", off))), hexOf(sage));
+        const Colour foreground = theme == Theme::slateConsole ? Colour::gold : Colour::darkInk;
+        EXPECT_EQ(hexOf(colourOf(on, "foreground")), hexOf(foreground, theme));
+        EXPECT_GT(on->width(), 100) << "chord keys share the row's width";
+    }
+}
+
+TEST_F(AppearanceTest, KeycapsAreDarkOnlyOnBlackAndOnlyWithoutKeepsIvory) {
+    struct Row {
+        Theme theme;
+        bool keepsIvory;
+        bool dark;
+    } rows[] = {
+        {Theme::slateConsole, false, true}, {Theme::slateConsole, true, false}, {Theme::darkConsole, false, false},
+        {Theme::creamConsole, false, false}, {Theme::original, false, false},
+    };
+    for (const auto& row : rows) {
+        setTheme(row.theme);
+        QmlScene s(scene(R"(Item { ZaveConsoleKeyFace { objectName: "face"; width: 80; height: 44; green: true; active: true; keepsIvory: %1 } })")
+                       .arg(row.keepsIvory ? "true" : "false"));
+        auto* cap = s.find("keycap");
+        EXPECT_EQ(cap->property("dark").toBool(), row.dark) << styletest::themeName(row.theme);
+        EXPECT_TRUE(cap->property("green").toBool());
+        EXPECT_TRUE(cap->property("active").toBool());
+        // The canvas reaches beyond the key so its shadow has room.
+        EXPECT_GT(cap->width(), 80);
+    }
+    // A utility key keeps dark ink on its ivory cap on Black, light ink on a dark one.
+    setTheme(Theme::slateConsole);
+    QmlScene s(scene(R"(Row {
+        ZaveConsoleUtilityKeyStyle { objectName: "ivory"; keepsIvory: true; text: "A" }
+        ZaveConsoleUtilityKeyStyle { objectName: "dark"; text: "B" } })"));
+    EXPECT_EQ(hexOf(colourOf(s.find("ivory"), "foreground")), hexOf(Colour::darkInk, Theme::slateConsole));
+    EXPECT_EQ(hexOf(colourOf(s.find("dark"), "foreground")), hexOf(Colour::ink, Theme::slateConsole));
+}
+
+TEST_F(AppearanceTest, ChoiceTilesWrapLongTitlesAndLightTheChosenOne) {
+    for (auto theme : zavethemes::allCases) {
+        setTheme(theme);
+        SCOPED_TRACE(styletest::themeName(theme));
+        QmlScene s(scene(R"(RowLayout { width: 200
+            ZaveChoiceTile { objectName: "short"; title: "Rock"; active: true; Layout.preferredWidth: 100 }
+            ZaveChoiceTile { objectName: "long"; title: "Bossa nova, samba and other Brazilian grooves"; Layout.preferredWidth: 100 } })"));
+        auto* active = s.find("short");
+        auto* wrapped = s.find("long");
+        EXPECT_EQ(active->height(), 44);
+        EXPECT_GT(wrapped->implicitHeight(), 44) << "a long title wraps and the tile grows";
+        const Colour foreground = theme == Theme::original ? Colour::darkInk
+                                  : theme == Theme::slateConsole ? Colour::ink : Colour::darkInk;
+        EXPECT_EQ(hexOf(colourOf(active, "foreground")), hexOf(foreground, theme));
+        EXPECT_EQ(hexOf(borderColour(s.find("border", active))), hexOf(Colour::rule, theme));
+    }
+}
+
+TEST_F(AppearanceTest, ShortcutRowsShowStripeAndRuleOnlyOnTheOriginalLook) {
+    for (auto theme : zavethemes::allCases) {
+        setTheme(theme);
+        QmlScene s(scene(R"(Item { width: 300; ZaveShortcutButton { objectName: "row"; width: 300; title: "Veltrane guide"; icon: "book"; color: "#123456" } })"));
+        auto* row = s.find("row");
+        const bool original = theme == Theme::original;
+        EXPECT_EQ(shown(s.find("stripe", row)), original);
+        EXPECT_EQ(shown(s.find("bottomRule", row)), original);
+        EXPECT_GE(row->height(), 54);
+        const QString icon = hexOf(colourOf(s.find("icon", row)));
+        if (theme == Theme::darkConsole || theme == Theme::creamConsole) {
+            EXPECT_EQ(icon, hexOf(Colour::darkInk, theme)) << "the symbol ignores its colour";
+        } else {
+            EXPECT_EQ(icon, "#FF123456");
+        }
+    }
+}
+
+// --- labels, panels, cards --------------------------------------------------------------------
+
+TEST_F(AppearanceTest, HeadingsAndLabels) {
+    QmlScene s(scene(R"(Column { width: 300
+        ZaveHeading { objectName: "same"; width: 300; eyebrow: "All Tools"; title: "All Tools" }
+        ZaveHeading { objectName: "full"; width: 300; eyebrow: "Veltrane"; title: "All Tools"; subtitle: "Every tool" }
+        EquipmentLabel { objectName: "caption"; text: "Tempo and Feel" } })"));
+    EXPECT_FALSE(shown(s.find("eyebrow", s.find("same"))));
+    EXPECT_FALSE(shown(s.find("subtitle", s.find("same"))));
+    EXPECT_TRUE(shown(s.find("eyebrow", s.find("full"))));
+    EXPECT_TRUE(shown(s.find("subtitle", s.find("full"))));
+    EXPECT_EQ(s.find("ruleMark", s.find("full"))->width(), 64);
+    EXPECT_EQ(s.find("ruleMark", s.find("full"))->height(), 3);
+    auto* caption = s.find("caption");
+    EXPECT_EQ(caption->property("font").value<QFont>().capitalization(), QFont::AllUppercase);
+    EXPECT_NEAR(caption->property("font").value<QFont>().letterSpacing(), 1.2, 0.02);
+    EXPECT_EQ(hexOf(colourOf(caption)), hexOf(Colour::mutedText, Theme::original));
+}
+
+TEST_F(AppearanceTest, PanelsCardsAndLibraryLabels) {
+    QmlScene s(scene(R"(Column { width: 300; spacing: 10
+        ZavePanel { objectName: "plain"; width: 300 }
+        ZavePanel { objectName: "ticked"; width: 300; showsAccent: true }
+        ZaveLibraryCard { objectName: "card"; width: 300; accent: "red"; Text { text: "One"; height: 80 } }
+        ZaveLibraryLabel { objectName: "label"; width: 300; title: "About"; icon: "info.circle" } })"));
+    EXPECT_FALSE(shown(s.find("accent", s.find("plain"))));
+    auto* tick = s.find("accent", s.find("ticked"));
+    EXPECT_TRUE(shown(tick));
+    EXPECT_EQ(tick->x(), 12);
+    EXPECT_EQ(tick->y(), 0);
+    EXPECT_EQ(tick->width(), 28);
+    auto* card = s.find("card");
+    auto* stripe = s.find("stripe", card);
+    EXPECT_EQ(stripe->y(), 12);
+    EXPECT_EQ(stripe->y() + stripe->height(), card->height() - 12);
+    EXPECT_EQ(s.find("bottomRule", card)->width(), card->width());
+    EXPECT_EQ(s.find("label")->height(), 44);
+    EXPECT_FALSE(shown(s.find("detail", s.find("label"))));
+}
+
+TEST_F(AppearanceTest, SectionTitlesWrapInsteadOfGivingWayToTheLine) {
+    QmlScene s(scene(R"(Item { ZaveSection { objectName: "section"; width: 220; title: "A section title far too long for one line" } })"));
+    auto* title = s.find("title");
+    auto* line = s.find("line");
+    EXPECT_GT(title->height(), title->property("font").value<QFont>().pixelSize() * 1.8) << "wraps";
+    EXPECT_LE(title->x() + title->width(), 220 - 24 + 0.5);
+    EXPECT_GE(line->width(), 0);
+}
+
+TEST_F(AppearanceTest, DisclosurePanelsStartClosedAndToggleAnywhereOnTheirHeader) {
+    QmlScene s(scene(R"(Item { width: 320; height: 240
+        ZaveDisclosurePanel { objectName: "panel"; width: 320; title: "Groove"; icon: "metronome"
+            Text { objectName: "inside"; text: "Content" } } })"));
+    auto* panel = s.find("panel");
+    auto* header = s.find("disclosureHeader", panel);
+    auto* chevron = s.find("chevron", panel);
+    EXPECT_FALSE(panel->property("expanded").toBool());
+    EXPECT_FALSE(s.find("inside")->isVisible());
+    EXPECT_EQ(chevron->property("name").toString(), "chevron.right");
+    auto accessibleValue = [&] { return accessible(header, "description").toString(); };
+    EXPECT_EQ(accessibleValue(), "Collapsed");
+    // A tap on the empty middle of the row, away from the title and the chevron.
+    const QPoint empty = header->mapToScene(QPointF(header->width() * 0.6, header->height() / 2)).toPoint();
+    QTest::mouseClick(&s.window(), Qt::LeftButton, Qt::NoModifier, empty);
+    s.settle();
+    EXPECT_TRUE(panel->property("expanded").toBool());
+    EXPECT_TRUE(s.find("inside")->isVisible());
+    EXPECT_EQ(chevron->property("name").toString(), "chevron.down");
+    EXPECT_EQ(accessibleValue(), "Expanded");
+    testsupport::click(s.window(), header);
+    s.settle();
+    EXPECT_FALSE(panel->property("expanded").toBool());
+}
+
+// --- pickers and groups -------------------------------------------------------------------------
+
+TEST_F(AppearanceTest, ChoicePickersBecomeMenusFromXxxLargeTextAndMenuPickersNeverChange) {
+    struct Row {
+        ZaveTextSize size;
+        bool menu;
+    } rows[] = {
+        {ZaveTextSize::large, false}, {ZaveTextSize::xxLarge, false}, {ZaveTextSize::xxxLarge, true},
+        {ZaveTextSize::accessibility1, true}, {ZaveTextSize::accessibility5, true},
+    };
+    for (const auto& row : rows) {
+        ZaveAppearance::shared()->setTextSize(row.size);
+        SCOPED_TRACE(zavetextsize::name(row.size).toStdString());
+        QmlScene s(scene(R"(Column {
+            ZaveChoiceStyle { objectName: "choice"; model: ["Drone", "Chords"]; currentIndex: 0 }
+            ZaveMenuStyle { objectName: "menu"; model: ["C major", "A minor"]; currentIndex: 1 } })"));
+        EXPECT_EQ(s.find("choice")->property("showsMenu").toBool(), row.menu);
+        EXPECT_EQ(shown(s.find("segments")), !row.menu);
+        EXPECT_EQ(shown(s.find("menuPicker")), row.menu);
+        auto* menu = s.find("menu");
+        EXPECT_EQ(s.find("value", menu)->property("text").toString(), "A minor");
+        // Text in keys stops growing at xxxLarge.
+        const int limited = int(std::lround(zavetextsize::scaled(14, ZaveTextStyle::subheadline,
+                                                                 std::min(row.size, ZaveTextSize::xxxLarge))));
+        EXPECT_EQ(menu->property("font").value<QFont>().pixelSize(), limited);
+    }
+}
+
+TEST_F(AppearanceTest, MenuPickerTintAndChoosing) {
+    struct Row {
+        Theme theme;
+        Colour tint;
+    } rows[] = {{Theme::original, Colour::gold}, {Theme::slateConsole, Colour::ink},
+                {Theme::darkConsole, Colour::darkInk}, {Theme::creamConsole, Colour::darkInk}};
+    for (const auto& row : rows) {
+        setTheme(row.theme);
+        QmlScene s(scene(R"(Item { width: 300; height: 300
+            ZaveMenuStyle { id: picker; objectName: "menu"; model: ["C major", "A minor"]; currentIndex: 0
+                onActivated: index => currentIndex = index } })"));
+        auto* menu = s.find("menu");
+        EXPECT_EQ(hexOf(colourOf(menu, "tint")), hexOf(row.tint, row.theme));
+        EXPECT_GE(menu->height(), 44);
+        testsupport::click(s.window(), menu);
+        s.settle();
+        auto* second = s.tryFind("choice.1", s.window().contentItem());
+        ASSERT_NE(second, nullptr);
+        testsupport::click(s.window(), second);
+        s.settle();
+        EXPECT_EQ(menu->property("currentIndex").toInt(), 1);
+    }
+}
+
+TEST_F(AppearanceTest, ControlGroupsStackWhenTheRowDoesNotFit) {
+    struct Row {
+        int width;
+        bool stacksAtLargeText;
+        ZaveTextSize size;
+        bool stacked;
+    } rows[] = {
+        {600, false, ZaveTextSize::large, false},
+        {120, false, ZaveTextSize::large, true},
+        {600, false, ZaveTextSize::accessibility3, false},
+        {600, true, ZaveTextSize::accessibility3, true},
+        {600, true, ZaveTextSize::xxLarge, false},
+    };
+    for (const auto& row : rows) {
+        ZaveAppearance::shared()->setTextSize(row.size);
+        QmlScene s(scene(R"(Item { ZaveControlGroup { objectName: "group"; width: %1; stacksAtLargeText: %2
+            MechanicalButtonStyle { objectName: "a"; text: "Undo" }
+            MechanicalButtonStyle { objectName: "b"; text: "Redo" } } })")
+                       .arg(row.width)
+                       .arg(row.stacksAtLargeText ? "true" : "false"));
+        auto* a = s.find("a");
+        auto* b = s.find("b");
+        EXPECT_EQ(s.find("group")->property("stacked").toBool(), row.stacked) << row.width;
+        if (row.stacked) {
+            EXPECT_EQ(a->x(), b->x());
+            EXPECT_EQ(b->y(), a->y() + a->height() + 8);
+        } else {
+            EXPECT_EQ(b->x(), a->x() + a->width() + 8);
+        }
+    }
+}
+
+TEST_F(AppearanceTest, PageColumnIsCentredAndAtMost920Wide) {
+    struct Row {
+        int width;
+        double columnWidth;
+        double x;
+    } rows[] = {{1200, 920, 140}, {952, 920, 16}, {500, 468, 16}};
+    for (const auto& row : rows) {
+        QmlScene s(scene(R"(ZavePage { Text { text: "Page" } })"), QSize(row.width, 400));
+        auto* column = s.find("pageColumn");
+        EXPECT_DOUBLE_EQ(column->width(), row.columnWidth) << row.width;
+        EXPECT_DOUBLE_EQ(column->x(), row.x) << row.width;
+        EXPECT_DOUBLE_EQ(column->y(), 12);
+    }
+}
+
+// --- surfaces -----------------------------------------------------------------------------------
+
+TEST_F(AppearanceTest, SurfacesDressForEachTheme) {
+    struct Row {
+        Theme theme;
+        const char* material;
+        bool slate;
+        const char* texture;
+        QString cheek;
+    } rows[] = {
+        {Theme::original, "", false, "", hexOf(QColor::fromRgbF(0.22, 0.14, 0.09))},
+        {Theme::slateConsole, "slate", true, "", hexOf(QColor::fromRgbF(0.22, 0.14, 0.09))},
+        {Theme::darkConsole, "charcoal", false, "ConsoleCharcoalPanel", hexOf(QColor::fromRgbF(0.22, 0.14, 0.09))},
+        {Theme::creamConsole, "", false, "ConsoleCreamPanel", hexOf(QColor::fromRgbF(0.66, 0.57, 0.41))},
+    };
+    for (const auto& row : rows) {
+        setTheme(row.theme);
+        SCOPED_TRACE(styletest::themeName(row.theme));
+        QmlScene s(scene(R"(Item {
+            ZaveEquipmentSurface { objectName: "equipment"; width: 100; height: 60; base: "#336699"; cornerRadius: 8 }
+            ZaveConsolePanelFace { objectName: "page"; width: 100; height: 60 }
+            ZaveConsoleCabinet { objectName: "cabinet"; width: 100; height: 60 } })"));
+        auto* surface = s.find("surface", s.find("equipment"));
+        const bool console = row.theme != Theme::original;
+        EXPECT_EQ(surface->property("material").toString(), row.material);
+        EXPECT_EQ(surface->property("bevel").toBool(), console);
+        EXPECT_DOUBLE_EQ(surface->property("shadowOpacity").toDouble(), console ? 0.25 : 0);
+        EXPECT_EQ(hexOf(colourOf(surface, "base")), "#FF336699");
+        auto* page = s.find("page");
+        EXPECT_EQ(hexOf(colourOf(page)), hexOf(Colour::pageFace, row.theme));
+        EXPECT_EQ(shown(s.find("slate", page)), row.slate);
+        EXPECT_EQ(shown(s.find("texture", page)), QString(row.texture) != "");
+        if (QString(row.texture) != "") {
+            EXPECT_EQ(s.find("texture", page)->property("texture").toString(), row.texture);
+        }
+        auto* cheek = s.find("leadingCheek");
+        EXPECT_EQ(cheek->width(), 7);
+        auto* gradient = cheek->property("gradient").value<QJSValue>().toQObject();
+        ASSERT_NE(gradient, nullptr);
+        QQmlListReference stops(gradient, "stops");
+        ASSERT_GE(stops.count(), 1);
+        EXPECT_EQ(hexOf(stops.at(0)->property("color").value<QColor>()), row.cheek);
+        EXPECT_EQ(s.find("trailingCheek")->x() + 7, 100);
+    }
+}
+
+TEST_F(AppearanceTest, AdaptiveButtonsAreKeysOnConsolesAndBorderedOnTheOriginalLook) {
+    for (auto theme : zavethemes::allCases) {
+        setTheme(theme);
+        QmlScene s(scene(R"(Row {
+            ZavePrimaryButton { objectName: "primary"; text: "Keep" }
+            ZaveSecondaryButton { objectName: "secondary"; text: "Cancel" } })"));
+        const bool console = theme != Theme::original;
+        auto* primary = s.find("primary");
+        EXPECT_EQ(shown(s.find("keyFace", primary)), console);
+        EXPECT_EQ(shown(s.find("borderedFace", primary)), !console);
+        if (console) {
+            EXPECT_TRUE(s.find("keyFace", primary)->property("active").toBool());
+            EXPECT_FALSE(s.find("keyFace", s.find("secondary"))->property("active").toBool());
+        } else {
+            EXPECT_EQ(hexOf(colourOf(s.find("borderedFace", primary))), hexOf(Colour::actionTint, theme));
+        }
+    }
+}
+
+TEST_F(AppearanceTest, NavigationFacesLightWhenSelected) {
+    struct Row {
+        Theme theme;
+        bool selected;
+        QString top;
+        QString border;
+    } rows[] = {
+        {Theme::creamConsole, true, hexOf(QColor::fromRgbF(0.22, 0.43, 0.37)), hexOf(Colour::gold, Theme::creamConsole)},
+        {Theme::original, true, hexOf(QColor::fromRgbF(0.46, 0.28, 0.10)), hexOf(Colour::gold, Theme::original)},
+        {Theme::darkConsole, false, hexOf(Colour::panelFace, Theme::darkConsole), hexOf(Colour::rule, Theme::darkConsole)},
+    };
+    for (const auto& row : rows) {
+        setTheme(row.theme);
+        QmlScene s(scene(R"(Item { ZaveConsoleNavigationFace { width: 90; height: 56; selected: %1 } })")
+                       .arg(row.selected ? "true" : "false"));
+        auto* face = s.find("navigationFace");
+        EXPECT_EQ(face->x(), 3);
+        EXPECT_EQ(face->y(), 2);
+        EXPECT_EQ(face->width(), 84);
+        EXPECT_EQ(hexOf(borderColour(face)), row.border);
+        QQmlListReference stops(face->property("gradient").value<QJSValue>().toQObject(), "stops");
+        EXPECT_EQ(hexOf(stops.at(0)->property("color").value<QColor>()), row.top);
+    }
+}

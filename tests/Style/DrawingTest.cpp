@@ -1,0 +1,133 @@
+#include "support/TestSupport.h"
+
+#include "Veltrane/Style/ZaveConsoleCanvases.h"
+#include "Veltrane/Style/ZaveConsoleMaterials.h"
+#include "Veltrane/Style/ZavePrintArtwork.h"
+#include "Veltrane/Style/ZaveTempoDigits.h"
+
+#include <set>
+
+TEST(TempoDigits, SegmentTableLightsTheSevenSegmentDigits) {
+    const std::vector<std::vector<int>> expected = {
+        {0, 1, 2, 4, 5, 6}, {2, 5},          {0, 2, 3, 4, 6}, {0, 2, 3, 5, 6},    {1, 2, 3, 5},
+        {0, 1, 3, 5, 6},    {0, 1, 3, 4, 5, 6}, {0, 2, 5},    {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 5, 6},
+    };
+    for (int digit = 0; digit < 10; ++digit)
+        EXPECT_EQ(ZaveTempoDigits::sets()[digit], expected[digit]) << digit;
+}
+
+TEST(TempoDigits, DigitsSkipTheSign) {
+    EXPECT_EQ(ZaveTempoDigits::digits(120), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(ZaveTempoDigits::digits(-85), (std::vector<int>{8, 5}));
+    EXPECT_EQ(ZaveTempoDigits::digits(0), (std::vector<int>{0}));
+}
+
+TEST(TempoDigits, BarsOfTheWorkedExample) {
+    // 120 on 43 x 29: cell 14.33, thickness 1.863, the digits start at 1, 15.33 and 29.67.
+    const auto bars = ZaveTempoDigits::bars(120, QSizeF(43, 29));
+    ASSERT_EQ(bars.size(), 21u);
+    const double c = 43.0 / 3, t = 0.13 * c, d = c - 3;
+    EXPECT_NEAR(t, 1.863, 0.001);
+    EXPECT_NEAR(bars[1].rect.left(), 1, 1e-9);             // digit 1, upper left bar
+    EXPECT_NEAR(bars[2].rect.left(), 10.47, 0.01);         // digit 1, upper right bar
+    EXPECT_NEAR(bars[7 + 1].rect.left(), 15.33, 0.01);     // digit 2 starts
+    EXPECT_NEAR(bars[14 + 1].rect.left(), 29.67, 0.01);    // digit 0 starts
+    EXPECT_NEAR(bars[0].rect.width(), d - 2 * t, 1e-9);    // L = 7.607
+    EXPECT_NEAR(bars[0].rect.width(), 7.607, 0.001);
+    EXPECT_NEAR(bars[3].rect.top(), 14.5 - t / 2, 1e-9);
+    EXPECT_NEAR(bars[6].rect.top(), 29 - t, 1e-9);
+    EXPECT_NEAR(bars[0].radius, t / 3, 1e-9);
+    std::set<int> lit;
+    for (int s = 0; s < 7; ++s)
+        if (bars[s].lit)
+            lit.insert(s);
+    EXPECT_EQ(lit, (std::set<int>{2, 5})) << "every unlit bar is still drawn, faintly";
+}
+
+TEST(TempoDigits, CellsShareTheCanvasAndBarsKeepAMinimumThickness) {
+    EXPECT_EQ(ZaveTempoDigits::bars(0, QSizeF(32, 29)).size(), 7u);
+    EXPECT_NEAR(ZaveTempoDigits::bars(0, QSizeF(32, 29))[2].rect.right(), 32 - 3 + 1, 1e-9)
+        << "one digit spans the canvas";
+    EXPECT_EQ(ZaveTempoDigits::bars(1000, QSizeF(43, 29)).size(), 28u);
+    // A cell narrower than 11.54 points keeps bars 1.5 thick.
+    const auto narrow = ZaveTempoDigits::bars(1000, QSizeF(40, 29));
+    EXPECT_DOUBLE_EQ(narrow[0].rect.height(), 1.5);
+    EXPECT_TRUE(ZaveTempoDigits::bars(-7, QSizeF(32, 29)).size() == 7u);
+}
+
+TEST(PrintGrain, SpeckCountIsOnePer28SquarePointsCappedAt720) {
+    EXPECT_EQ(ZaveGrainCanvas::specks(QSizeF(280, 100)).size(), 720u);
+    EXPECT_EQ(ZaveGrainCanvas::specks(QSizeF(56, 50)).size(), 100u);
+    EXPECT_TRUE(ZaveGrainCanvas::specks(QSizeF(0, 50)).empty());
+    EXPECT_TRUE(ZaveGrainCanvas::specks(QSizeF(50, 0)).empty());
+    EXPECT_TRUE(ZaveGrainCanvas::specks(QSizeF(qQNaN(), 50)).empty());
+}
+
+TEST(PrintGrain, PatternIsFixedForASize) {
+    const auto first = ZaveGrainCanvas::specks(QSizeF(120, 80));
+    EXPECT_EQ(first, ZaveGrainCanvas::specks(QSizeF(120, 80)));
+    // The first specks: x = 19/997 w, y = 53/991 h; diameters cycle 0.32, 0.64, 0.96.
+    EXPECT_NEAR(first[0].x(), 19.0 / 997 * 120, 1e-9);
+    EXPECT_NEAR(first[0].y(), 53.0 / 991 * 80, 1e-9);
+    EXPECT_NEAR(first[1].y(), double((53 + 193 + 37) % 991) / 991 * 80, 1e-9);
+    EXPECT_NEAR(first[0].width(), 0.32, 1e-9);
+    EXPECT_NEAR(first[1].width(), 0.64, 1e-9);
+    EXPECT_NEAR(first[2].width(), 0.96, 1e-9);
+    EXPECT_NEAR(first[3].width(), 0.32, 1e-9);
+}
+
+TEST(RecordMark, RingsShrinkInwardAndNoneForZeroOrFewer) {
+    const auto three = ZaveRecordMarkCanvas::ringRadii(3, 35);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_NEAR(three[0], 0.47 * 35, 1e-9);
+    EXPECT_NEAR(three[2], 0.33 * 35, 1e-9);
+    EXPECT_TRUE(ZaveRecordMarkCanvas::ringRadii(0, 35).empty());
+    EXPECT_TRUE(ZaveRecordMarkCanvas::ringRadii(-2, 35).empty());
+}
+
+TEST(ConsoleSlate, HairlinesEveryThreePointsIncludingTheLastEdge) {
+    EXPECT_EQ(ZaveSlateCanvas::hairlines(9), (std::vector<double>{0, 3, 6, 9}));
+    EXPECT_EQ(ZaveSlateCanvas::hairlines(8), (std::vector<double>{0, 3, 6}));
+    EXPECT_EQ(ZaveSlateCanvas::hairlines(0), (std::vector<double>{0}));
+}
+
+TEST(ConsoleMaterials, KeycapIsCutFromItsArtworkByTheFixedCrop) {
+    EXPECT_EQ(ZaveConsoleMaterials::keycapCrop(QSize(256, 256)), QRect(4, 49, 248, 159));
+    // Origins round down and far edges round up.
+    EXPECT_EQ(ZaveConsoleMaterials::keycapCrop(QSize(100, 100)), QRect(1, 19, 98, 63));
+    const QImage& cap = ZaveConsoleMaterials::keycap();
+    ASSERT_FALSE(cap.isNull());
+    EXPECT_EQ(cap.size(), QSize(248, 159));
+    EXPECT_DOUBLE_EQ(cap.devicePixelRatio(), 3.0);
+    EXPECT_EQ(&ZaveConsoleMaterials::keycap(), &cap) << "made once, shared by every key";
+    // The cap is opaque in the middle; the dark cap is the same shape, darker.
+    const QPoint middle(cap.width() / 2, cap.height() / 2);
+    EXPECT_EQ(qAlpha(cap.pixel(middle)), 255);
+    const QImage& dark = ZaveConsoleMaterials::keycap(ZaveConsoleMaterials::Cap::dark);
+    EXPECT_LT(qGray(dark.pixel(middle)), 70);
+    EXPECT_GT(qGray(cap.pixel(middle)), 200);
+    EXPECT_TRUE(ZaveConsoleMaterials::artwork("NoSuchArtwork").isNull());
+}
+
+TEST(ConsoleMaterials, PanelTexturesTileSeamlessly) {
+    for (const char* name : {"ConsoleCharcoalPanel", "ConsoleCreamPanel"}) {
+        const QImage tile = ZaveConsoleMaterials::artwork(name);
+        ASSERT_FALSE(tile.isNull()) << name;
+        // Opposite edges continue into each other: neighbouring columns across the seam differ
+        // no more than neighbouring columns inside the tile do.
+        auto columnDifference = [&](int a, int b) {
+            long total = 0;
+            for (int y = 0; y < tile.height(); ++y)
+                total += std::abs(qGray(tile.pixel(a, y)) - qGray(tile.pixel(b, y)));
+            return double(total) / tile.height();
+        };
+        const int w = tile.width();
+        EXPECT_LT(columnDifference(w - 1, 0), 3 * columnDifference(w / 2, w / 2 + 1) + 2) << name;
+    }
+}
+
+TEST(ConsoleSymbols, ArtworkExistsForTheFiveSubstitutedSymbols) {
+    for (const char* asset : {"ConsolePlay", "ConsoleStop", "ConsoleMixer", "ConsoleTuner", "ConsoleSettings"})
+        EXPECT_TRUE(ZaveSymbolArtCanvas::hasArtwork(asset)) << asset;
+    EXPECT_FALSE(ZaveSymbolArtCanvas::hasArtwork("ConsoleUnknown"));
+}

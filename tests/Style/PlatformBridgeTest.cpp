@@ -1,0 +1,244 @@
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+#include "Style/StyleTestSupport.h"
+
+#include "Veltrane/Style/ZaveHelpState.h"
+#include "Veltrane/Style/ZaveNativeAppearanceBinder.h"
+#include "Veltrane/Style/ZaveStableMenu.h"
+#include "Veltrane/Style/ZaveStyle.h"
+#include "Veltrane/Style/ZaveSymbols.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSettings>
+
+using styletest::AppearanceTest;
+using testsupport::QmlScene;
+using Theme = ZaveConsoleTheme;
+using Colour = ZaveStyle::Colour;
+
+namespace {
+
+QString bridgeScene(const char* body) {
+    return QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\n") + QString::fromUtf8(body);
+}
+
+QString hexColour(const QVariant& v) { return v.value<QColor>().name(QColor::HexArgb).toUpper(); }
+QString hexColour(Colour c, Theme t) { return ZaveStyle::colour(c, t).name(QColor::HexArgb).toUpper(); }
+
+} // namespace
+
+// --- the native appearance bridge ---------------------------------------------------------------
+
+TEST_F(AppearanceTest, BinderRedressesSegmentedControlsAlreadyOnScreenAndThePalette) {
+    QmlScene s(bridgeScene(R"(Item { width: 300; height: 300
+        ZaveNativeAppearanceBinder { theme: ZaveAppearance.selectedTheme }
+        Flickable { anchors.fill: parent; contentHeight: 600
+            Column { Item { height: 200; width: 10 }
+                Item { ZaveSegmentedControl { objectName: "deep"; model: ["A", "B"]; currentIndex: 0 } } } } })"));
+    auto* deep = s.find("deep");
+    EXPECT_EQ(hexColour(deep->property("backgroundColor")), hexColour(Colour::controlFace, Theme::original));
+    EXPECT_EQ(hexColour(deep->property("titleColor")), hexColour(Colour::ink, Theme::original));
+
+    ZaveAppearance::shared()->setSelectedTheme(Theme::darkConsole);
+    s.settle();
+    EXPECT_EQ(deep->property("backgroundColor").value<QColor>().alpha(), 0) << "clear on the consoles";
+    EXPECT_EQ(hexColour(deep->property("selectedTint")), hexColour(Colour::gold, Theme::darkConsole));
+    EXPECT_EQ(hexColour(deep->property("titleColor")), hexColour(Colour::darkInk, Theme::darkConsole));
+    EXPECT_EQ(hexColour(deep->property("selectedTitleColor")), hexColour(Colour::darkInk, Theme::darkConsole));
+    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window).name(), ZaveStyle::colour(Colour::panelFace).name());
+    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Highlight).name(), ZaveStyle::colour(Colour::actionTint).name());
+
+    // Black keeps light titles on its dark key.
+    ZaveAppearance::shared()->setSelectedTheme(Theme::slateConsole);
+    s.settle();
+    EXPECT_EQ(hexColour(deep->property("titleColor")), hexColour(Colour::ink, Theme::slateConsole));
+
+    // A control made later takes the current dress.
+    QmlScene later(bridgeScene(R"(ZaveSegmentedControl { model: ["A"] })"));
+    EXPECT_EQ(later.root()->property("backgroundColor").value<QColor>().alpha(), 0);
+    EXPECT_EQ(hexColour(later.root()->property("selectedTint")), hexColour(Colour::gold, Theme::slateConsole));
+}
+
+TEST_F(AppearanceTest, BinderDoesNothingUntilItsThemeOrWindowChanges) {
+    QmlScene s(bridgeScene(R"(Item { ZaveNativeAppearanceBinder { objectName: "binder"; theme: ZaveAppearance.selectedTheme } })"));
+    const int first = ZaveNativeAppearanceBinder::applications();
+    auto* binder = s.find("binder");
+    binder->setProperty("theme", "original");  // the same theme again
+    s.settle();
+    EXPECT_EQ(ZaveNativeAppearanceBinder::applications(), first);
+
+    // The same view tree moved into another window is dressed again.
+    QQuickWindow other;
+    other.resize(100, 100);
+    binder->setParentItem(other.contentItem());
+    other.show();
+    s.settle();
+    EXPECT_EQ(ZaveNativeAppearanceBinder::applications(), first + 1);
+    binder->setParentItem(s.root());
+    s.settle();
+}
+
+// --- stable menus --------------------------------------------------------------------------------
+
+TEST_F(AppearanceTest, StableMenuSignatureNamesKeyThemeAndTextSize) {
+    ZaveAppearance::shared()->setSelectedTheme(Theme::darkConsole);
+    EXPECT_EQ(zaveStableMenuSignature("keys", ZaveTextSize::large), "keys|darkConsole|large");
+    EXPECT_EQ(zaveStableMenuSignature("keys", ZaveTextSize::accessibility3), "keys|darkConsole|accessibility3");
+}
+
+TEST(StableMenuCoordinator, RebuildsOnlyWhenSignatureOrOptionsChange) {
+    ZaveStableMenuCoordinator coordinator;
+    const std::vector<ZaveStableMenuOption> options = {{"c", "C major", true, "key.c"}, {"g", "G major", false, {}}};
+    EXPECT_TRUE(coordinator.update("k|original|large", options)) << "the first update always builds";
+    EXPECT_FALSE(coordinator.update("k|original|large", options));
+    auto flipped = options;
+    flipped[0].isSelected = false;
+    flipped[1].isSelected = true;
+    EXPECT_TRUE(coordinator.update("k|original|large", flipped)) << "the check mark moves";
+    EXPECT_TRUE(coordinator.update("k|darkConsole|large", flipped)) << "a theme change rebuilds";
+    EXPECT_TRUE(coordinator.update("k|darkConsole|xxLarge", flipped)) << "a text-size change rebuilds";
+    EXPECT_TRUE(coordinator.update("k|darkConsole|xxLarge", std::vector<ZaveStableMenuOption>{}));
+    EXPECT_TRUE(coordinator.builtOptions().isEmpty()) << "no options, an empty menu";
+    EXPECT_EQ(coordinator.builds(), 5);
+}
+
+TEST_F(AppearanceTest, StableMenuKeepsItsItemsAcrossUnchangedUpdatesAndReportsToTheLatestHandler) {
+    QmlScene s(bridgeScene(R"(Item { width: 300; height: 300
+        property string chosen
+        property string handler: "first"
+        ZaveStableMenu {
+            id: chooser
+            objectName: "chooser"
+            width: 160; height: 44
+            options: [{ id: "c", title: "C major", isSelected: true, accessibilityIdentifier: "key.c" },
+                      { id: "g", title: "G major", isSelected: false }]
+            signature: "keys"
+            accessibilityLabel: "Key"
+            accessibilityValue: "C major"
+            accessibilityIdentifier: "harmony.key"
+            onSelected: id => parent.chosen = parent.handler + ":" + id
+            MechanicalButtonStyle { objectName: "face"; width: 160; text: "C major" }
+        } })"));
+    auto* chooser = s.find("chooser");
+    auto* coordinator = chooser->property("coordinator").value<QObject*>();
+    ASSERT_NE(coordinator, nullptr);
+    EXPECT_EQ(coordinator->property("builds").toInt(), 1);
+
+    // One accessible element: the button over the label, with the chooser's texts.
+    auto* button = s.find("harmony.key");
+    EXPECT_FALSE(s.find("face")->isEnabled()) << "the drawn label takes no hits";
+
+    testsupport::click(s.window(), button);
+    s.settle();
+    QQuickItem* itemC = s.tryFind("key.c", s.window().contentItem());
+    ASSERT_NE(itemC, nullptr);
+    EXPECT_TRUE(itemC->property("checked").toBool());
+
+    // The same options and signature again: the menu keeps its items.
+    chooser->setProperty("options", chooser->property("options"));
+    chooser->setProperty("accessibilityValue", "still C major");
+    s.settle();
+    EXPECT_EQ(coordinator->property("builds").toInt(), 1);
+    EXPECT_EQ(s.tryFind("key.c", s.window().contentItem()), itemC);
+
+    // A handler replaced since the menu was built is the one told.
+    s.root()->setProperty("handler", "second");
+    QQuickItem* itemG = s.tryFind("option.g", s.window().contentItem());
+    ASSERT_NE(itemG, nullptr);
+    testsupport::click(s.window(), itemG);
+    s.settle();
+    EXPECT_EQ(s.root()->property("chosen").toString(), "second:g");
+
+    chooser->setProperty("signature", "keys2");
+    s.settle();
+    EXPECT_EQ(coordinator->property("builds").toInt(), 2);
+}
+
+// --- the appearance picker and help ------------------------------------------------------------
+
+TEST_F(AppearanceTest, AppearancePickerListsTheFourThemesAndChoosingOneRedrawsEverything) {
+    QmlScene s(bridgeScene(R"(Item { width: 360; height: 400
+        ZaveAppearancePicker { width: 360 }
+        Rectangle { objectName: "swatch"; y: 300; width: 10; height: 10; color: ZaveStyle.pageFace } })"));
+    auto* picker = s.find("zave.appearance");
+    EXPECT_EQ(s.find("value", picker)->property("text").toString(), "Original");
+    testsupport::click(s.window(), picker);
+    s.settle();
+    QStringList rows;
+    for (int i = 0; i < 4; ++i) {
+        auto* row = s.tryFind(QStringLiteral("choice.%1").arg(i), s.window().contentItem());
+        ASSERT_NE(row, nullptr);
+        rows << row->property("text").toString();
+    }
+    EXPECT_EQ(rows, QStringList({"Original", "Black Console", "Walnut Console", "Cream Console"}));
+    EXPECT_EQ(s.tryFind("choice.4", s.window().contentItem()), nullptr);
+    testsupport::click(s.window(), s.tryFind("choice.2", s.window().contentItem()));
+    s.settle();
+    EXPECT_EQ(ZaveAppearance::shared()->selectedTheme(), Theme::darkConsole);
+    EXPECT_EQ(QSettings().value(ZaveAppearance::themeKey).toString(), "darkConsole");
+    EXPECT_EQ(s.find("value", picker)->property("text").toString(), "Walnut Console");
+    EXPECT_EQ(hexColour(s.find("swatch")->property("color")), hexColour(Colour::pageFace, Theme::darkConsole));
+}
+
+TEST_F(AppearanceTest, HelpButtonsOpenReplaceAndCloseTheOneTopic) {
+    auto* help = ZaveHelpState::shared();
+    help->clear();
+    QmlScene s(bridgeScene(R"(Column {
+        ZaveHelpButton { objectName: "tempo"; title: "Tempo"; detail: "Sets the speed." }
+        ServiceNotice { objectName: "notice"; width: 300; title: "Output resting"; detail: "Press play." } })"));
+    auto* tempo = s.find("tempo");
+    EXPECT_EQ(tempo->width(), 44);
+    EXPECT_EQ(s.find("ring", tempo)->width(), 28);
+    testsupport::click(s.window(), tempo);
+    EXPECT_TRUE(help->hasTopic());
+    EXPECT_EQ(help->title(), "Tempo");
+    testsupport::click(s.window(), s.find("help", s.find("notice")));
+    EXPECT_EQ(help->title(), "Output resting") << "a second button replaces the topic";
+    EXPECT_EQ(help->detail(), "Press play.");
+    testsupport::click(s.window(), s.find("help", s.find("notice")));
+    EXPECT_FALSE(help->hasTopic()) << "its own topic closes";
+    EXPECT_EQ(s.find("hairline")->height(), 1);
+}
+
+// --- symbols and drawings -----------------------------------------------------------------------
+
+TEST_F(AppearanceTest, ConsoleSymbolsUseArtworkForFiveNamesAndGlyphsForTheRest) {
+    QmlScene s(bridgeScene(R"(Row {
+        ZaveConsoleSymbol { objectName: "play"; systemName: "play.fill"; size: 20 }
+        ZaveConsoleSymbol { objectName: "mic"; systemName: "mic"; size: 20 } })"));
+    auto* play = s.find("play");
+    EXPECT_TRUE(s.find("artwork", play)->isVisible());
+    EXPECT_FALSE(s.find("glyph", play)->isVisible());
+    EXPECT_DOUBLE_EQ(s.find("artwork", play)->width(), 26);
+    EXPECT_DOUBLE_EQ(s.find("artwork", play)->height(), 26);
+    auto* mic = s.find("mic");
+    EXPECT_FALSE(s.find("artwork", mic)->isVisible());
+    EXPECT_EQ(s.find("glyph", mic)->property("text").toString(), zavesymbols::glyph("mic"));
+}
+
+TEST_F(AppearanceTest, DrawingsTakeTheirColoursFromTheThemeAtOnce) {
+    QmlScene s(bridgeScene(R"(Column {
+        ZaveHomeSleeveArtwork { objectName: "sleeve"; width: 80; height: 80 }
+        ZaveRecordMark { objectName: "mark"; width: 35; height: 35 }
+        ZaveHomePrintFace { objectName: "face"; width: 100; height: 50 }
+        ZaveHomePrintFace { objectName: "flat"; width: 100; height: 50; reduceTransparency: true }
+        ZaveConsoleTempoDisplay { objectName: "tempo"; bpm: 99 } })"));
+    for (auto theme : {Theme::slateConsole, Theme::creamConsole}) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        s.settle();
+        EXPECT_EQ(hexColour(s.find("sleeve")->property("red")), hexColour(Colour::red, theme));
+        EXPECT_EQ(hexColour(s.find("mark")->property("color")), hexColour(Colour::ink, theme));
+    }
+    EXPECT_FALSE(s.find("paper", s.find("face"))->property("flat").toBool());
+    EXPECT_TRUE(s.find("grain", s.find("face"))->isVisible());
+    EXPECT_TRUE(s.find("paper", s.find("flat"))->property("flat").toBool());
+    EXPECT_FALSE(s.find("grain", s.find("flat"))->isVisible());
+    auto* tempo = s.find("tempo");
+    EXPECT_GE(tempo->height(), 44);
+    EXPECT_DOUBLE_EQ(s.find("digits", tempo)->height(), 29);
+    EXPECT_DOUBLE_EQ(s.find("digits", tempo)->width(), 32) << "ideal width below 100";
+    tempo->setProperty("bpm", 120);
+    s.settle();
+    EXPECT_DOUBLE_EQ(s.find("digits", tempo)->width(), 43);
+}
