@@ -23,9 +23,12 @@ QVariantMap ZaveStableMenuOption::toVariant() const {
             {QStringLiteral("accessibilityIdentifier"), accessibilityIdentifier.value_or(QString())}};
 }
 
+QString zaveStableMenuSignature(const QString& key, ZaveConsoleTheme theme, ZaveTextSize size) {
+    return key + QLatin1Char('|') + zavethemes::rawValue(theme) + QLatin1Char('|') + zavetextsize::name(size);
+}
+
 QString zaveStableMenuSignature(const QString& key, ZaveTextSize size) {
-    return key + QLatin1Char('|') + ZaveAppearance::shared()->selectedThemeRawValue() + QLatin1Char('|') +
-           zavetextsize::name(size);
+    return zaveStableMenuSignature(key, ZaveAppearance::shared()->selectedTheme(), size);
 }
 
 ZaveStableMenuCoordinator::ZaveStableMenuCoordinator(QObject* parent) : QObject(parent) {}
@@ -49,8 +52,4 @@ bool ZaveStableMenuCoordinator::update(const QString& signature, const QVariantL
     for (const auto& value : options)
         parsed.push_back(ZaveStableMenuOption::fromVariant(value));
     return update(signature, parsed);
-}
-
-QString ZaveStableMenuCoordinator::signature(const QString& key) const {
-    return zaveStableMenuSignature(key, ZaveAppearance::shared()->textSize());
 }

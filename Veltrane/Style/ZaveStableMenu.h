@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Veltrane/Style/ZaveConsoleTheme.h"
 #include "Veltrane/Style/ZaveTextSize.h"
 
 #include <QObject>
@@ -25,6 +26,7 @@ struct ZaveStableMenuOption {
 
 // The key of a menu's content, the theme and the text size: "key|darkConsole|large".
 QString zaveStableMenuSignature(const QString& key, ZaveTextSize size);
+QString zaveStableMenuSignature(const QString& key, ZaveConsoleTheme theme, ZaveTextSize size);
 
 // Keeps the menu a chooser built last and rebuilds it only when its signature or its options
 // change, so a menu never changes under the user while the screen around it re-renders.
@@ -41,8 +43,6 @@ public:
     // Returns true when the menu was rebuilt.
     bool update(const QString& signature, const std::vector<ZaveStableMenuOption>& options);
     Q_INVOKABLE bool update(const QString& signature, const QVariantList& options);
-    // The signature for `key` with the current theme and text size.
-    Q_INVOKABLE QString signature(const QString& key) const;
 
     const std::optional<QString>& lastSignature() const { return m_lastSignature; }
     const std::vector<ZaveStableMenuOption>& options() const { return m_options; }

@@ -1,6 +1,7 @@
 #include "Veltrane/Style/ZaveStyle.h"
 
 #include "Veltrane/Style/ZaveAppearance.h"
+#include "Veltrane/Style/ZaveStableMenu.h"
 #include "Veltrane/Style/ZaveSymbols.h"
 
 #include <QFontDatabase>
@@ -235,4 +236,9 @@ QString ZaveStyleResolver::symbol(const QString& name) const { return zavesymbol
 
 QString ZaveStyleResolver::consoleAsset(const QString& name) const {
     return zavesymbols::consoleAsset(name).value_or(QString());
+}
+
+QString ZaveStyleResolver::stableMenuSignature(const QString& key, const QString& theme, const QString& textSize) const {
+    return zaveStableMenuSignature(key, zavethemes::fromRawValue(theme).value_or(ZaveConsoleTheme::original),
+                                   zavetextsize::fromName(textSize).value_or(zavetextsize::standard));
 }

@@ -77,6 +77,8 @@ public:
     Q_INVOKABLE bool textSizeAtLeast(const QString& textSize, const QString& threshold) const;
     // The icon-font glyph of a symbol name (empty for a name the table lacks).
     Q_INVOKABLE QString symbol(const QString& name) const;
+    // The signature of a stable menu (see zaveStableMenuSignature).
+    Q_INVOKABLE QString stableMenuSignature(const QString& key, const QString& theme, const QString& textSize) const;
     // The console artwork that stands in for a symbol, or "" when none does.
     Q_INVOKABLE QString consoleAsset(const QString& name) const;
 };

@@ -10,21 +10,16 @@
 
 using styletest::AppearanceTest;
 using testsupport::QmlScene;
+using styletest::hexOf;
+using styletest::scene;
 using Theme = ZaveConsoleTheme;
 using Colour = ZaveStyle::Colour;
 
 namespace {
 
-QString scene(const char* body) {
-    return QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\n") + QString::fromUtf8(body);
-}
-
 QColor colourOf(QObject* item, const char* property = "color") {
     return item ? item->property(property).value<QColor>() : QColor();
 }
-
-QString hexOf(const QColor& c) { return c.name(QColor::HexArgb).toUpper(); }
-QString hexOf(Colour c, Theme theme) { return hexOf(ZaveStyle::colour(c, theme)); }
 
 bool shown(QQuickItem* item) { return item && item->isVisible(); }
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QPainter>
 
+#include <algorithm>
+
 using styletest::AppearanceTest;
 
 namespace {
@@ -180,6 +182,9 @@ const GalleryEntry galleryEntries[] = {
     {"ServiceNotice", {360, 80}, R"(ServiceNotice { title: "Audio output is resting"; detail: "Playback resumes when you press play." })"},
     {"ZaveHelpButton", {360, 70}, R"(ZaveHelpButton { title: "Tempo"; detail: "Sets the speed." })"},
     {"ZaveAppearancePicker", {360, 70}, R"(ZaveAppearancePicker {})"},
+    {"ZaveMenuStyle.open", {360, 220}, R"(
+        ZaveMenuStyle { id: picker; model: ["C major", "A minor", "D dorian"]; currentIndex: 1
+            Timer { interval: 0; running: true; onTriggered: picker.clicked() } })"},
     {"ZaveStableMenu", {360, 80}, R"(
         ZaveStableMenu {
             implicitWidth: 160; implicitHeight: 44
@@ -188,6 +193,12 @@ const GalleryEntry galleryEntries[] = {
             accessibilityLabel: "Key"; accessibilityValue: "C major"; accessibilityIdentifier: "harmony.key"
             MechanicalButtonStyle { width: 160; text: "C major"; symbol: "chevron.down" }
         })"},
+};
+
+// Components whose text grows with the text size, drawn again at a large accessibility size.
+const char* const largeTextEntries[] = {
+    "MechanicalButtonStyle", "ZaveChoiceTile", "ZaveChoiceStyle", "ZaveDisclosurePanel", "ZaveSection",
+    "ZaveShortcutButton", "ZaveLibraryLabel", "ZaveHeading", "ZaveControlGroup",
 };
 
 QString galleryScene(const GalleryEntry& entry) {
@@ -209,15 +220,14 @@ QString galleryScene(const GalleryEntry& entry) {
 
 // Every component in every theme, the four themes side by side in one picture per component,
 // written to <build>/screenshots/Style/ for a person to look at.
-TEST_F(AppearanceTest, GalleryDrawsEveryComponentInEveryTheme) {
+static void drawGallerySheet(const GalleryEntry& entry, const QString& file, QSize size) {
     const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/Style");
     QDir().mkpath(dir);
-    for (const auto& entry : galleryEntries) {
-        SCOPED_TRACE(entry.name);
+    {
         QList<QImage> shots;
         for (auto theme : zavethemes::allCases) {
             ZaveAppearance::shared()->setSelectedTheme(theme);
-            testsupport::QmlScene scene(galleryScene(entry), entry.size);
+            testsupport::QmlScene scene(galleryScene(entry), size);
             shots << scene.grab();
         }
         const QSize one = shots.first().size();
@@ -227,6 +237,25 @@ TEST_F(AppearanceTest, GalleryDrawsEveryComponentInEveryTheme) {
         for (int i = 0; i < shots.size(); ++i)
             p.drawImage((i % 2) * (one.width() + 6), (i / 2) * (one.height() + 6), shots[i]);
         p.end();
-        EXPECT_TRUE(sheet.save(dir + QLatin1Char('/') + QLatin1String(entry.name) + QStringLiteral(".png")));
+        EXPECT_TRUE(sheet.save(dir + QLatin1Char('/') + file + QStringLiteral(".png")));
+    }
+}
+
+TEST_F(AppearanceTest, GalleryDrawsEveryComponentInEveryTheme) {
+    for (const auto& entry : galleryEntries) {
+        SCOPED_TRACE(entry.name);
+        drawGallerySheet(entry, QLatin1String(entry.name), entry.size);
+    }
+}
+
+TEST_F(AppearanceTest, GalleryDrawsTextComponentsAtALargeTextSize) {
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility3);
+    for (const auto& entry : galleryEntries) {
+        if (std::find_if(std::begin(largeTextEntries), std::end(largeTextEntries),
+                         [&](const char* name) { return qstrcmp(name, entry.name) == 0; }) == std::end(largeTextEntries))
+            continue;
+        SCOPED_TRACE(entry.name);
+        drawGallerySheet(entry, QLatin1String(entry.name) + QStringLiteral(".large"),
+                         QSize(entry.size.width(), entry.size.height() * 2));
     }
 }

@@ -14,54 +14,46 @@
 
 using styletest::AppearanceTest;
 using testsupport::QmlScene;
+using styletest::hexOf;
+using styletest::scene;
 using Theme = ZaveConsoleTheme;
 using Colour = ZaveStyle::Colour;
 
-namespace {
-
-QString bridgeScene(const char* body) {
-    return QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\n") + QString::fromUtf8(body);
-}
-
-QString hexColour(const QVariant& v) { return v.value<QColor>().name(QColor::HexArgb).toUpper(); }
-QString hexColour(Colour c, Theme t) { return ZaveStyle::colour(c, t).name(QColor::HexArgb).toUpper(); }
-
-} // namespace
 
 // --- the native appearance bridge ---------------------------------------------------------------
 
 TEST_F(AppearanceTest, BinderRedressesSegmentedControlsAlreadyOnScreenAndThePalette) {
-    QmlScene s(bridgeScene(R"(Item { width: 300; height: 300
+    QmlScene s(scene(R"(Item { width: 300; height: 300
         ZaveNativeAppearanceBinder { theme: ZaveAppearance.selectedTheme }
         Flickable { anchors.fill: parent; contentHeight: 600
             Column { Item { height: 200; width: 10 }
                 Item { ZaveSegmentedControl { objectName: "deep"; model: ["A", "B"]; currentIndex: 0 } } } } })"));
     auto* deep = s.find("deep");
-    EXPECT_EQ(hexColour(deep->property("backgroundColor")), hexColour(Colour::controlFace, Theme::original));
-    EXPECT_EQ(hexColour(deep->property("titleColor")), hexColour(Colour::ink, Theme::original));
+    EXPECT_EQ(hexOf(deep->property("backgroundColor")), hexOf(Colour::controlFace, Theme::original));
+    EXPECT_EQ(hexOf(deep->property("titleColor")), hexOf(Colour::ink, Theme::original));
 
     ZaveAppearance::shared()->setSelectedTheme(Theme::darkConsole);
     s.settle();
     EXPECT_EQ(deep->property("backgroundColor").value<QColor>().alpha(), 0) << "clear on the consoles";
-    EXPECT_EQ(hexColour(deep->property("selectedTint")), hexColour(Colour::gold, Theme::darkConsole));
-    EXPECT_EQ(hexColour(deep->property("titleColor")), hexColour(Colour::darkInk, Theme::darkConsole));
-    EXPECT_EQ(hexColour(deep->property("selectedTitleColor")), hexColour(Colour::darkInk, Theme::darkConsole));
+    EXPECT_EQ(hexOf(deep->property("selectedTint")), hexOf(Colour::gold, Theme::darkConsole));
+    EXPECT_EQ(hexOf(deep->property("titleColor")), hexOf(Colour::darkInk, Theme::darkConsole));
+    EXPECT_EQ(hexOf(deep->property("selectedTitleColor")), hexOf(Colour::darkInk, Theme::darkConsole));
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window).name(), ZaveStyle::colour(Colour::panelFace).name());
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Highlight).name(), ZaveStyle::colour(Colour::actionTint).name());
 
     // Black keeps light titles on its dark key.
     ZaveAppearance::shared()->setSelectedTheme(Theme::slateConsole);
     s.settle();
-    EXPECT_EQ(hexColour(deep->property("titleColor")), hexColour(Colour::ink, Theme::slateConsole));
+    EXPECT_EQ(hexOf(deep->property("titleColor")), hexOf(Colour::ink, Theme::slateConsole));
 
     // A control made later takes the current dress.
-    QmlScene later(bridgeScene(R"(ZaveSegmentedControl { model: ["A"] })"));
+    QmlScene later(scene(R"(ZaveSegmentedControl { model: ["A"] })"));
     EXPECT_EQ(later.root()->property("backgroundColor").value<QColor>().alpha(), 0);
-    EXPECT_EQ(hexColour(later.root()->property("selectedTint")), hexColour(Colour::gold, Theme::slateConsole));
+    EXPECT_EQ(hexOf(later.root()->property("selectedTint")), hexOf(Colour::gold, Theme::slateConsole));
 }
 
 TEST_F(AppearanceTest, BinderDoesNothingUntilItsThemeOrWindowChanges) {
-    QmlScene s(bridgeScene(R"(Item { ZaveNativeAppearanceBinder { objectName: "binder"; theme: ZaveAppearance.selectedTheme } })"));
+    QmlScene s(scene(R"(Item { ZaveNativeAppearanceBinder { objectName: "binder"; theme: ZaveAppearance.selectedTheme } })"));
     const int first = ZaveNativeAppearanceBinder::applications();
     auto* binder = s.find("binder");
     binder->setProperty("theme", "original");  // the same theme again
@@ -104,7 +96,7 @@ TEST(StableMenuCoordinator, RebuildsOnlyWhenSignatureOrOptionsChange) {
 }
 
 TEST_F(AppearanceTest, StableMenuKeepsItsItemsAcrossUnchangedUpdatesAndReportsToTheLatestHandler) {
-    QmlScene s(bridgeScene(R"(Item { width: 300; height: 300
+    QmlScene s(scene(R"(Item { width: 300; height: 300
         property string chosen
         property string handler: "first"
         ZaveStableMenu {
@@ -113,7 +105,7 @@ TEST_F(AppearanceTest, StableMenuKeepsItsItemsAcrossUnchangedUpdatesAndReportsTo
             width: 160; height: 44
             options: [{ id: "c", title: "C major", isSelected: true, accessibilityIdentifier: "key.c" },
                       { id: "g", title: "G major", isSelected: false }]
-            signature: "keys"
+            signature: ZaveStyle.stableMenuSignature("keys")
             accessibilityLabel: "Key"
             accessibilityValue: "C major"
             accessibilityIdentifier: "harmony.key"
@@ -150,15 +142,18 @@ TEST_F(AppearanceTest, StableMenuKeepsItsItemsAcrossUnchangedUpdatesAndReportsTo
     s.settle();
     EXPECT_EQ(s.root()->property("chosen").toString(), "second:g");
 
-    chooser->setProperty("signature", "keys2");
+    // A theme change alters the signature and rebuilds the same options.
+    EXPECT_EQ(chooser->property("signature").toString(), "keys|original|large");
+    ZaveAppearance::shared()->setSelectedTheme(Theme::creamConsole);
     s.settle();
+    EXPECT_EQ(chooser->property("signature").toString(), "keys|creamConsole|large");
     EXPECT_EQ(coordinator->property("builds").toInt(), 2);
 }
 
 // --- the appearance picker and help ------------------------------------------------------------
 
 TEST_F(AppearanceTest, AppearancePickerListsTheFourThemesAndChoosingOneRedrawsEverything) {
-    QmlScene s(bridgeScene(R"(Item { width: 360; height: 400
+    QmlScene s(scene(R"(Item { width: 360; height: 400
         ZaveAppearancePicker { width: 360 }
         Rectangle { objectName: "swatch"; y: 300; width: 10; height: 10; color: ZaveStyle.pageFace } })"));
     auto* picker = s.find("zave.appearance");
@@ -178,13 +173,13 @@ TEST_F(AppearanceTest, AppearancePickerListsTheFourThemesAndChoosingOneRedrawsEv
     EXPECT_EQ(ZaveAppearance::shared()->selectedTheme(), Theme::darkConsole);
     EXPECT_EQ(QSettings().value(ZaveAppearance::themeKey).toString(), "darkConsole");
     EXPECT_EQ(s.find("value", picker)->property("text").toString(), "Walnut Console");
-    EXPECT_EQ(hexColour(s.find("swatch")->property("color")), hexColour(Colour::pageFace, Theme::darkConsole));
+    EXPECT_EQ(hexOf(s.find("swatch")->property("color")), hexOf(Colour::pageFace, Theme::darkConsole));
 }
 
 TEST_F(AppearanceTest, HelpButtonsOpenReplaceAndCloseTheOneTopic) {
     auto* help = ZaveHelpState::shared();
     help->clear();
-    QmlScene s(bridgeScene(R"(Column {
+    QmlScene s(scene(R"(Column {
         ZaveHelpButton { objectName: "tempo"; title: "Tempo"; detail: "Sets the speed." }
         ServiceNotice { objectName: "notice"; width: 300; title: "Output resting"; detail: "Press play." } })"));
     auto* tempo = s.find("tempo");
@@ -204,7 +199,7 @@ TEST_F(AppearanceTest, HelpButtonsOpenReplaceAndCloseTheOneTopic) {
 // --- symbols and drawings -----------------------------------------------------------------------
 
 TEST_F(AppearanceTest, ConsoleSymbolsUseArtworkForFiveNamesAndGlyphsForTheRest) {
-    QmlScene s(bridgeScene(R"(Row {
+    QmlScene s(scene(R"(Row {
         ZaveConsoleSymbol { objectName: "play"; systemName: "play.fill"; size: 20 }
         ZaveConsoleSymbol { objectName: "mic"; systemName: "mic"; size: 20 } })"));
     auto* play = s.find("play");
@@ -218,7 +213,7 @@ TEST_F(AppearanceTest, ConsoleSymbolsUseArtworkForFiveNamesAndGlyphsForTheRest) 
 }
 
 TEST_F(AppearanceTest, DrawingsTakeTheirColoursFromTheThemeAtOnce) {
-    QmlScene s(bridgeScene(R"(Column {
+    QmlScene s(scene(R"(Column {
         ZaveHomeSleeveArtwork { objectName: "sleeve"; width: 80; height: 80 }
         ZaveRecordMark { objectName: "mark"; width: 35; height: 35 }
         ZaveHomePrintFace { objectName: "face"; width: 100; height: 50 }
@@ -227,8 +222,8 @@ TEST_F(AppearanceTest, DrawingsTakeTheirColoursFromTheThemeAtOnce) {
     for (auto theme : {Theme::slateConsole, Theme::creamConsole}) {
         ZaveAppearance::shared()->setSelectedTheme(theme);
         s.settle();
-        EXPECT_EQ(hexColour(s.find("sleeve")->property("red")), hexColour(Colour::red, theme));
-        EXPECT_EQ(hexColour(s.find("mark")->property("color")), hexColour(Colour::ink, theme));
+        EXPECT_EQ(hexOf(s.find("sleeve")->property("red")), hexOf(Colour::red, theme));
+        EXPECT_EQ(hexOf(s.find("mark")->property("color")), hexOf(Colour::ink, theme));
     }
     EXPECT_FALSE(s.find("paper", s.find("face"))->property("flat").toBool());
     EXPECT_TRUE(s.find("grain", s.find("face"))->isVisible());

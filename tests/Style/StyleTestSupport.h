@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Veltrane/Style/ZaveAppearance.h"
+#include "Veltrane/Style/ZaveStyle.h"
+
+#include <QColor>
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -29,6 +32,16 @@ protected:
         QSettings().clear();
     }
 };
+
+// A QML document importing the kit, around `body`.
+inline QString scene(const char* body) {
+    return QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\n") + QString::fromUtf8(body);
+}
+
+// Colours as "#AARRGGBB", so failures read as colours.
+inline QString hexOf(const QColor& c) { return c.name(QColor::HexArgb).toUpper(); }
+inline QString hexOf(const QVariant& v) { return hexOf(v.value<QColor>()); }
+inline QString hexOf(ZaveStyle::Colour c, ZaveConsoleTheme theme) { return hexOf(ZaveStyle::colour(c, theme)); }
 
 inline const char* themeName(ZaveConsoleTheme theme) {
     switch (theme) {

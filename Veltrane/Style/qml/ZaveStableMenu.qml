@@ -5,7 +5,7 @@ import Veltrane.Style
 // A chooser whose face is drawn by the app and whose menu is rebuilt only when its
 // `signature` or its `options` change, so it never flickers while the screen re-renders.
 // `options`: [{id, title, isSelected, accessibilityIdentifier?}]; a choice emits
-// `selected(id)`. Make the signature with ZaveStableMenuCoordinator's signature(key). The
+// `selected(id)`. Make the signature with ZaveStyle.stableMenuSignature(key). The
 // drawn label is hidden from accessibility: the button over it carries the texts.
 Item {
     id: chooser

@@ -66,6 +66,11 @@ QtObject {
     function system(size, weight) {
         return ZaveStyleResolver.font("text", theme, "large", size, "body", weight === undefined ? -1 : weight, false)
     }
+    // The signature of a stable menu whose content `key` describes: it changes with the theme
+    // and the text size too, so the menu is rebuilt then.
+    function stableMenuSignature(key) {
+        return ZaveStyleResolver.stableMenuSignature(key, theme, textSize)
+    }
     // `base` with some of its attributes changed: adjusted(font, {letterSpacing: 1.2}).
     function adjusted(base, changes) {
         const f = {
