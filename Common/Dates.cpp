@@ -1,8 +1,5 @@
 #include "Common/Dates.h"
 
-#include <QRegularExpression>
-#include <QTimeZone>
-
 namespace common::dates {
 
 QDateTime wholeSeconds(const QDateTime& date) {
@@ -14,24 +11,28 @@ QString formatISO8601(const QDateTime& date) {
 }
 
 std::optional<QDateTime> parseISO8601(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(Z|([+-])(\\d{2}):(\\d{2}))$"));
-    const auto m = pattern.match(text);
-    if (!m.hasMatch())
+    // Fixed positions: "YYYY-MM-DDTHH:MM:SSZ".
+    if (text.size() != 20 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
+        || text[16] != u':' || text[19] != u'Z')
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
+    const auto number = [&](qsizetype at, qsizetype length) {
+        int value = 0;
+        for (qsizetype i = at; i < at + length; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const int y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2), mi = number(14, 2),
+              s = number(17, 2);
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0)
+        return std::nullopt;
+    const QDate date(y, mo, d);
     if (!date.isValid() || h > 23 || mi > 59 || s > 59)
         return std::nullopt;
-    qint64 secs = QDateTime(date, QTime(h, mi, s), Qt::UTC).toSecsSinceEpoch();
-    if (m.captured(7) != QLatin1String("Z")) {
-        const int oh = m.captured(9).toInt(), om = m.captured(10).toInt();
-        if (oh > 23 || om > 59)
-            return std::nullopt;
-        const qint64 offset = qint64(oh) * 3600 + qint64(om) * 60;
-        secs += (m.captured(8) == QLatin1String("+")) ? -offset : offset;
-    }
-    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+    return QDateTime(date, QTime(h, mi, s), Qt::UTC);
 }
 
 } // namespace common::dates

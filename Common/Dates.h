@@ -10,8 +10,8 @@ namespace common::dates {
 // truncated to the second before it is written.
 QString formatISO8601(const QDateTime& date);
 
-// Accepts "YYYY-MM-DDTHH:MM:SSZ" or an offset "+HH:MM"/"-HH:MM"; refuses fractions,
-// missing zones and impossible dates. Returns the instant in UTC.
+// Accepts only the form we write, "YYYY-MM-DDTHH:MM:SSZ": fractions, offsets, missing
+// zones and impossible dates are refused. Returns the instant in UTC.
 std::optional<QDateTime> parseISO8601(const QString& text);
 
 // The date cut to whole seconds, in UTC: what a save and a load round trip keeps.

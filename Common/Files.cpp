@@ -4,86 +4,328 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <utility>
 #include <vector>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace common::files {
 
+class FolderLock {
+public:
+    FolderLock(int fd, quint64 device, quint64 inode) : fd(fd), device(device), inode(inode) {}
+    ~FolderLock() { ::close(fd); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    const int fd;
+    const quint64 device;
+    const quint64 inode;
+};
+
 namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-bool writeAll(int fd, const char* data, qint64 size) {
+// ---- the seam ----
+
+std::atomic<bool> g_faultsArmed{false};
+std::mutex g_faultsMutex;
+std::shared_ptr<InjectedFaults::Decide> g_decide;
+
+int injectedError(FileCall call, const QString& path) {
+    if (!g_faultsArmed.load(std::memory_order_acquire))
+        return 0;
+    std::shared_ptr<InjectedFaults::Decide> decide;
+    {
+        std::lock_guard lock(g_faultsMutex);
+        decide = g_decide;
+    }
+    return (decide && *decide) ? (*decide)(call, path) : 0;
+}
+
+// Each wrapper behaves as its system call: -1 with errno set on failure.
+#define FILES_INJECT(call, path)                                                                                       \
+    if (const int injected = injectedError(call, path)) {                                                            \
+        errno = injected;                                                                                              \
+        return -1;                                                                                                     \
+    }
+
+int sysLstat(const QString& path, struct stat& st) {
+    FILES_INJECT(FileCall::status, path)
+    return ::lstat(native(path).constData(), &st);
+}
+
+int sysStat(const QString& path, struct stat& st) {
+    FILES_INJECT(FileCall::status, path)
+    return ::stat(native(path).constData(), &st);
+}
+
+int sysOpen(const QString& path, int flags, mode_t mode = 0) {
+    FILES_INJECT(FileCall::open, path)
+    return ::open(native(path).constData(), flags, mode);
+}
+
+int sysFsync(int fd, const QString& path) {
+    FILES_INJECT(FileCall::fsync, path)
+    return ::fsync(fd);
+}
+
+int sysRename(const QString& from, const QString& to) {
+    FILES_INJECT(FileCall::rename, to)
+    return ::rename(native(from).constData(), native(to).constData());
+}
+
+int sysMkdir(const QString& path) {
+    FILES_INJECT(FileCall::mkdir, path)
+    return ::mkdir(native(path).constData(), 0700);
+}
+
+int sysUnlink(const QString& path) {
+    FILES_INJECT(FileCall::unlink, path)
+    return ::unlink(native(path).constData());
+}
+
+// Writes everything or fails with errno set.
+int sysWriteAll(int fd, const char* data, qint64 size, const QString& path) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
+        FILES_INJECT(FileCall::write, path)
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, qint64(1) << 30)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return -1;
         }
         data += n;
         size -= n;
     }
-    return true;
+    return 0;
+}
+
+#undef FILES_INJECT
+
+EntryInfo infoOf(const struct stat& st) {
+    EntryInfo info;
+    info.kind = S_ISREG(st.st_mode)   ? EntryInfo::Kind::file
+                : S_ISDIR(st.st_mode) ? EntryInfo::Kind::folder
+                : S_ISLNK(st.st_mode) ? EntryInfo::Kind::link
+                                      : EntryInfo::Kind::other;
+    info.size = qint64(st.st_size);
+    info.mode = unsigned(st.st_mode & 07777);
+    info.owner = unsigned(st.st_uid);
+    info.device = quint64(st.st_dev);
+    info.inode = quint64(st.st_ino);
+    info.modifiedNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    info.changedNs = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return info;
+}
+
+QString temporaryBeside(const QString& path) {
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+           + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+}
+
+// An existing entry on the way to a folder we create: a parent may be a link to a folder,
+// the folder itself may not.
+void requireFolder(const QString& path, bool mayBeLink) {
+    const auto st = mayBeLink ? targetStatus(path) : entryStatus(path);
+    if (!st)
+        throwPlatformError(ENOENT);
+    if (st->kind != EntryInfo::Kind::folder)
+        throwPlatformError(ENOTDIR);
+}
+
+void makeFolder(const QString& path, bool isTarget) {
+    if (sysMkdir(path) == 0)
+        return;
+    int error = errno;
+    if (error == ENOENT) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            throwPlatformError(error);
+        makeFolder(parent, false);
+        if (sysMkdir(path) == 0)
+            return;
+        error = errno;
+    }
+    if (error == EEXIST)
+        return requireFolder(path, !isTarget);
+    throwPlatformError(error);
+}
+
+// Renames, then makes the rename durable; a failure of the folder fsync is reported as
+// replaced-but-not-durable.
+void renameDurably(const QString& from, const QString& to) {
+    if (sysRename(from, to) != 0)
+        throwPlatformError(errno);
+    try {
+        syncDirectory(QFileInfo(to).absolutePath());
+    } catch (const FileError& e) {
+        throw FileError(e.message(), e.code(), true);
+    }
 }
 
 } // namespace
 
-void ensurePrivateDirectory(const QString& path) {
-    const QString clean = QDir::cleanPath(path);
-    QStringList missing;
-    QString cursor = clean;
-    while (!cursor.isEmpty() && !QFileInfo(cursor).exists()) {
-        missing.prepend(cursor);
-        const QString parent = QFileInfo(cursor).path();
-        if (parent == cursor)
-            break;
-        cursor = parent;
-    }
-    for (const QString& dir : missing) {
-        if (::mkdir(native(dir).constData(), 0700) != 0 && errno != EEXIST)
-            throw FileError(QStringLiteral("Could not create folder"));
-    }
+void throwPlatformError(int code) { throw FileError(qt_error_string(code), code); }
+
+InjectedFaults::InjectedFaults(Decide decide) {
+    std::lock_guard lock(g_faultsMutex);
+    g_decide = std::make_shared<Decide>(std::move(decide));
+    g_faultsArmed.store(true, std::memory_order_release);
+}
+
+InjectedFaults::~InjectedFaults() {
+    std::lock_guard lock(g_faultsMutex);
+    g_faultsArmed.store(false, std::memory_order_release);
+    g_decide.reset();
+}
+
+std::optional<EntryInfo> entryStatus(const QString& path) {
     struct stat st {};
-    if (::lstat(native(clean).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw FileError(QStringLiteral("Not a folder"));
-    if ((st.st_mode & 0777) != 0700)
-        ::chmod(native(clean).constData(), 0700);
+    if (sysLstat(path, st) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throwPlatformError(errno);
+    }
+    return infoOf(st);
+}
+
+std::optional<EntryInfo> targetStatus(const QString& path) {
+    struct stat st {};
+    if (sysStat(path, st) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throwPlatformError(errno);
+    }
+    return infoOf(st);
+}
+
+void ensurePrivateDirectory(const QString& path) { makeFolder(QDir::cleanPath(path), true); }
+
+QList<FolderEntry> listFolder(const QString& path) {
+    if (const int injected = injectedError(FileCall::list, path))
+        throwPlatformError(injected);
+    DIR* dir = ::opendir(native(path).constData());
+    if (!dir)
+        throwPlatformError(errno);
+    QList<FolderEntry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.append({name, isFolder});
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0)
+        throwPlatformError(error);
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+void removeFile(const QString& path) {
+    if (sysUnlink(path) != 0 && errno != ENOENT)
+        throwPlatformError(errno);
+}
+
+void moveEntry(const QString& from, const QString& to) {
+    renameDurably(from, to);
+    const QString fromFolder = QFileInfo(from).absolutePath();
+    if (fromFolder != QFileInfo(to).absolutePath())
+        syncDirectory(fromFolder);
 }
 
 void syncDirectory(const QString& path) {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = sysOpen(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw FileError(QStringLiteral("Could not open folder"));
-    const int rc = ::fsync(fd);
+        throwPlatformError(errno);
+    // A failed folder fsync is retried once: some file systems report a passing error.
+    int rc = sysFsync(fd, path);
+    if (rc != 0)
+        rc = sysFsync(fd, path);
+    const int error = errno;
     ::close(fd);
     if (rc != 0)
-        throw FileError(QStringLiteral("Could not sync folder"));
+        throwPlatformError(error);
 }
 
 void writeAtomically(const QString& path, const QByteArray& bytes) {
-    const QFileInfo info(path);
-    const QString dir = info.absolutePath();
-    const QString temp = dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".")
-                         + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
-    const int fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QString temp = temporaryBeside(path);
+    const int fd = sysOpen(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        throw FileError(QStringLiteral("Could not create file"));
-    bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(native(temp).constData(), native(path).constData()) != 0) {
+        throwPlatformError(errno);
+    int error = 0;
+    if (sysWriteAll(fd, bytes.constData(), bytes.size(), temp) != 0 || sysFsync(fd, temp) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && sysRename(temp, path) != 0)
+        error = errno;
+    if (error != 0) {
         ::unlink(native(temp).constData());
-        throw FileError(QStringLiteral("Could not write file"));
+        throwPlatformError(error);
     }
-    syncDirectory(dir);
+    try {
+        syncDirectory(QFileInfo(path).absolutePath());
+    } catch (const FileError& e) {
+        throw FileError(e.message(), e.code(), true);
+    }
+}
+
+void copyAtomically(const QString& source, const QString& dest) {
+    OpenedFile in = openRegularFile(source);
+    if (!in.isOpen())
+        throw FileError(in.failureText(), in.errorCode());
+    const QString temp = temporaryBeside(dest);
+    in.copyTo(temp);
+    if (sysRename(temp, dest) != 0) {
+        const int error = errno;
+        ::unlink(native(temp).constData());
+        throwPlatformError(error);
+    }
+    try {
+        syncDirectory(QFileInfo(dest).absolutePath());
+    } catch (const FileError& e) {
+        throw FileError(e.message(), e.code(), true);
+    }
+}
+
+bool isLeftoverTemporary(const QString& name) {
+    static const QLatin1String suffix(".tmp");
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(suffix) || name.size() < 1 + 1 + 32 + 4)
+        return false;
+    const qsizetype idAt = name.size() - suffix.size() - 32;
+    if (name.at(idAt - 1) != QLatin1Char('.'))
+        return false;
+    for (qsizetype i = idAt; i < idAt + 32; ++i) {
+        const QChar c = name.at(i);
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
 }
 
 OpenedFile::OpenedFile(OpenedFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size), m_failure(other.m_failure) {}
+    : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size), m_failure(other.m_failure), m_code(other.m_code) {}
 
 OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
     if (this != &other) {
@@ -92,6 +334,7 @@ OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
         m_size = other.m_size;
         m_failure = other.m_failure;
+        m_code = other.m_code;
     }
     return *this;
 }
@@ -102,6 +345,8 @@ OpenedFile::~OpenedFile() {
 }
 
 QString OpenedFile::failureText() const {
+    if (m_code != 0)
+        return qt_error_string(m_code);
     switch (m_failure) {
     case ReadFailure::missing: return QStringLiteral("The file does not exist");
     case ReadFailure::notRegular: return QStringLiteral("Not a regular file");
@@ -114,15 +359,18 @@ QString OpenedFile::failureText() const {
 OpenedFile openRegularFile(const QString& path) {
     OpenedFile file;
     // O_NONBLOCK keeps a pipe from blocking the open; it is refused by the fstat check anyway.
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = sysOpen(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        file.m_failure = (errno == ENOENT) ? ReadFailure::missing
-                         : (errno == ELOOP) ? ReadFailure::notRegular
+        const int error = errno;
+        file.m_failure = (error == ENOENT) ? ReadFailure::missing
+                         : (error == ELOOP) ? ReadFailure::notRegular
                                             : ReadFailure::unreadable;
+        file.m_code = (file.m_failure == ReadFailure::unreadable) ? error : 0;
         return file;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        file.m_code = errno;
         ::close(fd);
         return file;
     }
@@ -140,33 +388,38 @@ OpenedFile openRegularFile(const QString& path) {
 }
 
 qint64 OpenedFile::copyTo(const QString& dest) {
-    const int out = ::open(native(dest).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int out = sysOpen(dest, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0)
-        throw FileError(QStringLiteral("Could not create file"));
+        throwPlatformError(errno);
     ::fchmod(out, 0600);
     std::vector<char> buffer(1 << 20);
     qint64 total = 0;
-    bool ok = true;
+    int error = 0;
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ok = false;
+            error = errno;
             break;
         }
         if (n == 0)
             break;
-        if (!writeAll(out, buffer.data(), n)) {
-            ok = false;
+        if (sysWriteAll(out, buffer.data(), n, dest) != 0) {
+            error = errno;
             break;
         }
         total += n;
     }
-    ok = ok && ::fsync(out) == 0;
-    ok = (::close(out) == 0) && ok;
-    if (!ok)
-        throw FileError(QStringLiteral("Could not copy file"));
+    if (error == 0 && sysFsync(out, dest) != 0)
+        error = errno;
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        // A partial copy is worth nothing and may hold most of a full disk.
+        ::unlink(native(dest).constData());
+        throwPlatformError(error);
+    }
     return total;
 }
 
@@ -175,33 +428,76 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes) {
     OpenedFile file = openRegularFile(path);
     if (!file.isOpen()) {
         result.failure = file.failure();
+        result.code = file.errorCode();
         return result;
     }
     if (file.size() > maxBytes) {
         result.failure = ReadFailure::tooLarge;
         return result;
     }
+    // One byte beyond the size seen, so the end shows without growing the buffer.
     QByteArray data;
-    data.reserve(qsizetype(file.size()));
-    char buffer[65536];
+    data.resize(qsizetype(std::min<qint64>(file.size(), maxBytes) + 1));
+    qint64 filled = 0;
     for (;;) {
-        const ssize_t n = ::read(file.descriptor(), buffer, sizeof buffer);
+        if (filled == data.size()) {
+            // The file may grow after fstat; the limit holds for what we actually read.
+            if (filled >= maxBytes + 1)
+                break;
+            data.resize(qsizetype(std::min<qint64>(std::max<qint64>(filled * 2, 65536), maxBytes + 1)));
+        }
+        const ssize_t n = ::read(file.descriptor(), data.data() + filled, size_t(data.size() - filled));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            result.code = errno;
             return result;
         }
         if (n == 0)
             break;
-        data.append(buffer, qsizetype(n));
-        // The file may grow after fstat; the limit holds for what we actually read.
-        if (data.size() > maxBytes) {
-            result.failure = ReadFailure::tooLarge;
-            return result;
-        }
+        filled += n;
     }
+    if (filled > maxBytes) {
+        result.failure = ReadFailure::tooLarge;
+        return result;
+    }
+    data.truncate(qsizetype(filled));
     result.bytes = std::move(data);
     return result;
+}
+
+namespace {
+std::mutex g_locksMutex;
+std::vector<std::weak_ptr<FolderLock>> g_locks;
+} // namespace
+
+std::shared_ptr<FolderLock> lockFolder(const QString& path) {
+    const int fd = sysOpen(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throwPlatformError(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throwPlatformError(error);
+    }
+    std::lock_guard guard(g_locksMutex);
+    for (const auto& weak : g_locks)
+        if (auto held = weak.lock(); held && held->device == quint64(st.st_dev) && held->inode == quint64(st.st_ino)) {
+            ::close(fd);
+            return held;
+        }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            throw FolderInUse(QStringLiteral("The folder is in use by another program"), error);
+        throwPlatformError(error);
+    }
+    std::erase_if(g_locks, [](const std::weak_ptr<FolderLock>& w) { return w.expired(); });
+    auto lock = std::make_shared<FolderLock>(fd, quint64(st.st_dev), quint64(st.st_ino));
+    g_locks.push_back(lock);
+    return lock;
 }
 
 } // namespace common::files

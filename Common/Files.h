@@ -2,41 +2,127 @@
 
 // Files we keep: folders 0700, files 0600, atomic replace with fsync of the file and of
 // its folder. Files that come from outside are opened once without following links,
-// checked on that descriptor and read from it.
+// checked on that descriptor and read from it. Every failure carries the platform's reason.
+//
+// All system calls of this layer go through one seam (InjectedFaults), so tests can make
+// any of them fail, or stop the process in front of any of them.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace common::files {
 
 class FileError : public std::exception {
 public:
-    explicit FileError(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    explicit FileError(QString message, int code = 0, bool replaced = false)
+        : m_message(std::move(message)), m_utf8(m_message.toStdString()), m_code(code), m_replaced(replaced) {}
     const QString& message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_utf8.c_str(); }
+    // errno of the call that failed; 0 when the failure is not the platform's.
+    int code() const noexcept { return m_code; }
+    // The new file is in place and visible, but the folder fsync after the rename failed, so
+    // the rename may not survive a power cut.
+    bool replacedButNotDurable() const noexcept { return m_replaced; }
 
 private:
     QString m_message;
     std::string m_utf8;
+    int m_code = 0;
+    bool m_replaced = false;
 };
 
-// Creates the folder and any missing parents with mode 0700 (and tightens an existing one).
+// A FileError whose message is the platform's text for errno `code` ("No space left on device").
+[[noreturn]] void throwPlatformError(int code);
+
+// ---- the test seam ----
+
+enum class FileCall { status, open, write, fsync, rename, mkdir, unlink, list };
+
+// While one is alive, every system call of this layer first asks `decide` with the call and
+// the path it acts on (the destination of a rename or link, the file a write goes to).
+// A non-zero errno makes the call fail with that error without running it. Process-wide.
+class InjectedFaults {
+public:
+    using Decide = std::function<int(FileCall call, const QString& path)>;
+    explicit InjectedFaults(Decide decide);
+    ~InjectedFaults();
+    InjectedFaults(const InjectedFaults&) = delete;
+    InjectedFaults& operator=(const InjectedFaults&) = delete;
+};
+
+// ---- entries and folders ----
+
+struct EntryInfo {
+    enum class Kind { file, folder, link, other };
+    Kind kind = Kind::other;
+    qint64 size = 0;
+    unsigned mode = 0; // permission bits
+    unsigned owner = 0;
+    // Together these say whether the entry is still the very file seen before.
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool isPlainFile() const { return kind == Kind::file; }
+    bool sameFileAs(const EntryInfo& other) const {
+        return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs
+               && changedNs == other.changedNs;
+    }
+};
+
+// The entry itself (a link is reported as a link). Only ENOENT means absent: any other
+// failure (a folder that cannot be searched, a file where a folder should be) throws.
+std::optional<EntryInfo> entryStatus(const QString& path);
+// The same for what a link leads to.
+std::optional<EntryInfo> targetStatus(const QString& path);
+
+// Creates the folder and any missing parents with mode 0700. An existing folder keeps its
+// mode; an existing entry that is not a folder (a link included) is refused.
 void ensurePrivateDirectory(const QString& path);
 
+struct FolderEntry {
+    QString name;
+    bool isFolder = false;
+};
+
+// The entries of a folder, sorted by name. A folder that cannot be listed throws.
+QList<FolderEntry> listFolder(const QString& path);
+
+// Deletes a file or link; a missing one is no error.
+void removeFile(const QString& path);
+
+// Renames within one file system and makes the rename durable.
+void moveEntry(const QString& from, const QString& to);
+
+// fsync of a folder, so a rename inside it is durable. One failed attempt is retried.
+void syncDirectory(const QString& path);
+
 // Writes bytes to a temporary file beside path (0600), fsyncs it, renames it over path
-// and fsyncs the folder. On any failure the old file is untouched and the temporary removed.
+// and fsyncs the folder. Before the rename, any failure leaves the old file untouched and
+// removes the temporary; a failure after it throws with replacedButNotDurable().
 void writeAtomically(const QString& path, const QByteArray& bytes);
 
-// fsync of a folder, so a rename inside it is durable.
-void syncDirectory(const QString& path);
+// Replaces dest atomically with a copy of source, a regular file (never a link) in the same
+// file system, read through one descriptor.
+void copyAtomically(const QString& source, const QString& dest);
+
+// Whether name is a temporary left by writeAtomically (".<name>.<32 hex digits>.tmp").
+bool isLeftoverTemporary(const QString& name);
+
+// ---- reading ----
 
 enum class ReadFailure { missing, notRegular, tooLarge, unreadable };
 
 struct ReadResult {
     std::optional<QByteArray> bytes;
     ReadFailure failure = ReadFailure::unreadable;
+    int code = 0; // errno when the platform refused
 };
 
 // An outside file opened once without following links and checked on that descriptor.
@@ -53,10 +139,12 @@ public:
     int descriptor() const { return m_fd; }
     qint64 size() const { return m_size; }
     ReadFailure failure() const { return m_failure; }
+    int errorCode() const { return m_code; }
     QString failureText() const;
 
     // Streams the rest of the file into dest (created 0600, never following a link there),
-    // fsyncs it and returns the bytes copied. Throws FileError.
+    // fsyncs it and returns the bytes copied. On failure the partial dest is deleted and
+    // FileError thrown.
     qint64 copyTo(const QString& dest);
 
 private:
@@ -64,6 +152,7 @@ private:
     int m_fd = -1;
     qint64 m_size = 0;
     ReadFailure m_failure = ReadFailure::unreadable;
+    int m_code = 0;
 };
 
 // Opens path with O_NOFOLLOW and checks with fstat that it is a regular file. A link, a
@@ -73,5 +162,21 @@ OpenedFile openRegularFile(const QString& path);
 // Opens path once with O_NOFOLLOW, checks on that descriptor that it is a regular file of
 // at most maxBytes, and reads it from the same descriptor.
 ReadResult readRegularFile(const QString& path, qint64 maxBytes);
+
+// ---- one process per data folder ----
+
+// An advisory lock (flock) on a folder, shared by everything in this process that uses the
+// folder and released when the last holder lets go. Children started with exec never
+// inherit it.
+class FolderLock;
+
+// Thrown when another process holds the lock.
+class FolderInUse : public FileError {
+public:
+    using FileError::FileError;
+};
+
+// Takes (or shares, within this process) the lock of an existing folder.
+std::shared_ptr<FolderLock> lockFolder(const QString& path);
 
 } // namespace common::files

@@ -307,6 +307,16 @@ cj::Value ZaveDocument::toJson() const {
 
 QByteArray ZaveDocument::encoded() const { return cj::writeBytes(toJson(), {.pretty = false, .escapeSlashes = true}); }
 
+ZaveDocument ZaveDocument::decoded(const QByteArray& bytes) {
+    const cj::Value json = cj::parse(bytes);
+    const qint64 version = cj::required<qint64>(json, "schemaVersion");
+    if (version != currentSchemaVersion)
+        throw ZaveStoreError::unsupportedSchema(version);
+    ZaveDocument document = fromJson(json);
+    document.validate();
+    return document;
+}
+
 qint64 ZaveDocument::headerVersion(const QByteArray& bytes) {
     return cj::required<qint64>(cj::parse(bytes), "schemaVersion");
 }

@@ -69,6 +69,10 @@ struct ZaveDocument {
 
     // zave.json bytes: sorted keys, compact, ISO 8601 dates.
     QByteArray encoded() const;
+    // Reads zave.json bytes: the schemaVersion header first (another version than 1 throws
+    // unsupportedSchema whatever else the file holds), then the whole document, then
+    // validate(). Malformed or mistyped content throws DecodingError.
+    static ZaveDocument decoded(const QByteArray& bytes);
     // Reads only the schemaVersion header; throws DecodingError when it is missing or not an integer.
     static qint64 headerVersion(const QByteArray& bytes);
 };

@@ -1,45 +1,37 @@
 #include "Veltrane/Store/ZaveStore.h"
 
 #include "Common/Clock.h"
+#include "Common/DataFolder.h"
 #include "Common/Dates.h"
-#include "Common/Digest.h"
 #include "Common/Files.h"
 #include "Common/Logging.h"
 #include "Common/UuidText.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrent>
 #include <qcoro/qcorofuture.h>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace cj = common::json;
-using common::files::FileError;
+namespace files = common::files;
+using files::EntryInfo;
+using files::FileError;
 
 namespace {
 
 const QString kDocument = QStringLiteral("zave.json");
 const QString kPrevious = QStringLiteral("zave.previous.json");
 const QString kNotRegular = QStringLiteral("Choose a regular file, not a folder or file link");
+const QString kNotOpened = QStringLiteral("Saved music could not be opened. No files were replaced. ");
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-// lstat: the entry itself, never what a link points at.
-std::optional<struct stat> entryStatus(const QString& path) {
-    struct stat st {};
-    if (::lstat(native(path).constData(), &st) != 0)
-        return std::nullopt;
-    return st;
-}
-
-bool entryExists(const QString& path) { return entryStatus(path).has_value(); }
-
-bool isPlainFile(const struct stat& st) { return S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode); }
+// Absent only when the platform says so; an entry we cannot look at is an error.
+std::optional<EntryInfo> storeEntry(const QString& path) { return files::entryStatus(path); }
 
 QString describe(const std::exception& e) {
     if (const auto* user = dynamic_cast<const common::UserFacingError*>(&e))
@@ -50,25 +42,16 @@ QString describe(const std::exception& e) {
 }
 
 QByteArray readWhole(const QString& path, qint64 limit) {
-    const auto read = common::files::readRegularFile(path, limit);
+    const auto read = files::readRegularFile(path, limit);
     if (read.bytes)
         return *read.bytes;
-    if (read.failure == common::files::ReadFailure::tooLarge)
+    if (read.failure == files::ReadFailure::tooLarge)
         throw ZaveStoreError::importTooLarge();
-    if (read.failure == common::files::ReadFailure::missing)
+    if (read.failure == files::ReadFailure::missing)
         throw FileError(QStringLiteral("The file “%1” couldn’t be opened because there is no such file.").arg(QFileInfo(path).fileName()));
+    if (read.code != 0)
+        throw FileError(QStringLiteral("The file “%1” couldn’t be opened: %2").arg(QFileInfo(path).fileName(), qt_error_string(read.code)), read.code);
     throw FileError(QStringLiteral("The file “%1” couldn’t be opened.").arg(QFileInfo(path).fileName()));
-}
-
-void removeIfPresent(const QString& path) {
-    if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
-        throw FileError(QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-void moveInto(const QString& from, const QString& to) {
-    if (::rename(native(from).constData(), native(to).constData()) != 0)
-        throw FileError(QString::fromLocal8Bit(std::strerror(errno)));
-    common::files::syncDirectory(QFileInfo(to).absolutePath());
 }
 
 QDateTime nowWholeSeconds() { return common::dates::wholeSeconds(common::Clock::shared().now()); }
@@ -85,26 +68,86 @@ auto storeErrorsOrUnavailable(F&& body) {
     }
 }
 
+QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
+
+// A root that is a link is followed only when the link and the folder it leads to are the
+// user's own: then saving works exactly as in a plain folder.
+QString resolvedRoot(const QString& candidate) {
+    const auto st = storeEntry(candidate);
+    if (!st || st->kind == EntryInfo::Kind::folder)
+        return candidate;
+    if (st->kind == EntryInfo::Kind::link) {
+        const auto target = files::targetStatus(candidate);
+        if (st->owner != ::geteuid() || !target || target->kind != EntryInfo::Kind::folder || target->owner != ::geteuid())
+            throw ZaveStoreError::unavailable(QStringLiteral("The data folder is a link that does not lead to a folder of yours"));
+        return QFileInfo(candidate).canonicalFilePath();
+    }
+    files::throwPlatformError(ENOTDIR);
+}
+
 } // namespace
+
+const QString ZaveStoreCore::inUseMessage = QStringLiteral(
+    "Saved music is open in another copy of Veltrane. No files were replaced. Close the other copy, then retry.");
 
 ZaveStoreCore::ZaveStoreCore(std::optional<QString> rootDirectory) : m_rootOverride(std::move(rootDirectory)) {}
 
 QString ZaveStoreCore::root() const {
-    if (m_rootOverride)
-        return QDir::cleanPath(QDir(*m_rootOverride).absolutePath());
-    const QByteArray env = qgetenv("VELTRANE_DATA_DIR");
-    if (!env.isEmpty())
-        return QDir::cleanPath(QDir(QString::fromLocal8Bit(env)).absolutePath());
-    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
-    if (locations.isEmpty())
-        throw ZaveStoreError::unavailable(QStringLiteral("Application Support could not be located"));
-    return locations.first() + QStringLiteral("/Veltrane");
+    try {
+        if (m_rootOverride)
+            return resolvedRoot(cleanAbsolute(*m_rootOverride));
+        const QString data = common::datafolder::location();
+        if (data.isEmpty())
+            throw ZaveStoreError::unavailable(QStringLiteral("Application Support could not be located"));
+        QString candidate = data + QStringLiteral("/Veltrane");
+        // Earlier builds kept the store in a folder named after the executable; it stays in
+        // use, in place, until the common folder exists.
+        if (!common::datafolder::isOverridden() && !storeEntry(candidate)) {
+            const QString legacy = common::datafolder::legacyLocation();
+            if (!legacy.isEmpty()) {
+                const QString old = legacy + QStringLiteral("/Veltrane");
+                const auto st = storeEntry(old);
+                if (st && st->kind == EntryInfo::Kind::folder)
+                    candidate = old;
+            }
+        }
+        return resolvedRoot(candidate);
+    } catch (const FileError& e) {
+        throw ZaveStoreError::unavailable(e.message());
+    }
 }
 
-QString ZaveStoreCore::directory(const QString& name) const {
-    const QString path = name.isEmpty() ? root() : root() + QLatin1Char('/') + name;
+QString ZaveStoreCore::dataFolder() const {
+    if (m_rootOverride)
+        return QFileInfo(cleanAbsolute(*m_rootOverride)).path();
+    const QString data = common::datafolder::location();
+    if (data.isEmpty())
+        throw ZaveStoreError::unavailable(QStringLiteral("Application Support could not be located"));
+    return data;
+}
+
+void ZaveStoreCore::holdLock() {
+    if (m_lock)
+        return;
+    const QString folder = dataFolder();
     try {
-        common::files::ensurePrivateDirectory(path);
+        files::ensurePrivateDirectory(folder);
+        m_lock = files::lockFolder(folder);
+    } catch (const files::FolderInUse&) {
+        // Whatever this process read may be stale now: it must load again before writing.
+        m_mayWrite = false;
+        throw ZaveStoreError::recoveryRequired(inUseMessage);
+    } catch (const FileError& e) {
+        throw ZaveStoreError::unavailable(e.message());
+    }
+}
+
+QString ZaveStoreCore::directory(const QString& name) {
+    const QString base = root();
+    holdLock();
+    const QString path = name.isEmpty() ? base : base + QLatin1Char('/') + name;
+    try {
+        files::ensurePrivateDirectory(path);
     } catch (const FileError& e) {
         throw ZaveStoreError::unavailable(e.message());
     }
@@ -113,21 +156,23 @@ QString ZaveStoreCore::directory(const QString& name) const {
 
 ZaveDocument ZaveStoreCore::decode(const QString& path) const { return decodeBytes(readWhole(path, maximumMetadataBytes)); }
 
-ZaveDocument ZaveStoreCore::decodeBytes(const QByteArray& bytes) const {
-    const cj::Value json = cj::parse(bytes);
-    const qint64 version = cj::required<qint64>(json, "schemaVersion");
-    if (version != ZaveDocument::currentSchemaVersion)
-        throw ZaveStoreError::unsupportedSchema(version);
-    ZaveDocument document = ZaveDocument::fromJson(json);
-    document.validate();
-    return document;
+ZaveDocument ZaveStoreCore::decodeBytes(const QByteArray& bytes) const { return ZaveDocument::decoded(bytes); }
+
+void ZaveStoreCore::rememberWritten(const QString& current) {
+    try {
+        m_knownGood = storeEntry(current);
+    } catch (const FileError&) {
+        m_knownGood.reset();
+    }
 }
 
 // ---- document files ----
 
 ZaveStoreLoad ZaveStoreCore::load() {
     m_mayWrite = false;
+    m_knownGood.reset();
     const QString base = root();
+    holdLock();
     const QString current = base + QLatin1Char('/') + kDocument;
     const QString previous = base + QLatin1Char('/') + kPrevious;
 
@@ -139,22 +184,36 @@ ZaveStoreLoad ZaveStoreCore::load() {
         result.hasRecoverableBackup = false;
     }
 
-    if (entryExists(current)) {
+    // Only "no such file" means there is nothing: a folder we may not search or a file we
+    // may not look at pauses writing, so a first-start save can never replace real music.
+    std::optional<EntryInfo> currentEntry, previousEntry;
+    try {
+        currentEntry = storeEntry(current);
+        if (!currentEntry)
+            previousEntry = storeEntry(previous);
+    } catch (const FileError& e) {
+        throw ZaveStoreError::recoveryRequired(kNotOpened + e.message());
+    }
+
+    if (currentEntry) {
         try {
             result.document = decode(current);
         } catch (const ZaveStoreError&) {
             throw;
         } catch (const std::exception& e) {
-            throw ZaveStoreError::recoveryRequired(QStringLiteral("Saved music could not be opened. No files were replaced. ")
-                                                   + describe(e));
+            throw ZaveStoreError::recoveryRequired(kNotOpened + describe(e));
         }
+        if (currentEntry->isPlainFile())
+            m_knownGood = currentEntry;
         m_mayWrite = true;
+        sweepLeftovers(base);
         return result;
     }
-    if (entryExists(previous))
+    if (previousEntry)
         throw ZaveStoreError::recoveryRequired(QStringLiteral(
             "Saved music needs recovery. No files were replaced. Use Restore previous save, or retry after device storage becomes available."));
     m_mayWrite = true;
+    sweepLeftovers(base);
     return result;
 }
 
@@ -185,25 +244,27 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
         const QString current = base + QLatin1Char('/') + kDocument;
         const QString previous = base + QLatin1Char('/') + kPrevious;
 
-        common::files::writeAtomically(staged, bytes);
-        step("staged");
+        files::writeAtomically(staged, bytes);
         (void)decode(staged);
-        step("verified");
-        if (entryExists(current)) {
-            // The current file must read cleanly before it may become the backup. Bytes
-            // identical to what this store last wrote and verified are known to.
-            const QByteArray existing = readWhole(current, maximumMetadataBytes);
-            if (m_lastWrittenDigest.isEmpty() || common::digest::sha256(existing) != m_lastWrittenDigest)
-                (void)decodeBytes(existing);
-            common::files::writeAtomically(previous, existing);
-            step("backedUp");
+        if (const auto existing = storeEntry(current)) {
+            // The current file must read cleanly before it may become the backup; the very
+            // file this store last wrote or loaded and checked is known to.
+            if (!(m_knownGood && existing->isPlainFile() && existing->sameFileAs(*m_knownGood)))
+                (void)decode(current);
+            files::copyAtomically(current, previous);
         }
-        common::files::writeAtomically(current, bytes);
-        step("replaced");
-        m_lastWrittenDigest = common::digest::sha256(bytes);
+        try {
+            files::writeAtomically(current, bytes);
+        } catch (const FileError& e) {
+            // zave.json already holds the new bytes; only the folder entry may not survive a
+            // power cut. Failing here would make the retry push the older backup out.
+            if (!e.replacedButNotDurable())
+                throw;
+            qCWarning(lcStore) << "saved, but the folder could not be synced:" << e.message();
+        }
+        rememberWritten(current);
         m_lastSavedRevision = revision;
         ::unlink(native(staged).constData());
-        step("cleaned");
     });
 }
 
@@ -213,23 +274,77 @@ ZaveDocument ZaveStoreCore::restorePreviousSave() {
     const QString previous = base + QLatin1Char('/') + kPrevious;
     const QByteArray restored = readWhole(previous, maximumMetadataBytes);
     ZaveDocument document = decodeBytes(restored);
-    if (entryExists(current)) {
-        const QString recoveries = directory(QStringLiteral("Recoveries"));
-        try {
-            const auto read = common::files::readRegularFile(current, maximumMetadataBytes * 4);
-            if (!read.bytes)
-                throw FileError(QStringLiteral("unreadable"));
-            common::files::writeAtomically(
-                recoveries + QLatin1Char('/') + common::uuids::upper(QUuid::createUuid()) + QStringLiteral(".json"), *read.bytes);
-        } catch (const std::exception&) {
-            throw ZaveStoreError::unavailable(QStringLiteral("The current file could not be preserved for recovery"));
+    holdLock();
+    // Whatever sits at zave.json (a file of any size, a link, a pipe, a folder) is moved
+    // aside whole by a rename, so nothing can make the way back a dead end.
+    try {
+        if (storeEntry(current)) {
+            const QString aside = directory(QStringLiteral("Recoveries")) + QLatin1Char('/')
+                                  + common::uuids::upper(QUuid::createUuid()) + QStringLiteral(".json");
+            try {
+                files::moveEntry(current, aside);
+            } catch (const FileError& e) {
+                if (!e.replacedButNotDurable())
+                    throw;
+            }
         }
+    } catch (const std::exception&) {
+        throw ZaveStoreError::unavailable(QStringLiteral("The current file could not be preserved for recovery"));
     }
-    common::files::writeAtomically(current, restored);
-    m_lastWrittenDigest = common::digest::sha256(restored);
+    try {
+        files::writeAtomically(current, restored);
+    } catch (const FileError& e) {
+        if (!e.replacedButNotDurable())
+            throw;
+    }
+    rememberWritten(current);
     m_mayWrite = true;
     m_lastSavedRevision = 0;
     return document;
+}
+
+void ZaveStoreCore::sweepLeftovers(const QString& base) {
+    const auto sweep = [](const QString& folder, const std::function<bool(const QString&)>& isLeftover) {
+        try {
+            const auto st = storeEntry(folder);
+            if (!st || st->kind != EntryInfo::Kind::folder)
+                return;
+            for (const auto& entry : files::listFolder(folder))
+                if (!entry.isFolder && isLeftover(entry.name))
+                    files::removeFile(folder + QLatin1Char('/') + entry.name);
+        } catch (const std::exception& e) {
+            qCWarning(lcStore) << "could not clear leftovers in" << folder << describe(e);
+        }
+    };
+    const auto temporary = [](const QString& name) { return files::isLeftoverTemporary(name); };
+    QStringList folders{base};
+    for (const char* name : {"Staging", "Recoveries", "Assets", "AudioImports", "FileImports", "Captures",
+                             "PendingSeparation", "Waveforms", "Exports"})
+        folders << base + QLatin1Char('/') + QLatin1String(name);
+    try {
+        const QString kits = base + QStringLiteral("/KitDecode");
+        if (const auto st = storeEntry(kits); st && st->kind == EntryInfo::Kind::folder)
+            for (const auto& entry : files::listFolder(kits))
+                if (entry.isFolder)
+                    folders << kits + QLatin1Char('/') + entry.name;
+    } catch (const std::exception& e) {
+        qCWarning(lcStore) << "could not list kit folders" << describe(e);
+    }
+    for (const QString& folder : folders)
+        sweep(folder, temporary);
+
+    // A staged copy is worth keeping only while an import journal names it: recovery then
+    // moves it into Assets. Everything else (verification copies, copies of imports that
+    // failed before their journal) is dead weight that can fill the disk.
+    sweep(base + QStringLiteral("/Staging"), [&](const QString& name) {
+        const QString id = name.section(QLatin1Char('.'), 0, 0);
+        if (!common::uuids::parse(id) || id != id.toLower())
+            return true;
+        for (const char* journals : {"AudioImports", "FileImports"})
+            if (storeEntry(base + QLatin1Char('/') + QLatin1String(journals) + QLatin1Char('/') + id + QStringLiteral(".json")))
+                return false;
+        return true;
+    });
 }
 
 // ---- imports, assets and journals ----
@@ -252,13 +367,14 @@ ZaveAsset ZaveStoreCore::importFile(const QString& sourcePath, ZaveAssetKind kin
     const QString staged = staging + QLatin1Char('/') + asset.internalFilename();
     const QString target = assets + QLatin1Char('/') + asset.internalFilename();
 
-    // The source is opened once, without following links, and copied from that descriptor.
+    // The source is opened once, without following links, and copied from that descriptor;
+    // a copy that fails part way is deleted.
     storeErrorsOrUnavailable([&] {
-        common::files::OpenedFile source = common::files::openRegularFile(sourcePath);
+        files::OpenedFile source = files::openRegularFile(sourcePath);
         if (!source.isOpen()) {
-            if (source.failure() == common::files::ReadFailure::notRegular)
+            if (source.failure() == files::ReadFailure::notRegular)
                 throw ZaveStoreError::invalidDocument(kNotRegular);
-            throw FileError(source.failureText());
+            throw FileError(source.failureText(), source.errorCode());
         }
         if (kind == ZaveAssetKind::audio && source.size() > maximumAudioImportBytes)
             throw ZaveStoreError::importTooLarge();
@@ -266,13 +382,18 @@ ZaveAsset ZaveStoreCore::importFile(const QString& sourcePath, ZaveAssetKind kin
     });
 
     return storeErrorsOrUnavailable([&] {
-        const auto st = entryStatus(staged);
-        if (!st || !isPlainFile(*st))
-            throw ZaveStoreError::invalidDocument(kNotRegular);
-        ::chmod(native(staged).constData(), 0600);
-        asset.byteCount = st->st_size;
-        journalImport(asset);
-        moveInto(staged, target);
+        try {
+            const auto st = storeEntry(staged);
+            if (!st || !st->isPlainFile())
+                throw ZaveStoreError::invalidDocument(kNotRegular);
+            ::chmod(native(staged).constData(), 0600);
+            asset.byteCount = st->size;
+            journalImport(asset);
+        } catch (...) {
+            dropUnjournalledCopy(asset, staged);
+            throw;
+        }
+        files::moveEntry(staged, target);
         return asset;
     });
 }
@@ -285,31 +406,50 @@ ZaveAsset ZaveStoreCore::preservePastedPayload(const QByteArray& data) {
     ZaveAsset asset{QUuid::createUuid(),  ZaveAssetKind::pwaPayload, QStringLiteral("Shared strum.txt"),
                     QStringLiteral("txt"), data.size(),               nowWholeSeconds()};
     const QString staged = directory(QStringLiteral("Staging")) + QLatin1Char('/') + asset.internalFilename();
-    common::files::writeAtomically(staged, data);
-    journalImport(asset);
-    moveInto(staged, directory(QStringLiteral("Assets")) + QLatin1Char('/') + asset.internalFilename());
+    files::writeAtomically(staged, data);
+    try {
+        journalImport(asset);
+    } catch (...) {
+        dropUnjournalledCopy(asset, staged);
+        throw;
+    }
+    files::moveEntry(staged, directory(QStringLiteral("Assets")) + QLatin1Char('/') + asset.internalFilename());
     return asset;
 }
 
+QString ZaveStoreCore::journalPath(const ZaveAsset& asset) const {
+    return root() + (asset.kind == ZaveAssetKind::audio ? QStringLiteral("/AudioImports/") : QStringLiteral("/FileImports/"))
+           + common::uuids::lower(asset.id) + QStringLiteral(".json");
+}
+
+void ZaveStoreCore::dropUnjournalledCopy(const ZaveAsset& asset, const QString& staged) const {
+    // Without its journal nothing will ever use the staged copy, and it may be large.
+    try {
+        if (!storeEntry(journalPath(asset)))
+            files::removeFile(staged);
+    } catch (const std::exception& e) {
+        qCWarning(lcStore) << "could not remove a failed import copy:" << describe(e);
+    }
+}
+
 void ZaveStoreCore::journalImport(const ZaveAsset& asset) {
-    const QString folder = directory(asset.kind == ZaveAssetKind::audio ? QStringLiteral("AudioImports")
-                                                                        : QStringLiteral("FileImports"));
-    common::files::writeAtomically(folder + QLatin1Char('/') + common::uuids::lower(asset.id) + QStringLiteral(".json"),
-                                   cj::writeBytes(asset.toJson()));
+    (void)directory(asset.kind == ZaveAssetKind::audio ? QStringLiteral("AudioImports") : QStringLiteral("FileImports"));
+    files::writeAtomically(journalPath(asset), cj::writeBytes(asset.toJson()));
 }
 
 QList<ZaveAsset> ZaveStoreCore::pendingImports(const QString& folderName, std::initializer_list<ZaveAssetKind> allowed) {
     if (!m_mayWrite)
         throw ZaveStoreError::recoveryRequired(QStringLiteral("Open saved music before recovering imports."));
     const QString folder = directory(folderName);
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                     QDir::Name);
     QList<ZaveAsset> kept;
-    for (const QString& name : names) {
+    for (const auto& entry : files::listFolder(folder)) {
+        if (entry.isFolder)
+            continue;
+        const QString& name = entry.name;
         const QFileInfo info(name);
         if (info.suffix() != QLatin1String("json"))
             continue;
-        const auto read = common::files::readRegularFile(folder + QLatin1Char('/') + name, maximumJournalBytes);
+        const auto read = files::readRegularFile(folder + QLatin1Char('/') + name, maximumJournalBytes);
         if (!read.bytes)
             continue;
         ZaveAsset asset;
@@ -323,12 +463,20 @@ QList<ZaveAsset> ZaveStoreCore::pendingImports(const QString& folderName, std::i
             continue;
 
         const QString target = directory(QStringLiteral("Assets")) + QLatin1Char('/') + asset.internalFilename();
-        if (!entryExists(target)) {
-            const QString staged = directory(QStringLiteral("Staging")) + QLatin1Char('/') + asset.internalFilename();
-            const auto st = entryStatus(staged);
-            if (!st || !isPlainFile(*st) || st->st_size != asset.byteCount)
+        const QString staged = directory(QStringLiteral("Staging")) + QLatin1Char('/') + asset.internalFilename();
+        // An entry we cannot look at is skipped, never overwritten.
+        std::optional<EntryInfo> existing, copy;
+        try {
+            existing = storeEntry(target);
+            if (!existing)
+                copy = storeEntry(staged);
+        } catch (const FileError&) {
+            continue;
+        }
+        if (!existing) {
+            if (!copy || !copy->isPlainFile() || copy->size != asset.byteCount)
                 continue;
-            storeErrorsOrUnavailable([&] { moveInto(staged, target); });
+            storeErrorsOrUnavailable([&] { files::moveEntry(staged, target); });
         }
         try {
             (void)assetURL(asset);
@@ -352,8 +500,8 @@ void ZaveStoreCore::acknowledgeAudioImport(const QUuid& assetID) {
     const ZaveDocument saved = decode(root() + QLatin1Char('/') + kDocument);
     if (!saved.audioLibraryHoldsAsset(assetID))
         return;
-    removeIfPresent(directory(QStringLiteral("AudioImports")) + QLatin1Char('/') + common::uuids::lower(assetID)
-                    + QStringLiteral(".json"));
+    files::removeFile(directory(QStringLiteral("AudioImports")) + QLatin1Char('/') + common::uuids::lower(assetID)
+                      + QStringLiteral(".json"));
 }
 
 void ZaveStoreCore::acknowledgeFileImport(const QUuid& assetID) {
@@ -365,23 +513,20 @@ void ZaveStoreCore::acknowledgeFileImport(const QUuid& assetID) {
                           || saved.chartLibraryHoldsAsset(assetID);
     if (!inAssets || !recorded)
         return;
-    removeIfPresent(directory(QStringLiteral("FileImports")) + QLatin1Char('/') + common::uuids::lower(assetID)
-                    + QStringLiteral(".json"));
+    files::removeFile(directory(QStringLiteral("FileImports")) + QLatin1Char('/') + common::uuids::lower(assetID)
+                      + QStringLiteral(".json"));
 }
 
 QString ZaveStoreCore::assetURL(const ZaveAsset& asset) const {
     if (!asset.isSafeReference())
         throw ZaveStoreError::invalidDocument(QStringLiteral("Unsafe asset reference"));
     const QString path = root() + QStringLiteral("/Assets/") + asset.internalFilename();
-    struct stat st {};
-    if (::lstat(native(path).constData(), &st) != 0) {
-        if (errno == ENOENT)
-            throw ZaveStoreError::missingAsset();
-        throw FileError(QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    if (!isPlainFile(st))
+    const auto st = storeEntry(path);
+    if (!st)
+        throw ZaveStoreError::missingAsset();
+    if (!st->isPlainFile())
         throw ZaveStoreError::invalidDocument(QStringLiteral("Asset is not a regular app-owned file"));
-    if (st.st_size != asset.byteCount)
+    if (st->size != asset.byteCount)
         throw ZaveStoreError::invalidDocument(QStringLiteral("Original asset size changed"));
     return path;
 }
@@ -466,7 +611,7 @@ ZaveCaptureTicket ZaveStoreCore::prepareCapture(ZaveRecordingPurpose purpose, co
         throw ZaveStoreError::importTooLarge();
     const QString folder = directory(QStringLiteral("Captures"));
     const QString stem = folder + QLatin1Char('/') + common::uuids::lower(manifest.id);
-    common::files::writeAtomically(stem + QStringLiteral(".json"), bytes);
+    files::writeAtomically(stem + QStringLiteral(".json"), bytes);
     return {manifest, QUrl::fromLocalFile(stem + QStringLiteral(".caf"))};
 }
 
@@ -475,23 +620,27 @@ QString ZaveStoreCore::captureAudioURL(const QUuid& captureID) const {
     const QString name = common::uuids::lower(captureID) + QStringLiteral(".caf");
     for (const QString folder : {QStringLiteral("Assets"), QStringLiteral("Captures")}) {
         const QString candidate = base + QLatin1Char('/') + folder + QLatin1Char('/') + name;
-        const auto st = entryStatus(candidate);
-        if (st && isPlainFile(*st) && st->st_size > 0)
-            return candidate;
+        try {
+            const auto st = storeEntry(candidate);
+            if (st && st->isPlainFile() && st->size > 0)
+                return candidate;
+        } catch (const FileError&) {
+            // A file whose attributes cannot be read does not qualify.
+        }
     }
     throw ZaveStoreError::missingAsset();
 }
 
 QList<ZaveCaptureManifest> ZaveStoreCore::pendingCaptures() {
     const QString folder = directory(QStringLiteral("Captures"));
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                     QDir::Name);
     QList<ZaveCaptureManifest> kept;
-    for (const QString& name : names) {
-        const QFileInfo info(name);
+    for (const auto& entry : files::listFolder(folder)) {
+        if (entry.isFolder)
+            continue;
+        const QFileInfo info(entry.name);
         if (info.suffix() != QLatin1String("json"))
             continue;
-        const auto read = common::files::readRegularFile(folder + QLatin1Char('/') + name, maximumManifestBytes);
+        const auto read = files::readRegularFile(folder + QLatin1Char('/') + entry.name, maximumManifestBytes);
         if (!read.bytes)
             continue;
         try {
@@ -522,12 +671,12 @@ ZaveAsset ZaveStoreCore::finalizeCapture(const ZaveCaptureManifest& manifest) {
     const QString target = directory(QStringLiteral("Assets")) + QLatin1Char('/') + stem + QStringLiteral(".caf");
     if (audio != target) {
         ::chmod(native(audio).constData(), 0600);
-        moveInto(audio, target);
+        files::moveEntry(audio, target);
     }
-    const auto st = entryStatus(target);
+    const auto st = storeEntry(target);
     if (!st)
-        throw FileError(QString::fromLocal8Bit(std::strerror(errno)));
-    return {manifest.id, ZaveAssetKind::recording, manifest.title, QStringLiteral("caf"), qint64(st->st_size),
+        files::throwPlatformError(ENOENT);
+    return {manifest.id, ZaveAssetKind::recording, manifest.title, QStringLiteral("caf"), st->size,
             manifest.createdAt};
 }
 
@@ -538,8 +687,8 @@ void ZaveStoreCore::acknowledgeCapture(const QUuid& captureID) {
                              return r.id == captureID && r.assetID == captureID;
                          });
     if (held)
-        removeIfPresent(directory(QStringLiteral("Captures")) + QLatin1Char('/') + common::uuids::lower(captureID)
-                        + QStringLiteral(".json"));
+        files::removeFile(directory(QStringLiteral("Captures")) + QLatin1Char('/') + common::uuids::lower(captureID)
+                          + QStringLiteral(".json"));
 }
 
 // ---- generated stems ----
@@ -552,17 +701,16 @@ QString ZaveStoreCore::separationStagingRoot() {
 
 void ZaveStoreCore::clearAbandonedSeparationWork() {
     const QString folder = directory(QStringLiteral("SeparationWork"));
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                     QDir::Name);
     const QString prefix = QStringLiteral("separation-");
-    for (const QString& name : names) {
+    for (const auto& listed : files::listFolder(folder)) {
+        const QString& name = listed.name;
         if (!name.startsWith(prefix) || !common::uuids::parse(name.mid(prefix.size())))
             continue;
         const QString entry = folder + QLatin1Char('/') + name;
-        const auto st = entryStatus(entry);
+        const auto st = storeEntry(entry);
         if (!st)
-            throw FileError(QString::fromLocal8Bit(std::strerror(errno)));
-        if (S_ISDIR(st->st_mode) && !QDir(entry).removeRecursively())
+            files::throwPlatformError(ENOENT);
+        if (st->kind == EntryInfo::Kind::folder && !QDir(entry).removeRecursively())
             throw FileError(QStringLiteral("Could not delete ") + name);
     }
 }
@@ -583,18 +731,19 @@ ZaveGeneratedStemGroup ZaveStoreCore::stageGeneratedStems(const QStringList& ste
     const QByteArray bytes = cj::writeBytes(group.toJson());
     if (bytes.size() > maximumStemJournalBytes)
         throw ZaveStoreError::importTooLarge();
-    common::files::writeAtomically(directory(QStringLiteral("PendingSeparation")) + QLatin1Char('/')
-                                       + common::uuids::upper(group.project.id) + QStringLiteral(".json"),
-                                   bytes);
+    files::writeAtomically(directory(QStringLiteral("PendingSeparation")) + QLatin1Char('/')
+                               + common::uuids::upper(group.project.id) + QStringLiteral(".json"),
+                           bytes);
     return group;
 }
 
 QList<ZaveGeneratedStemGroup> ZaveStoreCore::pendingGeneratedStems() {
     const QString folder = directory(QStringLiteral("PendingSeparation"));
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                     QDir::Name);
     QList<ZaveGeneratedStemGroup> groups;
-    for (const QString& name : names) {
+    for (const auto& entry : files::listFolder(folder)) {
+        if (entry.isFolder)
+            continue;
+        const QString& name = entry.name;
         const QFileInfo info(name);
         if (info.suffix() != QLatin1String("json"))
             continue;
@@ -623,8 +772,8 @@ void ZaveStoreCore::acknowledgeGeneratedStems(const ZaveGeneratedStemGroup& grou
         throw ZaveStoreError::invalidDocument(QStringLiteral("Generated stems have not been durably saved"));
     for (const auto& asset : group.assets)
         acknowledgeAudioImport(asset.id);
-    removeIfPresent(directory(QStringLiteral("PendingSeparation")) + QLatin1Char('/')
-                    + common::uuids::upper(group.project.id) + QStringLiteral(".json"));
+    files::removeFile(directory(QStringLiteral("PendingSeparation")) + QLatin1Char('/')
+                      + common::uuids::upper(group.project.id) + QStringLiteral(".json"));
 }
 
 // ---- kit decode, waveforms, exports ----
@@ -640,7 +789,7 @@ QStringList ZaveStoreCore::kitSampleURLs(const ZaveKitPayload& payload) {
         const QString extension = magic == "RIFF" ? QStringLiteral("wav") : magic == "FORM" ? QStringLiteral("aiff")
                                                                                             : QStringLiteral("caf");
         const QString file = folder + QStringLiteral("/sample-") + QString::number(n) + QLatin1Char('.') + extension;
-        common::files::writeAtomically(file, sample);
+        files::writeAtomically(file, sample);
         urls.append(file);
     }
     return urls;
@@ -649,7 +798,7 @@ QStringList ZaveStoreCore::kitSampleURLs(const ZaveKitPayload& payload) {
 std::optional<ZaveWaveform> ZaveStoreCore::waveform(const ZaveAsset& asset) {
     const QString file = directory(QStringLiteral("Waveforms")) + QLatin1Char('/') + common::uuids::lower(asset.id)
                          + QStringLiteral(".json");
-    const auto read = common::files::readRegularFile(file, maximumWaveformBytes);
+    const auto read = files::readRegularFile(file, maximumWaveformBytes);
     if (!read.bytes)
         return std::nullopt;
     try {
@@ -667,7 +816,7 @@ void ZaveStoreCore::cacheWaveform(const ZaveWaveform& waveform, const ZaveAsset&
     if (!m_mayWrite || !waveform.matches(asset))
         throw ZaveStoreError::invalidDocument(QStringLiteral("Waveform asset changed"));
     waveform.info.validate();
-    common::files::writeAtomically(directory(QStringLiteral("Waveforms")) + QLatin1Char('/')
+    files::writeAtomically(directory(QStringLiteral("Waveforms")) + QLatin1Char('/')
                                        + common::uuids::lower(asset.id) + QStringLiteral(".json"),
                                    cj::writeBytes(waveform.toJson()));
 }
@@ -677,7 +826,7 @@ QString ZaveStoreCore::writeJSONExport(const QByteArray& data) {
         throw ZaveStoreError::importTooLarge();
     const QString file = directory(QStringLiteral("Exports")) + QLatin1Char('/') + common::uuids::lower(QUuid::createUuid())
                          + QStringLiteral(".json");
-    common::files::writeAtomically(file, data);
+    files::writeAtomically(file, data);
     return file;
 }
 

@@ -4,6 +4,7 @@
 // synchronously; ZaveStore is the actor that runs it on its own thread, one operation at a
 // time, awaited with co_await.
 
+#include "Common/Files.h"
 #include "Veltrane/Model/ZaveAsset.h"
 #include "Veltrane/Store/ZaveDocument.h"
 #include "Veltrane/AudioLibrary/ZaveWaveform.h"
@@ -21,6 +22,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The separation that asked for staging was cancelled before all stems were stored.
@@ -45,9 +47,12 @@ public:
     static constexpr qint64 maximumWaveformBytes = 262'144;
     static constexpr qint64 maximumStemFrames = 79'380'000;
 
-    // rootDirectory: a folder to use instead of the application data folder (tests). The
-    // VELTRANE_DATA_DIR environment variable, when set, takes the place of the data folder.
+    // rootDirectory: a folder to use instead of "Veltrane" in the app's data folder (tests).
+    // The data folder is ~/.local/share/Veltrane, or VELTRANE_DATA_DIR when that is set.
     explicit ZaveStoreCore(std::optional<QString> rootDirectory = std::nullopt);
+
+    // Shown when another process holds the data folder.
+    static const QString inUseMessage;
 
     // Document files.
     ZaveStoreLoad load();
@@ -86,28 +91,37 @@ public:
 
     bool mayWrite() const { return m_mayWrite; }
     quint64 lastSavedRevision() const { return m_lastSavedRevision; }
-    // Throws unavailable when no data folder can be found. Never creates anything.
+    // Throws unavailable when no data folder can be found. Never creates anything. A root
+    // that is a link of the user's own to a folder of theirs is followed.
     QString root() const;
-    // Creates the folder (0700, with parents) under the root and returns its path.
-    QString directory(const QString& name = {}) const;
-
-    // Called with the name of each step a save passes; lets crash tests stop a save anywhere.
-    std::function<void(const char* step)> faultHook;
+    // The folder whose lock this process holds while it uses the store: the app's data
+    // folder, or the folder that holds a root given at creation.
+    QString dataFolder() const;
+    // Creates the folder (0700, with parents) under the root and returns its path. Takes the
+    // data folder's lock first.
+    QString directory(const QString& name = {});
 
 private:
     ZaveDocument decode(const QString& path) const;
     ZaveDocument decodeBytes(const QByteArray& bytes) const;
     void journalImport(const ZaveAsset& asset);
+    QString journalPath(const ZaveAsset& asset) const;
+    void dropUnjournalledCopy(const ZaveAsset& asset, const QString& staged) const;
     QList<ZaveAsset> pendingImports(const QString& folder, std::initializer_list<ZaveAssetKind> allowedKinds);
-    void step(const char* name) const {
-        if (faultHook)
-            faultHook(name);
-    }
+    // Takes the data folder's lock unless this store holds it; a busy folder pauses writing.
+    void holdLock();
+    // Removes what an interrupted process left: temporaries of atomic writes and staged
+    // copies that no import journal names.
+    void sweepLeftovers(const QString& base);
+    void rememberWritten(const QString& current);
 
     std::optional<QString> m_rootOverride;
     bool m_mayWrite = false;
     quint64 m_lastSavedRevision = 0;
-    QByteArray m_lastWrittenDigest; // SHA-256 of the zave.json bytes this store last wrote
+    std::shared_ptr<common::files::FolderLock> m_lock;
+    // The zave.json this store last wrote or read and found valid: while the file on disk is
+    // still that very file, it need not be decoded again before it becomes the backup.
+    std::optional<common::files::EntryInfo> m_knownGood;
 };
 
 class ZaveStore : public QObject {

@@ -85,8 +85,10 @@ TEST(Json, DatesAndUuids) {
     const auto date = cj::decode<QDateTime>(cj::Value("2026-03-04T05:06:07Z"));
     EXPECT_EQ(date.toSecsSinceEpoch(), 1772600767);
     EXPECT_EQ(cj::encode(date), "2026-03-04T05:06:07Z");
-    EXPECT_EQ(cj::decode<QDateTime>(cj::Value("2026-03-04T06:06:07+01:00")), date);
-    for (const char* bad : {"2026-03-04T05:06:07.5Z", "2026-03-04T05:06:07", "2026-02-30T00:00:00Z", "2026-03-04 05:06:07Z"})
+    // Only the form we write reads back: no fractions, no offsets, no missing zone.
+    for (const char* bad : {"2026-03-04T05:06:07.5Z", "2026-03-04T05:06:07", "2026-02-30T00:00:00Z", "2026-03-04 05:06:07Z",
+                            "2026-03-04T06:06:07+01:00", "2026-03-04T05:06:07+00:00", "2026-03-04T05:06:07z",
+                            "+2026-03-04T05:06:07Z", "2026-03-04T24:00:00Z", "2026-3-04T05:06:07Z"})
         EXPECT_THROW(cj::decode<QDateTime>(cj::Value(bad)), common::DecodingError) << bad;
 
     const auto uuid = cj::decode<QUuid>(cj::Value("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"));

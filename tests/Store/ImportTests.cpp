@@ -163,7 +163,9 @@ TEST_F(ImportTest, InterruptedImportsAreRecoveredAtEachStage) {
         ids.insert(a.id);
     EXPECT_EQ(ids, (QSet<QUuid>{journalled.id, moved.id}));
     EXPECT_EQ(readFile(QStringLiteral("Assets/") + journalled.internalFilename()), QByteArray("abcd"));
-    EXPECT_TRUE(exists(QStringLiteral("Staging/") + stagedOnly.internalFilename()));
+    // A staged copy that no journal names is dead weight, cleared at start; a journalled one
+    // is left for the user to sort out.
+    EXPECT_FALSE(exists(QStringLiteral("Staging/") + stagedOnly.internalFilename()));
     EXPECT_TRUE(exists(QStringLiteral("Staging/") + wrongSize.internalFilename()));
     EXPECT_TRUE(exists(journal(QStringLiteral("FileImports"), foreignKind)));
     EXPECT_TRUE(store.pendingAudioImports().isEmpty());

@@ -1,0 +1,20 @@
+#pragma once
+
+// Where the app keeps what the user saves: one folder for every binary of the app.
+
+#include <QString>
+
+namespace common::datafolder {
+
+// $VELTRANE_DATA_DIR when set, otherwise "Veltrane" in the user's data folder
+// (~/.local/share/Veltrane). Empty when no data folder is known. Nothing is created.
+QString location();
+
+// Whether VELTRANE_DATA_DIR chose the location (then no older folder is looked at).
+bool isOverridden();
+
+// The folder that earlier builds used: the application data folder of the running
+// executable, which depends on its name. Empty when there is none.
+QString legacyLocation();
+
+} // namespace common::datafolder
