@@ -268,7 +268,22 @@ void syncDirectory(const QString& path) {
         throwPlatformError(error);
 }
 
-void writeAtomically(const QString& path, const QByteArray& bytes) {
+namespace {
+
+// The folder fsync that makes a rename durable; its failure means the new file is in place.
+void finishRename(const QString& path, FolderSync sync) {
+    if (sync == FolderSync::byCaller)
+        return;
+    try {
+        syncDirectory(QFileInfo(path).absolutePath());
+    } catch (const FileError& e) {
+        throw FileError(e.message(), e.code(), true);
+    }
+}
+
+} // namespace
+
+void writeAtomically(const QString& path, const QByteArray& bytes, FolderSync sync) {
     const QString temp = temporaryBeside(path);
     const int fd = sysOpen(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -284,14 +299,10 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
         ::unlink(native(temp).constData());
         throwPlatformError(error);
     }
-    try {
-        syncDirectory(QFileInfo(path).absolutePath());
-    } catch (const FileError& e) {
-        throw FileError(e.message(), e.code(), true);
-    }
+    finishRename(path, sync);
 }
 
-void copyAtomically(const QString& source, const QString& dest) {
+void copyAtomically(const QString& source, const QString& dest, FolderSync sync) {
     OpenedFile in = openRegularFile(source);
     if (!in.isOpen())
         throw FileError(in.failureText(), in.errorCode());
@@ -302,10 +313,21 @@ void copyAtomically(const QString& source, const QString& dest) {
         ::unlink(native(temp).constData());
         throwPlatformError(error);
     }
-    try {
-        syncDirectory(QFileInfo(dest).absolutePath());
-    } catch (const FileError& e) {
-        throw FileError(e.message(), e.code(), true);
+    finishRename(dest, sync);
+}
+
+void writeScratch(const QString& path, const QByteArray& bytes) {
+    const int fd = sysOpen(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        throwPlatformError(errno);
+    int error = 0;
+    if (sysWriteAll(fd, bytes.constData(), bytes.size(), path) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(native(path).constData());
+        throwPlatformError(error);
     }
 }
 
@@ -392,24 +414,51 @@ qint64 OpenedFile::copyTo(const QString& dest) {
     if (out < 0)
         throwPlatformError(errno);
     ::fchmod(out, 0600);
-    std::vector<char> buffer(1 << 20);
     qint64 total = 0;
     int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
+    // The kernel copies without a trip through our memory where it can; a megabyte at a
+    // time, each step a write as far as injected faults are concerned.
+    constexpr size_t chunk = size_t(1) << 20;
+    bool kernelCopy = true;
+    while (kernelCopy) {
+        if (const int injected = injectedError(FileCall::write, dest)) {
+            error = injected;
             break;
+        }
+        const ssize_t n = ::copy_file_range(m_fd, nullptr, out, nullptr, chunk, 0);
+        if (n > 0) {
+            total += n;
+            continue;
         }
         if (n == 0)
             break;
-        if (sysWriteAll(out, buffer.data(), n, dest) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (total == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF))
+            kernelCopy = false;
+        else
             error = errno;
+        if (error)
             break;
+    }
+    if (!kernelCopy) {
+        std::vector<char> buffer(chunk);
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (sysWriteAll(out, buffer.data(), n, dest) != 0) {
+                error = errno;
+                break;
+            }
+            total += n;
         }
-        total += n;
     }
     if (error == 0 && sysFsync(out, dest) != 0)
         error = errno;

@@ -103,14 +103,22 @@ void moveEntry(const QString& from, const QString& to);
 // fsync of a folder, so a rename inside it is durable. One failed attempt is retried.
 void syncDirectory(const QString& path);
 
+// Whether an atomic write ends with the fsync of its folder, or leaves it to the caller,
+// who renames several files and makes them durable with one syncDirectory().
+enum class FolderSync { now, byCaller };
+
 // Writes bytes to a temporary file beside path (0600), fsyncs it, renames it over path
 // and fsyncs the folder. Before the rename, any failure leaves the old file untouched and
 // removes the temporary; a failure after it throws with replacedButNotDurable().
-void writeAtomically(const QString& path, const QByteArray& bytes);
+void writeAtomically(const QString& path, const QByteArray& bytes, FolderSync sync = FolderSync::now);
 
 // Replaces dest atomically with a copy of source, a regular file (never a link) in the same
 // file system, read through one descriptor.
-void copyAtomically(const QString& source, const QString& dest);
+void copyAtomically(const QString& source, const QString& dest, FolderSync sync = FolderSync::now);
+
+// A scratch file nothing depends on after a crash: created new (0600, never replacing or
+// following anything) and not synced. A failed write removes what it wrote.
+void writeScratch(const QString& path, const QByteArray& bytes);
 
 // Whether name is a temporary left by writeAtomically (".<name>.<32 hex digits>.tmp").
 bool isLeftoverTemporary(const QString& name);

@@ -1,5 +1,7 @@
 #include "Common/Json.h"
 
+#include "Common/JsonStream.h"
+
 #include "Common/Dates.h"
 #include "Common/UuidText.h"
 
@@ -50,25 +52,33 @@ std::string escapeSlashes(std::string text) {
 } // namespace
 
 std::string write(const Value& value, WriteOptions options) {
+    if (!options.pretty) {
+        TextWriter writer(options);
+        writer.value(value);
+        return writer.takeString();
+    }
     checkFinite(value);
-    std::string text = options.pretty ? value.dump(2, ' ', false, Value::error_handler_t::strict)
-                                      : value.dump(-1, ' ', false, Value::error_handler_t::strict);
+    std::string text = value.dump(2, ' ', false, Value::error_handler_t::strict);
     if (options.escapeSlashes)
         text = escapeSlashes(std::move(text));
     return text;
 }
 
 QByteArray writeBytes(const Value& value, WriteOptions options) {
+    if (!options.pretty) {
+        TextWriter writer(options);
+        writer.value(value);
+        return writer.take();
+    }
     const std::string text = write(value, options);
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 Value parse(std::string_view text) {
-    try {
-        return Value::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception& e) {
-        throw DecodingError(QStringLiteral("Malformed JSON"));
-    }
+    TextReader reader(text);
+    Value value = reader.value();
+    reader.finish();
+    return value;
 }
 
 Value parse(const QByteArray& bytes) { return parse(std::string_view(bytes.constData(), size_t(bytes.size()))); }

@@ -39,9 +39,14 @@ struct WriteOptions {
 std::string write(const Value& value, WriteOptions options = {});
 QByteArray writeBytes(const Value& value, WriteOptions options = {});
 
-// Parses UTF-8 JSON text. Throws DecodingError on malformed text or invalid UTF-8.
+// Parses UTF-8 JSON text. Throws DecodingError on malformed text, invalid UTF-8 or nesting
+// deeper than any of our formats needs (64 levels).
 Value parse(std::string_view text);
 Value parse(const QByteArray& bytes);
+
+// Straight-to-text reading and writing (JsonStream.h), for types large enough to need it.
+class TextReader;
+class TextWriter;
 
 // Codec<T> tells how one type reads and writes. User types provide
 //   static T fromJson(const Value&);   Value toJson() const;

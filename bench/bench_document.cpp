@@ -1,11 +1,14 @@
 // Encoding, decoding and checking a generated 10 MiB saved document that uses every record
 // list: grooves, kits, strum patterns, saved setups with grooves and compositions, lessons,
 // recordings with transcripts, audio items, charts, questions, routines and tasks.
-// BM_LoadDocument is what reading zave.json costs once its bytes are in memory (parse,
-// header, decode, validate); the goal for 10 MiB is under 250 ms.
+// BM_LoadDocument is what reading zave.json costs once its bytes are in memory (header,
+// decode, validate); the goal for 10 MiB is under 250 ms. The ...Tree benchmarks code the
+// same document through a tree of JSON values, the way records code themselves one by one.
 
 #include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Store/ZaveDocument.h"
+
+#include "Common/JsonStream.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -179,7 +182,23 @@ void BM_EncodeDocument(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * tenMiBBytes().size());
 }
 
+void BM_EncodeDocumentTree(benchmark::State& state) {
+    const ZaveDocument& doc = tenMiB();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cj::writeBytes(doc.toJson(), {.pretty = false, .escapeSlashes = true}));
+    state.SetBytesProcessed(state.iterations() * tenMiBBytes().size());
+}
+
 void BM_DecodeDocument(benchmark::State& state) {
+    const QByteArray& bytes = tenMiBBytes();
+    for (auto _ : state) {
+        cj::TextReader reader(std::string_view(bytes.constData(), size_t(bytes.size())));
+        benchmark::DoNotOptimize(ZaveDocument::readJson(reader));
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_DecodeDocumentTree(benchmark::State& state) {
     const QByteArray& bytes = tenMiBBytes();
     for (auto _ : state)
         benchmark::DoNotOptimize(ZaveDocument::fromJson(cj::parse(bytes)));
@@ -192,18 +211,11 @@ void BM_ValidateDocument(benchmark::State& state) {
         doc.validate();
 }
 
-// Parse, header check, decode and validation, as the store reads a file: the in-memory
-// share of a load.
+// Header, decode and validation, as the store reads a file: the in-memory share of a load.
 void BM_LoadDocument(benchmark::State& state) {
     const QByteArray& bytes = tenMiBBytes();
-    for (auto _ : state) {
-        const cj::Value json = cj::parse(bytes);
-        if (cj::required<qint64>(json, "schemaVersion") != ZaveDocument::currentSchemaVersion)
-            state.SkipWithError("schema");
-        const ZaveDocument doc = ZaveDocument::fromJson(json);
-        doc.validate();
-        benchmark::DoNotOptimize(doc);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ZaveDocument::decoded(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.SetLabel("target < 250 ms");
 }
@@ -211,7 +223,9 @@ void BM_LoadDocument(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_EncodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeDocumentTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeDocumentTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ValidateDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 

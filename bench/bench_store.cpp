@@ -1,7 +1,9 @@
 // Saving and loading large documents against a plain atomic write of the same bytes.
 // Reports, for 10 MiB and 32 MiB (just under the document limit), the time of a verified
 // save (encode, staged write, read-back check, backup, replace) and of a load, and the
-// plain write + fsync + rename of the same bytes as the baseline.
+// plain write + fsync + rename of the same bytes as the baseline. Targets: the verified
+// save of 10 MiB within 10 times the plain write (the "ratio" counter, both measured in
+// one run), documents under 1 MiB saved in < 20 ms, 10 MiB loaded in < 250 ms.
 
 #include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Store/ZaveStore.h"
@@ -105,6 +107,19 @@ void BM_SmallDocumentSave(benchmark::State& state) {
         store.save(doc, revision++);
 }
 
+// A 32 MiB file whose one member is nothing but opening brackets is refused at the nesting
+// limit, not parsed whole.
+void BM_RefuseDeepNesting(benchmark::State& state) {
+    const QByteArray bytes = "{\"future\":" + QByteArray(32 << 20, '[');
+    for (auto _ : state) {
+        try {
+            ZaveDocument::decoded(bytes);
+            state.SkipWithError("deep nesting was accepted");
+        } catch (const common::DecodingError&) {
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainAtomicWrite)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -112,6 +127,7 @@ BENCHMARK(BM_VerifiedSave)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_Load)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveToPlainRatio)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallDocumentSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefuseDeepNesting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

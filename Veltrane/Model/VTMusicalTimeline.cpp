@@ -1,5 +1,10 @@
 #include "Veltrane/Model/VTMusicalTimeline.h"
 
+#include "Common/JsonStream.h"
+
+#include <QHash>
+#include <QSet>
+
 #include <set>
 
 namespace cj = common::json;
@@ -60,6 +65,28 @@ VTMusicalPosition VTMusicalPosition::fromJson(const cj::Value& v) {
 }
 
 cj::Value VTMusicalPosition::toJson() const { return {{"measureID", measureID.toStdString()}, {"tick", tick}}; }
+
+VTMusicalPosition VTMusicalPosition::readJson(cj::TextReader& r) {
+    VTMusicalPosition p;
+    cj::RequiredMembers seen;
+    r.readObject([&](std::string_view key) {
+        if (key == "measureID")
+            cj::readRequired(r, "measureID", 0, seen, p.measureID);
+        else if (key == "tick")
+            cj::readRequired(r, "tick", 1, seen, p.tick);
+        else
+            r.skip();
+    });
+    seen.check({"measureID", "tick"});
+    return p;
+}
+
+void VTMusicalPosition::writeJson(cj::TextWriter& w) const {
+    w.beginObject();
+    w.field("measureID", measureID);
+    w.field("tick", tick);
+    w.endObject();
+}
 
 // ---- VTMeasure ----
 
@@ -131,6 +158,37 @@ cj::Value VTTimelineEvent::toJson() const {
             {"contentReference", contentReference.toStdString()}};
 }
 
+VTTimelineEvent VTTimelineEvent::readJson(cj::TextReader& r) {
+    VTTimelineEvent e;
+    cj::RequiredMembers seen;
+    r.readObject([&](std::string_view key) {
+        if (key == "id")
+            cj::readRequired(r, "id", 0, seen, e.id);
+        else if (key == "consumer")
+            cj::readRequired(r, "consumer", 1, seen, e.consumer);
+        else if (key == "position")
+            cj::readRequired(r, "position", 2, seen, e.position);
+        else if (key == "durationTicks")
+            cj::readRequired(r, "durationTicks", 3, seen, e.durationTicks);
+        else if (key == "contentReference")
+            cj::readRequired(r, "contentReference", 4, seen, e.contentReference);
+        else
+            r.skip();
+    });
+    seen.check({"id", "consumer", "position", "durationTicks", "contentReference"});
+    return e;
+}
+
+void VTTimelineEvent::writeJson(cj::TextWriter& w) const {
+    w.beginObject();
+    w.field("consumer", consumer);
+    w.field("contentReference", contentReference);
+    w.field("durationTicks", durationTicks);
+    w.field("id", id);
+    w.field("position", position);
+    w.endObject();
+}
+
 // ---- VTMusicalTimeline ----
 
 const VTMeasure& VTMusicalTimeline::measure(const QString& id) const {
@@ -147,14 +205,35 @@ void VTMusicalTimeline::validate() const {
         m.validate();
     if (hasDuplicates(measures, [](const VTMeasure& m) { return m.id; }))
         invalid("Duplicate measure identity");
-    if (hasDuplicates(events, [](const VTTimelineEvent& e) { return e.id; }))
-        invalid("Duplicate event identity");
-    const qint64 total = durationTicks();
+    QSet<QStringView> eventIDs;
+    eventIDs.reserve(qsizetype(events.size()));
+    for (const auto& e : events) {
+        const qsizetype before = eventIDs.size();
+        eventIDs.insert(e.id);
+        if (eventIDs.size() == before)
+            invalid("Duplicate event identity");
+    }
+    // Where each measure starts and how long it is: one look-up per event, not a walk.
+    struct Span {
+        qint64 start;
+        qint64 length;
+    };
+    QHash<QStringView, Span> spans;
+    spans.reserve(qsizetype(measures.size()));
+    qint64 total = 0;
+    for (const auto& m : measures) {
+        spans.insert(m.id, {total, m.meter.lengthTicks()});
+        total += m.meter.lengthTicks();
+    }
     for (const auto& e : events) {
         if (e.id.isEmpty() || e.contentReference.isEmpty())
             invalid("Missing event provenance");
-        validate(e.position);
-        const qint64 start = absoluteTick(e.position);
+        const auto span = spans.constFind(e.position.measureID);
+        if (span == spans.constEnd())
+            throw VTFidelityError::unknownMeasure(e.position.measureID);
+        if (e.position.tick < 0 || e.position.tick >= span->length)
+            invalid("Position outside measure");
+        const qint64 start = span->start + e.position.tick;
         if (e.durationTicks < 0 || e.durationTicks > total - start)
             invalid("Event beyond timeline");
     }
@@ -204,6 +283,28 @@ VTMusicalTimeline VTMusicalTimeline::fromJson(const cj::Value& v) {
 
 cj::Value VTMusicalTimeline::toJson() const {
     return {{"measures", cj::encode(measures)}, {"events", cj::encode(events)}};
+}
+
+VTMusicalTimeline VTMusicalTimeline::readJson(cj::TextReader& r) {
+    VTMusicalTimeline t;
+    cj::RequiredMembers seen;
+    r.readObject([&](std::string_view key) {
+        if (key == "measures")
+            cj::readRequired(r, "measures", 0, seen, t.measures);
+        else if (key == "events")
+            cj::readRequired(r, "events", 1, seen, t.events);
+        else
+            r.skip();
+    });
+    seen.check({"measures", "events"});
+    return t;
+}
+
+void VTMusicalTimeline::writeJson(cj::TextWriter& w) const {
+    w.beginObject();
+    w.field("events", events);
+    w.field("measures", measures);
+    w.endObject();
 }
 
 // ---- VTMeasureLoop ----

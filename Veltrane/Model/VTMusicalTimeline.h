@@ -49,6 +49,8 @@ struct VTMusicalPosition {
 
     static VTMusicalPosition fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    static VTMusicalPosition readJson(common::json::TextReader& r);
+    void writeJson(common::json::TextWriter& w) const;
 };
 
 struct VTWholeMeasure {
@@ -97,6 +99,8 @@ struct VTTimelineEvent {
 
     static VTTimelineEvent fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    static VTTimelineEvent readJson(common::json::TextReader& r);
+    void writeJson(common::json::TextWriter& w) const;
 };
 
 struct VTTickRange {
@@ -123,6 +127,9 @@ struct VTMusicalTimeline {
 
     static VTMusicalTimeline fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    // The same coding straight to and from text: timelines can hold many events.
+    static VTMusicalTimeline readJson(common::json::TextReader& r);
+    void writeJson(common::json::TextWriter& w) const;
 };
 
 struct VTMeasureLoop {

@@ -2,7 +2,10 @@
 
 #include "Veltrane/Model/ZaveStoreError.h"
 
+#include "Common/JsonStream.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 
@@ -305,20 +308,143 @@ cj::Value ZaveDocument::toJson() const {
     return v;
 }
 
-QByteArray ZaveDocument::encoded() const { return cj::writeBytes(toJson(), {.pretty = false, .escapeSlashes = true}); }
+ZaveDocument ZaveDocument::readJson(cj::TextReader& r) {
+    ZaveDocument d;
+    cj::RequiredMembers seen;
+    r.readObject([&](std::string_view key) {
+        if (key == "schemaVersion")
+            cj::readRequired(r, "schemaVersion", 0, seen, d.schemaVersion);
+        else if (key == "id")
+            cj::readRequired(r, "id", 1, seen, d.id);
+        else if (key == "updatedAt")
+            cj::readRequired(r, "updatedAt", 2, seen, d.updatedAt);
+        else if (key == "workspace")
+            cj::readRequired(r, "workspace", 3, seen, d.workspace);
+        else if (key == "lessonDrafts")
+            cj::readRequired(r, "lessonDrafts", 4, seen, d.lessonDrafts);
+        else if (key == "activeLessonID")
+            cj::readOptional(r, "activeLessonID", d.activeLessonID);
+        else if (key == "keptLessons")
+            cj::readRequired(r, "keptLessons", 5, seen, d.keptLessons);
+        else if (key == "tasks")
+            cj::readRequired(r, "tasks", 6, seen, d.tasks);
+        else if (key == "routines")
+            cj::readRequired(r, "routines", 7, seen, d.routines);
+        else if (key == "savedSetups")
+            cj::readRequired(r, "savedSetups", 8, seen, d.savedSetups);
+        else if (key == "assets")
+            cj::readRequired(r, "assets", 9, seen, d.assets);
+        else if (key == "imports")
+            cj::readRequired(r, "imports", 10, seen, d.imports);
+        else if (key == "chartLibrary")
+            cj::readOptional(r, "chartLibrary", d.chartLibrary);
+        else if (key == "recordings")
+            cj::readOptional(r, "recordings", d.recordings);
+        else if (key == "grooves")
+            cj::readOptional(r, "grooves", d.grooves);
+        else if (key == "drumKits")
+            cj::readOptional(r, "drumKits", d.drumKits);
+        else if (key == "strums")
+            cj::readOptional(r, "strums", d.strums);
+        else if (key == "audioLibrary")
+            cj::readOptional(r, "audioLibrary", d.audioLibrary);
+        else if (key == "guitarSamples")
+            cj::readOptional(r, "guitarSamples", d.guitarSamples);
+        else if (key == "practiceJournal")
+            cj::readOptional(r, "practiceJournal", d.practiceJournal);
+        else if (key == "activeDrumKitID")
+            cj::readOptional(r, "activeDrumKitID", d.activeDrumKitID);
+        else if (key == "lessonQuestions")
+            cj::readOptional(r, "lessonQuestions", d.lessonQuestions);
+        else
+            r.skip();
+    });
+    seen.check({"schemaVersion", "id", "updatedAt", "workspace", "lessonDrafts", "keptLessons", "tasks", "routines",
+                "savedSetups", "assets", "imports"});
+    return d;
+}
+
+void ZaveDocument::writeJson(cj::TextWriter& w) const {
+    w.beginObject();
+    w.optionalField("activeDrumKitID", activeDrumKitID);
+    w.optionalField("activeLessonID", activeLessonID);
+    w.field("assets", assets);
+    w.optionalField("audioLibrary", audioLibrary);
+    w.optionalField("chartLibrary", chartLibrary);
+    w.optionalField("drumKits", drumKits);
+    w.optionalField("grooves", grooves);
+    w.optionalField("guitarSamples", guitarSamples);
+    w.field("id", id);
+    w.field("imports", imports);
+    w.field("keptLessons", keptLessons);
+    w.field("lessonDrafts", lessonDrafts);
+    w.optionalField("lessonQuestions", lessonQuestions);
+    w.optionalField("practiceJournal", practiceJournal);
+    w.optionalField("recordings", recordings);
+    w.field("routines", routines);
+    w.field("savedSetups", savedSetups);
+    w.field("schemaVersion", schemaVersion);
+    w.optionalField("strums", strums);
+    w.field("tasks", tasks);
+    w.field("updatedAt", updatedAt);
+    w.field("workspace", workspace);
+    w.endObject();
+}
+
+namespace {
+
+// The schemaVersion header alone; everything else is only checked to be JSON.
+qint64 headerVersionOf(std::string_view text) {
+    cj::TextReader reader(text);
+    cj::RequiredMembers seen;
+    qint64 version = 0;
+    reader.readObject([&](std::string_view key) {
+        if (key == "schemaVersion")
+            cj::readRequired(reader, "schemaVersion", 0, seen, version);
+        else
+            reader.skip();
+    });
+    reader.finish();
+    seen.check({"schemaVersion"});
+    return version;
+}
+
+// Large documents come back in about the size they went out.
+std::atomic<size_t> g_lastEncodedSize{0};
+
+} // namespace
+
+QByteArray ZaveDocument::encoded() const {
+    cj::TextWriter writer({.pretty = false, .escapeSlashes = true}, g_lastEncodedSize.load(std::memory_order_relaxed) + 4096);
+    writeJson(writer);
+    QByteArray text = writer.take();
+    g_lastEncodedSize.store(size_t(text.size()), std::memory_order_relaxed);
+    return text;
+}
 
 ZaveDocument ZaveDocument::decoded(const QByteArray& bytes) {
-    const cj::Value json = cj::parse(bytes);
-    const qint64 version = cj::required<qint64>(json, "schemaVersion");
-    if (version != currentSchemaVersion)
-        throw ZaveStoreError::unsupportedSchema(version);
-    ZaveDocument document = fromJson(json);
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    ZaveDocument document;
+    try {
+        cj::TextReader reader(text);
+        document = readJson(reader);
+        reader.finish();
+    } catch (const common::DecodingError&) {
+        // The header decides first, as for a reader of the whole tree: another version is
+        // reported as such however the rest of the file looks.
+        const qint64 version = headerVersionOf(text);
+        if (version != currentSchemaVersion)
+            throw ZaveStoreError::unsupportedSchema(version);
+        throw;
+    }
+    if (document.schemaVersion != currentSchemaVersion)
+        throw ZaveStoreError::unsupportedSchema(document.schemaVersion);
     document.validate();
     return document;
 }
 
 qint64 ZaveDocument::headerVersion(const QByteArray& bytes) {
-    return cj::required<qint64>(cj::parse(bytes), "schemaVersion");
+    return headerVersionOf(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 bool ZaveDocument::audioLibraryHoldsAsset(const QUuid& assetID) const {

@@ -62,6 +62,9 @@ struct ZaveDocument {
     // Decoding checks types only; the caller checks the version and calls validate().
     static ZaveDocument fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    // The same coding straight to and from text, without a tree of the whole document.
+    static ZaveDocument readJson(common::json::TextReader& r);
+    void writeJson(common::json::TextWriter& w) const;
 
     // Whether the saved audio library lists an item for the asset / the chart library a chart.
     bool audioLibraryHoldsAsset(const QUuid& assetID) const;

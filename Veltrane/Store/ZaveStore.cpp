@@ -89,6 +89,8 @@ QString resolvedRoot(const QString& candidate) {
 
 const QString ZaveStoreCore::inUseMessage = QStringLiteral(
     "Saved music is open in another copy of Veltrane. No files were replaced. Close the other copy, then retry.");
+const QString ZaveStoreCore::changedElsewhereMessage = QStringLiteral(
+    "Saved music was changed by another copy of Veltrane. No files were replaced. Retry opening it first.");
 
 ZaveStoreCore::ZaveStoreCore(std::optional<QString> rootDirectory) : m_rootOverride(std::move(rootDirectory)) {}
 
@@ -117,21 +119,28 @@ QString ZaveStoreCore::root() const {
     }
 }
 
-QString ZaveStoreCore::dataFolder() const {
+QString ZaveStoreCore::lockedFolder() const {
     if (m_rootOverride)
-        return QFileInfo(cleanAbsolute(*m_rootOverride)).path();
+        return cleanAbsolute(*m_rootOverride);
     const QString data = common::datafolder::location();
     if (data.isEmpty())
         throw ZaveStoreError::unavailable(QStringLiteral("Application Support could not be located"));
     return data;
 }
 
-void ZaveStoreCore::holdLock() {
+void ZaveStoreCore::holdLock(bool create) {
     if (m_lock)
         return;
-    const QString folder = dataFolder();
+    const QString folder = lockedFolder();
     try {
-        files::ensurePrivateDirectory(folder);
+        if (!storeEntry(folder)) {
+            if (!create) {
+                // Nothing is kept there yet; the first write takes the lock.
+                m_lockDeferred = true;
+                return;
+            }
+            files::ensurePrivateDirectory(folder);
+        }
         m_lock = files::lockFolder(folder);
     } catch (const files::FolderInUse&) {
         // Whatever this process read may be stale now: it must load again before writing.
@@ -140,11 +149,28 @@ void ZaveStoreCore::holdLock() {
     } catch (const FileError& e) {
         throw ZaveStoreError::unavailable(e.message());
     }
+    // Loaded without the lock: another copy may have saved and quit in the meantime.
+    if (std::exchange(m_lockDeferred, false) && m_mayWrite && changedSinceLoad()) {
+        m_mayWrite = false;
+        throw ZaveStoreError::recoveryRequired(changedElsewhereMessage);
+    }
+}
+
+bool ZaveStoreCore::changedSinceLoad() const {
+    try {
+        const QString base = root();
+        const auto current = storeEntry(base + QLatin1Char('/') + kDocument);
+        if (m_knownGood)
+            return !current || !current->sameFileAs(*m_knownGood);
+        return current || storeEntry(base + QLatin1Char('/') + kPrevious);
+    } catch (const std::exception&) {
+        return true;
+    }
 }
 
 QString ZaveStoreCore::directory(const QString& name) {
     const QString base = root();
-    holdLock();
+    holdLock(true);
     const QString path = name.isEmpty() ? base : base + QLatin1Char('/') + name;
     try {
         files::ensurePrivateDirectory(path);
@@ -172,7 +198,7 @@ ZaveStoreLoad ZaveStoreCore::load() {
     m_mayWrite = false;
     m_knownGood.reset();
     const QString base = root();
-    holdLock();
+    holdLock(false);
     const QString current = base + QLatin1Char('/') + kDocument;
     const QString previous = base + QLatin1Char('/') + kPrevious;
 
@@ -244,27 +270,30 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
         const QString current = base + QLatin1Char('/') + kDocument;
         const QString previous = base + QLatin1Char('/') + kPrevious;
 
-        files::writeAtomically(staged, bytes);
+        // The staged copy is only read back here and swept if a crash leaves it: it needs
+        // no fsync of its own.
+        files::writeScratch(staged, bytes);
         (void)decode(staged);
         if (const auto existing = storeEntry(current)) {
             // The current file must read cleanly before it may become the backup; the very
             // file this store last wrote or loaded and checked is known to.
             if (!(m_knownGood && existing->isPlainFile() && existing->sameFileAs(*m_knownGood)))
                 (void)decode(current);
-            files::copyAtomically(current, previous);
+            files::copyAtomically(current, previous, files::FolderSync::byCaller);
         }
-        try {
-            files::writeAtomically(current, bytes);
-        } catch (const FileError& e) {
-            // zave.json already holds the new bytes; only the folder entry may not survive a
-            // power cut. Failing here would make the retry push the older backup out.
-            if (!e.replacedButNotDurable())
-                throw;
-            qCWarning(lcStore) << "saved, but the folder could not be synced:" << e.message();
-        }
+        // Both renames are made durable by one folder fsync: whichever of them a power cut
+        // keeps, each file is a whole document.
+        files::writeAtomically(current, bytes, files::FolderSync::byCaller);
         rememberWritten(current);
         m_lastSavedRevision = revision;
         ::unlink(native(staged).constData());
+        try {
+            files::syncDirectory(base);
+        } catch (const FileError& e) {
+            // zave.json already holds the new bytes; only the folder entry may not survive a
+            // power cut. Reporting a failure would make the retry push the older backup out.
+            qCWarning(lcStore) << "saved, but the folder could not be synced:" << e.message();
+        }
     });
 }
 
@@ -274,7 +303,7 @@ ZaveDocument ZaveStoreCore::restorePreviousSave() {
     const QString previous = base + QLatin1Char('/') + kPrevious;
     const QByteArray restored = readWhole(previous, maximumMetadataBytes);
     ZaveDocument document = decodeBytes(restored);
-    holdLock();
+    holdLock(true);
     // Whatever sits at zave.json (a file of any size, a link, a pipe, a folder) is moved
     // aside whole by a rename, so nothing can make the way back a dead end.
     try {

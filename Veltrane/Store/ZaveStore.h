@@ -51,8 +51,10 @@ public:
     // The data folder is ~/.local/share/Veltrane, or VELTRANE_DATA_DIR when that is set.
     explicit ZaveStoreCore(std::optional<QString> rootDirectory = std::nullopt);
 
-    // Shown when another process holds the data folder.
+    // Shown when another process holds the data folder, and when one saved into it while
+    // this store had loaded without holding it.
     static const QString inUseMessage;
+    static const QString changedElsewhereMessage;
 
     // Document files.
     ZaveStoreLoad load();
@@ -95,8 +97,8 @@ public:
     // that is a link of the user's own to a folder of theirs is followed.
     QString root() const;
     // The folder whose lock this process holds while it uses the store: the app's data
-    // folder, or the folder that holds a root given at creation.
-    QString dataFolder() const;
+    // folder (which also holds other libraries of the app), or a root given at creation.
+    QString lockedFolder() const;
     // Creates the folder (0700, with parents) under the root and returns its path. Takes the
     // data folder's lock first.
     QString directory(const QString& name = {});
@@ -108,8 +110,11 @@ private:
     QString journalPath(const ZaveAsset& asset) const;
     void dropUnjournalledCopy(const ZaveAsset& asset, const QString& staged) const;
     QList<ZaveAsset> pendingImports(const QString& folder, std::initializer_list<ZaveAssetKind> allowedKinds);
-    // Takes the data folder's lock unless this store holds it; a busy folder pauses writing.
-    void holdLock();
+    // Takes the lock unless this store holds it; a busy folder pauses writing. Without
+    // `create`, a folder that does not exist yet leaves the lock to the first write.
+    void holdLock(bool create);
+    // Whether zave.json is no longer what the last load found (or found missing).
+    bool changedSinceLoad() const;
     // Removes what an interrupted process left: temporaries of atomic writes and staged
     // copies that no import journal names.
     void sweepLeftovers(const QString& base);
@@ -119,6 +124,7 @@ private:
     bool m_mayWrite = false;
     quint64 m_lastSavedRevision = 0;
     std::shared_ptr<common::files::FolderLock> m_lock;
+    bool m_lockDeferred = false;
     // The zave.json this store last wrote or read and found valid: while the file on disk is
     // still that very file, it need not be decoded again before it becomes the backup.
     std::optional<common::files::EntryInfo> m_knownGood;

@@ -1,5 +1,7 @@
 #include "Veltrane/Store/ZaveWorkspace.h"
 
+#include "Common/JsonStream.h"
+
 #include "Veltrane/Model/ZaveStoreError.h"
 
 #include <algorithm>
@@ -234,6 +236,87 @@ cj::Value ZaveWorkspace::toJson() const {
 ZaveSavedSetup ZaveSavedSetup::fromJson(const cj::Value& v) {
     return {cj::required<QUuid>(v, "id"), cj::required<QString>(v, "title"),
             cj::required<ZaveWorkspace>(v, "workspace"), cj::required<QDateTime>(v, "savedAt")};
+}
+
+ZaveWorkspace ZaveWorkspace::readJson(cj::TextReader& r) {
+    ZaveWorkspace w;
+    cj::RequiredMembers seen;
+    r.readObject([&](std::string_view key) {
+        if (key == "timeline")
+            cj::readRequired(r, "timeline", 0, seen, w.timeline);
+        else if (key == "selectedMeasureID")
+            cj::readRequired(r, "selectedMeasureID", 1, seen, w.selectedMeasureID);
+        else if (key == "tempoBPM")
+            cj::readRequired(r, "tempoBPM", 2, seen, w.tempoBPM);
+        else if (key == "loop")
+            cj::readOptional(r, "loop", w.loop);
+        else if (key == "mixer")
+            cj::readRequired(r, "mixer", 3, seen, w.mixer);
+        else if (key == "destination")
+            cj::readRequired(r, "destination", 4, seen, w.destination);
+        else if (key == "keyboardOctave")
+            cj::readRequired(r, "keyboardOctave", 5, seen, w.keyboardOctave);
+        else if (key == "chordTonePitchClasses")
+            cj::readRequired(r, "chordTonePitchClasses", 6, seen, w.chordTonePitchClasses);
+        else if (key == "rootPitchClass")
+            cj::readOptional(r, "rootPitchClass", w.rootPitchClass);
+        else if (key == "groove")
+            cj::readOptional(r, "groove", w.groove);
+        else if (key == "composition")
+            cj::readOptional(r, "composition", w.composition);
+        else if (key == "drumKitID")
+            cj::readOptional(r, "drumKitID", w.drumKitID);
+        else
+            r.skip();
+    });
+    seen.check({"timeline", "selectedMeasureID", "tempoBPM", "mixer", "destination", "keyboardOctave",
+                "chordTonePitchClasses"});
+    return w;
+}
+
+void ZaveWorkspace::writeJson(cj::TextWriter& w) const {
+    w.beginObject();
+    w.field("chordTonePitchClasses", chordTonePitchClasses);
+    w.optionalField("composition", composition);
+    w.field("destination", destination);
+    w.optionalField("drumKitID", drumKitID);
+    w.optionalField("groove", groove);
+    w.field("keyboardOctave", keyboardOctave);
+    w.optionalField("loop", loop);
+    w.field("mixer", mixer);
+    w.optionalField("rootPitchClass", rootPitchClass);
+    w.field("selectedMeasureID", selectedMeasureID);
+    w.field("tempoBPM", tempoBPM);
+    w.field("timeline", timeline);
+    w.endObject();
+}
+
+ZaveSavedSetup ZaveSavedSetup::readJson(cj::TextReader& r) {
+    ZaveSavedSetup setup;
+    cj::RequiredMembers seen;
+    r.readObject([&](std::string_view key) {
+        if (key == "id")
+            cj::readRequired(r, "id", 0, seen, setup.id);
+        else if (key == "title")
+            cj::readRequired(r, "title", 1, seen, setup.title);
+        else if (key == "workspace")
+            cj::readRequired(r, "workspace", 2, seen, setup.workspace);
+        else if (key == "savedAt")
+            cj::readRequired(r, "savedAt", 3, seen, setup.savedAt);
+        else
+            r.skip();
+    });
+    seen.check({"id", "title", "workspace", "savedAt"});
+    return setup;
+}
+
+void ZaveSavedSetup::writeJson(cj::TextWriter& w) const {
+    w.beginObject();
+    w.field("id", id);
+    w.field("savedAt", savedAt);
+    w.field("title", title);
+    w.field("workspace", workspace);
+    w.endObject();
 }
 
 cj::Value ZaveSavedSetup::toJson() const {

@@ -49,6 +49,9 @@ struct ZaveWorkspace {
 
     static ZaveWorkspace fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    // The same coding straight to and from text (the timeline can be large).
+    static ZaveWorkspace readJson(common::json::TextReader& r);
+    void writeJson(common::json::TextWriter& w) const;
 };
 
 struct ZaveSavedSetup {
@@ -61,4 +64,6 @@ struct ZaveSavedSetup {
 
     static ZaveSavedSetup fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    static ZaveSavedSetup readJson(common::json::TextReader& r);
+    void writeJson(common::json::TextWriter& w) const;
 };

@@ -1,5 +1,7 @@
 #include "DocumentFixture.h"
 
+#include "Common/JsonStream.h"
+
 using namespace documenttest;
 namespace cj = common::json;
 
@@ -26,13 +28,30 @@ bool keysSortedEverywhere(const nlohmann::ordered_json& v) {
     return true;
 }
 
+// The document read straight from its text, as the store reads it.
+ZaveDocument readText(const std::string& text) {
+    cj::TextReader reader(text);
+    ZaveDocument doc = ZaveDocument::readJson(reader);
+    reader.finish();
+    return doc;
+}
+
+// Whether the document decodes. Reading the text straight and decoding its tree must agree,
+// on the verdict and on the document.
 bool decodes(const cj::Value& json) {
+    std::optional<ZaveDocument> tree, text;
     try {
-        (void)ZaveDocument::fromJson(json);
-        return true;
+        tree = ZaveDocument::fromJson(json);
     } catch (const common::DecodingError&) {
-        return false;
     }
+    try {
+        text = readText(cj::write(json));
+    } catch (const common::DecodingError&) {
+    }
+    EXPECT_EQ(tree.has_value(), text.has_value());
+    if (tree && text)
+        EXPECT_TRUE(*tree == *text);
+    return tree.has_value();
 }
 
 const char* const kRequired[] = {"schemaVersion", "id",       "updatedAt",   "workspace", "lessonDrafts", "keptLessons",
@@ -48,6 +67,9 @@ TEST(DocumentCoding, FullDocumentRoundTripIsStable) {
     const QByteArray bytes = doc.encoded();
     const ZaveDocument back = ZaveDocument::fromJson(cj::parse(bytes));
     EXPECT_EQ(back, doc);
+    // Written straight to text, byte for byte what the tree of the document gives.
+    EXPECT_EQ(bytes, cj::writeBytes(doc.toJson(), {.escapeSlashes = true}));
+    EXPECT_EQ(ZaveDocument::decoded(bytes), doc);
     EXPECT_EQ(back.encoded(), bytes);
     EXPECT_EQ(doc.encoded(), bytes);
     EXPECT_TRUE(keysSortedEverywhere(nlohmann::ordered_json::parse(bytes.constData())));
@@ -70,6 +92,7 @@ TEST(DocumentCoding, RequiredAndOptionalKeys) {
     for (const char* key : kOptional) {
         auto missing = json;
         missing.erase(key);
+        EXPECT_TRUE(decodes(missing)) << key;
         const ZaveDocument back = ZaveDocument::fromJson(missing);
         EXPECT_NE(back, richDocument()) << key;
         EXPECT_FALSE(back.toJson().contains(key)) << key;
@@ -124,6 +147,7 @@ TEST(DocumentCoding, UnknownKeysAreIgnoredAtEveryLevel) {
     const ZaveDocument back = ZaveDocument::fromJson(json);
     EXPECT_EQ(back, richDocument());
     EXPECT_EQ(back.encoded(), richDocument().encoded());
+    EXPECT_EQ(readText(cj::write(json)), richDocument());
 }
 
 TEST(DocumentCoding, SchemaHeaderIsReadBeforeAnythingElse) {
@@ -132,6 +156,22 @@ TEST(DocumentCoding, SchemaHeaderIsReadBeforeAnythingElse) {
     for (const char* bad : {R"({"id":1})", R"({"schemaVersion":"1"})", R"({"schemaVersion":1.5})", R"({"schemaVersion":true})",
                             R"([1])"})
         EXPECT_THROW(ZaveDocument::headerVersion(bad), common::DecodingError) << bad;
+
+    // Reading a file: the header decides first, whatever the rest holds; then the content.
+    cj::Value newer = richDocument().toJson();
+    newer["schemaVersion"] = 2;
+    newer["tasks"] = "a shape this version does not know";
+    const std::string newerText = cj::write(newer);
+    EXPECT_EQ(outcome([&] { ZaveDocument::decoded(QByteArray::fromStdString(newerText)); }), "schema 2");
+    newer["schemaVersion"] = 1;
+    EXPECT_EQ(outcome([&] { ZaveDocument::decoded(QByteArray::fromStdString(cj::write(newer))); }), "tasks: expected an array");
+    EXPECT_EQ(outcome([&] { ZaveDocument::decoded(QByteArray::fromStdString(newerText.substr(0, newerText.size() - 1))); }),
+              "Malformed JSON");
+    EXPECT_EQ(outcome([&] { ZaveDocument::decoded(R"({"schemaVersion":1})"); }), "missing key \"id\"");
+    // Nesting deeper than any document needs is refused as soon as it is seen.
+    EXPECT_EQ(outcome([&] { ZaveDocument::decoded(QByteArray(1 << 20, '[')); }), "expected an object");
+    EXPECT_EQ(outcome([&] { ZaveDocument::decoded(R"({"schemaVersion":1,"future":)" + QByteArray(1 << 20, '[')); }),
+              "JSON nested too deeply");
 
     // A document decoded anyway is refused by validate with the version it carries.
     ZaveDocument doc = richDocument();

@@ -355,6 +355,24 @@ TEST_F(FaultTest, OneProcessAtATime) {
     EXPECT_TRUE(store.mayWrite());
 }
 
+TEST_F(FaultTest, AFirstStartNeverSavesOverWhatAnotherCopySavedMeanwhile) {
+    auto late = makeStore();
+    EXPECT_FALSE(late.load().document.has_value()); // nothing yet, so nothing is locked or created
+    const pid_t other = ::fork();
+    if (other == 0) {
+        auto store = openedStore();
+        store.save(document(100), 1);
+        ::_exit(0);
+    }
+    ::waitpid(other, nullptr, 0);
+    EXPECT_EQ(anyOutcome([&] { late.save(document(200), 1); }), ZaveStoreCore::changedElsewhereMessage);
+    EXPECT_FALSE(late.mayWrite());
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), document(100).encoded());
+    EXPECT_EQ(late.load().document, document(100));
+    late.save(document(200), 1);
+    EXPECT_EQ(readFile(QStringLiteral("zave.previous.json")), document(100).encoded());
+}
+
 TEST_F(FaultTest, ARootLinkIsFollowedOnlyWhenItIsTheUsersOwn) {
     const QString real = tmp.path() + QStringLiteral("/elsewhere");
     QDir().mkpath(real);
@@ -432,6 +450,6 @@ TEST_F(FaultTest, OneDataFolderForEveryBinary) {
 
     qputenv("VELTRANE_DATA_DIR", QFile::encodeName(tmp.path() + QStringLiteral("/chosen")));
     EXPECT_EQ(ZaveStoreCore().root(), tmp.path() + QStringLiteral("/chosen/Veltrane"));
-    EXPECT_EQ(ZaveStoreCore().dataFolder(), tmp.path() + QStringLiteral("/chosen"));
+    EXPECT_EQ(ZaveStoreCore().lockedFolder(), tmp.path() + QStringLiteral("/chosen"));
 
 }

@@ -1,0 +1,570 @@
+#include "Common/JsonStream.h"
+
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <locale.h>
+#include <stdlib.h>
+
+namespace common::json {
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence (RFC 3629) starting at p, or 0.
+size_t utf8SequenceAt(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = p[0];
+    const auto follows = [&](size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return p + i < end && p[i] >= lo && p[i] <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF)
+        return follows(1) ? 2 : 0;
+    if (c == 0xE0)
+        return follows(1, 0xA0) && follows(2) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+        return follows(1) && follows(2) ? 3 : 0;
+    if (c == 0xED)
+        return follows(1, 0x80, 0x9F) && follows(2) ? 3 : 0;
+    if (c == 0xF0)
+        return follows(1, 0x90) && follows(2) && follows(3) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3)
+        return follows(1) && follows(2) && follows(3) ? 4 : 0;
+    if (c == 0xF4)
+        return follows(1, 0x80, 0x8F) && follows(2) && follows(3) ? 4 : 0;
+    return 0;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Decimal numbers are read in the C locale whatever the process's locale says.
+double parseDouble(const char* begin, const char* end) {
+    static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    char small[64];
+    std::string large;
+    const size_t size = size_t(end - begin);
+    const char* text = small;
+    if (size < sizeof small) {
+        std::memcpy(small, begin, size);
+        small[size] = '\0';
+    } else {
+        large.assign(begin, size);
+        text = large.c_str();
+    }
+    // Underflow gives zero and overflow an infinity, which the caller refuses.
+    return ::strtod_l(text, nullptr, cLocale);
+}
+
+const char kHex[] = "0123456789abcdef";
+
+// Bytes a string scan must stop at: controls, quote, backslash and non-ASCII; the slash
+// only where it is escaped.
+struct StopTable {
+    bool stop[256] = {};
+    constexpr explicit StopTable(bool slash) {
+        for (int c = 0; c < 0x20; ++c)
+            stop[c] = true;
+        for (int c = 0x80; c < 0x100; ++c)
+            stop[c] = true;
+        stop[int('"')] = stop[int('\\')] = true;
+        stop[int('/')] = slash;
+    }
+};
+constexpr StopTable kWriteStops(false), kWriteStopsWithSlash(true), kReadStops(false);
+
+} // namespace
+
+// ---- TextWriter ----
+
+TextWriter::TextWriter(WriteOptions options, size_t expectedBytes) : m_options(options) {
+    m_out.reserve(expectedBytes);
+}
+
+void TextWriter::separate() {
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (!m_hasItem.empty()) {
+        if (m_hasItem.back())
+            m_out += ',';
+        else
+            m_hasItem.back() = true;
+    }
+}
+
+void TextWriter::beginObject() {
+    separate();
+    m_out += '{';
+    m_hasItem.push_back(false);
+    m_lastKey.emplace_back();
+}
+
+void TextWriter::endObject() {
+    m_out += '}';
+    m_hasItem.pop_back();
+    m_lastKey.pop_back();
+}
+
+void TextWriter::beginArray() {
+    separate();
+    m_out += '[';
+    m_hasItem.push_back(false);
+    m_lastKey.emplace_back();
+}
+
+void TextWriter::endArray() {
+    m_out += ']';
+    m_hasItem.pop_back();
+    m_lastKey.pop_back();
+}
+
+void TextWriter::key(std::string_view utf8) {
+    separate();
+    // Readers never depend on it, but the stored form does: keys sorted at every level.
+    assert(!m_hasItem.empty() && (m_out.back() == '{' || m_lastKey.back() < utf8) && "keys out of order");
+    m_lastKey.back() = utf8;
+    rawString(utf8.data(), utf8.size());
+    m_out += ':';
+    m_afterKey = true;
+}
+
+void TextWriter::rawString(const char* data, size_t size) {
+    m_out += '"';
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = p + size;
+    const auto* run = p;
+    const auto flush = [&](const unsigned char* upTo) { m_out.append(reinterpret_cast<const char*>(run), size_t(upTo - run)); };
+    const bool* stops = m_options.escapeSlashes ? kWriteStopsWithSlash.stop : kWriteStops.stop;
+    while (p < end) {
+        if (!stops[*p]) {
+            ++p;
+            continue;
+        }
+        const unsigned char c = *p;
+        if (c >= 0x80) {
+            const size_t length = utf8SequenceAt(p, end);
+            if (length == 0)
+                throw DecodingError(QStringLiteral("Invalid UTF-8 text"));
+            p += length;
+            continue;
+        }
+        flush(p);
+        switch (c) {
+        case '"': m_out += "\\\""; break;
+        case '\\': m_out += "\\\\"; break;
+        case '/': m_out += "\\/"; break;
+        case '\b': m_out += "\\b"; break;
+        case '\f': m_out += "\\f"; break;
+        case '\n': m_out += "\\n"; break;
+        case '\r': m_out += "\\r"; break;
+        case '\t': m_out += "\\t"; break;
+        default:
+            m_out += "\\u00";
+            m_out += kHex[c >> 4];
+            m_out += kHex[c & 0xF];
+        }
+        run = ++p;
+    }
+    flush(p);
+    m_out += '"';
+}
+
+void TextWriter::string(std::string_view utf8) {
+    separate();
+    rawString(utf8.data(), utf8.size());
+}
+
+void TextWriter::string(const QString& text) {
+    separate();
+    // ASCII, by far the common case, needs no conversion; anything else is converted as
+    // QString::toUtf8 converts it.
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && units[i] < 0x80)
+        ++i;
+    if (i == n) {
+        char stack[256];
+        std::string heap;
+        char* bytes = stack;
+        if (n > qsizetype(sizeof stack)) {
+            heap.resize(size_t(n));
+            bytes = heap.data();
+        }
+        for (qsizetype k = 0; k < n; ++k)
+            bytes[k] = char(units[k]);
+        rawString(bytes, size_t(n));
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    rawString(utf8.constData(), size_t(utf8.size()));
+}
+
+void TextWriter::integer(std::int64_t n) {
+    separate();
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+    m_out.append(buffer, size_t(result.ptr - buffer));
+}
+
+void TextWriter::unsignedInteger(std::uint64_t n) {
+    separate();
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+    m_out.append(buffer, size_t(result.ptr - buffer));
+}
+
+void TextWriter::number(double d) {
+    if (!std::isfinite(d))
+        throw DecodingError(QStringLiteral("Invalid JSON number"));
+    separate();
+    // The shortest text that reads back as the same double, exactly as the tree writer has it.
+    char buffer[64];
+    char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
+    m_out.append(buffer, size_t(end - buffer));
+}
+
+void TextWriter::boolean(bool b) {
+    separate();
+    m_out += b ? "true" : "false";
+}
+
+void TextWriter::null() {
+    separate();
+    m_out += "null";
+}
+
+void TextWriter::value(const Value& v) {
+    switch (v.type()) {
+    case Value::value_t::object:
+        beginObject();
+        for (const auto& [k, member] : v.get_ref<const Value::object_t&>()) {
+            key(k);
+            value(member);
+        }
+        endObject();
+        break;
+    case Value::value_t::array:
+        beginArray();
+        for (const auto& e : v.get_ref<const Value::array_t&>())
+            value(e);
+        endArray();
+        break;
+    case Value::value_t::string: {
+        const auto& s = v.get_ref<const std::string&>();
+        string(std::string_view(s));
+        break;
+    }
+    case Value::value_t::boolean: boolean(v.get<bool>()); break;
+    case Value::value_t::number_integer: integer(v.get<std::int64_t>()); break;
+    case Value::value_t::number_unsigned: unsignedInteger(v.get<std::uint64_t>()); break;
+    case Value::value_t::number_float: number(v.get<double>()); break;
+    case Value::value_t::null:
+    case Value::value_t::discarded: null(); break;
+    case Value::value_t::binary: throw DecodingError(QStringLiteral("Binary values have no JSON text"));
+    }
+}
+
+// ---- TextReader ----
+
+TextReader::TextReader(std::string_view text, int maxNesting)
+    : m_at(text.data()), m_end(text.data() + text.size()), m_maxNesting(maxNesting) {
+    // A byte-order mark at the very start is allowed and ignored, as the tree parser does.
+    if (text.size() >= 3 && std::memcmp(m_at, "\xEF\xBB\xBF", 3) == 0)
+        m_at += 3;
+}
+
+void TextReader::syntaxError() const { throw SyntaxError(QStringLiteral("Malformed JSON")); }
+
+void TextReader::enter() {
+    if (++m_depth > m_maxNesting)
+        throw SyntaxError(QStringLiteral("JSON nested too deeply"));
+}
+
+TextReader::Kind TextReader::peek() {
+    switch (nextChar()) {
+    case '{': return Kind::object;
+    case '[': return Kind::array;
+    case '"': return Kind::string;
+    case 't':
+    case 'f': return Kind::boolean;
+    case 'n': return Kind::null;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return Kind::number;
+    default: syntaxError();
+    }
+}
+
+bool TextReader::takeNull() {
+    if (peek() != Kind::null)
+        return false;
+    scanLiteral("null", 4);
+    return true;
+}
+
+void TextReader::scanLiteral(const char* word, size_t size) {
+    if (size_t(m_end - m_at) < size || std::memcmp(m_at, word, size) != 0)
+        syntaxError();
+    m_at += size;
+}
+
+std::string_view TextReader::memberKey() {
+    if (nextChar() != '"')
+        syntaxError();
+    const std::string_view key = scanString(m_keyBuffer);
+    if (nextChar() != ':')
+        syntaxError();
+    ++m_at;
+    return key;
+}
+
+std::string_view TextReader::scanString(std::string& buffer) {
+    ++m_at; // the opening quote
+    const auto* start = reinterpret_cast<const unsigned char*>(m_at);
+    const auto* end = reinterpret_cast<const unsigned char*>(m_end);
+    const auto* p = start;
+    bool escaped = false;
+    const unsigned char* run = start;
+    for (;;) {
+        while (p < end && !kReadStops.stop[*p])
+            ++p;
+        if (p >= end)
+            syntaxError();
+        const unsigned char c = *p;
+        if (c == '"')
+            break;
+        if (c >= 0x80) {
+            const size_t length = utf8SequenceAt(p, end);
+            if (length == 0)
+                syntaxError();
+            p += length;
+            continue;
+        }
+        if (c < 0x20)
+            syntaxError();
+        if (c != '\\') {
+            ++p;
+            continue;
+        }
+        if (!escaped) {
+            buffer.clear();
+            escaped = true;
+        }
+        buffer.append(reinterpret_cast<const char*>(run), size_t(p - run));
+        if (++p >= end)
+            syntaxError();
+        switch (*p) {
+        case '"': buffer += '"'; break;
+        case '\\': buffer += '\\'; break;
+        case '/': buffer += '/'; break;
+        case 'b': buffer += '\b'; break;
+        case 'f': buffer += '\f'; break;
+        case 'n': buffer += '\n'; break;
+        case 'r': buffer += '\r'; break;
+        case 't': buffer += '\t'; break;
+        case 'u': {
+            const auto hex4 = [&](const unsigned char* at) -> int {
+                if (end - at < 4)
+                    return -1;
+                int v = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const int h = hexValue(char(at[i]));
+                    if (h < 0)
+                        return -1;
+                    v = v * 16 + h;
+                }
+                return v;
+            };
+            int cp = hex4(p + 1);
+            if (cp < 0)
+                syntaxError();
+            p += 4;
+            if (cp >= 0xDC00 && cp <= 0xDFFF)
+                syntaxError(); // a low surrogate must follow a high one
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (end - p < 7 || p[1] != '\\' || p[2] != 'u')
+                    syntaxError();
+                const int low = hex4(p + 3);
+                if (low < 0xDC00 || low > 0xDFFF)
+                    syntaxError();
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                p += 6;
+            }
+            appendUtf8(buffer, std::uint32_t(cp));
+            break;
+        }
+        default: syntaxError();
+        }
+        run = ++p;
+    }
+    m_at = reinterpret_cast<const char*>(p + 1);
+    if (!escaped)
+        return std::string_view(reinterpret_cast<const char*>(start), size_t(p - start));
+    buffer.append(reinterpret_cast<const char*>(run), size_t(p - run));
+    return buffer;
+}
+
+Value TextReader::scanNumber() {
+    const char* start = m_at;
+    const char* p = m_at;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    const auto digit = [&](const char* at) { return at < m_end && *at >= '0' && *at <= '9'; };
+    if (!digit(p))
+        syntaxError();
+    if (*p == '0')
+        ++p;
+    else
+        while (digit(p))
+            ++p;
+    bool isFloat = false;
+    if (p < m_end && *p == '.') {
+        isFloat = true;
+        if (!digit(++p))
+            syntaxError();
+        while (digit(p))
+            ++p;
+    }
+    if (p < m_end && (*p == 'e' || *p == 'E')) {
+        isFloat = true;
+        ++p;
+        if (p < m_end && (*p == '+' || *p == '-'))
+            ++p;
+        if (!digit(p))
+            syntaxError();
+        while (digit(p))
+            ++p;
+    }
+    m_at = p;
+    // As the tree parser types them: whole numbers unsigned when not negative, signed when
+    // negative, and a double once they no longer fit.
+    if (!isFloat) {
+        if (negative) {
+            std::int64_t n = 0;
+            if (std::from_chars(start, p, n).ec == std::errc())
+                return Value(n);
+        } else {
+            std::uint64_t n = 0;
+            if (std::from_chars(start, p, n).ec == std::errc())
+                return Value(n);
+        }
+    }
+    // A number too large for a double is refused, as the tree parser refuses it.
+    const double d = parseDouble(start, p);
+    if (!std::isfinite(d))
+        syntaxError();
+    return Value(d);
+}
+
+QString TextReader::string() {
+    const std::string_view text = utf8();
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::string_view TextReader::utf8() {
+    if (peek() != Kind::string)
+        fail("expected a string");
+    return scanString(m_buffer);
+}
+
+Value TextReader::value() {
+    switch (peek()) {
+    case Kind::null: scanLiteral("null", 4); return Value();
+    case Kind::boolean:
+        if (*m_at == 't') {
+            scanLiteral("true", 4);
+            return Value(true);
+        }
+        scanLiteral("false", 5);
+        return Value(false);
+    case Kind::number: return scanNumber();
+    case Kind::string: return Value(std::string(scanString(m_buffer)));
+    case Kind::array: {
+        Value array = Value::array();
+        auto& elements = array.get_ref<Value::array_t&>();
+        readArray([&] { elements.push_back(value()); });
+        return array;
+    }
+    case Kind::object: {
+        Value object = Value::object();
+        auto& members = object.get_ref<Value::object_t&>();
+        readObject([&](std::string_view key) {
+            // Keys mostly come sorted: append at the end; an equal key later in the text wins.
+            if (members.empty() || std::string_view(members.rbegin()->first) < key) {
+                std::string k(key);
+                members.emplace_hint(members.end(), std::move(k), value());
+            } else {
+                std::string k(key);
+                members[std::move(k)] = value();
+            }
+        });
+        return object;
+    }
+    }
+    syntaxError();
+}
+
+void TextReader::skip() {
+    switch (peek()) {
+    case Kind::null: return scanLiteral("null", 4);
+    case Kind::boolean: return *m_at == 't' ? scanLiteral("true", 4) : scanLiteral("false", 5);
+    case Kind::number: (void)scanNumber(); return;
+    case Kind::string: (void)scanString(m_buffer); return;
+    case Kind::array: return readArray([&] { skip(); });
+    case Kind::object: return readObject([&](std::string_view) { skip(); });
+    }
+}
+
+void TextReader::finish() {
+    if (nextChar() != '\0' || m_at != m_end)
+        syntaxError();
+}
+
+void RequiredMembers::check(std::initializer_list<const char*> names) const {
+    int bit = 0;
+    for (const char* name : names) {
+        const std::uint64_t mask = std::uint64_t(1) << bit++;
+        if (null & mask)
+            fail(std::string("null for required key \"") + name + "\"");
+        if (!(present & mask))
+            fail(std::string("missing key \"") + name + "\"");
+    }
+}
+
+} // namespace common::json

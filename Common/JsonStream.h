@@ -1,0 +1,313 @@
+#pragma once
+
+// JSON straight to and from text, for the few records that are large enough for a tree of
+// values to cost more than the file itself (the saved document and its timeline).
+//
+// TextWriter gives the very bytes write() gives for the same value. TextReader follows
+// parse() and the decoders of Json.h rule for rule: strict UTF-8, unknown keys skipped, the
+// last of two equal keys wins, a nesting limit. Types that do not stream themselves go
+// through a small tree of their own, one element of a list at a time.
+
+#include "Common/Json.h"
+
+#include <concepts>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common::json {
+
+// Deeper nesting than any of our formats needs is refused while parsing, before it costs
+// memory.
+inline constexpr int maximumNesting = 64;
+
+class TextWriter {
+public:
+    explicit TextWriter(WriteOptions options = {}, size_t expectedBytes = 0);
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // Keys of one object must come in code-point order, as write() sorts them.
+    void key(std::string_view utf8);
+    void string(const QString& text);
+    void string(std::string_view utf8);
+    void integer(std::int64_t n);
+    void unsignedInteger(std::uint64_t n);
+    // Throws DecodingError("Invalid JSON number") for NaN and infinities.
+    void number(double d);
+    void boolean(bool b);
+    void null();
+    // A tree, written as write() writes it.
+    void value(const Value& v);
+
+    template <class T>
+    void field(std::string_view name, const T& v);
+    template <class T>
+    void optionalField(std::string_view name, const std::optional<T>& v) {
+        if (v)
+            field(name, *v);
+    }
+
+    QByteArray take() const { return QByteArray(m_out.data(), qsizetype(m_out.size())); }
+    std::string takeString() { return std::move(m_out); }
+
+private:
+    void separate();
+    void rawString(const char* data, size_t size);
+
+    std::string m_out;
+    WriteOptions m_options;
+    // Per open container: whether something was written in it yet, and the last key.
+    std::vector<bool> m_hasItem;
+    std::vector<std::string_view> m_lastKey;
+    bool m_afterKey = false;
+};
+
+// Thrown for text that is not JSON at all; never prefixed with the key it was found under.
+class SyntaxError : public DecodingError {
+public:
+    using DecodingError::DecodingError;
+};
+
+class TextReader {
+public:
+    enum class Kind { null, boolean, number, string, array, object };
+
+    explicit TextReader(std::string_view text, int maxNesting = maximumNesting);
+
+    // The kind of the next value; throws SyntaxError when none can start here.
+    Kind peek();
+    // Consumes a null when one comes next.
+    bool takeNull();
+
+    // Calls member(key) for each member of the object that comes next; member must consume
+    // the value (skip() it when unknown). The key is valid until member returns. Not an
+    // object: DecodingError("expected an object").
+    template <class F>
+    void readObject(F&& member);
+    // Calls element() for each element of the array that comes next; element must consume it.
+    template <class F>
+    void readArray(F&& element);
+
+    // The next string (DecodingError("expected a string") for other kinds).
+    QString string();
+    // The same as UTF-8, valid until the next read.
+    std::string_view utf8();
+    // The next value as a tree (no allocation for null, Booleans and numbers).
+    Value value();
+    // Passes over the next value, checking it as parse() would.
+    void skip();
+    // Only whitespace may follow.
+    void finish();
+
+private:
+    [[noreturn]] void syntaxError() const;
+    void skipSpace() {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+    // The next significant character, or 0 at the end.
+    char nextChar() {
+        skipSpace();
+        return m_at < m_end ? *m_at : '\0';
+    }
+    void enter();
+    void leave() { --m_depth; }
+    // After '{' or ',': the member's key and its colon.
+    std::string_view memberKey();
+    // The text of the string token that comes next; escapes are decoded into buffer.
+    std::string_view scanString(std::string& buffer);
+    Value scanNumber();
+    void scanLiteral(const char* word, size_t size);
+
+    const char* m_at;
+    const char* m_end;
+    int m_depth = 0;
+    int m_maxNesting;
+    std::string m_buffer;    // decoded text of the last string value with escapes
+    std::string m_keyBuffer; // decoded text of the last key with escapes
+};
+
+// ---- reading and writing any type ----
+
+namespace detail {
+template <class T>
+concept WritesText = requires(const T& t, TextWriter& w) { t.writeJson(w); };
+template <class T>
+concept ReadsText = requires(TextReader& r) {
+    { T::readJson(r) } -> std::same_as<T>;
+};
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsList<QList<T>> : std::true_type {};
+template <class T>
+struct IsSet : std::false_type {};
+template <class T>
+struct IsSet<std::set<T>> : std::true_type {};
+} // namespace detail
+
+template <class T>
+void writeTo(TextWriter& w, const T& v) {
+    if constexpr (detail::WritesText<T>) {
+        v.writeJson(w);
+    } else if constexpr (detail::IsList<T>::value || detail::IsSet<T>::value) {
+        w.beginArray();
+        for (const auto& e : v)
+            writeTo(w, e);
+        w.endArray();
+    } else if constexpr (std::is_same_v<T, QString>) {
+        w.string(v);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        w.boolean(v);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        w.integer(v);
+    } else if constexpr (std::is_integral_v<T>) {
+        w.unsignedInteger(v);
+    } else if constexpr (std::is_same_v<T, double>) {
+        w.number(v);
+    } else if constexpr (std::is_enum_v<T>) {
+        for (const auto& entry : EnumTable<T>::entries)
+            if (entry.value == v)
+                return w.string(std::string_view(entry.raw));
+        w.string(std::string_view());
+    } else {
+        w.value(Codec<T>::encode(v));
+    }
+}
+
+template <class T>
+T readFrom(TextReader& r) {
+    if constexpr (detail::ReadsText<T>) {
+        return T::readJson(r);
+    } else if constexpr (detail::IsList<T>::value) {
+        if (r.peek() != TextReader::Kind::array)
+            fail("expected an array");
+        T out;
+        r.readArray([&] {
+            if (r.takeNull())
+                fail("null in array");
+            out.push_back(readFrom<typename T::value_type>(r));
+        });
+        return out;
+    } else if constexpr (detail::IsSet<T>::value) {
+        T out;
+        for (auto& e : readFrom<std::vector<typename T::value_type>>(r))
+            out.insert(std::move(e));
+        return out;
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return r.string();
+    } else if constexpr (std::is_enum_v<T>) {
+        if (r.peek() != TextReader::Kind::string)
+            fail("expected a string");
+        const std::string_view raw = r.utf8();
+        for (const auto& entry : EnumTable<T>::entries)
+            if (raw == entry.raw)
+                return entry.value;
+        fail("unknown value \"" + std::string(raw) + "\"");
+    } else {
+        return Codec<T>::decode(r.value());
+    }
+}
+
+template <class T>
+void TextWriter::field(std::string_view name, const T& v) {
+    key(name);
+    writeTo(*this, v);
+}
+
+// The members an object must have, by bit, in the order their absence is reported.
+struct RequiredMembers {
+    std::uint64_t present = 0;
+    std::uint64_t null = 0;
+    // Throws "missing key" / "null for required key" for the first name whose bit is unset.
+    void check(std::initializer_list<const char*> namesInBitOrder) const;
+};
+
+// Reads the value of a required member into out (a null is remembered and reported by
+// check()); errors inside are prefixed with the key, as required<T>() does.
+template <class T>
+void readRequired(TextReader& r, std::string_view key, int bit, RequiredMembers& seen, T& out) {
+    const std::uint64_t mask = std::uint64_t(1) << bit;
+    if (r.takeNull()) {
+        seen.null |= mask;
+        seen.present &= ~mask;
+        return;
+    }
+    try {
+        out = readFrom<T>(r);
+    } catch (const SyntaxError&) {
+        throw;
+    } catch (const DecodingError& e) {
+        fail(std::string(key) + ": " + e.what());
+    }
+    seen.present |= mask;
+    seen.null &= ~mask;
+}
+
+template <class T>
+void readOptional(TextReader& r, std::string_view key, std::optional<T>& out) {
+    if (r.takeNull()) {
+        out.reset();
+        return;
+    }
+    try {
+        out = readFrom<T>(r);
+    } catch (const SyntaxError&) {
+        throw;
+    } catch (const DecodingError& e) {
+        fail(std::string(key) + ": " + e.what());
+    }
+}
+
+template <class F>
+void TextReader::readObject(F&& member) {
+    if (peek() != Kind::object)
+        fail("expected an object");
+    enter();
+    ++m_at;
+    if (nextChar() == '}') {
+        ++m_at;
+        return leave();
+    }
+    for (;;) {
+        member(memberKey());
+        const char c = nextChar();
+        ++m_at;
+        if (c == '}')
+            break;
+        if (c != ',')
+            syntaxError();
+    }
+    leave();
+}
+
+template <class F>
+void TextReader::readArray(F&& element) {
+    if (peek() != Kind::array)
+        fail("expected an array");
+    enter();
+    ++m_at;
+    if (nextChar() == ']') {
+        ++m_at;
+        return leave();
+    }
+    for (;;) {
+        element();
+        const char c = nextChar();
+        ++m_at;
+        if (c == ']')
+            break;
+        if (c != ',')
+            syntaxError();
+    }
+    leave();
+}
+
+} // namespace common::json

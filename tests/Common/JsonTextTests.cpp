@@ -1,0 +1,233 @@
+// Our JSON text reader and writer against the JSON library's own parser and serialiser:
+// they must accept, refuse and produce exactly the same, and refuse deep nesting early.
+
+#include "Common/JsonStream.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace cj = common::json;
+
+namespace {
+
+// The library's verdict: the value, or nothing when it refuses the text.
+std::optional<cj::Value> libraryParse(std::string_view text) {
+    try {
+        return cj::Value::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<cj::Value> ourParse(std::string_view text) {
+    try {
+        return cj::parse(text);
+    } catch (const common::DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+// Same value and same number types (the decoders tell signed, unsigned and double apart).
+bool identical(const cj::Value& a, const cj::Value& b) {
+    if (a.type() != b.type())
+        return false;
+    if (a.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+            if (ia.key() != ib.key() || !identical(*ia, *ib))
+                return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!identical(a[i], b[i]))
+                return false;
+        return true;
+    }
+    if (a.is_number_float())
+        return std::memcmp(&a.get_ref<const double&>(), &b.get_ref<const double&>(), sizeof(double)) == 0;
+    return a == b;
+}
+
+} // namespace
+
+TEST(JsonText, ReadsAndRefusesWhatTheLibraryDoes) {
+    const char* texts[] = {
+        // accepted
+        "{}", "[]", "0", "-0", "7", "-7", "1.5", "-0.0", "1e5", "1E+2", "2e-3", "0.1", "123456789012345678",
+        "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "1e400", "1e-400",
+        "true", "false", "null", "\"\"", "\"a\\/b\"", R"("\u00e9\u20ac\ud83d\ude00")", R"("\b\f\n\r\t\"\\")",
+        "\"\\u0000\"", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"", "\"\x7f\"", " \t\r\n[1 , 2]\n ", "\xEF\xBB\xBF{}",
+        R"({"b":1,"a":2,"c":{"z":[],"y":{}}})", R"({"a":1,"a":2})", R"({"a":{"x":1},"a":[3]})", "[[[[]]]]",
+        R"({"\u0069d":"key with an escape"})", "[1,[2,[3,{\"k\":null}]]]",
+        // refused
+        "", " ", "{", "}", "[1,]", "[,1]", "{\"a\":1,}", "{\"a\" 1}", "{a:1}", "{\"a\":}", "01", "-01", "1.", ".5", "+1",
+        "-", "1e", "1e+", "0x10", "NaN", "Infinity", "tru", "nul", "[1 2]", "{} {}", "[]x", "\"abc", "\"a\nb\"", "\"\x01\"",
+        R"("\x")", R"("\u12")", R"("\u12G4")", R"("\ud800")", R"("\udc00")", R"("\ud800\u0041")", R"("\ud800x")",
+        "\"\xc3\"", "\"\xc0\x80\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xff\"", "\"\xe2\x82\"", "\xEF\xBB{}",
+        "[1]\0", "'a'", "[1]//c", "/*c*/[1]",
+    };
+    for (const char* text : texts) {
+        const std::string_view view(text);
+        const auto library = libraryParse(view);
+        const auto ours = ourParse(view);
+        ASSERT_EQ(library.has_value(), ours.has_value()) << '<' << text << '>';
+        if (library) {
+            EXPECT_TRUE(identical(*library, *ours)) << '<' << text << "> " << library->dump() << " vs " << ours->dump();
+        }
+    }
+    // A NUL byte inside the text, after a whole value.
+    EXPECT_FALSE(ourParse(std::string_view("[1]\0", 4)).has_value());
+}
+
+TEST(JsonText, WritesWhatTheLibraryWrites) {
+    const cj::Value values[] = {
+        cj::Value::parse(R"({"zeta":[1,-2,3.25,-0.0,1e300,5e-324,0.1,100.0,1e21,123456789.125],"alpha":{"b":true,"a":null},
+                             "text":"q\"b\\s/c\u0001\u001f\u007f\u00e9\u20ac\ud83d\ude00\b\f\n\r\t","":[],"e":{}})"),
+        cj::Value(18446744073709551615ull), cj::Value(std::int64_t(-9223372036854775807LL - 1)), cj::Value("/"),
+        cj::Value::array(), cj::Value::object(),
+    };
+    for (const auto& v : values) {
+        EXPECT_EQ(cj::write(v), v.dump(-1, ' ', false, cj::Value::error_handler_t::strict));
+        std::string slashed = v.dump(-1, ' ', false, cj::Value::error_handler_t::strict);
+        for (size_t at = slashed.find('/'); at != std::string::npos; at = slashed.find('/', at + 2))
+            slashed.replace(at, 1, "\\/");
+        EXPECT_EQ(cj::write(v, {.escapeSlashes = true}), slashed);
+        EXPECT_TRUE(identical(cj::parse(cj::write(v)), v));
+    }
+    EXPECT_THROW(cj::write(cj::Value(std::string("\xff"))), common::DecodingError);
+    EXPECT_THROW(cj::write(cj::Value::array({1.0, std::nan("")})), common::DecodingError);
+}
+
+TEST(JsonText, TextsOfQStringsAreTheirUtf8) {
+    for (const QString& s : {QStringLiteral("plain"), QStringLiteral("caf\u00e9/\"\\\n"), QString(300, QLatin1Char('x')),
+                             QString::fromUtf16(u"\U0001F600 and a lone \xD800 surrogate")}) {
+        cj::TextWriter writer({.escapeSlashes = true});
+        writer.string(s);
+        EXPECT_EQ(writer.take().toStdString(), cj::write(cj::Value(s.toStdString()), {.escapeSlashes = true})) << s.toStdString();
+    }
+}
+
+TEST(JsonText, DeepNestingIsRefusedAtOnce) {
+    std::string ok(cj::maximumNesting, '[');
+    ok += std::string(cj::maximumNesting, ']');
+    EXPECT_NO_THROW(cj::parse(ok));
+    // 32 MiB of opening brackets: refused after the 65th, without building anything.
+    std::string deep(32u << 20, '[');
+    try {
+        cj::parse(deep);
+        FAIL() << "deep nesting was accepted";
+    } catch (const common::DecodingError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("JSON nested too deeply"));
+    }
+    for (const char* nested : {"{\"a\":", "[{\"a\":["}) {
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += nested;
+        cj::TextReader reader(text);
+        EXPECT_THROW(reader.skip(), cj::SyntaxError) << nested;
+    }
+}
+
+namespace {
+
+struct Point {
+    qint64 x = 0;
+    std::optional<QString> label;
+    std::vector<double> weights;
+    bool operator==(const Point&) const = default;
+
+    static Point fromJson(const cj::Value& v) {
+        return {cj::required<qint64>(v, "x"), cj::optional<QString>(v, "label"), cj::required<std::vector<double>>(v, "weights")};
+    }
+    cj::Value toJson() const {
+        cj::Value v = {{"x", x}, {"weights", cj::encode(weights)}};
+        cj::putOptional(v, "label", label);
+        return v;
+    }
+    static Point readJson(cj::TextReader& r) {
+        Point p;
+        cj::RequiredMembers seen;
+        r.readObject([&](std::string_view key) {
+            if (key == "x")
+                cj::readRequired(r, "x", 0, seen, p.x);
+            else if (key == "weights")
+                cj::readRequired(r, "weights", 1, seen, p.weights);
+            else if (key == "label")
+                cj::readOptional(r, "label", p.label);
+            else
+                r.skip();
+        });
+        seen.check({"x", "weights"});
+        return p;
+    }
+    void writeJson(cj::TextWriter& w) const {
+        w.beginObject();
+        w.optionalField("label", label);
+        w.field("weights", weights);
+        w.field("x", x);
+        w.endObject();
+    }
+};
+
+// The decoder's outcome for one text: the value, or the error's message.
+template <class Decode>
+std::string decodeOutcome(Decode&& decode) {
+    try {
+        const auto points = decode();
+        std::string out;
+        for (const auto& p : points)
+            out += cj::write(p.toJson()) + ";";
+        return out;
+    } catch (const common::DecodingError& e) {
+        return "error: " + e.message().toStdString();
+    }
+}
+
+} // namespace
+
+TEST(JsonText, StreamingRecordsDecodeAsTheirTreesDo) {
+    const char* texts[] = {
+        R"([{"x":1,"weights":[0.5]}])",
+        R"([{"x":1,"weights":[],"label":"a/b","future":{"deep":[1,2,{"x":"ignored"}]}}])",
+        R"([{"x":1,"weights":[],"label":null}])",
+        R"([{"x":3.0,"weights":[1]}])",
+        R"([{"x":1,"x":2,"weights":[1]}])",
+        R"([{"x":1,"weights":[1],"x":null}])",
+        R"([{"x":1,"label":"a","label":null,"weights":[]}])",
+        R"([{"weights":[]}])",
+        R"([{"x":null,"weights":[]}])",
+        R"([{"x":"1","weights":[]}])",
+        R"([{"x":1,"weights":[null]}])",
+        R"([{"x":1,"weights":{}}])",
+        R"([{"x":true,"weights":[]}])",
+        R"([{"x":1.5,"weights":[]}])",
+        R"([{"x":18446744073709551615,"weights":[]}])",
+        R"([{"x":1,"weights":[],"label":5}])",
+        R"([null])",
+        R"([[1]])",
+        R"({"x":1})",
+    };
+    for (const char* text : texts) {
+        const std::string tree = decodeOutcome([&] { return cj::decode<std::vector<Point>>(cj::parse(std::string_view(text))); });
+        const std::string streamed = decodeOutcome([&] {
+            cj::TextReader reader(text);
+            auto points = cj::readFrom<std::vector<Point>>(reader);
+            reader.finish();
+            return points;
+        });
+        EXPECT_EQ(streamed.rfind("error", 0) == 0, tree.rfind("error", 0) == 0) << text << ": " << streamed << " vs " << tree;
+        if (tree.rfind("error", 0) != 0) {
+            EXPECT_EQ(streamed, tree) << text;
+        }
+    }
+    const std::vector<Point> points{{1, QStringLiteral("one/two"), {0.1, 2}}, {-5, std::nullopt, {}}};
+    cj::TextWriter writer({.escapeSlashes = true});
+    cj::writeTo(writer, points);
+    EXPECT_EQ(writer.take().toStdString(), cj::write(cj::encode(points), {.escapeSlashes = true}));
+}
