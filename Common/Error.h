@@ -27,4 +27,10 @@ public:
     using UserFacingError::UserFacingError;
 };
 
+// Work stopped because its requester cancelled it; callers drop it without a message.
+class CancellationError : public std::exception {
+public:
+    const char* what() const noexcept override { return "The operation was cancelled."; }
+};
+
 } // namespace common

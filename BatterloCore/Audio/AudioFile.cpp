@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/avstring.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
@@ -56,7 +57,7 @@ struct Descriptor {
     }
 };
 
-int readPacket(void* opaque, uint8_t* buf, int size) {
+int readDescriptor(void* opaque, uint8_t* buf, int size) {
     const int fd = *static_cast<int*>(opaque);
     for (;;) {
         const ssize_t n = ::read(fd, buf, size_t(size));
@@ -69,7 +70,7 @@ int readPacket(void* opaque, uint8_t* buf, int size) {
     }
 }
 
-int64_t seekPacket(void* opaque, int64_t offset, int whence) {
+int64_t seekDescriptor(void* opaque, int64_t offset, int whence) {
     const int fd = *static_cast<int*>(opaque);
     if (whence & AVSEEK_SIZE) {
         struct stat st {};
@@ -81,47 +82,65 @@ int64_t seekPacket(void* opaque, int64_t offset, int whence) {
     return pos < 0 ? AVERROR(errno) : int64_t(pos);
 }
 
+// Bytes in memory read like a file.
+struct MemoryInput {
+    QByteArray bytes;
+    qint64 position = 0;
+};
+
+int readMemory(void* opaque, uint8_t* buf, int size) {
+    auto* in = static_cast<MemoryInput*>(opaque);
+    const qint64 left = in->bytes.size() - in->position;
+    if (left <= 0)
+        return AVERROR_EOF;
+    const int n = int(std::min<qint64>(left, size));
+    std::memcpy(buf, in->bytes.constData() + in->position, size_t(n));
+    in->position += n;
+    return n;
+}
+
+int64_t seekMemory(void* opaque, int64_t offset, int whence) {
+    auto* in = static_cast<MemoryInput*>(opaque);
+    const qint64 size = in->bytes.size();
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return size;
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        offset += in->position;
+        break;
+    case SEEK_END:
+        offset += size;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (offset < 0 || offset > size)
+        return AVERROR(EINVAL);
+    in->position = offset;
+    return offset;
+}
+
 int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
     return AVERROR(EPERM);
 }
 
-struct Demuxer {
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
-    AVDictionary* options = nullptr;
-
-    ~Demuxer() {
-        av_dict_free(&options);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        if (format)
-            avformat_close_input(&format);
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-    }
-};
-
 // One decoded frame of any sample format, appended to float channels.
-void appendFrame(const AVFrame* frame, int channelCount, std::vector<std::vector<float>>& out) {
-    const int n = frame->nb_samples;
+void appendFrame(const AVFrame* frame, int channelCount, std::int64_t skip, std::int64_t keep,
+                 std::vector<std::vector<float>>& out) {
     const auto format = AVSampleFormat(frame->format);
     const bool planar = av_sample_fmt_is_planar(format);
     const auto base = av_get_packed_sample_fmt(format);
     for (int c = 0; c < channelCount; ++c) {
         auto& channel = out[size_t(c)];
         const size_t start = channel.size();
-        channel.resize(start + size_t(n));
+        channel.resize(start + size_t(keep));
         const uint8_t* plane = planar ? frame->extended_data[c] : frame->extended_data[0];
         const int stride = planar ? 1 : channelCount;
         const int offset = planar ? 0 : c;
-        for (int i = 0; i < n; ++i) {
-            const int k = i * stride + offset;
+        for (std::int64_t i = 0; i < keep; ++i) {
+            const std::int64_t k = (i + skip) * stride + offset;
             float v = 0;
             switch (base) {
             case AV_SAMPLE_FMT_U8:
@@ -150,127 +169,203 @@ void appendFrame(const AVFrame* frame, int channelCount, std::vector<std::vector
     }
 }
 
-} // namespace
-
-SourceAudio SourceAudio::read(const QString& path) {
-    Descriptor file;
+// Opens the descriptor of a regular file (never through a link).
+int openRegular(const QString& path, Descriptor& file, struct stat& st) {
     file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
         throw AudioFileError(QStringLiteral("The audio file could not be opened."));
-    if (st.st_size == 0)
-        kiterrors::invalid(kLengthMessage); // an empty file holds no frames
+    return file.fd;
+}
 
-    Demuxer d;
-    constexpr int kIoBuffer = 64 * 1024;
-    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-    if (!ioBuffer)
-        kiterrors::invalid(kLengthMessage);
-    d.io = avio_alloc_context(ioBuffer, kIoBuffer, 0, &file.fd, readPacket, nullptr, seekPacket);
-    if (!d.io) {
-        av_free(ioBuffer);
-        kiterrors::invalid(kLengthMessage);
-    }
-    d.format = avformat_alloc_context();
-    if (!d.format)
-        kiterrors::invalid(kLengthMessage);
-    d.format->pb = d.io;
-    d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    d.format->io_open = refuseNestedOpen;
-    av_dict_set(&d.options, "format_whitelist", kDemuxers, 0);
-    av_dict_set(&d.options, "codec_whitelist", kDecoders, 0);
-    av_dict_set(&d.options, "protocol_whitelist", "file", 0);
+} // namespace
 
-    // The name only steers probing by extension; it is never opened.
-    const QString suffix = QFileInfo(path).suffix();
-    const QByteArray probeName = "input." + suffix.toLatin1();
-    if (avformat_open_input(&d.format, probeName.constData(), nullptr, &d.options) < 0) {
-        d.format = nullptr; // freed by the failed open
-        unsupported();
-    }
-    // An empty stream may leave its parameters incomplete; decoding then finds no frames.
-    avformat_find_stream_info(d.format, nullptr);
+struct AudioFileReader::State {
+    Descriptor file;
+    MemoryInput memory;
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    AVDictionary* options = nullptr;
+    int streamIndex = -1;
+    bool used = false;
+    Info info;
 
-    const AVCodec* decoder = nullptr;
-    const int streamIndex = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (streamIndex < 0 || !decoder || av_match_list(decoder->name, kDecoders, ',') <= 0)
-        unsupported();
-    const AVCodecParameters* params = d.format->streams[streamIndex]->codecpar;
-    // 0 means not yet known: the first decoded frame tells.
-    int channelCount = params->ch_layout.nb_channels;
-    if (channelCount < 0 || channelCount > 2)
-        kiterrors::invalid(kLengthMessage);
-
-    d.codec = avcodec_alloc_context3(decoder);
-    if (!d.codec || avcodec_parameters_to_context(d.codec, params) < 0)
-        undecodable();
-    AVDictionary* codecOptions = nullptr;
-    av_dict_set(&codecOptions, "codec_whitelist", kDecoders, 0);
-    const int opened = avcodec_open2(d.codec, decoder, &codecOptions);
-    av_dict_free(&codecOptions);
-    if (opened < 0)
-        undecodable();
-
-    d.packet = av_packet_alloc();
-    d.frame = av_frame_alloc();
-    if (!d.packet || !d.frame)
-        kiterrors::invalid(kLengthMessage);
-
-    SourceAudio audio;
-    audio.sampleRate = double(d.codec->sample_rate);
-    audio.channels.assign(size_t(channelCount), {});
-    // Room for the length the container announces (never more than the limit allows).
-    if (const AVStream* stream = d.format->streams[streamIndex]; stream->duration > 0 && d.codec->sample_rate > 0) {
-        const int64_t announced =
-            av_rescale_q(stream->duration, stream->time_base, AVRational{1, d.codec->sample_rate});
-        if (announced > 0) {
-            try {
-                for (auto& channel : audio.channels)
-                    channel.reserve(size_t(std::min<int64_t>(announced, kMaxFrames)));
-            } catch (const std::bad_alloc&) {
-                kiterrors::invalid(kLengthMessage);
-            }
+    ~State() {
+        av_dict_free(&options);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        if (format)
+            avformat_close_input(&format);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
         }
     }
-    std::int64_t frames = 0;
+
+    // The container is probed under the allowed lists only; the name only steers probing
+    // by extension and is never opened.
+    void open(const QString& extension, bool fromMemory) {
+        // Decoder chatter (warnings about timestamps and the like) is not the app's to print.
+        static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+        (void)quiet;
+        constexpr int kIoBuffer = 64 * 1024;
+        auto* ioBuffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+        if (!ioBuffer)
+            undecodable();
+        if (fromMemory)
+            io = avio_alloc_context(ioBuffer, kIoBuffer, 0, &memory, readMemory, nullptr, seekMemory);
+        else
+            io = avio_alloc_context(ioBuffer, kIoBuffer, 0, &file.fd, readDescriptor, nullptr, seekDescriptor);
+        if (!io) {
+            av_free(ioBuffer);
+            undecodable();
+        }
+        format = avformat_alloc_context();
+        if (!format)
+            undecodable();
+        format->pb = io;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        format->io_open = refuseNestedOpen;
+        av_dict_set(&options, "format_whitelist", kDemuxers, 0);
+        av_dict_set(&options, "codec_whitelist", kDecoders, 0);
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+
+        const QByteArray probeName = "input." + extension.toLatin1();
+        if (avformat_open_input(&format, probeName.constData(), nullptr, &options) < 0) {
+            format = nullptr; // freed by the failed open
+            unsupported();
+        }
+        // An empty stream may leave its parameters incomplete; decoding then finds no frames.
+        avformat_find_stream_info(format, nullptr);
+
+        const AVCodec* decoder = nullptr;
+        streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        if (streamIndex < 0 || !decoder || av_match_list(decoder->name, kDecoders, ',') <= 0)
+            unsupported();
+        const AVCodecParameters* params = format->streams[streamIndex]->codecpar;
+        codec = avcodec_alloc_context3(decoder);
+        if (!codec || avcodec_parameters_to_context(codec, params) < 0)
+            undecodable();
+        AVDictionary* codecOptions = nullptr;
+        av_dict_set(&codecOptions, "codec_whitelist", kDecoders, 0);
+        const int opened = avcodec_open2(codec, decoder, &codecOptions);
+        av_dict_free(&codecOptions);
+        if (opened < 0)
+            undecodable();
+        packet = av_packet_alloc();
+        frame = av_frame_alloc();
+        if (!packet || !frame)
+            undecodable();
+
+        info.channelCount = std::max(0, params->ch_layout.nb_channels);
+        info.sampleRate = double(std::max(0, codec->sample_rate));
+        if (const AVStream* stream = format->streams[streamIndex]; stream->duration > 0 && codec->sample_rate > 0)
+            info.frames = std::max<int64_t>(
+                0, av_rescale_q(stream->duration, stream->time_base, AVRational{1, codec->sample_rate}));
+    }
+};
+
+AudioFileReader::AudioFileReader(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+AudioFileReader::AudioFileReader(AudioFileReader&&) noexcept = default;
+AudioFileReader& AudioFileReader::operator=(AudioFileReader&&) noexcept = default;
+AudioFileReader::~AudioFileReader() = default;
+
+AudioFileReader AudioFileReader::open(const QString& path) {
+    auto state = std::make_unique<State>();
+    struct stat st {};
+    openRegular(path, state->file, st);
+    state->open(QFileInfo(path).suffix(), false);
+    return AudioFileReader(std::move(state));
+}
+
+AudioFileReader AudioFileReader::fromBytes(QByteArray bytes, const QString& extension) {
+    auto state = std::make_unique<State>();
+    state->memory.bytes = std::move(bytes);
+    state->open(extension, true);
+    return AudioFileReader(std::move(state));
+}
+
+const AudioFileReader::Info& AudioFileReader::info() const { return m_state->info; }
+
+SourceAudio AudioFileReader::read(std::int64_t skip, std::int64_t count, const std::function<void()>& checkpoint) {
+    State& d = *m_state;
+    if (d.used)
+        throw AudioFileError(QStringLiteral("The audio file could not be decoded."));
+    d.used = true;
+    skip = std::max<std::int64_t>(0, skip);
+    count = std::max<std::int64_t>(0, count);
+
+    int channelCount = d.info.channelCount;
+    SourceAudio audio;
+    audio.sampleRate = d.info.sampleRate;
+    audio.channels.assign(size_t(channelCount), {});
+    // Room for what the container announces (never more than asked for).
+    if (const std::int64_t announced = std::min(d.info.frames - skip, count); announced > 0) {
+        try {
+            for (auto& channel : audio.channels)
+                channel.reserve(size_t(announced));
+        } catch (const std::bad_alloc&) {
+            undecodable();
+        }
+    }
+    std::int64_t decoded = 0; // frames the codec produced, skipped ones included
+    std::int64_t kept = 0;
+    std::int64_t nextCheckpoint = 0;
+    bool done = count == 0;
+    if (checkpoint)
+        checkpoint(); // at frame 0
 
     auto drain = [&] {
-        for (;;) {
+        while (!done) {
             const int r = avcodec_receive_frame(d.codec, d.frame);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
                 return;
             if (r < 0)
                 undecodable();
-            if (frames == 0 && channelCount == 0) {
-                channelCount = d.frame->ch_layout.nb_channels;
-                if (channelCount < 1 || channelCount > 2)
-                    kiterrors::invalid(kLengthMessage);
-                audio.channels.assign(size_t(channelCount), {});
-            }
-            if (frames == 0)
+            if (decoded == 0) {
+                if (channelCount == 0) {
+                    channelCount = d.frame->ch_layout.nb_channels;
+                    if (channelCount < 1)
+                        undecodable();
+                    audio.channels.assign(size_t(channelCount), {});
+                }
                 audio.sampleRate = double(d.frame->sample_rate);
+            }
             if (d.frame->ch_layout.nb_channels != channelCount || d.frame->sample_rate != int(audio.sampleRate) ||
                 d.frame->sample_rate <= 0)
                 undecodable();
-            frames += d.frame->nb_samples;
-            if (frames > kMaxFrames)
-                kiterrors::invalid(kLengthMessage);
-            try {
-                appendFrame(d.frame, channelCount, audio.channels);
-            } catch (const std::bad_alloc&) {
-                kiterrors::invalid(kLengthMessage);
+            const std::int64_t n = d.frame->nb_samples;
+            const std::int64_t from = std::clamp<std::int64_t>(skip - decoded, 0, n);
+            const std::int64_t keep = std::min(n - from, count - kept);
+            decoded += n;
+            if (keep > 0) {
+                try {
+                    appendFrame(d.frame, channelCount, from, keep, audio.channels);
+                } catch (const std::bad_alloc&) {
+                    undecodable();
+                }
+                kept += keep;
             }
             av_frame_unref(d.frame);
+            if (kept >= count)
+                done = true;
+            while (checkpoint && kept >= nextCheckpoint + 32768) {
+                nextCheckpoint += 32768;
+                checkpoint();
+            }
         }
     };
 
-    for (;;) {
+    while (!done) {
         const int r = av_read_frame(d.format, d.packet);
         if (r == AVERROR_EOF)
             break;
         if (r < 0)
             undecodable();
-        if (d.packet->stream_index == streamIndex) {
+        if (d.packet->stream_index == d.streamIndex) {
             const int sent = avcodec_send_packet(d.codec, d.packet);
             av_packet_unref(d.packet);
             if (sent < 0 && sent != AVERROR(EAGAIN))
@@ -280,10 +375,25 @@ SourceAudio SourceAudio::read(const QString& path) {
             av_packet_unref(d.packet);
         }
     }
-    if (avcodec_send_packet(d.codec, nullptr) >= 0)
+    if (!done && avcodec_send_packet(d.codec, nullptr) >= 0)
         drain();
+    return audio;
+}
 
-    if (frames < 1)
+SourceAudio SourceAudio::read(const QString& path) {
+    auto state = std::make_unique<AudioFileReader::State>();
+    struct stat st {};
+    openRegular(path, state->file, st);
+    if (st.st_size == 0)
+        kiterrors::invalid(kLengthMessage); // an empty file holds no frames
+    state->open(QFileInfo(path).suffix(), false);
+    if (state->info.channelCount > 2)
+        kiterrors::invalid(kLengthMessage);
+    AudioFileReader reader(std::move(state));
+    // One frame past the limit tells a file that is too long.
+    SourceAudio audio = reader.read(0, kMaxFrames + 1);
+    if (audio.channels.empty() || audio.channels.size() > 2 || audio.channels[0].empty() ||
+        std::int64_t(audio.channels[0].size()) > kMaxFrames)
         kiterrors::invalid(kLengthMessage);
     return audio;
 }

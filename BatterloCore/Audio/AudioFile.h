@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace batterlo {
@@ -47,6 +49,41 @@ struct SourceAudio {
     QByteArray wav() const;
 
     bool operator==(const SourceAudio&) const = default;
+};
+
+// An audio file opened for decoding, under the same allowed containers and codecs as
+// SourceAudio::read: the header first, so callers can check its facts before any frame is
+// decoded, then the frames of one span.
+class AudioFileReader {
+public:
+    struct Info {
+        int channelCount = 0;   // 0 when the container does not say
+        double sampleRate = 0;  // 0 when the container does not say
+        std::int64_t frames = 0; // the length the container announces; 0 when it does not
+    };
+
+    // A regular file, never followed through a link. Throws AudioFileError.
+    static AudioFileReader open(const QString& path);
+    // Bytes in memory; the extension steers the container probe as a file name's would.
+    static AudioFileReader fromBytes(QByteArray bytes, const QString& extension);
+
+    AudioFileReader(AudioFileReader&&) noexcept;
+    AudioFileReader& operator=(AudioFileReader&&) noexcept;
+    ~AudioFileReader();
+
+    const Info& info() const;
+
+    // Decodes once, from the start: drops the first `skip` frames and keeps at most `count`
+    // (fewer when the file ends first), so memory stays bounded whatever the file claims.
+    // `checkpoint` runs before the first frame and after every 32,768 kept frames; it may
+    // throw to stop. Throws AudioFileError.
+    SourceAudio read(std::int64_t skip, std::int64_t count, const std::function<void()>& checkpoint = {});
+
+private:
+    friend struct SourceAudio;
+    struct State;
+    explicit AudioFileReader(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace batterlo

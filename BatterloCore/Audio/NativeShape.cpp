@@ -1,6 +1,7 @@
 #include "BatterloCore/Audio/NativeShape.h"
 
 #include "BatterloCore/Audio/ShapeReverb.h"
+#include "BatterloCore/Audio/SynthParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,22 +24,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Audio EQ Cookbook biquad in transposed direct form II, coefficients divided by a0.
-struct Biquad {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double s1 = 0, s2 = 0;
-
-    static Biquad normalised(double b0, double b1, double b2, double a0, double a1, double a2) {
-        return Biquad{b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
-    }
-
-    double process(double x) {
-        const double y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-};
+using synth::Biquad;
 
 // Shelf with slope 1; none when the gain is 0.
 std::optional<Biquad> shelf(bool high, double frequency, double gainDb, double rate) {

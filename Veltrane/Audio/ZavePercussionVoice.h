@@ -1,9 +1,14 @@
 #pragma once
 
-// The percussion voices a playback plan's hits name; a built-in kit's percussion bank holds one
-// rendered buffer per voice and loudness.
+// The closed set of percussion sounds every drum and click hit plays, and a hit as the
+// playback plan schedules it.
 
 #include "Common/Json.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
 
 enum class ZavePercussionVoice { kick, snare, hat, rack, floor, cross, openHat, ride, crash, click, accentedClick };
 
@@ -17,4 +22,33 @@ struct common::json::EnumTable<ZavePercussionVoice> {
         {ZavePercussionVoice::crash, "crash"},     {ZavePercussionVoice::click, "click"},
         {ZavePercussionVoice::accentedClick, "accentedClick"},
     };
+};
+
+namespace percussionvoice {
+
+inline constexpr std::array<ZavePercussionVoice, 11> allCases{
+    ZavePercussionVoice::kick,    ZavePercussionVoice::snare, ZavePercussionVoice::hat,
+    ZavePercussionVoice::rack,    ZavePercussionVoice::floor, ZavePercussionVoice::cross,
+    ZavePercussionVoice::openHat, ZavePercussionVoice::ride,  ZavePercussionVoice::crash,
+    ZavePercussionVoice::click,   ZavePercussionVoice::accentedClick};
+
+QString rawValue(ZavePercussionVoice voice);
+std::optional<ZavePercussionVoice> fromRawValue(const QString& raw);
+
+inline bool isClick(ZavePercussionVoice voice) {
+    return voice == ZavePercussionVoice::click || voice == ZavePercussionVoice::accentedClick;
+}
+
+// The drum role a sample kit files the voice's sound under ("hatClosed" for hat, "hatOpen"
+// for openHat, the raw value otherwise). The text is static: copies never allocate.
+const QString& roleName(ZavePercussionVoice voice);
+
+} // namespace percussionvoice
+
+struct ZaveScheduledHit {
+    double tick = 0; // absolute, 3840 to a whole note
+    ZavePercussionVoice voice = ZavePercussionVoice::kick;
+    double gain = 1; // 0.38, 0.55, 1.0 or 1.18: picks the pre-rendered level
+
+    bool operator==(const ZaveScheduledHit&) const = default;
 };

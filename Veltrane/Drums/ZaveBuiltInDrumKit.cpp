@@ -28,11 +28,29 @@ QString title(ZaveBuiltInDrumKit kit) {
 ZaveKitVariants::ZaveKitVariants()
     : ZaveKitVariants([](quint32 bound) { return QRandomGenerator::global()->bounded(bound); }) {}
 
-ZaveKitVariants::ZaveKitVariants(RandomSource random) : m_random(std::move(random)) {}
+ZaveKitVariants::ZaveKitVariants(RandomSource random) : m_random(std::move(random)) {
+    m_last.reserve(16);
+}
+
+std::optional<int> ZaveKitVariants::last(const QString& role) const {
+    for (const auto& [name, choice] : m_last)
+        if (name == role)
+            return choice;
+    return std::nullopt;
+}
+
+void ZaveKitVariants::remember(const QString& role, int choice) {
+    for (auto& [name, picked] : m_last) {
+        if (name == role) {
+            picked = choice;
+            return;
+        }
+    }
+    m_last.emplace_back(role, choice);
+}
 
 int ZaveKitVariants::pick(const QString& role, int count, const QString& mode) {
-    const auto remembered = m_last.find(role);
-    const std::optional<int> last = remembered != m_last.end() ? std::optional<int>(remembered->second) : std::nullopt;
+    const std::optional<int> last = this->last(role);
     int choice = 0;
     // count below 1 never reaches here from a decoded kit; treating it as 1 keeps the draw in range.
     if (count <= 1 || mode == QLatin1String("first")) {
@@ -45,6 +63,6 @@ int ZaveKitVariants::pick(const QString& role, int count, const QString& mode) {
         const int r = int(m_random(quint32(count - 1)));
         choice = r < *last ? r : r + 1;
     }
-    m_last[role] = choice;
+    remember(role, choice);
     return choice;
 }

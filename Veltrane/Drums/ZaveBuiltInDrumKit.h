@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 enum class ZaveBuiltInDrumKit { dry, warm, synth, wood, studio, analog808, rhythm78, earlyDigital };
 
@@ -42,7 +44,8 @@ inline constexpr ZaveBuiltInDrumKit fallback = ZaveBuiltInDrumKit::warm;
 } // namespace builtinkits
 
 // Picks which of a role's samples sounds next, under the kit's variation mode
-// ("first", "round-robin", "random", anything else: no immediate repeat).
+// ("first", "round-robin", "random", anything else: no immediate repeat). Picking for a
+// handful of roles allocates nothing, so the kit renderer can pick on the audio path.
 class ZaveKitVariants {
 public:
     // Returns a uniform index in [0, bound); the default draws from the system's generator.
@@ -54,10 +57,13 @@ public:
     // count: the samples the decoded kit holds for the role (at least 1).
     int pick(const QString& role, int count, const QString& mode);
 
-    // Role → the index picked most recently.
-    const std::map<QString, int>& last() const { return m_last; }
+    // The index picked most recently for the role.
+    std::optional<int> last(const QString& role) const;
+    // Forgets every pick.
+    void clear() { m_last.clear(); }
 
 private:
-    std::map<QString, int> m_last;
+    std::vector<std::pair<QString, int>> m_last; // role → last pick, room for 16 roles kept
+    void remember(const QString& role, int choice);
     RandomSource m_random;
 };

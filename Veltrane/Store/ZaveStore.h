@@ -13,9 +13,9 @@
 #include "Veltrane/Speech/ZaveRecording.h"
 #include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
 
+#include "Common/Worker.h"
+
 #include <QList>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 #include <QObject>
 #include <QThreadPool>
 #include <qcoro/qcorotask.h>
@@ -176,38 +176,5 @@ private:
 
 template <class F>
 auto ZaveStore::run(F&& operation) -> QCoro::Task<decltype(operation(std::declval<ZaveStoreCore&>()))> {
-    using R = decltype(operation(std::declval<ZaveStoreCore&>()));
-    // Exceptions cross the thread as values: QFuture would otherwise swallow them.
-    if constexpr (std::is_void_v<R>) {
-        auto future = QtConcurrent::run(&m_thread, [this, op = std::forward<F>(operation)]() mutable {
-            std::exception_ptr error;
-            try {
-                op(m_core);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            return error;
-        });
-        const std::exception_ptr error = co_await future;
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        struct Outcome {
-            std::optional<R> value;
-            std::exception_ptr error;
-        };
-        auto future = QtConcurrent::run(&m_thread, [this, op = std::forward<F>(operation)]() mutable {
-            Outcome outcome;
-            try {
-                outcome.value.emplace(op(m_core));
-            } catch (...) {
-                outcome.error = std::current_exception();
-            }
-            return outcome;
-        });
-        Outcome outcome = co_await future;
-        if (outcome.error)
-            std::rethrow_exception(outcome.error);
-        co_return std::move(*outcome.value);
-    }
+    return common::runOn(&m_thread, [this, op = std::forward<F>(operation)]() mutable { return op(m_core); });
 }

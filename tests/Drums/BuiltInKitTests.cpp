@@ -36,7 +36,7 @@ TEST(ZaveKitVariants, PicksPerMode) {
     for (int i = 0; i < 5; ++i)
         picks.push_back(variants.pick("kick", 3, "round-robin"));
     EXPECT_EQ(picks, (std::vector<int>{0, 1, 2, 0, 1}));
-    EXPECT_EQ(variants.last().at("kick"), 1);
+    EXPECT_EQ(variants.last("kick"), 1);
 
     // Roles are remembered apart; "first" and a single sample always give 0.
     EXPECT_EQ(variants.pick("snare", 3, "round-robin"), 0);

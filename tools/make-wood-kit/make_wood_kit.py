@@ -18,7 +18,9 @@ import os
 import struct
 import sys
 
-DEFAULT_SF2 = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "soundfont"))
+from soundfont import DEFAULT_SF2, SoundFont, signed  # noqa: E402
+
 OUT_RATE = 44100
 
 # Role, GM percussion key, seconds kept, file name. The first kick is the earlier factory
@@ -39,107 +41,32 @@ EARLIER_KICK_SHAPE = {"length": 0.031, "tune": -0.1, "level": 0.63, "drive": 0, 
 CREATED_AT = 1767225600000  # fixed, so the pieces are reproducible
 
 
-def chunks(data, start, end):
-    pos = start
-    while pos + 8 <= end:
-        cid = data[pos:pos + 4].decode("latin-1")
-        size = struct.unpack_from("<I", data, pos + 4)[0]
-        yield cid, pos + 8, size
-        pos += 8 + size + (size & 1)
-
-
-class SoundFont:
-    def __init__(self, path):
-        with open(path, "rb") as f:
-            data = f.read()
-        if data[:4] != b"RIFF" or data[8:12] != b"sfbk":
-            raise SystemExit("not an SF2 file: " + path)
-        self.data = data
-        self.smpl = None
-        pdta = {}
-        for cid, off, size in chunks(data, 12, len(data)):
-            if cid != "LIST":
-                continue
-            kind = data[off:off + 4]
-            for sub, soff, ssize in chunks(data, off + 4, off + size):
-                if kind == b"sdta" and sub == "smpl":
-                    self.smpl = (soff, ssize)
-                elif kind == b"pdta":
-                    pdta[sub] = (soff, ssize)
-        self.phdr = self.records(pdta["phdr"], "<20sHHHIII", 38)
-        self.pbag = self.records(pdta["pbag"], "<HH", 4)
-        self.pgen = self.records(pdta["pgen"], "<HH", 4)
-        self.inst = self.records(pdta["inst"], "<20sH", 22)
-        self.ibag = self.records(pdta["ibag"], "<HH", 4)
-        self.igen = self.records(pdta["igen"], "<HH", 4)
-        self.shdr = self.records(pdta["shdr"], "<20sIIIIIbbHH", 46)
-
-    def records(self, where, fmt, size):
-        off, total = where
-        return [struct.unpack_from(fmt, self.data, off + i * size) for i in range(total // size)]
-
-    @staticmethod
-    def gens(gen_list, first, last):
-        out = {}
-        for op, amount in gen_list[first:last]:
-            out[op] = amount
-        return out
-
-    def zones(self, bags, gen_list, first_bag, last_bag):
-        return [self.gens(gen_list, bags[b][0], bags[b + 1][0]) for b in range(first_bag, last_bag)]
-
-    def drum_zone(self, bank, program, key):
-        """The instrument zone (merged generators) and sample header that sound key."""
-        for i in range(len(self.phdr) - 1):
-            name, prog, bnk, bag = self.phdr[i][:4]
-            if bnk != bank or prog != program:
-                continue
-            for pz in self.zones(self.pbag, self.pgen, bag, self.phdr[i + 1][3]):
-                if 43 in pz and not (pz[43] & 0xFF) <= key <= (pz[43] >> 8):
-                    continue
-                if 41 not in pz:
-                    continue
-                inst = pz[41]
-                ibag0, ibag1 = self.inst[inst][1], self.inst[inst + 1][1]
-                izones = self.zones(self.ibag, self.igen, ibag0, ibag1)
-                glob = izones[0] if izones and 53 not in izones[0] else {}
-                for iz in izones:
-                    if 53 not in iz:
-                        continue
-                    if 43 in iz and not (iz[43] & 0xFF) <= key <= (iz[43] >> 8):
-                        continue
-                    merged = dict(glob)
-                    merged.update(iz)
-                    return merged, self.shdr[iz[53]]
-        raise SystemExit("no zone for key %d" % key)
-
-    def render(self, key, seconds, bank=128, program=0):
-        gens, sh = self.drum_zone(bank, program, key)
-        _, start, end, _, _, rate, root, correction, _, _ = sh
-        signed = lambda v: v - 65536 if v >= 32768 else v
-        start += signed(gens.get(0, 0)) + 32768 * signed(gens.get(4, 0))
-        end += signed(gens.get(1, 0)) + 32768 * signed(gens.get(12, 0))
-        off = self.smpl[0]
-        raw = struct.unpack_from("<%dh" % (end - start), self.data, off + 2 * start)
-        root_key = gens.get(58, root)
-        coarse = signed(gens.get(51, 0))
-        fine = signed(gens.get(52, 0)) + correction
-        semitones = (key - root_key) + coarse + fine / 100.0
-        step = 2 ** (semitones / 12.0) * rate / OUT_RATE
-        attenuation = 10 ** (-signed(gens.get(48, 0)) / 200.0)  # centibels
-        frames = min(int(seconds * OUT_RATE), int(len(raw) / step))
-        out = []
-        for j in range(frames):
-            p = j * step
-            i0 = min(int(p), len(raw) - 1)
-            i1 = min(i0 + 1, len(raw) - 1)
-            f = p - i0
-            out.append((raw[i0] * (1 - f) + raw[i1] * f) / 32768.0 * attenuation)
-        # A short raised-cosine fade so a cut sample ends in silence.
-        fade = min(len(out) // 4, int(0.02 * OUT_RATE))
-        for k in range(fade):
-            out[len(out) - fade + k] *= 0.5 + 0.5 * math.cos(math.pi * (k + 1) / fade)
-        return out
+def render(sf, key, seconds, bank=128, program=0):
+    gens, sh = sf.drum_zone(bank, program, key)
+    _, start, end, _, _, rate, root, correction, _, _ = sh
+    start += signed(gens.get(0, 0)) + 32768 * signed(gens.get(4, 0))
+    end += signed(gens.get(1, 0)) + 32768 * signed(gens.get(12, 0))
+    off = sf.smpl[0]
+    raw = struct.unpack_from("<%dh" % (end - start), sf.data, off + 2 * start)
+    root_key = gens.get(58, root)
+    coarse = signed(gens.get(51, 0))
+    fine = signed(gens.get(52, 0)) + correction
+    semitones = (key - root_key) + coarse + fine / 100.0
+    step = 2 ** (semitones / 12.0) * rate / OUT_RATE
+    attenuation = 10 ** (-signed(gens.get(48, 0)) / 200.0)  # centibels
+    frames = min(int(seconds * OUT_RATE), int(len(raw) / step))
+    out = []
+    for j in range(frames):
+        p = j * step
+        i0 = min(int(p), len(raw) - 1)
+        i1 = min(i0 + 1, len(raw) - 1)
+        f = p - i0
+        out.append((raw[i0] * (1 - f) + raw[i1] * f) / 32768.0 * attenuation)
+    # A short raised-cosine fade so a cut sample ends in silence.
+    fade = min(len(out) // 4, int(0.02 * OUT_RATE))
+    for k in range(fade):
+        out[len(out) - fade + k] *= 0.5 + 0.5 * math.cos(math.pi * (k + 1) / fade)
+    return out
 
 
 def wav16(samples, gain):
@@ -157,8 +84,8 @@ def main():
     args = parser.parse_args()
 
     sf = SoundFont(args.sf2)
-    rendered = [sf.render(key, seconds) for _, key, seconds, _ in PIECES]
-    tight = sf.render(*TIGHT_KICK)
+    rendered = [render(sf, key, seconds) for _, key, seconds, _ in PIECES]
+    tight = render(sf, *TIGHT_KICK)
     loudest = max(max(abs(s) for s in r) for r in rendered + [tight])
     gain = 0.9 / loudest  # one gain for all, so the kit keeps the soundfont's balance
 

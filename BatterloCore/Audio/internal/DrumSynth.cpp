@@ -83,49 +83,25 @@ const std::map<QString, std::vector<Layer>>& recipes() {
     return table;
 }
 
-// Audio EQ Cookbook biquad with Q = 1/√2, run in transposed direct form II.
-struct Biquad {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double s1 = 0, s2 = 0;
-
-    static Biquad make(double cutoff, bool highpass) {
-        const double f = std::clamp(cutoff, 20.0, 22080.0);
-        const double w = 2 * std::numbers::pi * f / kRate;
-        const double cosw = std::cos(w);
-        const double alpha = std::sin(w) / 1.41421356;
-        const double a0 = 1 + alpha;
-        Biquad q;
-        if (highpass) {
-            q.b0 = (1 + cosw) / 2 / a0;
-            q.b1 = -(1 + cosw) / a0;
-        } else {
-            q.b0 = (1 - cosw) / 2 / a0;
-            q.b1 = (1 - cosw) / a0;
-        }
-        q.b2 = q.b0;
-        q.a1 = -2 * cosw / a0;
-        q.a2 = (1 - alpha) / a0;
-        return q;
+// Audio EQ Cookbook high- or low-pass with Q = 1/√2.
+synth::Biquad layerPass(double cutoff, bool highpass) {
+    const double f = std::clamp(cutoff, 20.0, 22080.0);
+    const double w = 2 * std::numbers::pi * f / kRate;
+    const double cosw = std::cos(w);
+    const double alpha = std::sin(w) / 1.41421356;
+    const double a0 = 1 + alpha;
+    synth::Biquad q;
+    if (highpass) {
+        q.b0 = (1 + cosw) / 2 / a0;
+        q.b1 = -(1 + cosw) / a0;
+    } else {
+        q.b0 = (1 - cosw) / 2 / a0;
+        q.b1 = (1 - cosw) / a0;
     }
-
-    double process(double x) {
-        const double y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
-double polyBlep(double u, double d) {
-    if (u < d) {
-        const double t = u / d;
-        return 2 * t - t * t - 1;
-    }
-    if (u > 1 - d) {
-        const double w = (u - 1) / d;
-        return w * w + 2 * w + 1;
-    }
-    return 0;
+    q.b2 = q.b0;
+    q.a1 = -2 * cosw / a0;
+    q.a2 = (1 - alpha) / a0;
+    return q;
 }
 
 } // namespace
@@ -187,11 +163,11 @@ std::vector<float> renderLayers(const std::vector<Layer>& layers, std::optional<
     for (const auto& layer : layers) {
         if (!(layer.duration > 0))
             continue;
-        std::optional<Biquad> highpass, lowpass;
+        std::optional<synth::Biquad> highpass, lowpass;
         if (layer.highpass > 0)
-            highpass = Biquad::make(layer.highpass, true);
+            highpass = layerPass(layer.highpass, true);
         if (layer.lowpass > 0)
-            lowpass = Biquad::make(layer.lowpass, false);
+            lowpass = layerPass(layer.lowpass, false);
         const int n = int(std::min(double(length), std::ceil(layer.duration * kRate)));
         const double r = 0.0001 / std::max(layer.level, 0.0001);
         const bool isNoise = layer.kind == QLatin1String("noise");
@@ -206,7 +182,7 @@ std::vector<float> renderLayers(const std::vector<Layer>& layers, std::optional<
                 const double f = layer.from * std::pow(layer.to / layer.from, t / layer.duration);
                 const double d = std::min(f / kRate, 0.49);
                 if (layer.wave == QLatin1String("square"))
-                    x = (phase < 0.5 ? 1.0 : -1.0) + polyBlep(phase, d) - polyBlep(std::fmod(phase + 0.5, 1.0), d);
+                    x = (phase < 0.5 ? 1.0 : -1.0) + synth::polyBlep(phase, d) - synth::polyBlep(std::fmod(phase + 0.5, 1.0), d);
                 else if (layer.wave == QLatin1String("triangle"))
                     x = std::asin(std::sin(2 * std::numbers::pi * phase)) * 0.6366197723675814;
                 else

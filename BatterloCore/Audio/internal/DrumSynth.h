@@ -3,6 +3,7 @@
 // Recipes and the renderer of the synthesised built-in kits' drum voices. Only the kit
 // factory (and its tests) use this.
 
+#include "BatterloCore/Audio/SynthParts.h"
 #include "BatterloCore/DrumRole.h"
 
 #include <QString>
@@ -42,14 +43,8 @@ std::optional<double> recipeLength(const QString& key);
 // given; 4800 samples for no layers.
 std::vector<float> renderLayers(const std::vector<Layer>& layers, std::optional<double> length = std::nullopt);
 
-// The 32-bit LCG shared by the noise layers of one list, restarted at 12345 per list.
-struct NoiseGenerator {
-    quint32 state = 12345;
-    double draw() {
-        state = state * 1664525u + 1013904223u;
-        return double(state) / 4294967295.0 * 2.0 - 1.0;
-    }
-};
+// The noise layers of one list share one generator, restarted at 12345 per list.
+using synth::NoiseGenerator;
 
 // A noise layer's source: a fresh draw every sample, or with quant > 0 one draw every
 // quant samples rounded to a multiple of 1/8 and held in between.

@@ -1,0 +1,128 @@
+#include "Veltrane/Audio/ZaveKitRenderer.h"
+
+#include "Veltrane/Audio/ZaveAudioError.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Room for every voice the limit allows plus the one that breaks it, and for the hits of
+// many look-ahead windows, so playing never grows them.
+constexpr size_t kRendererPendingRoom = 4096;
+
+} // namespace
+
+ZaveKitRenderer::ZaveKitRenderer()
+    : variants([this](quint32 bound) { return draw(bound); }), m_random(QRandomGenerator::system()->generate()) {
+    m_voices.reserve(voiceLimit + 1);
+    m_pending.reserve(kRendererPendingRoom);
+}
+
+ZaveKitRenderer::ZaveKitRenderer(ZaveKitVariants::RandomSource random) : variants(std::move(random)) {
+    m_voices.reserve(voiceLimit + 1);
+    m_pending.reserve(kRendererPendingRoom);
+}
+
+// Uniform in 0 … bound − 1 without bias: draws below 2³² mod bound are rejected.
+quint32 ZaveKitRenderer::draw(quint32 bound) {
+    if (bound <= 1)
+        return 0;
+    const quint32 threshold = (0u - bound) % bound;
+    for (;;) {
+        const quint32 x = m_random.generate();
+        if (x >= threshold)
+            return x % bound;
+    }
+}
+
+void ZaveKitRenderer::enqueue(const std::vector<ZaveScheduledHit>& hits, const ZaveTransport& clock, double origin,
+                              double sampleRate, bool clicksOnly) {
+    if (clock.segments.empty())
+        return; // nothing to time the hits by
+    for (const ZaveScheduledHit& hit : hits) {
+        if (percussionvoice::isClick(hit.voice) != clicksOnly)
+            continue;
+        const ZaveTransport::Segment* segment = &clock.segments.front();
+        for (auto it = clock.segments.rbegin(); it != clock.segments.rend(); ++it) {
+            if (it->tick <= hit.tick) {
+                segment = &*it;
+                break;
+            }
+        }
+        const double seconds = segment->seconds + (hit.tick - segment->tick) / (segment->bpm * 960 / 60);
+        m_pending.push_back(Pending{qint64(std::llround((seconds - origin) * sampleRate)), hit});
+    }
+}
+
+void ZaveKitRenderer::start(const ZaveScheduledHit& hit, const std::shared_ptr<const ZaveDecodedKit>& kit,
+                            double sampleRate, const std::shared_ptr<const ZavePercussionValues>& fallback) {
+    const QString& role = percussionvoice::roleName(hit.voice);
+    if (hit.voice == ZavePercussionVoice::hat)
+        std::erase_if(m_voices, [](const Voice& v) { return v.voice == ZavePercussionVoice::openHat; });
+
+    if (kit) {
+        const auto found = kit->roles.find(role);
+        if (found != kit->roles.end() && !found->second.empty()) {
+            const auto& list = found->second;
+            const int g = variants.pick(role, int(list.size()), kit->variation);
+            const ZaveKitPCM& pcm = list[size_t(g)];
+            m_voices.push_back(Voice{pcm.samples.data(), qint64(pcm.samples.size()), pcm.sampleRate / sampleRate,
+                                     hit.voice, float(hit.gain), 0, std::shared_ptr<const void>(kit, &pcm)});
+            return;
+        }
+    }
+    if (!fallback)
+        return;
+    const auto levels = fallback->find(hit.voice);
+    if (levels == fallback->end())
+        return;
+    const auto buffer = levels->second.find(hit.gain);
+    if (buffer == levels->second.end() || buffer->second.channels.empty())
+        return;
+    const std::vector<float>& samples = buffer->second.channels[0];
+    // The bank is built at the output rate: one sample per frame.
+    m_voices.push_back(Voice{samples.data(), qint64(samples.size()), 1.0, hit.voice, 1.0f, 0,
+                             std::shared_ptr<const void>(fallback, &samples)});
+}
+
+void ZaveKitRenderer::render(const std::shared_ptr<const ZaveDecodedKit>& kit, qint64 firstFrame, std::span<float> out,
+                             double sampleRate, const std::shared_ptr<const ZavePercussionValues>& fallback) {
+    size_t next = 0;
+    for (size_t l = 0; l < out.size(); ++l) {
+        const qint64 frame = firstFrame + qint64(l);
+        while (next < m_pending.size() && m_pending[next].frame <= frame) {
+            start(m_pending[next].hit, kit, sampleRate, fallback);
+            ++next;
+            if (m_voices.size() > voiceLimit)
+                throw ZaveAudioError::unavailable(QStringLiteral("Kit playback exceeded the local voice limit"));
+        }
+        float sum = 0;
+        for (Voice& v : m_voices) {
+            const auto i = qint64(v.position);
+            if (i < v.length) {
+                const float f = float(v.position - double(i));
+                const float s = (1 - f) * v.samples[i] + f * v.samples[std::min(i + 1, v.length - 1)];
+                sum += v.gain * s;
+            }
+            v.position += v.step;
+        }
+        out[l] = sum;
+        std::erase_if(m_voices, [](const Voice& v) { return v.position >= double(v.length); });
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(next));
+}
+
+ZavePCMBuffer ZaveKitRenderer::render(const std::shared_ptr<const ZaveDecodedKit>& kit, qint64 firstFrame,
+                                      quint32 frames, const ZaveAudioFormat& format,
+                                      const std::shared_ptr<const ZavePercussionValues>& fallback) {
+    ZavePCMBuffer buffer = zavepcm::make(format, frames);
+    render(kit, firstFrame, buffer.channels[0], format.sampleRate, fallback);
+    return buffer;
+}
+
+void ZaveKitRenderer::clear() {
+    m_voices.clear();
+    variants.clear();
+    m_pending.clear();
+}

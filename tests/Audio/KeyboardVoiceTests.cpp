@@ -1,0 +1,86 @@
+// Keyboard voices (electric and warm piano) and the student's guitar recordings.
+
+#include "VoiceTestSupport.h"
+
+#include "Veltrane/Audio/ZavePCMVoices.h"
+#include "Veltrane/Audio/ZaveSampleBank.h"
+#include "Veltrane/Audio/ZaveToneSynth.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace v = ZavePCMVoices;
+using namespace audiotest;
+
+TEST(ElectricPiano, LoopAndAttackLengths) {
+    struct Case {
+        int midi;
+        double rate;
+        size_t loop;
+        size_t loops;
+    };
+    const Case cases[] = {
+        {69, 48000, 6982, 17},  // loop just under 440 Hz; attack about 2.47 s
+        {21, 48000, 111709, 2}, // one loop is 2.33 s, under 2.4 s: two loops, about 4.65 s
+        {127, 44100, 225, 471}, // exactly 12544 Hz
+        {108, 48000, 734, 157},
+    };
+    for (const auto& c : cases) {
+        const auto key = v::keyboard(c.midi, mono(c.rate), ZaveKeyboardTone::electricPiano);
+        ASSERT_TRUE(key.loop) << c.midi;
+        EXPECT_EQ(key.loop->channels[0].size(), c.loop) << c.midi;
+        EXPECT_EQ(key.attack.channels[0].size(), c.loop * c.loops) << c.midi;
+        EXPECT_GE(double(key.attack.channels[0].size()) / c.rate, 2.4) << c.midi;
+    }
+    const double e = 48000.0 * 64 / 6982;
+    EXPECT_NEAR(e, 439.99, 0.005);
+}
+
+TEST(ElectricPiano, CrossfadesIntoASeamlessLoop) {
+    const double rate = 48000;
+    const auto key = v::keyboard(69, mono(rate), ZaveKeyboardTone::electricPiano);
+    const auto& attack = key.attack.channels[0];
+    const auto& loop = key.loop->channels[0];
+    const double e = rate * 64 / double(loop.size());
+    // Up to 1.8 s the attack is the tone's own decaying voice.
+    for (size_t i = 0; i < size_t(1.8 * rate); i += 997)
+        ASSERT_FLOAT_EQ(attack[i], float(0.24 * keyboardtone::sample(ZaveKeyboardTone::electricPiano, e, i / rate, rate)))
+            << i;
+    // From 2.3 s on it is the loop's waveform, so the loop continues it without a jump.
+    const size_t tail = attack.size() - loop.size();
+    for (size_t k = 0; k < loop.size(); ++k)
+        ASSERT_NEAR(attack[tail + k], loop[k], 1e-6) << k;
+    EXPECT_NEAR(loop.front(), 0.0f, 1e-6);
+    EXPECT_LT(std::fabs(loop.back() - loop.front()), 0.002f);
+
+    // Near the top of the range the second harmonic is left out: a pure sine.
+    const auto top = v::keyboard(127, mono(44100), ZaveKeyboardTone::electricPiano);
+    const auto& pure = top.loop->channels[0];
+    for (size_t i = 0; i < pure.size(); ++i)
+        ASSERT_FLOAT_EQ(pure[i], float(0.032 * std::sin(2 * std::numbers::pi * 64 * double(i) / 225))) << i;
+}
+
+TEST(WarmPiano, IsTheSampledPianoNoteWithoutLoop) {
+    const auto key = v::keyboard(60, mono(48000), ZaveKeyboardTone::warmPiano);
+    EXPECT_FALSE(key.loop);
+    EXPECT_EQ(key.attack, ZaveSampleBank::shared().buffer(60, false, mono(48000), std::nullopt, 0.24));
+    EXPECT_GT(peak(key.attack.channels[0]), 0.01f);
+}
+
+TEST(GuitarVoice, ResamplesWithShortFadesWithinTwelveSeconds) {
+    ZaveKitPCM recording{std::vector<float>(4410, 0.5f), 44100};
+    recording.samples.back() = 0.25f;
+    const auto out = v::guitar(recording, mono(48000)).channels[0];
+    ASSERT_EQ(out.size(), 4800u);
+    EXPECT_EQ(out.front(), 0.0f);
+    EXPECT_EQ(out.back(), 0.0f);
+    EXPECT_FLOAT_EQ(out[288], 0.5f); // 6 ms at 48 kHz: full level
+    EXPECT_FLOAT_EQ(out[144], 0.25f);
+    EXPECT_LT(out[4790], 0.5f * 10 / 1200 + 1e-6f); // inside the 25 ms fall
+
+    EXPECT_EQ(v::guitar(ZaveKitPCM{std::vector<float>(576000, 0.1f), 48000}, mono(48000)).channels[0].size(), 576000u);
+    EXPECT_EQ(audioOutcome([] { v::guitar(ZaveKitPCM{std::vector<float>(13 * 48000, 0.1f), 48000}, mono(48000)); }),
+              "buffer");
+    EXPECT_EQ(audioOutcome([] { v::guitar(ZaveKitPCM{{}, 48000}, mono(48000)); }), "buffer");
+    EXPECT_EQ(audioOutcome([] { v::guitar(ZaveKitPCM{{0.5f}, 0}, mono(48000)); }), "buffer");
+}

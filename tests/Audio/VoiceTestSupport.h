@@ -1,0 +1,29 @@
+#pragma once
+
+// Small fixtures of the voice, bank, decoder and kit-renderer tests: formats and the errors
+// voices throw.
+
+#include "AudioTestSupport.h"
+#include "support/TestSupport.h"
+#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZavePCMBuffer.h"
+
+#include <functional>
+
+namespace audiotest {
+
+inline ZaveAudioFormat mono(double rate) { return *ZaveAudioFormat::standard(rate, 1); }
+
+// "buffer" for the allocation error, the sentence for any other user-facing error, "ok".
+inline QString audioOutcome(const std::function<void()>& f) {
+    try {
+        f();
+        return QStringLiteral("ok");
+    } catch (const ZaveAudioError& e) {
+        return e.kind() == ZaveAudioError::Kind::buffer ? QStringLiteral("buffer") : e.message();
+    } catch (const common::UserFacingError& e) {
+        return e.message();
+    }
+}
+
+} // namespace audiotest
