@@ -230,6 +230,21 @@ TEST_F(AppearanceTest, ChoiceTilesWrapLongTitlesAndLightTheChosenOne) {
     }
 }
 
+TEST_F(AppearanceTest, ChoiceTilesInACrowdedRowBreakTitlesOnlyBetweenWords) {
+    // At the largest text size three tiles share a narrow row: the long title takes the lines,
+    // a one-word title keeps its word whole.
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    QmlScene s(scene(R"(GridLayout { width: 328; columns: 3; columnSpacing: 8
+        ZaveChoiceTile { objectName: "rock"; title: "Rock" }
+        ZaveChoiceTile { objectName: "funk"; title: "Funk"; active: true }
+        ZaveChoiceTile { objectName: "bossa"; title: "Bossa nova and samba" } })"));
+    for (const char* name : {"rock", "funk"}) {
+        auto* title = s.find("title", s.find(name));
+        EXPECT_EQ(title->property("lineCount").toInt(), 1) << name << " is broken inside its word";
+    }
+    EXPECT_GT(s.find("title", s.find("bossa"))->property("lineCount").toInt(), 1);
+}
+
 TEST_F(AppearanceTest, ShortcutRowsShowStripeAndRuleOnlyOnTheOriginalLook) {
     for (auto theme : zavethemes::allCases) {
         setTheme(theme);
