@@ -1,20 +1,26 @@
 #include "BatterloCore/Onsets/EventDetector.h"
 
-#include "BatterloCore/Onsets/SpectralOnsets.h"
 #include "BatterloCore/Onsets/internal/DetectorCore.h"
 #include "BatterloCore/Onsets/internal/OnsetMath.h"
+#include "BatterloCore/Onsets/internal/SpectralPicks.h"
 
 #include <cmath>
 #include <limits>
 
 namespace batterlo::EventDetector {
 
+// The source's envelope is taken about zero: a DC offset would stand as a floor under
+// every tail and pull each attack back into the silence before it.
 std::vector<HitCandidate> detect(const SourceAudio& source, double sensitivity) {
-    const std::vector<float> envelope = source.envelope();
+    const std::vector<float> envelope = onsetmath::centredEnvelope(source);
     if (envelope.size() < 5 || !(std::isfinite(source.sampleRate) && source.sampleRate > 0))
         return {};
-    return detectorcore::detect(envelope, source.sampleRate, SpectralOnsets::frames(source, sensitivity),
-                                {.previous = false, .sensitivity = sensitivity});
+    const auto picks = spectralpicks::pick(source, sensitivity);
+    const detectorcore::Rules rules{.previous = false, .sensitivity = sensitivity};
+    if (!picks)
+        return detectorcore::detect(envelope, source.sampleRate, std::nullopt, rules);
+    return detectorcore::detect(envelope, source.sampleRate, picks->frames, rules,
+                                detectorcore::FluxEvidence{picks->flux.full, picks->flux.hop});
 }
 
 std::vector<HitCandidate> detect(const std::vector<float>& envelope, double sampleRate) {
@@ -39,9 +45,7 @@ std::optional<HitCandidate> near(double time, const SourceAudio& source) {
         const std::int64_t to = std::min<std::int64_t>(hi, std::int64_t(channel.size()));
         window.channels.emplace_back(channel.begin() + std::min(lo, to), channel.begin() + to);
     }
-    constexpr double sensitivity = 0.85;
-    const auto hits = detectorcore::detect(window.envelope(), rate, SpectralOnsets::frames(window, sensitivity),
-                                           {.previous = false, .sensitivity = sensitivity});
+    const auto hits = detect(window, 0.85);
     const double offset = double(lo) / rate;
     const HitCandidate* best = nullptr;
     double bestDistance = std::numeric_limits<double>::infinity();

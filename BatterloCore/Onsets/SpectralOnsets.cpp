@@ -1,23 +1,26 @@
 #include "BatterloCore/Onsets/SpectralOnsets.h"
 
-#include "BatterloCore/Onsets/internal/OnsetMath.h"
+#include "BatterloCore/Onsets/internal/SpectralPicks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace batterlo::SpectralOnsets {
+namespace batterlo::spectralpicks {
 
-std::optional<std::vector<std::int64_t>> frames(const SourceAudio& source, double sensitivity) {
-    const auto flux = onsetmath::spectralFlux(source, true);
+std::optional<Picks> pick(const SourceAudio& source, double sensitivity) {
+    auto flux = onsetmath::spectralFlux(source, true);
     if (!flux)
         return std::nullopt;
-    if (flux->full.size() < 3)
-        return std::vector<std::int64_t>{};
+    Picks result;
+    result.flux = std::move(*flux);
+    const auto& f = result.flux;
+    if (f.full.size() < 3)
+        return result;
     const double factor = onsetmath::sensitivityFactor(sensitivity);
-    std::vector<std::int64_t> picks =
-        onsetmath::pickFlux(flux->full, flux->hop, source.sampleRate, {.lowBand = false, .factor = factor});
-    const auto low = onsetmath::pickFlux(flux->low, flux->hop, source.sampleRate, {.lowBand = true, .factor = factor});
+    std::vector<std::int64_t>& picks = result.frames;
+    picks = onsetmath::pickFlux(f.full, f.hop, source.sampleRate, {.lowBand = false, .factor = factor});
+    const auto low = onsetmath::pickFlux(f.low, f.hop, source.sampleRate, {.lowBand = true, .factor = factor});
     // A low-band pick counts only where the full band found nothing within 25 ms.
     const std::int64_t apart = onsetmath::clampedIndex(0.025 * source.sampleRate, 0, INT64_MAX);
     const std::size_t fullCount = picks.size();
@@ -29,7 +32,18 @@ std::optional<std::vector<std::int64_t>> frames(const SourceAudio& source, doubl
             picks.push_back(l);
     }
     std::sort(picks.begin(), picks.end());
-    return picks;
+    return result;
+}
+
+} // namespace batterlo::spectralpicks
+
+namespace batterlo::SpectralOnsets {
+
+std::optional<std::vector<std::int64_t>> frames(const SourceAudio& source, double sensitivity) {
+    auto picks = spectralpicks::pick(source, sensitivity);
+    if (!picks)
+        return std::nullopt;
+    return std::move(picks->frames);
 }
 
 } // namespace batterlo::SpectralOnsets

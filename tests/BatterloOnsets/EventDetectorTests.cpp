@@ -78,8 +78,9 @@ TEST(EventDetector, PlacesEveryClickOfATrainToTheSample) {
         EXPECT_NEAR(hits[i].onset * kRate, double(train.at[i]), 2.0) << "click " << i;
         EXPECT_DOUBLE_EQ(hits[i].start, std::max(0.0, hits[i].onset - 0.003));
         EXPECT_GE(hits[i].end, hits[i].start + 1 / kRate);
-        if (i + 1 < hits.size())
+        if (i + 1 < hits.size()) {
             EXPECT_LE(hits[i].end, double(train.at[i + 1]) / kRate);
+        }
         EXPECT_GT(hits[i].peak, 0);
     }
 }
@@ -132,6 +133,71 @@ TEST(EventDetector, HitsCloserThanTheMinimumGapBecomeOne) {
     const auto apart = EventDetector::detect(mix({{Voice::click, 12000}, {Voice::click, 16800}}, 48000), 0.5);
     ASSERT_EQ(apart.size(), 2u);
     EXPECT_NEAR(apart[1].onset * kRate, 16800, 2);
+}
+
+TEST(EventDetector, AHitOverARingingOneIsPlacedAtItsOwnAttack) {
+    // The second hit is struck while the first still rings; its attack is its own, not a
+    // point inside the tail before it.
+    struct Case {
+        const char* name;
+        Hit first, second;
+    };
+    const Case cases[] = {
+        {"hat over a kick", {Voice::kick, 4800}, {Voice::hat, 12000, 0.5f}},
+        {"snare over a kick", {Voice::kick, 4800}, {Voice::snare, 10560, 0.6f}},
+        {"kick over a kick", {Voice::kick, 4800}, {Voice::kick, 14400}},
+        {"hat over a snare", {Voice::snare, 4800}, {Voice::hat, 9600, 0.4f}},
+        {"tom over a tom", {Voice::lowTom, 4800}, {Voice::highTom, 12000}},
+    };
+    for (const auto& c : cases) {
+        const auto hits = EventDetector::detect(mix({c.first, c.second}, 96000), 0.5);
+        ASSERT_EQ(hits.size(), 2u) << c.name;
+        EXPECT_NEAR(hits[0].onset * kRate, double(c.first.at), 2) << c.name;
+        EXPECT_NEAR(hits[1].onset * kRate, double(c.second.at), 96) << c.name; // within 2 ms
+    }
+}
+
+TEST(EventDetector, AnOffsetDoesNotMoveTheAttacks) {
+    // A recording with a DC offset finds the same attacks as without it.
+    const ClickTrain train;
+    const SourceAudio sources[] = {
+        train.source(),
+        mix({{Voice::kick, 4800}, {Voice::hat, 14400, 0.3f}, {Voice::snare, 24000}, {Voice::hat, 33600, 0.2f}}, 48000),
+    };
+    for (const auto& clean : sources) {
+        const auto expected = onsetSamples(EventDetector::detect(clean, 0.5));
+        for (const float offset : {0.05f, -0.2f}) {
+            SourceAudio shifted = clean;
+            for (float& v : shifted.channels[0])
+                v += offset;
+            const auto found = onsetSamples(EventDetector::detect(shifted, 0.5));
+            ASSERT_EQ(found.size(), expected.size()) << offset;
+            for (size_t i = 0; i < found.size(); ++i)
+                EXPECT_NEAR(found[i], expected[i], 2) << "offset " << offset << ", hit " << i;
+        }
+    }
+}
+
+TEST(EventDetector, DrumsRingingOnAddNoHits) {
+    // Two toms a semitone apart beat as they ring on, and a long kick's tail ripples: their
+    // swells are no new hits. (A tom struck against the other's ringing phase hardly shows
+    // in the level at first; its spectral onset still places it within a few milliseconds.)
+    struct Case {
+        const char* name;
+        std::vector<Hit> hits;
+    };
+    const Case cases[] = {
+        {"two toms", {{Voice::lowTom, 4800}, {Voice::highTom, 9600}}},
+        {"tom fill", {{Voice::highTom, 4800}, {Voice::lowTom, 10800, 0.8f}, {Voice::highTom, 16800, 0.6f}}},
+        {"kicks", {{Voice::kick, 4800}, {Voice::kick, 16800, 0.7f}}},
+        {"toms and an open hat", {{Voice::lowTom, 4800}, {Voice::openHat, 9600, 0.4f}, {Voice::highTom, 14400}}},
+    };
+    for (const auto& c : cases) {
+        const auto found = onsetSamples(EventDetector::detect(mix(c.hits, 96000), 0.5));
+        ASSERT_EQ(found.size(), c.hits.size()) << c.name << ": " << ::testing::PrintToString(found);
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_NEAR(found[i], double(c.hits[i].at), 480) << c.name << ", hit " << i;
+    }
 }
 
 TEST(EventDetector, ALoudStartIsAHitAtZero) {

@@ -28,7 +28,10 @@ void add(std::vector<float>& channel, Voice voice, std::int64_t at, float level,
     case Voice::kick: length = 0.5; break;
     case Voice::snare: length = 0.3; break;
     case Voice::hat: length = 0.06; break;
+    case Voice::openHat: length = 0.6; break;
     case Voice::lowThud: length = 0.4; break;
+    case Voice::highTom:
+    case Voice::lowTom: length = 1.0; break;
     }
     const std::int64_t count = std::int64_t(length * rate);
     for (std::int64_t i = 0; i < count && at + i < std::int64_t(channel.size()); ++i) {
@@ -57,15 +60,22 @@ void add(std::vector<float>& channel, Voice voice, std::int64_t at, float level,
                 2.0 * (low2 - lowHat) * std::exp(-t / 0.06);
             break;
         }
-        case Voice::hat: {
+        case Voice::hat:
+        case Voice::openHat: {
             const double n = noise.next();
             lowHat += (1.0 - std::exp(-pi2 * 7000.0 / rate)) * (n - lowHat);
-            v = (n - lowHat) * std::exp(-t / 0.012);
+            v = (n - lowHat) * std::exp(-t / (voice == Voice::hat ? 0.012 : 0.15));
             break;
         }
         case Voice::lowThud: {
             const double rise = std::min(t / 0.02, 1.0);
             v = std::sin(pi2 * 60.0 * t) * rise * std::exp(-t / 0.15);
+            break;
+        }
+        case Voice::highTom:
+        case Voice::lowTom: {
+            const double hz = voice == Voice::highTom ? 140.0 : 125.0;
+            v = std::sin(pi2 * hz * t) * std::exp(-t / 0.35) + 0.3 * noise.next() * std::exp(-t / 0.004);
             break;
         }
         }

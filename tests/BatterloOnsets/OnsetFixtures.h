@@ -15,7 +15,10 @@ enum class Voice {
     kick,  // a 150 → 50 Hz sine sweep with a long decay
     snare, // a 190 Hz body and band-limited noise
     hat,   // high-passed noise, 40 ms
+    openHat, // the same noise ringing on for about half a second
     lowThud, // a soft-edged 60 Hz pulse: low band only
+    highTom, // a 140 Hz tone ringing for about a second, with a short stick click
+    lowTom,  // the same at 125 Hz: struck together, the two beat 15 times a second
 };
 
 struct Hit {

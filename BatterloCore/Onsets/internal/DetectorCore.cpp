@@ -10,7 +10,8 @@ namespace batterlo::detectorcore {
 
 using onsetmath::clampedIndex;
 
-std::int64_t refineAttack(std::span<const float> env, std::int64_t x, double sampleRate, double globalPeak) {
+std::int64_t refineAttack(std::span<const float> env, std::int64_t x, double sampleRate, double globalPeak,
+                          std::int64_t from, float tailCrest) {
     if (env.empty() || !(sampleRate > 0))
         return x;
     const std::int64_t n = std::int64_t(env.size());
@@ -30,14 +31,14 @@ std::int64_t refineAttack(std::span<const float> env, std::int64_t x, double sam
         noise = 2.2 * std::sqrt(squares / double(e - lo));
     }
     double threshold = std::max(0.025 * localPeak, std::min(noise, 0.2 * localPeak));
-    threshold = std::max(threshold, 0.0005 * globalPeak);
+    threshold = std::max({threshold, 0.0005 * globalPeak, double(tailCrest)});
     if (!(std::isfinite(threshold) && threshold > 0))
         return x;
     const std::int64_t run = std::max<std::int64_t>(2, clampedIndex(0.00035 * sampleRate, 0, n + 1));
     if (hi - lo < run)
         return x;
     const float level = float(threshold);
-    for (std::int64_t i = lo; i <= hi - run; ++i) {
+    for (std::int64_t i = std::max(lo, from); i <= hi - run; ++i) {
         if (!(env[size_t(i)] >= level))
             continue;
         double sum = 0;
@@ -137,24 +138,37 @@ std::vector<std::int64_t> envelopePeaks(const EnvelopeFrames& fr, double factor)
     return peaks;
 }
 
+// Where an onset frame came from decides how much its attack must prove (see placeAttack).
+enum class OnsetOrigin { spectral, envelope, leading };
+struct Onset {
+    std::int64_t frame;
+    OnsetOrigin origin;
+};
+
 // Onset frames: envelope peaks, spectral frames, or the spectral frames with the strong
 // envelope peaks they missed.
-std::vector<std::int64_t> onsetFrames(const EnvelopeFrames& fr, const std::optional<std::vector<std::int64_t>>& spectral,
-                                      Rules rules) {
+std::vector<Onset> onsetFrames(const EnvelopeFrames& fr, const std::optional<std::vector<std::int64_t>>& spectral,
+                               Rules rules) {
     const double factor = rules.previous ? 1.0 : onsetmath::sensitivityFactor(rules.sensitivity);
-    std::vector<std::int64_t> peaks = envelopePeaks(fr, factor);
-    if (!spectral)
-        return peaks;
-    std::vector<std::int64_t> onsets;
+    const std::vector<std::int64_t> peaks = envelopePeaks(fr, factor);
+    std::vector<Onset> onsets;
+    if (!spectral) {
+        for (const std::int64_t p : peaks)
+            onsets.push_back({p, OnsetOrigin::envelope});
+        return onsets;
+    }
     onsets.reserve(spectral->size() + peaks.size());
     for (const std::int64_t s : *spectral)
-        onsets.push_back(std::min(std::max<std::int64_t>(s, 0) / fr.hop, fr.count - 1));
+        onsets.push_back({std::min(std::max<std::int64_t>(s, 0) / fr.hop, fr.count - 1), OnsetOrigin::spectral});
     if (rules.previous)
         return onsets;
     const double sens = rules.sensitivity;
     const double strength = (sens >= 0 ? 0.055 - 0.03 * std::min(sens, 1.0) : 0.055) * fr.peakRms;
     const std::int64_t apart = clampedIndex(0.05 / fr.duration, 0, std::numeric_limits<std::int64_t>::max());
-    std::vector<std::int64_t> sorted = onsets;
+    std::vector<std::int64_t> sorted;
+    sorted.reserve(onsets.size());
+    for (const Onset& o : onsets)
+        sorted.push_back(o.frame);
     std::sort(sorted.begin(), sorted.end());
     for (const std::int64_t p : peaks) {
         if (!(fr.novelty[size_t(p)] > strength))
@@ -163,21 +177,87 @@ std::vector<std::int64_t> onsetFrames(const EnvelopeFrames& fr, const std::optio
         const bool clearAfter = it == sorted.end() || *it - p >= apart;
         const bool clearBefore = it == sorted.begin() || p - *(it - 1) >= apart;
         if (clearAfter && clearBefore)
-            onsets.push_back(p);
+            onsets.push_back({p, OnsetOrigin::envelope});
     }
-    std::sort(onsets.begin(), onsets.end());
+    std::stable_sort(onsets.begin(), onsets.end(), [](const Onset& a, const Onset& b) { return a.frame < b.frame; });
     return onsets;
+}
+
+std::optional<std::int64_t> firstAtLeast(std::span<const float> env, std::int64_t from, std::int64_t to, float level) {
+    for (std::int64_t i = from; i < to; ++i)
+        if (env[size_t(i)] >= level)
+            return i;
+    return std::nullopt;
+}
+
+// The attack of the current detector. A hit is often struck while the one before still
+// rings, and the peaks of a ringing tail stand well above its smoothed level: the trigger
+// alone is crossed inside the tail, and the refinement then reaches 30 ms further back.
+// So the attack is the first sample from the foot of the rise on that clears both the
+// trigger and the crest of what sounded in the 20 ms before the foot, refined no earlier
+// than the foot. An envelope peak must clear that crest by the trigger's own 30 %: ringing
+// drums beat and swell, and a swell is no new hit. A spectral onset whose hit does not
+// clear the crest before the scan ends (a soft hat over a loud kick) is refined from where
+// it crosses the trigger, still no earlier than the foot.
+std::optional<std::int64_t> placeAttack(std::span<const float> env, const EnvelopeFrames& fr, OnsetOrigin origin,
+                                        std::int64_t foot, std::int64_t lo, std::int64_t scanEnd, float trigger,
+                                        double sampleRate) {
+    const std::int64_t n = std::int64_t(env.size());
+    const std::int64_t footSample = std::min(foot * fr.hop, n);
+    const std::int64_t span = clampedIndex(0.02 * sampleRate, 0, n);
+    // Before that much of the buffer has passed there is nothing to compare with: a level
+    // there belongs to a hit the buffer cut, whose attack is the buffer's start.
+    if (footSample < span) {
+        const auto x = firstAtLeast(env, lo, scanEnd, trigger);
+        return x ? std::optional(refineAttack(env, *x, sampleRate, fr.peakRms)) : std::nullopt;
+    }
+    const std::int64_t from = std::max(lo, footSample);
+    float crest = 0.0f;
+    for (std::int64_t i = footSample - span; i < footSample; ++i)
+        crest = std::max(crest, env[size_t(i)]);
+    const float clearance = origin == OnsetOrigin::envelope ? 1.3f * crest : crest;
+    if (const auto x = firstAtLeast(env, from, scanEnd, std::max(trigger, clearance)))
+        return refineAttack(env, *x, sampleRate, fr.peakRms, from, crest);
+    if (origin == OnsetOrigin::envelope)
+        return std::nullopt;
+    if (const auto x = firstAtLeast(env, from, scanEnd, trigger))
+        return refineAttack(env, *x, sampleRate, fr.peakRms, from, crest);
+    return std::nullopt;
+}
+
+// The flux an envelope peak's attack must show: half the full-band picker's floor, so a
+// hit that picker passed over for its floor or its spacing rules still counts, while a
+// swell of ringing drums, which barely changes the spectrum, does not.
+double confirmingFlux(const FluxEvidence& flux, double factor) {
+    const double largest = flux.full.empty() ? 0.0 : *std::max_element(flux.full.begin(), flux.full.end());
+    return 0.5 * 0.04 * largest * factor;
+}
+
+// Whether the full-band flux reaches `level` near an attack: in a frame whose window
+// holds the attack in its later half, or in the frame just after.
+bool fluxConfirms(const FluxEvidence& flux, std::int64_t attack, double level) {
+    if (flux.full.empty() || flux.hop < 1)
+        return false;
+    const std::int64_t last = std::int64_t(flux.full.size()) - 1;
+    const std::int64_t first = std::clamp<std::int64_t>((attack - onsetmath::spectralFrameLength / 2) / flux.hop, 0, last);
+    const std::int64_t to = std::clamp<std::int64_t>(attack / flux.hop + 1, 0, last);
+    for (std::int64_t k = first; k <= to; ++k)
+        if (flux.full[size_t(k)] >= level && flux.full[size_t(k)] > 0)
+            return true;
+    return false;
 }
 
 // Attack samples, strictly increasing and at least 18 ms apart.
 std::vector<std::int64_t> placeAttacks(std::span<const float> env, const EnvelopeFrames& fr,
-                                       const std::vector<std::int64_t>& onsets, double sampleRate, Rules rules) {
+                                       const std::vector<Onset>& onsets, double sampleRate, Rules rules,
+                                       const std::optional<FluxEvidence>& flux) {
     const std::int64_t n = std::int64_t(env.size());
     const std::int64_t hop = fr.hop;
     const auto& sm = fr.smoothed;
+    const double fluxLevel = flux ? confirmingFlux(*flux, onsetmath::sensitivityFactor(rules.sensitivity)) : 0.0;
     std::vector<std::int64_t> attacks;
     attacks.reserve(onsets.size());
-    for (const std::int64_t o : onsets) {
+    for (const auto& [o, origin] : onsets) {
         const std::int64_t bound = std::max<std::int64_t>(0, o - 24);
         std::int64_t foot = bound;
         for (std::int64_t m = o; m > bound; --m) {
@@ -202,20 +282,18 @@ std::vector<std::int64_t> placeAttacks(std::span<const float> env, const Envelop
         const float a = 0.06f * local;
         const std::int64_t scanEnd = rules.previous ? hi : std::min(std::max(hi, (o + 12) * hop), n);
         const float trigger = std::max({float(sm[size_t(foot)] * 1.3), a, float(0.001 * fr.peakRms)});
-        std::optional<std::int64_t> crossing;
-        for (std::int64_t i = lo; i < scanEnd; ++i) {
-            if (env[size_t(i)] >= trigger) {
-                crossing = i;
-                break;
-            }
-        }
         std::int64_t attack;
-        if (rules.previous)
+        if (rules.previous) {
+            const auto crossing = firstAtLeast(env, lo, scanEnd, trigger);
             attack = crossing ? *crossing : std::min(rise * hop, n - 1);
-        else if (crossing)
-            attack = refineAttack(env, *crossing, sampleRate, fr.peakRms);
-        else
-            continue;
+        } else {
+            const auto placed = placeAttack(env, fr, origin, foot, lo, scanEnd, trigger, sampleRate);
+            if (!placed)
+                continue;
+            if (origin == OnsetOrigin::envelope && flux && !fluxConfirms(*flux, *placed, fluxLevel))
+                continue;
+            attack = *placed;
+        }
         if (!attacks.empty() && double(attack - attacks.back()) / sampleRate < 0.018)
             continue;
         attacks.push_back(attack);
@@ -283,7 +361,8 @@ std::vector<HitCandidate> hitRecords(const EnvelopeFrames& fr, const std::vector
 } // namespace
 
 std::vector<HitCandidate> detect(std::span<const float> envelope, double sampleRate,
-                                 const std::optional<std::vector<std::int64_t>>& spectralFrames, Rules rules) {
+                                 const std::optional<std::vector<std::int64_t>>& spectralFrames, Rules rules,
+                                 std::optional<FluxEvidence> flux) {
     if (!(std::isfinite(sampleRate) && sampleRate > 0) || envelope.size() < 5)
         return {};
     // A level that is not a finite number carries no information: it counts as silence.
@@ -298,10 +377,10 @@ std::vector<HitCandidate> detect(std::span<const float> envelope, double sampleR
     const EnvelopeFrames fr = measureFrames(envelope, sampleRate);
     if (!(fr.peakRms > 1e-6))
         return {};
-    std::vector<std::int64_t> onsets = onsetFrames(fr, spectralFrames, rules);
-    if (fr.smoothed[0] > 0.05 * fr.peakRms && (onsets.empty() || onsets.front() >= 9))
-        onsets.insert(onsets.begin(), 0);
-    const auto attacks = placeAttacks(envelope, fr, onsets, sampleRate, rules);
+    std::vector<Onset> onsets = onsetFrames(fr, spectralFrames, rules);
+    if (fr.smoothed[0] > 0.05 * fr.peakRms && (onsets.empty() || onsets.front().frame >= 9))
+        onsets.insert(onsets.begin(), Onset{0, OnsetOrigin::leading});
+    const auto attacks = placeAttacks(envelope, fr, onsets, sampleRate, rules, flux);
     return hitRecords(fr, attacks, std::int64_t(envelope.size()), sampleRate);
 }
 

@@ -46,9 +46,30 @@ Spread medianAndMad(std::span<const double> window, std::vector<double>& scratch
     return s;
 }
 
+std::vector<float> centredEnvelope(const SourceAudio& source) {
+    if (source.channels.empty())
+        return {};
+    std::vector<float> out(source.channels.front().size(), 0.0f);
+    for (const auto& channel : source.channels) {
+        double sum = 0;
+        std::size_t count = 0;
+        for (const float v : channel) {
+            if (std::isfinite(v)) {
+                sum += double(v);
+                ++count;
+            }
+        }
+        const float mean = count ? float(sum / double(count)) : 0.0f;
+        const std::size_t n = std::min(out.size(), channel.size());
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = std::max(out[i], std::fabs(channel[i] - mean));
+    }
+    return out;
+}
+
 namespace {
 
-constexpr int kOnsetFrameLength = 1024;
+constexpr int kOnsetFrameLength = spectralFrameLength;
 constexpr int kOnsetBins = kOnsetFrameLength / 2 + 1;
 // log1p(10·|X|) of the largest finite float: a transform that overflowed pins here, so
 // the flux never meets an infinity or a not-a-number.

@@ -29,6 +29,11 @@ struct Spread {
 };
 Spread medianAndMad(std::span<const double> window, std::vector<double>& scratch);
 
+// The source's envelope with each channel's mean (its DC offset) taken away first: per
+// sample, the largest magnitude over the channels. Samples that are not finite are left
+// out of the mean and pass into the envelope as they do into the plain one.
+std::vector<float> centredEnvelope(const SourceAudio& source);
+
 // Element `rank` of the ascending sorted window (rank < window.size()).
 double rankedValue(std::span<const double> window, std::size_t rank, std::vector<double>& scratch);
 
@@ -54,6 +59,9 @@ inline float onsetLog1p(float y) {
     // own answer for it (infinity or not-a-number), which the caller pins.
     return y >= 0.0f && y <= std::numeric_limits<float>::max() ? corrected : y + std::numeric_limits<float>::infinity();
 }
+
+// Samples per spectral analysis frame; a frame is centred on its position.
+inline constexpr int spectralFrameLength = 1024;
 
 // Half-wave rectified, three-bin maximum-filtered spectral flux per analysis frame of
 // log1p(10·|X|) over 1024-point Hann-windowed frames centred every `hop` samples, the

@@ -1,0 +1,23 @@
+#pragma once
+
+// The spectral onset frames together with the flux they were picked from, for the hit
+// detector, which also asks the flux whether an envelope peak is a new sound.
+
+#include "BatterloCore/Audio/AudioFile.h"
+#include "BatterloCore/Onsets/internal/OnsetMath.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace batterlo::spectralpicks {
+
+struct Picks {
+    std::vector<std::int64_t> frames; // what SpectralOnsets::frames answers
+    onsetmath::SpectralFlux flux;      // empty when there was nothing to analyse
+};
+
+// Absent only when the transform cannot be set up.
+std::optional<Picks> pick(const SourceAudio& source, double sensitivity);
+
+} // namespace batterlo::spectralpicks
