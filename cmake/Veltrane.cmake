@@ -1,4 +1,4 @@
-# Helpers shared by every folder.
+# Helpers shared by every folder, and what keeps a build from nothing cheap (docs/BUILDING.md).
 
 # Collect the C++ sources of a folder tree (new files are picked up on the next build).
 function(veltrane_sources out_var dir)
@@ -7,19 +7,118 @@ function(veltrane_sources out_var dir)
   set(${out_var} ${_srcs} PARENT_SCOPE)
 endfunction()
 
+# ---- Unity builds ----
+# Each target compiles its sources in batches, one compiler run per batch, so the headers and
+# the template code they instantiate are compiled once per batch instead of once per file.
+# Files of a batch share one translation unit: file-local helpers (anonymous namespace or
+# static) need names no other file of the same target uses. -DCMAKE_UNITY_BUILD=OFF builds
+# file by file.
+if(NOT DEFINED CMAKE_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+if(CMAKE_UNITY_BUILD)
+  # In a batch every source but the first counts as a header, so GCC would warn about each
+  # file-local type a template of that file uses.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+
+# A static library's objects need no other library built first, only their generated headers.
+set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
+
+# ---- Linker ----
+# lld (or mold) links the test executables several times faster than ld.bfd; the default
+# linker stays when neither works here.
+set(VELTRANE_LINKER "auto" CACHE STRING "Linker passed to -fuse-ld (auto: lld, then mold, then the default)")
+include(CheckLinkerFlag)
+if(VELTRANE_LINKER STREQUAL "auto")
+  set(_linkers lld mold)
+elseif(VELTRANE_LINKER STREQUAL "default")
+  set(_linkers "")
+else()
+  set(_linkers ${VELTRANE_LINKER})
+endif()
+foreach(_ld ${_linkers})
+  check_linker_flag(CXX "-fuse-ld=${_ld}" VELTRANE_LINKER_${_ld}_WORKS)
+  if(VELTRANE_LINKER_${_ld}_WORKS)
+    add_link_options("-fuse-ld=${_ld}")
+    break()
+  endif()
+endforeach()
+
+# ---- Shared precompiled headers ----
+# One precompiled header for every library and program, one for every test executable. Each is
+# owned by a target that compiles nothing else; the others reuse it. GCC uses a precompiled
+# header only when it was made with the same -fPIC and without macros the user lacks, so the
+# owners link only what every user links (Qt6::Core brings -fPIC to all). -Winvalid-pch,
+# which CMake adds, names any file that falls back to reading the headers.
+set(VELTRANE_PCH_HEADERS
+  <QtCore/QByteArray>
+  <QtCore/QDateTime>
+  <QtCore/QDir>
+  <QtCore/QFile>
+  <QtCore/QFileInfo>
+  <QtCore/QList>
+  <QtCore/QObject>
+  <QtCore/QRegularExpression>
+  <QtCore/QSet>
+  <QtCore/QString>
+  <QtCore/QStringList>
+  <QtCore/QUrl>
+  <QtCore/QUuid>
+  <qcoro/qcorotask.h>
+  <nlohmann/json.hpp>
+  <algorithm>
+  <array>
+  <chrono>
+  <cmath>
+  <cstdint>
+  <functional>
+  <limits>
+  <map>
+  <memory>
+  <optional>
+  <set>
+  <span>
+  <string>
+  <string_view>
+  <utility>
+  <variant>
+  <vector>)
+
+function(veltrane_add_pch_owner name)
+  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/PchOwner.cpp)
+  target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${VELTRANE_PCH_HEADERS} ${ARG_HEADERS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+endfunction()
+
+# Some pkg-config packages add -pthread (which defines _REENTRANT) to the folders that use
+# them; everything compiles with it so that one precompiled header fits all.
+add_compile_options(-pthread)
+veltrane_add_pch_owner(veltrane_pch)
+
+# veltrane_pch(<target> [TESTS]): <target> reuses the shared precompiled header (TESTS: the
+# test executables' one, which adds GoogleTest).
 function(veltrane_pch target)
-  target_precompile_headers(${target} PRIVATE
-    <QtCore/QString>
-    <QtCore/QList>
-    <QtCore/QObject>
-    <QtCore/QByteArray>
-    <QtCore/QDateTime>
-    <QtCore/QUuid>
-    <nlohmann/json.hpp>
-    <string>
-    <vector>
-    <optional>
-    <variant>
-    <functional>
-    <memory>)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(ARG_TESTS)
+    target_precompile_headers(${target} REUSE_FROM veltrane_test_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM veltrane_pch)
+  endif()
+  # AUTOMOC's collection file is empty in most targets; loading the precompiled header costs
+  # seconds even then (GCC instantiates the header's pending templates in every file).
+  get_target_property(_bin ${target} BINARY_DIR)
+  set_source_files_properties(${_bin}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# Tests compile at -O1 with assertions on; the code under test is the libraries', which keep
+# the release flags. (-O0 is no cheaper: it emits every inline function the tests touch.)
+function(veltrane_test_options target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
 endfunction()

@@ -1,5 +1,6 @@
 #include "Veltrane/Drums/ZaveDrumKit.h"
 
+#include "Veltrane/Drums/DrumPayloadReading.h"
 #include "Common/Base64.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Drums/ZaveGroove.h"
@@ -90,12 +91,8 @@ const std::array<QString, 9>& ZaveDrumKit::roles() {
 
 namespace {
 
-[[noreturn]] void refuse(const char* reason) { throw ZaveGrooveError::invalid(QString::fromUtf8(reason)); }
-
-const cj::Value* member(const cj::Value& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
+using drumpayload::member;
+using drumpayload::refuse;
 
 bool isString(const cj::Value* v) { return v && v->is_string(); }
 QString text(const cj::Value& v) { return QString::fromStdString(v.get<std::string>()); }

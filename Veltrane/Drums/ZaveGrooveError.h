@@ -17,3 +17,9 @@ public:
 private:
     explicit ZaveGrooveError(const QString& reason) : common::UserFacingError(reason) {}
 };
+
+namespace grooveerror {
+// Checks and readers stop at the first fault.
+[[noreturn]] inline void refuse(const QString& reason) { throw ZaveGrooveError::invalid(reason); }
+[[noreturn]] inline void refuse(const char* reason) { refuse(QString::fromUtf8(reason)); }
+} // namespace grooveerror

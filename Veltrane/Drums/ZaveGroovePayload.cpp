@@ -5,6 +5,7 @@
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 
+#include "Veltrane/Drums/DrumPayloadReading.h"
 #include "Common/UuidText.h"
 
 #include <array>
@@ -15,13 +16,8 @@ namespace {
 
 constexpr qsizetype kPayloadLimit = 33554432; // 32 MiB
 
-[[noreturn]] void refuse(const QString& reason) { throw ZaveGrooveError::invalid(reason); }
-[[noreturn]] void refuse(const char* reason) { refuse(QString::fromUtf8(reason)); }
-
-const cj::Value* member(const cj::Value& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
+using drumpayload::member;
+using drumpayload::refuse;
 
 // The first wrapper member that holds an object, else the top object itself.
 constexpr std::array<const char*, 4> kWrappers{"grooveModelV10", "batterlo", "exercise", "groove"};

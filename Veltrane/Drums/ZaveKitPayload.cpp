@@ -1,5 +1,6 @@
 #include "Veltrane/Drums/ZaveKitPayload.h"
 
+#include "Veltrane/Drums/DrumPayloadReading.h"
 #include "Common/Base64.h"
 
 #include <cmath>
@@ -8,13 +9,8 @@ namespace cj = common::json;
 
 namespace {
 
-[[noreturn]] void refuse(const QString& reason) { throw ZaveGrooveError::invalid(reason); }
-[[noreturn]] void refuse(const char* reason) { refuse(QString::fromUtf8(reason)); }
-
-const cj::Value* member(const cj::Value& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
+using drumpayload::member;
+using drumpayload::refuse;
 
 struct ShapeField {
     const char* key;

@@ -9,7 +9,7 @@ namespace cj = common::json;
 
 namespace {
 
-bool isBarName(const QString& s) { return s == QLatin1String("A") || s == QLatin1String("B"); }
+bool isPatternName(const QString& s) { return s == QLatin1String("A") || s == QLatin1String("B"); }
 
 bool selectsB(const std::optional<QString>& selected) { return selected && *selected == QLatin1String("B"); }
 
@@ -91,9 +91,9 @@ void ZaveRhythmGate::validate() const {
     };
     const auto inRange = [](double v) { return std::isfinite(v) && v >= 0 && v <= 100; };
     bool ok = stepsOK(pattern) && (!patternB || stepsOK(*patternB))
-        && isBarName(selectedPattern.value_or(QStringLiteral("A")));
+        && isPatternName(selectedPattern.value_or(QStringLiteral("A")));
     if (patternChain)
-        ok = ok && patternChain->size() == 2 && std::all_of(patternChain->begin(), patternChain->end(), isBarName);
+        ok = ok && patternChain->size() == 2 && std::all_of(patternChain->begin(), patternChain->end(), isPatternName);
     ok = ok && inRange(attack) && inRange(length);
     if (!ok)
         throw ZaveGrooveError::invalid(QStringLiteral("Invalid rhythmic gate"));

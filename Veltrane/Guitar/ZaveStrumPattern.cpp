@@ -7,7 +7,7 @@ namespace cj = common::json;
 
 namespace {
 
-[[noreturn]] void invalid(const char* sentence) { throw ZaveGrooveError::invalid(QString::fromUtf8(sentence)); }
+using grooveerror::refuse;
 
 std::vector<int> bar(const char* digits) {
     std::vector<int> out;
@@ -135,10 +135,10 @@ void ZaveStrumPattern::validate() const {
         if (!*list)
             continue;
         if ((*list)->size() != 16)
-            invalid("Invalid stroke articulation");
+            refuse("Invalid stroke articulation");
         for (const auto& a : **list)
             if (!isArticulation(a))
-                invalid("Invalid stroke articulation");
+                refuse("Invalid stroke articulation");
     }
     const auto barOK = [](const std::vector<int>& b) {
         if (b.size() != 16)
@@ -153,7 +153,7 @@ void ZaveStrumPattern::validate() const {
     for (const auto& c : chain)
         ok = ok && isBarName(c);
     if (!ok)
-        invalid("Invalid zto-strum-pattern-v1 fields");
+        refuse("Invalid zto-strum-pattern-v1 fields");
 }
 
 ZaveStrumPattern ZaveStrumPattern::fromJson(const cj::Value& v) {

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kFormat = "zto-strum-pattern-v1";
 
-[[noreturn]] void invalid(const char* sentence) { throw ZaveGrooveError::invalid(QString::fromUtf8(sentence)); }
+using grooveerror::refuse;
 
 // A JSON number that is not a Boolean, is finite and integral and fits a signed 64-bit integer.
 std::optional<qint64> integer(const cj::Value& v) {
@@ -73,7 +73,7 @@ QByteArray ZaveStrumPattern::exportData() const {
         for (const auto* b : {&A, &B})
             for (size_t i = 1; i < b->size(); i += 2)
                 if ((*b)[i] != 0)
-                    invalid("Hidden sixteenths are retained. Export in 16ths to keep every hit.");
+                    refuse("Hidden sixteenths are retained. Export in 16ths to keep every hit.");
 
     cj::Value body = {{"format", kFormat},
                       {"version", 1},
@@ -91,7 +91,7 @@ QByteArray ZaveStrumPattern::exportData() const {
 QByteArray ZaveStrumPattern::payload(const QString& text) {
     // Every UTF-16 unit is at least one UTF-8 byte, so a longer text is too large before encoding it.
     if (text.size() > kMaxPastedBytes || text.toUtf8().size() > kMaxPastedBytes)
-        invalid("Strum text is too large");
+        refuse("Strum text is too large");
     const QString trimmed = common::text::trimmed(text);
     if (trimmed.startsWith(QLatin1Char('{')))
         return trimmed.toUtf8();
@@ -113,34 +113,34 @@ QByteArray ZaveStrumPattern::payload(const QString& text) {
         base64.append('=');
     const auto bytes = common::base64::decode(base64);
     if (!bytes || bytes->isEmpty() || bytes->size() > kMaxDocumentBytes)
-        invalid("No valid strum code found");
+        refuse("No valid strum code found");
     return *bytes;
 }
 
 ZaveStrumPattern ZaveStrumPattern::parse(const QByteArray& bytes, std::optional<QUuid> assetID) {
     if (bytes.size() > kMaxDocumentBytes)
-        invalid("Unsupported strum format");
+        refuse("Unsupported strum format");
     const cj::Value top = cj::parse(bytes);
     if (!top.is_object() && !top.is_array())
         throw common::DecodingError(QStringLiteral("The data is not a JSON object or array."));
     if (!top.is_object() || top.empty())
-        invalid("Unsupported strum format");
+        refuse("Unsupported strum format");
 
     const auto format = top.find("format");
     if (format == top.end() || !format->is_string() || format->get<std::string>() != kFormat)
-        invalid("Unsupported strum format");
+        refuse("Unsupported strum format");
     const auto version = top.find("version");
     if (version == top.end() || integer(*version) != std::optional<qint64>(1))
-        invalid("Unsupported strum format");
+        refuse("Unsupported strum format");
 
     const auto snapshot = top.find("snapshot");
     const cj::Value& body = snapshot != top.end() && snapshot->is_object() ? *snapshot : top;
 
     if (const auto v = body.find("version"); v != body.end() && integer(*v) != std::optional<qint64>(1))
-        invalid("Unsupported strum version");
+        refuse("Unsupported strum version");
     if (const auto f = body.find("format");
         f != body.end() && (!f->is_string() || f->get<std::string>() != kFormat))
-        invalid("Unsupported strum snapshot");
+        refuse("Unsupported strum snapshot");
 
     const auto a = body.find("A");
     const auto b = body.find("B");
@@ -151,7 +151,7 @@ ZaveStrumPattern ZaveStrumPattern::parse(const QByteArray& bytes, std::optional<
         && b->size() == 16 && chain != body.end() && isStringArray(*chain) && current != body.end()
         && current->is_string() && subdivision != body.end() && subdivision->is_string();
     if (!fieldsOK)
-        invalid("Missing strum fields");
+        refuse("Missing strum fields");
 
     ZaveStrumPattern p;
     const auto title = top.find("title");
@@ -170,7 +170,7 @@ ZaveStrumPattern ZaveStrumPattern::parse(const QByteArray& bytes, std::optional<
         if (it == body.end())
             continue;
         if (!isStringArray(*it))
-            invalid("Invalid articulation");
+            refuse("Invalid articulation");
         *target = strings(*it);
     }
 

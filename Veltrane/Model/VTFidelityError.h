@@ -32,3 +32,8 @@ private:
     Kind m_kind;
     qint64 m_schema;
 };
+
+namespace vtfidelity {
+// Record checks stop at the first broken rule.
+[[noreturn]] inline void invalid(const char* message) { throw VTFidelityError::invalid(QString::fromUtf8(message)); }
+} // namespace vtfidelity

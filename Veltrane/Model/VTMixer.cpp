@@ -6,7 +6,7 @@
 namespace cj = common::json;
 
 namespace {
-[[noreturn]] void invalid(const char* message) { throw VTFidelityError::invalid(QString::fromUtf8(message)); }
+using vtfidelity::invalid;
 
 bool inUnitRange(double x) { return std::isfinite(x) && x >= 0.0 && x <= 1.0; }
 } // namespace

@@ -11,7 +11,7 @@ namespace cj = common::json;
 
 namespace {
 
-[[noreturn]] void invalid(const char* message) { throw VTFidelityError::invalid(QString::fromUtf8(message)); }
+using vtfidelity::invalid;
 
 template <class T>
 bool hasDuplicates(const std::vector<T>& items, auto key) {

@@ -93,7 +93,7 @@ struct EngineFixture : testing::Test {
     std::unique_ptr<ZaveAudioEngine> engine;
 };
 
-VTAudioLayer layer(VTLayerKind kind, double level, double tone) {
+VTAudioLayer engineLayer(VTLayerKind kind, double level, double tone) {
     VTAudioLayer l;
     l.id = common::json::rawValue(kind);
     l.kind = kind;
@@ -180,7 +180,7 @@ TEST_F(EngineFixture, ANewRateRebuildsTheGraphKeepingTheMixer) {
     ZaveComposition composition;
     composition.builtInDrumKit = ZaveBuiltInDrumKit::synth;
     engine->setComposition(composition);
-    engine->setMixer(VTMixer{{layer(VTLayerKind::drums, 0.4, 0.25), layer(VTLayerKind::strum, 0.9, 0.75)}});
+    engine->setMixer(VTMixer{{engineLayer(VTLayerKind::drums, 0.4, 0.25), engineLayer(VTLayerKind::strum, 0.9, 0.75)}});
     auto* first = &engine->ensureGraph();
     EXPECT_EQ(rendered, (std::vector{ZaveBuiltInDrumKit::warm, ZaveBuiltInDrumKit::synth}));
 

@@ -14,7 +14,7 @@ ZaveGuitarSample mapping(int id = 1, ZaveGuitarStroke stroke = ZaveGuitarStroke:
             std::nullopt};
 }
 
-std::vector<ZaveAudioItem> items() { return {item(1, 101), item(2, 102, std::nullopt)}; }
+std::vector<ZaveAudioItem> guitarLibrary() { return {item(1, 101), item(2, 102, std::nullopt)}; }
 
 } // namespace
 
@@ -117,7 +117,7 @@ TEST(ZaveGuitarSample, Validation) {
     };
     for (const auto& c : cases) {
         auto m = mapping();
-        auto library = items();
+        auto library = guitarLibrary();
         c.change(m, library);
         EXPECT_EQ(failure([&] { m.validate(library); }), c.message) << c.name;
     }

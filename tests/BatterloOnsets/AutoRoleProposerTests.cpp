@@ -10,8 +10,6 @@ using namespace onsetfixtures;
 
 namespace {
 
-constexpr double kRate = 48000;
-
 // A hat, a snare and a kick, in that order in time, 0.6 s apart.
 struct Kit {
     SourceAudio source = mix({{Voice::hat, 12000}, {Voice::snare, 40800}, {Voice::kick, 69600}}, 110000);

@@ -15,7 +15,6 @@ using namespace onsetfixtures;
 
 namespace {
 
-constexpr double kRate = 48000;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::vector<double> onsetSamples(const std::vector<HitCandidate>& hits) {

@@ -13,8 +13,6 @@ namespace hs = HitSimilarity;
 
 namespace {
 
-constexpr double kRate = 48000;
-
 HitCandidate hitAt(std::int64_t id, double onset, double length, double isolation) {
     return HitCandidate{id, onset, std::max(0.0, onset - 0.003), onset + length, isolation, 0.1};
 }

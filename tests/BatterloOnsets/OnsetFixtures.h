@@ -10,6 +10,8 @@
 
 namespace onsetfixtures {
 
+constexpr double kRate = 48000; // the sample rate of every fixture unless a test says otherwise
+
 enum class Voice {
     click, // a 5 ms decaying noise burst
     kick,  // a 150 → 50 Hz sine sweep with a long decay
@@ -28,7 +30,7 @@ struct Hit {
 };
 
 // A mono buffer of `frames` samples at `rate` with the hits mixed in.
-batterlo::SourceAudio mix(const std::vector<Hit>& hits, std::int64_t frames, double rate = 48000);
+batterlo::SourceAudio mix(const std::vector<Hit>& hits, std::int64_t frames, double rate = kRate);
 
 // Adds one voice into a channel (clipped to the channel's length).
 void add(std::vector<float>& channel, Voice voice, std::int64_t at, float level, double rate);

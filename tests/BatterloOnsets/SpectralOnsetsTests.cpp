@@ -15,7 +15,6 @@ using namespace onsetfixtures;
 
 namespace {
 
-constexpr double kRate = 48000;
 constexpr std::int64_t kHop = 128; // 48000 / 375
 
 // Picks within `window` samples of a position.

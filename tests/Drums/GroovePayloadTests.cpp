@@ -9,7 +9,7 @@ using namespace drumstest;
 
 namespace {
 
-const QUuid kAsset = QUuid::fromString(QStringLiteral("11111111-2222-4333-8444-555555555555"));
+const QUuid kGrooveAsset = QUuid::fromString(QStringLiteral("11111111-2222-4333-8444-555555555555"));
 
 cj::Value emptyLane(int pulses) {
     cj::Value lane = cj::Value::array();
@@ -34,14 +34,14 @@ cj::Value payload() {
 QByteArray bytes(const cj::Value& v) { return cj::writeBytes(v); }
 
 QString parseOutcome(const cj::Value& v) {
-    return outcome([&] { ZaveGroove::parse(bytes(v), kAsset); });
+    return outcome([&] { ZaveGroove::parse(bytes(v), kGrooveAsset); });
 }
 
 } // namespace
 
 TEST(GroovePayload, ReadsBarePayload) {
-    const ZaveGroove g = ZaveGroove::parse(bytes(payload()), kAsset);
-    EXPECT_EQ(g.originalAssetID, kAsset);
+    const ZaveGroove g = ZaveGroove::parse(bytes(payload()), kGrooveAsset);
+    EXPECT_EQ(g.originalAssetID, kGrooveAsset);
     EXPECT_EQ(g.title, "Rock");
     EXPECT_EQ(g.note, "");
     EXPECT_EQ(g.tempo, 90);
@@ -53,7 +53,7 @@ TEST(GroovePayload, ReadsBarePayload) {
     EXPECT_TRUE(common::uuids::parse(g.measures[0].id).has_value());
 
     // Two reads: fresh identities, equal cells.
-    const ZaveGroove again = ZaveGroove::parse(bytes(payload()), kAsset);
+    const ZaveGroove again = ZaveGroove::parse(bytes(payload()), kGrooveAsset);
     EXPECT_NE(again.id, g.id);
     EXPECT_NE(again.measures[0].id, g.measures[0].id);
     EXPECT_EQ(again.measures[0].data, g.measures[0].data);
@@ -100,7 +100,7 @@ TEST(GroovePayload, AcceptedShapesAndAliases) {
     };
     for (const auto& c : cases) {
         try {
-            const ZaveGroove g = ZaveGroove::parse(bytes(c.make()), kAsset);
+            const ZaveGroove g = ZaveGroove::parse(bytes(c.make()), kGrooveAsset);
             if (c.check)
                 c.check(g);
         } catch (const common::UserFacingError& e) {
@@ -172,10 +172,10 @@ TEST(GroovePayload, EveryRefusal) {
         EXPECT_EQ(parseOutcome(p), QString("Invalid %1 slots").arg(title));
     }
 
-    EXPECT_THROW(ZaveGroove::parse(QByteArray(), kAsset), common::DecodingError);
-    EXPECT_THROW(ZaveGroove::parse("{\"title\":", kAsset), common::DecodingError);
+    EXPECT_THROW(ZaveGroove::parse(QByteArray(), kGrooveAsset), common::DecodingError);
+    EXPECT_THROW(ZaveGroove::parse("{\"title\":", kGrooveAsset), common::DecodingError);
     QByteArray huge(33554433, ' ');
-    EXPECT_EQ(outcome([&] { ZaveGroove::parse(huge, kAsset); }), "Expected a groove JSON object");
+    EXPECT_EQ(outcome([&] { ZaveGroove::parse(huge, kGrooveAsset); }), "Expected a groove JSON object");
 }
 
 TEST(GroovePayload, ExportWithoutOriginalRoundTrips) {
@@ -195,7 +195,7 @@ TEST(GroovePayload, ExportWithoutOriginalRoundTrips) {
     EXPECT_TRUE(out.startsWith("{\n  \"format\": \"zto-groove\",\n"));
     EXPECT_TRUE(v["measures"][1]["data"]["cym"][6][1] == "accentCrash");
 
-    ZaveGroove back = ZaveGroove::parse(out, kAsset);
+    ZaveGroove back = ZaveGroove::parse(out, kGrooveAsset);
     back.id = g.id;
     back.originalAssetID = std::nullopt;
     for (size_t i = 0; i < back.measures.size(); ++i)
@@ -216,7 +216,7 @@ TEST(GroovePayload, ExportMergesIntoOriginal) {
     inner["measures"].push_back(inner["measures"][0]);
     const cj::Value threeMeasures = {{"batterlo", inner}, {"source", "Batterlo"}};
 
-    ZaveGroove g = ZaveGroove::parse(bytes(top), kAsset);
+    ZaveGroove g = ZaveGroove::parse(bytes(top), kGrooveAsset);
     g.tempo = 100;
     g.note = "Slow";
     g.measures.push_back(ZaveGrooveMeasure::blank("m2", g.meter));
@@ -325,5 +325,5 @@ TEST(GroovePayload, PreservingUnusualMeterExportsButDoesNotReadBack) {
     t.measures = {{"a", {4, 4, {2, 2}}, {4, 4, 4, 4}}};
     const ZaveGroove g = ZaveGroove::preserving(t, 90);
     const QByteArray out = g.exportPWA(std::nullopt);
-    EXPECT_EQ(outcome([&] { ZaveGroove::parse(out, kAsset); }), "Meter is not supported; original preserved");
+    EXPECT_EQ(outcome([&] { ZaveGroove::parse(out, kGrooveAsset); }), "Meter is not supported; original preserved");
 }
