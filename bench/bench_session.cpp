@@ -2,6 +2,8 @@
 // 0.3 s debounce on virtual time, then the store's verified save, until the session shows it
 // saved.
 
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Store/ZaveStore.h"
 
@@ -51,8 +53,18 @@ void fillTypically(ZaveSession& session) {
     session.setGrooveLibrary(grooves);
 }
 
+// The app's own engines, over a null output device.
+SessionEngines nullDeviceEngines(platform::AudioSession& audioSession) {
+    SessionEngines engines;
+    engines.audioSession = &audioSession;
+    return engines;
+}
+
 struct Bench {
-    Bench() : store(dir.path() + QStringLiteral("/Veltrane")), session(store, {}, clock) {
+    Bench()
+        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
+          store(dir.path() + QStringLiteral("/Veltrane")),
+          session(store, nullDeviceEngines(audioSession), clock) {
         common::Clock::install(&clock);
         wait(session.loadSavedMusic());
         // A groove of the starting timeline, so the workspace carries one.
@@ -80,6 +92,7 @@ struct Bench {
 
     QTemporaryDir dir;
     common::VirtualClock clock;
+    platform::AudioSession audioSession;
     ZaveStore store;
     ZaveSession session;
 };

@@ -6,6 +6,8 @@
 // callbacks the session installs; the stand-ins below do nothing and say that the feature
 // is unavailable, so nothing pretends to work until a real engine is plugged in.
 
+#include "Veltrane/Audio/ZaveAppAudioSink.h"
+#include "Veltrane/Audio/ZaveRecordingSource.h"
 #include "Veltrane/AudioLibrary/ZaveWaveform.h"
 #include "Veltrane/Model/ZaveAsset.h"
 #include "Veltrane/Speech/ZaveRecording.h"
@@ -29,6 +31,10 @@ public:
     // The recorder's hooks, called in the order of a take. Each is set once by the session.
     struct Hooks {
         std::function<void()> beforeCapture;
+        // Sets the audio session up for the take's source; throws the audio engine's error.
+        std::function<void(ZaveRecordingSource source)> prepareAudioSession;
+        // Taps the app's output mix into a sink writing `url`; throws the audio engine's error.
+        std::function<std::shared_ptr<ZaveAppAudioSink>(const QString& url)> startAppCapture;
         std::function<void()> stopAppCapture;
         std::function<void()> afterCapture;
         // True when the finished capture became a stored recording.

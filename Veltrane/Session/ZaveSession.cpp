@@ -20,7 +20,7 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
     : QObject(parent),
       m_store(store),
       m_clock(clock),
-      m_audio(engines.audio ? std::move(engines.audio) : std::make_unique<UnbuiltSessionAudio>()),
+      m_audio(engines.audio ? std::move(engines.audio) : std::make_unique<SessionEngineAudio>(engines.audioSession, clock)),
       m_stemPlayer(engines.stemPlayer ? std::move(engines.stemPlayer) : std::make_unique<UnavailableStemPlayer>()),
       m_recorder(engines.recorder ? std::move(engines.recorder) : std::make_unique<UnavailableRecorder>()),
       m_recordingPlayer(engines.recordingPlayer ? std::move(engines.recordingPlayer)
@@ -56,7 +56,7 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
     connect(m_recordingPlayer.get(), &SessionRecordingPlayer::changed, this, &ZaveSession::enginesChanged);
 
     installCallbacks();
-    subscribeToAudioSession(engines.audioSession);
+    subscribeToAudioSession(engines.audioSession ? engines.audioSession : m_audio->audioSession());
 }
 
 ZaveSession::~ZaveSession() = default;

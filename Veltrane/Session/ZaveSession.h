@@ -67,8 +67,8 @@ struct SessionEngines {
     std::unique_ptr<SessionTuner> tuner;
     std::unique_ptr<SessionAudioInspector> audioInspector;
     std::unique_ptr<SessionSeparator> separator;
-    // The audio session whose interruptions, route changes and resets stop everything; none
-    // for a session that does not listen to them.
+    // The audio session of the audio engine, whose interruptions, route changes and resets
+    // stop everything: the process's shared one when none is given.
     platform::AudioSession* audioSession = nullptr;
     SessionTeacherMicrophone teacher;
 };

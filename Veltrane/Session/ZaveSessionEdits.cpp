@@ -27,8 +27,6 @@ void clampToSavable(VTSessionCore& core) {
 } // namespace
 
 void ZaveSession::editCore(const std::function<void(VTSessionCore&)>& edit) {
-    if (!setupsEditable())
-        return;
     VTSessionCore working = m_core;
     edit(working);
     clampToSavable(working);
@@ -51,8 +49,6 @@ void ZaveSession::editCore(const std::function<void(VTSessionCore&)>& edit) {
 }
 
 void ZaveSession::editComposition(const std::function<void(ZaveComposition&)>& edit) {
-    if (!setupsEditable())
-        return;
     ZaveComposition working = m_composition;
     edit(working);
     try {

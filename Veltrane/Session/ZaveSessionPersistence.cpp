@@ -177,4 +177,9 @@ QCoro::Task<> ZaveSession::runStartupRecoveries() {
     if (!self)
         co_return;
     co_await refreshPreviouslyUnsupportedKits();
+    if (!self)
+        co_return;
+    // The selected imported kit is decoded and handed to the audio engine in the background.
+    if (m_activeDrumKitID)
+        useKit(m_activeDrumKitID);
 }

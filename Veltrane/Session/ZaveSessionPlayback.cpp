@@ -3,6 +3,7 @@
 
 #include "Veltrane/Session/ZaveSession.h"
 
+#include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Platform/AudioSession.h"
 
 #include <QMetaObject>
@@ -38,10 +39,24 @@ void ZaveSession::installCallbacks() {
         weak->m_tuner->stop(std::nullopt);
         weak->m_recordingPlayer->stop();
     };
-    recorder.stopAppCapture = [] {
-        // The app-audio tap belongs to the audio engine's capture support.
+    recorder.prepareAudioSession = [weak](ZaveRecordingSource source) {
+        if (!weak)
+            throw ZaveAudioError::unavailable(QStringLiteral("Audio is unavailable"));
+        weak->m_audio->prepareCaptureSession(source);
     };
-    recorder.afterCapture = [] {};
+    recorder.startAppCapture = [weak](const QString& url) {
+        if (!weak)
+            throw ZaveAudioError::unavailable(QStringLiteral("Audio is unavailable"));
+        return weak->m_audio->beginAppCapture(url);
+    };
+    recorder.stopAppCapture = [weak] {
+        if (weak)
+            weak->m_audio->endAppCapture();
+    };
+    recorder.afterCapture = [weak] {
+        if (weak)
+            weak->m_audio->releaseCaptureSession();
+    };
     recorder.preserveTake = [](ZaveCaptureManifest, double) -> QCoro::Task<bool> {
         // Keeping a take as a recording comes with the recorder; until then nothing is kept
         // and the capture stays in the store for recovery.
@@ -68,6 +83,8 @@ void ZaveSession::installCallbacks() {
         weak->setCore(std::move(core));
     };
     m_tuner->installHooks(std::move(tuner));
+
+    m_audio->setTeacherRecordingQuery(m_teacher.lessonRecording);
 }
 
 void ZaveSession::releaseKeys() {

@@ -58,7 +58,7 @@ TEST_F(Observers, LibraryListsAreSavedAndTheRhythmPaneIsRemembered) {
     EXPECT_EQ(session->storageState(), StorageState::saved) << "the pane is not part of the document";
     EXPECT_EQ(QSettings().value(QLatin1String(ZaveSession::rhythmPaneKey)).toString(), QStringLiteral("gate"));
 
-    ZaveSession again(*store, {}, clock);
+    ZaveSession again(*store, silentEngines(), clock);
     EXPECT_EQ(again.rhythmPane(), QStringLiteral("gate"));
 
     session->setPracticeTasks({ZavePracticeTask{testsupport::uuid(1), QStringLiteral("Scales"), false}});
@@ -75,7 +75,7 @@ TEST_F(Observers, OnlyExactlyGateOpensTheGatePane) {
     start();
     for (const auto& row : rows) {
         QSettings().setValue(QLatin1String(ZaveSession::rhythmPaneKey), QString::fromUtf8(row.stored));
-        ZaveSession fresh(*store, {}, clock);
+        ZaveSession fresh(*store, silentEngines(), clock);
         EXPECT_EQ(fresh.rhythmPane(), QString::fromUtf8(row.pane)) << row.stored;
     }
 }

@@ -31,10 +31,11 @@ TEST_F(Persistence, FirstStartCreatesTheDocumentFromTheStateOnScreen) {
 
 TEST_F(Persistence, NothingIsSavedBeforeTheFirstLoad) {
     start();
-    editTempo(120); // refused: nothing is loaded
+    editTempo(120); // shown, never saved
     session->setSavedSetups({ZaveSavedSetup{}});
     testsupport::await(session->saveNow());
     advance(1s);
+    EXPECT_EQ(session->core().transport.tempoBPM, 120);
     EXPECT_EQ(session->storageState(), StorageState::loading);
     EXPECT_EQ(session->revision(), 0u);
     EXPECT_FALSE(exists(QStringLiteral("zave.json")));
@@ -182,6 +183,20 @@ TEST_F(Persistence, ANormalStartWritesNothingUntilSomethingChanges) {
     session->saveSetup(QStringLiteral("Mine"));
     finishSaving();
     EXPECT_EQ(savedDocument().savedSetups.size(), 2u);
+}
+
+TEST_F(Persistence, TheActiveImportedKitIsPreparedAfterTheLoad) {
+    startAndLoad();
+    EXPECT_FALSE(session->kitMessage()) << "no kit selected, none prepared";
+
+    session.reset();
+    store.reset();
+    writeSaved(documenttest::richDocument());
+    startAndLoad();
+    ASSERT_TRUE(session->activeDrumKitID());
+    // Decoding an imported kit needs the kit decoder; until then the kit says why it is silent.
+    EXPECT_EQ(session->kitMessage(),
+              QStringLiteral("Kit unavailable · Imported kit samples cannot be decoded in this version."));
 }
 
 TEST_F(Persistence, LoadingTwiceDoesNothingTheSecondTime) {

@@ -39,8 +39,14 @@ public:
     void installBuiltInKit() override { ++builtInKits; }
     void clearGuitarSamples() override { ++guitarClears; }
     bool isTransportRunning() const override { return running; }
+    void prepareCaptureSession(ZaveRecordingSource source) override { prepared.push_back(source); }
+    std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString&) override { return nullptr; }
+    void endAppCapture() override {}
+    void releaseCaptureSession() override {}
+    void setTeacherRecordingQuery(std::function<bool()>) override {}
 
     Callbacks callbacks;
+    std::vector<ZaveRecordingSource> prepared;
     std::vector<SessionPlaybackConfiguration> configurations;
     int stops = 0;
     int builtInKits = 0;
@@ -72,6 +78,13 @@ protected:
         session.reset();
         store.reset();
         common::Clock::install(nullptr);
+    }
+
+    // Engines that play nothing, for a second session on the same store.
+    static SessionEngines silentEngines() {
+        SessionEngines engines;
+        engines.audio = std::make_unique<RecordingAudio>();
+        return engines;
     }
 
     // The store and the session; a test may write files first.

@@ -130,6 +130,7 @@ TEST(WiringTeacher, ATeacherLessonRecordingKeepsTheMicrophone) {
     ZaveStore store(tmp.path() + QStringLiteral("/Veltrane"));
     bool teacherRecording = true;
     SessionEngines engines;
+    engines.audio = std::make_unique<RecordingAudio>();
     engines.teacher.lessonRecording = [&] { return teacherRecording; };
     engines.teacher.lessonMicrophoneIsRecording = [&] { return teacherRecording; };
     ZaveSession session(store, std::move(engines));
