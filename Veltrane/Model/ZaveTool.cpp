@@ -1,4 +1,4 @@
-#include "Veltrane/Shell/ZaveTool.h"
+#include "Veltrane/Model/ZaveTool.h"
 
 namespace zavetools {
 

@@ -1,0 +1,114 @@
+#pragma once
+
+// The audio engine as the session drives it: it takes the whole playback configuration,
+// stops everything, returns to the built-in drum sound, drops the decoded guitar recordings,
+// prepares the audio session for takes and taps the output mix, and reports the playback
+// position back through callbacks the session installs once. SessionEngineAudio is the app's
+// one: it owns the ZaveAudioEngine that screens read.
+
+#include "Common/Clock.h"
+#include "Veltrane/Audio/ZaveAppAudioSink.h"
+#include "Veltrane/Audio/ZaveRecordingSource.h"
+#include "Veltrane/Drums/ZaveGroove.h"
+#include "Veltrane/Harmony/ZaveComposition.h"
+#include "Veltrane/Model/VTMixer.h"
+#include "Veltrane/Model/VTMusicalTimeline.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ZaveAudioEngine;
+
+namespace platform {
+class AudioSession;
+}
+
+struct SessionPlaybackConfiguration {
+    VTMusicalTimeline timeline;
+    double tempo = 92;
+    std::optional<VTMeasureLoop> loop;
+    VTMixer mixer;
+    bool microphoneActive = false;
+    std::optional<ZaveGroove> groove;
+    ZaveComposition composition;
+
+    bool operator==(const SessionPlaybackConfiguration&) const = default;
+};
+
+class SessionAudio : public QObject {
+    Q_OBJECT
+    Q_MOC_INCLUDE("Veltrane/Audio/ZaveAudioEngine.h")
+    Q_PROPERTY(ZaveAudioEngine* engine READ engine CONSTANT)
+public:
+    struct Callbacks {
+        // Whether the transport runs and the musical position now sounding, on the main thread.
+        std::function<void(bool isRunning, std::optional<VTMusicalPosition> position)> onPosition;
+        // The on-screen keys must be released.
+        std::function<void()> onReleaseKeys;
+        // A take was cut by a stop; the sentence says why.
+        std::function<void(QString reason)> onCaptureInterrupted;
+    };
+
+    using QObject::QObject;
+
+    virtual void setCallbacks(Callbacks callbacks) = 0;
+    virtual void configure(const SessionPlaybackConfiguration& configuration) = 0;
+    // Stops transport, auditions, previews and keyboard voices.
+    virtual void stopAll(const std::optional<QString>& message) = 0;
+    // Returns to the built-in drum sound.
+    virtual void installBuiltInKit() = 0;
+    // Drops the decoded guitar recordings and hands the configuration to the scheduler again.
+    virtual void clearGuitarSamples() = 0;
+    virtual bool isTransportRunning() const = 0;
+
+    // Takes. Both throw the engine's error, which the recorder shows.
+    virtual void prepareCaptureSession(ZaveRecordingSource source) = 0;
+    virtual std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString& url) = 0;
+    virtual void endAppCapture() = 0;
+    virtual void releaseCaptureSession() = 0;
+    // Whether a teacher lesson recording holds the microphone.
+    virtual void setTeacherRecordingQuery(std::function<bool()> query) = 0;
+
+    // The engine screens read, and the audio session whose events stop everything; none for
+    // an engine without them.
+    virtual ZaveAudioEngine* engine() { return nullptr; }
+    virtual platform::AudioSession* audioSession() { return nullptr; }
+
+signals:
+    void changed();
+};
+
+class SessionEngineAudio final : public SessionAudio {
+public:
+    // `session`: the audio session (the process's shared one when null).
+    explicit SessionEngineAudio(platform::AudioSession* session = nullptr,
+                                common::Clock& clock = common::Clock::shared(), QObject* parent = nullptr);
+    ~SessionEngineAudio() override;
+
+    void setCallbacks(Callbacks callbacks) override { m_callbacks = std::move(callbacks); }
+    void configure(const SessionPlaybackConfiguration& configuration) override;
+    void stopAll(const std::optional<QString>& message) override;
+    void installBuiltInKit() override;
+    void clearGuitarSamples() override;
+    bool isTransportRunning() const override;
+    void prepareCaptureSession(ZaveRecordingSource source) override;
+    std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString& url) override;
+    void endAppCapture() override;
+    void releaseCaptureSession() override;
+    void setTeacherRecordingQuery(std::function<bool()> query) override;
+    ZaveAudioEngine* engine() override { return m_engine.get(); }
+    platform::AudioSession* audioSession() override;
+
+    const Callbacks& callbacks() const { return m_callbacks; }
+    // The configuration last handed over; the transport plays from it.
+    const std::optional<SessionPlaybackConfiguration>& configuration() const { return m_configuration; }
+
+private:
+    std::unique_ptr<ZaveAudioEngine> m_engine;
+    Callbacks m_callbacks;
+    std::optional<SessionPlaybackConfiguration> m_configuration;
+};

@@ -1,0 +1,36 @@
+#include "Veltrane/Session/SessionEngines.h"
+
+#include "Veltrane/Audio/ZaveAudioError.h"
+
+bool SessionRecorder::isBusy() const {
+    switch (state()) {
+    case State::requestingPermission:
+    case State::preparing:
+    case State::recording:
+    case State::stopping:
+    case State::saving:
+        return true;
+    case State::idle:
+    case State::saved:
+    case State::failed:
+        return false;
+    }
+    return false;
+}
+
+QCoro::Task<ZaveWaveform> UnavailableAudioInspector::inspect(QString, ZaveAsset,
+                                                             std::shared_ptr<std::function<void(double)>>) {
+    throw ZaveAudioError::unavailable(QStringLiteral("Audio inspection is unavailable in this version."));
+    co_return ZaveWaveform{};
+}
+
+std::optional<QString> UnavailableSeparator::unavailableReason() const {
+    return QStringLiteral("Stem separation is unavailable in this version.");
+}
+
+QString UnavailableStemPlayer::status() const { return QStringLiteral("Stem playback is unavailable in this version."); }
+
+void UnavailableTuner::stop(const std::optional<QString>& message) {
+    m_status = message.value_or(QStringLiteral("Microphone off"));
+    emit changed();
+}

@@ -1,0 +1,194 @@
+#pragma once
+
+// What the session needs of the engines it owns but that are not built yet: the recorder,
+// the player of saved takes, the lesson transcriber, the audio inspector, the separation
+// worker, the stem player and the microphone tuner. Each is a small interface with the
+// callbacks the session installs; the stand-ins below do nothing and say that the feature
+// is unavailable, so nothing pretends to work until a real engine is plugged in.
+
+#include "Veltrane/Audio/ZaveAppAudioSink.h"
+#include "Veltrane/Audio/ZaveRecordingSource.h"
+#include "Veltrane/AudioLibrary/ZaveWaveform.h"
+#include "Veltrane/Model/ZaveAsset.h"
+#include "Veltrane/Speech/ZaveRecording.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The take recorder.
+class SessionRecorder : public QObject {
+    Q_OBJECT
+public:
+    enum class State { idle, requestingPermission, preparing, recording, stopping, saving, saved, failed };
+    Q_ENUM(State)
+
+    // The recorder's hooks, called in the order of a take. Each is set once by the session.
+    struct Hooks {
+        std::function<void()> beforeCapture;
+        // Sets the audio session up for the take's source; throws the audio engine's error.
+        std::function<void(ZaveRecordingSource source)> prepareAudioSession;
+        // Taps the app's output mix into a sink writing `url`; throws the audio engine's error.
+        std::function<std::shared_ptr<ZaveAppAudioSink>(const QString& url)> startAppCapture;
+        std::function<void()> stopAppCapture;
+        std::function<void()> afterCapture;
+        // True when the finished capture became a stored recording.
+        std::function<QCoro::Task<bool>(ZaveCaptureManifest manifest, double seconds)> preserveTake;
+        std::function<QCoro::Task<>()> captureFinished;
+    };
+
+    using QObject::QObject;
+    virtual void installHooks(Hooks hooks) = 0;
+    virtual State state() const = 0;
+    // The capture being made while the recorder is busy with one.
+    virtual std::optional<QUuid> currentCaptureID() const = 0;
+    // Ends the current take, if any, keeping the reason as its stop reason.
+    virtual void stop(const std::optional<QString>& reason) = 0;
+
+    // Requesting permission, preparing, recording, stopping or saving: the microphone and
+    // the take's files are in use.
+    bool isBusy() const;
+
+signals:
+    void changed();
+};
+
+// Plays saved takes.
+class SessionRecordingPlayer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void stop() = 0;
+    virtual std::optional<QUuid> playingID() const = 0;
+
+signals:
+    void changed();
+};
+
+// Turns saved lesson recordings into text.
+class SessionTranscriber : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool isBusy() const = 0;
+
+signals:
+    void changed();
+};
+
+// Decodes a stored audio file into its facts and peak waveform.
+class SessionAudioInspector {
+public:
+    virtual ~SessionAudioInspector() = default;
+    // progress receives fractions 0 … 1 on the main thread.
+    virtual QCoro::Task<ZaveWaveform> inspect(QString url, ZaveAsset asset,
+                                              std::shared_ptr<std::function<void(double)>> progress) = 0;
+};
+
+// Splits a recording into four stems.
+class SessionSeparator {
+public:
+    virtual ~SessionSeparator() = default;
+    // Why separation cannot run here; none when it can.
+    virtual std::optional<QString> unavailableReason() const = 0;
+};
+
+// Plays stem projects.
+class SessionStemPlayer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void stop() = 0;
+    virtual bool isPlaying() const = 0;
+    virtual QString status() const = 0;
+
+signals:
+    void changed();
+};
+
+// The microphone tuner.
+class SessionTuner : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Before sharing the microphone with a teacher lesson recording.
+        std::function<bool()> borrowLessonInput;
+        // Before opening the microphone; false means: do not listen.
+        std::function<bool()> beforeInput;
+        // After giving the microphone back.
+        std::function<void()> afterInput;
+    };
+
+    using QObject::QObject;
+    virtual void installHooks(Hooks hooks) = 0;
+    // Stops listening; the status becomes the message, or the default stopped text.
+    virtual void stop(const std::optional<QString>& message) = 0;
+
+signals:
+    void changed();
+};
+
+// ---- Stand-ins until the engines are built ----
+
+class UnavailableRecorder final : public SessionRecorder {
+public:
+    using SessionRecorder::SessionRecorder;
+    void installHooks(Hooks hooks) override { m_hooks = std::move(hooks); }
+    State state() const override { return State::idle; }
+    std::optional<QUuid> currentCaptureID() const override { return std::nullopt; }
+    void stop(const std::optional<QString>&) override {}
+    const Hooks& hooks() const { return m_hooks; }
+
+private:
+    Hooks m_hooks;
+};
+
+class UnavailableRecordingPlayer final : public SessionRecordingPlayer {
+public:
+    using SessionRecordingPlayer::SessionRecordingPlayer;
+    void stop() override {}
+    std::optional<QUuid> playingID() const override { return std::nullopt; }
+};
+
+class UnavailableTranscriber final : public SessionTranscriber {
+public:
+    using SessionTranscriber::SessionTranscriber;
+    bool isBusy() const override { return false; }
+};
+
+class UnavailableAudioInspector final : public SessionAudioInspector {
+public:
+    QCoro::Task<ZaveWaveform> inspect(QString url, ZaveAsset asset,
+                                      std::shared_ptr<std::function<void(double)>> progress) override;
+};
+
+class UnavailableSeparator final : public SessionSeparator {
+public:
+    std::optional<QString> unavailableReason() const override;
+};
+
+class UnavailableStemPlayer final : public SessionStemPlayer {
+public:
+    using SessionStemPlayer::SessionStemPlayer;
+    void stop() override {}
+    bool isPlaying() const override { return false; }
+    QString status() const override;
+};
+
+class UnavailableTuner final : public SessionTuner {
+public:
+    using SessionTuner::SessionTuner;
+    void installHooks(Hooks hooks) override { m_hooks = std::move(hooks); }
+    void stop(const std::optional<QString>& message) override;
+    const Hooks& hooks() const { return m_hooks; }
+    const QString& status() const { return m_status; }
+
+private:
+    Hooks m_hooks;
+    QString m_status;
+};

@@ -1,0 +1,465 @@
+#include "Veltrane/Session/ZaveSession.h"
+
+#include "Common/UuidText.h"
+#include "Veltrane/Model/ZaveFixture.h"
+#include "Veltrane/Model/ZaveStoreError.h"
+#include "Veltrane/Store/ZaveStore.h"
+
+#include <QSettings>
+
+namespace {
+
+template <class T>
+QVariant sessionOptionalValue(const std::optional<T>& value) {
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+} // namespace
+
+ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock& clock, QObject* parent)
+    : QObject(parent),
+      m_store(store),
+      m_clock(clock),
+      m_audio(engines.audio ? std::move(engines.audio) : std::make_unique<SessionEngineAudio>(engines.audioSession, clock)),
+      m_stemPlayer(engines.stemPlayer ? std::move(engines.stemPlayer) : std::make_unique<UnavailableStemPlayer>()),
+      m_recorder(engines.recorder ? std::move(engines.recorder) : std::make_unique<UnavailableRecorder>()),
+      m_recordingPlayer(engines.recordingPlayer ? std::move(engines.recordingPlayer)
+                                                : std::make_unique<UnavailableRecordingPlayer>()),
+      m_transcriber(engines.transcriber ? std::move(engines.transcriber) : std::make_unique<UnavailableTranscriber>()),
+      m_tuner(engines.tuner ? std::move(engines.tuner) : std::make_unique<UnavailableTuner>()),
+      m_audioInspector(engines.audioInspector ? std::move(engines.audioInspector)
+                                              : std::make_unique<UnavailableAudioInspector>()),
+      m_separator(engines.separator ? std::move(engines.separator) : std::make_unique<UnavailableSeparator>()),
+      m_teacher(std::move(engines.teacher)),
+      m_core(ZaveFixture::core()),
+      m_timeline(ZaveFixture::timeline()),
+      m_documentID(common::uuids::make()),
+      m_guitarRequest(common::uuids::make()),
+      m_lessonDrafts(1),
+      m_separationRequest(common::uuids::make()) {
+    // Only exactly "gate" opens the gate pane; anything else, or nothing, is the strum pane.
+    m_rhythmPane = QSettings().value(QLatin1String(rhythmPaneKey)).toString() == QLatin1String("gate")
+                       ? QStringLiteral("gate")
+                       : QStringLiteral("strum");
+
+    VTSessionCore core = m_core;
+    core.keyboard.chordTonePitchClasses = {0, 4, 7};
+    setCore(core);
+    core.keyboard.rootPitchClass = 0;
+    setCore(core);
+    setActiveLessonID(m_lessonDrafts.front().id);
+
+    // The screens follow the engines through the session alone.
+    connect(m_audio.get(), &SessionAudio::changed, this, &ZaveSession::enginesChanged);
+    connect(m_stemPlayer.get(), &SessionStemPlayer::changed, this, &ZaveSession::enginesChanged);
+    connect(m_recorder.get(), &SessionRecorder::changed, this, &ZaveSession::enginesChanged);
+    connect(m_recordingPlayer.get(), &SessionRecordingPlayer::changed, this, &ZaveSession::enginesChanged);
+
+    installCallbacks();
+    subscribeToAudioSession(engines.audioSession ? engines.audioSession : m_audio->audioSession());
+}
+
+ZaveSession::~ZaveSession() = default;
+
+// ---- Failed edits ----
+
+QString ZaveSession::failedEditMessage(const std::exception& error) {
+    QString reason;
+    if (const auto* store = dynamic_cast<const ZaveStoreError*>(&error)) {
+        // Kinds without a reason of their own are told by their sentence.
+        reason = store->reason().isEmpty() || store->kind() == ZaveStoreError::Kind::unsupportedSchema
+                     ? store->description()
+                     : store->reason();
+    } else if (const auto* facing = dynamic_cast<const common::UserFacingError*>(&error)) {
+        reason = facing->message();
+    } else {
+        reason = QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("The change could not be applied: ") + reason;
+}
+
+QString ZaveSession::failedEditMessage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return failedEditMessage(e);
+    } catch (...) {
+        return failedEditMessage(std::runtime_error("Unknown error"));
+    }
+}
+
+QString ZaveSession::describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ZaveStoreError& e) {
+        return e.description();
+    } catch (const common::UserFacingError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// ---- Published state ----
+
+void ZaveSession::setCore(VTSessionCore core) {
+    m_core = std::move(core);
+    emit coreChanged();
+    coreWritten();
+}
+
+void ZaveSession::coreWritten() {
+    // Playback position reports move the core many times a second: never a save or a reconfiguration.
+    if (m_isObservingPlayback)
+        return;
+    schedulePersistence();
+    scheduleAudioConfiguration();
+}
+
+void ZaveSession::setTimeline(VTMusicalTimeline timeline) {
+    m_timeline = std::move(timeline);
+    emit timelineChanged();
+    schedulePersistence();
+    scheduleAudioConfiguration();
+}
+
+void ZaveSession::setErrorMessage(std::optional<QString> message) {
+    m_errorMessage = std::move(message);
+    emit errorMessageChanged();
+}
+
+void ZaveSession::setListeningCue(std::optional<QString> cue) {
+    m_listeningCue = std::move(cue);
+    emit listeningCueChanged();
+}
+
+void ZaveSession::setStorageState(StorageState state) {
+    m_storageState = state;
+    emit storageStateChanged();
+}
+
+void ZaveSession::setStorageMessage(std::optional<QString> message) {
+    m_storageMessage = std::move(message);
+    emit storageMessageChanged();
+}
+
+void ZaveSession::setHasRecoverableBackup(bool has) {
+    m_hasRecoverableBackup = has;
+    emit hasRecoverableBackupChanged();
+}
+
+void ZaveSession::setPresentedTool(std::optional<ZaveTool> tool) {
+    m_presentedTool = tool;
+    emit presentedToolChanged();
+}
+
+void ZaveSession::setShowsStudentPanel(bool shows) {
+    m_showsStudentPanel = shows;
+    emit showsStudentPanelChanged();
+}
+
+void ZaveSession::setKeyboardResetToken(quint64 token) {
+    m_keyboardResetToken = token;
+    emit keyboardResetTokenChanged();
+}
+
+void ZaveSession::setPracticeBacking(std::optional<StandaloneSound> sound) {
+    m_practiceBacking = sound;
+    emit practiceBackingChanged();
+}
+
+void ZaveSession::setPracticeBackingVolume(double volume) {
+    m_practiceBackingVolume = volume;
+    emit practiceBackingVolumeChanged();
+    // The backing's level is heard at once; it is not saved.
+    syncAudioConfiguration();
+}
+
+void ZaveSession::setStandaloneSound(std::optional<StandaloneSound> sound) {
+    m_standaloneSound = sound;
+    emit standaloneSoundChanged();
+}
+
+void ZaveSession::setPlayingAssignedMaterial(bool playing) {
+    m_playingAssignedMaterial = playing;
+    emit playingAssignedMaterialChanged();
+}
+
+void ZaveSession::setGroove(std::optional<ZaveGroove> groove) {
+    m_groove = std::move(groove);
+    emit grooveChanged();
+}
+
+void ZaveSession::setGrooveLibrary(std::vector<ZaveGroove> grooves) {
+    m_grooveLibrary = std::move(grooves);
+    emit grooveLibraryChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setDrumKits(std::vector<ZaveDrumKit> kits) {
+    m_drumKits = std::move(kits);
+    emit drumKitsChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setActiveDrumKitID(std::optional<QUuid> id) {
+    m_activeDrumKitID = id;
+    emit activeDrumKitIDChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setKitMessage(std::optional<QString> message) {
+    m_kitMessage = std::move(message);
+    emit kitMessageChanged();
+}
+
+void ZaveSession::setPreparingKit(bool preparing) {
+    m_isPreparingKit = preparing;
+    emit isPreparingKitChanged();
+}
+
+void ZaveSession::setSelectedCellTick(int tick) {
+    m_selectedCellTick = tick;
+    emit selectedCellTickChanged();
+}
+
+void ZaveSession::setImports(std::vector<ZaveImportRecord> imports) {
+    m_imports = std::move(imports);
+    emit importsChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setRhythmPane(const QString& pane) {
+    m_rhythmPane = pane;
+    emit rhythmPaneChanged();
+    QSettings().setValue(QLatin1String(rhythmPaneKey), pane);
+}
+
+void ZaveSession::setSelectedLane(DrumLane lane) {
+    m_selectedLane = lane;
+    emit selectedLaneChanged();
+}
+
+void ZaveSession::setRhythmArticulationTool(ZaveArticulation tool) {
+    m_rhythmArticulationTool = tool;
+    emit rhythmArticulationToolChanged();
+}
+
+void ZaveSession::setEditorJump(std::optional<ZaveEditorJump> jump) {
+    m_editorJump = jump;
+    emit editorJumpChanged();
+}
+
+void ZaveSession::setComposition(ZaveComposition composition) {
+    m_composition = std::move(composition);
+    emit compositionChanged();
+}
+
+void ZaveSession::setProgressionPreview(std::optional<ZaveProgressionPreview> preview) {
+    m_progressionPreview = std::move(preview);
+    emit progressionPreviewChanged();
+}
+
+void ZaveSession::setProgressionUndo(std::optional<ZaveProgressionUndo> undo) {
+    m_progressionUndo = std::move(undo);
+    emit progressionUndoChanged();
+}
+
+void ZaveSession::setStrumLibrary(std::vector<ZaveStrumPattern> strums) {
+    m_strumLibrary = std::move(strums);
+    emit strumLibraryChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setGuitarSamples(std::vector<ZaveGuitarSample> samples) {
+    m_guitarSamples = std::move(samples);
+    emit guitarSamplesChanged();
+    guitarSamplesWritten();
+}
+
+void ZaveSession::guitarSamplesWritten() {
+    schedulePersistence();
+    // Preparing the guitar recordings belongs to the guitar-recording engine, which decodes
+    // them; until then the built-in sound plays the strum and progression layers.
+}
+
+void ZaveSession::setGuitarSoundMessage(std::optional<QString> message) {
+    m_guitarSoundMessage = std::move(message);
+    emit guitarSoundMessageChanged();
+}
+
+void ZaveSession::setPreparingGuitar(bool preparing) {
+    m_isPreparingGuitar = preparing;
+    emit isPreparingGuitarChanged();
+}
+
+void ZaveSession::setRecordings(std::vector<ZaveRecording> recordings) {
+    m_recordings = std::move(recordings);
+    emit recordingsChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setRecoverableCaptures(std::vector<ZaveCaptureManifest> captures) {
+    m_recoverableCaptures = std::move(captures);
+    emit recoverableCapturesChanged();
+}
+
+void ZaveSession::setRecordingMessage(std::optional<QString> message) {
+    m_recordingMessage = std::move(message);
+    emit recordingMessageChanged();
+}
+
+void ZaveSession::setTranscriptionMessage(std::optional<QString> message) {
+    m_transcriptionMessage = std::move(message);
+    emit transcriptionMessageChanged();
+}
+
+void ZaveSession::setLessonQuestions(std::vector<ZaveLessonQuestion> questions) {
+    m_lessonQuestions = std::move(questions);
+    emit lessonQuestionsChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setLessonDrafts(std::vector<LessonWrapUpDraft> drafts) {
+    m_lessonDrafts = std::move(drafts);
+    emit lessonDraftsChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setActiveLessonID(std::optional<QUuid> id) {
+    m_activeLessonID = id;
+    emit activeLessonIDChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setKeptLessons(std::vector<KeptLessonWrapUp> kept) {
+    m_keptLessons = std::move(kept);
+    emit keptLessonsChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setPracticeJournal(ZavePracticeJournal journal) {
+    m_practiceJournal = std::move(journal);
+    emit practiceJournalChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setRunningPracticeID(std::optional<QUuid> id) {
+    m_runningPracticeID = id;
+    emit runningPracticeIDChanged();
+}
+
+void ZaveSession::setPracticeMessage(std::optional<QString> message) {
+    m_practiceMessage = std::move(message);
+    emit practiceMessageChanged();
+}
+
+void ZaveSession::setPracticeTasks(std::vector<ZavePracticeTask> tasks) {
+    m_practiceTasks = std::move(tasks);
+    emit practiceTasksChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setRoutines(std::vector<ZaveRoutine> routines) {
+    m_routines = std::move(routines);
+    emit routinesChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setSavedSetups(std::vector<ZaveSavedSetup> setups) {
+    m_savedSetups = std::move(setups);
+    emit savedSetupsChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setAssets(std::vector<ZaveAsset> assets) {
+    m_assets = std::move(assets);
+    emit assetsChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setAudioLibrary(ZaveAudioLibrary library) {
+    ZaveAudioLibrary previous = std::exchange(m_audioLibrary, std::move(library));
+    emit audioLibraryChanged();
+    audioLibraryWritten(previous);
+}
+
+void ZaveSession::audioLibraryWritten(const ZaveAudioLibrary& previous) {
+    schedulePersistence();
+    // New or changed library items change what the guitar recordings decode from; their
+    // preparation belongs to the guitar-recording engine (see guitarSamplesWritten).
+    (void)previous;
+}
+
+void ZaveSession::setWaveforms(WaveformTable waveforms) {
+    m_waveforms = std::move(waveforms);
+    emit waveformsChanged();
+}
+
+void ZaveSession::setAudioImportMessage(std::optional<QString> message) {
+    m_audioImportMessage = std::move(message);
+    emit audioImportMessageChanged();
+}
+
+void ZaveSession::setAudioImportProgress(double progress) {
+    m_audioImportProgress = progress;
+    emit audioImportProgressChanged();
+}
+
+void ZaveSession::setImportingAudio(bool importing) {
+    m_isImportingAudio = importing;
+    emit isImportingAudioChanged();
+}
+
+void ZaveSession::setSeparatingAudio(bool separating) {
+    m_isSeparatingAudio = separating;
+    emit isSeparatingAudioChanged();
+}
+
+void ZaveSession::setSeparationProgress(double progress) {
+    m_separationProgress = progress;
+    emit separationProgressChanged();
+}
+
+void ZaveSession::setPendingAudioPlayback(std::optional<PendingAudioPlayback> pending) {
+    m_pendingAudioPlayback = pending;
+    emit pendingAudioPlaybackChanged();
+}
+
+void ZaveSession::setChartLibrary(ZaveChartLibrary library) {
+    m_chartLibrary = std::move(library);
+    emit chartLibraryChanged();
+    schedulePersistence();
+}
+
+void ZaveSession::setImportingChart(bool importing) {
+    m_isImportingChart = importing;
+    emit isImportingChartChanged();
+}
+
+// ---- QML views of optional values ----
+
+QVariant ZaveSession::errorMessageValue() const { return sessionOptionalValue(m_errorMessage); }
+QVariant ZaveSession::listeningCueValue() const { return sessionOptionalValue(m_listeningCue); }
+QVariant ZaveSession::storageMessageValue() const { return sessionOptionalValue(m_storageMessage); }
+QVariant ZaveSession::presentedToolValue() const {
+    return m_presentedTool ? QVariant(zavetools::rawValue(*m_presentedTool)) : QVariant();
+}
+QVariant ZaveSession::practiceBackingValue() const { return sessionOptionalValue(m_practiceBacking); }
+QVariant ZaveSession::standaloneSoundValue() const { return sessionOptionalValue(m_standaloneSound); }
+QVariant ZaveSession::grooveValue() const { return sessionOptionalValue(m_groove); }
+QVariant ZaveSession::activeDrumKitIDValue() const { return sessionOptionalValue(m_activeDrumKitID); }
+QVariant ZaveSession::kitMessageValue() const { return sessionOptionalValue(m_kitMessage); }
+QVariant ZaveSession::editorJumpValue() const { return sessionOptionalValue(m_editorJump); }
+QVariant ZaveSession::progressionPreviewValue() const { return sessionOptionalValue(m_progressionPreview); }
+QVariant ZaveSession::progressionUndoValue() const { return sessionOptionalValue(m_progressionUndo); }
+QVariant ZaveSession::guitarSoundMessageValue() const { return sessionOptionalValue(m_guitarSoundMessage); }
+QVariant ZaveSession::recordingMessageValue() const { return sessionOptionalValue(m_recordingMessage); }
+QVariant ZaveSession::transcriptionMessageValue() const { return sessionOptionalValue(m_transcriptionMessage); }
+QVariant ZaveSession::activeLessonIDValue() const { return sessionOptionalValue(m_activeLessonID); }
+QVariant ZaveSession::runningPracticeIDValue() const { return sessionOptionalValue(m_runningPracticeID); }
+QVariant ZaveSession::practiceMessageValue() const { return sessionOptionalValue(m_practiceMessage); }
+QVariant ZaveSession::audioImportMessageValue() const { return sessionOptionalValue(m_audioImportMessage); }
+QVariant ZaveSession::pendingAudioPlaybackValue() const { return sessionOptionalValue(m_pendingAudioPlayback); }

@@ -1,0 +1,631 @@
+#pragma once
+
+// The one live session of the app, on the GUI thread: every piece of state the screens show
+// or edit, the engines it owns, and the saved document kept in step with every edit through a
+// debounced, revision-checked save and a guarded start-up load.
+//
+// Every published property is a Q_PROPERTY with a change signal. Writing a property through
+// its setter emits the signal and then runs the property's observer (a debounced save, an
+// audio reconfiguration, ...), also when the value did not change. Optional values reach QML
+// as a QVariant that is null when absent.
+
+#include "Common/Clock.h"
+#include "Veltrane/Model/DrumLane.h"
+#include "Veltrane/Model/VTSessionCore.h"
+#include "Veltrane/Model/ZaveTool.h"
+#include "Veltrane/Harmony/ZaveProgression.h"
+#include "Veltrane/Practice/ZavePracticeRun.h"
+#include "Veltrane/Session/SessionAudio.h"
+#include "Veltrane/Session/SessionEngines.h"
+#include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
+#include "Veltrane/Store/ZaveDocument.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ZaveStore;
+struct ZaveStoreLoad;
+
+namespace platform {
+class AudioSession;
+}
+
+// A request that an editor screen opens the editor of a target.
+enum class ZaveEditorTarget { drums, click, drone, progression, strum, gate };
+
+struct ZaveEditorJump {
+    QUuid id;
+    ZaveEditorTarget target = ZaveEditorTarget::drums;
+
+    bool operator==(const ZaveEditorJump&) const = default;
+};
+
+// Whether a teacher lesson recording holds the microphone; false until the teacher library exists.
+struct SessionTeacherMicrophone {
+    std::function<bool()> lessonRecording = [] { return false; };          // its recordingID is set
+    std::function<bool()> lessonMicrophoneIsRecording = [] { return false; };
+};
+
+// The engines the session owns. Any left empty gets its stand-in.
+struct SessionEngines {
+    std::unique_ptr<SessionAudio> audio;
+    std::unique_ptr<SessionStemPlayer> stemPlayer;
+    std::unique_ptr<SessionRecorder> recorder;
+    std::unique_ptr<SessionRecordingPlayer> recordingPlayer;
+    std::unique_ptr<SessionTranscriber> transcriber;
+    std::unique_ptr<SessionTuner> tuner;
+    std::unique_ptr<SessionAudioInspector> audioInspector;
+    std::unique_ptr<SessionSeparator> separator;
+    // The audio session of the audio engine, whose interruptions, route changes and resets
+    // stop everything: the process's shared one when none is given.
+    platform::AudioSession* audioSession = nullptr;
+    SessionTeacherMicrophone teacher;
+};
+
+class ZaveSession : public QObject {
+    Q_OBJECT
+
+    // Session core and storage.
+    Q_PROPERTY(VTSessionCore core READ core WRITE setCore NOTIFY coreChanged)
+    Q_PROPERTY(VTMusicalTimeline timeline READ timeline WRITE setTimeline NOTIFY timelineChanged)
+    Q_PROPERTY(QVariant errorMessage READ errorMessageValue NOTIFY errorMessageChanged)
+    Q_PROPERTY(QVariant listeningCue READ listeningCueValue NOTIFY listeningCueChanged)
+    Q_PROPERTY(StorageState storageState READ storageState NOTIFY storageStateChanged)
+    Q_PROPERTY(QVariant storageMessage READ storageMessageValue NOTIFY storageMessageChanged)
+    Q_PROPERTY(bool hasRecoverableBackup READ hasRecoverableBackup NOTIFY hasRecoverableBackupChanged)
+    Q_PROPERTY(bool didLoad READ didLoad NOTIFY didLoadChanged)
+
+    // App shell.
+    Q_PROPERTY(QVariant presentedTool READ presentedToolValue NOTIFY presentedToolChanged)
+    Q_PROPERTY(bool showsStudentPanel READ showsStudentPanel WRITE setShowsStudentPanel NOTIFY showsStudentPanelChanged)
+    Q_PROPERTY(quint64 keyboardResetToken READ keyboardResetToken NOTIFY keyboardResetTokenChanged)
+
+    // Transport, tempo and mixer.
+    Q_PROPERTY(QVariant practiceBacking READ practiceBackingValue NOTIFY practiceBackingChanged)
+    Q_PROPERTY(double practiceBackingVolume READ practiceBackingVolume WRITE setPracticeBackingVolume NOTIFY practiceBackingVolumeChanged)
+    Q_PROPERTY(QVariant standaloneSound READ standaloneSoundValue NOTIFY standaloneSoundChanged)
+    Q_PROPERTY(bool playingAssignedMaterial READ playingAssignedMaterial WRITE setPlayingAssignedMaterial NOTIFY playingAssignedMaterialChanged)
+
+    // Grooves, drum kits and the rhythm screen.
+    Q_PROPERTY(QVariant groove READ grooveValue NOTIFY grooveChanged)
+    Q_PROPERTY(std::vector<ZaveGroove> grooveLibrary READ grooveLibrary WRITE setGrooveLibrary NOTIFY grooveLibraryChanged)
+    Q_PROPERTY(std::vector<ZaveDrumKit> drumKits READ drumKits WRITE setDrumKits NOTIFY drumKitsChanged)
+    Q_PROPERTY(QVariant activeDrumKitID READ activeDrumKitIDValue NOTIFY activeDrumKitIDChanged)
+    Q_PROPERTY(QVariant kitMessage READ kitMessageValue NOTIFY kitMessageChanged)
+    Q_PROPERTY(bool isPreparingKit READ isPreparingKit WRITE setPreparingKit NOTIFY isPreparingKitChanged)
+    Q_PROPERTY(int selectedCellTick READ selectedCellTick WRITE setSelectedCellTick NOTIFY selectedCellTickChanged)
+    Q_PROPERTY(std::vector<ZaveImportRecord> imports READ imports WRITE setImports NOTIFY importsChanged)
+    Q_PROPERTY(QString rhythmPane READ rhythmPane WRITE setRhythmPane NOTIFY rhythmPaneChanged)
+    Q_PROPERTY(DrumLane selectedLane READ selectedLane WRITE setSelectedLane NOTIFY selectedLaneChanged)
+    Q_PROPERTY(ZaveArticulation rhythmArticulationTool READ rhythmArticulationTool WRITE setRhythmArticulationTool NOTIFY rhythmArticulationToolChanged)
+    Q_PROPERTY(QVariant editorJump READ editorJumpValue NOTIFY editorJumpChanged)
+
+    // Harmony, strum and guitar.
+    Q_PROPERTY(ZaveComposition composition READ composition NOTIFY compositionChanged)
+    Q_PROPERTY(QVariant progressionPreview READ progressionPreviewValue NOTIFY progressionPreviewChanged)
+    Q_PROPERTY(QVariant progressionUndo READ progressionUndoValue NOTIFY progressionUndoChanged)
+    Q_PROPERTY(std::vector<ZaveStrumPattern> strumLibrary READ strumLibrary WRITE setStrumLibrary NOTIFY strumLibraryChanged)
+    Q_PROPERTY(std::vector<ZaveGuitarSample> guitarSamples READ guitarSamples WRITE setGuitarSamples NOTIFY guitarSamplesChanged)
+    Q_PROPERTY(QVariant guitarSoundMessage READ guitarSoundMessageValue NOTIFY guitarSoundMessageChanged)
+    Q_PROPERTY(bool isPreparingGuitar READ isPreparingGuitar WRITE setPreparingGuitar NOTIFY isPreparingGuitarChanged)
+
+    // Tuner, recorder and lessons.
+    Q_PROPERTY(std::vector<ZaveRecording> recordings READ recordings WRITE setRecordings NOTIFY recordingsChanged)
+    Q_PROPERTY(std::vector<ZaveCaptureManifest> recoverableCaptures READ recoverableCaptures NOTIFY recoverableCapturesChanged)
+    Q_PROPERTY(QVariant recordingMessage READ recordingMessageValue NOTIFY recordingMessageChanged)
+    Q_PROPERTY(QVariant transcriptionMessage READ transcriptionMessageValue NOTIFY transcriptionMessageChanged)
+    Q_PROPERTY(std::vector<ZaveLessonQuestion> lessonQuestions READ lessonQuestions WRITE setLessonQuestions NOTIFY lessonQuestionsChanged)
+    Q_PROPERTY(std::vector<LessonWrapUpDraft> lessonDrafts READ lessonDrafts WRITE setLessonDrafts NOTIFY lessonDraftsChanged)
+    Q_PROPERTY(QVariant activeLessonID READ activeLessonIDValue NOTIFY activeLessonIDChanged)
+    Q_PROPERTY(std::vector<KeptLessonWrapUp> keptLessons READ keptLessons WRITE setKeptLessons NOTIFY keptLessonsChanged)
+
+    // Practice, setups and files.
+    Q_PROPERTY(ZavePracticeJournal practiceJournal READ practiceJournal WRITE setPracticeJournal NOTIFY practiceJournalChanged)
+    Q_PROPERTY(QVariant runningPracticeID READ runningPracticeIDValue NOTIFY runningPracticeIDChanged)
+    Q_PROPERTY(QVariant practiceMessage READ practiceMessageValue NOTIFY practiceMessageChanged)
+    Q_PROPERTY(std::vector<ZavePracticeTask> practiceTasks READ practiceTasks WRITE setPracticeTasks NOTIFY practiceTasksChanged)
+    Q_PROPERTY(std::vector<ZaveRoutine> routines READ routines WRITE setRoutines NOTIFY routinesChanged)
+    Q_PROPERTY(std::vector<ZaveSavedSetup> savedSetups READ savedSetups WRITE setSavedSetups NOTIFY savedSetupsChanged)
+    Q_PROPERTY(std::vector<ZaveAsset> assets READ assets WRITE setAssets NOTIFY assetsChanged)
+
+    // Audio library, stems and charts.
+    Q_PROPERTY(ZaveAudioLibrary audioLibrary READ audioLibrary WRITE setAudioLibrary NOTIFY audioLibraryChanged)
+    Q_PROPERTY(WaveformTable waveforms READ waveforms WRITE setWaveforms NOTIFY waveformsChanged)
+    Q_PROPERTY(QVariant audioImportMessage READ audioImportMessageValue NOTIFY audioImportMessageChanged)
+    Q_PROPERTY(double audioImportProgress READ audioImportProgress WRITE setAudioImportProgress NOTIFY audioImportProgressChanged)
+    Q_PROPERTY(bool isImportingAudio READ isImportingAudio WRITE setImportingAudio NOTIFY isImportingAudioChanged)
+    Q_PROPERTY(bool isSeparatingAudio READ isSeparatingAudio WRITE setSeparatingAudio NOTIFY isSeparatingAudioChanged)
+    Q_PROPERTY(double separationProgress READ separationProgress WRITE setSeparationProgress NOTIFY separationProgressChanged)
+    Q_PROPERTY(QVariant pendingAudioPlayback READ pendingAudioPlaybackValue NOTIFY pendingAudioPlaybackChanged)
+    Q_PROPERTY(ZaveChartLibrary chartLibrary READ chartLibrary WRITE setChartLibrary NOTIFY chartLibraryChanged)
+    Q_PROPERTY(bool isImportingChart READ isImportingChart WRITE setImportingChart NOTIFY isImportingChartChanged)
+
+    // The engines; their change notifications are forwarded as `enginesChanged`.
+    Q_PROPERTY(SessionAudio* audio READ audio CONSTANT)
+    Q_PROPERTY(SessionStemPlayer* stemPlayer READ stemPlayer CONSTANT)
+    Q_PROPERTY(SessionRecorder* recorder READ recorder CONSTANT)
+    Q_PROPERTY(SessionRecordingPlayer* recordingPlayer READ recordingPlayer CONSTANT)
+    Q_PROPERTY(SessionTranscriber* transcriber READ transcriber CONSTANT)
+    Q_PROPERTY(SessionTuner* tuner READ tuner CONSTANT)
+
+public:
+    enum class StorageState { loading, saved, saving, failed, recoveryRequired };
+    Q_ENUM(StorageState)
+
+    // A sound that plays without the musical timeline.
+    enum class StandaloneSound { click, drone, both, keys, basicRock };
+    Q_ENUM(StandaloneSound)
+
+    // An audio project, and optionally one of its tracks, waiting for its audio.
+    struct PendingAudioPlayback {
+        QUuid projectID;
+        std::optional<QUuid> auditionID;
+        bool operator==(const PendingAudioPlayback&) const = default;
+    };
+
+    using WaveformTable = QHash<QUuid, ZaveWaveform>;
+
+    static constexpr std::chrono::milliseconds persistenceDelay{300};
+    // The user default that remembers the rhythm pane.
+    static constexpr const char* rhythmPaneKey = "practice-rhythm-pane";
+
+    // `store` must outlive the session. Loads nothing: the first window calls loadSavedMusic().
+    explicit ZaveSession(ZaveStore& store, SessionEngines engines = {},
+                         common::Clock& clock = common::Clock::shared(), QObject* parent = nullptr);
+    ~ZaveSession() override;
+
+    // ---- Failed edits ----
+    // "The change could not be applied: " followed by the error's own reason sentence.
+    static QString failedEditMessage(const std::exception& error);
+    static QString failedEditMessage(std::exception_ptr error);
+    // The sentence the user sees for an error: a store error's description, a model error's
+    // message.
+    static QString describe(std::exception_ptr error);
+
+    // ---- Persistence ----
+    // Request a save of the current state, 0.3 s after the last request of a burst.
+    void schedulePersistence();
+    // Save the current state at once and wait for the outcome.
+    QCoro::Task<> saveNow();
+    // What the app entry awaits before it quits: any pending save is written at once.
+    QCoro::Task<> prepareToQuit() { return saveNow(); }
+
+    // ---- Start-up load and recovery ----
+    QCoro::Task<> loadSavedMusic();
+    QCoro::Task<> recoverPreviousSave();
+
+    // ---- Document apply and snapshot ----
+    ZaveDocument snapshot() const;
+    // Throws; on failure nothing changes.
+    void apply(const ZaveDocument& document);
+    // The musical workspace as a saved setup captures it.
+    ZaveWorkspace currentWorkspace() const;
+
+    // ---- Audio reconfiguration ----
+    void scheduleAudioConfiguration();
+    // Hands the session's playback configuration to the audio engine. willPlay absent means:
+    // as the transport is now.
+    void syncAudioConfiguration(std::optional<bool> willPlay = std::nullopt);
+    // Stops everything that sounds or records.
+    void stop();
+
+    // ---- Edit paths ----
+    // The single path that changes the composition; a result that does not validate is
+    // refused with the failed-edit message.
+    void editComposition(const std::function<void(ZaveComposition&)>& edit);
+    // Edits the core, keeping what the saved document must hold: tempo within 30 … 240 BPM,
+    // keyboard octave 0 … 8, pitch classes 0 … 11; a core that no longer fits the timeline is
+    // refused with the failed-edit message.
+    void editCore(const std::function<void(VTSessionCore&)>& edit);
+
+    // ---- Saved setups ----
+    void saveSetup(const QString& title);
+    void renameSetup(const QUuid& id, const QString& title);
+    void deleteSetup(const QUuid& id);
+    void restoreSetup(const QUuid& id);
+    bool recallSetup(const QUuid& id, bool progressionOnly);
+
+    // ---- Start-up tidy ----
+    QCoro::Task<> recoverFileImports();
+    QCoro::Task<> refreshRecoverableCaptures();
+    QCoro::Task<> recoverAudioImports();
+    QCoro::Task<> refreshPreviouslyUnsupportedKits();
+    // Adds a stored audio asset and a library item for it, once.
+    void registerAudio(const ZaveAsset& asset);
+    // Adds a generated stem group to the library; throws when it does not fit, changing nothing.
+    void registerGeneratedStems(const ZaveGeneratedStemGroup& group);
+
+    // ---- Drum kits ----
+    // No id: the built-in sound. An imported kit's id: that kit, once its samples are decoded.
+    void useKit(const std::optional<QUuid>& id);
+
+    // ---- Published state ----
+    const VTSessionCore& core() const { return m_core; }
+    void setCore(VTSessionCore core);
+    const VTMusicalTimeline& timeline() const { return m_timeline; }
+    void setTimeline(VTMusicalTimeline timeline);
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(std::optional<QString> message);
+    const std::optional<QString>& listeningCue() const { return m_listeningCue; }
+    void setListeningCue(std::optional<QString> cue);
+    StorageState storageState() const { return m_storageState; }
+    const std::optional<QString>& storageMessage() const { return m_storageMessage; }
+    bool hasRecoverableBackup() const { return m_hasRecoverableBackup; }
+    bool didLoad() const { return m_didLoad; }
+
+    const std::optional<ZaveTool>& presentedTool() const { return m_presentedTool; }
+    void setPresentedTool(std::optional<ZaveTool> tool);
+    bool showsStudentPanel() const { return m_showsStudentPanel; }
+    void setShowsStudentPanel(bool shows);
+    quint64 keyboardResetToken() const { return m_keyboardResetToken; }
+    void setKeyboardResetToken(quint64 token);
+
+    const std::optional<StandaloneSound>& practiceBacking() const { return m_practiceBacking; }
+    void setPracticeBacking(std::optional<StandaloneSound> sound);
+    double practiceBackingVolume() const { return m_practiceBackingVolume; }
+    void setPracticeBackingVolume(double volume);
+    const std::optional<StandaloneSound>& standaloneSound() const { return m_standaloneSound; }
+    void setStandaloneSound(std::optional<StandaloneSound> sound);
+    bool playingAssignedMaterial() const { return m_playingAssignedMaterial; }
+    void setPlayingAssignedMaterial(bool playing);
+
+    const std::optional<ZaveGroove>& groove() const { return m_groove; }
+    void setGroove(std::optional<ZaveGroove> groove);
+    const std::vector<ZaveGroove>& grooveLibrary() const { return m_grooveLibrary; }
+    void setGrooveLibrary(std::vector<ZaveGroove> grooves);
+    const std::vector<ZaveDrumKit>& drumKits() const { return m_drumKits; }
+    void setDrumKits(std::vector<ZaveDrumKit> kits);
+    const std::optional<QUuid>& activeDrumKitID() const { return m_activeDrumKitID; }
+    void setActiveDrumKitID(std::optional<QUuid> id);
+    const std::optional<QString>& kitMessage() const { return m_kitMessage; }
+    void setKitMessage(std::optional<QString> message);
+    bool isPreparingKit() const { return m_isPreparingKit; }
+    void setPreparingKit(bool preparing);
+    int selectedCellTick() const { return m_selectedCellTick; }
+    void setSelectedCellTick(int tick);
+    const std::vector<ZaveImportRecord>& imports() const { return m_imports; }
+    void setImports(std::vector<ZaveImportRecord> imports);
+    const QString& rhythmPane() const { return m_rhythmPane; }
+    void setRhythmPane(const QString& pane);
+    DrumLane selectedLane() const { return m_selectedLane; }
+    void setSelectedLane(DrumLane lane);
+    ZaveArticulation rhythmArticulationTool() const { return m_rhythmArticulationTool; }
+    void setRhythmArticulationTool(ZaveArticulation tool);
+    const std::optional<ZaveEditorJump>& editorJump() const { return m_editorJump; }
+    void setEditorJump(std::optional<ZaveEditorJump> jump);
+
+    const ZaveComposition& composition() const { return m_composition; }
+    // Only loading, applying a setup and the composition edit path replace the composition.
+    void setComposition(ZaveComposition composition);
+    const std::optional<ZaveProgressionPreview>& progressionPreview() const { return m_progressionPreview; }
+    void setProgressionPreview(std::optional<ZaveProgressionPreview> preview);
+    const std::optional<ZaveProgressionUndo>& progressionUndo() const { return m_progressionUndo; }
+    void setProgressionUndo(std::optional<ZaveProgressionUndo> undo);
+    const std::vector<ZaveStrumPattern>& strumLibrary() const { return m_strumLibrary; }
+    void setStrumLibrary(std::vector<ZaveStrumPattern> strums);
+    const std::vector<ZaveGuitarSample>& guitarSamples() const { return m_guitarSamples; }
+    void setGuitarSamples(std::vector<ZaveGuitarSample> samples);
+    const std::optional<QString>& guitarSoundMessage() const { return m_guitarSoundMessage; }
+    void setGuitarSoundMessage(std::optional<QString> message);
+    bool isPreparingGuitar() const { return m_isPreparingGuitar; }
+    void setPreparingGuitar(bool preparing);
+
+    const std::vector<ZaveRecording>& recordings() const { return m_recordings; }
+    void setRecordings(std::vector<ZaveRecording> recordings);
+    const std::vector<ZaveCaptureManifest>& recoverableCaptures() const { return m_recoverableCaptures; }
+    const std::optional<QString>& recordingMessage() const { return m_recordingMessage; }
+    void setRecordingMessage(std::optional<QString> message);
+    const std::optional<QString>& transcriptionMessage() const { return m_transcriptionMessage; }
+    void setTranscriptionMessage(std::optional<QString> message);
+    const std::vector<ZaveLessonQuestion>& lessonQuestions() const { return m_lessonQuestions; }
+    void setLessonQuestions(std::vector<ZaveLessonQuestion> questions);
+    const std::vector<LessonWrapUpDraft>& lessonDrafts() const { return m_lessonDrafts; }
+    void setLessonDrafts(std::vector<LessonWrapUpDraft> drafts);
+    const std::optional<QUuid>& activeLessonID() const { return m_activeLessonID; }
+    void setActiveLessonID(std::optional<QUuid> id);
+    const std::vector<KeptLessonWrapUp>& keptLessons() const { return m_keptLessons; }
+    void setKeptLessons(std::vector<KeptLessonWrapUp> kept);
+
+    const ZavePracticeJournal& practiceJournal() const { return m_practiceJournal; }
+    void setPracticeJournal(ZavePracticeJournal journal);
+    const std::optional<QUuid>& runningPracticeID() const { return m_runningPracticeID; }
+    void setRunningPracticeID(std::optional<QUuid> id);
+    const std::optional<QString>& practiceMessage() const { return m_practiceMessage; }
+    void setPracticeMessage(std::optional<QString> message);
+    const std::vector<ZavePracticeTask>& practiceTasks() const { return m_practiceTasks; }
+    void setPracticeTasks(std::vector<ZavePracticeTask> tasks);
+    const std::vector<ZaveRoutine>& routines() const { return m_routines; }
+    void setRoutines(std::vector<ZaveRoutine> routines);
+    const std::vector<ZaveSavedSetup>& savedSetups() const { return m_savedSetups; }
+    void setSavedSetups(std::vector<ZaveSavedSetup> setups);
+    const std::vector<ZaveAsset>& assets() const { return m_assets; }
+    void setAssets(std::vector<ZaveAsset> assets);
+
+    const ZaveAudioLibrary& audioLibrary() const { return m_audioLibrary; }
+    void setAudioLibrary(ZaveAudioLibrary library);
+    const WaveformTable& waveforms() const { return m_waveforms; }
+    void setWaveforms(WaveformTable waveforms);
+    const std::optional<QString>& audioImportMessage() const { return m_audioImportMessage; }
+    void setAudioImportMessage(std::optional<QString> message);
+    double audioImportProgress() const { return m_audioImportProgress; }
+    void setAudioImportProgress(double progress);
+    bool isImportingAudio() const { return m_isImportingAudio; }
+    void setImportingAudio(bool importing);
+    bool isSeparatingAudio() const { return m_isSeparatingAudio; }
+    void setSeparatingAudio(bool separating);
+    double separationProgress() const { return m_separationProgress; }
+    void setSeparationProgress(double progress);
+    const std::optional<PendingAudioPlayback>& pendingAudioPlayback() const { return m_pendingAudioPlayback; }
+    void setPendingAudioPlayback(std::optional<PendingAudioPlayback> pending);
+    const ZaveChartLibrary& chartLibrary() const { return m_chartLibrary; }
+    void setChartLibrary(ZaveChartLibrary library);
+    bool isImportingChart() const { return m_isImportingChart; }
+    void setImportingChart(bool importing);
+
+    // ---- Engines and plain state ----
+    SessionAudio* audio() const { return m_audio.get(); }
+    SessionStemPlayer* stemPlayer() const { return m_stemPlayer.get(); }
+    SessionRecorder* recorder() const { return m_recorder.get(); }
+    SessionRecordingPlayer* recordingPlayer() const { return m_recordingPlayer.get(); }
+    SessionTranscriber* transcriber() const { return m_transcriber.get(); }
+    SessionTuner* tuner() const { return m_tuner.get(); }
+    SessionAudioInspector& audioInspector() const { return *m_audioInspector; }
+    SessionSeparator& separator() const { return *m_separator; }
+    ZaveStore& store() const { return m_store; }
+    common::Clock& clock() const { return m_clock; }
+
+    const QUuid& documentID() const { return m_documentID; }
+    quint64 revision() const { return m_revision; }
+    // Raised while several properties are written as one change; no save is scheduled meanwhile.
+    bool isRestoring() const { return m_isRestoring; }
+    void setRestoring(bool restoring) { m_isRestoring = restoring; }
+    const std::shared_ptr<const ZaveDocument>& lastScheduledDocument() const { return m_lastScheduledDocument; }
+    quint64 audioPlayRequest() const { return m_audioPlayRequest; }
+    void raiseAudioPlayRequest() { ++m_audioPlayRequest; }
+    quint64 kitRequest() const { return m_kitRequest; }
+    const QUuid& guitarRequest() const { return m_guitarRequest; }
+    quint64 practiceTimerRequest() const { return m_practiceTimerRequest; }
+    const ZavePracticeClock& practiceClock() const { return m_practiceClock; }
+    const std::optional<bool>& droneSourceOverride() const { return m_droneSourceOverride; }
+    void setDroneSourceOverride(std::optional<bool> value) { m_droneSourceOverride = value; }
+    bool droneProgressionActive() const { return m_droneProgressionActive; }
+    // Installed by the shell on the desktop: opens a tool in its own window.
+    std::function<void(ZaveTool)> openToolWindow;
+
+signals:
+    void coreChanged();
+    void timelineChanged();
+    void errorMessageChanged();
+    void listeningCueChanged();
+    void storageStateChanged();
+    void storageMessageChanged();
+    void hasRecoverableBackupChanged();
+    void didLoadChanged();
+    void presentedToolChanged();
+    void showsStudentPanelChanged();
+    void keyboardResetTokenChanged();
+    void practiceBackingChanged();
+    void practiceBackingVolumeChanged();
+    void standaloneSoundChanged();
+    void playingAssignedMaterialChanged();
+    void grooveChanged();
+    void grooveLibraryChanged();
+    void drumKitsChanged();
+    void activeDrumKitIDChanged();
+    void kitMessageChanged();
+    void isPreparingKitChanged();
+    void selectedCellTickChanged();
+    void importsChanged();
+    void rhythmPaneChanged();
+    void selectedLaneChanged();
+    void rhythmArticulationToolChanged();
+    void editorJumpChanged();
+    void compositionChanged();
+    void progressionPreviewChanged();
+    void progressionUndoChanged();
+    void strumLibraryChanged();
+    void guitarSamplesChanged();
+    void guitarSoundMessageChanged();
+    void isPreparingGuitarChanged();
+    void recordingsChanged();
+    void recoverableCapturesChanged();
+    void recordingMessageChanged();
+    void transcriptionMessageChanged();
+    void lessonQuestionsChanged();
+    void lessonDraftsChanged();
+    void activeLessonIDChanged();
+    void keptLessonsChanged();
+    void practiceJournalChanged();
+    void runningPracticeIDChanged();
+    void practiceMessageChanged();
+    void practiceTasksChanged();
+    void routinesChanged();
+    void savedSetupsChanged();
+    void assetsChanged();
+    void audioLibraryChanged();
+    void waveformsChanged();
+    void audioImportMessageChanged();
+    void audioImportProgressChanged();
+    void isImportingAudioChanged();
+    void isSeparatingAudioChanged();
+    void separationProgressChanged();
+    void pendingAudioPlaybackChanged();
+    void chartLibraryChanged();
+    void isImportingChartChanged();
+    // The audio engine, the stem player, the recorder or the recording player changed.
+    void enginesChanged();
+    // Whether the progression or strum plays, and with it the drone's source, changed.
+    void droneProgressionActiveChanged();
+
+private:
+    friend struct ZaveSessionAccess;
+
+    QVariant errorMessageValue() const;
+    QVariant listeningCueValue() const;
+    QVariant storageMessageValue() const;
+    QVariant presentedToolValue() const;
+    QVariant practiceBackingValue() const;
+    QVariant standaloneSoundValue() const;
+    QVariant grooveValue() const;
+    QVariant activeDrumKitIDValue() const;
+    QVariant kitMessageValue() const;
+    QVariant editorJumpValue() const;
+    QVariant progressionPreviewValue() const;
+    QVariant progressionUndoValue() const;
+    QVariant guitarSoundMessageValue() const;
+    QVariant recordingMessageValue() const;
+    QVariant transcriptionMessageValue() const;
+    QVariant activeLessonIDValue() const;
+    QVariant runningPracticeIDValue() const;
+    QVariant practiceMessageValue() const;
+    QVariant audioImportMessageValue() const;
+    QVariant pendingAudioPlaybackValue() const;
+
+    void setStorageState(StorageState state);
+    void setStorageMessage(std::optional<QString> message);
+    void setHasRecoverableBackup(bool has);
+    void setRecoverableCaptures(std::vector<ZaveCaptureManifest> captures);
+
+    // Property observers.
+    void coreWritten();
+    void audioLibraryWritten(const ZaveAudioLibrary& previous);
+    void guitarSamplesWritten();
+
+    // Wiring.
+    void installCallbacks();
+    void subscribeToAudioSession(platform::AudioSession* session);
+    void receivePosition(bool isRunning, const std::optional<VTMusicalPosition>& position);
+    bool lendMicrophoneToTuner();
+    void releaseKeys();
+
+    // Start-up.
+    void loadFailed(StorageState state, const QString& message);
+    QCoro::Task<> runStartupRecoveries();
+    void abandonKitPreparation();
+    void abandonGuitarPreparation();
+    void applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core);
+    bool setupsEditable() const { return m_didLoad && m_storageState != StorageState::recoveryRequired; }
+
+    // Persistence, shared by the debounced save and saveNow.
+    static QCoro::Task<> persist(QPointer<ZaveSession> session, ZaveStore* store,
+                                 std::shared_ptr<const ZaveDocument> document, quint64 revision);
+    static QCoro::Task<> debouncedSave(QPointer<ZaveSession> session, common::Clock* clock, quint64 request,
+                                       std::shared_ptr<const ZaveDocument> document, quint64 revision);
+    static QCoro::Task<> coalescedAudioConfiguration(QPointer<ZaveSession> session);
+
+    ZaveStore& m_store;
+    common::Clock& m_clock;
+
+    // Engines (constant).
+    std::unique_ptr<SessionAudio> m_audio;
+    std::unique_ptr<SessionStemPlayer> m_stemPlayer;
+    std::unique_ptr<SessionRecorder> m_recorder;
+    std::unique_ptr<SessionRecordingPlayer> m_recordingPlayer;
+    std::unique_ptr<SessionTranscriber> m_transcriber;
+    std::unique_ptr<SessionTuner> m_tuner;
+    std::unique_ptr<SessionAudioInspector> m_audioInspector;
+    std::unique_ptr<SessionSeparator> m_separator;
+    SessionTeacherMicrophone m_teacher;
+
+    // Session core and storage.
+    VTSessionCore m_core;
+    VTMusicalTimeline m_timeline;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_listeningCue;
+    StorageState m_storageState = StorageState::loading;
+    std::optional<QString> m_storageMessage;
+    bool m_hasRecoverableBackup = false;
+    QUuid m_documentID;
+    quint64 m_revision = 0;
+    bool m_didLoad = false;
+    bool m_isRestoring = false;
+    bool m_isObservingPlayback = false;
+    quint64 m_persistenceRequest = 0; // the pending debounced save is the one with this number
+    std::shared_ptr<const ZaveDocument> m_lastScheduledDocument;
+    bool m_audioUpdateScheduled = false;
+
+    // App shell.
+    std::optional<ZaveTool> m_presentedTool;
+    bool m_showsStudentPanel = false;
+    quint64 m_keyboardResetToken = 0;
+
+    // Transport, tempo and mixer.
+    std::optional<StandaloneSound> m_practiceBacking;
+    double m_practiceBackingVolume = 0.7;
+    std::optional<StandaloneSound> m_standaloneSound;
+    bool m_playingAssignedMaterial = false;
+    std::optional<bool> m_droneSourceOverride;
+    bool m_droneProgressionActive = false;
+
+    // Grooves and drum kits.
+    std::optional<ZaveGroove> m_groove;
+    std::vector<ZaveGroove> m_grooveLibrary;
+    std::vector<ZaveDrumKit> m_drumKits;
+    std::optional<QUuid> m_activeDrumKitID;
+    std::optional<QString> m_kitMessage;
+    bool m_isPreparingKit = false;
+    quint64 m_kitRequest = 0;
+    int m_selectedCellTick = 0;
+    std::vector<ZaveImportRecord> m_imports;
+    bool m_importingRhythm = false;
+    QString m_rhythmPane;
+    DrumLane m_selectedLane = DrumLane::kick;
+    ZaveArticulation m_rhythmArticulationTool = ZaveArticulation::normal;
+    std::optional<ZaveEditorJump> m_editorJump;
+
+    // Harmony, strum and guitar.
+    ZaveComposition m_composition;
+    std::optional<ZaveProgressionPreview> m_progressionPreview;
+    std::optional<ZaveProgressionUndo> m_progressionUndo;
+    std::vector<ZaveStrumPattern> m_strumLibrary;
+    std::vector<ZaveGuitarSample> m_guitarSamples;
+    std::optional<QString> m_guitarSoundMessage;
+    bool m_isPreparingGuitar = false;
+    QUuid m_guitarRequest;
+
+    // Recorder and lessons.
+    std::vector<ZaveRecording> m_recordings;
+    std::vector<ZaveCaptureManifest> m_recoverableCaptures;
+    std::optional<QString> m_recordingMessage;
+    std::optional<QString> m_transcriptionMessage;
+    std::vector<ZaveLessonQuestion> m_lessonQuestions;
+    std::vector<LessonWrapUpDraft> m_lessonDrafts;
+    std::optional<QUuid> m_activeLessonID;
+    std::vector<KeptLessonWrapUp> m_keptLessons;
+
+    // Practice, setups and files.
+    ZavePracticeJournal m_practiceJournal;
+    std::optional<QUuid> m_runningPracticeID;
+    std::optional<QString> m_practiceMessage;
+    ZavePracticeClock m_practiceClock;
+    quint64 m_practiceTimerRequest = 0;
+    std::vector<ZavePracticeTask> m_practiceTasks;
+    std::vector<ZaveRoutine> m_routines;
+    std::vector<ZaveSavedSetup> m_savedSetups;
+    std::vector<ZaveAsset> m_assets;
+
+    // Audio library, stems and charts.
+    ZaveAudioLibrary m_audioLibrary;
+    WaveformTable m_waveforms;
+    std::optional<QString> m_audioImportMessage;
+    double m_audioImportProgress = 0;
+    bool m_isImportingAudio = false;
+    QUuid m_separationRequest;
+    bool m_isSeparatingAudio = false;
+    double m_separationProgress = 0;
+    std::optional<PendingAudioPlayback> m_pendingAudioPlayback;
+    quint64 m_audioPlayRequest = 0;
+    ZaveChartLibrary m_chartLibrary;
+    bool m_isImportingChart = false;
+};

@@ -1,0 +1,185 @@
+// The debounced, revision-checked save, the start-up load and the recovery of the previous save.
+
+#include "Veltrane/Session/ZaveSession.h"
+
+#include "Common/Logging.h"
+#include "Veltrane/Store/ZaveStore.h"
+
+void ZaveSession::schedulePersistence() {
+    if (!m_didLoad || m_storageState == StorageState::recoveryRequired || m_isRestoring)
+        return;
+    auto candidate = std::make_shared<ZaveDocument>(snapshot());
+    if (m_lastScheduledDocument) {
+        // Equal apart from the time stamp: nothing to write.
+        const QDateTime stamped = candidate->updatedAt;
+        candidate->updatedAt = m_lastScheduledDocument->updatedAt;
+        if (*candidate == *m_lastScheduledDocument)
+            return;
+        candidate->updatedAt = stamped;
+    }
+    m_lastScheduledDocument = candidate;
+    const quint64 revision = ++m_revision;
+    const quint64 request = ++m_persistenceRequest; // supersedes the pending save
+    setStorageState(StorageState::saving);
+    debouncedSave(QPointer<ZaveSession>(this), &m_clock, request, std::move(candidate), revision);
+}
+
+QCoro::Task<> ZaveSession::debouncedSave(QPointer<ZaveSession> session, common::Clock* clock, quint64 request,
+                                         std::shared_ptr<const ZaveDocument> document, quint64 revision) {
+    co_await clock->sleep(persistenceDelay);
+    // A newer request or saveNow() cancelled this one: it never reaches the store.
+    if (!session || session->m_persistenceRequest != request)
+        co_return;
+    co_await persist(session, &session->m_store, std::move(document), revision);
+}
+
+QCoro::Task<> ZaveSession::persist(QPointer<ZaveSession> session, ZaveStore* store,
+                                   std::shared_ptr<const ZaveDocument> document, quint64 revision) {
+    std::exception_ptr failure;
+    try {
+        co_await store->save(*document, revision);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Only the newest save may change what the user sees.
+    if (!session || session->m_revision != revision)
+        co_return;
+    if (failure) {
+        const QString text = describe(failure);
+        qCWarning(lcSession) << "save failed:" << text;
+        session->setStorageState(StorageState::failed);
+        session->setStorageMessage(text);
+    } else {
+        session->setStorageState(StorageState::saved);
+        session->setStorageMessage(std::nullopt);
+    }
+}
+
+QCoro::Task<> ZaveSession::saveNow() {
+    if (!m_didLoad || m_storageState == StorageState::recoveryRequired)
+        co_return;
+    ++m_persistenceRequest;
+    const quint64 revision = ++m_revision;
+    auto document = std::make_shared<const ZaveDocument>(snapshot());
+    m_lastScheduledDocument = document;
+    setStorageState(StorageState::saving);
+    co_await persist(QPointer<ZaveSession>(this), &m_store, std::move(document), revision);
+}
+
+void ZaveSession::loadFailed(StorageState state, const QString& message) {
+    setStorageState(state);
+    setStorageMessage(message);
+}
+
+QCoro::Task<> ZaveSession::loadSavedMusic() {
+    if (m_didLoad)
+        co_return;
+    QPointer<ZaveSession> self(this);
+    ZaveStore* store = &m_store;
+    setStorageState(StorageState::loading);
+
+    std::optional<ZaveStoreLoad> loaded;
+    std::exception_ptr failure;
+    try {
+        loaded = co_await store->load();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure && loaded->document) {
+        try {
+            apply(*loaded->document);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        // The damaged file stays as it is: nothing is saved until a recovery succeeds.
+        loadFailed(StorageState::recoveryRequired, describe(failure));
+        const bool backup = co_await store->hasRecoverableBackup();
+        if (self)
+            setHasRecoverableBackup(backup);
+        co_return;
+    }
+
+    try {
+        co_await store->clearAbandonedSeparationWork();
+    } catch (...) {
+        // Leftover scratch folders never stop the load.
+    }
+    if (!self)
+        co_return;
+    m_didLoad = true;
+    emit didLoadChanged();
+    syncAudioConfiguration();
+    setStorageMessage(std::nullopt);
+    setHasRecoverableBackup(loaded->hasRecoverableBackup);
+    setStorageState(StorageState::saved);
+    if (!loaded->document) {
+        // First start: the state on screen becomes the first saved document.
+        co_await saveNow();
+        if (!self)
+            co_return;
+    } else {
+        m_lastScheduledDocument = std::make_shared<const ZaveDocument>(snapshot());
+    }
+    co_await runStartupRecoveries();
+}
+
+QCoro::Task<> ZaveSession::recoverPreviousSave() {
+    if (!m_hasRecoverableBackup)
+        co_return;
+    QPointer<ZaveSession> self(this);
+    ZaveStore* store = &m_store;
+    ++m_persistenceRequest;
+
+    std::exception_ptr failure;
+    std::optional<ZaveDocument> restored;
+    try {
+        restored = co_await store->restorePreviousSave();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        try {
+            apply(*restored);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        loadFailed(StorageState::recoveryRequired, describe(failure));
+        co_return;
+    }
+    if (!m_didLoad) {
+        m_didLoad = true;
+        emit didLoadChanged();
+    }
+    syncAudioConfiguration();
+    setStorageMessage(std::nullopt);
+    setStorageState(StorageState::saved);
+    m_lastScheduledDocument = std::make_shared<const ZaveDocument>(snapshot());
+    co_await runStartupRecoveries();
+}
+
+QCoro::Task<> ZaveSession::runStartupRecoveries() {
+    QPointer<ZaveSession> self(this);
+    co_await refreshRecoverableCaptures();
+    if (!self)
+        co_return;
+    co_await recoverFileImports();
+    if (!self)
+        co_return;
+    co_await recoverAudioImports();
+    if (!self)
+        co_return;
+    co_await refreshPreviouslyUnsupportedKits();
+    if (!self)
+        co_return;
+    // The selected imported kit is decoded and handed to the audio engine in the background.
+    if (m_activeDrumKitID)
+        useKit(m_activeDrumKitID);
+}

@@ -1,0 +1,227 @@
+// The engines' callbacks, playback position reports, the coalesced audio reconfiguration and
+// the reaction to audio-session events.
+
+#include "Veltrane/Session/ZaveSession.h"
+
+#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Platform/AudioSession.h"
+
+#include <QMetaObject>
+
+void ZaveSession::installCallbacks() {
+    // Every callback but the lesson-input query holds the session weakly and does nothing
+    // once it is gone.
+    QPointer<ZaveSession> weak(this);
+
+    SessionAudio::Callbacks audio;
+    audio.onPosition = [weak](bool isRunning, std::optional<VTMusicalPosition> position) {
+        if (weak)
+            weak->receivePosition(isRunning, position);
+    };
+    audio.onReleaseKeys = [weak] {
+        if (weak)
+            weak->releaseKeys();
+    };
+    audio.onCaptureInterrupted = [weak](QString reason) {
+        if (weak)
+            weak->m_recorder->stop(reason);
+    };
+    m_audio->setCallbacks(std::move(audio));
+
+    SessionRecorder::Hooks recorder;
+    recorder.beforeCapture = [weak] {
+        if (!weak)
+            return;
+        // A take of the app's own output records what plays, so the engine keeps running.
+        weak->raiseAudioPlayRequest();
+        weak->setPendingAudioPlayback(std::nullopt);
+        weak->m_stemPlayer->stop();
+        weak->m_tuner->stop(std::nullopt);
+        weak->m_recordingPlayer->stop();
+    };
+    recorder.prepareAudioSession = [weak](ZaveRecordingSource source) {
+        if (!weak)
+            throw ZaveAudioError::unavailable(QStringLiteral("Audio is unavailable"));
+        weak->m_audio->prepareCaptureSession(source);
+    };
+    recorder.startAppCapture = [weak](const QString& url) {
+        if (!weak)
+            throw ZaveAudioError::unavailable(QStringLiteral("Audio is unavailable"));
+        return weak->m_audio->beginAppCapture(url);
+    };
+    recorder.stopAppCapture = [weak] {
+        if (weak)
+            weak->m_audio->endAppCapture();
+    };
+    recorder.afterCapture = [weak] {
+        if (weak)
+            weak->m_audio->releaseCaptureSession();
+    };
+    recorder.preserveTake = [](ZaveCaptureManifest, double) -> QCoro::Task<bool> {
+        // Keeping a take as a recording comes with the recorder; until then nothing is kept
+        // and the capture stays in the store for recovery.
+        co_return false;
+    };
+    recorder.captureFinished = [weak]() -> QCoro::Task<> {
+        if (weak)
+            co_await weak->refreshRecoverableCaptures();
+    };
+    m_recorder->installHooks(std::move(recorder));
+
+    SessionTuner::Hooks tuner;
+    tuner.borrowLessonInput = [teacher = m_teacher] { return teacher.lessonMicrophoneIsRecording(); };
+    tuner.beforeInput = [weak, teacher = m_teacher] {
+        if (teacher.lessonRecording())
+            return false;
+        return weak ? weak->lendMicrophoneToTuner() : false;
+    };
+    tuner.afterInput = [weak] {
+        if (!weak)
+            return;
+        VTSessionCore core = weak->m_core;
+        core.microphoneActive = false;
+        weak->setCore(std::move(core));
+    };
+    m_tuner->installHooks(std::move(tuner));
+
+    m_audio->setTeacherRecordingQuery(m_teacher.lessonRecording);
+}
+
+void ZaveSession::releaseKeys() {
+    VTSessionCore core = m_core;
+    core.keyboard.heldNotes.clear();
+    setCore(std::move(core));
+    setKeyboardResetToken(m_keyboardResetToken + 1);
+}
+
+bool ZaveSession::lendMicrophoneToTuner() {
+    if (m_recorder->isBusy() || m_core.microphoneActive)
+        return false;
+    m_audio->stopAll(std::nullopt);
+    raiseAudioPlayRequest();
+    setPendingAudioPlayback(std::nullopt);
+    m_stemPlayer->stop();
+    m_recordingPlayer->stop();
+    VTSessionCore core = m_core;
+    core.transport.isRunning = false;
+    core.keyboard.heldNotes.clear();
+    core.microphoneActive = true;
+    setCore(std::move(core));
+    syncAudioConfiguration();
+    return true;
+}
+
+void ZaveSession::receivePosition(bool isRunning, const std::optional<VTMusicalPosition>& position) {
+    if (!isRunning)
+        setProgressionPreview(std::nullopt);
+    VTSessionCore copy = m_core;
+    const bool runningChanged = copy.transport.isRunning != isRunning;
+    copy.transport.isRunning = isRunning;
+
+    // The Steady Beat plays its own bar: its positions never move the session's transport.
+    const bool steadyBeat = m_standaloneSound == StandaloneSound::basicRock;
+    std::optional<VTMusicalPosition> reported;
+    if (position && !steadyBeat) {
+        copy.transport.position = *position;
+        reported = position;
+    }
+    if (reported) {
+        try {
+            m_timeline.validate(*reported);
+        } catch (const common::UserFacingError& e) {
+            setErrorMessage(e.message());
+            return;
+        }
+    }
+    copy.selection.soundingPosition = reported;
+    if (copy.selection.followsPlayback && reported)
+        copy.selection.selectedMeasureID = reported->measureID;
+    if (copy.selection.selectedMeasureID != m_core.selection.selectedMeasureID)
+        setSelectedCellTick(0);
+    if (!(copy == m_core)) {
+        m_isObservingPlayback = true;
+        setCore(std::move(copy));
+        m_isObservingPlayback = false;
+    }
+    if (runningChanged)
+        syncAudioConfiguration(isRunning);
+}
+
+void ZaveSession::subscribeToAudioSession(platform::AudioSession* session) {
+    if (!session)
+        return;
+    using AS = platform::AudioSession;
+    // Each event that passes its filter stops everything, in a turn of its own.
+    auto stopLater = [this] { QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection); };
+    connect(session, &AS::interruption, this, [stopLater](AS::InterruptionType type) {
+        if (type == AS::InterruptionType::began)
+            stopLater();
+    });
+    connect(session, &AS::routeChanged, this, [stopLater](AS::RouteChangeReason reason) {
+        if (reason != AS::RouteChangeReason::categoryChange)
+            stopLater();
+    });
+    connect(session, &AS::mediaServicesReset, this, stopLater);
+}
+
+void ZaveSession::scheduleAudioConfiguration() {
+    if (!m_didLoad || m_isRestoring || m_audioUpdateScheduled)
+        return;
+    m_audioUpdateScheduled = true;
+    // Every request of this turn collapses into one reconfiguration that sees the state after
+    // all of them.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_audioUpdateScheduled = false;
+            syncAudioConfiguration();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZaveSession::syncAudioConfiguration(std::optional<bool> willPlay) {
+    if (!m_didLoad || m_isRestoring)
+        return;
+    const bool playing = willPlay.value_or(m_audio->isTransportRunning());
+    bool progressionActive = false;
+    if (playing)
+        for (const auto& layer : m_core.mixer.layers)
+            if ((layer.kind == VTLayerKind::progression || layer.kind == VTLayerKind::strum) && layer.enabled)
+                progressionActive = true;
+    if (progressionActive != m_droneProgressionActive) {
+        m_droneProgressionActive = progressionActive;
+        m_droneSourceOverride.reset();
+        emit droneProgressionActiveChanged();
+    }
+
+    // The composition as it sounds: the drone source of the moment, and a step on trial in
+    // place of its step. The stored composition is not changed.
+    ZaveComposition playback = m_composition;
+    playback.harmony.droneFollowsProgression = m_droneSourceOverride.value_or(m_droneProgressionActive);
+    if (m_progressionPreview && m_progressionPreview->isApplicable(playback.harmony))
+        playback.harmony.replaceProgressionStep(m_progressionPreview->replacement);
+
+    SessionPlaybackConfiguration configuration{m_timeline,     m_core.transport.tempoBPM, m_core.transport.loop,
+                                               m_core.mixer,   m_core.microphoneActive,   m_groove,
+                                               std::move(playback)};
+    m_audio->configure(configuration);
+}
+
+void ZaveSession::stop() {
+    setStandaloneSound(std::nullopt);
+    setProgressionPreview(std::nullopt);
+    raiseAudioPlayRequest();
+    setPendingAudioPlayback(std::nullopt);
+    m_stemPlayer->stop();
+    m_tuner->stop(std::nullopt);
+    m_recorder->stop(std::nullopt);
+    m_audio->stopAll(std::nullopt);
+    VTSessionCore core = m_core;
+    core.transport.isRunning = false;
+    core.keyboard.heldNotes.clear();
+    setCore(core);
+    m_recordingPlayer->stop();
+    core = m_core;
+    core.selection.soundingPosition.reset();
+    setCore(std::move(core));
+}

@@ -1,0 +1,131 @@
+// The session's snapshot of a typical document, and one debounced save of it: an edit, the
+// 0.3 s debounce on virtual time, then the store's verified save, until the session shows it
+// saved.
+
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Store/ZaveStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+// A student's document after some months: setups, a practice journal, lesson questions,
+// practice tasks, routines and a groove library around the starting workspace.
+void fillTypically(ZaveSession& session) {
+    for (int i = 0; i < 24; ++i) {
+        session.editCore([i](VTSessionCore& core) { core.transport.tempoBPM = 70 + i; });
+        session.saveSetup(QStringLiteral("Setup %1").arg(i));
+    }
+    std::vector<ZavePracticeTask> tasks;
+    for (int i = 0; i < 40; ++i)
+        tasks.push_back({QUuid::createUuid(), QStringLiteral("Practice task number %1 at 80 bpm").arg(i), i % 3 == 0});
+    session.setPracticeTasks(tasks);
+    std::vector<ZaveLessonQuestion> questions;
+    for (int i = 0; i < 60; ++i) {
+        ZaveLessonQuestion q;
+        q.text = QStringLiteral("How should I count the fill in bar %1?").arg(i);
+        questions.push_back(q);
+    }
+    session.setLessonQuestions(questions);
+    ZavePracticeJournal journal;
+    for (int i = 0; i < 30; ++i) {
+        ZavePracticeRun run;
+        run.id = QUuid::createUuid();
+        run.createdAt = run.updatedAt = common::Clock::shared().now();
+        run.title = QStringLiteral("Session %1").arg(i);
+        run.notes = QStringLiteral("Worked on time feel and the ghost notes in the second bar.");
+        journal.sessions.push_back(run);
+    }
+    session.setPracticeJournal(journal);
+    std::vector<ZaveGroove> grooves;
+    for (int i = 0; i < 12; ++i) {
+        ZaveGroove g = *session.groove();
+        g.id = QUuid::createUuid();
+        grooves.push_back(g);
+    }
+    session.setGrooveLibrary(grooves);
+}
+
+// The app's own engines, over a null output device.
+SessionEngines nullDeviceEngines(platform::AudioSession& audioSession) {
+    SessionEngines engines;
+    engines.audioSession = &audioSession;
+    return engines;
+}
+
+struct Bench {
+    Bench()
+        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
+          store(dir.path() + QStringLiteral("/Veltrane")),
+          session(store, nullDeviceEngines(audioSession), clock) {
+        common::Clock::install(&clock);
+        wait(session.loadSavedMusic());
+        // A groove of the starting timeline, so the workspace carries one.
+        ZaveGroove groove = ZaveGroove::preserving(session.timeline(), 92);
+        session.setRestoring(true);
+        session.setTimeline(groove.timeline());
+        session.setGroove(groove);
+        session.setRestoring(false);
+        fillTypically(session);
+        wait(session.saveNow());
+    }
+    ~Bench() { common::Clock::install(nullptr); }
+
+    template <class T>
+    void wait(QCoro::Task<T>&& task) {
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            co_await std::move(task);
+            done = true;
+        };
+        auto running = body();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+
+    QTemporaryDir dir;
+    common::VirtualClock clock;
+    platform::AudioSession audioSession;
+    ZaveStore store;
+    ZaveSession session;
+};
+
+void BM_Snapshot(benchmark::State& state) {
+    Bench bench;
+    state.counters["bytes"] = double(bench.session.snapshot().encoded().size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.session.snapshot());
+}
+
+void BM_DebouncedSave(benchmark::State& state) {
+    Bench bench;
+    double bpm = 100;
+    for (auto _ : state) {
+        bpm = bpm >= 200 ? 100 : bpm + 1;
+        bench.session.editCore([bpm](VTSessionCore& core) { core.transport.tempoBPM = bpm; });
+        bench.clock.advance(ZaveSession::persistenceDelay);
+        while (bench.session.storageState() == ZaveSession::StorageState::saving)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (bench.session.storageState() != ZaveSession::StorageState::saved)
+            state.SkipWithError("the save failed");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DebouncedSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,107 @@
+// The session on the real audio engine, over a null output device: the take hooks reach the
+// engine, its change notifications reach the screens through the session, and the hooks
+// refuse once the session is gone.
+
+#include "SessionFixture.h"
+
+#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Platform/AudioSession.h"
+
+using namespace sessiontest;
+
+namespace {
+
+class OnTheAudioEngine : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionEngines engines;
+        engines.audio = nullptr; // the app's own engine
+        engines.audioSession = &audioSession;
+        engines.teacher.lessonRecording = [this] { return teacherRecording; };
+        engines.recorder = std::make_unique<StateRecorder>();
+        recorderFake = static_cast<StateRecorder*>(engines.recorder.get());
+        store = std::make_unique<ZaveStore>(root());
+        session = std::make_unique<ZaveSession>(*store, std::move(engines), clock);
+        engine = session->audio()->engine();
+        ASSERT_NE(engine, nullptr);
+        testsupport::await(session->loadSavedMusic());
+        settle();
+    }
+
+    platform::AudioSession audioSession{std::make_unique<platform::NullAudioBackend>(48000, clock), clock};
+    ZaveAudioEngine* engine = nullptr;
+    StateRecorder* recorderFake = nullptr;
+    bool teacherRecording = false;
+};
+
+TEST_F(OnTheAudioEngine, TheEngineTakesTheMixerAndCompositionTheSessionPlays) {
+    session->editCore([](VTSessionCore& c) { c.mixer.layers.front().level = 0.25; });
+    session->editComposition([](ZaveComposition& c) { c.harmony.keyPc = 9; });
+    settle();
+    EXPECT_EQ(engine->mixer(), session->core().mixer);
+    EXPECT_EQ(engine->composition().harmony.keyPc, 9);
+}
+
+TEST_F(OnTheAudioEngine, TakeHooksPrepareAndReleaseTheAudioSession) {
+    auto& hooks = recorderFake->hooks;
+    hooks.prepareAudioSession(ZaveRecordingSource::microphone);
+    EXPECT_TRUE(engine->captureSessionActive());
+
+    // A stop while the take records cuts it with the engine's reason.
+    session->stop();
+    EXPECT_EQ(recorderFake->stopReasons.back(), QStringLiteral("Audio stopped."));
+
+    hooks.stopAppCapture();
+    hooks.afterCapture();
+    EXPECT_FALSE(engine->captureSessionActive());
+    EXPECT_FALSE(engine->appCaptureInstalled());
+}
+
+TEST_F(OnTheAudioEngine, EngineChangesAreForwardedThroughTheSession) {
+    int forwarded = 0;
+    QObject::connect(session.get(), &ZaveSession::enginesChanged, [&] { ++forwarded; });
+    engine->setMessage(QStringLiteral("Audio interrupted. Press Play when ready."));
+    engine->setTransportRunning(true);
+    EXPECT_EQ(forwarded, 2);
+}
+
+TEST_F(OnTheAudioEngine, ATeacherRecordingOwnsTheMicrophoneForTheEngineToo) {
+    EXPECT_FALSE(engine->teacherOwnsMicrophone());
+    teacherRecording = true;
+    EXPECT_TRUE(engine->teacherOwnsMicrophone());
+}
+
+TEST_F(OnTheAudioEngine, AnInterruptionStopsWhatThePlayerHearsAndReleasesTheKeys) {
+    session->editCore([](VTSessionCore& c) { c.keyboard.heldNotes = {60}; });
+    engine->setTransportRunning(true);
+    const quint64 token = session->keyboardResetToken();
+    audioSession.postInterruption(platform::AudioSession::InterruptionType::began);
+    settle();
+    EXPECT_FALSE(engine->isTransportRunning());
+    EXPECT_TRUE(session->core().keyboard.heldNotes.empty());
+    EXPECT_GT(session->keyboardResetToken(), token);
+}
+
+TEST_F(OnTheAudioEngine, HooksOfAGoneSessionRefuseOrDoNothing) {
+    SessionRecorder::Hooks hooks = recorderFake->hooks;
+    auto* tuner = static_cast<UnavailableTuner*>(session->tuner());
+    SessionTuner::Hooks tunerHooks = tuner->hooks();
+    session.reset();
+
+    try {
+        hooks.prepareAudioSession(ZaveRecordingSource::microphone);
+        ADD_FAILURE() << "prepared without a session";
+    } catch (const ZaveAudioError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Audio is unavailable"));
+    }
+    EXPECT_THROW(hooks.startAppCapture(QStringLiteral("take.caf")), ZaveAudioError);
+    EXPECT_FALSE(testsupport::await(hooks.preserveTake(ZaveCaptureManifest{}, 1.0)));
+    EXPECT_FALSE(tunerHooks.beforeInput());
+    hooks.beforeCapture();
+    hooks.stopAppCapture();
+    hooks.afterCapture();
+    tunerHooks.afterInput();
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#pragma once
+
+// A session on a temporary data folder and virtual time, with an audio engine stand-in that
+// records what the session asks of it.
+
+#include "support/TestSupport.h"
+
+#include "Store/DocumentFixture.h"
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Store/ZaveStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace sessiontest {
+
+using StorageState = ZaveSession::StorageState;
+
+inline void PrintTo(StorageState s, std::ostream* os) {
+    static const char* names[] = {"loading", "saved", "saving", "failed", "recoveryRequired"};
+    *os << names[static_cast<int>(s)];
+}
+
+// Counts what the session asks of the audio engine; plays nothing.
+class RecordingAudio final : public SessionAudio {
+public:
+    void setCallbacks(Callbacks callbacks) override { this->callbacks = std::move(callbacks); }
+    void configure(const SessionPlaybackConfiguration& configuration) override { configurations.push_back(configuration); }
+    void stopAll(const std::optional<QString>&) override { ++stops; }
+    void installBuiltInKit() override { ++builtInKits; }
+    void clearGuitarSamples() override { ++guitarClears; }
+    bool isTransportRunning() const override { return running; }
+    void prepareCaptureSession(ZaveRecordingSource source) override { prepared.push_back(source); }
+    std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString&) override { return nullptr; }
+    void endAppCapture() override {}
+    void releaseCaptureSession() override {}
+    void setTeacherRecordingQuery(std::function<bool()>) override {}
+
+    Callbacks callbacks;
+    std::vector<ZaveRecordingSource> prepared;
+    std::vector<SessionPlaybackConfiguration> configurations;
+    int stops = 0;
+    int builtInKits = 0;
+    int guitarClears = 0;
+    bool running = false;
+};
+
+// A recorder whose state a test sets.
+class StateRecorder final : public SessionRecorder {
+public:
+    void installHooks(Hooks hooks) override { this->hooks = std::move(hooks); }
+    State state() const override { return current; }
+    std::optional<QUuid> currentCaptureID() const override { return capture; }
+    void stop(const std::optional<QString>& reason) override { stopReasons.push_back(reason.value_or(QString())); }
+
+    Hooks hooks;
+    State current = State::idle;
+    std::optional<QUuid> capture;
+    std::vector<QString> stopReasons;
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() {
+        common::Clock::install(&clock);
+        QSettings().remove(QLatin1String(ZaveSession::rhythmPaneKey));
+    }
+    ~SessionTest() override {
+        session.reset();
+        store.reset();
+        common::Clock::install(nullptr);
+    }
+
+    // Engines that play nothing, for a second session on the same store.
+    static SessionEngines silentEngines() {
+        SessionEngines engines;
+        engines.audio = std::make_unique<RecordingAudio>();
+        return engines;
+    }
+
+    // The store and the session; a test may write files first.
+    void start(SessionEngines engines = {}) {
+        store = std::make_unique<ZaveStore>(root());
+        auto fake = std::make_unique<RecordingAudio>();
+        audio = fake.get();
+        if (!engines.audio)
+            engines.audio = std::move(fake);
+        auto recorderFake = std::make_unique<StateRecorder>();
+        recorder = recorderFake.get();
+        if (!engines.recorder)
+            engines.recorder = std::move(recorderFake);
+        session = std::make_unique<ZaveSession>(*store, std::move(engines), clock);
+    }
+    void startAndLoad() {
+        start();
+        testsupport::await(session->loadSavedMusic());
+        settle();
+    }
+
+    QString root() const { return tmp.path() + QStringLiteral("/Veltrane"); }
+    QString path(const QString& rel) const { return root() + QLatin1Char('/') + rel; }
+    QByteArray readFile(const QString& rel) const {
+        QFile f(path(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool exists(const QString& rel) const { return QFile::exists(path(rel)); }
+    ZaveDocument savedDocument() const {
+        return ZaveDocument::fromJson(common::json::parse(readFile(QStringLiteral("zave.json"))));
+    }
+    // Writes a document as the saved file, as an earlier run would have.
+    void writeSaved(const ZaveDocument& document, const QString& name = QStringLiteral("zave.json")) const {
+        common::files::ensurePrivateDirectory(root());
+        common::files::writeAtomically(path(name), document.encoded());
+    }
+
+    // Runs queued work (coalesced reconfigurations, store replies) until nothing is left.
+    void settle() {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // Runs the event loop until `done` holds (store replies cross a thread), at most 5 s.
+    void waitFor(const std::function<bool()>& done) {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(done());
+    }
+    void advance(std::chrono::milliseconds d) {
+        clock.advance(d);
+        settle();
+    }
+    // Lets a scheduled save run to its end.
+    void finishSaving() {
+        advance(std::chrono::milliseconds(300));
+        waitFor([&] { return session->storageState() != StorageState::saving; });
+    }
+    // Counts the document writes the store has made: each one changes zave.json.
+    QByteArray savedBytes() const { return readFile(QStringLiteral("zave.json")); }
+
+    void editTempo(double bpm) {
+        session->editCore([bpm](VTSessionCore& core) { core.transport.tempoBPM = bpm; });
+    }
+
+    common::VirtualClock clock{QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC)};
+    QTemporaryDir tmp;
+    std::unique_ptr<ZaveStore> store;
+    std::unique_ptr<ZaveSession> session;
+    RecordingAudio* audio = nullptr;
+    StateRecorder* recorder = nullptr;
+};
+
+} // namespace sessiontest
