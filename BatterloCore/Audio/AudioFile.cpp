@@ -206,6 +206,9 @@ struct AudioFileReader::State {
     // The next decoded frame into `pending` (converted to float); false at the end of the
     // data. Its first frame's position, when the container gives one, goes to `at`.
     bool decodeNext(std::optional<std::int64_t>* at = nullptr);
+    // Hands the packet just read to the decoder when it is of the audio stream (else drops it);
+    // true when it was.
+    bool feedPacket();
     // Drops the next `frames` frames of the stream.
     void skipFrames(std::int64_t frames);
     // Back to the first frame.
@@ -385,15 +388,8 @@ SourceAudio AudioFileReader::read(std::int64_t skip, std::int64_t count, const s
             break;
         if (r < 0)
             undecodable();
-        if (d.packet->stream_index == d.streamIndex) {
-            const int sent = avcodec_send_packet(d.codec, d.packet);
-            av_packet_unref(d.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                undecodable();
+        if (d.feedPacket())
             drain();
-        } else {
-            av_packet_unref(d.packet);
-        }
     }
     if (!done && avcodec_send_packet(d.codec, nullptr) >= 0)
         drain();
@@ -617,15 +613,17 @@ bool AudioFileReader::State::decodeNext(std::optional<std::int64_t>* at) {
         }
         if (read < 0)
             undecodable();
-        if (d.packet->stream_index == d.streamIndex) {
-            const int sent = avcodec_send_packet(d.codec, d.packet);
-            av_packet_unref(d.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                undecodable();
-        } else {
-            av_packet_unref(d.packet);
-        }
+        d.feedPacket();
     }
+}
+
+bool AudioFileReader::State::feedPacket() {
+    const bool ours = packet->stream_index == streamIndex;
+    const int sent = ours ? avcodec_send_packet(codec, packet) : 0;
+    av_packet_unref(packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN))
+        undecodable();
+    return ours;
 }
 
 void AudioFileReader::State::skipFrames(std::int64_t frames) {
