@@ -111,9 +111,12 @@ void checkPath(const QString& path, const QString& assetFolder) {
 
 } // namespace stemrenderer
 
-using namespace stemrenderer;
 
 struct ZaveStemRenderer::State {
+    using Channel = stemrenderer::Channel;
+    using Run = stemrenderer::Run;
+    using Source = stemrenderer::Source;
+
     State(const Options& options, platform::SerialQueue& queue)
         : assetFolder(options.assetFolder),
           session(options.session ? *options.session : platform::AudioSession::shared()),
@@ -167,7 +170,7 @@ struct ZaveStemRenderer::State {
             if (channels.empty())
                 std::rethrow_exception(firstFailure);
             if (firstFailure)
-                failure = describe(firstFailure);
+                failure = stemrenderer::describe(firstFailure);
             engine->start();
 
             region = playing;
@@ -188,7 +191,7 @@ struct ZaveStemRenderer::State {
             isPlaying = true;
 
             if (!failure.isEmpty()) {
-                status = unavailablePrefix + failure;
+                status = stemrenderer::unavailablePrefix + failure;
             } else if (!auditionID) {
                 status = QStringLiteral("Playing · ") + project.title;
             } else {
@@ -197,7 +200,7 @@ struct ZaveStemRenderer::State {
                 status = QStringLiteral("Auditioning · ") +
                          (track != project.tracks.end() ? track->name : QStringLiteral("track"));
             }
-            feeder = queue.startTimer(common::Clock::Duration::zero(), seconds(feedInterval), [this] {
+            feeder = queue.startTimer(common::Clock::Duration::zero(), stemrenderer::seconds(feedInterval), [this] {
                 feed();
                 const ZaveStemRenderState state = stateOnQueue();
                 if (report)
@@ -205,7 +208,7 @@ struct ZaveStemRenderer::State {
             });
         } catch (const std::exception& error) {
             stopOnQueue();
-            status = unavailablePrefix + describe(error);
+            status = stemrenderer::unavailablePrefix + stemrenderer::describe(error);
         }
     }
 
@@ -231,7 +234,7 @@ struct ZaveStemRenderer::State {
         if (url == urls.constEnd() || item == items.end() || !item->info)
             throw ZaveStoreError::missingAsset();
         item->info->validate();
-        checkPath(*url, assetFolder);
+        stemrenderer::checkPath(*url, assetFolder);
         auto channel = std::make_unique<Channel>();
         channel->file = stems::StemFile::open(*url);
         const ZaveAudioInfo& info = *item->info;
@@ -271,7 +274,7 @@ struct ZaveStemRenderer::State {
             ownsSession = false;
             releaseSession();
         }
-        status = stoppedStatus;
+        status = stemrenderer::stoppedStatus;
     }
 
     void activateSession() {
@@ -361,9 +364,9 @@ struct ZaveStemRenderer::State {
         } catch (const std::exception& error) {
             channel.failed = true;
             if (failure.isEmpty())
-                failure = describe(error);
+                failure = stemrenderer::describe(error);
             if (isPlaying)
-                status = unavailablePrefix + failure;
+                status = stemrenderer::unavailablePrefix + failure;
         }
     }
 
@@ -545,7 +548,7 @@ struct ZaveStemRenderer::State {
             if (!anyChannelPlays()) {
                 const QString reason = failure;
                 stopOnQueue();
-                status = unavailablePrefix + reason;
+                status = stemrenderer::unavailablePrefix + reason;
             }
         } else {
             stopOnQueue();
@@ -569,7 +572,7 @@ struct ZaveStemRenderer::State {
     std::uint64_t sequence = 0;
     bool isPlaying = false;
     double position = 0;
-    QString status = stoppedStatus;
+    QString status = stemrenderer::stoppedStatus;
     std::optional<QUuid> projectID;
     std::optional<QUuid> auditionID;
 
