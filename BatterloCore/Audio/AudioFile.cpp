@@ -25,6 +25,8 @@ extern "C" {
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace batterlo {
 
@@ -192,6 +194,27 @@ struct AudioFileReader::State {
     bool used = false;
     Info info;
 
+    // Streaming: the frame readFrames() gives next, decoded frames not yet given (from
+    // `pendingAt` on), and whether the decoder has given its last frame.
+    bool streaming = false;
+    std::int64_t position = 0;
+    std::vector<std::vector<float>> pending;
+    std::size_t pendingAt = 0;
+    bool flushed = false;
+    bool ended = false;
+
+    // The next decoded frame into `pending` (converted to float); false at the end of the
+    // data. Its first frame's position, when the container gives one, goes to `at`.
+    bool decodeNext(std::optional<std::int64_t>* at = nullptr);
+    // Hands the packet just read to the decoder when it is of the audio stream (else drops it);
+    // true when it was.
+    bool feedPacket();
+    // Drops the next `frames` frames of the stream.
+    void skipFrames(std::int64_t frames);
+    // Back to the first frame.
+    void rewind();
+    void clearPending();
+
     ~State() {
         av_dict_free(&options);
         av_frame_free(&frame);
@@ -292,7 +315,7 @@ const AudioFileReader::Info& AudioFileReader::info() const { return m_state->inf
 
 SourceAudio AudioFileReader::read(std::int64_t skip, std::int64_t count, const std::function<void()>& checkpoint) {
     State& d = *m_state;
-    if (d.used)
+    if (d.used || d.streaming)
         throw AudioFileError(QStringLiteral("The audio file could not be decoded."));
     d.used = true;
     skip = std::max<std::int64_t>(0, skip);
@@ -365,15 +388,8 @@ SourceAudio AudioFileReader::read(std::int64_t skip, std::int64_t count, const s
             break;
         if (r < 0)
             undecodable();
-        if (d.packet->stream_index == d.streamIndex) {
-            const int sent = avcodec_send_packet(d.codec, d.packet);
-            av_packet_unref(d.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                undecodable();
+        if (d.feedPacket())
             drain();
-        } else {
-            av_packet_unref(d.packet);
-        }
     }
     if (!done && avcodec_send_packet(d.codec, nullptr) >= 0)
         drain();
@@ -543,6 +559,163 @@ QByteArray SourceAudio::wav() const {
         putU32(out, bits);
     }
     return out;
+}
+
+} // namespace batterlo
+
+namespace batterlo {
+
+bool AudioFileReader::State::decodeNext(std::optional<std::int64_t>* at) {
+    State& d = *this;
+    if (d.ended)
+        return false;
+    for (;;) {
+        const int r = avcodec_receive_frame(d.codec, d.frame);
+        if (r == 0) {
+            const int channels = d.info.channelCount > 0 ? d.info.channelCount : d.frame->ch_layout.nb_channels;
+            if (d.frame->ch_layout.nb_channels != channels || channels < 1 ||
+                (d.info.sampleRate > 0 && d.frame->sample_rate != int(d.info.sampleRate)))
+                undecodable();
+            if (at) {
+                const AVStream* stream = d.format->streams[d.streamIndex];
+                const std::int64_t pts = d.frame->best_effort_timestamp;
+                if (pts != AV_NOPTS_VALUE && d.frame->sample_rate > 0) {
+                    const std::int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+                    *at = av_rescale_q(pts - first, stream->time_base, AVRational{1, d.frame->sample_rate});
+                }
+            }
+            d.pending.assign(size_t(channels), {});
+            d.pendingAt = 0;
+            try {
+                appendFrame(d.frame, channels, 0, d.frame->nb_samples, d.pending);
+            } catch (const std::bad_alloc&) {
+                undecodable();
+            }
+            av_frame_unref(d.frame);
+            return true;
+        }
+        if (r == AVERROR_EOF) {
+            d.ended = true;
+            return false;
+        }
+        if (r != AVERROR(EAGAIN))
+            undecodable();
+        if (d.flushed) {
+            d.ended = true;
+            return false;
+        }
+        const int read = av_read_frame(d.format, d.packet);
+        if (read == AVERROR_EOF) {
+            d.flushed = true;
+            if (avcodec_send_packet(d.codec, nullptr) < 0)
+                undecodable();
+            continue;
+        }
+        if (read < 0)
+            undecodable();
+        d.feedPacket();
+    }
+}
+
+bool AudioFileReader::State::feedPacket() {
+    const bool ours = packet->stream_index == streamIndex;
+    const int sent = ours ? avcodec_send_packet(codec, packet) : 0;
+    av_packet_unref(packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN))
+        undecodable();
+    return ours;
+}
+
+void AudioFileReader::State::skipFrames(std::int64_t frames) {
+    State& d = *this;
+    while (frames > 0) {
+        if (d.pending.empty() || d.pendingAt >= d.pending[0].size()) {
+            if (!decodeNext())
+                return;
+            continue;
+        }
+        const auto n = std::min<std::int64_t>(frames, std::int64_t(d.pending[0].size() - d.pendingAt));
+        d.pendingAt += size_t(n);
+        d.position += n;
+        frames -= n;
+    }
+}
+
+void AudioFileReader::State::clearPending() {
+    pending.clear();
+    pendingAt = 0;
+    flushed = false;
+    ended = false;
+}
+
+void AudioFileReader::State::rewind() {
+    State& d = *this;
+    const AVStream* stream = d.format->streams[d.streamIndex];
+    const std::int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    if (avformat_seek_file(d.format, d.streamIndex, INT64_MIN, first, first, AVSEEK_FLAG_BACKWARD) < 0)
+        undecodable();
+    avcodec_flush_buffers(d.codec);
+    d.clearPending();
+    d.position = 0;
+}
+
+std::int64_t AudioFileReader::readFrames(float* const* out, std::int64_t count) {
+    State& d = *m_state;
+    if (d.used)
+        undecodable();
+    d.streaming = true;
+    std::int64_t given = 0;
+    while (given < count) {
+        if (d.pending.empty() || d.pendingAt >= d.pending[0].size()) {
+            if (!d.decodeNext())
+                break;
+            continue;
+        }
+        const auto n = std::min<std::int64_t>(count - given, std::int64_t(d.pending[0].size() - d.pendingAt));
+        for (size_t c = 0; c < d.pending.size(); ++c)
+            std::copy_n(d.pending[c].begin() + std::ptrdiff_t(d.pendingAt), n, out[c] + given);
+        d.pendingAt += size_t(n);
+        d.position += n;
+        given += n;
+    }
+    return given;
+}
+
+void AudioFileReader::seek(std::int64_t frame) {
+    State& d = *m_state;
+    if (d.used)
+        undecodable();
+    d.streaming = true;
+    frame = std::max<std::int64_t>(0, frame);
+    if (frame == d.position)
+        return;
+    // A short way ahead is quicker decoded than sought.
+    const auto near = std::int64_t(std::max(d.info.sampleRate, 8000.0));
+    if (frame > d.position && frame - d.position <= near) {
+        d.skipFrames(frame - d.position);
+        return;
+    }
+    const AVStream* stream = d.format->streams[d.streamIndex];
+    const int rate = d.info.sampleRate > 0 ? int(d.info.sampleRate) : 0;
+    bool placed = false;
+    if (rate > 0) {
+        const std::int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        const std::int64_t target = first + av_rescale_q(frame, AVRational{1, rate}, stream->time_base);
+        if (avformat_seek_file(d.format, d.streamIndex, INT64_MIN, target, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+            avcodec_flush_buffers(d.codec);
+            d.clearPending();
+            // The first decoded frame tells where the container put us; without a time stamp,
+            // or past the target, decode from the start instead.
+            std::optional<std::int64_t> at;
+            if (d.decodeNext(&at) && at && *at <= frame) {
+                d.position = *at;
+                placed = true;
+            }
+        }
+    }
+    if (!placed)
+        d.rewind();
+    d.skipFrames(frame - d.position);
 }
 
 } // namespace batterlo

@@ -79,6 +79,13 @@ public:
     // throw to stop. Throws AudioFileError.
     SourceAudio read(std::int64_t skip, std::int64_t count, const std::function<void()>& checkpoint = {});
 
+    // Streaming, for players that read a long file piece by piece (not mixed with read()):
+    // readFrames() decodes the next frames in order into `out` (one pointer per channel, the
+    // file's own rate and channels) and returns how many it gave, fewer only where the data
+    // ends; seek() makes the next frame given `frame`. Throws AudioFileError.
+    std::int64_t readFrames(float* const* out, std::int64_t count);
+    void seek(std::int64_t frame);
+
 private:
     friend struct SourceAudio;
     struct State;

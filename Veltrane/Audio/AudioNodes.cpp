@@ -110,6 +110,16 @@ void PlayerNode::stop() {
     send(command);
 }
 
+void PlayerNode::dropScheduled(std::int64_t at) {
+    if (!engine())
+        return;
+    std::lock_guard lock(engine()->controlLock());
+    Command command;
+    command.kind = Command::Kind::drop;
+    command.at = at;
+    send(command);
+}
+
 bool PlayerNode::isPlaying() const {
     if (!engine())
         return false;
@@ -172,7 +182,26 @@ void PlayerNode::apply(const Command& command) noexcept {
         m_time = 0;
         m_lastEnd = std::numeric_limits<std::int64_t>::min();
         return;
+    case Command::Kind::drop:
+        dropFrom(command.at);
+        return;
     }
+}
+
+void PlayerNode::dropFrom(std::int64_t at) noexcept {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        Entry e = m_queue[(m_head + i) % queueCapacity];
+        if ((!e.hasTime && !e.resolved) || e.start >= at) {
+            retire(e.id);
+            continue;
+        }
+        e.end = std::min(e.end, at);
+        m_queue[(m_head + kept) % queueCapacity] = e;
+        ++kept;
+    }
+    m_count = kept;
+    m_lastEnd = std::min(m_lastEnd, at);
 }
 
 void PlayerNode::reset() {
@@ -261,11 +290,21 @@ void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
             m_time += gap;
             continue;
         }
-        const std::int64_t length = e.buffer->frameLength();
         const std::int64_t into = m_time - e.start;
+        if (m_time >= e.end) {
+            retire(e.id);
+            m_head = (m_head + 1) % queueCapacity;
+            --m_count;
+            continue;
+        }
+        const std::int64_t length = e.end == std::numeric_limits<std::int64_t>::max()
+                                        ? std::int64_t(e.buffer->frameLength())
+                                        : std::min<std::int64_t>(e.buffer->frameLength(), e.end - e.start);
         if (e.loops) {
-            const auto offset = std::uint32_t(into % length);
-            const auto count = std::uint32_t(std::min<std::int64_t>(length - offset, room));
+            const std::int64_t bufferLength = e.buffer->frameLength();
+            const auto offset = std::uint32_t(into % bufferLength);
+            const auto count = std::uint32_t(
+                std::min({std::int64_t(bufferLength - offset), std::int64_t(room), e.end - m_time}));
             copyFrom(*e.buffer, offset, bus, pos, count);
             pos += count;
             m_time += count;

@@ -108,6 +108,10 @@ public:
     void play(double hostSeconds);
     // Stops and drops every queued buffer; the timeline starts again at 0 with the next play.
     void stop();
+    // Drops what is scheduled to play from sample `at` of the timeline on: later buffers go and
+    // one that plays across `at` ends there (buffers without a time go too). What plays before
+    // `at` stays, so buffers scheduled from `at` on follow it without a gap.
+    void dropScheduled(std::int64_t at);
     bool isPlaying() const;
 
     // The level at which the player feeds the node it is connected to.
@@ -121,7 +125,7 @@ protected:
 private:
     friend class AudioGraphEngine;
     struct Command {
-        enum class Kind : std::uint8_t { schedule, play, playAt, stop } kind = Kind::schedule;
+        enum class Kind : std::uint8_t { schedule, play, playAt, stop, drop } kind = Kind::schedule;
         const AudioBuffer* buffer = nullptr;
         std::int64_t at = 0;
         bool hasTime = false;
@@ -136,8 +140,11 @@ private:
         bool resolved = false;
         bool loops = false;
         std::uint64_t id = 0;
+        // Where a drop ended the entry; none at first.
+        std::int64_t end = std::numeric_limits<std::int64_t>::max();
     };
 
+    void dropFrom(std::int64_t at) noexcept;
     void send(const Command& command);
     void apply(const Command& command) noexcept;
     void retire(std::uint64_t id) noexcept;

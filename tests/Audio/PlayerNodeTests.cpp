@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "AudioTestSupport.h"
+#include "support/AllocationCounter.h"
 
 #include "Veltrane/Audio/ZaveAudioError.h"
 
@@ -77,6 +78,46 @@ TEST(PlayerNode, StoppingDropsWhatWasQueuedAndTheNextPlayStartsAfresh) {
     const auto out = o.render(1440);
     EXPECT_EQ(std::find_if(out.begin(), out.end(), [](float v) { return v != 0; }) - out.begin(), 1680 + 240 - 1440);
     EXPECT_EQ(peak({out.begin() + 490, out.end()}), 0.0f);
+}
+
+// Dropping from a frame keeps what plays before it (a buffer across it ends there, looping or
+// not), and what is scheduled from that frame on follows without a gap; the audio thread
+// applies it without allocating. (The player renders the limiter's look-ahead, 96 frames,
+// ahead of what is heard, so the drops lie beyond that.)
+TEST(PlayerNode, DroppingFromAFrameKeepsWhatPlaysBeforeIt) {
+    struct Case {
+        const char* name;
+        bool loops;
+        std::int64_t drop;
+    };
+    for (const Case& c : {Case{"inside a buffer", false, 300}, Case{"inside a loop", true, 300},
+                          Case{"between buffers", false, 500}}) {
+        SCOPED_TRACE(c.name);
+        OfflineGraph o;
+        auto* p = o.graph.auditionNodes[3];
+        p->scheduleBuffer(constant(o.rate(), c.loops ? 50 : 400, 0.1f), 0, c.loops);
+        p->scheduleBuffer(constant(o.rate(), 200, 0.2f), 600);
+        p->scheduleBuffer(constant(o.rate(), 10, 0.3f)); // untimed: dropped whatever the frame
+        p->play(start);
+        std::vector<float> out = o.render(s0 + 100);
+        p->dropScheduled(c.drop);
+        p->scheduleBuffer(constant(o.rate(), 100, 0.5f), c.drop);
+        auto block = audio::AudioBuffer::make({o.rate(), 2}, 240);
+        testsupport::AllocationCounter counter;
+        o.graph.engine->renderOffline(240, *block);
+        EXPECT_EQ(counter.count(), 0u);
+        out.insert(out.end(), block->channel(0), block->channel(0) + 240);
+        const auto rest = o.render(600);
+        out.insert(out.end(), rest.begin(), rest.end());
+        for (std::int64_t i = 0; i < 900; ++i) {
+            float expected = 0.0f;
+            if (i < std::min<std::int64_t>(c.drop, 400) && (c.loops || i < 400))
+                expected = 0.1f;
+            if (i >= c.drop && i < c.drop + 100)
+                expected = 0.5f;
+            ASSERT_FLOAT_EQ(out[s0 + std::size_t(i)], expected * outputGain) << i;
+        }
+    }
 }
 
 TEST(PlayerNode, VolumeScalesThePlayerAndStoppedEnginesDropEverything) {

@@ -1,0 +1,343 @@
+#include "Veltrane/Audio/internal/StemStreams.h"
+
+#include "BatterloCore/Audio/AudioFile.h"
+#include "Veltrane/Audio/ZaveAudioError.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace stems {
+
+namespace stemstreams {
+
+// The file no longer holds what its inspection found.
+[[noreturn]] void fileChanged() {
+    throw ZaveAudioError::unavailable(QStringLiteral("Original audio metadata changed. Inspect it again before playing."));
+}
+
+// Largest block handed to the stretcher at once.
+constexpr std::int64_t stretchBlock = 1024;
+
+class DecodedStemFile final : public StemFile {
+public:
+    explicit DecodedStemFile(batterlo::AudioFileReader reader) : m_reader(std::move(reader)) {}
+
+    double sampleRate() const override { return m_reader.info().sampleRate; }
+    int channels() const override { return m_reader.info().channelCount; }
+    std::int64_t frames() const override { return m_reader.info().frames; }
+
+    std::int64_t read(std::int64_t from, std::int64_t count, float* const* out) override {
+        if (from != m_position) {
+            m_reader.seek(from);
+            m_position = from;
+        }
+        const std::int64_t got = m_reader.readFrames(out, count);
+        m_position += got;
+        return got;
+    }
+
+private:
+    batterlo::AudioFileReader m_reader;
+    std::int64_t m_position = 0;
+};
+
+class Passthrough final : public RateConverter {
+public:
+    std::int64_t wanted(std::int64_t outputMissing) const override { return std::max<std::int64_t>(outputMissing, 1); }
+    void process(const float* const* in, std::int64_t frames, FrameFifo& out) override { out.append(in, frames); }
+};
+
+// Between two rates at speed 1: output frame k is input time k / outputRate.
+class Resampler final : public RateConverter {
+public:
+    Resampler(int channels, int inputRate, int outputRate)
+        : m_channels(channels), m_ratio(double(outputRate) / double(inputRate)) {
+        AVChannelLayout layout{};
+        av_channel_layout_default(&layout, channels);
+        if (swr_alloc_set_opts2(&m_context, &layout, AV_SAMPLE_FMT_FLTP, outputRate, &layout, AV_SAMPLE_FMT_FLTP,
+                                inputRate, 0, nullptr) < 0 ||
+            swr_init(m_context) < 0) {
+            swr_free(&m_context);
+            throw ZaveAudioError::buffer();
+        }
+        m_scratch.assign(std::size_t(channels), {});
+    }
+    ~Resampler() override { swr_free(&m_context); }
+
+    std::int64_t wanted(std::int64_t outputMissing) const override {
+        return std::clamp<std::int64_t>(std::int64_t(std::ceil(double(outputMissing) / m_ratio)) + 1, 64, 8192);
+    }
+
+    void process(const float* const* in, std::int64_t frames, FrameFifo& out) override {
+        const int room = swr_get_out_samples(m_context, int(frames));
+        if (room <= 0)
+            return;
+        std::array<std::uint8_t*, 8> outputs{};
+        std::array<const std::uint8_t*, 8> inputs{};
+        for (int c = 0; c < m_channels; ++c) {
+            m_scratch[std::size_t(c)].resize(std::size_t(room));
+            outputs[std::size_t(c)] = reinterpret_cast<std::uint8_t*>(m_scratch[std::size_t(c)].data());
+            inputs[std::size_t(c)] = reinterpret_cast<const std::uint8_t*>(in[c]);
+        }
+        const int made = swr_convert(m_context, outputs.data(), room, inputs.data(), int(frames));
+        if (made < 0)
+            throw ZaveAudioError::buffer();
+        std::array<const float*, 8> planes{};
+        for (int c = 0; c < m_channels; ++c)
+            planes[std::size_t(c)] = m_scratch[std::size_t(c)].data();
+        out.append(planes.data(), made);
+    }
+
+private:
+    int m_channels;
+    double m_ratio;
+    SwrContext* m_context = nullptr;
+    std::vector<std::vector<float>> m_scratch;
+};
+
+// The real-time stretcher: speed and transposition at the file's own rate, then (between
+// rates) the resampler. The finer engine with its short window: the faster engine smears and
+// detunes mixes of steady tones by tens of cents, and the standard window costs half again as
+// much; channels stay together so a stereo stem keeps its image.
+class Stretcher final : public RateConverter {
+public:
+    Stretcher(int channels, double inputRate, double outputRate, double speed, double semitones)
+        : m_channels(channels), m_timeRatio(1.0 / speed), m_rateRatio(outputRate / inputRate),
+          m_stretcher(std::size_t(std::lround(inputRate)), std::size_t(channels),
+                      RubberBand::RubberBandStretcher::OptionProcessRealTime |
+                          RubberBand::RubberBandStretcher::OptionThreadingNever |
+                          RubberBand::RubberBandStretcher::OptionEngineFiner |
+                          RubberBand::RubberBandStretcher::OptionWindowShort |
+                          RubberBand::RubberBandStretcher::OptionChannelsTogether,
+                      m_timeRatio, std::pow(2.0, semitones / 12.0)) {
+        if (inputRate != outputRate)
+            m_resampler = std::make_unique<Resampler>(channels, int(std::lround(inputRate)), int(std::lround(outputRate)));
+        m_stretcher.setMaxProcessSize(std::size_t(stretchBlock));
+        // Fed this much of what leads up to the run, the stretcher's output starts exactly at
+        // the run's first frame once its start delay is dropped.
+        m_priming = std::int64_t(m_stretcher.getPreferredStartPad());
+        m_discard = std::int64_t(m_stretcher.getStartDelay());
+        m_scratch.assign(std::size_t(channels), std::vector<float>(std::size_t(stretchBlock) * 4));
+    }
+
+    std::int64_t primingFrames() const override { return m_priming; }
+
+    std::int64_t wanted(std::int64_t outputMissing) const override {
+        const auto required = std::int64_t(m_stretcher.getSamplesRequired());
+        const auto forOutput = std::int64_t(std::ceil(double(outputMissing) / m_rateRatio / m_timeRatio));
+        return std::clamp<std::int64_t>(std::max(required, forOutput), 1, stretchBlock);
+    }
+
+    void process(const float* const* in, std::int64_t frames, FrameFifo& out) override {
+        std::array<const float*, 8> inputs{};
+        for (std::int64_t done = 0; done < frames;) {
+            const std::int64_t n = std::min(frames - done, stretchBlock);
+            for (int c = 0; c < m_channels; ++c)
+                inputs[std::size_t(c)] = in[c] + done;
+            m_stretcher.process(inputs.data(), std::size_t(n), false);
+            done += n;
+            drain(out);
+        }
+    }
+
+private:
+    void drain(FrameFifo& out) {
+        std::array<float*, 8> outputs{};
+        for (int c = 0; c < m_channels; ++c)
+            outputs[std::size_t(c)] = m_scratch[std::size_t(c)].data();
+        for (;;) {
+            const int available = m_stretcher.available();
+            if (available <= 0)
+                return;
+            const auto n = std::int64_t(m_stretcher.retrieve(
+                outputs.data(), std::min<std::size_t>(std::size_t(available), m_scratch[0].size())));
+            if (n <= 0)
+                return;
+            const std::int64_t dropped = std::min(n, m_discard);
+            m_discard -= dropped;
+            std::array<const float*, 8> planes{};
+            for (int c = 0; c < m_channels; ++c)
+                planes[std::size_t(c)] = m_scratch[std::size_t(c)].data() + dropped;
+            if (m_resampler)
+                m_resampler->process(planes.data(), n - dropped, out);
+            else
+                out.append(planes.data(), n - dropped);
+        }
+    }
+
+    int m_channels;
+    double m_timeRatio;
+    double m_rateRatio;
+    RubberBand::RubberBandStretcher m_stretcher;
+    std::unique_ptr<Resampler> m_resampler;
+    std::int64_t m_priming = 0;
+    std::int64_t m_discard = 0;
+    std::vector<std::vector<float>> m_scratch;
+};
+
+} // namespace stemstreams
+
+// ---- FrameFifo ----
+
+FrameFifo::FrameFifo(int channels) : m_data(std::size_t(std::max(channels, 1))) {}
+
+std::int64_t FrameFifo::size() const { return std::int64_t(m_data[0].size() - m_read); }
+
+void FrameFifo::append(const float* const* data, std::int64_t frames) {
+    if (frames <= 0)
+        return;
+    for (std::size_t c = 0; c < m_data.size(); ++c)
+        m_data[c].insert(m_data[c].end(), data[c], data[c] + frames);
+}
+
+void FrameFifo::appendSilence(std::int64_t frames) {
+    if (frames <= 0)
+        return;
+    for (auto& channel : m_data)
+        channel.resize(channel.size() + std::size_t(frames), 0.0f);
+}
+
+void FrameFifo::take(std::int64_t frames, float* const* out) {
+    frames = std::clamp<std::int64_t>(frames, 0, size());
+    for (std::size_t c = 0; c < m_data.size(); ++c)
+        std::copy_n(m_data[c].begin() + std::ptrdiff_t(m_read), frames, out[c]);
+    discard(frames);
+}
+
+void FrameFifo::discard(std::int64_t frames) {
+    m_read += std::size_t(std::clamp<std::int64_t>(frames, 0, size()));
+    // Compact once the consumed part outweighs what is left.
+    if (m_read > 65536 && m_read * 2 > m_data[0].size()) {
+        for (auto& channel : m_data)
+            channel.erase(channel.begin(), channel.begin() + std::ptrdiff_t(m_read));
+        m_read = 0;
+    }
+}
+
+void FrameFifo::clear() {
+    for (auto& channel : m_data)
+        channel.clear();
+    m_read = 0;
+}
+
+// ---- StemFile ----
+
+std::unique_ptr<StemFile> StemFile::open(const QString& path) {
+    return std::make_unique<stemstreams::DecodedStemFile>(batterlo::AudioFileReader::open(path));
+}
+
+// ---- TrackCursor ----
+
+TrackCursor::TrackCursor(StemFile& file, const TrackPlacement& track, const RunPlacement& run, std::int64_t firstFrame,
+                         std::int64_t crossfadeFrames)
+    : m_file(file), m_run(run), m_rate(file.sampleRate()), m_crossfade(std::max<std::int64_t>(crossfadeFrames, 0)),
+      m_next(firstFrame) {
+    m_low = std::llround(track.sourceStart * m_rate);
+    m_high = std::min<std::int64_t>(file.frames(), std::llround(track.sourceEnd * m_rate));
+    m_firstBase = std::llround((run.regionStart + run.startOffset - track.offset + track.sourceStart) * m_rate);
+    m_wrapBase = std::llround((run.regionStart - track.offset + track.sourceStart) * m_rate);
+    m_scratch.assign(std::size_t(std::max(file.channels(), 1)), {});
+}
+
+std::int64_t TrackCursor::wrapFrame(std::int64_t n) const {
+    return std::llround((double(n) * m_run.regionLength - m_run.startOffset) * m_rate);
+}
+
+std::int64_t TrackCursor::fileFrameAt(std::int64_t stretch, std::int64_t frame) const {
+    return stretch == 0 ? m_firstBase + frame : m_wrapBase + (frame - wrapFrame(stretch));
+}
+
+void TrackCursor::readFile(std::int64_t from, std::int64_t count, float* const* out, std::int64_t at) {
+    const int channels = m_file.channels();
+    for (int c = 0; c < channels; ++c)
+        std::fill_n(out[c] + at, count, 0.0f);
+    const std::int64_t a = std::max(from, m_low);
+    const std::int64_t b = std::min(from + count, m_high);
+    if (b <= a)
+        return;
+    std::array<float*, 8> targets{};
+    for (int c = 0; c < channels; ++c)
+        targets[std::size_t(c)] = out[c] + at + (a - from);
+    if (m_file.read(a, b - a, targets.data()) < b - a)
+        stemstreams::fileChanged();
+}
+
+void TrackCursor::read(std::int64_t count, float* const* out) {
+    const int channels = m_file.channels();
+    const bool loops = m_run.looping && m_run.regionLength > 0;
+    // Where a run that does not loop falls silent.
+    const std::int64_t end = wrapFrame(1);
+    for (std::int64_t done = 0; done < count;) {
+        const std::int64_t j = m_next;
+        std::int64_t span = count - done;
+        if (!loops) {
+            if (j >= end) {
+                for (int c = 0; c < channels; ++c)
+                    std::fill_n(out[c] + done, span, 0.0f);
+            } else {
+                span = std::min(span, end - j);
+                readFile(fileFrameAt(0, j), span, out, done);
+            }
+        } else {
+            std::int64_t n = 0;
+            if (j >= end) {
+                n = std::max<std::int64_t>(
+                    1, std::int64_t(std::floor((double(j) / m_rate + m_run.startOffset) / m_run.regionLength)));
+                while (wrapFrame(n + 1) <= j)
+                    ++n;
+                while (n > 1 && wrapFrame(n) > j)
+                    --n;
+            }
+            span = std::min(span, wrapFrame(n + 1) - j);
+            const std::int64_t fadeEnd = n >= 1 ? wrapFrame(n) + m_crossfade : j;
+            if (j < fadeEnd) {
+                // Fade from what follows the region's end into its start, at equal power.
+                span = std::min(span, fadeEnd - j);
+                readFile(fileFrameAt(n, j), span, out, done);
+                for (auto& s : m_scratch)
+                    s.resize(std::size_t(span));
+                std::array<float*, 8> tail{};
+                for (int c = 0; c < channels; ++c)
+                    tail[std::size_t(c)] = m_scratch[std::size_t(c)].data();
+                readFile(fileFrameAt(n - 1, j), span, tail.data(), 0);
+                const std::int64_t into = j - wrapFrame(n);
+                for (std::int64_t i = 0; i < span; ++i) {
+                    const double x = (double(into + i) + 0.5) / double(m_crossfade);
+                    const auto in = float(std::sin(x * std::numbers::pi / 2));
+                    const auto outGain = float(std::cos(x * std::numbers::pi / 2));
+                    for (int c = 0; c < channels; ++c)
+                        out[c][done + i] = out[c][done + i] * in + tail[std::size_t(c)][i] * outGain;
+                }
+            } else {
+                readFile(fileFrameAt(n, j), span, out, done);
+            }
+        }
+        done += span;
+        m_next += span;
+    }
+}
+
+// ---- RateConverter ----
+
+std::unique_ptr<RateConverter> RateConverter::make(int channels, double inputRate, double outputRate, double speed,
+                                                   double semitones) {
+    if (speed == 1.0 && semitones == 0.0) {
+        if (inputRate == outputRate)
+            return std::make_unique<stemstreams::Passthrough>();
+        return std::make_unique<stemstreams::Resampler>(channels, int(std::lround(inputRate)),
+                                                        int(std::lround(outputRate)));
+    }
+    return std::make_unique<stemstreams::Stretcher>(channels, inputRate, outputRate, speed, semitones);
+}
+
+} // namespace stems

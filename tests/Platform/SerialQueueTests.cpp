@@ -1,0 +1,95 @@
+#include "support/TestSupport.h"
+
+#include "Veltrane/Platform/SerialQueue.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using platform::SerialQueue;
+
+// Work runs on the queue's one thread, in the order it was given; sync waits for it, passes its
+// exception back and runs at once when called from the queue itself.
+TEST(SerialQueue, RunsWorkInOrderOnItsOwnThread) {
+    SerialQueue queue(QStringLiteral("test.queue"));
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    for (int i = 0; i < 20; ++i)
+        queue.async([&, i] {
+            order.push_back(i);
+            threads.insert(std::this_thread::get_id());
+        });
+    bool nestedRan = false;
+    bool waited = false;
+    queue.sync([&] {
+        order.push_back(20);
+        waited = queue.callerWaits();
+        queue.sync([&] { nestedRan = queue.isCurrent(); });
+    });
+    EXPECT_EQ(order.size(), 21u);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(order[std::size_t(i)], i);
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(nestedRan);
+    EXPECT_FALSE(queue.isCurrent());
+    EXPECT_THROW(queue.sync([] { throw std::runtime_error("no"); }), std::runtime_error);
+}
+
+// On a virtual clock a timer ticks at its deadlines as the clock moves, on the queue's thread
+// with the mover waiting; it ticks no sooner than the first move, and never after a cancel.
+TEST(SerialQueue, TimersTickOnVirtualTimeAsTheClockMoves) {
+    common::VirtualClock clock;
+    SerialQueue queue(QStringLiteral("test.timers"), clock);
+    std::vector<std::chrono::nanoseconds> ticks;
+    bool onQueue = true;
+    bool moverWaits = true;
+    std::shared_ptr<SerialQueue::Timer> timer;
+    queue.sync([&] {
+        timer = queue.startTimer(0ms, 50ms, [&] {
+            ticks.push_back(clock.uptime());
+            onQueue = onQueue && queue.isCurrent();
+            moverWaits = moverWaits && queue.callerWaits();
+        });
+    });
+    EXPECT_TRUE(ticks.empty());
+    clock.advance(1ms);
+    ASSERT_EQ(ticks.size(), 1u);
+    clock.advance(200ms);
+    ASSERT_EQ(ticks.size(), 5u);
+    // The first tick came with the first move; then one every 50 ms from the start.
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_EQ(ticks[i], std::chrono::nanoseconds(50ms) * int(i));
+    EXPECT_TRUE(onQueue);
+    EXPECT_TRUE(moverWaits);
+    queue.sync([&] { timer->cancel(); });
+    clock.advance(1s);
+    EXPECT_EQ(ticks.size(), 5u);
+}
+
+// On the system clock the queue's thread waits for its timers itself.
+TEST(SerialQueue, TimersTickOnTheSystemClock) {
+    SerialQueue queue(QStringLiteral("test.system"));
+    std::atomic<int> ticks{0};
+    std::atomic<bool> onQueue{true};
+    auto timer = queue.startTimer(0ms, 5ms, [&] {
+        ++ticks;
+        onQueue = onQueue && queue.isCurrent();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ticks < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    timer->cancel();
+    queue.sync([] {});
+    EXPECT_GE(ticks.load(), 3);
+    EXPECT_TRUE(onQueue.load());
+    const int after = ticks;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ticks.load(), after);
+}
