@@ -72,11 +72,24 @@ void strike(std::vector<float>& out, std::int64_t start, const Voice& v, double 
     }
 }
 
+// What a recording adds to the played loop: an overall level, a noise floor and, in every
+// third loop, a DC offset. Drawn from a stream of its own, so the drums stay as played.
+void record(Loop& loop, std::uint64_t seed, int index) {
+    std::mt19937_64 rng(seed * 1000003u + std::uint64_t(index));
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const double gain = std::pow(10.0, -18.0 * u(rng) / 20.0);           // 0 to −18 dB
+    const double noise = std::pow(10.0, (-66.0 + 18.0 * u(rng)) / 20.0); // −66 to −48 dBFS RMS
+    const double offset = index % 3 == 1 ? (u(rng) < 0.5 ? -1.0 : 1.0) * (0.002 + 0.018 * u(rng)) : 0.0;
+    for (float& v : loop.audio.channels[0])
+        v = float(gain * double(v) + noise * gauss(rng) + offset);
+}
+
 } // namespace
 
 bool Onset::hasKick() const { return std::find(drums.begin(), drums.end(), Drum::kick) != drums.end(); }
 
-std::vector<Loop> makeSet(std::uint64_t seed, int count) {
+std::vector<Loop> makeSet(std::uint64_t seed, int count, Take take) {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     std::vector<Loop> set;
@@ -124,6 +137,8 @@ std::vector<Loop> makeSet(std::uint64_t seed, int count) {
             }
             loop.truth.push_back(onset);
         }
+        if (take == Take::recorded)
+            record(loop, seed, li);
         set.push_back(std::move(loop));
     }
     return set;

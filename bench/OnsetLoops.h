@@ -2,7 +2,9 @@
 
 // A seeded set of synthetic drum loops with known onset times, for measuring onset
 // detection: kicks, snares, closed and open hats and toms at varied levels, tempos,
-// tunings and sample rates. Hits on the same step share one expected onset.
+// tunings and sample rates. The same loops also come as recorded: at an overall level of
+// 0 to −18 dB over a noise floor of −66 to −48 dBFS, every third with a DC offset. Hits
+// on the same step share one expected onset.
 
 #include "BatterloCore/Audio/AudioFile.h"
 
@@ -27,7 +29,10 @@ struct Loop {
     std::vector<Onset> truth;
 };
 
-std::vector<Loop> makeSet(std::uint64_t seed, int count);
+// Played: the drums alone over digital silence. Recorded: as played, then level, noise and
+// offset as above.
+enum class Take { played, recorded };
+std::vector<Loop> makeSet(std::uint64_t seed, int count, Take take);
 
 // Matches detections to expected onsets within ±tolerance (each used once, nearest first
 // in time order) and counts the results.

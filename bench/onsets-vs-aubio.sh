@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compares our onset detector with aubio's onset methods on the same generated drum loops,
-# precision / recall / F1 at ±30 ms and kicks found. Needs the Debian package aubio-tools
-# (for this comparison only) and a built bench_onsets.
+# played and recorded (level, noise floor, DC offset), precision / recall / F1 at ±30 ms and
+# kicks found. Needs the Debian package aubio-tools (for this comparison only) and a built
+# bench_onsets.
 #   bash bench/onsets-vs-aubio.sh [build folder]
 set -euo pipefail
 
@@ -10,12 +11,11 @@ if ! command -v aubioonset >/dev/null; then
   echo "aubioonset not found: apt-get install aubio-tools" >&2
   exit 1
 fi
-SET="$(mktemp -d)"
-trap 'rm -rf "$SET"' EXIT
-"$BUILD/bench/bench_onsets" --write-set "$SET" >/dev/null
+SETS="$(mktemp -d)"
+trap 'rm -rf "$SETS"' EXIT
 
-score() { # method; reads "<loop>.det" files written for that method
-  python3 - "$SET" "$1" <<'PY'
+score() { # set folder, method; reads the "<loop>.<method>" files written for that method
+  python3 - "$1" "$2" <<'PY'
 import glob, os, sys
 folder, method = sys.argv[1], sys.argv[2]
 tp = fp = fn = kicks = kicks_found = 0
@@ -44,14 +44,19 @@ print(f"{method:<16} P {p:.4f}  R {r:.4f}  F1 {f:.4f}  kicks {kicks_found}/{kick
 PY
 }
 
-for method in specflux hfc complex energy; do
-  start=$(date +%s.%N)
-  for wav in "$SET"/*.wav; do
-    aubioonset -i "$wav" -O "$method" > "${wav%.wav}.$method" 2>/dev/null
+for take in played recorded; do
+  SET="$SETS/$take"
+  "$BUILD/bench/bench_onsets" --write-set "$SET" "$take" >/dev/null
+  echo "aubio, $take:"
+  for method in specflux hfc complex energy; do
+    start=$(date +%s.%N)
+    for wav in "$SET"/*.wav; do
+      aubioonset -i "$wav" -O "$method" > "${wav%.wav}.$method" 2>/dev/null
+    done
+    end=$(date +%s.%N)
+    score "$SET" "$method"
+    echo "                 ($(python3 -c "print(f'{$end - $start:.2f}')") s wall for the set, process start-ups included)"
   done
-  end=$(date +%s.%N)
-  score "$method"
-  echo "                 ($(python3 -c "print(f'{$end - $start:.2f}')") s wall for the set, process start-ups included)"
 done
 echo "ours (bench_onsets):"
-"$BUILD/bench/bench_onsets" --benchmark_filter=NONE 2>/dev/null | grep -E "current|previous|spectral"
+"$BUILD/bench/bench_onsets" --benchmark_filter=NONE 2>/dev/null

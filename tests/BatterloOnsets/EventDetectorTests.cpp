@@ -199,6 +199,28 @@ TEST(EventDetector, DrumsRingingOnAddNoHits) {
     }
 }
 
+TEST(EventDetector, TheHissOfAQuietTakeIsNoHit) {
+    // Hits recorded 20 dB down over a noise floor about 30 dB below them: the hiss between
+    // and after them, which the spectral picker's floor lets through, yields nothing.
+    const std::vector<Hit> hits{{Voice::kick, 12000, 0.1f},  {Voice::hat, 24000, 0.06f}, {Voice::snare, 36000, 0.08f},
+                                {Voice::hat, 48000, 0.05f},  {Voice::kick, 60000, 0.1f}, {Voice::lowTom, 72000, 0.08f}};
+    SourceAudio take = mix(hits, 144000);
+    std::uint64_t state = 99;
+    for (float& v : take.channels[0]) {
+        // Roughly Gaussian noise of RMS 0.003: the sum of four uniform draws.
+        double sum = 0;
+        for (int k = 0; k < 4; ++k) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            sum += double(state >> 11) * 0x1.0p-53 - 0.5;
+        }
+        v += float(sum * 0.003 * std::sqrt(3.0));
+    }
+    const auto found = onsetSamples(EventDetector::detect(take, 0.5));
+    ASSERT_EQ(found.size(), hits.size()) << ::testing::PrintToString(found);
+    for (size_t i = 0; i < found.size(); ++i)
+        EXPECT_NEAR(found[i], double(hits[i].at), 96) << "hit " << i;
+}
+
 TEST(EventDetector, ALoudStartIsAHitAtZero) {
     // A snare struck 50 ms before the buffer begins.
     const auto hits = EventDetector::detect(mix({{Voice::snare, -2400}, {Voice::hat, 24000}}, 48000), 0.5);

@@ -61,6 +61,7 @@ struct EnvelopeFrames {
     std::vector<double> smoothed;
     std::vector<double> novelty;
     double peakRms = 0;
+    double noiseFloor = 0; // the 10th percentile of the frame RMS
 };
 
 EnvelopeFrames measureFrames(std::span<const float> env, double sampleRate) {
@@ -88,6 +89,8 @@ EnvelopeFrames measureFrames(std::span<const float> env, double sampleRate) {
             sum += fr.rms[size_t(j)];
         fr.smoothed[size_t(i)] = sum / double(to - from + 1);
     }
+    std::vector<double> scratch;
+    fr.noiseFloor = frames ? onsetmath::rankedValue(fr.rms, size_t(fr.count / 10), scratch) : 0.0;
     // Baseline: frame 0 alone at first, then a growing window, then the 13 frames from 18
     // to 6 frames back.
     fr.novelty.resize(frames);
@@ -143,6 +146,7 @@ enum class OnsetOrigin { spectral, envelope, leading };
 struct Onset {
     std::int64_t frame;
     OnsetOrigin origin;
+    std::int64_t pick = 0; // a spectral onset's own sample
 };
 
 // Onset frames: envelope peaks, spectral frames, or the spectral frames with the strong
@@ -154,12 +158,12 @@ std::vector<Onset> onsetFrames(const EnvelopeFrames& fr, const std::optional<std
     std::vector<Onset> onsets;
     if (!spectral) {
         for (const std::int64_t p : peaks)
-            onsets.push_back({p, OnsetOrigin::envelope});
+            onsets.push_back({p, OnsetOrigin::envelope, 0});
         return onsets;
     }
     onsets.reserve(spectral->size() + peaks.size());
     for (const std::int64_t s : *spectral)
-        onsets.push_back({std::min(std::max<std::int64_t>(s, 0) / fr.hop, fr.count - 1), OnsetOrigin::spectral});
+        onsets.push_back({std::min(std::max<std::int64_t>(s, 0) / fr.hop, fr.count - 1), OnsetOrigin::spectral, s});
     if (rules.previous)
         return onsets;
     const double sens = rules.sensitivity;
@@ -177,7 +181,7 @@ std::vector<Onset> onsetFrames(const EnvelopeFrames& fr, const std::optional<std
         const bool clearAfter = it == sorted.end() || *it - p >= apart;
         const bool clearBefore = it == sorted.begin() || p - *(it - 1) >= apart;
         if (clearAfter && clearBefore)
-            onsets.push_back({p, OnsetOrigin::envelope});
+            onsets.push_back({p, OnsetOrigin::envelope, 0});
     }
     std::stable_sort(onsets.begin(), onsets.end(), [](const Onset& a, const Onset& b) { return a.frame < b.frame; });
     return onsets;
@@ -225,12 +229,25 @@ std::optional<std::int64_t> placeAttack(std::span<const float> env, const Envelo
     return std::nullopt;
 }
 
-// The flux an envelope peak's attack must show: half the full-band picker's floor, so a
-// hit that picker passed over for its floor or its spacing rules still counts, while a
-// swell of ringing drums, which barely changes the spectrum, does not.
-double confirmingFlux(const FluxEvidence& flux, double factor) {
-    const double largest = flux.full.empty() ? 0.0 : *std::max_element(flux.full.begin(), flux.full.end());
-    return 0.5 * 0.04 * largest * factor;
+// What the full-band flux must show. A spectral onset must change the spectrum half as
+// much again as the buffer's typical (median) frame does: the picker's floor follows only
+// the loudest flux, and in a quiet take the hiss alone reaches it. An envelope peak's
+// attack must show that too, and at least half the picker's floor, so a hit the picker
+// passed over for its floor or spacing rules still counts while a swell of ringing drums,
+// which barely changes the spectrum, does not.
+struct FluxLevels {
+    double hit = 0;
+    double envelopePeak = 0;
+};
+FluxLevels fluxLevels(const FluxEvidence& flux, double factor) {
+    if (flux.full.empty())
+        return {};
+    std::vector<double> sorted(flux.full.begin(), flux.full.end());
+    const auto middle = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    const double largest = *std::max_element(flux.full.begin(), flux.full.end());
+    const double hit = 1.5 * *middle;
+    return {hit, std::max(hit, 0.5 * 0.04 * largest * factor)};
 }
 
 // Whether the full-band flux reaches `level` near an attack: in a frame whose window
@@ -254,10 +271,15 @@ std::vector<std::int64_t> placeAttacks(std::span<const float> env, const Envelop
     const std::int64_t n = std::int64_t(env.size());
     const std::int64_t hop = fr.hop;
     const auto& sm = fr.smoothed;
-    const double fluxLevel = flux ? confirmingFlux(*flux, onsetmath::sensitivityFactor(rules.sensitivity)) : 0.0;
+    const FluxLevels levels = flux ? fluxLevels(*flux, onsetmath::sensitivityFactor(rules.sensitivity)) : FluxLevels{};
     std::vector<std::int64_t> attacks;
     attacks.reserve(onsets.size());
-    for (const auto& [o, origin] : onsets) {
+    for (const auto& [o, origin, pick] : onsets) {
+        if (!rules.previous && origin == OnsetOrigin::spectral && flux && !flux->full.empty()) {
+            const std::int64_t k = std::clamp<std::int64_t>(pick / flux->hop, 0, std::int64_t(flux->full.size()) - 1);
+            if (flux->full[size_t(k)] < levels.hit)
+                continue;
+        }
         const std::int64_t bound = std::max<std::int64_t>(0, o - 24);
         std::int64_t foot = bound;
         for (std::int64_t m = o; m > bound; --m) {
@@ -290,7 +312,12 @@ std::vector<std::int64_t> placeAttacks(std::span<const float> env, const Envelop
             const auto placed = placeAttack(env, fr, origin, foot, lo, scanEnd, trigger, sampleRate);
             if (!placed)
                 continue;
-            if (origin == OnsetOrigin::envelope && flux && !fluxConfirms(*flux, *placed, fluxLevel))
+            if (origin == OnsetOrigin::envelope && flux && !fluxConfirms(*flux, *placed, levels.envelopePeak))
+                continue;
+            // A hit that does not rise half as much again above the buffer's noise floor (the
+            // margin the decay end keeps over the noise) is that noise.
+            const std::int64_t u = std::min(*placed / hop, fr.count - 1);
+            if (*std::max_element(sm.begin() + u, sm.begin() + std::min(u + 40, fr.count)) < 1.5 * fr.noiseFloor)
                 continue;
             attack = *placed;
         }
@@ -309,7 +336,7 @@ std::vector<HitCandidate> hitRecords(const EnvelopeFrames& fr, const std::vector
     hits.reserve(attacks.size());
     std::vector<double> scratch;
     scratch.reserve(size_t(fr.count));
-    const double noiseFloor = onsetmath::rankedValue(fr.rms, size_t(fr.count / 10), scratch);
+    const double noiseFloor = fr.noiseFloor;
     const double duration = double(n) / sampleRate;
     const double sample = 1.0 / sampleRate;
     const auto& sm = fr.smoothed;

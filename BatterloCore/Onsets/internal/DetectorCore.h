@@ -20,8 +20,9 @@ struct Rules {
 };
 
 // The full-band spectral flux the spectral frames were picked from (frame k centred on
-// sample k × hop). An envelope peak added beside the spectral frames must show a change of
-// spectrum near its attack: a swell of drums that are still ringing shows next to none.
+// sample k × hop). A spectral onset must stand above the flux of the buffer's hiss, and an
+// envelope peak added beside the spectral frames must show a change of spectrum near its
+// attack: a swell of drums that are still ringing shows next to none.
 struct FluxEvidence {
     std::span<const double> full;
     std::int64_t hop = 1;
