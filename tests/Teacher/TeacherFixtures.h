@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "Common/Clock.h"
+#include "Common/Files.h"
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 #include "Veltrane/Teacher/TeacherLesson.h"
 
@@ -37,6 +38,18 @@ private:
     std::shared_ptr<TeacherMemorySettings> m_settings;
     common::VirtualClock m_clock;
 };
+
+// The sentence of what `f` throws (a user-facing error or a file error), or "ok".
+inline QString outcome(const std::function<void()>& f) {
+    try {
+        f();
+        return QStringLiteral("ok");
+    } catch (const common::UserFacingError& e) {
+        return e.message();
+    } catch (const common::files::FileError& e) {
+        return e.message();
+    }
+}
 
 inline TeacherDate date(const char* iso) { return TeacherDate::fromDateTime(testsupport::at(iso)); }
 

@@ -4,7 +4,6 @@
 #include "Veltrane/Teacher/TeacherHistory.h"
 
 using common::json::Value;
-using testsupport::outcome;
 using namespace teacherfixtures;
 
 namespace {
