@@ -103,3 +103,38 @@ TEST(TeacherLessonTime, AnUnknownZoneExpandsInTheDeviceZone) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].startsAt, "2025-03-14T16:30:00+09:00");
 }
+
+#include "Veltrane/Teacher/TeacherDeviceCalendar.h"
+
+namespace {
+class FakeCalendars final : public DeviceCalendars {
+public:
+    Authorization authorization() const override { return access; }
+    std::vector<Calendar> calendars() const override { return list; }
+    Authorization access = Authorization::notDetermined;
+    std::vector<Calendar> list;
+};
+} // namespace
+
+TEST(TeacherDeviceCalendar, ListsCalendarsOnlyWithFullAccessInFileBrowserOrder) {
+    FixedEnvironment environment;
+    FakeCalendars fake;
+    fake.list = {{"1", "Lessons 10"}, {"2", "lessons 2"}, {"3", "Band"}, {"4", "Lessons 2"}};
+    DeviceCalendars::install(&fake);
+    TeacherDeviceCalendar calendar;
+    for (auto access : {DeviceCalendars::Authorization::notDetermined, DeviceCalendars::Authorization::denied,
+                        DeviceCalendars::Authorization::restricted, DeviceCalendars::Authorization::writeOnly}) {
+        fake.access = access;
+        calendar.loadCalendars();
+        EXPECT_TRUE(calendar.calendars().empty());
+    }
+    fake.access = DeviceCalendars::Authorization::fullAccess;
+    calendar.loadCalendars();
+    EXPECT_EQ(calendar.calendarTitles(), (QStringList{"Band", "lessons 2", "Lessons 2", "Lessons 10"}));
+    // Losing access later keeps the last list.
+    fake.access = DeviceCalendars::Authorization::denied;
+    calendar.loadCalendars();
+    EXPECT_EQ(calendar.calendars().size(), 4u);
+    DeviceCalendars::install(nullptr);
+    EXPECT_EQ(DeviceCalendars::shared().authorization(), DeviceCalendars::Authorization::notDetermined);
+}
