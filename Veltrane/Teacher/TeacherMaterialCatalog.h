@@ -25,6 +25,8 @@ public:
 
     // Built on first read (once, also under concurrent readers), then never changed.
     static const std::vector<TeacherMaterial>& all();
+    // The same list built afresh; all() keeps its first build.
+    static std::vector<TeacherMaterial> build();
 
     // SHA-256 of the key's UTF-8 bytes as a UUID, version nibble 4 and variant nibble 8.
     static QUuid stableID(const QString& key);

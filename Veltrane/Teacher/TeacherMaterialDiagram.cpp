@@ -20,6 +20,11 @@ constexpr int kNaturals[7] = {0, 2, 4, 5, 7, 9, 11};
 
 QString diagramPcName(int pc) { return pitchnames::name(pc); }
 
+const QStringList& diagramGuitarStrings() {
+    static const QStringList names{"E", "A", "D", "G", "B", "E"};
+    return names;
+}
+
 int diagramLetterIndex(const QString& name) {
     if (name.isEmpty())
         return 0;
@@ -107,7 +112,7 @@ void diagramScale(TeacherDiagram& d, const ZaveLessonMaterial& t, bool legacy) {
     if (positions.empty())
         return;
     const auto& position = positions[size_t(std::min<qint64>(qint64(positions.size()) - 1, t.positionIndex))];
-    d.stringNames = ZaveScaleGuitarPosition::stringNames();
+    d.stringNames = diagramGuitarStrings();
     for (const auto& spot : position.spots)
         d.dots.push_back({spot.string, spot.fret, vtpitch::pitchClass(spot.midi)});
     const auto range = position.fretRange();
@@ -131,10 +136,11 @@ void diagramChord(TeacherDiagram& d, const ZaveLessonMaterial& t, const std::opt
     if (t.keyboard)
         return;
 
-    const std::optional<ZaveGuitarShape> grip = shape ? shape : h.lensGuitarShape();
-    if (h.lensInstrument == ZaveLensInstrument::guitar && grip) {
+    const bool guitar = h.lensInstrument == ZaveLensInstrument::guitar;
+    const std::optional<ZaveGuitarShape> grip = !guitar ? std::nullopt : shape ? shape : h.lensGuitarShape();
+    if (grip) {
         setNotes(grip->notes());
-        d.stringNames = ZaveScaleGuitarPosition::stringNames();
+        d.stringNames = diagramGuitarStrings();
         d.chordFrets.assign(grip->frets.begin(), grip->frets.end());
         const auto& tuning = lensinstrument::standardGuitarTuning;
         for (size_t i = 0; i < grip->frets.size() && i < tuning.size(); ++i)
