@@ -8,7 +8,7 @@ using namespace teacherfixtures;
 
 namespace {
 
-const TeacherMaterial* byKey(const QString& key) {
+const TeacherMaterial* catalogueByKey(const QString& key) {
     const QUuid id = TeacherMaterialCatalog::stableID(key);
     for (const TeacherMaterial& m : TeacherMaterialCatalog::all())
         if (m.id == id)
@@ -16,7 +16,7 @@ const TeacherMaterial* byKey(const QString& key) {
     return nullptr;
 }
 
-bool isVariableFamily(const TeacherMaterial& m) {
+bool catalogueIsVariable(const TeacherMaterial& m) {
     return m.catalogueRevision == 3 || (m.catalogueRevision == 6 && m.title.contains(" arpeggio · Position "));
 }
 
@@ -30,7 +30,7 @@ TEST(TeacherCatalogue, StableIdentifiersFromKeys) {
 
 TEST(TeacherCatalogue, FixedFamiliesAndVariableOnes) {
     const auto& all = TeacherMaterialCatalog::all();
-    const auto fixed = std::count_if(all.begin(), all.end(), [](const auto& m) { return !isVariableFamily(m); });
+    const auto fixed = std::count_if(all.begin(), all.end(), [](const auto& m) { return !catalogueIsVariable(m); });
     EXPECT_EQ(fixed, 2891);
 }
 
@@ -88,7 +88,7 @@ TEST(TeacherCatalogue, KeysTitlesAndAliasesOfOneRoot) {
         {"spoken-arpeggio-v6:1:Minor 7:2", "D♭ Minor 7 arpeggio · Position 3", QStringList{}, 6},
     };
     for (const auto& row : rows) {
-        const TeacherMaterial* m = byKey(QString::fromUtf8(row.key));
+        const TeacherMaterial* m = catalogueByKey(QString::fromUtf8(row.key));
         ASSERT_TRUE(m) << row.key;
         const QString title = QString::fromUtf8(row.title);
         if (title.endsWith("· "))
@@ -102,12 +102,12 @@ TEST(TeacherCatalogue, KeysTitlesAndAliasesOfOneRoot) {
         EXPECT_FALSE(m->automatic || m->reviewRequired || m->spokenEvidence) << row.key;
     }
     // The CAGED label is the first part of the position's caption.
-    const TeacherMaterial* caged = byKey("caged.1.1.0");
+    const TeacherMaterial* caged = catalogueByKey("caged.1.1.0");
     const QString label = caged->title.mid(QStringLiteral("D♭ Dorian · ").size());
     EXPECT_TRUE(caged->diagram->caption.startsWith(label + " · "));
     EXPECT_EQ(caged->aliases, QStringList{"C sharp Dorian " + label});
-    EXPECT_EQ(byKey("scale.0.Major.1")->title, "C Dorian");
-    EXPECT_EQ(byKey("scale.0.Major.1.keyboard")->title, "C Dorian · Keyboard");
+    EXPECT_EQ(catalogueByKey("scale.0.Major.1")->title, "C Dorian");
+    EXPECT_EQ(catalogueByKey("scale.0.Major.1.keyboard")->title, "C Dorian · Keyboard");
 }
 
 TEST(TeacherCatalogue, LinksCarryTheEntryAndProgressionStepsHaveKeyedIds) {
@@ -120,27 +120,27 @@ TEST(TeacherCatalogue, LinksCarryTheEntryAndProgressionStepsHaveKeyedIds) {
         ASSERT_EQ(target->tempo, 80);
         ASSERT_EQ(target->preserveTempo, true);
     }
-    const ZaveSharedLesson progression = ZaveSharedLesson::readLink(byKey("progression.1.ii–V–I")->url);
+    const ZaveSharedLesson progression = ZaveSharedLesson::readLink(catalogueByKey("progression.1.ii–V–I")->url);
     const auto& steps = progression.extendedMaterial->harmony->progressionSteps;
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0].id, TeacherMaterialCatalog::stableID("catalog-step:progression.1.ii–V–I:0"));
     EXPECT_EQ(steps[2].id, TeacherMaterialCatalog::stableID("catalog-step:progression.1.ii–V–I:2"));
-    const ZaveSharedLesson strum = ZaveSharedLesson::readLink(byKey("strum.basic-pop")->url);
+    const ZaveSharedLesson strum = ZaveSharedLesson::readLink(catalogueByKey("strum.basic-pop")->url);
     EXPECT_EQ(strum.extendedMaterial->strum->id, TeacherMaterialCatalog::stableID("strum.basic-pop"));
 }
 
 TEST(TeacherCatalogue, CaptionsLeaveTheTempoToTheLessonNotes) {
     const QString tempo = QStringLiteral("Veltrane · Use the tempo in your lesson notes");
-    EXPECT_EQ(byKey("progression.1.ii–V–I")->diagram->caption, tempo);
-    EXPECT_EQ(byKey("chord-scale-v2:1:false:default")->diagram->caption, tempo);
-    EXPECT_EQ(byKey("chord-scale-v3:1:true:Open / easy")->diagram->caption, tempo);
-    EXPECT_EQ(byKey("arpeggio:1:Minor 7.keyboard")->diagram->caption, "Keyboard · Use the tempo in your lesson notes");
-    EXPECT_EQ(byKey("scale.1.Major.1.keyboard")->diagram->caption, "Keyboard · Use the tempo in your lesson notes");
+    EXPECT_EQ(catalogueByKey("progression.1.ii–V–I")->diagram->caption, tempo);
+    EXPECT_EQ(catalogueByKey("chord-scale-v2:1:false:default")->diagram->caption, tempo);
+    EXPECT_EQ(catalogueByKey("chord-scale-v3:1:true:Open / easy")->diagram->caption, tempo);
+    EXPECT_EQ(catalogueByKey("arpeggio:1:Minor 7.keyboard")->diagram->caption, "Keyboard · Use the tempo in your lesson notes");
+    EXPECT_EQ(catalogueByKey("scale.1.Major.1.keyboard")->diagram->caption, "Keyboard · Use the tempo in your lesson notes");
     // Entries made directly keep the diagram's own caption.
-    EXPECT_EQ(byKey("spoken-chord-default-v4:1:m7:true")->diagram->caption, "Veltrane · 80 BPM");
+    EXPECT_EQ(catalogueByKey("spoken-chord-default-v4:1:m7:true")->diagram->caption, "Veltrane · 80 BPM");
     // Same title, different families, different ids.
-    EXPECT_EQ(byKey("arpeggio-v6:1:Minor 7")->title, byKey("arpeggio:1:Minor 7")->title);
-    EXPECT_NE(byKey("arpeggio-v6:1:Minor 7")->id, byKey("arpeggio:1:Minor 7")->id);
+    EXPECT_EQ(catalogueByKey("arpeggio-v6:1:Minor 7")->title, catalogueByKey("arpeggio:1:Minor 7")->title);
+    EXPECT_NE(catalogueByKey("arpeggio-v6:1:Minor 7")->id, catalogueByKey("arpeggio:1:Minor 7")->id);
 }
 
 TEST(TeacherCatalogue, BookmarkIdsFollowTitleAndContent) {
@@ -165,7 +165,7 @@ TEST(TeacherCatalogue, BookmarkIdsFollowTitleAndContent) {
 }
 
 namespace {
-QStringList titles(const std::vector<TeacherMaterial>& list) {
+QStringList catalogueTitles(const std::vector<TeacherMaterial>& list) {
     QStringList out;
     for (const auto& m : list)
         out << m.title;
@@ -203,8 +203,8 @@ TEST(TeacherCatalogueSearch, FindsRootsKindsAndWholeWords) {
     // An empty or punctuation-only query offers the blues presets in catalogue order.
     const auto blues = search("", 5);
     ASSERT_EQ(blues.size(), 5u);
-    EXPECT_EQ(titles(blues).first(), "12-bar blues in C major");
-    EXPECT_EQ(titles(search(" ?! ", 24)), titles(search("", 24)));
+    EXPECT_EQ(catalogueTitles(blues).first(), "12-bar blues in C major");
+    EXPECT_EQ(catalogueTitles(search(" ?! ", 24)), catalogueTitles(search("", 24)));
     EXPECT_EQ(search("", 150).size(), 24u);
 
     for (const char* q : {"Bb major scale", "b♭ major scale", "B flat major scale", "a# major scale"}) {
@@ -213,7 +213,7 @@ TEST(TeacherCatalogueSearch, FindsRootsKindsAndWholeWords) {
         // Exact alias matches first, the newest family among them (three notes per string).
         EXPECT_TRUE(found.front().title.startsWith("B♭ Major / Ionian · ")) << q;
         EXPECT_EQ(found.front().catalogueRevision, 3) << q;
-        EXPECT_TRUE(titles(found).contains("B♭ Major / Ionian")) << q;
+        EXPECT_TRUE(catalogueTitles(found).contains("B♭ Major / Ionian")) << q;
         for (const auto& m : found)
             EXPECT_TRUE(m.title.startsWith("B♭") && m.diagram->kind == "scale" && !m.title.contains("arpeggio"))
                 << q << ": " << m.title.toStdString();
@@ -253,10 +253,10 @@ TEST(TeacherCatalogueSearch, RankingPrefersExactPrefixAndNewerRevisions) {
         material("E minor scale · Position 4", 2),
         material("Something else", std::nullopt, {"e minor scale position"}),
     };
-    EXPECT_EQ(titles(TeacherMaterialCatalog::search("e minor scale position", list, 10)),
+    EXPECT_EQ(catalogueTitles(TeacherMaterialCatalog::search("e minor scale position", list, 10)),
               (QStringList{"Something else", "E minor scale · Position 3", "E minor scale · Position 4",
                            "E minor scale · Position 2", "E minor scale · Position 10"}));
-    EXPECT_EQ(titles(TeacherMaterialCatalog::search("e minor scale position", list, 2)),
+    EXPECT_EQ(catalogueTitles(TeacherMaterialCatalog::search("e minor scale position", list, 2)),
               (QStringList{"Something else", "E minor scale · Position 3"}));
     // "scale" is the kind of every one of them: an exact match text for all.
     EXPECT_EQ(TeacherMaterialCatalog::search("scale", list, 10).front().title, "E minor scale · Position 3");

@@ -14,7 +14,7 @@ using namespace teacherfixtures;
 
 namespace {
 
-QString pngBase64(int width = 40, int height = 30) {
+QString diskPngBase64(int width = 40, int height = 30) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QByteArray bytes;
@@ -24,11 +24,11 @@ QString pngBase64(int width = 40, int height = 30) {
     return QString::fromLatin1(common::base64::encode(bytes));
 }
 
-TeacherDiagramAttachment drawn(const TeacherMaterial& m, int n = 0) {
-    return {testsupport::uuid(500 + n), m.id, QStringLiteral("Lesson-%1.png").arg(n), pngBase64()};
+TeacherDiagramAttachment diskDrawn(const TeacherMaterial& m, int n = 0) {
+    return {testsupport::uuid(500 + n), m.id, QStringLiteral("Lesson-%1.png").arg(n), diskPngBase64()};
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void diskWriteFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -102,7 +102,7 @@ TEST_F(TeacherDiskTest, OnlyAMissingFileIsAnEmptyLibrary) {
     EXPECT_NE(outcome([&] { disk.save(TeacherLedger{}); }), "ok");
     QDir(disk.libraryPath()).removeRecursively();
 
-    writeFile(folder.path() + "/elsewhere.json", R"({"version":1,"students":[],"lessons":[]})");
+    diskWriteFile(folder.path() + "/elsewhere.json", R"({"version":1,"students":[],"lessons":[]})");
     ASSERT_TRUE(QFile::link(folder.path() + "/elsewhere.json", disk.libraryPath()));
     EXPECT_NE(outcome([&] { (void)disk.readIfPresent(); }), "ok");
     QFile::remove(disk.libraryPath());
@@ -113,7 +113,7 @@ TEST_F(TeacherDiskTest, OnlyAMissingFileIsAnEmptyLibrary) {
 
     // A root that is a file, or a link to a folder, is not written through.
     QDir(root).removeRecursively();
-    writeFile(root, "not a folder");
+    diskWriteFile(root, "not a folder");
     EXPECT_NE(outcome([&] { (void)disk.readIfPresent(); }), "ok");
     EXPECT_NE(outcome([&] { disk.save(TeacherLedger{}); }), "ok");
     EXPECT_EQ(testsupport::readFile(root), QByteArray("not a folder"));
@@ -155,7 +155,7 @@ TEST_F(TeacherDiskTest, CommitRefusesInOrderAndLeavesBothCopiesUntouched) {
     const auto base = [&] {
         TeacherResult r = result(id);
         r.materials = {planned};
-        r.diagrams = std::vector{drawn(planned)};
+        r.diagrams = std::vector{diskDrawn(planned)};
         return r;
     };
     const auto with = [&](auto change) {
@@ -212,8 +212,8 @@ TEST_F(TeacherDiskTest, CommitAcceptsAtTheEdgesAndReplacesAnEarlierResult) {
     TeacherMaterial allowed = material(3);
     allowed.diagram = TeacherDiagram{"circle", "Circle"};
     r.materials = {allowed};
-    r.diagrams = std::vector{drawn(allowed, 1), drawn(allowed, 2)}; // two images of one material
-    std::vector<TeacherDiagramAttachment> many(24, drawn(allowed, 3));
+    r.diagrams = std::vector{diskDrawn(allowed, 1), diskDrawn(allowed, 2)}; // two images of one material
+    std::vector<TeacherDiagramAttachment> many(24, diskDrawn(allowed, 3));
     ledger.lessons[0].message = QStringLiteral("Transcript saved.");
 
     disk.commit(r, id, ledger, {allowed}, true);
@@ -256,7 +256,7 @@ TEST_F(TeacherDiskTest, RecordingRemovalTrustsOnlyTheFile) {
     TeacherLedger ledger = savedLibrary();
     const QUuid id = ledger.lessons[0].id;
     const QString audio = disk.audioPath(id);
-    writeFile(audio, "audio");
+    diskWriteFile(audio, "audio");
     const QString notSaved = QStringLiteral("Written results are not saved. Recording retained.");
     const QString review = QStringLiteral("Recovered speech needs review. Recording retained.");
 

@@ -9,9 +9,9 @@ using testsupport::at;
 
 namespace {
 
-TeacherLedger decodeText(const char* text) { return TeacherDisk::decode(QByteArray(text)); }
+TeacherLedger libraryDecode(const char* text) { return TeacherDisk::decode(QByteArray(text)); }
 
-TeacherScheduleOccurrence occurrence(int id, int student, const char* starts, const char* ends, const char* source) {
+TeacherScheduleOccurrence libraryOccurrence(int id, int student, const char* starts, const char* ends, const char* source) {
     return {testsupport::uuid(id), testsupport::uuid(student), QString::fromUtf8(starts), QString::fromUtf8(ends),
             QString::fromUtf8(source)};
 }
@@ -19,7 +19,7 @@ TeacherScheduleOccurrence occurrence(int id, int student, const char* starts, co
 } // namespace
 
 TEST(TeacherLibraryFile, TheEmptyLibraryWritesThreeKeys) {
-    const TeacherLedger empty = decodeText(R"({"version":1,"students":[],"lessons":[]})");
+    const TeacherLedger empty = libraryDecode(R"({"version":1,"students":[],"lessons":[]})");
     EXPECT_EQ(empty, TeacherLedger{});
     EXPECT_EQ(common::json::write(empty.toJson()), R"({"lessons":[],"students":[],"version":1})");
 }
@@ -41,7 +41,7 @@ TEST(TeacherLibraryFile, ReadingIsStrictAndVersionOneOnly) {
         {R"([[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]])", false, nullptr},
     };
     for (const auto& c : cases) {
-        const QString result = outcome([&] { (void)decodeText(c.text); });
+        const QString result = outcome([&] { (void)libraryDecode(c.text); });
         if (c.decodes)
             EXPECT_EQ(result, "ok") << c.text;
         else if (c.sentence)
@@ -52,7 +52,7 @@ TEST(TeacherLibraryFile, ReadingIsStrictAndVersionOneOnly) {
 }
 
 TEST(TeacherLibraryFile, NullReadsAsAbsentAndAnEmptyListStays) {
-    const TeacherLedger withNull = decodeText(R"({"version":1,"students":[],"lessons":[],"pendingMaterials":null,
+    const TeacherLedger withNull = libraryDecode(R"({"version":1,"students":[],"lessons":[],"pendingMaterials":null,
         "deviceCalendarStudents":{"cal:1":"00000000-0000-4000-8000-000000000001"},"historySyncedThrough":12.25})");
     EXPECT_FALSE(withNull.pendingMaterials);
     const Value written = withNull.toJson();
@@ -60,7 +60,7 @@ TEST(TeacherLibraryFile, NullReadsAsAbsentAndAnEmptyListStays) {
     EXPECT_EQ(written.at("deviceCalendarStudents").at("cal:1"), "00000000-0000-4000-8000-000000000001");
     EXPECT_EQ(written.at("historySyncedThrough"), 12.25);
 
-    const TeacherLedger withEmpty = decodeText(R"({"version":1,"students":[],"lessons":[],"pendingMaterials":[]})");
+    const TeacherLedger withEmpty = libraryDecode(R"({"version":1,"students":[],"lessons":[],"pendingMaterials":[]})");
     ASSERT_TRUE(withEmpty.pendingMaterials);
     EXPECT_EQ(withEmpty.toJson().at("pendingMaterials"), Value::array());
     EXPECT_NE(withEmpty, TeacherLedger{});
@@ -93,8 +93,8 @@ TEST(TeacherLibraryFile, TeachingZoneFromTheMacNameThenTheFirstOffsetThenTheDevi
         if (c.zoneID)
             ledger.scheduleTimeZone = QString::fromUtf8(c.zoneID);
         if (c.firstStart)
-            ledger.schedule = std::vector{occurrence(1, 1, c.firstStart, c.firstStart, "mac"),
-                                          occurrence(2, 1, "2026-01-05T10:00:00+03:00", "", "mac")};
+            ledger.schedule = std::vector{libraryOccurrence(1, 1, c.firstStart, c.firstStart, "mac"),
+                                          libraryOccurrence(2, 1, "2026-01-05T10:00:00+03:00", "", "mac")};
         const QTimeZone zone = ledger.teachingTimeZone();
         EXPECT_TRUE(zone.isValid()) << c.name;
         EXPECT_EQ(zone.offsetFromUtc(winter), c.offset) << c.name;
@@ -179,15 +179,15 @@ TEST(TeacherSchedule, MergedListDropsDuplicatesAndMappedStudentsAndSortsInTheTea
                                                             date("2026-03-06T15:00:00Z"), 30, false,
                                                             QStringLiteral("Europe/Berlin"), {}}};
     ledger.deviceCalendarSchedule =
-        std::vector{occurrence(20, 3, "2026-03-06T15:00:00Z", "2026-03-06T16:00:00Z", "calendar")};
+        std::vector{libraryOccurrence(20, 3, "2026-03-06T15:00:00Z", "2026-03-06T16:00:00Z", "calendar")};
     ledger.deviceCalendarStudents = std::map<QString, QUuid>{{QStringLiteral("cal"), testsupport::uuid(4)}};
     ledger.schedule = std::vector{
-        occurrence(30, 1, "2026-03-06T10:00:00-05:00", "2026-03-06T11:00:00-05:00", "mac"), // same second as the slot
-        occurrence(31, 4, "2026-03-05T10:00:00Z", "2026-03-05T11:00:00Z", "mac"),          // mapped student
-        occurrence(32, 2, "someday", "later", "mac"),
-        occurrence(33, 2, "another day", "", "mac"),
-        occurrence(34, 2, "2026-03-01T09:00:00Z", "2026-03-01T10:00:00Z", "mac"), // taken whatever its date
-        occurrence(35, 5, "2026-03-06T15:00:00Z", "bad end", "mac"),
+        libraryOccurrence(30, 1, "2026-03-06T10:00:00-05:00", "2026-03-06T11:00:00-05:00", "mac"), // same second as the slot
+        libraryOccurrence(31, 4, "2026-03-05T10:00:00Z", "2026-03-05T11:00:00Z", "mac"),          // mapped student
+        libraryOccurrence(32, 2, "someday", "later", "mac"),
+        libraryOccurrence(33, 2, "another day", "", "mac"),
+        libraryOccurrence(34, 2, "2026-03-01T09:00:00Z", "2026-03-01T10:00:00Z", "mac"), // taken whatever its date
+        libraryOccurrence(35, 5, "2026-03-06T15:00:00Z", "bad end", "mac"),
     };
     const auto merged = ledger.allSchedule(at("2026-03-02T00:00:00Z"));
     QStringList seen;

@@ -8,7 +8,7 @@ using namespace teacherfixtures;
 
 namespace {
 
-ZaveLessonMaterial target(const char* kind, int root = 0) {
+ZaveLessonMaterial materialTarget(const char* kind, int root = 0) {
     ZaveLessonMaterial t;
     t.kind = QString::fromUtf8(kind);
     t.root = root;
@@ -19,17 +19,17 @@ ZaveLessonMaterial target(const char* kind, int root = 0) {
     return t;
 }
 
-ZaveLessonMaterial scale(int root, int mode, const char* family = "Positions", bool keyboard = true) {
-    ZaveLessonMaterial t = target("scale", root);
+ZaveLessonMaterial materialScale(int root, int mode, const char* family = "Positions", bool keyboard = true) {
+    ZaveLessonMaterial t = materialTarget("scale", root);
     t.modeIndex = mode;
     t.family = QString::fromUtf8(family);
     t.keyboard = keyboard;
     return t;
 }
 
-QString joined(const QStringList& list) { return list.join(QLatin1Char(' ')); }
+QString materialJoined(const QStringList& list) { return list.join(QLatin1Char(' ')); }
 
-ZaveGroove twoBarGroove() {
+ZaveGroove materialGroove() {
     ZaveGroove g;
     g.tempo = 96;
     g.swingPercent = 58.7;
@@ -52,29 +52,29 @@ TEST(TeacherMaterialDiagram, ScalesAreSpeltOnTheirOwnLetters) {
         ZaveLessonMaterial t;
         const char* notes;
     } cases[] = {
-        {"C major", scale(0, 0), "C D E F G A B C"},
-        {"F major", scale(5, 0), "F G A B♭ C D E F"},
-        {"D♭ Dorian", scale(1, 1), "D♭ E♭ F♭ G♭ A♭ B♭ C♭ D♭"},
-        {"A minor pentatonic", scale(9, 5, "Pentatonic"), "A C D E G A"},
-        {"G major pentatonic", scale(7, 0, "Pentatonic"), "G A B D E G"},
+        {"C major", materialScale(0, 0), "C D E F G A B C"},
+        {"F major", materialScale(5, 0), "F G A B♭ C D E F"},
+        {"D♭ Dorian", materialScale(1, 1), "D♭ E♭ F♭ G♭ A♭ B♭ C♭ D♭"},
+        {"A minor pentatonic", materialScale(9, 5, "Pentatonic"), "A C D E G A"},
+        {"G major pentatonic", materialScale(7, 0, "Pentatonic"), "G A B D E G"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(joined(TeacherMaterialCatalog::diagram(c.name, c.t, false).notes), QString::fromUtf8(c.notes)) << c.name;
+        EXPECT_EQ(materialJoined(TeacherMaterialCatalog::diagram(c.name, c.t, false).notes), QString::fromUtf8(c.notes)) << c.name;
 
-    const TeacherDiagram cMajor = TeacherMaterialCatalog::diagram(QStringLiteral("C major"), scale(0, 0), false);
+    const TeacherDiagram cMajor = TeacherMaterialCatalog::diagram(QStringLiteral("C major"), materialScale(0, 0), false);
     EXPECT_EQ(cMajor.tonic, 0);
     EXPECT_EQ(cMajor.pitches, (std::vector<std::int64_t>{60, 62, 64, 65, 67, 69, 71, 72}));
     EXPECT_EQ(cMajor.caption, "Veltrane · 80 BPM");
     EXPECT_TRUE(cMajor.dots.empty()) << "a keyboard material has no fretboard";
 
-    ZaveLessonMaterial arpeggio = scale(4, 0);
+    ZaveLessonMaterial arpeggio = materialScale(4, 0);
     arpeggio.arpeggio = QStringLiteral("Major triad");
-    EXPECT_EQ(joined(TeacherMaterialCatalog::diagram("E", arpeggio, true).notes), "E A♭ B");
-    EXPECT_EQ(joined(TeacherMaterialCatalog::diagram("E", arpeggio, false).notes), "E G♯ B");
+    EXPECT_EQ(materialJoined(TeacherMaterialCatalog::diagram("E", arpeggio, true).notes), "E A♭ B");
+    EXPECT_EQ(materialJoined(TeacherMaterialCatalog::diagram("E", arpeggio, false).notes), "E G♯ B");
 }
 
 TEST(TeacherMaterialDiagram, GuitarPositionsGiveDotsAndACaption) {
-    const TeacherDiagram d = TeacherMaterialCatalog::diagram(QStringLiteral("G major"), scale(7, 0, "CAGED", false), false);
+    const TeacherDiagram d = TeacherMaterialCatalog::diagram(QStringLiteral("G major"), materialScale(7, 0, "CAGED", false), false);
     EXPECT_EQ(d.stringNames, (QStringList{"E", "A", "D", "G", "B", "E"}));
     ASSERT_FALSE(d.dots.empty());
     for (const auto& dot : d.dots) {
@@ -87,14 +87,14 @@ TEST(TeacherMaterialDiagram, GuitarPositionsGiveDotsAndACaption) {
 }
 
 TEST(TeacherMaterialDiagram, ChordsOnGuitarUkuleleAndKeyboard) {
-    ZaveLessonMaterial chord = target("chord");
+    ZaveLessonMaterial chord = materialTarget("chord");
     chord.harmony = ZaveHarmony{};
     chord.harmony->lens = ZaveChord{0, ZaveChordQuality::dominant7};
     const ZaveGuitarShape omitsFifth{QStringLiteral("C7-shape"), {-1, 3, 2, 3, 1, 0}};
     const TeacherDiagram grip = TeacherMaterialCatalog::diagram(QStringLiteral("C7"), chord, false, omitsFifth);
     EXPECT_EQ(grip.caption, "C7-shape · × · 3 · 2 · 3 · 1 · 0 · Omits 5");
     EXPECT_EQ(grip.chordFrets, (std::vector<std::int64_t>{-1, 3, 2, 3, 1, 0}));
-    EXPECT_EQ(joined(grip.notes), "C E B♭ C E");
+    EXPECT_EQ(materialJoined(grip.notes), "C E B♭ C E");
     EXPECT_EQ(grip.pitches, (std::vector<std::int64_t>{48, 52, 58, 60, 64}));
     EXPECT_EQ(grip.dots.size(), 5u);
     EXPECT_EQ(grip.tonic, 0);
@@ -112,7 +112,7 @@ TEST(TeacherMaterialDiagram, ChordsOnGuitarUkuleleAndKeyboard) {
     EXPECT_EQ(uke.chordFrets, (std::vector<std::int64_t>{0, 0, 0, -1}));
     EXPECT_EQ(uke.stringNames, (QStringList{"G", "C", "E", "A"}));
     EXPECT_EQ(uke.dots, (std::vector<std::vector<std::int64_t>>{{0, 0, 7}, {1, 0, 0}, {2, 0, 4}}));
-    EXPECT_EQ(joined(uke.notes), "C E G");
+    EXPECT_EQ(materialJoined(uke.notes), "C E G");
     EXPECT_EQ(uke.caption, "Veltrane · 80 BPM");
 
     chord.harmony.reset();
@@ -120,12 +120,12 @@ TEST(TeacherMaterialDiagram, ChordsOnGuitarUkuleleAndKeyboard) {
 }
 
 TEST(TeacherMaterialDiagram, ProgressionsWithAndWithoutGripStyles) {
-    ZaveLessonMaterial p = target("progression");
+    ZaveLessonMaterial p = materialTarget("progression");
     p.harmony = ZaveHarmony{};
     p.harmony->progressionSteps = {ZaveProgressionStep::make(0), ZaveProgressionStep::make(5),
                                    ZaveProgressionStep::make(3), ZaveProgressionStep::make(4)};
     const TeacherDiagram plain = TeacherMaterialCatalog::diagram(QStringLiteral("I–vi–IV–V"), p, false);
-    EXPECT_EQ(joined(plain.chords), "C Am F G");
+    EXPECT_EQ(materialJoined(plain.chords), "C Am F G");
     EXPECT_EQ(plain.durations, (std::vector<double>{1, 1, 1, 1}));
     EXPECT_EQ(plain.counts, QStringList{"4/4"});
     EXPECT_TRUE(plain.notes.isEmpty()) << "no grip labels without grip styles";
@@ -157,8 +157,8 @@ TEST(TeacherMaterialDiagram, ProgressionsWithAndWithoutGripStyles) {
 }
 
 TEST(TeacherMaterialDiagram, GroovesStrumsCirclesAndUnknownKinds) {
-    ZaveLessonMaterial groove = target("groove");
-    groove.groove = twoBarGroove();
+    ZaveLessonMaterial groove = materialTarget("groove");
+    groove.groove = materialGroove();
     const TeacherDiagram g = TeacherMaterialCatalog::diagram(QStringLiteral("Groove"), groove, false);
     EXPECT_EQ(g.counts.size(), 2);
     ASSERT_EQ(g.notes.size(), 12);
@@ -170,7 +170,7 @@ TEST(TeacherMaterialDiagram, GroovesStrumsCirclesAndUnknownKinds) {
     ASSERT_TRUE(g.grooveNotation);
     EXPECT_TRUE(common::json::parse(g.grooveNotation->toUtf8()).is_object());
 
-    ZaveLessonMaterial strum = target("strum");
+    ZaveLessonMaterial strum = materialTarget("strum");
     strum.strum = ZaveStrumPattern::makeDefault();
     const TeacherDiagram s = TeacherMaterialCatalog::diagram(QStringLiteral("Strum"), strum, false);
     EXPECT_EQ(s.strumA.size(), 8);
@@ -181,7 +181,7 @@ TEST(TeacherMaterialDiagram, GroovesStrumsCirclesAndUnknownKinds) {
     strum.strum->subdivision = QStringLiteral("sixteenth");
     EXPECT_EQ(TeacherMaterialCatalog::diagram(QStringLiteral("Strum"), strum, false).counts.size(), 16);
 
-    const TeacherDiagram unknown = TeacherMaterialCatalog::diagram(QStringLiteral("Odd"), target("tuning"), false);
+    const TeacherDiagram unknown = TeacherMaterialCatalog::diagram(QStringLiteral("Odd"), materialTarget("tuning"), false);
     TeacherDiagram expected{"tuning", "Odd"};
     expected.caption = QStringLiteral("Veltrane · 80 BPM");
     EXPECT_EQ(unknown, expected);
@@ -190,17 +190,17 @@ TEST(TeacherMaterialDiagram, GroovesStrumsCirclesAndUnknownKinds) {
 namespace {
 
 // A link carrying the same lesson as `url`, written as different JSON text.
-QString respelledLink(const QString& url) {
+QString materialRespelledLink(const QString& url) {
     const ZaveSharedLesson lesson = ZaveSharedLesson::readLink(url);
     const QByteArray pretty = common::json::writeBytes(lesson.toJson(), {.pretty = true});
     return QStringLiteral("https://") + ZaveSharedLesson::linkHost() + QStringLiteral("/veltrane/lesson/#")
         + QString::fromLatin1(common::base64::encodeURL(pretty));
 }
 
-TeacherMaterial progressionMaterial(std::optional<QString> key, const std::vector<int>& degrees,
+TeacherMaterial materialProgression(std::optional<QString> key, const std::vector<int>& degrees,
                                     std::optional<std::vector<QString>> shapes = std::nullopt,
                                     const QString& title = QStringLiteral("C major chord scale")) {
-    ZaveLessonMaterial p = target("progression");
+    ZaveLessonMaterial p = materialTarget("progression");
     p.harmony = ZaveHarmony{};
     p.harmony->progressionSteps.clear();
     for (int d : degrees)
@@ -212,9 +212,9 @@ TeacherMaterial progressionMaterial(std::optional<QString> key, const std::vecto
 } // namespace
 
 TEST(TeacherMaterialChecks, ProgressionsMatchByContentOtherKindsByLinkText) {
-    const TeacherMaterial allowed = progressionMaterial(QStringLiteral("k"), {0, 3, 4});
+    const TeacherMaterial allowed = materialProgression(QStringLiteral("k"), {0, 3, 4});
     // The same lesson with fresh step ids, under the same id.
-    TeacherMaterial proposed = progressionMaterial(std::nullopt, {0, 3, 4});
+    TeacherMaterial proposed = materialProgression(std::nullopt, {0, 3, 4});
     proposed.id = allowed.id;
     proposed.url = ZaveSharedLesson::withMaterial(allowed.title,
                                                   *ZaveSharedLesson::readLink(proposed.url).extendedMaterial, allowed.id)
@@ -223,7 +223,7 @@ TEST(TeacherMaterialChecks, ProgressionsMatchByContentOtherKindsByLinkText) {
     EXPECT_NE(proposed.url, allowed.url);
     EXPECT_TRUE(allowed.matchesCatalogue(proposed));
 
-    TeacherMaterial otherChord = progressionMaterial(std::nullopt, {0, 3, 5});
+    TeacherMaterial otherChord = materialProgression(std::nullopt, {0, 3, 5});
     proposed.url = ZaveSharedLesson::withMaterial(allowed.title,
                                                   *ZaveSharedLesson::readLink(otherChord.url).extendedMaterial, allowed.id)
                        .link();
@@ -231,7 +231,7 @@ TEST(TeacherMaterialChecks, ProgressionsMatchByContentOtherKindsByLinkText) {
 
     const TeacherMaterial& catalogued = TeacherMaterialCatalog::all()[1]; // C Major / Ionian
     TeacherMaterial respelt = catalogued;
-    respelt.url = respelledLink(catalogued.url);
+    respelt.url = materialRespelledLink(catalogued.url);
     EXPECT_FALSE(catalogued.matchesCatalogue(respelt)) << "only progressions are compared by content";
     EXPECT_TRUE(catalogued.matchesCatalogue(catalogued));
     TeacherMaterial noDiagram = catalogued;
@@ -242,7 +242,7 @@ TEST(TeacherMaterialChecks, ProgressionsMatchByContentOtherKindsByLinkText) {
     EXPECT_FALSE(catalogued.matchesCatalogue(renamed));
 
     TeacherMaterial respeltProgression = allowed;
-    respeltProgression.url = respelledLink(allowed.url);
+    respeltProgression.url = materialRespelledLink(allowed.url);
     EXPECT_TRUE(allowed.matchesCatalogue(respeltProgression));
 }
 
@@ -256,7 +256,7 @@ TEST(TeacherMaterialChecks, SpokenMaterialsNeedTheirWordsAndTheAppsOwnDiagram) {
     };
     const std::vector<QString> seven(7, QStringLiteral("Automatic"));
     const TeacherMaterial chordScale =
-        spoken(progressionMaterial(std::nullopt, {0, 1, 2, 3, 4, 5, 6}, seven), QStringLiteral("the chord scale in C"));
+        spoken(materialProgression(std::nullopt, {0, 1, 2, 3, 4, 5, 6}, seven), QStringLiteral("the chord scale in C"));
     EXPECT_TRUE(chordScale.verifiedSpoken(transcript));
 
     TeacherMaterial unmarked = chordScale;
@@ -268,7 +268,7 @@ TEST(TeacherMaterialChecks, SpokenMaterialsNeedTheirWordsAndTheAppsOwnDiagram) {
     EXPECT_TRUE(spoken(chordScale, evidence12000).verifiedSpoken(evidence12000));
     EXPECT_FALSE(spoken(chordScale, "x" + evidence12000).verifiedSpoken("x" + evidence12000));
 
-    EXPECT_FALSE(spoken(progressionMaterial(std::nullopt, {0, 1, 2, 3, 4, 5, 6}, seven, QStringLiteral("C major chords")),
+    EXPECT_FALSE(spoken(materialProgression(std::nullopt, {0, 1, 2, 3, 4, 5, 6}, seven, QStringLiteral("C major chords")),
                         QStringLiteral("the chord scale in C"))
                      .verifiedSpoken(transcript))
         << "no chord scale in the title";
@@ -278,11 +278,11 @@ TEST(TeacherMaterialChecks, SpokenMaterialsNeedTheirWordsAndTheAppsOwnDiagram) {
 
     // A scale is never accepted from the words alone.
     TeacherMaterial scaleMaterial =
-        spoken(TeacherMaterialCatalog::make(QStringLiteral("C scale"), scale(0, 0), {}, std::nullopt, true, false),
+        spoken(TeacherMaterialCatalog::make(QStringLiteral("C scale"), materialScale(0, 0), {}, std::nullopt, true, false),
                QStringLiteral("the chord scale in C"));
     EXPECT_FALSE(scaleMaterial.verifiedSpoken(transcript));
 
-    ZaveLessonMaterial strum = target("strum");
+    ZaveLessonMaterial strum = materialTarget("strum");
     strum.strum = ZaveStrumPattern::makeDefault();
     const TeacherMaterial strumMaterial =
         spoken(TeacherMaterialCatalog::make(QStringLiteral("Strum"), strum, {}, std::nullopt, true, false),
@@ -294,8 +294,8 @@ TEST(TeacherMaterialChecks, SpokenMaterialsNeedTheirWordsAndTheAppsOwnDiagram) {
 }
 
 TEST(TeacherMaterialChecks, GroovesCompareTheirNotesWhateverTheirOrder) {
-    ZaveLessonMaterial groove = target("groove");
-    groove.groove = twoBarGroove();
+    ZaveLessonMaterial groove = materialTarget("groove");
+    groove.groove = materialGroove();
     TeacherMaterial m = TeacherMaterialCatalog::make(QStringLiteral("Groove"), groove, {}, std::nullopt, true, false);
     m.reviewRequired = true;
     m.spokenEvidence = QStringLiteral("backbeat");
@@ -319,8 +319,8 @@ TEST(TeacherMaterialChecks, GroovesCompareTheirNotesWhateverTheirOrder) {
     EXPECT_FALSE(withNotation([](auto& notes) { notes[0]["step"] = notes[0]["step"].template get<int>() + 1; })
                      .verifiedSpoken(transcript));
 
-    ZaveLessonMaterial silent = target("groove");
-    silent.groove = twoBarGroove();
+    ZaveLessonMaterial silent = materialTarget("groove");
+    silent.groove = materialGroove();
     for (auto& measure : silent.groove->measures)
         measure = ZaveGrooveMeasure::blank(measure.id, silent.groove->meter);
     TeacherMaterial empty = TeacherMaterialCatalog::make(QStringLiteral("Groove"), silent, {}, std::nullopt, true, false);

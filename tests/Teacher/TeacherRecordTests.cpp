@@ -8,11 +8,11 @@ using namespace teacherfixtures;
 
 namespace {
 
-Value parse(const char* text) { return common::json::parse(std::string_view(text)); }
+Value recordParse(const char* text) { return common::json::parse(std::string_view(text)); }
 
-QString repeated(const char* piece, int times) { return QString::fromUtf8(piece).repeated(times); }
+QString recordRepeated(const char* piece, int times) { return QString::fromUtf8(piece).repeated(times); }
 
-const QString kStudentCheck = QStringLiteral("Check the student's name and email.");
+const QString kRecordStudentCheck = QStringLiteral("Check the student's name and email.");
 
 } // namespace
 
@@ -23,22 +23,22 @@ TEST(TeacherStudent, ProfileLimitsAtTheirEdges) {
         QString expected;
     } cases[] = {
         {"plain", "Ada", "ada@example.com", "Guitar", "", "ok"},
-        {"name of blanks", " \n\t", "", "", "", kStudentCheck},
-        {"name of 200", repeated("a", 200), "", "", "", "ok"},
-        {"name of 201 with a trailing space", repeated("a", 200) + " ", "", "", "", kStudentCheck},
-        {"name counted in characters", repeated("e\xCC\x81", 200), "", "", "", "ok"},
+        {"name of blanks", " \n\t", "", "", "", kRecordStudentCheck},
+        {"name of 200", recordRepeated("a", 200), "", "", "", "ok"},
+        {"name of 201 with a trailing space", recordRepeated("a", 200) + " ", "", "", "", kRecordStudentCheck},
+        {"name counted in characters", recordRepeated("e\xCC\x81", 200), "", "", "", "ok"},
         {"empty e-mail", "Ada", "", "", "", "ok"},
-        {"e-mail with a space", "Ada", "ada @example.com", "", "", kStudentCheck},
-        {"e-mail without at", "Ada", "ada.example.com", "", "", kStudentCheck},
+        {"e-mail with a space", "Ada", "ada @example.com", "", "", kRecordStudentCheck},
+        {"e-mail without at", "Ada", "ada.example.com", "", "", kRecordStudentCheck},
         {"at sign first", "Ada", "@example", "", "", "ok"},
-        {"e-mail with a line feed", "Ada", "ada@x\n", "", "", kStudentCheck},
-        {"e-mail with a carriage return", "Ada", "ada@x\r", "", "", kStudentCheck},
-        {"e-mail of 320", "Ada", repeated("a", 318) + "@b", "", "", "ok"},
-        {"e-mail of 321", "Ada", repeated("a", 319) + "@b", "", "", kStudentCheck},
-        {"instrument of 100", "Ada", "", repeated("i", 100), "", "ok"},
-        {"instrument of 101", "Ada", "", repeated("i", 101), "", kStudentCheck},
-        {"goals of 4000", "Ada", "", "", repeated("g", 4000), "ok"},
-        {"goals of 4001", "Ada", "", "", repeated("g", 4001), kStudentCheck},
+        {"e-mail with a line feed", "Ada", "ada@x\n", "", "", kRecordStudentCheck},
+        {"e-mail with a carriage return", "Ada", "ada@x\r", "", "", kRecordStudentCheck},
+        {"e-mail of 320", "Ada", recordRepeated("a", 318) + "@b", "", "", "ok"},
+        {"e-mail of 321", "Ada", recordRepeated("a", 319) + "@b", "", "", kRecordStudentCheck},
+        {"instrument of 100", "Ada", "", recordRepeated("i", 100), "", "ok"},
+        {"instrument of 101", "Ada", "", recordRepeated("i", 101), "", kRecordStudentCheck},
+        {"goals of 4000", "Ada", "", "", recordRepeated("g", 4000), "ok"},
+        {"goals of 4001", "Ada", "", "", recordRepeated("g", 4001), kRecordStudentCheck},
     };
     for (const Case& c : cases) {
         const TeacherStudent s{testsupport::uuid(1), c.studentName, c.email, c.instrument, c.goals};
@@ -84,18 +84,18 @@ TEST(TeacherStudent, SameProfileSetsTheScheduleBlockAsideButNotTheAddressCase) {
 }
 
 TEST(TeacherRoster, OptionalTextsMayBeMissingButTheScheduleMayNot) {
-    const TeacherRoster r = TeacherRoster::fromJson(parse(R"({"revision":4,"students":[],"schedule":[]})"));
+    const TeacherRoster r = TeacherRoster::fromJson(recordParse(R"({"revision":4,"students":[],"schedule":[]})"));
     EXPECT_EQ(r.revision, 4);
     EXPECT_FALSE(r.calendarWarning);
     EXPECT_FALSE(r.scheduleThrough);
     EXPECT_FALSE(r.scheduleTimeZone);
-    EXPECT_THROW(TeacherRoster::fromJson(parse(R"({"revision":4,"students":[]})")), common::DecodingError);
+    EXPECT_THROW(TeacherRoster::fromJson(recordParse(R"({"revision":4,"students":[]})")), common::DecodingError);
 }
 
 namespace {
 
 // A PNG header of the given size, padded to `bytes`.
-QByteArray pngHeader(quint32 width, quint32 height, int bytes = 24) {
+QByteArray recordPngHeader(quint32 width, quint32 height, int bytes = 24) {
     QByteArray b("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     for (quint32 v : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8)
@@ -104,41 +104,41 @@ QByteArray pngHeader(quint32 width, quint32 height, int bytes = 24) {
     return b;
 }
 
-TeacherDiagramAttachment attachment(const QString& filename, const QString& data) {
+TeacherDiagramAttachment recordAttachment(const QString& filename, const QString& data) {
     return {testsupport::uuid(1), testsupport::uuid(2), filename, data};
 }
 
 } // namespace
 
 TEST(TeacherDiagramAttachment, PngChecksInOrder) {
-    const QString good = QString::fromLatin1(common::base64::encode(pngHeader(1200, 900)));
+    const QString good = QString::fromLatin1(common::base64::encode(recordPngHeader(1200, 900)));
     const QString invalid = QStringLiteral("Invalid lesson diagram. Recording retained.");
     const QString tooLarge = QStringLiteral("Lesson diagram too large. Recording retained.");
     // 4,000,000 characters of base64 that decode to a valid header followed by zeros.
-    const QString atLimit = QString::fromLatin1(common::base64::encode(pngHeader(10, 10, 3'000'000)));
+    const QString atLimit = QString::fromLatin1(common::base64::encode(recordPngHeader(10, 10, 3'000'000)));
     ASSERT_EQ(atLimit.size(), 4'000'000);
     const struct {
         const char* name;
         QString filename, data, expected;
     } cases[] = {
         {"valid", "Lesson-A.png", good, "ok"},
-        {"name of 200", repeated("n", 196) + ".png", good, "ok"},
-        {"name of 201", repeated("n", 197) + ".png", good, invalid},
+        {"name of 200", recordRepeated("n", 196) + ".png", good, "ok"},
+        {"name of 201", recordRepeated("n", 197) + ".png", good, invalid},
         {"slash in the name", "a/b.png", good, invalid},
         {"upper-case extension", "a.PNG", good, invalid},
         {"data at the limit", "a.png", atLimit, "ok"},
         {"data one past the limit", "a.png", atLimit + "A", invalid},
         {"line break in base64", "a.png", good.left(8) + "\n" + good.mid(8), invalid},
-        {"too short", "a.png", QString::fromLatin1(common::base64::encode(pngHeader(1, 1).left(23))), invalid},
-        {"wrong signature", "a.png", QString::fromLatin1(common::base64::encode("GIF89a" + pngHeader(1, 1).mid(6))), invalid},
-        {"width 2048", "a.png", QString::fromLatin1(common::base64::encode(pngHeader(2048, 1))), "ok"},
-        {"width 2049", "a.png", QString::fromLatin1(common::base64::encode(pngHeader(2049, 1))), tooLarge},
-        {"width 0", "a.png", QString::fromLatin1(common::base64::encode(pngHeader(0, 1))), tooLarge},
-        {"height 2049", "a.png", QString::fromLatin1(common::base64::encode(pngHeader(1, 2049))), tooLarge},
+        {"too short", "a.png", QString::fromLatin1(common::base64::encode(recordPngHeader(1, 1).left(23))), invalid},
+        {"wrong signature", "a.png", QString::fromLatin1(common::base64::encode("GIF89a" + recordPngHeader(1, 1).mid(6))), invalid},
+        {"width 2048", "a.png", QString::fromLatin1(common::base64::encode(recordPngHeader(2048, 1))), "ok"},
+        {"width 2049", "a.png", QString::fromLatin1(common::base64::encode(recordPngHeader(2049, 1))), tooLarge},
+        {"width 0", "a.png", QString::fromLatin1(common::base64::encode(recordPngHeader(0, 1))), tooLarge},
+        {"height 2049", "a.png", QString::fromLatin1(common::base64::encode(recordPngHeader(1, 2049))), tooLarge},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(outcome([&] { (void)attachment(c.filename, c.data).png(); }), c.expected) << c.name;
-    EXPECT_EQ(attachment(QStringLiteral("a.png"), good).png(), pngHeader(1200, 900));
+        EXPECT_EQ(outcome([&] { (void)recordAttachment(c.filename, c.data).png(); }), c.expected) << c.name;
+    EXPECT_EQ(recordAttachment(QStringLiteral("a.png"), good).png(), recordPngHeader(1200, 900));
 }
 
 TEST(TeacherResult, AudioReviewOnlyForWarningsThatAreNotBlank) {
@@ -151,7 +151,7 @@ TEST(TeacherResult, AudioReviewOnlyForWarningsThatAreNotBlank) {
 }
 
 namespace {
-TeacherDeviceTranscript transcript() {
+TeacherDeviceTranscript recordTranscript() {
     TeacherDeviceTranscript t;
     t.text = QStringLiteral("Play the scale slowly and evenly this week.");
     t.localeIdentifier = QStringLiteral("en_US");
@@ -163,7 +163,7 @@ TeacherDeviceTranscript transcript() {
 } // namespace
 
 TEST(TeacherDeviceTranscript, AudioReviewForAnyNoteOrASectionWithoutWords) {
-    TeacherDeviceTranscript t = transcript();
+    TeacherDeviceTranscript t = recordTranscript();
     EXPECT_FALSE(t.requiresAudioReview());
     t.recognitionNotes = QStringList{};
     EXPECT_FALSE(t.requiresAudioReview());
@@ -182,7 +182,7 @@ TEST(TeacherDeviceTranscript, ProcessingChecksCoverageThenContent) {
         "Transcription is incomplete or contains too little speech. Recording retained; retry transcription.");
     using Sections = std::vector<TeacherTranscriptSection>;
     const auto with = [](auto change) {
-        TeacherDeviceTranscript t = transcript();
+        TeacherDeviceTranscript t = recordTranscript();
         change(t);
         return t;
     };
@@ -191,7 +191,7 @@ TEST(TeacherDeviceTranscript, ProcessingChecksCoverageThenContent) {
         TeacherDeviceTranscript t;
         QString expected;
     } cases[] = {
-        {"no sections", transcript(), "ok"},
+        {"no sections", recordTranscript(), "ok"},
         {"empty sections", with([](auto& t) { t.sections = Sections{}; }), coverage},
         {"first starts at 0.009", with([](auto& t) { t.sections = Sections{{0.009, 60, "recognized"}}; }), "ok"},
         {"first starts at 0.01", with([](auto& t) { t.sections = Sections{{0.01, 60, "recognized"}}; }), unverified},
@@ -213,19 +213,19 @@ TEST(TeacherDeviceTranscript, ProcessingChecksCoverageThenContent) {
         {"duration NaN", with([](auto& t) { t.duration = std::nan(""); }), content},
         {"duration infinite", with([](auto& t) { t.duration = INFINITY; }), content},
         {"not complete", with([](auto& t) { t.complete = false; }), content},
-        {"text of 19", with([](auto& t) { t.text = "  " + repeated("w", 19) + "\n"; }), content},
-        {"text of 20", with([](auto& t) { t.text = repeated("w", 20); }), "ok"},
-        {"locale of 100", with([](auto& t) { t.localeIdentifier = repeated("l", 100); }), "ok"},
-        {"locale of 101", with([](auto& t) { t.localeIdentifier = repeated("l", 101); }), content},
+        {"text of 19", with([](auto& t) { t.text = "  " + recordRepeated("w", 19) + "\n"; }), content},
+        {"text of 20", with([](auto& t) { t.text = recordRepeated("w", 20); }), "ok"},
+        {"locale of 100", with([](auto& t) { t.localeIdentifier = recordRepeated("l", 100); }), "ok"},
+        {"locale of 101", with([](auto& t) { t.localeIdentifier = recordRepeated("l", 101); }), content},
         {"empty locale", with([](auto& t) { t.localeIdentifier.clear(); }), content},
-        {"text over a million bytes", with([](auto& t) { t.text = repeated("\xC3\xA9", 500'001); }), content},
+        {"text over a million bytes", with([](auto& t) { t.text = recordRepeated("\xC3\xA9", 500'001); }), content},
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcome([&] { c.t.validateForProcessing(); }), c.expected) << c.name;
 }
 
 TEST(TeacherRecords, OptionalFieldsStayAbsentAndDatesKeepTheirNumber) {
-    const Value gapJson = parse(R"({"id":"00000000-0000-4000-8000-000000000001","audioOffset":12.5,"began":794325600.123})");
+    const Value gapJson = recordParse(R"({"id":"00000000-0000-4000-8000-000000000001","audioOffset":12.5,"began":794325600.123})");
     const TeacherRecordingGap gap = TeacherRecordingGap::fromJson(gapJson);
     EXPECT_FALSE(gap.ended);
     EXPECT_EQ(gap.began.seconds, 794325600.123);
@@ -252,7 +252,7 @@ TEST(TeacherRecords, OptionalFieldsStayAbsentAndDatesKeepTheirNumber) {
 }
 
 TEST(TeacherRecords, ANaNNeverEqualsItself) {
-    TeacherDeviceTranscript t = transcript();
+    TeacherDeviceTranscript t = recordTranscript();
     t.duration = std::nan("");
     EXPECT_NE(t, t);
     TeacherDiagram d{"progression", "ii–V–I"};
@@ -264,15 +264,15 @@ TEST(TeacherHistory, PagesAndEntriesReadStrictly) {
     const char* entry = R"({"id":"00000000-0000-4000-8000-000000000101",
         "student":{"id":"00000000-0000-4000-8000-000000000001","name":"Ada","email":"","instrument":"","goals":""},
         "createdAt":794325600,"revision":"r","resultDigest":"d","audioDeleted":true,"archivedAt":null})";
-    const TeacherHistoryEntry e = TeacherHistoryEntry::fromJson(parse(entry));
+    const TeacherHistoryEntry e = TeacherHistoryEntry::fromJson(recordParse(entry));
     EXPECT_FALSE(e.archivedAt);
     EXPECT_FALSE(e.result);
     EXPECT_TRUE(e.audioDeleted);
 
     const TeacherHistoryPage last =
-        TeacherHistoryPage::fromJson(parse(R"({"items":[],"nextCursor":null,"snapshotAt":12.5})"));
+        TeacherHistoryPage::fromJson(recordParse(R"({"items":[],"nextCursor":null,"snapshotAt":12.5})"));
     EXPECT_FALSE(last.nextCursor);
     EXPECT_EQ(last.snapshotAt, 12.5);
-    EXPECT_THROW(TeacherHistoryPage::fromJson(parse(R"({"items":[{"id":"x"}],"snapshotAt":1})")), common::DecodingError);
-    EXPECT_THROW(TeacherHistoryPage::fromJson(parse(R"({"items":[]})")), common::DecodingError);
+    EXPECT_THROW(TeacherHistoryPage::fromJson(recordParse(R"({"items":[{"id":"x"}],"snapshotAt":1})")), common::DecodingError);
+    EXPECT_THROW(TeacherHistoryPage::fromJson(recordParse(R"({"items":[]})")), common::DecodingError);
 }

@@ -7,11 +7,11 @@ using testsupport::at;
 
 namespace {
 
-TeacherLocalSchedule slot(const char* first, bool weekly, const char* zone = "Europe/Berlin", qint64 minutes = 45) {
+TeacherLocalSchedule scheduleSlot(const char* first, bool weekly, const char* zone = "Europe/Berlin", qint64 minutes = 45) {
     return {testsupport::uuid(77), testsupport::uuid(1), date(first), minutes, weekly, QString::fromUtf8(zone), {}};
 }
 
-QStringList starts(const std::vector<TeacherScheduleOccurrence>& list) {
+QStringList scheduleStarts(const std::vector<TeacherScheduleOccurrence>& list) {
     QStringList out;
     for (const auto& o : list)
         out << o.startsAt;
@@ -43,7 +43,7 @@ TEST(TeacherLessonTime, TimeTextNeedsAZoneAndWholeSeconds) {
 }
 
 TEST(TeacherLessonTime, OneOffSlotInsideOrOutsideTheWindow) {
-    const TeacherLocalSchedule once = slot("2025-03-14T15:30:00Z", false);
+    const TeacherLocalSchedule once = scheduleSlot("2025-03-14T15:30:00Z", false);
     const auto inside = once.occurrences(at("2025-03-10T12:00:00Z"), 7);
     ASSERT_EQ(inside.size(), 1u);
     EXPECT_EQ(inside[0].startsAt, "2025-03-14T16:30:00+01:00");
@@ -56,24 +56,24 @@ TEST(TeacherLessonTime, OneOffSlotInsideOrOutsideTheWindow) {
 
 TEST(TeacherLessonTime, WeeklySlotKeepsItsWallClockTimeAcrossDaylightSaving) {
     // Started months before; Berlin moves to summer time on 30 March 2025.
-    const TeacherLocalSchedule weekly = slot("2024-11-01T15:30:00Z", true);
-    EXPECT_EQ(starts(weekly.occurrences(at("2025-03-20T12:00:00Z"), 21)),
+    const TeacherLocalSchedule weekly = scheduleSlot("2024-11-01T15:30:00Z", true);
+    EXPECT_EQ(scheduleStarts(weekly.occurrences(at("2025-03-20T12:00:00Z"), 21)),
               (QStringList{"2025-03-21T16:30:00+01:00", "2025-03-28T16:30:00+01:00", "2025-04-04T16:30:00+02:00"}));
 }
 
 TEST(TeacherLessonTime, TheWindowStartsAtTheStartOfTheDay) {
     // 16:30 Berlin; asked at 18:00 the same day, the lesson is still listed.
-    const TeacherLocalSchedule weekly = slot("2025-03-14T15:30:00Z", true);
-    EXPECT_EQ(starts(weekly.occurrences(at("2025-03-14T17:00:00Z"), 8)),
+    const TeacherLocalSchedule weekly = scheduleSlot("2025-03-14T15:30:00Z", true);
+    EXPECT_EQ(scheduleStarts(weekly.occurrences(at("2025-03-14T17:00:00Z"), 8)),
               (QStringList{"2025-03-14T16:30:00+01:00", "2025-03-21T16:30:00+01:00"}));
     // First lesson later on the day of `from`: it starts the list.
-    EXPECT_EQ(starts(weekly.occurrences(at("2025-03-14T06:00:00Z"), 1)), QStringList{"2025-03-14T16:30:00+01:00"});
+    EXPECT_EQ(scheduleStarts(weekly.occurrences(at("2025-03-14T06:00:00Z"), 1)), QStringList{"2025-03-14T16:30:00+01:00"});
 }
 
 TEST(TeacherLessonTime, SkippedDatesAndTheFiftyEightCandidateLimit) {
-    TeacherLocalSchedule weekly = slot("2025-03-14T15:30:00Z", true);
+    TeacherLocalSchedule weekly = scheduleSlot("2025-03-14T15:30:00Z", true);
     weekly.excludedDays = {QStringLiteral("2025-03-21")};
-    EXPECT_EQ(starts(weekly.occurrences(at("2025-03-14T12:00:00Z"), 15)),
+    EXPECT_EQ(scheduleStarts(weekly.occurrences(at("2025-03-14T12:00:00Z"), 15)),
               (QStringList{"2025-03-14T16:30:00+01:00", "2025-03-28T16:30:00+01:00"}));
 
     // A skipped date still uses up a candidate.
@@ -85,9 +85,9 @@ TEST(TeacherLessonTime, SkippedDatesAndTheFiftyEightCandidateLimit) {
 TEST(TeacherLessonTime, OccurrenceIdsAreStablePerSlotAndDate) {
     EXPECT_EQ(TeacherScheduleIdentity::make(QStringLiteral("abc")), QUuid("BA7816BF-8F01-CFEA-4141-40DE5DAE2223"));
 
-    const TeacherLocalSchedule a = slot("2025-03-14T15:30:00Z", false);
-    const TeacherLocalSchedule later = slot("2025-03-14T18:00:00Z", false);
-    const TeacherLocalSchedule nextDay = slot("2025-03-15T15:30:00Z", false);
+    const TeacherLocalSchedule a = scheduleSlot("2025-03-14T15:30:00Z", false);
+    const TeacherLocalSchedule later = scheduleSlot("2025-03-14T18:00:00Z", false);
+    const TeacherLocalSchedule nextDay = scheduleSlot("2025-03-15T15:30:00Z", false);
     const QDateTime from = at("2025-03-10T00:00:00Z");
     const QUuid id = a.occurrences(from, 14)[0].id;
     EXPECT_EQ(id, TeacherScheduleIdentity::make(QStringLiteral("00000000-0000-4000-8000-0000000000772025-03-14")));
@@ -98,7 +98,7 @@ TEST(TeacherLessonTime, OccurrenceIdsAreStablePerSlotAndDate) {
 
 TEST(TeacherLessonTime, AnUnknownZoneExpandsInTheDeviceZone) {
     FixedEnvironment environment("Asia/Tokyo");
-    const TeacherLocalSchedule s = slot("2025-03-14T07:30:00Z", false, "Mars/Olympus");
+    const TeacherLocalSchedule s = scheduleSlot("2025-03-14T07:30:00Z", false, "Mars/Olympus");
     const auto list = s.occurrences(at("2025-03-14T00:00:00Z"), 2);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].startsAt, "2025-03-14T16:30:00+09:00");
@@ -107,7 +107,7 @@ TEST(TeacherLessonTime, AnUnknownZoneExpandsInTheDeviceZone) {
 #include "Veltrane/Teacher/TeacherDeviceCalendar.h"
 
 namespace {
-class FakeCalendars final : public DeviceCalendars {
+class ScheduleFakeCalendars final : public DeviceCalendars {
 public:
     Authorization authorization() const override { return access; }
     std::vector<Calendar> calendars() const override { return list; }
@@ -118,7 +118,7 @@ public:
 
 TEST(TeacherDeviceCalendar, ListsCalendarsOnlyWithFullAccessInFileBrowserOrder) {
     FixedEnvironment environment;
-    FakeCalendars fake;
+    ScheduleFakeCalendars fake;
     fake.list = {{"1", "Lessons 10"}, {"2", "lessons 2"}, {"3", "Band"}, {"4", "Lessons 2"}};
     DeviceCalendars::install(&fake);
     TeacherDeviceCalendar calendar;

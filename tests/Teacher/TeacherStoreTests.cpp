@@ -17,7 +17,7 @@ using namespace teacherfixtures;
 namespace {
 
 // Records what the store hands to the paired Mac's work.
-class RecordingWork final : public TeacherLessonWork {
+class StoreRecordingWork final : public TeacherLessonWork {
 public:
     void syncStudents(TeacherStore&, bool force) override { calls << QStringLiteral("students force=%1").arg(force); }
     void syncHistory(TeacherStore&, bool force) override { calls << QStringLiteral("history force=%1").arg(force); }
@@ -28,11 +28,11 @@ public:
     QStringList calls;
 };
 
-TeacherPairing pairing(const QString& endpoint = QStringLiteral("https://100.64.0.1:8443/api")) {
+TeacherPairing storePairing(const QString& endpoint = QStringLiteral("https://100.64.0.1:8443/api")) {
     return {1, endpoint, QString(32, QLatin1Char('t')), QString(64, QLatin1Char('a'))};
 }
 
-ino_t inode(const QString& path) {
+ino_t storeInode(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
@@ -49,7 +49,7 @@ protected:
     MemoryKeychain keychain;
     QTemporaryDir folder;
     TeacherDisk disk{folder.path() + QStringLiteral("/VeltraneTeacher")};
-    std::shared_ptr<RecordingWork> work = std::make_shared<RecordingWork>();
+    std::shared_ptr<StoreRecordingWork> work = std::make_shared<StoreRecordingWork>();
 
     std::unique_ptr<TeacherStore> open() {
         auto store = std::make_unique<TeacherStore>(disk, work);
@@ -86,7 +86,7 @@ TEST_F(TeacherStoreTest, AnUnreadableLibraryLeavesTheStoreReadOnlyAndTheFileAsIt
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(bytes);
         }
-        keychain.items[{"Veltrane.LocalTeacher", "paired-mac"}] = common::json::writeBytes(pairing().toJson());
+        keychain.items[{"Veltrane.LocalTeacher", "paired-mac"}] = common::json::writeBytes(storePairing().toJson());
         const auto store = open();
         EXPECT_FALSE(store->healthy());
         ASSERT_TRUE(store->message());
@@ -134,9 +134,9 @@ TEST_F(TeacherStoreTest, LaunchRecoveryRepairsInterruptedLessonsAndWritesOnce) {
     EXPECT_EQ(disk.read(), store->ledger());
 
     // Nothing left to repair: the next start writes nothing.
-    const ino_t before = inode(disk.libraryPath());
+    const ino_t before = storeInode(disk.libraryPath());
     const auto again = open();
-    EXPECT_EQ(inode(disk.libraryPath()), before);
+    EXPECT_EQ(storeInode(disk.libraryPath()), before);
     EXPECT_EQ(again->ledger(), store->ledger());
 }
 
@@ -168,9 +168,9 @@ TEST_F(TeacherStoreTest, LessonTimesNeedAKnownStudentADurationAndAZone) {
     ASSERT_EQ(times.size(), 2u);
     EXPECT_EQ(times[0].id, testsupport::uuid(72));
     EXPECT_EQ(times[1].minutes, 45);
-    const ino_t before = inode(disk.libraryPath());
+    const ino_t before = storeInode(disk.libraryPath());
     store->removeSchedule(testsupport::uuid(999));
-    EXPECT_NE(inode(disk.libraryPath()), before);
+    EXPECT_NE(storeInode(disk.libraryPath()), before);
     store->removeSchedule(testsupport::uuid(72));
     EXPECT_EQ(disk.read().localSchedule->size(), 1u);
 }
@@ -193,7 +193,7 @@ TEST_F(TeacherStoreTest, SavingAStudentReplacesInPlaceMarksItPendingAndTellsTheM
 TEST_F(TeacherStoreTest, PairingHostsTokensAndPins) {
     const QString invalid = QStringLiteral("Invalid local Mac pairing file.");
     const auto with = [](auto change) {
-        TeacherPairing p = pairing();
+        TeacherPairing p = storePairing();
         change(p);
         return p;
     };
@@ -202,21 +202,21 @@ TEST_F(TeacherStoreTest, PairingHostsTokensAndPins) {
         TeacherPairing p;
         bool valid;
     } cases[] = {
-        {"100.64.0.1", pairing("https://100.64.0.1:8443"), true},
-        {"100.127.255.254", pairing("https://100.127.255.254"), true},
-        {"100.1.2.3", pairing("https://100.1.2.3"), false},
-        {"100.128.0.1", pairing("https://100.128.0.1"), false},
-        {"100.a.example", pairing("https://100.a.example"), false},
-        {"localhost with a port", pairing("https://localhost:8443/"), true},
-        {"127.0.0.1", pairing("https://127.0.0.1"), true},
-        {"a .local name", pairing("https://studio-mac.local"), true},
-        {"local without a dot", pairing("https://evillocal"), false},
-        {".local alone", pairing("https://.local"), false},
-        {"public name", pairing("https://mac.example.com"), false},
-        {"http", pairing("http://localhost"), false},
-        {"a query", pairing("https://localhost/?a=1"), false},
-        {"a fragment", pairing("https://localhost/#x"), false},
-        {"a user", pairing("https://me@localhost/"), false},
+        {"100.64.0.1", storePairing("https://100.64.0.1:8443"), true},
+        {"100.127.255.254", storePairing("https://100.127.255.254"), true},
+        {"100.1.2.3", storePairing("https://100.1.2.3"), false},
+        {"100.128.0.1", storePairing("https://100.128.0.1"), false},
+        {"100.a.example", storePairing("https://100.a.example"), false},
+        {"localhost with a port", storePairing("https://localhost:8443/"), true},
+        {"127.0.0.1", storePairing("https://127.0.0.1"), true},
+        {"a .local name", storePairing("https://studio-mac.local"), true},
+        {"local without a dot", storePairing("https://evillocal"), false},
+        {".local alone", storePairing("https://.local"), false},
+        {"public name", storePairing("https://mac.example.com"), false},
+        {"http", storePairing("http://localhost"), false},
+        {"a query", storePairing("https://localhost/?a=1"), false},
+        {"a fragment", storePairing("https://localhost/#x"), false},
+        {"a user", storePairing("https://me@localhost/"), false},
         {"version 2", with([](auto& p) { p.version = 2; }), false},
         {"token of 31", with([](auto& p) { p.token.chop(1); }), false},
         {"pin of 63", with([](auto& p) { p.certificateSHA256.chop(1); }), false},
@@ -241,15 +241,15 @@ TEST_F(TeacherStoreTest, PairingStoresTheRecordAndStartsTheWork) {
     disk.save(stored);
 
     const auto store = open();
-    testsupport::await(store->pair(pairing("https://mac.example.com")));
+    testsupport::await(store->pair(storePairing("https://mac.example.com")));
     EXPECT_EQ(store->message(), "Invalid local Mac pairing file.");
     EXPECT_FALSE(store->paired());
     EXPECT_TRUE(keychain.items.empty());
 
-    testsupport::await(store->pair(pairing()));
+    testsupport::await(store->pair(storePairing()));
     EXPECT_TRUE(store->paired());
     EXPECT_EQ(store->message(), "Connected to your local teacher Mac. Refreshing students…");
-    EXPECT_EQ(keychain.items.at({"Veltrane.LocalTeacher", "paired-mac"}), common::json::writeBytes(pairing().toJson()));
+    EXPECT_EQ(keychain.items.at({"Veltrane.LocalTeacher", "paired-mac"}), common::json::writeBytes(storePairing().toJson()));
     settle();
     EXPECT_EQ(work->calls, (QStringList{"process 00000000-0000-4000-8000-000000000101",
                                         "regenerate 00000000-0000-4000-8000-000000000102 resuming=1",
@@ -262,26 +262,26 @@ TEST_F(TeacherStoreTest, PairingStoresTheRecordAndStartsTheWork) {
 TEST_F(TeacherStoreTest, KeychainFailuresKeepThePreviousState) {
     const auto store = open();
     keychain.failWrites = true;
-    testsupport::await(store->pair(pairing()));
+    testsupport::await(store->pair(storePairing()));
     EXPECT_EQ(store->message(), "Mac pairing could not be saved securely.");
     EXPECT_FALSE(store->paired());
 
     keychain.failWrites = false;
-    testsupport::await(store->pair(pairing()));
+    testsupport::await(store->pair(storePairing()));
     keychain.failWrites = true;
-    TeacherPairing other = pairing(QStringLiteral("https://localhost"));
+    TeacherPairing other = storePairing(QStringLiteral("https://localhost"));
     testsupport::await(store->pair(other));
     EXPECT_EQ(store->message(), "Mac pairing could not be updated.");
-    EXPECT_EQ(testsupport::await(TeacherClient::loadPairing()), pairing());
+    EXPECT_EQ(testsupport::await(TeacherClient::loadPairing()), storePairing());
 }
 
 TEST_F(TeacherStoreTest, WithoutASecretServiceThePairingLastsForThisRunOnly) {
     keychain.available = false;
     const auto store = open();
-    testsupport::await(store->pair(pairing()));
+    testsupport::await(store->pair(storePairing()));
     EXPECT_TRUE(store->paired());
     EXPECT_EQ(store->message(), "Mac pairing could not be saved securely.");
-    EXPECT_EQ(testsupport::await(TeacherClient::loadPairing()), pairing());
+    EXPECT_EQ(testsupport::await(TeacherClient::loadPairing()), storePairing());
     EXPECT_TRUE(keychain.items.empty());
     EXPECT_FALSE(fileBytes().contains("tttttttttt")) << "never in the library";
 }
@@ -289,7 +289,7 @@ TEST_F(TeacherStoreTest, WithoutASecretServiceThePairingLastsForThisRunOnly) {
 TEST_F(TeacherStoreTest, PairingFilesAreReadWithASizeLimit) {
     const auto store = open();
     const auto fileOf = [&](int size) {
-        QByteArray json = common::json::writeBytes(pairing().toJson());
+        QByteArray json = common::json::writeBytes(storePairing().toJson());
         json.append(QByteArray(size - json.size(), ' '));
         const QString path = folder.path() + QStringLiteral("/pair-%1.json").arg(size);
         QFile f(path);
@@ -328,9 +328,9 @@ TEST_F(TeacherStoreTest, TheChangePathEditsTheFirstMatchAndAlwaysWrites) {
     EXPECT_EQ(store->ledger().lessons[0], other) << "the list keeps its order";
     EXPECT_EQ(disk.read(), store->ledger());
 
-    const ino_t written = inode(disk.libraryPath());
+    const ino_t written = storeInode(disk.libraryPath());
     store->change(other.id, [](TeacherLesson&) {});
-    EXPECT_NE(inode(disk.libraryPath()), written);
+    EXPECT_NE(storeInode(disk.libraryPath()), written);
 
     // A failed write publishes nothing.
     TeacherLedger unchanged = store->ledger();
