@@ -14,6 +14,11 @@ QString formatISO8601(const QDateTime& date);
 // zones and impossible dates are refused. Returns the instant in UTC.
 std::optional<QDateTime> parseISO8601(const QString& text);
 
+// The internet date-time form with whole seconds: "Z" or an offset "+HH:MM"/"-HH:MM" is
+// required, fractions and impossible fields are refused (Qt's ISO reader takes both). Lesson
+// times carry their offsets, so this reader keeps accepting them whatever parseISO8601 does.
+std::optional<QDateTime> parseInternetDateTime(const QString& text);
+
 // The date cut to whole seconds, in UTC: what a save and a load round trip keeps.
 QDateTime wholeSeconds(const QDateTime& date);
 

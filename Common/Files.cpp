@@ -366,10 +366,10 @@ OpenedFile::~OpenedFile() {
         ::close(m_fd);
 }
 
-QString OpenedFile::failureText() const {
-    if (m_code != 0)
-        return qt_error_string(m_code);
-    switch (m_failure) {
+QString describe(ReadFailure failure, int code) {
+    if (code != 0)
+        return qt_error_string(code);
+    switch (failure) {
     case ReadFailure::missing: return QStringLiteral("The file does not exist");
     case ReadFailure::notRegular: return QStringLiteral("Not a regular file");
     case ReadFailure::tooLarge: return QStringLiteral("The file is too large");
@@ -377,6 +377,8 @@ QString OpenedFile::failureText() const {
     }
     return {};
 }
+
+QString OpenedFile::failureText() const { return describe(m_failure, m_code); }
 
 OpenedFile openRegularFile(const QString& path) {
     OpenedFile file;

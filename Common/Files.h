@@ -133,6 +133,9 @@ struct ReadResult {
     int code = 0; // errno when the platform refused
 };
 
+// The platform's text for the errno when there is one, else a sentence for the failure.
+QString describe(ReadFailure failure, int code = 0);
+
 // An outside file opened once without following links and checked on that descriptor.
 class OpenedFile {
 public:

@@ -32,4 +32,21 @@ QString prefixCharacters(const QString& text, qsizetype count) {
     return text.left(pos);
 }
 
+QString suffixCharacters(const QString& text, qsizetype count) {
+    if (count <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.toEnd();
+    qsizetype seen = 0;
+    qsizetype pos = text.size();
+    while (seen < count) {
+        const qsizetype previous = finder.toPreviousBoundary();
+        if (previous <= 0)
+            return text;
+        pos = previous;
+        ++seen;
+    }
+    return text.mid(pos);
+}
+
 } // namespace common::text

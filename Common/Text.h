@@ -13,5 +13,7 @@ QString trimmed(const QString& text);
 
 // The first `count` user-perceived characters.
 QString prefixCharacters(const QString& text, qsizetype count);
+// The last `count` user-perceived characters.
+QString suffixCharacters(const QString& text, qsizetype count);
 
 } // namespace common::text

@@ -5,6 +5,7 @@
 // of the notaprint command, which reads the same keys with the same meanings.
 
 #include "Common/Json.h"
+#include "Veltrane/Teacher/TeacherValues.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,11 @@ struct TeacherDiagram {
     std::optional<QString> grooveNotation; // groove JSON held as one text, not a nested object
     QString caption;
 
-    bool operator==(const TeacherDiagram&) const = default;
+    auto tied() const {
+        return std::tie(kind, title, notes, pitches, tonic, stringNames, dots, chords, chordFrets, progressionFrets,
+                        durations, strumA, strumB, counts, chain, grooveNotation, caption);
+    }
+    bool operator==(const TeacherDiagram& o) const { return teacherequal::same(tied(), o.tied()); }
 
     // "kind" and "title" are required texts; every other key may be missing or null (an empty
     // list, an empty caption, no tonic or groove); a key of the wrong type fails the whole diagram.

@@ -4,6 +4,7 @@
 // where it starts and ends, in seconds, and what transcription achieved there.
 
 #include "Common/Json.h"
+#include "Veltrane/Teacher/TeacherValues.h"
 
 #include <QString>
 
@@ -17,7 +18,8 @@ struct TeacherTranscriptSection {
     // "recognized", "noWords" or "unfinished"; kept as text, as the Mac reads it.
     QString state;
 
-    bool operator==(const TeacherTranscriptSection&) const = default;
+    auto tied() const { return std::tie(start, end, state); }
+    bool operator==(const TeacherTranscriptSection& o) const { return teacherequal::same(tied(), o.tied()); }
 
     // One section per coverage section, in order, with the same bounds and the state's raw
     // value. The coverage is validated first; its ZaveStoreError::invalidDocument passes

@@ -41,6 +41,9 @@ TEST(Text, CountsUserPerceivedCharacters) {
     EXPECT_EQ(common::text::characterCount(QString::fromUtf8("e\xCC\x81")), 1);                 // e + combining acute
     EXPECT_EQ(common::text::characterCount(QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7")), 1); // flag
     EXPECT_EQ(common::text::prefixCharacters(QString::fromUtf8("e\xCC\x81x"), 1), QString::fromUtf8("e\xCC\x81"));
+    EXPECT_EQ(common::text::suffixCharacters(QString::fromUtf8("xe\xCC\x81"), 1), QString::fromUtf8("e\xCC\x81"));
+    EXPECT_EQ(common::text::suffixCharacters(QStringLiteral("ab"), 5), QStringLiteral("ab"));
+    EXPECT_EQ(common::text::suffixCharacters(QStringLiteral("ab"), 0), QString());
     EXPECT_EQ(common::text::trimmed(QStringLiteral(" \n a b \t")), QStringLiteral("a b"));
 }
 

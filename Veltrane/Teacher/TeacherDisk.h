@@ -1,0 +1,56 @@
+#pragma once
+
+// The teacher library's files: "Teacher-library.json", lesson recordings under "Audio" and
+// charts and images under "LessonFiles". The library file is only ever written by the
+// verified save; results, device transcripts and recording removal are guarded here.
+
+#include "Veltrane/Teacher/TeacherLedger.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+class TeacherDisk {
+public:
+    explicit TeacherDisk(QString root);
+
+    // "VeltraneTeacher" in the app's data folder.
+    static QString defaultRoot();
+
+    const QString& root() const { return m_root; }
+    QString libraryPath() const;
+    // "Audio/<lower-case lesson id>.m4a"
+    QString audioPath(const QUuid& lessonID) const;
+    // "LessonFiles/<lesson id>/<attachment id>.<pdf|png|jpg>", ids in lower case; touches no file.
+    QString attachmentPath(const QUuid& lessonID, const TeacherFileAttachment& attachment) const;
+
+    // The library file as it is: none when nothing exists at its path (only "no such file"
+    // counts); a link, folder, pipe or unreadable entry throws, so it is never taken for an
+    // empty library.
+    std::optional<TeacherLedger> readIfPresent() const;
+    // As readIfPresent, with the empty library when there is no file.
+    TeacherLedger read() const;
+    // The reader's rules on bytes: nesting limit, strict decoding, version 1 only.
+    static TeacherLedger decode(const QByteArray& bytes);
+
+    // Encodes and checks the ledger in memory, replaces the file atomically, reads it back and
+    // compares. A ledger that would not read back equal, or not as version 1, is refused before
+    // the file is touched.
+    void save(const TeacherLedger& ledger) const;
+
+    // Checks the result against its lesson, stores it ("saved", receipt flag, no message) and
+    // saves; the caller's ledger changes only after the save succeeded.
+    void commit(const TeacherResult& result, const QUuid& lessonID, TeacherLedger& ledger,
+                const std::vector<TeacherMaterial>& allowedAutomatic, bool requiresReceipt) const;
+    void saveDeviceTranscript(const TeacherDeviceTranscript& transcript, const QUuid& lessonID,
+                              TeacherLedger& ledger) const;
+    // Deletes the lesson's recording only when the library file itself holds its saved result
+    // with this digest and nothing needs review.
+    void removeAudioAfterSavedReceipt(const QUuid& lessonID, const QString& digest) const;
+
+private:
+    QString m_root;
+};

@@ -1,0 +1,165 @@
+// Finding materials for a typed or spoken phrase: word matching on a normal form of the query
+// and of each material's title, aliases and diagram kind, with kind filters and a ranking that
+// prefers exact and prefix matches and newer catalogue revisions.
+
+#include "Veltrane/Teacher/TeacherMaterialCatalog.h"
+
+#include "Veltrane/Teacher/TeacherEnvironment.h"
+
+#include <QCollator>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// Lower case without accents, the way a case- and diacritic-insensitive fold reads it.
+QString searchFold(const QString& text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toLower();
+    QString out;
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out.toCaseFolded();
+}
+
+QStringList searchWords(const QString& normalized) {
+    return normalized.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The query's root phrase, or a text's leading root: a letter word, with "sharp" or "flat".
+QString searchLeadingRoot(const QStringList& words, bool lettersOnly) {
+    if (words.isEmpty())
+        return {};
+    static const QStringList letters{"a", "b", "c", "d", "e", "f", "g"};
+    if (lettersOnly && !letters.contains(words[0]))
+        return {};
+    if (words.size() > 1 && (words[1] == QLatin1String("sharp") || words[1] == QLatin1String("flat")))
+        return words[0] + QLatin1Char(' ') + words[1];
+    return words[0];
+}
+
+} // namespace
+
+QString TeacherMaterialCatalog::normalize(const QString& text) {
+    QString s = searchFold(text);
+    s.replace(QStringLiteral("♭"), QStringLiteral(" flat "));
+    s.replace(QStringLiteral("♯"), QStringLiteral(" sharp "));
+    s.replace(QStringLiteral("#"), QStringLiteral(" sharp "));
+    static const QRegularExpression flatLetter(QStringLiteral("\\b([a-g])b\\b"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression minorLetter(QStringLiteral("\\b([a-g])m\\b"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    s.replace(flatLetter, QStringLiteral("\\1 flat"));
+    s.replace(minorLetter, QStringLiteral("\\1 minor"));
+    static const std::pair<const char*, const char*> enharmonic[] = {
+        {"d flat", "c sharp"}, {"d sharp", "e flat"}, {"g flat", "f sharp"}, {"g sharp", "a flat"}, {"a sharp", "b flat"}};
+    for (const auto& [from, to] : enharmonic)
+        s.replace(QLatin1String(from), QLatin1String(to));
+    for (const char* phrase : {"three notes per string", "3 notes per string", "3 notes/string"})
+        s.replace(QLatin1String(phrase), QLatin1String("3nps"));
+
+    QString out;
+    out.reserve(s.size());
+    bool pendingBlank = false;
+    for (const QChar c : s) {
+        if (c.isLetterOrNumber()) {
+            if (pendingBlank && !out.isEmpty())
+                out += QLatin1Char(' ');
+            pendingBlank = false;
+            out += c;
+        } else {
+            pendingBlank = true;
+        }
+    }
+    return out;
+}
+
+std::vector<TeacherMaterial> TeacherMaterialCatalog::search(const QString& query,
+                                                            const std::vector<TeacherMaterial>& materials, int limit) {
+    std::vector<TeacherMaterial> out;
+    if (limit <= 0)
+        return out;
+    const QString q = normalize(query);
+    const QStringList words = searchWords(q);
+    if (words.isEmpty()) {
+        for (const TeacherMaterial& m : materials) {
+            if (int(out.size()) == limit)
+                break;
+            if (m.title.startsWith(QStringLiteral("Minor 12-bar blues")) || m.title.startsWith(QStringLiteral("12-bar blues")))
+                out.push_back(m);
+        }
+        return out;
+    }
+    const bool hasScale = words.contains(QStringLiteral("scale"));
+    const bool hasChord = words.contains(QStringLiteral("chord"));
+    const bool scaleWanted = hasScale && !hasChord;
+    const bool chordWanted = hasChord && !hasScale;
+    const bool progressionWanted =
+        words.contains(QStringLiteral("progression")) || words.contains(QStringLiteral("blues")) || (hasChord && hasScale);
+    const bool arpeggioWanted = words.contains(QStringLiteral("arpeggio"));
+    const QString rootPhrase = searchLeadingRoot(words, true);
+
+    struct Scored {
+        const TeacherMaterial* material;
+        qint64 score;
+    };
+    std::vector<Scored> found;
+    for (const TeacherMaterial& m : materials) {
+        const QString kind = m.diagram ? m.diagram->kind : QString();
+        if (scaleWanted && kind != QLatin1String("scale"))
+            continue;
+        if (chordWanted && kind != QLatin1String("chord"))
+            continue;
+        if (progressionWanted && kind != QLatin1String("progression"))
+            continue;
+        const QString title = normalize(m.title);
+        if (scaleWanted && title.contains(QStringLiteral("arpeggio")))
+            continue;
+        if (arpeggioWanted && !title.contains(QStringLiteral("arpeggio")))
+            continue;
+
+        QStringList texts{title};
+        for (const QString& alias : m.aliases.value_or(QStringList{}))
+            texts << normalize(alias);
+        texts << normalize(kind);
+        if (!rootPhrase.isEmpty()) {
+            const bool rooted = std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+                return searchLeadingRoot(searchWords(t), false) == rootPhrase;
+            });
+            if (!rooted)
+                continue;
+        }
+        std::set<QString> wordSet;
+        for (const QString& t : texts)
+            for (const QString& w : searchWords(t))
+                wordSet.insert(w);
+        if (!std::all_of(words.begin(), words.end(), [&](const QString& w) { return wordSet.count(w) > 0; }))
+            continue;
+        qint64 score = m.catalogueRevision.value_or(1);
+        if (texts.contains(q))
+            score += 100;
+        if (title.startsWith(q))
+            score += 30;
+        found.push_back({&m, score});
+    }
+
+    QCollator collator(TeacherEnvironment::current().locale);
+    collator.setNumericMode(true);
+    std::stable_sort(found.begin(), found.end(), [&](const Scored& a, const Scored& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return collator.compare(a.material->title, b.material->title) < 0;
+    });
+    for (const Scored& s : found) {
+        if (int(out.size()) == limit)
+            break;
+        out.push_back(*s.material);
+    }
+    return out;
+}

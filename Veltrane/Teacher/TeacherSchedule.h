@@ -1,0 +1,50 @@
+#pragma once
+
+// Lesson times kept on the device, their expansion into dated lessons with stable ids, and the
+// time text those lessons carry.
+
+#include "Veltrane/Teacher/TeacherStudent.h"
+#include "Veltrane/Teacher/TeacherValues.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+// "2025-03-14T16:30:00+01:00", or "…Z" at offset zero: seconds, no fraction, always a zone.
+namespace teachertime {
+// Refuses text without a zone, with fractional seconds or with impossible fields (the ISO
+// readers of the platform accept both of the former).
+std::optional<QDateTime> parse(const QString& text);
+QString format(const QDateTime& moment, const QTimeZone& zone);
+} // namespace teachertime
+
+struct TeacherLocalSchedule {
+    QUuid id;
+    QUuid studentID;
+    TeacherDate firstDate; // its wall-clock time in the slot's zone is the lesson time every week
+    qint64 minutes = 0;
+    bool weekly = false;
+    QString timeZoneID;
+    QStringList excludedDays; // "yyyy-MM-dd" in the slot's zone
+
+    auto tied() const { return std::tie(id, studentID, firstDate, minutes, weekly, timeZoneID, excludedDays); }
+    bool operator==(const TeacherLocalSchedule& o) const { return teacherequal::same(tied(), o.tied()); }
+
+    // The slot's lessons from the start of the day of `from` for `days` days, in time order;
+    // at most 58 candidate weeks are looked at.
+    std::vector<TeacherScheduleOccurrence> occurrences(const QDateTime& from, int days) const;
+
+    static TeacherLocalSchedule fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
+};
+
+namespace TeacherScheduleIdentity {
+// The first 16 bytes of the seed's SHA-256, as they are: the same slot and date give the same
+// id on every device.
+QUuid make(const QString& seed);
+} // namespace TeacherScheduleIdentity

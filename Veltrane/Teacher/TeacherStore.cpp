@@ -1,0 +1,291 @@
+#include "Veltrane/Teacher/TeacherStore.h"
+
+#include "Common/Files.h"
+#include "Veltrane/Teacher/TeacherError.h"
+
+#include <QFileInfo>
+#include <QTimeZone>
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+const QString kCannotOpen = QStringLiteral("Teacher library could not be opened. Existing files are unchanged. ");
+
+TeacherError storeReopen() {
+    return TeacherError::invalid(QStringLiteral("Reopen the saved teacher library before making changes."));
+}
+
+} // namespace
+
+void TeacherLessonWork::syncStudents(TeacherStore&, bool) {}
+void TeacherLessonWork::syncHistory(TeacherStore&, bool) {}
+void TeacherLessonWork::processLesson(TeacherStore&, const QUuid&) {}
+void TeacherLessonWork::regenerateLesson(TeacherStore&, const QUuid&, bool) {}
+bool TeacherLessonWork::isBusy(const QUuid&) const { return false; }
+
+QString TeacherStore::describe(const std::exception& error) {
+    if (const auto* user = dynamic_cast<const common::UserFacingError*>(&error))
+        return user->message();
+    if (const auto* file = dynamic_cast<const common::files::FileError*>(&error))
+        return file->message();
+    return QString::fromUtf8(error.what());
+}
+
+TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> work, QObject* parent)
+    : QObject(parent), m_disk(std::move(disk)),
+      m_work(work ? std::move(work) : std::make_shared<TeacherLessonWork>()) {
+    try {
+        // One process per data folder: the folder that holds the library is locked for the
+        // run, as the document store locks it; a second copy of the app only reads.
+        const QString dataFolder = QFileInfo(m_disk.root()).absolutePath();
+        common::files::ensurePrivateDirectory(dataFolder);
+        m_folderLock = common::files::lockFolder(dataFolder);
+        if (auto stored = m_disk.readIfPresent())
+            m_ledger = std::move(*stored);
+        m_healthy = true;
+    } catch (const std::exception& e) {
+        // The file stays as it is: a library that cannot be read is never written over.
+        m_message = kCannotOpen + describe(e);
+        m_pairingLoaded = true;
+        return;
+    }
+
+    // Launch recovery: lessons the last run left half-way.
+    bool repaired = false;
+    for (TeacherLesson& lesson : m_ledger.lessons) {
+        if (lesson.audioDeleted && QFileInfo::exists(m_disk.audioPath(lesson.id))) {
+            lesson.audioDeleted = false;
+            repaired = true;
+        }
+    }
+    for (TeacherLesson& lesson : m_ledger.lessons) {
+        if (lesson.state == teacherstate::recording) {
+            lesson.state = teacherstate::ready;
+            lesson.recordingNeedsReview = true;
+            lesson.message = QStringLiteral("Recording stopped before Finish was selected. Audio retained; check its "
+                                            "length before processing because part of the lesson may be missing.");
+            repaired = true;
+        }
+    }
+    for (TeacherLesson& lesson : m_ledger.lessons) {
+        if (lesson.state == teacherstate::transcribing) {
+            lesson.state = teacherstate::queued;
+            lesson.message = QStringLiteral("Transcription was interrupted. Recording retained; retry when ready.");
+            repaired = true;
+        }
+    }
+    if (repaired) {
+        try {
+            m_disk.save(m_ledger);
+        } catch (const std::exception& e) {
+            // The repaired lessons stay in memory; the next start repeats the recovery.
+            m_message = kCannotOpen + describe(e);
+            m_pairingLoaded = true;
+            return;
+        }
+    }
+    loadPairedFlag();
+}
+
+TeacherStore::~TeacherStore() { *m_alive = false; }
+
+TeacherStore& TeacherStore::shared() {
+    static TeacherStore* store = new TeacherStore(TeacherDisk(TeacherDisk::defaultRoot()));
+    return *store;
+}
+
+QCoro::Task<> TeacherStore::loadPairedFlag() {
+    const std::weak_ptr<bool> alive = m_alive;
+    std::optional<TeacherPairing> pairing;
+    try {
+        pairing = co_await TeacherClient::loadPairing();
+    } catch (const std::exception&) {
+    }
+    if (alive.expired() || !*alive.lock())
+        co_return;
+    m_pairingLoaded = true;
+    if (pairing && !m_paired) {
+        m_paired = true;
+        emit pairedChanged();
+    }
+    emit pairingFlagRead();
+}
+
+QCoro::Task<> TeacherStore::pairingLoaded() {
+    if (!m_pairingLoaded)
+        co_await qCoro(this, &TeacherStore::pairingFlagRead);
+}
+
+bool TeacherStore::lessonMicrophoneIsRecording() const {
+    // The lesson recorder arrives with its own issue; until then nothing records.
+    return false;
+}
+
+void TeacherStore::setRecording(std::optional<QUuid> lessonID, bool paused) {
+    m_recordingID = lessonID;
+    m_recordingPaused = paused;
+    emit recordingChanged();
+}
+
+void TeacherStore::setMessage(std::optional<QString> message) {
+    m_message = std::move(message);
+    emit messageChanged();
+}
+
+void TeacherStore::write(TeacherLedger copy) {
+    if (!m_healthy)
+        throw storeReopen();
+    m_disk.save(copy);
+    m_ledger = std::move(copy);
+    emit ledgerChanged();
+}
+
+bool TeacherStore::saveSchedule(const TeacherLocalSchedule& slot) {
+    const bool knownStudent = std::any_of(m_ledger.students.begin(), m_ledger.students.end(),
+                                          [&](const TeacherStudent& s) { return s.id == slot.studentID; });
+    if (!knownStudent || slot.minutes < 5 || slot.minutes > 240
+        || !QTimeZone::isTimeZoneIdAvailable(slot.timeZoneID.toUtf8())) {
+        setMessage(QStringLiteral("Choose a student, valid duration and time zone."));
+        return false;
+    }
+    TeacherLedger copy = m_ledger;
+    auto list = copy.localSchedule.value_or(std::vector<TeacherLocalSchedule>{});
+    std::erase_if(list, [&](const TeacherLocalSchedule& s) { return s.id == slot.id; });
+    list.push_back(slot);
+    copy.localSchedule = std::move(list);
+    try {
+        write(std::move(copy));
+    } catch (const std::exception& e) {
+        setMessage(describe(e));
+        return false;
+    }
+    return true;
+}
+
+void TeacherStore::removeSchedule(const QUuid& id) {
+    TeacherLedger copy = m_ledger;
+    if (copy.localSchedule)
+        std::erase_if(*copy.localSchedule, [&](const TeacherLocalSchedule& s) { return s.id == id; });
+    try {
+        write(std::move(copy));
+    } catch (const std::exception& e) {
+        setMessage(describe(e));
+    }
+}
+
+bool TeacherStore::saveStudent(const TeacherStudent& student) {
+    try {
+        student.validate();
+    } catch (const TeacherError& e) {
+        setMessage(e.message());
+        return false;
+    }
+    TeacherLedger copy = m_ledger;
+    const auto it = std::find_if(copy.students.begin(), copy.students.end(),
+                                 [&](const TeacherStudent& s) { return s.id == student.id; });
+    if (it != copy.students.end())
+        *it = student;
+    else
+        copy.students.push_back(student);
+    std::set<QUuid> pending;
+    for (const QUuid& id : copy.pendingStudentIDs.value_or(std::vector<QUuid>{}))
+        pending.insert(id);
+    pending.insert(student.id);
+    copy.pendingStudentIDs = std::vector<QUuid>(pending.begin(), pending.end());
+    try {
+        write(std::move(copy));
+    } catch (const std::exception& e) {
+        setMessage(describe(e));
+        return false;
+    }
+    // Tells the paired Mac after this call returns, as a task of its own.
+    const std::weak_ptr<bool> alive = m_alive;
+    QMetaObject::invokeMethod(
+        this, [this, alive] {
+            if (!alive.expired())
+                m_work->syncStudents(*this, false);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+QCoro::Task<> TeacherStore::completePairing(TeacherPairing pairing, QString success, bool forceSync) {
+    const std::weak_ptr<bool> alive = m_alive;
+    TeacherClient::Kept kept = TeacherClient::Kept::inKeychain;
+    std::optional<QString> failure;
+    try {
+        kept = co_await TeacherClient::savePairing(std::move(pairing));
+    } catch (const std::exception& e) {
+        failure = describe(e);
+    }
+    if (alive.expired())
+        co_return;
+    if (failure) {
+        setMessage(failure);
+        co_return;
+    }
+    m_paired = true;
+    emit pairedChanged();
+    // Without a secret service the pairing works for this run only, and the teacher is told.
+    setMessage(kept == TeacherClient::Kept::inKeychain ? success
+                                                       : QStringLiteral("Mac pairing could not be saved securely."));
+    resumePending();
+    QMetaObject::invokeMethod(
+        this, [this, alive, forceSync] {
+            if (!alive.expired())
+                m_work->syncStudents(*this, forceSync);
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> TeacherStore::pair(TeacherPairing pairing) {
+    co_await completePairing(std::move(pairing),
+                             QStringLiteral("Connected to your local teacher Mac. Refreshing students…"), true);
+}
+
+QCoro::Task<> TeacherStore::pair(QString filePath) {
+    TeacherPairing pairing;
+    try {
+        const auto read = common::files::readRegularFile(filePath, 8191);
+        if (!read.bytes) {
+            if (read.failure == common::files::ReadFailure::tooLarge)
+                throw TeacherError::invalid(QStringLiteral("Invalid pairing file."));
+            throw common::files::FileError(common::files::describe(read.failure, read.code), read.code);
+        }
+        pairing = TeacherPairing::fromJson(common::json::parse(*read.bytes));
+    } catch (const std::exception& e) {
+        setMessage(describe(e));
+        co_return;
+    }
+    co_await completePairing(std::move(pairing),
+                             QStringLiteral("Paired with your local teacher Mac. No cloud processing."), false);
+}
+
+void TeacherStore::resumePending() {
+    const std::vector<TeacherLesson> lessons = m_ledger.lessons;
+    for (const TeacherLesson& lesson : lessons) {
+        if (lesson.archivedAt)
+            continue;
+        if (lesson.regenerationID)
+            m_work->regenerateLesson(*this, lesson.id, true);
+        else if (lesson.cleanupPending || lesson.state == teacherstate::queued
+                 || lesson.state == teacherstate::processing)
+            m_work->processLesson(*this, lesson.id);
+    }
+}
+
+void TeacherStore::change(const QUuid& lessonID, const std::function<void(TeacherLesson&)>& edit) {
+    const auto find = [&](TeacherLedger& l) {
+        return std::find_if(l.lessons.begin(), l.lessons.end(), [&](const TeacherLesson& x) { return x.id == lessonID; });
+    };
+    const bool present = std::any_of(m_ledger.lessons.begin(), m_ledger.lessons.end(),
+                                      [&](const TeacherLesson& x) { return x.id == lessonID; });
+    if (!present)
+        throw TeacherError::invalid(QStringLiteral("Lesson not found."));
+    TeacherLedger copy = m_ledger;
+    edit(*find(copy));
+    write(std::move(copy));
+}

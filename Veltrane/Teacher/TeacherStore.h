@@ -1,0 +1,138 @@
+#pragma once
+
+// The one live object of the teacher side: holds the library, publishes it with the teacher's
+// status lines, and is the only path through which the library changes. Every change is made
+// on a copy, written with the verified save, and published only after the write succeeded;
+// nothing runs between the edit, the write and the publication. Lives on the GUI thread.
+
+#include "Veltrane/Teacher/TeacherDisk.h"
+#include "Veltrane/Teacher/TeacherLedger.h"
+#include "Veltrane/Teacher/TeacherPairing.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TeacherStore;
+
+namespace common::files {
+class FolderLock;
+}
+
+// The work the paired Mac does for the store: roster and history syncs, lesson processing and
+// regeneration. Until the paired-Mac client exists every call does nothing and no lesson is busy.
+class TeacherLessonWork {
+public:
+    virtual ~TeacherLessonWork() = default;
+    virtual void syncStudents(TeacherStore& store, bool force);
+    virtual void syncHistory(TeacherStore& store, bool force);
+    // Each ignores a lesson that already has a task running.
+    virtual void processLesson(TeacherStore& store, const QUuid& lessonID);
+    virtual void regenerateLesson(TeacherStore& store, const QUuid& lessonID, bool resuming);
+    // Whether a processing or regeneration task runs for the lesson.
+    virtual bool isBusy(const QUuid& lessonID) const;
+};
+
+class TeacherStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool paired READ paired NOTIFY pairedChanged)
+    Q_PROPERTY(QString message READ messageText NOTIFY messageChanged)
+    Q_PROPERTY(bool syncingStudents READ syncingStudents NOTIFY syncStateChanged)
+    Q_PROPERTY(QString studentSyncMessage READ studentSyncMessage NOTIFY syncStateChanged)
+    Q_PROPERTY(bool syncingHistory READ syncingHistory NOTIFY syncStateChanged)
+    Q_PROPERTY(QString historySyncMessage READ historySyncMessage NOTIFY syncStateChanged)
+    Q_PROPERTY(bool recordingPaused READ recordingPaused NOTIFY recordingChanged)
+
+public:
+    // Opens the library at the disk's root: a missing file is an empty, writable library; a
+    // file that cannot be read or decoded, or of another version, leaves the store read-only
+    // for the whole run with the file untouched. Lessons interrupted at the last run are
+    // recovered and written once. The pairing flag is read from the keychain afterwards.
+    explicit TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> work = nullptr,
+                          QObject* parent = nullptr);
+    ~TeacherStore() override;
+
+    // The app's store, rooted in the app's data folder, made on first use.
+    static TeacherStore& shared();
+
+    const TeacherLedger& ledger() const { return m_ledger; }
+    const TeacherDisk& disk() const { return m_disk; }
+    bool healthy() const { return m_healthy; }
+    bool paired() const { return m_paired; }
+    const std::optional<QString>& message() const { return m_message; }
+    QString messageText() const { return m_message.value_or(QString()); }
+    bool syncingStudents() const { return m_syncingStudents; }
+    const QString& studentSyncMessage() const { return m_studentSyncMessage; }
+    bool syncingHistory() const { return m_syncingHistory; }
+    const QString& historySyncMessage() const { return m_historySyncMessage; }
+    const std::optional<QUuid>& recordingID() const { return m_recordingID; }
+    bool recordingPaused() const { return m_recordingPaused; }
+    // True while a lesson recording holds the microphone.
+    bool lessonMicrophoneIsRecording() const;
+    // Resolves once the pairing flag has been read at start-up.
+    QCoro::Task<> pairingLoaded();
+
+    // ---- lesson times and students ----
+    bool saveSchedule(const TeacherLocalSchedule& slot);
+    void removeSchedule(const QUuid& id);
+    bool saveStudent(const TeacherStudent& student);
+
+    // ---- pairing ----
+    QCoro::Task<> pair(TeacherPairing pairing);
+    // A pairing file of at most 8191 bytes.
+    QCoro::Task<> pair(QString filePath);
+
+    // Hands queued, processing and unreceipted lessons back to processing, and unfinished
+    // regenerations back to regeneration; archived lessons are left alone.
+    void resumePending();
+
+    // ---- the lesson change path ----
+    // Finds the first lesson with the id, applies the edit to it in a copy of the library,
+    // saves and publishes. Throws TeacherError "Lesson not found.", "Reopen the saved teacher
+    // library before making changes." or the write's failure; the library is then unchanged.
+    void change(const QUuid& lessonID, const std::function<void(TeacherLesson&)>& edit);
+
+    // The sentence a failure shows: a user-facing or file error's own text.
+    static QString describe(const std::exception& error);
+
+signals:
+    void ledgerChanged();
+    void messageChanged();
+    void pairedChanged();
+    void syncStateChanged();
+    void recordingChanged();
+    void pairingFlagRead();
+
+protected:
+    // The lesson recorder's state; set by the recording work when it starts and ends.
+    void setRecording(std::optional<QUuid> lessonID, bool paused);
+    // Writes the copy under the write rule and publishes it.
+    void write(TeacherLedger copy);
+    void setMessage(std::optional<QString> message);
+
+private:
+    QCoro::Task<> loadPairedFlag();
+    QCoro::Task<> completePairing(TeacherPairing pairing, QString success, bool forceSync);
+
+    TeacherDisk m_disk;
+    std::shared_ptr<TeacherLessonWork> m_work;
+    TeacherLedger m_ledger;
+    bool m_healthy = false;
+    bool m_paired = false;
+    bool m_pairingLoaded = false;
+    std::optional<QString> m_message;
+    bool m_syncingStudents = false;
+    QString m_studentSyncMessage = QStringLiteral("Your students and schedule are saved on this device.");
+    bool m_syncingHistory = false;
+    QString m_historySyncMessage =
+        QStringLiteral("Saved lessons stay available on this device. Connect your Mac to sync history.");
+    std::optional<QUuid> m_recordingID;
+    bool m_recordingPaused = false;
+    std::shared_ptr<common::files::FolderLock> m_folderLock;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
