@@ -2,6 +2,7 @@
 // 0.3 s debounce on virtual time, then the store's verified save, until the session shows it
 // saved.
 
+#include "Common/Files.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Session/ZaveSession.h"
@@ -112,14 +113,25 @@ void BM_DebouncedSave(benchmark::State& state) {
         bench.session.editCore([bpm](VTSessionCore& core) { core.transport.tempoBPM = bpm; });
         bench.clock.advance(ZaveSession::persistenceDelay);
         while (bench.session.storageState() == ZaveSession::StorageState::saving)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (bench.session.storageState() != ZaveSession::StorageState::saved)
             state.SkipWithError("the save failed");
     }
 }
 
+// The floor under a save on this machine: one plain atomic write (write, fsync, rename, fsync
+// of the folder) of the same bytes. The store's save makes three such writes and reads back.
+void BM_PlainAtomicWriteOfTheDocument(benchmark::State& state) {
+    Bench bench;
+    const QByteArray bytes = bench.session.snapshot().encoded();
+    const QString path = bench.dir.path() + QStringLiteral("/plain.json");
+    for (auto _ : state)
+        common::files::writeAtomically(path, bytes);
+}
+
 } // namespace
 
+BENCHMARK(BM_PlainAtomicWriteOfTheDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DebouncedSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 

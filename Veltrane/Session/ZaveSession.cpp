@@ -1,6 +1,7 @@
 #include "Veltrane/Session/ZaveSession.h"
 
 #include "Common/UuidText.h"
+#include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Store/ZaveStore.h"
@@ -30,6 +31,8 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
       m_audioInspector(engines.audioInspector ? std::move(engines.audioInspector)
                                               : std::make_unique<UnavailableAudioInspector>()),
       m_separator(engines.separator ? std::move(engines.separator) : std::make_unique<UnavailableSeparator>()),
+      m_kitDecoder(std::make_unique<ZaveKitDecoder>()),
+      m_guitarDecoder(std::make_unique<ZaveKitDecoder>()),
       m_teacher(std::move(engines.teacher)),
       m_core(ZaveFixture::core()),
       m_timeline(ZaveFixture::timeline()),

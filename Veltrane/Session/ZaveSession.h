@@ -34,6 +34,7 @@
 #include <optional>
 #include <vector>
 
+class ZaveKitDecoder;
 class ZaveStore;
 struct ZaveStoreLoad;
 
@@ -381,6 +382,10 @@ public:
     SessionTranscriber* transcriber() const { return m_transcriber.get(); }
     SessionTuner* tuner() const { return m_tuner.get(); }
     SessionAudioInspector& audioInspector() const { return *m_audioInspector; }
+    // Decodes drum-kit samples; a second one decodes guitar recordings, so neither waits
+    // behind the other.
+    ZaveKitDecoder& kitDecoder() const { return *m_kitDecoder; }
+    ZaveKitDecoder& guitarDecoder() const { return *m_guitarDecoder; }
     SessionSeparator& separator() const { return *m_separator; }
     ZaveStore& store() const { return m_store; }
     common::Clock& clock() const { return m_clock; }
@@ -536,6 +541,8 @@ private:
     std::unique_ptr<SessionTuner> m_tuner;
     std::unique_ptr<SessionAudioInspector> m_audioInspector;
     std::unique_ptr<SessionSeparator> m_separator;
+    std::unique_ptr<ZaveKitDecoder> m_kitDecoder;
+    std::unique_ptr<ZaveKitDecoder> m_guitarDecoder;
     SessionTeacherMicrophone m_teacher;
 
     // Session core and storage.
