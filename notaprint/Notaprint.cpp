@@ -1,11 +1,11 @@
 #include "notaprint/Notaprint.h"
 
+#include "notaprint/PngEncoder.h"
+
 #include "LessonDiagrams/LessonDiagram.h"
-#include "BatterloCore/Notation/NotationFonts.h"
 #include "Common/Files.h"
 #include "Common/Json.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -235,11 +235,11 @@ QByteArray render(const Value& object) {
         height = grooveCanvasHeight(fields.stringsOrEmpty("notes").size(), staffBars);
     }
 
-    batterlo::notation::ensureFonts();
+    // Faces register on first use, so a page loads only the fonts it draws with.
     QImage bitmap(kPageWidth, int(height), QImage::Format_ARGB32_Premultiplied);
     if (bitmap.isNull())
         throw Stop{QStringLiteral("Could not create the page")};
-    bitmap.fill(Qt::transparent);
+    // No clearing pass: the background below covers every pixel with an opaque colour.
     {
         QPainter painter(&bitmap);
         if (!painter.isActive())
@@ -272,10 +272,8 @@ QByteArray render(const Value& object) {
         drawFooter(page);
     }
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!bitmap.save(&buffer, "PNG"))
+    const QByteArray png = encodePng(bitmap);
+    if (png.isEmpty())
         throw Stop{QStringLiteral("Could not encode the PNG")};
     return png;
 }
