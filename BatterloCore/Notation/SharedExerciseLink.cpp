@@ -5,8 +5,6 @@
 #include "Common/Json.h"
 #include "Common/Text.h"
 
-#include <algorithm>
-
 #ifndef BATTERLO_WEB_HOST
 #define BATTERLO_WEB_HOST "zto.example"
 #endif
@@ -23,11 +21,6 @@ const QString kEditor = QStringLiteral("editor");
 const QString kNotation = QStringLiteral("notation");
 
 [[noreturn]] void refuse() { throw ExerciseFailure(ExerciseFailure::Kind::invalid); }
-
-bool isFragmentCharacter(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_';
-}
 
 } // namespace
 } // namespace sharedexerciselink
@@ -70,8 +63,7 @@ SharedExerciseLink SharedExerciseLink::read(const QUrl& url) {
     const QString fragment = url.fragment(QUrl::FullyDecoded);
     if (!url.hasFragment() || fragment.isEmpty() || fragment.size() > maximumFragmentCharacters)
         refuse();
-    if (!std::all_of(fragment.begin(), fragment.end(), sharedexerciselink::isFragmentCharacter))
-        refuse();
+    // Strict base64url: its alphabet only, no padding, no length that leaves a lone character.
     const auto bytes = common::base64::decodeURL(fragment.toLatin1());
     if (!bytes)
         refuse();
