@@ -93,8 +93,6 @@ QByteArray documentJson(const std::function<void(json::Value&)>& edit) {
     return json::writeBytes(v);
 }
 
-json::Value emptyBeat() { return json::Value::array({nullptr, nullptr, nullptr, nullptr}); }
-
 } // namespace
 
 TEST(ExerciseDocument, OneKickBecomesOneSlotOfAFullGrid) {
