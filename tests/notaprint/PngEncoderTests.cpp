@@ -1,4 +1,5 @@
 #include "notaprint/PngEncoder.h"
+#include "support/TestSupport.h"
 
 #include <QImage>
 #include <QPainter>
@@ -30,6 +31,8 @@ TEST(PngEncoder, DecodesToTheSamePixels) {
     };
     const Case cases[] = {
         {"opaque page", picture(1200, 90, false)},
+        {"rows wider than a compressed piece", picture(16000, 3, true)},
+        {"tall page in many pieces", picture(300, 1500, false)},
         {"translucent", picture(64, 48, true)},
         {"odd width", picture(37, 11, false)},
         {"one pixel", picture(1, 1, true)},
