@@ -14,6 +14,9 @@
 #include <cmath>
 #include <functional>
 
+// This file's own names, kept apart from the other test files of a unity batch.
+namespace drumscorepdftests {
+
 using batterlo::DrumRole;
 using batterlo::Groove;
 using fixtures::groove;
@@ -208,3 +211,5 @@ TEST(DrumScorePDF, NeverReplacesAnExistingFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("g.pdf"), QStringLiteral("link.pdf")}));
 }
+
+} // namespace drumscorepdftests

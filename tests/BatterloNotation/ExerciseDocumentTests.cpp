@@ -7,6 +7,9 @@
 #include <cmath>
 #include <functional>
 
+// This file's own names, kept apart from the other test files of a unity batch.
+namespace exercisedocumenttests {
+
 using batterlo::DrumRole;
 using batterlo::ExerciseDocument;
 using batterlo::ExerciseFailure;
@@ -407,3 +410,5 @@ TEST(ExerciseDocument, FailureIsMadeFromItsOwnSentencesOnly) {
     EXPECT_FALSE(ExerciseFailure::fromText(kInvalid.toLower()));
     EXPECT_FALSE(ExerciseFailure::fromText(QString()));
 }
+
+} // namespace exercisedocumenttests

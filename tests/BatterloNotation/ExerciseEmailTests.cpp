@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, kept apart from the other test files of a unity batch.
+namespace exerciseemailtests {
+
 namespace mail = batterlo::ExerciseEmailHTML;
 
 namespace {
@@ -139,3 +142,5 @@ TEST(ExerciseEmail, TempoIsWrittenAsGivenAndTheDocumentEndsClosed) {
         EXPECT_TRUE(attached.endsWith(QLatin1String("</html>")));
     }
 }
+
+} // namespace exerciseemailtests

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, kept apart from the other test files of a unity batch.
+namespace sharedexerciselinktests {
+
 using batterlo::DrumRole;
 using batterlo::ExerciseDocument;
 using batterlo::ExerciseFailure;
@@ -167,3 +170,5 @@ TEST(SharedExerciseLink, MakingRefusesWhatTheLinkCannotCarry) {
     EXPECT_EQ(outcome([&] { SharedExerciseLink::make(clash, true); }),
               ExerciseFailure::text(ExerciseFailure::Kind::collision));
 }
+
+} // namespace sharedexerciselinktests

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, kept apart from the other test files of a unity batch.
+namespace pngencodertests {
+
 namespace {
 
 // A page-like picture: flat paper, antialiased ink, and (where asked) see-through pixels.
@@ -51,3 +54,5 @@ TEST(PngEncoder, DecodesToTheSamePixels) {
 }
 
 TEST(PngEncoder, NullImageGivesNothing) { EXPECT_TRUE(notaprint::encodePng(QImage()).isEmpty()); }
+
+} // namespace pngencodertests
