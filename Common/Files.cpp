@@ -283,7 +283,30 @@ void finishRename(const QString& path, FolderSync sync) {
 
 } // namespace
 
-void writeAtomically(const QString& path, const QByteArray& bytes, FolderSync sync) {
+namespace {
+
+// Moves a complete temporary to a name nothing holds yet: the kernel refuses an existing
+// entry (a dangling link included) with EEXIST. File systems without the flag refuse just
+// the same through a hard link.
+int placeNew(const QString& from, const QString& to) {
+    if (const int injected = injectedError(FileCall::rename, to)) {
+        errno = injected;
+        return -1;
+    }
+    if (::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::link(native(from).constData(), native(to).constData()) != 0)
+        return -1;
+    ::unlink(native(from).constData());
+    return 0;
+}
+
+// Writes bytes to a temporary beside path (0600), fsyncs it and moves it into place with
+// `place`; on any failure the temporary is removed and what was at path stays.
+void stageAndPlace(const QString& path, const QByteArray& bytes, FolderSync sync,
+                   int (*place)(const QString&, const QString&)) {
     const QString temp = temporaryBeside(path);
     const int fd = sysOpen(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -293,13 +316,25 @@ void writeAtomically(const QString& path, const QByteArray& bytes, FolderSync sy
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && sysRename(temp, path) != 0)
+    if (error == 0 && place(temp, path) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(native(temp).constData());
+        if (error == EEXIST && place == placeNew)
+            throw FileExists(QStringLiteral("A file already exists"), EEXIST);
         throwPlatformError(error);
     }
     finishRename(path, sync);
+}
+
+} // namespace
+
+void writeAtomically(const QString& path, const QByteArray& bytes, FolderSync sync) {
+    stageAndPlace(path, bytes, sync, sysRename);
+}
+
+void writeNew(const QString& path, const QByteArray& bytes) {
+    stageAndPlace(path, bytes, FolderSync::now, placeNew);
 }
 
 void copyAtomically(const QString& source, const QString& dest, FolderSync sync) {

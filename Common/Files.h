@@ -116,6 +116,17 @@ void writeAtomically(const QString& path, const QByteArray& bytes, FolderSync sy
 // file system, read through one descriptor.
 void copyAtomically(const QString& source, const QString& dest, FolderSync sync = FolderSync::now);
 
+// Nothing was written because something already exists at the path.
+class FileExists : public FileError {
+public:
+    using FileError::FileError;
+};
+
+// Like writeAtomically, but never replaces anything: when something exists at path by the
+// time the complete file would move into place, the temporary is removed and FileExists
+// is thrown.
+void writeNew(const QString& path, const QByteArray& bytes);
+
 // A scratch file nothing depends on after a crash: created new (0600, never replacing or
 // following anything) and not synced. A failed write removes what it wrote.
 void writeScratch(const QString& path, const QByteArray& bytes);

@@ -1,5 +1,10 @@
 // Times one notaprint run per diagram kind, as a whole process (start-up, fonts, drawing,
-// PNG encoding and the atomic write), the way a caller outside the app uses it.
+// PNG encoding and the atomic write), the way a caller outside the app uses it. The target
+// is under 60 ms for every kind (median of the repetitions).
+//
+// On a shared, busy machine absolute times drift; to compare two builds under the same
+// load, set NOTAPRINT_BASELINE to another notaprint binary: each kind then runs that one
+// ("baseline/…") right before this build's ("notaprint/…").
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -88,8 +93,7 @@ std::vector<Kind> kinds() {
     return out;
 }
 
-int runOnce(const std::string& input, const std::string& output) {
-    const std::string program = NOTAPRINT_PATH;
+int runOnce(const std::string& program, const std::string& input, const std::string& output) {
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(input.c_str()),
                             const_cast<char*>(output.c_str()), nullptr};
     pid_t pid = 0;
@@ -106,18 +110,29 @@ int runOnce(const std::string& input, const std::string& output) {
 int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("bench_notaprint_" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    std::vector<std::pair<std::string, std::string>> programs;
+    if (const char* baseline = std::getenv("NOTAPRINT_BASELINE"); baseline && *baseline)
+        programs.emplace_back("baseline/", baseline);
+    programs.emplace_back("notaprint/", NOTAPRINT_PATH);
     for (const Kind& kind : kinds()) {
         const std::string input = (dir / (std::string(kind.name) + ".json")).string();
         const std::string output = (dir / (std::string(kind.name) + ".png")).string();
         std::ofstream(input) << kind.description.dump();
-        benchmark::RegisterBenchmark((std::string("notaprint/") + kind.name).c_str(), [input, output](benchmark::State& state) {
-            for (auto _ : state) {
-                if (runOnce(input, output) != 0) {
-                    state.SkipWithError("notaprint failed");
-                    break;
+        for (const auto& [prefix, program] : programs) {
+            const auto run = [program, input, output](benchmark::State& state) {
+                for (auto _ : state) {
+                    if (runOnce(program, input, output) != 0) {
+                        state.SkipWithError("notaprint failed");
+                        break;
+                    }
                 }
-            }
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
+            };
+            benchmark::RegisterBenchmark((prefix + kind.name).c_str(), run)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,16 +1,19 @@
 #include "notaprint/Notaprint.h"
 
+#include "notaprint/PngEncoder.h"
+
 #include "LessonDiagrams/LessonDiagram.h"
-#include "BatterloCore/Notation/NotationFonts.h"
 #include "Common/Files.h"
 #include "Common/Json.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 
@@ -214,6 +217,34 @@ Value parseDescription(const QByteArray& data) {
     return value;
 }
 
+// The page's pixels, made present in one step. Touched page by page on the first paint, a
+// fresh page faults in some thousand times, which costs more than drawing it. Large pages
+// where the system offers them; the ordinary allocation when it refuses.
+QImage blankPage(int width, int height) {
+    constexpr size_t huge = size_t(2) << 20;
+    const size_t bytes = size_t(width) * 4 * size_t(height);
+    const size_t reserved = bytes + huge;
+    void* memory = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    auto* pixels = reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(memory) + huge - 1) & ~(huge - 1));
+    ::madvise(pixels, bytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(pixels, bytes, MADV_POPULATE_WRITE);
+#endif
+    struct Mapping {
+        void* start;
+        size_t length;
+    };
+    return QImage(pixels, width, height, width * 4, QImage::Format_ARGB32_Premultiplied,
+                  [](void* info) {
+                      const auto* mapping = static_cast<Mapping*>(info);
+                      ::munmap(mapping->start, mapping->length);
+                      delete mapping;
+                  },
+                  new Mapping{memory, reserved});
+}
+
 QByteArray render(const Value& object) {
     DiagramFields fields(object);
     const auto kind = fields.string("kind");
@@ -235,11 +266,11 @@ QByteArray render(const Value& object) {
         height = grooveCanvasHeight(fields.stringsOrEmpty("notes").size(), staffBars);
     }
 
-    batterlo::notation::ensureFonts();
-    QImage bitmap(kPageWidth, int(height), QImage::Format_ARGB32_Premultiplied);
+    // Faces register on first use, so a page loads only the fonts it draws with.
+    QImage bitmap = blankPage(kPageWidth, int(height));
     if (bitmap.isNull())
         throw Stop{QStringLiteral("Could not create the page")};
-    bitmap.fill(Qt::transparent);
+    // No clearing pass: the background below covers every pixel with an opaque colour.
     {
         QPainter painter(&bitmap);
         if (!painter.isActive())
@@ -272,10 +303,8 @@ QByteArray render(const Value& object) {
         drawFooter(page);
     }
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!bitmap.save(&buffer, "PNG"))
+    const QByteArray png = encodePng(bitmap);
+    if (png.isEmpty())
         throw Stop{QStringLiteral("Could not encode the PNG")};
     return png;
 }

@@ -3,11 +3,26 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdlib>
 
 namespace {
+
 // Standard error carries exactly one line on failure: our own message, never Qt's chatter.
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// The page draws only with the faces bundled in the drum library, which register
+// themselves on first use. An empty font configuration, made current before Qt starts,
+// spares every run the reading of the system's font configuration and caches.
+void useBundledFontsOnly() {
+    FcConfig* empty = FcConfigCreate();
+    if (!empty)
+        return;
+    FcConfigSetCurrent(empty);
+    FcConfigDestroy(empty); // the current configuration keeps its own reference
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -17,8 +32,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         args.push_back(QFile::decodeName(argv[i]));
 
-    // Drawing needs fonts but never a window system.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Drawing needs fonts but no window system and no event loop: the smallest platform
+    // with its font database, and the plain event dispatcher instead of GLib's.
+    ::setenv("QT_QPA_PLATFORM", "minimal:enable_fonts", 1);
+    ::setenv("QT_NO_GLIB", "1", 1);
+    useBundledFontsOnly();
     qInstallMessageHandler(quiet);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);

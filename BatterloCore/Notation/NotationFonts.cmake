@@ -1,9 +1,9 @@
 # The notation and diagram drawings carry their own fonts, so a picture comes out the same
-# on every machine: DejaVu Sans and DejaVu Sans Mono from Debian's fonts-dejavu-core are
-# copied into the build and compiled into the library as a Qt resource.
+# on every machine: DejaVu Sans (book and bold) and DejaVu Sans Mono from Debian's
+# fonts-dejavu-core are copied into the build and compiled into the library as a Qt resource.
 set(_font_dir /usr/share/fonts/truetype/dejavu)
 set(_out ${CMAKE_CURRENT_BINARY_DIR}/notation_fonts)
-foreach(_font DejaVuSans.ttf DejaVuSansMono.ttf)
+foreach(_font DejaVuSans.ttf DejaVuSansMono.ttf DejaVuSans-Bold.ttf)
   if(NOT EXISTS ${_font_dir}/${_font})
     message(FATAL_ERROR "${_font_dir}/${_font} is missing: install fonts-dejavu-core (scripts/install-deps)")
   endif()
@@ -14,8 +14,11 @@ file(WRITE ${_out}/notation_fonts.qrc.in
   <qresource prefix=\"/batterlo/fonts\">
     <file>DejaVuSans.ttf</file>
     <file>DejaVuSansMono.ttf</file>
+    <file>DejaVuSans-Bold.ttf</file>
   </qresource>
 </RCC>
 ")
 configure_file(${_out}/notation_fonts.qrc.in ${_out}/notation_fonts.qrc COPYONLY)
+# Stored uncompressed: the font database then reads the faces in place.
+set_source_files_properties(${_out}/notation_fonts.qrc PROPERTIES AUTORCC_OPTIONS "--no-compress")
 target_sources(batterlo PRIVATE ${_out}/notation_fonts.qrc)

@@ -2,62 +2,85 @@
 
 #include <QFontDatabase>
 #include <QPaintDevice>
+#include <QResource>
 #include <QStringList>
 
+#include <array>
 #include <mutex>
 
 static void initNotationFontResource() { Q_INIT_RESOURCE(notation_fonts); }
 
 namespace batterlo::notation {
 
+namespace notationfonts {
 namespace {
-struct Families {
-    QString sans = QStringLiteral("DejaVu Sans");
-    QString mono = QStringLiteral("DejaVu Sans Mono");
+
+struct Bundled {
+    const char* resource;
+    QString family; // the name to ask for; the registered name replaces it
+    std::once_flag once;
     bool loaded = false;
 };
 
-Families& families() {
-    static Families f;
-    return f;
+std::array<Bundled, 3>& bundled() {
+    static std::array<Bundled, 3> faces{{
+        {":/batterlo/fonts/DejaVuSans.ttf", QStringLiteral("DejaVu Sans"), {}, false},
+        {":/batterlo/fonts/DejaVuSansMono.ttf", QStringLiteral("DejaVu Sans Mono"), {}, false},
+        {":/batterlo/fonts/DejaVuSans-Bold.ttf", QStringLiteral("DejaVu Sans"), {}, false},
+    }};
+    return faces;
 }
 
-QString load(const QString& resource, const QString& fallback, bool& ok) {
-    const int id = QFontDatabase::addApplicationFont(resource);
-    if (id < 0) {
-        ok = false;
-        return fallback;
+Bundled& of(Face face) {
+    switch (face) {
+    case Face::sans: return bundled()[0];
+    case Face::mono: return bundled()[1];
+    case Face::sansBold: return bundled()[2];
     }
-    const QStringList names = QFontDatabase::applicationFontFamilies(id);
-    if (names.isEmpty()) {
-        ok = false;
-        return fallback;
-    }
-    return names.first();
+    return bundled()[0];
 }
+
+// Registers one face, once. The font files are stored uncompressed in the binary, so the
+// font database reads them in place: no decompression, no copy, only the tables used.
+Bundled& registered(Face face) {
+    // The bold face shares the book face's family name; with the book face always there,
+    // asking for the medium weight can never land on bold.
+    if (face == Face::sansBold)
+        registered(Face::sans);
+    Bundled& b = of(face);
+    std::call_once(b.once, [&b] {
+        initNotationFontResource();
+        const QResource resource(QString::fromLatin1(b.resource));
+        if (!resource.isValid())
+            return;
+        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+                                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                                              qsizetype(resource.size()))
+                                    : resource.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(data);
+        const QStringList names = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+        if (names.isEmpty())
+            return;
+        b.family = names.first();
+        b.loaded = true;
+    });
+    return b;
+}
+
 } // namespace
+} // namespace notationfonts
 
 bool ensureFonts() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        initNotationFontResource();
-        Families& f = families();
-        bool ok = true;
-        f.sans = load(QStringLiteral(":/batterlo/fonts/DejaVuSans.ttf"), f.sans, ok);
-        f.mono = load(QStringLiteral(":/batterlo/fonts/DejaVuSansMono.ttf"), f.mono, ok);
-        f.loaded = ok;
-    });
-    return families().loaded;
+    const bool sans = notationfonts::registered(Face::sans).loaded;
+    const bool mono = notationfonts::registered(Face::mono).loaded;
+    return sans && mono;
 }
 
-QString familyName(Face face) {
-    ensureFonts();
-    return face == Face::sans ? families().sans : families().mono;
-}
+QString familyName(Face face) { return notationfonts::registered(face).family; }
 
 QFont font(Face face, double pixels, const QPaintDevice* device) {
     QFont f(familyName(face));
-    f.setWeight(QFont::Medium);
+    f.setWeight(face == Face::sansBold ? QFont::Bold : QFont::Medium);
     f.setStyleHint(face == Face::mono ? QFont::Monospace : QFont::SansSerif);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);

@@ -114,6 +114,22 @@ TEST(Files, AtomicWriteKeepsPrivateModes) {
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left behind
 }
 
+TEST(Files, NewFileNeverReplacesWhatIsThere) {
+    QTemporaryDir tmp;
+    const QString file = tmp.path() + QStringLiteral("/export.pdf");
+    common::files::writeNew(file, "first");
+    EXPECT_EQ(common::files::readRegularFile(file, 10).bytes, QByteArray("first"));
+    EXPECT_THROW(common::files::writeNew(file, "second"), common::files::FileExists);
+    EXPECT_EQ(common::files::readRegularFile(file, 10).bytes, QByteArray("first"));
+    // Not even a dangling link is replaced.
+    const QString link = tmp.path() + QStringLiteral("/link.pdf");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(link).constData()), 0);
+    EXPECT_THROW(common::files::writeNew(link, "third"), common::files::FileExists);
+    EXPECT_FALSE(QFile::exists(tmp.path() + QStringLiteral("/nowhere")));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("export.pdf"), QStringLiteral("link.pdf")})); // no temporary left
+}
+
 TEST(Files, OutsideFileChecks) {
     QTemporaryDir tmp;
     const QString file = tmp.path() + QStringLiteral("/in.bin");
