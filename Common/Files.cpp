@@ -84,6 +84,11 @@ int sysRename(const QString& from, const QString& to) {
     return ::rename(native(from).constData(), native(to).constData());
 }
 
+int sysLink(const QString& from, const QString& to) {
+    FILES_INJECT(FileCall::link, to)
+    return ::link(native(from).constData(), native(to).constData());
+}
+
 int sysMkdir(const QString& path) {
     FILES_INJECT(FileCall::mkdir, path)
     return ::mkdir(native(path).constData(), 0700);
@@ -364,6 +369,30 @@ void writeScratch(const QString& path, const QByteArray& bytes) {
         ::unlink(native(path).constData());
         throwPlatformError(error);
     }
+}
+
+void linkAtomically(const QString& source, const QString& dest, FolderSync sync) {
+    OpenedFile in = openRegularFile(source);
+    if (!in.isOpen())
+        throw FileError(in.failureText(), in.errorCode());
+    // Costs nothing for a file we wrote ourselves; one put there by hand may not be on disk yet.
+    if (sysFsync(in.descriptor(), source) != 0)
+        throwPlatformError(errno);
+    const QString temp = temporaryBeside(dest);
+    if (sysLink(source, temp) != 0) {
+        const int error = errno;
+        if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK)
+            return copyAtomically(source, dest, sync);
+        throwPlatformError(error);
+    }
+    if (sysRename(temp, dest) != 0) {
+        const int error = errno;
+        ::unlink(native(temp).constData());
+        throwPlatformError(error);
+    }
+    // A rename between two names of one file does nothing and leaves the temporary.
+    ::unlink(native(temp).constData());
+    finishRename(dest, sync);
 }
 
 bool isLeftoverTemporary(const QString& name) {

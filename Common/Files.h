@@ -41,7 +41,7 @@ private:
 
 // ---- the test seam ----
 
-enum class FileCall { status, open, write, fsync, rename, mkdir, unlink, list };
+enum class FileCall { status, open, write, fsync, rename, mkdir, unlink, list, link };
 
 // While one is alive, every system call of this layer first asks `decide` with the call and
 // the path it acts on (the destination of a rename or link, the file a write goes to).
@@ -133,6 +133,12 @@ void writeScratch(const QString& path, const QByteArray& bytes);
 
 // Whether name is a temporary left by writeAtomically (".<name>.<32 hex digits>.tmp").
 bool isLeftoverTemporary(const QString& name);
+
+// Replaces dest atomically with a second name (a hard link) for source, a regular file
+// (never a link), made durable first: for a file written with writeAtomically that costs
+// nothing, so a backup of it needs no copy. Where the file system has no hard links,
+// copies as copyAtomically does.
+void linkAtomically(const QString& source, const QString& dest, FolderSync sync = FolderSync::now);
 
 // ---- reading ----
 

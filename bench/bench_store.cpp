@@ -97,14 +97,26 @@ void BM_SaveToPlainRatio(benchmark::State& state) {
     state.counters["ratio"] = verified / plain;
 }
 
+// The time shown is the save alone; plainMs is a plain atomic write of the same bytes in the
+// same run, for telling a slow disk from a slow save on a busy machine.
 void BM_SmallDocumentSave(benchmark::State& state) {
     QTemporaryDir dir;
-    ZaveStoreCore store(dir.path());
+    ZaveStoreCore store(dir.path() + QStringLiteral("/store"));
     store.load();
-    ZaveDocument doc = documentOfSize(512 * 1024);
+    const ZaveDocument doc = documentOfSize(512 * 1024);
+    const QByteArray bytes = doc.encoded();
+    double plain = 0;
     quint64 revision = 1;
-    for (auto _ : state)
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         store.save(doc, revision++);
+        const auto t1 = std::chrono::steady_clock::now();
+        common::files::writeAtomically(dir.path() + QStringLiteral("/plain.json"), bytes);
+        const auto t2 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        plain += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["plainMs"] = 1000 * plain / double(state.iterations());
 }
 
 // A 32 MiB file whose one member is nothing but opening brackets is refused at the nesting
@@ -126,7 +138,7 @@ BENCHMARK(BM_PlainAtomicWrite)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_VerifiedSave)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveToPlainRatio)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SmallDocumentSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallDocumentSave)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_RefuseDeepNesting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

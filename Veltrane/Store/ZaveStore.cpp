@@ -279,7 +279,9 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
             // file this store last wrote or loaded and checked is known to.
             if (!(m_knownGood && existing->isPlainFile() && existing->sameFileAs(*m_knownGood)))
                 (void)decode(current);
-            files::copyAtomically(current, previous, files::FolderSync::byCaller);
+            // The backup is the current file itself under a second name: nothing writes
+            // into it from here on, and copying it would cost as much as the save.
+            files::linkAtomically(current, previous, files::FolderSync::byCaller);
         }
         // Both renames are made durable by one folder fsync: whichever of them a power cut
         // keeps, each file is a whole document.
@@ -647,7 +649,7 @@ ZaveCaptureTicket ZaveStoreCore::prepareCapture(ZaveRecordingPurpose purpose, co
 QString ZaveStoreCore::captureAudioURL(const QUuid& captureID) const {
     const QString base = root();
     const QString name = common::uuids::lower(captureID) + QStringLiteral(".caf");
-    for (const QString folder : {QStringLiteral("Assets"), QStringLiteral("Captures")}) {
+    for (const QString& folder : {QStringLiteral("Assets"), QStringLiteral("Captures")}) {
         const QString candidate = base + QLatin1Char('/') + folder + QLatin1Char('/') + name;
         try {
             const auto st = storeEntry(candidate);

@@ -176,6 +176,41 @@ TEST_F(FilesTest, AnAtomicCopyIsIndependentOfItsSource) {
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
+TEST_F(FilesTest, ABackupByLinkIsTheSourceUnderASecondName) {
+    auto inode = [&](const char* rel) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(at(QString::fromUtf8(rel))).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    struct Case {
+        const char* what;
+        FileCall call;
+        const char* path;
+        int error;
+        QString outcome;
+        bool sameFile;
+    } cases[] = {
+        {"linked", FileCall::link, ".tmp", 0, QStringLiteral("ok"), true},
+        {"no hard links here: copied", FileCall::link, ".tmp", EPERM, QStringLiteral("ok"), false},
+        {"link fails", FileCall::link, ".tmp", EIO, qt_error_string(EIO), false},
+        {"rename fails", FileCall::rename, "/previous", EIO, qt_error_string(EIO), false},
+        {"source cannot be synced", FileCall::fsync, "/current", EIO, qt_error_string(EIO), false},
+    };
+    for (const auto& c : cases) {
+        files::writeAtomically(at("current"), "saved");
+        files::writeAtomically(at("previous"), "older");
+        {
+            auto fault = failing(c.call, QString::fromUtf8(c.path), c.error);
+            EXPECT_EQ(fileOutcome([&] { files::linkAtomically(at("current"), at("previous")); }), c.outcome) << c.what;
+        }
+        EXPECT_EQ(contents("previous"), c.outcome == QLatin1String("ok") ? "saved" : "older") << c.what;
+        EXPECT_EQ(inode("previous") == inode("current"), c.sameFile) << c.what;
+        EXPECT_EQ(contents("current"), "saved") << c.what;
+        EXPECT_TRUE(leftovers().isEmpty()) << c.what;
+    }
+    ASSERT_EQ(::symlink("current", QFile::encodeName(at("link")).constData()), 0);
+    EXPECT_EQ(fileOutcome([&] { files::linkAtomically(at("link"), at("previous")); }), "Not a regular file");
+}
+
 TEST(Files, LeftoverTemporaryNames) {
     const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
     for (const QString& yes : {".zave.json." + id + ".tmp", ".x." + id + ".tmp"})

@@ -145,7 +145,8 @@ TEST_F(CrashTest, KilledAtRandomMomentsWhileSaving) {
         EXPECT_TRUE(found == document(100) || found == document(200)) << "round " << round;
         std::optional<ZaveDocument> kept;
         ASSERT_NO_THROW(kept = backup()) << "round " << round;
-        if (kept)
+        if (kept) {
             EXPECT_TRUE(*kept == document(100) || *kept == document(200)) << "round " << round;
+        }
     }
 }

@@ -49,8 +49,9 @@ bool decodes(const cj::Value& json) {
     } catch (const common::DecodingError&) {
     }
     EXPECT_EQ(tree.has_value(), text.has_value());
-    if (tree && text)
+    if (tree && text) {
         EXPECT_TRUE(*tree == *text);
+    }
     return tree.has_value();
 }
 
