@@ -26,7 +26,8 @@ QCoro::Task<> idlePause(QPointer<ZaveAudioEngine> engine, common::Clock& clock, 
 } // namespace audioengine
 
 ZaveAudioEngine::ZaveAudioEngine(platform::AudioSession* session, common::Clock& clock, QObject* parent)
-    : QObject(parent), m_session(session ? session : &platform::AudioSession::shared()), m_clock(clock) {
+    : QObject(parent), m_session(session ? session : &platform::AudioSession::shared()), m_clock(clock),
+      m_percussionFactory([](ZaveBuiltInDrumKit kit, double rate) { return ZavePercussionBank::make(kit, rate); }) {
     connect(m_session, &platform::AudioSession::outputProblemChanged, this, &ZaveAudioEngine::outputProblemChanged);
 }
 
@@ -137,7 +138,7 @@ ZaveAudioEngine::Graph& ZaveAudioEngine::ensureGraph() {
         const auto kit = m_composition.builtInDrumKit.value_or(builtinkits::fallback);
         // The new graph already holds the warm kit's sounds.
         if (kit != ZaveBuiltInDrumKit::warm && m_percussionFactory)
-            m_graph->percussion = m_percussionFactory(kit, rate).values;
+            m_graph->installPercussion(m_percussionFactory(kit, rate));
         setPreparedDrumKit(kit);
     }
 

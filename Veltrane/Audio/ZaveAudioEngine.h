@@ -132,6 +132,8 @@ public:
     void setTeacherRecordingQuery(TeacherRecordingQuery query) { m_teacherRecording = std::move(query); }
     using AppCaptureFactory = std::function<std::shared_ptr<ZaveAppAudioSink>(const QString& url, const audio::AudioFormat& format)>;
     void setAppCaptureFactory(AppCaptureFactory factory) { m_appCaptureFactory = std::move(factory); }
+    // How a built-in kit's percussion bank is rendered: the synthesised and sampled voices
+    // unless replaced.
     void setPercussionFactory(ZaveAudioGraph::PercussionFactory factory) { m_percussionFactory = std::move(factory); }
 
     platform::AudioSession& session() { return *m_session; }

@@ -4,6 +4,8 @@
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZavePCMVoices.h"
+#include "Veltrane/Audio/ZaveWoodKit.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Platform/NullAudioDevice.h"
@@ -205,6 +207,37 @@ TEST_F(EngineFixture, ANewRateRebuildsTheGraphKeepingTheMixer) {
     EXPECT_FLOAT_EQ(g.progression.mixer->outputVolume(), 0.0f);
     EXPECT_NEAR(g.drums.tone->band(0).frequency(), 2000.0f, 0.01f);
     EXPECT_FALSE(g.strum.tone->band(1).bypass());
+}
+
+TEST_F(EngineFixture, BuildsTheChosenKitsPercussionWithItsSampleKit) {
+    // Without a factory of its own the engine renders the real voices.
+    ZaveComposition composition;
+    composition.builtInDrumKit = ZaveBuiltInDrumKit::wood;
+    engine->setComposition(composition);
+    auto& g = engine->ensureGraph();
+    EXPECT_EQ(engine->preparedDrumKit(), ZaveBuiltInDrumKit::wood);
+    ASSERT_EQ(g.percussion.size(), 11u);
+    const auto format = *audio::AudioFormat::standard(g.sampleRate(), 1);
+    const auto kick = g.percussion.at(ZavePercussionVoice::kick).at(1.18);
+    const auto expected = ZaveWoodKit::buffer(ZavePercussionVoice::kick, 1.18, format);
+    ASSERT_EQ(kick->frameLength(), expected->frameLength());
+    EXPECT_TRUE(std::equal(kick->channel(0), kick->channel(0) + kick->frameLength(), expected->channel(0)));
+    EXPECT_EQ(g.builtInSampleKit, ZaveWoodKit::prepared());
+
+    // Another kit at another rate: its synthesised sounds, and no sample kit.
+    g.engine->stop();
+    session->setActive(false);
+    backend->rate = 44100;
+    composition.builtInDrumKit = ZaveBuiltInDrumKit::dry;
+    engine->setComposition(composition);
+    auto& rebuilt = engine->ensureGraph();
+    EXPECT_EQ(rebuilt.builtInSampleKit, nullptr);
+    const auto snare = rebuilt.percussion.at(ZavePercussionVoice::snare).at(0.55);
+    EXPECT_EQ(snare->format().sampleRate, 44100);
+    EXPECT_EQ(snare->frameLength(),
+              ZavePCMVoices::percussion(ZavePercussionVoice::snare, 0.55, *audio::AudioFormat::standard(44100, 1),
+                                        ZaveBuiltInDrumKit::dry)
+                  ->frameLength());
 }
 
 TEST_F(EngineFixture, PausesWhenIdleAndGivesTheSessionBack) {
