@@ -71,7 +71,7 @@ ZaveAudioGraph::ZaveAudioGraph(double sampleRate, platform::AudioSession* sessio
     output->setOutputVolume(0.89f);
 
     if (percussion)
-        installPercussion(percussion(ZaveBuiltInDrumKit::warm, sampleRate));
+        installPercussion(percussion(ZaveBuiltInDrumKit::warm, sampleRate, {}));
 }
 
 void ZaveAudioGraph::installPercussion(PercussionBank bank) {

@@ -60,8 +60,9 @@ public:
     using PercussionTable = ZavePercussionTable;
     // The rendered sounds of one built-in kit, with the wood kit's samples when it is that kit.
     using PercussionBank = ZavePercussionBank;
-    // Renders a built-in kit's bank at a rate; throws on failure.
-    using PercussionFactory = std::function<PercussionBank(ZaveBuiltInDrumKit kit, double sampleRate)>;
+    // Renders a built-in kit's bank at a rate, checking the token as it goes; throws on failure.
+    using PercussionFactory =
+        std::function<PercussionBank(ZaveBuiltInDrumKit kit, double sampleRate, const ZaveCancelToken& cancel)>;
 
     // The mixer layer kinds the graph plays, in channel order.
     static constexpr std::array<VTLayerKind, 6> supportedKinds{VTLayerKind::drums,       VTLayerKind::click,

@@ -17,18 +17,21 @@ void ZavePercussionPreparation::cancel() {
 }
 
 QCoro::Task<std::optional<ZavePercussionBank>> ZavePercussionPreparation::prepare(ZaveBuiltInDrumKit kit,
-                                                                                   double sampleRate) {
+                                                                                   double sampleRate, Builder build) {
+    if (!build)
+        build = [](ZaveBuiltInDrumKit k, double rate, const ZaveCancelToken& cancel) {
+            return ZavePercussionBank::make(k, rate, cancel);
+        };
     cancel();
     const quint64 request = m_request;
     const ZaveCancelToken token;
     m_cancel = token;
     const QPointer<ZavePercussionPreparation> self(this);
+    auto work = [kit, sampleRate, token, build = std::move(build)] { return build(kit, sampleRate, token); };
     std::optional<ZavePercussionBank> bank;
     std::exception_ptr failure;
     try {
-        bank = co_await common::runOn(&m_pool, [kit, sampleRate, token] {
-            return ZavePercussionBank::make(kit, sampleRate, token);
-        });
+        bank = co_await common::runOn(&m_pool, std::move(work));
     } catch (const common::CancellationError&) {
         co_return std::nullopt;
     } catch (...) {

@@ -10,17 +10,22 @@
 #include <QThreadPool>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class ZavePercussionPreparation : public QObject {
     Q_OBJECT
 public:
+    // Renders a kit's bank at a rate, checking the token as it goes.
+    using Builder = std::function<ZavePercussionBank(ZaveBuiltInDrumKit kit, double sampleRate, const ZaveCancelToken&)>;
+
     explicit ZavePercussionPreparation(QObject* parent = nullptr);
     ~ZavePercussionPreparation() override;
 
-    // The bank, or none when a newer request or cancel() overtook this one. A failure
-    // other than cancellation is thrown.
-    QCoro::Task<std::optional<ZavePercussionBank>> prepare(ZaveBuiltInDrumKit kit, double sampleRate);
+    // The bank (by `build`, ZavePercussionBank::make when none), or none when a newer request
+    // or cancel() overtook this one. A failure other than cancellation is thrown.
+    QCoro::Task<std::optional<ZavePercussionBank>> prepare(ZaveBuiltInDrumKit kit, double sampleRate,
+                                                           Builder build = {});
     void cancel();
 
     quint64 currentRequest() const { return m_request; }
