@@ -3,6 +3,7 @@
 #include "BatterloCore/Audio/BuiltinKits.h"
 #include "BatterloCore/Audio/NativeShape.h"
 #include "Common/Files.h"
+#include "Veltrane/Drums/DrumBoundary.h"
 #include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/internal/VoiceShaping.h"
 
@@ -74,7 +75,8 @@ std::shared_ptr<const ZaveDecodedKit> prepared() {
     static std::variant<std::shared_ptr<const ZaveDecodedKit>, std::exception_ptr> result;
     std::call_once(once, [] {
         try {
-            result = std::make_shared<const ZaveDecodedKit>(decode(batterlo::BuiltinKits::make(QStringLiteral("wood"))));
+            const QString libraryID = *libraryKitID(ZaveBuiltInDrumKit::wood);
+            result = std::make_shared<const ZaveDecodedKit>(decode(batterlo::BuiltinKits::make(libraryID)));
         } catch (...) {
             result = std::current_exception();
         }
