@@ -1,6 +1,7 @@
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 
 #include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZavePercussionPreparation.h"
 #include "Veltrane/Platform/AudioSession.h"
 
 #include <QPointer>
@@ -26,7 +27,11 @@ QCoro::Task<> idlePause(QPointer<ZaveAudioEngine> engine, common::Clock& clock, 
 } // namespace audioengine
 
 ZaveAudioEngine::ZaveAudioEngine(platform::AudioSession* session, common::Clock& clock, QObject* parent)
-    : QObject(parent), m_session(session ? session : &platform::AudioSession::shared()), m_clock(clock) {
+    : QObject(parent), m_session(session ? session : &platform::AudioSession::shared()), m_clock(clock),
+      m_percussionFactory([](ZaveBuiltInDrumKit kit, double rate, const ZaveCancelToken& cancel) {
+          return ZavePercussionBank::make(kit, rate, cancel);
+      }),
+      m_percussionPreparation(new ZavePercussionPreparation(this)) {
     connect(m_session, &platform::AudioSession::outputProblemChanged, this, &ZaveAudioEngine::outputProblemChanged);
 }
 
@@ -129,6 +134,7 @@ ZaveAudioEngine::Graph& ZaveAudioEngine::ensureGraph() {
     if (!m_graph || m_graph->sampleRate() != rate) {
         dropScheduler();
         auto graph = std::make_unique<Graph>(rate, m_session, m_percussionFactory);
+        ++m_graphGeneration;
         if (m_graph && m_appCaptureInstalled) {
             m_graph->engine->removeTap(*m_graph->output);
             m_appCaptureInstalled = false;
@@ -137,7 +143,7 @@ ZaveAudioEngine::Graph& ZaveAudioEngine::ensureGraph() {
         const auto kit = m_composition.builtInDrumKit.value_or(builtinkits::fallback);
         // The new graph already holds the warm kit's sounds.
         if (kit != ZaveBuiltInDrumKit::warm && m_percussionFactory)
-            m_graph->percussion = m_percussionFactory(kit, rate).values;
+            m_graph->installPercussion(m_percussionFactory(kit, rate, {}));
         setPreparedDrumKit(kit);
     }
 
@@ -158,8 +164,57 @@ void ZaveAudioEngine::setMixer(const VTMixer& mixer) {
 }
 
 void ZaveAudioEngine::setComposition(const ZaveComposition& composition) {
+    const auto kit = composition.builtInDrumKit.value_or(builtinkits::fallback);
+    const bool kitChanged = kit != m_composition.builtInDrumKit.value_or(builtinkits::fallback);
     m_composition = composition;
+    if (kitChanged)
+        prepareLivePercussion(kit);
     applyMixer();
+}
+
+void ZaveAudioEngine::prepareLivePercussion(ZaveBuiltInDrumKit kit) {
+    const quint64 request = ++m_percussionRequest;
+    if (!m_graph) {
+        // The next graph renders the composition's kit itself.
+        m_percussionPreparation->cancel();
+        m_preparingPercussion = false;
+        return;
+    }
+    m_preparingPercussion = true;
+    awaitLivePercussion(request, m_graphGeneration, kit, m_graph->sampleRate());
+}
+
+QCoro::Task<> ZaveAudioEngine::awaitLivePercussion(quint64 request, quint64 graphGeneration, ZaveBuiltInDrumKit kit,
+                                                   double sampleRate) {
+    const QPointer<ZaveAudioEngine> self(this);
+    std::optional<PercussionBank> bank;
+    std::optional<QString> failure;
+    try {
+        bank = co_await m_percussionPreparation->prepare(kit, sampleRate, m_percussionFactory);
+    } catch (const common::UserFacingError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (self) // the engine may have gone meanwhile
+        finishLivePercussion(request, graphGeneration, kit, std::move(bank), std::move(failure));
+}
+
+void ZaveAudioEngine::finishLivePercussion(quint64 request, quint64 graphGeneration, ZaveBuiltInDrumKit kit,
+                                           std::optional<PercussionBank> bank, std::optional<QString> failure) {
+    if (request != m_percussionRequest)
+        return; // a newer choice is under way
+    m_preparingPercussion = false;
+    if (failure) {
+        // The sounds installed before stay in use.
+        setMessage(QString::fromUtf8("Kit unavailable · ") + *failure);
+        return;
+    }
+    if (!bank || !m_graph || graphGeneration != m_graphGeneration ||
+        m_composition.builtInDrumKit.value_or(builtinkits::fallback) != kit)
+        return;
+    m_graph->installPercussion(std::move(*bank));
+    setPreparedDrumKit(kit);
 }
 
 bool ZaveAudioEngine::holdsGraph() const {

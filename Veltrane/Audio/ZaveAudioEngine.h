@@ -20,6 +20,7 @@
 #include <QString>
 #include <QUuid>
 #include <QVariant>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@
 namespace platform {
 class AudioSession;
 }
+
+class ZavePercussionPreparation;
 
 class ZaveAudioEngine : public QObject {
     Q_OBJECT
@@ -118,7 +121,11 @@ public:
     const VTMixer& mixer() const { return m_mixer; }
     void setMixer(const VTMixer& mixer);
     const ZaveComposition& composition() const { return m_composition; }
+    // A change of built-in kit renders that kit's sounds off the main thread and installs them
+    // when they are ready (only the newest choice, only into the same graph).
     void setComposition(const ZaveComposition& composition);
+    // True from a kit change until its sounds are installed, dropped or have failed.
+    bool isPreparingPercussion() const { return m_preparingPercussion; }
     bool microphoneActive() const { return m_microphoneActive; }
     void setMicrophoneActive(bool active) { m_microphoneActive = active; }
     // Open keyboard views and held notes keep the graph from pausing.
@@ -132,6 +139,8 @@ public:
     void setTeacherRecordingQuery(TeacherRecordingQuery query) { m_teacherRecording = std::move(query); }
     using AppCaptureFactory = std::function<std::shared_ptr<ZaveAppAudioSink>(const QString& url, const audio::AudioFormat& format)>;
     void setAppCaptureFactory(AppCaptureFactory factory) { m_appCaptureFactory = std::move(factory); }
+    // How a built-in kit's percussion bank is rendered: the synthesised and sampled voices
+    // unless replaced.
     void setPercussionFactory(ZaveAudioGraph::PercussionFactory factory) { m_percussionFactory = std::move(factory); }
 
     platform::AudioSession& session() { return *m_session; }
@@ -165,6 +174,11 @@ private:
     void finishIdlePause(quint64 request);
     void deactivateSession();
     void dropScheduler();
+    void prepareLivePercussion(ZaveBuiltInDrumKit kit);
+    QCoro::Task<> awaitLivePercussion(quint64 request, quint64 graphGeneration, ZaveBuiltInDrumKit kit,
+                                      double sampleRate);
+    void finishLivePercussion(quint64 request, quint64 graphGeneration, ZaveBuiltInDrumKit kit,
+                              std::optional<PercussionBank> bank, std::optional<QString> failure);
 
     platform::AudioSession* m_session;
     common::Clock& m_clock;
@@ -197,4 +211,8 @@ private:
     TeacherRecordingQuery m_teacherRecording;
     AppCaptureFactory m_appCaptureFactory;
     ZaveAudioGraph::PercussionFactory m_percussionFactory;
+    ZavePercussionPreparation* m_percussionPreparation = nullptr; // a child
+    quint64 m_percussionRequest = 0;
+    quint64 m_graphGeneration = 0; // a new graph takes no sounds prepared for an older one
+    bool m_preparingPercussion = false;
 };

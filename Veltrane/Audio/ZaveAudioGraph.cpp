@@ -71,7 +71,12 @@ ZaveAudioGraph::ZaveAudioGraph(double sampleRate, platform::AudioSession* sessio
     output->setOutputVolume(0.89f);
 
     if (percussion)
-        this->percussion = percussion(ZaveBuiltInDrumKit::warm, sampleRate).values;
+        installPercussion(percussion(ZaveBuiltInDrumKit::warm, sampleRate, {}));
+}
+
+void ZaveAudioGraph::installPercussion(PercussionBank bank) {
+    percussion = std::move(bank.values);
+    builtInSampleKit = std::move(bank.builtInSampleKit);
 }
 
 ZaveAudioGraph::~ZaveAudioGraph() {

@@ -18,6 +18,9 @@
 #include "Veltrane/Audio/AudioBuffer.h"
 #include "Veltrane/Audio/AudioGraphEngine.h"
 #include "Veltrane/Audio/AudioNodes.h"
+#include "Veltrane/Audio/ZaveKitPCM.h"
+#include "Veltrane/Audio/ZavePCMVoices.h"
+#include "Veltrane/Audio/ZavePercussionBank.h"
 #include "Veltrane/Audio/ZavePercussionVoice.h"
 #include "Veltrane/Drums/ZaveBuiltInDrumKit.h"
 #include "Veltrane/Model/VTMixer.h"
@@ -51,20 +54,15 @@ public:
     };
 
     // A keyboard note's buffers: the attack, then (for sustained sounds) a loop.
-    struct KeyBuffers {
-        audio::SharedAudioBuffer attack;
-        audio::SharedAudioBuffer loop;
-    };
+    using KeyBuffers = ZavePCMVoices::KeyboardBuffers;
 
     // Percussion voice → loudness → mono buffer at the graph's rate.
-    using PercussionTable = std::map<ZavePercussionVoice, std::map<double, audio::SharedAudioBuffer>>;
-
-    // The rendered sounds of one built-in kit.
-    struct PercussionBank {
-        PercussionTable values;
-    };
-    // Renders a built-in kit's bank at a rate; throws on failure.
-    using PercussionFactory = std::function<PercussionBank(ZaveBuiltInDrumKit kit, double sampleRate)>;
+    using PercussionTable = ZavePercussionTable;
+    // The rendered sounds of one built-in kit, with the wood kit's samples when it is that kit.
+    using PercussionBank = ZavePercussionBank;
+    // Renders a built-in kit's bank at a rate, checking the token as it goes; throws on failure.
+    using PercussionFactory =
+        std::function<PercussionBank(ZaveBuiltInDrumKit kit, double sampleRate, const ZaveCancelToken& cancel)>;
 
     // The mixer layer kinds the graph plays, in channel order.
     static constexpr std::array<VTLayerKind, 6> supportedKinds{VTLayerKind::drums,       VTLayerKind::click,
@@ -101,9 +99,13 @@ public:
     std::array<audio::PlayerNode*, 8> auditionNodes{};
     std::array<KeyboardSlot, 16> keyboardSlots;
     PercussionTable percussion;
+    // The sample kit of the prepared built-in kit (only the wood kit has one).
+    std::shared_ptr<const ZaveDecodedKit> builtInSampleKit;
     std::map<int, KeyBuffers> keys;
 
     double sampleRate() const { return format.sampleRate; }
+    // Takes a bank's sounds and sample kit in place of the installed ones.
+    void installPercussion(PercussionBank bank);
     audio::MixerNode& mainMixer() { return engine->mainMixerNode(); }
     // The channel of a supported kind.
     Channel& channel(VTLayerKind kind);

@@ -126,8 +126,8 @@ QString gainKey(double gain) {
     return QString::fromLatin1(text, int(result.ptr - text));
 }
 
-ZavePCMBuffer pwaDrum(const std::optional<RecipeBank>& bank, ZavePercussionVoice voice, double gain,
-                      const ZaveAudioFormat& format, ZaveBuiltInDrumKit kit) {
+audio::SharedAudioBuffer pwaDrum(const std::optional<RecipeBank>& bank, ZavePercussionVoice voice, double gain,
+                                 const ZaveAudioFormat& format, ZaveBuiltInDrumKit kit) {
     const std::vector<Recipe>* layers = nullptr;
     if (bank) {
         if (auto k = bank->recipes.find(builtinkits::rawValue(kit)); k != bank->recipes.end())
@@ -141,15 +141,15 @@ ZavePCMBuffer pwaDrum(const std::optional<RecipeBank>& bank, ZavePercussionVoice
     return synthesize(*layers, format);
 }
 
-ZavePCMBuffer synthesize(const std::vector<Recipe>& layers, const ZaveAudioFormat& format) {
+audio::SharedAudioBuffer synthesize(const std::vector<Recipe>& layers, const ZaveAudioFormat& format) {
     const double rate = format.sampleRate;
     double total = 0;
     for (const auto& layer : layers)
         total = std::max(total, layerLength(layer));
     const double frames = std::ceil(total * rate);
-    ZavePCMBuffer buffer = zavepcm::make(format, std::isfinite(frames) ? std::max<qint64>(1, qint64(frames)) : -1);
-    std::vector<float>& out = buffer.channels[0];
-    const auto N = qint64(out.size());
+    const auto buffer = zavepcm::make(format, std::isfinite(frames) ? std::max<qint64>(1, qint64(frames)) : -1);
+    float* out = buffer->channel(0);
+    const qint64 N = buffer->frameLength();
 
     for (size_t m = 0; m < layers.size(); ++m) {
         const Recipe& layer = layers[m];
@@ -198,7 +198,7 @@ ZavePCMBuffer synthesize(const std::vector<Recipe>& layers, const ZaveAudioForma
                 x = section.process(x);
             const double a = start * std::pow(end / start, progress(t, envelope));
             const double g = std::min(double(n - 1 - i) / (0.001 * rate), 1.0);
-            out[size_t(i)] += float(x * a * g);
+            out[i] += float(x * a * g);
         }
     }
     return buffer;

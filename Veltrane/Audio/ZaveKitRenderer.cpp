@@ -56,7 +56,7 @@ void ZaveKitRenderer::enqueue(const std::vector<ZaveScheduledHit>& hits, const Z
 }
 
 void ZaveKitRenderer::start(const ZaveScheduledHit& hit, const std::shared_ptr<const ZaveDecodedKit>& kit,
-                            double sampleRate, const std::shared_ptr<const ZavePercussionValues>& fallback) {
+                            double sampleRate, const ZavePercussionTable& fallback) {
     const QString& role = percussionvoice::roleName(hit.voice);
     if (hit.voice == ZavePercussionVoice::hat)
         std::erase_if(m_voices, [](const Voice& v) { return v.voice == ZavePercussionVoice::openHat; });
@@ -72,22 +72,19 @@ void ZaveKitRenderer::start(const ZaveScheduledHit& hit, const std::shared_ptr<c
             return;
         }
     }
-    if (!fallback)
+    const auto levels = fallback.find(hit.voice);
+    if (levels == fallback.end())
         return;
-    const auto levels = fallback->find(hit.voice);
-    if (levels == fallback->end())
+    const auto found = levels->second.find(hit.gain);
+    if (found == levels->second.end() || !found->second)
         return;
-    const auto buffer = levels->second.find(hit.gain);
-    if (buffer == levels->second.end() || buffer->second.channels.empty())
-        return;
-    const std::vector<float>& samples = buffer->second.channels[0];
+    const audio::SharedAudioBuffer& buffer = found->second;
     // The bank is built at the output rate: one sample per frame.
-    m_voices.push_back(Voice{samples.data(), qint64(samples.size()), 1.0, hit.voice, 1.0f, 0,
-                             std::shared_ptr<const void>(fallback, &samples)});
+    m_voices.push_back(Voice{buffer->channel(0), qint64(buffer->frameLength()), 1.0, hit.voice, 1.0f, 0, buffer});
 }
 
 void ZaveKitRenderer::render(const std::shared_ptr<const ZaveDecodedKit>& kit, qint64 firstFrame, std::span<float> out,
-                             double sampleRate, const std::shared_ptr<const ZavePercussionValues>& fallback) {
+                             double sampleRate, const ZavePercussionTable& fallback) {
     size_t next = 0;
     for (size_t l = 0; l < out.size(); ++l) {
         const qint64 frame = firstFrame + qint64(l);
@@ -113,11 +110,11 @@ void ZaveKitRenderer::render(const std::shared_ptr<const ZaveDecodedKit>& kit, q
     m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(next));
 }
 
-ZavePCMBuffer ZaveKitRenderer::render(const std::shared_ptr<const ZaveDecodedKit>& kit, qint64 firstFrame,
-                                      quint32 frames, const ZaveAudioFormat& format,
-                                      const std::shared_ptr<const ZavePercussionValues>& fallback) {
-    ZavePCMBuffer buffer = zavepcm::make(format, frames);
-    render(kit, firstFrame, buffer.channels[0], format.sampleRate, fallback);
+audio::SharedAudioBuffer ZaveKitRenderer::render(const std::shared_ptr<const ZaveDecodedKit>& kit, qint64 firstFrame,
+                                                 quint32 frames, const ZaveAudioFormat& format,
+                                                 const ZavePercussionTable& fallback) {
+    const auto buffer = zavepcm::make(format, frames);
+    render(kit, firstFrame, std::span<float>(buffer->channel(0), buffer->frameLength()), format.sampleRate, fallback);
     return buffer;
 }
 

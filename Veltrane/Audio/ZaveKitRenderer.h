@@ -45,12 +45,13 @@ public:
     // then start (late ones at once) and every sounding voice is mixed in. A closed hat
     // silences the open hats. Throws ZaveAudioError "Kit playback exceeded the local voice
     // limit" when a hit would make more than 128 voices sound.
+    // The fallback buffers are at the output rate.
     void render(const std::shared_ptr<const ZaveDecodedKit>& kit, qint64 firstFrame, std::span<float> out,
-                double sampleRate, const std::shared_ptr<const ZavePercussionValues>& fallback);
+                double sampleRate, const ZavePercussionTable& fallback);
 
     // The same block in a new buffer of the format (channel 0 written).
-    ZavePCMBuffer render(const std::shared_ptr<const ZaveDecodedKit>& kit, qint64 firstFrame, quint32 frames,
-                         const ZaveAudioFormat& format, const std::shared_ptr<const ZavePercussionValues>& fallback);
+    audio::SharedAudioBuffer render(const std::shared_ptr<const ZaveDecodedKit>& kit, qint64 firstFrame, quint32 frames,
+                                    const ZaveAudioFormat& format, const ZavePercussionTable& fallback);
 
     // Forgets the sounding voices, the variant memory and the queued hits.
     void clear();
@@ -67,11 +68,11 @@ private:
         ZavePercussionVoice voice = ZavePercussionVoice::kick;
         float gain = 1;
         double position = 0;
-        std::shared_ptr<const void> owner; // keeps the kit or bank the samples belong to
+        std::shared_ptr<const void> owner; // keeps the kit or buffer the samples belong to
     };
 
     void start(const ZaveScheduledHit& hit, const std::shared_ptr<const ZaveDecodedKit>& kit, double sampleRate,
-               const std::shared_ptr<const ZavePercussionValues>& fallback);
+               const ZavePercussionTable& fallback);
     quint32 draw(quint32 bound);
 
     std::vector<Voice> m_voices;

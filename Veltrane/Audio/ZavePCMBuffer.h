@@ -1,31 +1,23 @@
 #pragma once
 
-// Audio buffers as the engine passes them around: non-interleaved 32-bit float channels at
-// one sample rate (the drum library's SourceAudio), made for a format.
+// The voices build their sounds straight into the graph's buffers, so whatever they make can
+// be scheduled on a player as it is.
 
-#include "BatterloCore/Audio/AudioFile.h"
+#include "Veltrane/Audio/AudioBuffer.h"
 
 #include <QtGlobal>
 
-#include <optional>
+#include <memory>
 
-using ZavePCMBuffer = batterlo::SourceAudio;
-
-// The standard format: non-interleaved 32-bit float.
-struct ZaveAudioFormat {
-    double sampleRate = 48000;
-    int channelCount = 1;
-
-    bool operator==(const ZaveAudioFormat&) const = default;
-
-    // None when the rate is not a positive finite number or the channel count is not 1 or 2.
-    static std::optional<ZaveAudioFormat> standard(double sampleRate, int channelCount = 1);
-};
+using ZaveAudioFormat = audio::AudioFormat;
 
 namespace zavepcm {
 
 // `frames` zeroed frames on every channel of the format; throws ZaveAudioError::buffer when
-// the format is unusable, the count is negative or beyond 32 bits, or memory runs out.
-ZavePCMBuffer make(const ZaveAudioFormat& format, qint64 frames);
+// the format is unusable, the count is not 1 … 2³² − 1, or memory runs out.
+std::shared_ptr<audio::AudioBuffer> make(const ZaveAudioFormat& format, qint64 frames);
+
+// The mono standard format at the rate; throws ZaveAudioError::buffer for an unusable rate.
+ZaveAudioFormat mono(double sampleRate);
 
 } // namespace zavepcm

@@ -23,7 +23,8 @@ double electricPianoWave(double theta, bool secondHarmonic) {
 
 } // namespace
 
-ZavePCMBuffer percussion(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format, ZaveBuiltInDrumKit kit) {
+audio::SharedAudioBuffer percussion(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format,
+                                    ZaveBuiltInDrumKit kit) {
     if (percussionvoice::isClick(voice))
         return click(voice, gain, format);
     if (kit == ZaveBuiltInDrumKit::wood)
@@ -31,24 +32,24 @@ ZavePCMBuffer percussion(ZavePercussionVoice voice, double gain, const ZaveAudio
     return pwaDrum(recipeBank(), voice, gain, format, kit);
 }
 
-ZavePCMBuffer click(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format) {
+audio::SharedAudioBuffer click(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format) {
     const double rate = format.sampleRate;
     const double count = std::trunc(rate * 0.035);
-    ZavePCMBuffer buffer = zavepcm::make(format, std::isfinite(count) ? qint64(count) : -1);
-    std::vector<float>& out = buffer.channels[0];
-    const auto n = qint64(out.size());
+    const auto buffer = zavepcm::make(format, std::isfinite(count) ? qint64(count) : -1);
+    float* out = buffer->channel(0);
+    const qint64 n = buffer->frameLength();
     const double frequency = voice == ZavePercussionVoice::accentedClick ? 1760 : 1174.66;
     for (qint64 i = 0; i < n; ++i) {
         const double t = double(i) / rate;
-        out[size_t(i)] = float(gain * std::min(t / 0.0015, 1.0) * 0.36 * std::exp(-135 * t) *
-                               std::sin(2 * kPi * frequency * t) * std::min(double(n - 1 - i) / (0.004 * rate), 1.0));
+        out[i] = float(gain * std::min(t / 0.0015, 1.0) * 0.36 * std::exp(-135 * t) * std::sin(2 * kPi * frequency * t) *
+                       std::min(double(n - 1 - i) / (0.004 * rate), 1.0));
     }
     return buffer;
 }
 
 KeyboardBuffers keyboard(int midi, const ZaveAudioFormat& format, ZaveKeyboardTone tone) {
     if (tone == ZaveKeyboardTone::warmPiano)
-        return {ZaveSampleBank::shared().buffer(midi, false, format, std::nullopt, 0.24), std::nullopt};
+        return {ZaveSampleBank::shared().buffer(midi, false, format, std::nullopt, 0.24), nullptr};
 
     const double rate = format.sampleRate;
     const double f = 440 * std::pow(2.0, (midi - 69) / 12.0);
@@ -57,24 +58,23 @@ KeyboardBuffers keyboard(int midi, const ZaveAudioFormat& format, ZaveKeyboardTo
     const double e = rate * 64 / double(loopLength);
     const bool secondHarmonic = 0.45 * rate > 2 * e;
 
-    ZavePCMBuffer loop = zavepcm::make(format, loopLength);
+    const auto loop = zavepcm::make(format, loopLength);
     for (qint64 i = 0; i < loopLength; ++i)
-        loop.channels[0][size_t(i)] =
-            float(electricPianoWave(2 * kPi * 64 * double(i) / double(loopLength), secondHarmonic));
+        loop->channel(0)[i] = float(electricPianoWave(2 * kPi * 64 * double(i) / double(loopLength), secondHarmonic));
 
     const qint64 loops = std::max<qint64>(1, qint64(std::ceil(2.4 * rate / double(loopLength))));
-    ZavePCMBuffer attack = zavepcm::make(format, loopLength * loops);
-    std::vector<float>& out = attack.channels[0];
-    for (size_t i = 0; i < out.size(); ++i) {
+    const auto attack = zavepcm::make(format, loopLength * loops);
+    float* out = attack->channel(0);
+    for (qint64 i = 0; i < qint64(attack->frameLength()); ++i) {
         const double t = double(i) / rate;
         const double x = t < 1.8 ? 0.0 : std::min(2 * (t - 1.8), 1.0);
         out[i] = float((1 - x) * 0.24 * keyboardtone::sample(ZaveKeyboardTone::electricPiano, e, t, rate) +
                        x * electricPianoWave(2 * kPi * e * t, secondHarmonic));
     }
-    return {std::move(attack), std::move(loop)};
+    return {attack, loop};
 }
 
-ZavePCMBuffer guitar(const ZaveKitPCM& recording, const ZaveAudioFormat& format) {
+audio::SharedAudioBuffer guitar(const ZaveKitPCM& recording, const ZaveAudioFormat& format) {
     const double rate = format.sampleRate;
     const double r = recording.sampleRate;
     const auto count = qint64(recording.samples.size());
@@ -82,11 +82,11 @@ ZavePCMBuffer guitar(const ZaveKitPCM& recording, const ZaveAudioFormat& format)
     if (!(frames >= 1) || frames > std::trunc(rate * 12))
         throw ZaveAudioError::buffer();
     const auto n = qint64(frames);
-    ZavePCMBuffer buffer = zavepcm::make(format, n);
-    std::vector<float>& out = buffer.channels[0];
+    const auto buffer = zavepcm::make(format, n);
+    float* out = buffer->channel(0);
     for (qint64 i = 0; i < n; ++i) {
         const double p = std::min(r * double(i) / rate, double(count - 1));
-        out[size_t(i)] = float(voiceshaping::fade(i, n, rate)) * voiceshaping::sampleAt(recording.samples, p);
+        out[i] = float(voiceshaping::fade(i, n, rate)) * voiceshaping::sampleAt(recording.samples, p);
     }
     return buffer;
 }

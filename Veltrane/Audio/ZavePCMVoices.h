@@ -66,21 +66,21 @@ QString gainKey(double gain);
 // voices by formula for every kit, the wood kit's drums cut from its samples, every other
 // kit's drums synthesised from the bundled recipes. Throws ZaveAudioError or the wood
 // kit's preparation error.
-ZavePCMBuffer percussion(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format, ZaveBuiltInDrumKit kit);
+audio::SharedAudioBuffer percussion(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format, ZaveBuiltInDrumKit kit);
 
 // The 35 ms metronome click (1174.66 Hz; 1760 Hz accented).
-ZavePCMBuffer click(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format);
+audio::SharedAudioBuffer click(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format);
 
 // A drum voice synthesised from the recipes of `bank` (the bundled bank in percussion()).
-ZavePCMBuffer pwaDrum(const std::optional<RecipeBank>& bank, ZavePercussionVoice voice, double gain,
+audio::SharedAudioBuffer pwaDrum(const std::optional<RecipeBank>& bank, ZavePercussionVoice voice, double gain,
                       const ZaveAudioFormat& format, ZaveBuiltInDrumKit kit);
 
 // The synthesis of one layer list: the layers summed, nothing normalised.
-ZavePCMBuffer synthesize(const std::vector<Recipe>& layers, const ZaveAudioFormat& format);
+audio::SharedAudioBuffer synthesize(const std::vector<Recipe>& layers, const ZaveAudioFormat& format);
 
 struct KeyboardBuffers {
-    ZavePCMBuffer attack;
-    std::optional<ZavePCMBuffer> loop; // electric piano only: repeats seamlessly after the attack
+    audio::SharedAudioBuffer attack;
+    audio::SharedAudioBuffer loop; // electric piano only (else none): repeats seamlessly after the attack
 };
 
 // The sound of one key: the warm piano is the sampled piano note (no loop); the electric
@@ -89,6 +89,6 @@ KeyboardBuffers keyboard(int midi, const ZaveAudioFormat& format, ZaveKeyboardTo
 
 // One of the student's recordings at the output rate, with a 6 ms rise and a 25 ms fall;
 // at most twelve seconds long.
-ZavePCMBuffer guitar(const ZaveKitPCM& recording, const ZaveAudioFormat& format);
+audio::SharedAudioBuffer guitar(const ZaveKitPCM& recording, const ZaveAudioFormat& format);
 
 } // namespace ZavePCMVoices

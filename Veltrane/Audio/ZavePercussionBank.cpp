@@ -1,23 +1,17 @@
 #include "Veltrane/Audio/ZavePercussionBank.h"
 
-#include "Common/Worker.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"
 #include "Veltrane/Audio/ZaveWoodKit.h"
 
-#include <QPointer>
-
 ZavePercussionBank ZavePercussionBank::make(ZaveBuiltInDrumKit kit, double sampleRate, const ZaveCancelToken& cancel) {
-    const auto format = ZaveAudioFormat::standard(sampleRate, 1);
-    if (!format)
-        throw ZaveAudioError::buffer();
-    auto values = std::make_shared<ZavePercussionValues>();
+    const ZaveAudioFormat format = zavepcm::mono(sampleRate);
+    ZavePercussionTable values;
     for (ZavePercussionVoice voice : percussionvoice::allCases) {
         cancel.check();
-        auto& levels = (*values)[voice];
+        auto& levels = values[voice];
         for (double gain : gains) {
             cancel.check();
-            levels.emplace(gain, ZavePCMVoices::percussion(voice, gain, *format, kit));
+            levels.emplace(gain, ZavePCMVoices::percussion(voice, gain, format, kit));
         }
     }
     ZavePercussionBank bank;
@@ -25,42 +19,4 @@ ZavePercussionBank ZavePercussionBank::make(ZaveBuiltInDrumKit kit, double sampl
     if (kit == ZaveBuiltInDrumKit::wood)
         bank.builtInSampleKit = ZaveWoodKit::prepared();
     return bank;
-}
-
-ZavePercussionPreparation::ZavePercussionPreparation(QObject* parent) : QObject(parent) {}
-
-ZavePercussionPreparation::~ZavePercussionPreparation() {
-    m_cancel.cancel();
-    m_pool.waitForDone();
-}
-
-void ZavePercussionPreparation::cancel() {
-    m_cancel.cancel();
-    ++m_request;
-}
-
-QCoro::Task<std::optional<ZavePercussionBank>> ZavePercussionPreparation::prepare(ZaveBuiltInDrumKit kit,
-                                                                                   double sampleRate) {
-    cancel();
-    const quint64 request = m_request;
-    const ZaveCancelToken token;
-    m_cancel = token;
-    const QPointer<ZavePercussionPreparation> self(this);
-    std::optional<ZavePercussionBank> bank;
-    std::exception_ptr failure;
-    try {
-        bank = co_await common::runOn(&m_pool, [kit, sampleRate, token] {
-            return ZavePercussionBank::make(kit, sampleRate, token);
-        });
-    } catch (const common::CancellationError&) {
-        co_return std::nullopt;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A request that was overtaken meanwhile hands back nothing, not even its failure.
-    if (!self || request != m_request)
-        co_return std::nullopt;
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return bank;
 }

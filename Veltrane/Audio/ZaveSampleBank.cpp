@@ -173,8 +173,8 @@ std::vector<int> ZaveSampleBank::cachedPianoNotes() {
     return {m_pianoOrder.begin(), m_pianoOrder.end()};
 }
 
-ZavePCMBuffer ZaveSampleBank::buffer(int midi, bool nylon, const ZaveAudioFormat& format, std::optional<double> duration,
-                                     double gain) {
+audio::SharedAudioBuffer ZaveSampleBank::buffer(int midi, bool nylon, const ZaveAudioFormat& format,
+                                                std::optional<double> duration, double gain) {
     const auto [root, pcm] = source(midi, nylon);
     const double rate = format.sampleRate;
     const auto count = qint64(pcm->samples.size());
@@ -183,14 +183,14 @@ ZavePCMBuffer ZaveSampleBank::buffer(int midi, bool nylon, const ZaveAudioFormat
     if (!(frames >= 1) || frames > std::trunc(rate * 60) || !std::isfinite(gain))
         throw ZaveAudioError::buffer();
     const auto n = qint64(frames);
-    ZavePCMBuffer buffer = zavepcm::make(format, n);
-    std::vector<float>& out = buffer.channels[0];
+    const auto buffer = zavepcm::make(format, n);
+    float* out = buffer->channel(0);
     const double loudness = nylon ? 1.0 : 2.2;
     for (qint64 i = 0; i < n; ++i) {
         const double p = step * double(i);
         if (p >= double(count))
             continue; // past the recording: silence
-        out[size_t(i)] = float(loudness * voiceshaping::fade(i, n, rate) * gain) * voiceshaping::sampleAt(pcm->samples, p);
+        out[i] = float(loudness * voiceshaping::fade(i, n, rate) * gain) * voiceshaping::sampleAt(pcm->samples, p);
     }
     return buffer;
 }

@@ -60,7 +60,7 @@ public:
     // The note at its pitch in the format: the whole transposed recording, or `duration`
     // seconds (silence past the recording's end), with a 6 ms rise and a 25 ms fall, times
     // the gain (and 2.2 for the piano). At most one minute.
-    ZavePCMBuffer buffer(int midi, bool nylon, const ZaveAudioFormat& format, std::optional<double> duration, double gain);
+    audio::SharedAudioBuffer buffer(int midi, bool nylon, const ZaveAudioFormat& format, std::optional<double> duration, double gain);
 
     // Piano notes in the cache, oldest insertion first.
     std::vector<int> cachedPianoNotes();

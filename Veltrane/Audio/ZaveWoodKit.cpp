@@ -3,6 +3,7 @@
 #include "BatterloCore/Audio/BuiltinKits.h"
 #include "BatterloCore/Audio/NativeShape.h"
 #include "Common/Files.h"
+#include "Veltrane/Drums/DrumBoundary.h"
 #include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/internal/VoiceShaping.h"
 
@@ -74,7 +75,8 @@ std::shared_ptr<const ZaveDecodedKit> prepared() {
     static std::variant<std::shared_ptr<const ZaveDecodedKit>, std::exception_ptr> result;
     std::call_once(once, [] {
         try {
-            result = std::make_shared<const ZaveDecodedKit>(decode(batterlo::BuiltinKits::make(QStringLiteral("wood"))));
+            const QString libraryID = *libraryKitID(ZaveBuiltInDrumKit::wood);
+            result = std::make_shared<const ZaveDecodedKit>(decode(batterlo::BuiltinKits::make(libraryID)));
         } catch (...) {
             result = std::current_exception();
         }
@@ -84,11 +86,12 @@ std::shared_ptr<const ZaveDecodedKit> prepared() {
     return std::get<0>(result);
 }
 
-ZavePCMBuffer buffer(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format) {
+audio::SharedAudioBuffer buffer(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format) {
     return buffer(*prepared(), voice, gain, format);
 }
 
-ZavePCMBuffer buffer(const ZaveDecodedKit& kit, ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format) {
+audio::SharedAudioBuffer buffer(const ZaveDecodedKit& kit, ZavePercussionVoice voice, double gain,
+                                const ZaveAudioFormat& format) {
     const auto role = kit.roles.find(percussionvoice::roleName(voice));
     if (role == kit.roles.end() || role->second.empty())
         throw ZaveAudioError::unavailable(QStringLiteral("The Wood Kit sample is missing"));
@@ -99,9 +102,9 @@ ZavePCMBuffer buffer(const ZaveDecodedKit& kit, ZavePercussionVoice voice, doubl
     if (count == 0)
         throw ZaveAudioError::buffer();
     const double frames = std::round(rate * double(count) / r);
-    ZavePCMBuffer out = zavepcm::make(format, std::isfinite(frames) ? std::max<qint64>(1, qint64(frames)) : -1);
-    std::vector<float>& channel = out.channels[0];
-    for (size_t i = 0; i < channel.size(); ++i) {
+    const auto out = zavepcm::make(format, std::isfinite(frames) ? std::max<qint64>(1, qint64(frames)) : -1);
+    float* channel = out->channel(0);
+    for (qint64 i = 0; i < qint64(out->frameLength()); ++i) {
         const double p = std::min(double(i) * r / rate, double(count - 1));
         channel[i] = float(double(voiceshaping::sampleAt(pcm.samples, p)) * gain);
     }

@@ -26,7 +26,7 @@ ZaveDecodedKit decode(const batterlo::PortableKit& kit);
 std::shared_ptr<const ZaveDecodedKit> prepared();
 
 // One hit of the voice: the role's first sample at the format's rate, times the gain.
-ZavePCMBuffer buffer(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format);
-ZavePCMBuffer buffer(const ZaveDecodedKit& kit, ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format);
+audio::SharedAudioBuffer buffer(ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format);
+audio::SharedAudioBuffer buffer(const ZaveDecodedKit& kit, ZavePercussionVoice voice, double gain, const ZaveAudioFormat& format);
 
 } // namespace ZaveWoodKit

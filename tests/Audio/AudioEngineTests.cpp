@@ -4,11 +4,17 @@
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZavePCMVoices.h"
+#include "Veltrane/Audio/ZaveWoodKit.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Platform/NullAudioDevice.h"
 
 #include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 using platform::AudioSession;
@@ -171,7 +177,7 @@ TEST_F(EngineFixture, RefusesAnOutputWithoutAUsableRate) {
 
 TEST_F(EngineFixture, ANewRateRebuildsTheGraphKeepingTheMixer) {
     std::vector<ZaveBuiltInDrumKit> rendered;
-    engine->setPercussionFactory([&](ZaveBuiltInDrumKit kit, double rate) {
+    engine->setPercussionFactory([&](ZaveBuiltInDrumKit kit, double rate, const ZaveCancelToken&) {
         rendered.push_back(kit);
         ZaveAudioGraph::PercussionBank bank;
         bank.values[ZavePercussionVoice::kick][1.0] = audiotest::constant(rate, 16, 0.5f);
@@ -205,6 +211,135 @@ TEST_F(EngineFixture, ANewRateRebuildsTheGraphKeepingTheMixer) {
     EXPECT_FLOAT_EQ(g.progression.mixer->outputVolume(), 0.0f);
     EXPECT_NEAR(g.drums.tone->band(0).frequency(), 2000.0f, 0.01f);
     EXPECT_FALSE(g.strum.tone->band(1).bypass());
+}
+
+TEST_F(EngineFixture, BuildsTheChosenKitsPercussionWithItsSampleKit) {
+    // Without a factory of its own the engine renders the real voices.
+    ZaveComposition composition;
+    composition.builtInDrumKit = ZaveBuiltInDrumKit::wood;
+    engine->setComposition(composition);
+    auto& g = engine->ensureGraph();
+    EXPECT_EQ(engine->preparedDrumKit(), ZaveBuiltInDrumKit::wood);
+    ASSERT_EQ(g.percussion.size(), 11u);
+    const auto format = *audio::AudioFormat::standard(g.sampleRate(), 1);
+    const auto kick = g.percussion.at(ZavePercussionVoice::kick).at(1.18);
+    const auto expected = ZaveWoodKit::buffer(ZavePercussionVoice::kick, 1.18, format);
+    ASSERT_EQ(kick->frameLength(), expected->frameLength());
+    EXPECT_TRUE(std::equal(kick->channel(0), kick->channel(0) + kick->frameLength(), expected->channel(0)));
+    EXPECT_EQ(g.builtInSampleKit, ZaveWoodKit::prepared());
+
+    // Another kit at another rate: its synthesised sounds, and no sample kit.
+    g.engine->stop();
+    session->setActive(false);
+    backend->rate = 44100;
+    composition.builtInDrumKit = ZaveBuiltInDrumKit::dry;
+    engine->setComposition(composition);
+    auto& rebuilt = engine->ensureGraph();
+    EXPECT_EQ(rebuilt.builtInSampleKit, nullptr);
+    const auto snare = rebuilt.percussion.at(ZavePercussionVoice::snare).at(0.55);
+    EXPECT_EQ(snare->format().sampleRate, 44100);
+    EXPECT_EQ(snare->frameLength(),
+              ZavePCMVoices::percussion(ZavePercussionVoice::snare, 0.55, *audio::AudioFormat::standard(44100, 1),
+                                        ZaveBuiltInDrumKit::dry)
+                  ->frameLength());
+}
+
+// A factory whose builds of one kit wait until the test lets them go (or their request is
+// cancelled), to order a kit change against other events.
+struct HeldPercussion {
+    ZaveBuiltInDrumKit held = ZaveBuiltInDrumKit::dry;
+    std::atomic<bool> release{false};
+    std::atomic<int> finished{0};
+    std::atomic<bool> sawCancel{false};
+
+    ZaveAudioGraph::PercussionFactory factory() {
+        return [this](ZaveBuiltInDrumKit kit, double rate, const ZaveCancelToken& cancel) {
+            struct Done {
+                std::atomic<int>& n;
+                ~Done() { ++n; }
+            } done{finished};
+            while (kit == held && !release) {
+                if (cancel.isCancelled()) {
+                    sawCancel = true;
+                    cancel.check();
+                }
+                std::this_thread::sleep_for(1ms);
+            }
+            ZaveAudioGraph::PercussionBank bank;
+            bank.values[ZavePercussionVoice::kick][1.0] = audiotest::constant(rate, 8, float(int(kit) + 1) / 10);
+            return bank;
+        };
+    }
+};
+
+float kickLevel(const ZaveAudioGraph& g) { return g.percussion.at(ZavePercussionVoice::kick).at(1.0)->channel(0)[0]; }
+
+TEST_F(EngineFixture, AKitChangeInstallsOnlyTheNewestChoice) {
+    HeldPercussion held;
+    held.held = ZaveBuiltInDrumKit::synth;
+    engine->setPercussionFactory(held.factory());
+    auto& g = engine->ensureGraph();
+    QSignalSpy message(engine.get(), &ZaveAudioEngine::messageChanged);
+
+    ZaveComposition composition;
+    composition.builtInDrumKit = ZaveBuiltInDrumKit::synth;
+    engine->setComposition(composition);
+    EXPECT_TRUE(engine->isPreparingPercussion());
+    composition.builtInDrumKit = ZaveBuiltInDrumKit::dry;
+    engine->setComposition(composition);
+    QTRY_VERIFY(!engine->isPreparingPercussion());
+    EXPECT_EQ(engine->preparedDrumKit(), ZaveBuiltInDrumKit::dry);
+    EXPECT_FLOAT_EQ(kickLevel(g), 0.1f); // dry is the first kit
+    // The older build ended at its next check, without a word.
+    QTRY_COMPARE(held.finished.load(), 3); // warm for the graph, synth, dry
+    EXPECT_TRUE(held.sawCancel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine->preparedDrumKit(), ZaveBuiltInDrumKit::dry);
+    EXPECT_EQ(message.count(), 0);
+
+    // The same kit again starts nothing.
+    engine->setComposition(composition);
+    EXPECT_FALSE(engine->isPreparingPercussion());
+}
+
+TEST_F(EngineFixture, AKitChangeFinishedAfterARebuildIsDropped) {
+    HeldPercussion held;
+    held.held = ZaveBuiltInDrumKit::dry;
+    engine->setPercussionFactory(held.factory());
+    auto& first = engine->ensureGraph();
+    ZaveComposition composition;
+    composition.builtInDrumKit = ZaveBuiltInDrumKit::dry;
+    engine->setComposition(composition); // held at 48 kHz
+
+    // The output moves to another rate: the new graph renders dry itself.
+    first.engine->stop();
+    session->setActive(false);
+    backend->rate = 44100;
+    held.release = true;
+    auto& rebuilt = engine->ensureGraph();
+    ASSERT_EQ(rebuilt.sampleRate(), 44100);
+    QTRY_VERIFY(!engine->isPreparingPercussion());
+    EXPECT_EQ(rebuilt.percussion.at(ZavePercussionVoice::kick).at(1.0)->format().sampleRate, 44100);
+    EXPECT_EQ(engine->preparedDrumKit(), ZaveBuiltInDrumKit::dry);
+}
+
+TEST_F(EngineFixture, AFailedKitChangeKeepsTheInstalledSounds) {
+    engine->setPercussionFactory([](ZaveBuiltInDrumKit kit, double rate, const ZaveCancelToken&) {
+        if (kit == ZaveBuiltInDrumKit::analog808)
+            throw ZaveAudioError::unavailable(QStringLiteral("The bundled Analog 808-style drum voice is missing"));
+        ZaveAudioGraph::PercussionBank bank;
+        bank.values[ZavePercussionVoice::kick][1.0] = audiotest::constant(rate, 8, 0.5f);
+        return bank;
+    });
+    auto& g = engine->ensureGraph();
+    const auto installed = g.percussion;
+    ZaveComposition composition;
+    composition.builtInDrumKit = ZaveBuiltInDrumKit::analog808;
+    engine->setComposition(composition);
+    QTRY_VERIFY(!engine->isPreparingPercussion());
+    EXPECT_EQ(engine->message(), QString::fromUtf8("Kit unavailable · The bundled Analog 808-style drum voice is missing"));
+    EXPECT_EQ(g.percussion, installed);
+    EXPECT_EQ(engine->preparedDrumKit(), ZaveBuiltInDrumKit::warm);
 }
 
 TEST_F(EngineFixture, PausesWhenIdleAndGivesTheSessionBack) {

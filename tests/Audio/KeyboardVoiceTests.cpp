@@ -28,9 +28,9 @@ TEST(ElectricPiano, LoopAndAttackLengths) {
     for (const auto& c : cases) {
         const auto key = v::keyboard(c.midi, mono(c.rate), ZaveKeyboardTone::electricPiano);
         ASSERT_TRUE(key.loop) << c.midi;
-        EXPECT_EQ(key.loop->channels[0].size(), c.loop) << c.midi;
-        EXPECT_EQ(key.attack.channels[0].size(), c.loop * c.loops) << c.midi;
-        EXPECT_GE(double(key.attack.channels[0].size()) / c.rate, 2.4) << c.midi;
+        EXPECT_EQ(samples(key.loop).size(), c.loop) << c.midi;
+        EXPECT_EQ(samples(key.attack).size(), c.loop * c.loops) << c.midi;
+        EXPECT_GE(double(samples(key.attack).size()) / c.rate, 2.4) << c.midi;
     }
     const double e = 48000.0 * 64 / 6982;
     EXPECT_NEAR(e, 439.99, 0.005);
@@ -39,8 +39,8 @@ TEST(ElectricPiano, LoopAndAttackLengths) {
 TEST(ElectricPiano, CrossfadesIntoASeamlessLoop) {
     const double rate = 48000;
     const auto key = v::keyboard(69, mono(rate), ZaveKeyboardTone::electricPiano);
-    const auto& attack = key.attack.channels[0];
-    const auto& loop = key.loop->channels[0];
+    const auto& attack = samples(key.attack);
+    const auto& loop = samples(key.loop);
     const double e = rate * 64 / double(loop.size());
     // Up to 1.8 s the attack is the tone's own decaying voice.
     for (size_t i = 0; i < size_t(1.8 * rate); i += 997)
@@ -55,7 +55,7 @@ TEST(ElectricPiano, CrossfadesIntoASeamlessLoop) {
 
     // Near the top of the range the second harmonic is left out: a pure sine.
     const auto top = v::keyboard(127, mono(44100), ZaveKeyboardTone::electricPiano);
-    const auto& pure = top.loop->channels[0];
+    const auto& pure = samples(top.loop);
     for (size_t i = 0; i < pure.size(); ++i)
         ASSERT_FLOAT_EQ(pure[i], float(0.032 * std::sin(2 * std::numbers::pi * 64 * double(i) / 225))) << i;
 }
@@ -63,14 +63,14 @@ TEST(ElectricPiano, CrossfadesIntoASeamlessLoop) {
 TEST(WarmPiano, IsTheSampledPianoNoteWithoutLoop) {
     const auto key = v::keyboard(60, mono(48000), ZaveKeyboardTone::warmPiano);
     EXPECT_FALSE(key.loop);
-    EXPECT_EQ(key.attack, ZaveSampleBank::shared().buffer(60, false, mono(48000), std::nullopt, 0.24));
-    EXPECT_GT(peak(key.attack.channels[0]), 0.01f);
+    EXPECT_EQ(samples(key.attack), samples(ZaveSampleBank::shared().buffer(60, false, mono(48000), std::nullopt, 0.24)));
+    EXPECT_GT(peak(samples(key.attack)), 0.01f);
 }
 
 TEST(GuitarVoice, ResamplesWithShortFadesWithinTwelveSeconds) {
     ZaveKitPCM recording{std::vector<float>(4410, 0.5f), 44100};
     recording.samples.back() = 0.25f;
-    const auto out = v::guitar(recording, mono(48000)).channels[0];
+    const auto out = samples(v::guitar(recording, mono(48000)));
     ASSERT_EQ(out.size(), 4800u);
     EXPECT_EQ(out.front(), 0.0f);
     EXPECT_EQ(out.back(), 0.0f);
@@ -78,7 +78,7 @@ TEST(GuitarVoice, ResamplesWithShortFadesWithinTwelveSeconds) {
     EXPECT_FLOAT_EQ(out[144], 0.25f);
     EXPECT_LT(out[4790], 0.5f * 10 / 1200 + 1e-6f); // inside the 25 ms fall
 
-    EXPECT_EQ(v::guitar(ZaveKitPCM{std::vector<float>(576000, 0.1f), 48000}, mono(48000)).channels[0].size(), 576000u);
+    EXPECT_EQ(samples(v::guitar(ZaveKitPCM{std::vector<float>(576000, 0.1f), 48000}, mono(48000))).size(), 576000u);
     EXPECT_EQ(audioOutcome([] { v::guitar(ZaveKitPCM{std::vector<float>(13 * 48000, 0.1f), 48000}, mono(48000)); }),
               "buffer");
     EXPECT_EQ(audioOutcome([] { v::guitar(ZaveKitPCM{{}, 48000}, mono(48000)); }), "buffer");

@@ -3,6 +3,8 @@
 
 #include "VoiceTestSupport.h"
 
+#include "BatterloCore/Audio/AudioFile.h"
+
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 
 #include <QTemporaryDir>

@@ -30,7 +30,7 @@ std::shared_ptr<const ZaveDecodedKit> kitOf(std::map<QString, std::vector<ZaveKi
 }
 
 std::vector<float> renderBlock(ZaveKitRenderer& r, const std::shared_ptr<const ZaveDecodedKit>& kit, qint64 first,
-                               size_t frames, const std::shared_ptr<const ZavePercussionValues>& fallback = {}) {
+                               size_t frames, const ZavePercussionTable& fallback = {}) {
     std::vector<float> out(frames, -9.0f);
     r.render(kit, first, out, kRate, fallback);
     return out;
@@ -126,10 +126,9 @@ TEST(KitRenderer, PicksVariantsPerMode) {
 }
 
 TEST(KitRenderer, FallsBackToTheBankAtTheExactGain) {
-    auto bank = std::make_shared<ZavePercussionValues>();
-    (*bank)[V::click][1.0] = ZavePCMBuffer{{std::vector<float>(30, 0.7f)}, kRate};
-    (*bank)[V::kick][1.18] = ZavePCMBuffer{{std::vector<float>(30, 0.3f)}, kRate};
-    const std::shared_ptr<const ZavePercussionValues> fallback = bank;
+    ZavePercussionTable fallback;
+    fallback[V::click][1.0] = constant(kRate, 30, 0.7f);
+    fallback[V::kick][1.18] = constant(kRate, 30, 0.3f);
     ZaveKitRenderer r;
     r.enqueue({at(0, V::click), at(100, V::click, 1.0000001), at(200, V::accentedClick)}, steady(), 0, kRate, true);
     auto out = renderBlock(r, nullptr, 0, 300, fallback);
@@ -158,7 +157,7 @@ TEST(KitRenderer, AllowsOneHundredTwentyEightVoices) {
 
     r.enqueue({at(300, V::kick)}, steady(), 0, kRate, false);
     std::vector<float> block(200);
-    EXPECT_EQ(audioOutcome([&] { r.render(kit, 200, block, kRate, nullptr); }),
+    EXPECT_EQ(audioOutcome([&] { r.render(kit, 200, block, kRate, {}); }),
               "Kit playback exceeded the local voice limit");
     EXPECT_EQ(r.voiceCount(), 129u);
     EXPECT_EQ(r.pending().size(), 1u); // the consumed hit is kept
@@ -169,14 +168,13 @@ TEST(KitRenderer, PlaysSamplesAtTheirOwnRate) {
     const auto kit = kitOf({{"kick", {ZaveKitPCM{{0.0f, 1.0f, 0.0f, 1.0f}, 22050}}}});
     r.enqueue({{0, V::kick, 1}}, steady(), 0, 44100, false);
     std::vector<float> out(10, -1);
-    r.render(kit, 0, out, 44100, nullptr);
+    r.render(kit, 0, out, 44100, {});
     EXPECT_EQ(out, (std::vector<float>{0, 0.5f, 1, 0.5f, 0, 0.5f, 1, 1, 0, 0}));
 }
 
 TEST(KitRenderer, RendersWithoutAllocating) {
-    auto bank = std::make_shared<ZavePercussionValues>();
-    (*bank)[V::click][1.0] = ZavePCMBuffer{{std::vector<float>(300, 0.2f)}, kRate};
-    const std::shared_ptr<const ZavePercussionValues> fallback = bank;
+    ZavePercussionTable fallback;
+    fallback[V::click][1.0] = constant(kRate, 300, 0.2f);
     const auto kit = kitOf({{"kick", {level(0.1, 4000), level(0.2, 4000)}},
                             {"hatOpen", {level(0.1, 9000)}},
                             {"hatClosed", {level(0.1, 900), level(0.3, 900), level(0.2, 900)}}},

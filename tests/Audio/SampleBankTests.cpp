@@ -3,6 +3,8 @@
 
 #include "VoiceTestSupport.h"
 
+#include "BatterloCore/Audio/AudioFile.h"
+
 #include "Common/Json.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 
@@ -89,11 +91,11 @@ TEST(SampleBank, ClampsToTheRecordedRangeAndTransposes) {
         EXPECT_EQ(audioOutcome([&] { bank.source(128, nylon); }), "buffer");
     }
     // A note below the range plays the lowest recording slower: more frames than it has.
-    const auto low = bank.buffer(20, false, mono(44100), std::nullopt, 1).channels[0];
+    const auto low = samples(bank.buffer(20, false, mono(44100), std::nullopt, 1));
     EXPECT_EQ(low.size(), size_t(std::ceil(100 / std::pow(2.0, -1 / 12.0))));
-    const auto high = bank.buffer(115, false, mono(44100), std::nullopt, 1).channels[0];
+    const auto high = samples(bank.buffer(115, false, mono(44100), std::nullopt, 1));
     EXPECT_EQ(high.size(), size_t(std::ceil(100 / std::pow(2.0, 7 / 12.0))));
-    const auto guitar = bank.buffer(30, true, mono(44100), std::nullopt, 1).channels[0];
+    const auto guitar = samples(bank.buffer(30, true, mono(44100), std::nullopt, 1));
     EXPECT_EQ(guitar.size(), size_t(std::ceil(100 / std::pow(2.0, -10 / 12.0))));
 }
 
@@ -101,8 +103,8 @@ TEST(SampleBank, RendersWithFadesGainAndDuration) {
     FixtureBank fixture(std::vector<float>(44100, 0.4f));
     auto bank = fixture.bank();
     const double rate = 44100;
-    const auto piano = bank.buffer(60, false, mono(rate), std::nullopt, 0.5).channels[0];
-    const auto nylon = bank.buffer(60, true, mono(rate), std::nullopt, 0.5).channels[0];
+    const auto piano = samples(bank.buffer(60, false, mono(rate), std::nullopt, 0.5));
+    const auto nylon = samples(bank.buffer(60, true, mono(rate), std::nullopt, 0.5));
     ASSERT_EQ(piano.size(), 44100u);
     EXPECT_EQ(piano.front(), 0.0f);
     EXPECT_EQ(piano.back(), 0.0f);
@@ -111,15 +113,15 @@ TEST(SampleBank, RendersWithFadesGainAndDuration) {
     EXPECT_NEAR(nylon[132], 0.2 * 132 / (0.006 * rate), 1e-6); // half way up the 6 ms rise
 
     // Longer than the recording: silence after it, and the fall still ends at the last frame.
-    const auto longer = bank.buffer(60, true, mono(rate), 2.0, 1).channels[0];
+    const auto longer = samples(bank.buffer(60, true, mono(rate), 2.0, 1));
     ASSERT_EQ(longer.size(), 88200u);
     EXPECT_FLOAT_EQ(longer[44000], 0.4f);
     EXPECT_EQ(longer[44100], 0.0f);
     EXPECT_EQ(longer.back(), 0.0f);
-    EXPECT_EQ(bank.buffer(60, true, mono(rate), 0.5, 1).channels[0].size(), 22050u);
+    EXPECT_EQ(samples(bank.buffer(60, true, mono(rate), 0.5, 1)).size(), 22050u);
 
     // One frame is a single 0; nothing, more than a minute or a gain that is no number fails.
-    EXPECT_EQ(bank.buffer(60, true, mono(rate), 1 / rate, 1).channels[0], std::vector<float>{0.0f});
+    EXPECT_EQ(samples(bank.buffer(60, true, mono(rate), 1 / rate, 1)), std::vector<float>{0.0f});
     for (auto duration : {0.0, 60.001, std::nan("")})
         EXPECT_EQ(audioOutcome([&] { bank.buffer(60, true, mono(rate), duration, 1); }), "buffer") << duration;
     EXPECT_EQ(audioOutcome([&] { bank.buffer(60, true, mono(rate), 1, INFINITY); }), "buffer");

@@ -46,13 +46,13 @@ std::vector<double> upwardCrossings(const std::vector<float>& s, double rate) {
 TEST(Click, FactsAtBothRatesAndForEveryKit) {
     for (auto voice : {ZavePercussionVoice::click, ZavePercussionVoice::accentedClick}) {
         const auto at48 = v::click(voice, 1.0, mono(48000));
-        ASSERT_EQ(at48.channels.size(), 1u);
-        const auto& s = at48.channels[0];
+        ASSERT_EQ(at48->format(), mono(48000));
+        const auto& s = samples(at48);
         ASSERT_EQ(s.size(), 1680u);
         EXPECT_EQ(s.front(), 0.0f);
         EXPECT_EQ(s.back(), 0.0f);
         EXPECT_GT(peak(s), 0.1f);
-        EXPECT_EQ(v::click(voice, 1.0, mono(44100)).channels[0].size(), 1543u);
+        EXPECT_EQ(samples(v::click(voice, 1.0, mono(44100))).size(), 1543u);
 
         // The rise is linear over 72 frames: half way at frame 36, full from 72 on.
         const double f = voice == ZavePercussionVoice::click ? 1174.66 : 1760;
@@ -65,26 +65,26 @@ TEST(Click, FactsAtBothRatesAndForEveryKit) {
 
         // The gain scales the click; the kit never changes it.
         const auto soft = v::click(voice, 0.38, mono(48000));
-        EXPECT_NEAR(soft.channels[0][100], 0.38f * s[100], 1e-7);
+        EXPECT_NEAR(samples(soft)[100], 0.38f * s[100], 1e-7);
         for (auto kit : builtinkits::allCases)
-            EXPECT_EQ(v::percussion(voice, 1.0, mono(48000), kit), at48) << builtinkits::rawValue(kit).toStdString();
+            EXPECT_EQ(samples(v::percussion(voice, 1.0, mono(48000), kit)), s) << builtinkits::rawValue(kit).toStdString();
     }
 }
 
 TEST(RecipeSynthesis, LayerLengthsAndDefaults) {
     // Without "dur" an oscillator lasts 0.12 s and anything else 0.08 s.
     v::Recipe bare = osc(200, 200, std::nullopt);
-    EXPECT_EQ(v::synthesize({bare}, mono(48000)).channels[0].size(), 5760u);
-    EXPECT_EQ(v::synthesize({noise(std::nullopt, 0)}, mono(48000)).channels[0].size(), 1u);
+    EXPECT_EQ(samples(v::synthesize({bare}, mono(48000))).size(), 5760u);
+    EXPECT_EQ(samples(v::synthesize({noise(std::nullopt, 0)}, mono(48000))).size(), 1u);
     v::Recipe undated = noise(std::nullopt);
     undated.dur.reset();
-    EXPECT_EQ(v::synthesize({undated}, mono(48000)).channels[0].size(), 3840u);
+    EXPECT_EQ(samples(v::synthesize({undated}, mono(48000))).size(), 3840u);
 
     // The hit is as long as its longest layer; the short layer leaves silence behind it.
     const auto shortLayer = osc(300, 300, 0.05);
     const auto longLayer = osc(90, 90, 0.2);
-    const auto both = v::synthesize({shortLayer, longLayer}, mono(44100)).channels[0];
-    const auto alone = v::synthesize({longLayer}, mono(44100)).channels[0];
+    const auto both = samples(v::synthesize({shortLayer, longLayer}, mono(44100)));
+    const auto alone = samples(v::synthesize({longLayer}, mono(44100)));
     ASSERT_EQ(both.size(), size_t(std::ceil(0.2 * 44100)));
     for (size_t i = 2205; i < both.size(); ++i)
         ASSERT_EQ(both[i], alone[i]) << i;
@@ -93,14 +93,14 @@ TEST(RecipeSynthesis, LayerLengthsAndDefaults) {
 }
 
 TEST(RecipeSynthesis, NoiseQuantisationAndDeterminism) {
-    const auto stepped = v::synthesize({noise(4)}, mono(48000)).channels[0];
+    const auto stepped = samples(v::synthesize({noise(4)}, mono(48000)));
     for (size_t i = 0; i + 48 < stepped.size(); ++i) {
         if (i % 4 != 0)
             ASSERT_EQ(stepped[i], stepped[i - 1]) << i;
         ASSERT_FLOAT_EQ(stepped[i] * 8, std::round(stepped[i] * 8)) << i; // eighths (before the end fade)
     }
     for (auto quant : {std::optional<int>(1), std::optional<int>()}) {
-        const auto fresh = v::synthesize({noise(quant)}, mono(48000)).channels[0];
+        const auto fresh = samples(v::synthesize({noise(quant)}, mono(48000)));
         int repeats = 0, eighths = 0;
         for (size_t i = 1; i < 1000; ++i) {
             repeats += fresh[i] == fresh[i - 1];
@@ -111,9 +111,9 @@ TEST(RecipeSynthesis, NoiseQuantisationAndDeterminism) {
     }
     // The same recipe gives the same samples every time; the seed follows the layer's place.
     const std::vector<v::Recipe> kit{noise(std::nullopt), osc(120, 50, 0.1)};
-    EXPECT_EQ(v::synthesize(kit, mono(44100)), v::synthesize(kit, mono(44100)));
-    const auto first = v::synthesize({noise(std::nullopt)}, mono(44100)).channels[0];
-    const auto second = v::synthesize({osc(1, 1, 0.001, 0.0001), noise(std::nullopt)}, mono(44100)).channels[0];
+    EXPECT_EQ(samples(v::synthesize(kit, mono(44100))), samples(v::synthesize(kit, mono(44100))));
+    const auto first = samples(v::synthesize({noise(std::nullopt)}, mono(44100)));
+    const auto second = samples(v::synthesize({osc(1, 1, 0.001, 0.0001), noise(std::nullopt)}, mono(44100)));
     EXPECT_NE(first[10], second[10]);
 }
 
@@ -121,7 +121,7 @@ TEST(RecipeSynthesis, GlideAndCappedFilters) {
     v::Recipe glide = osc(180, 50, 0.2);
     glide.frequencyDuration = 0.03;
     glide.endLevel = 0.5; // keep the tail loud enough to time
-    const auto s = v::synthesize({glide}, mono(48000)).channels[0];
+    const auto s = samples(v::synthesize({glide}, mono(48000)));
     const auto crossings = upwardCrossings(s, 48000);
     ASSERT_GT(crossings.size(), 6u);
     // After 30 ms the pitch stays at 50 Hz; in the first 15 ms it is well above.
@@ -135,12 +135,12 @@ TEST(RecipeSynthesis, GlideAndCappedFilters) {
     wide.lp = 30000;
     v::Recipe capped = wide;
     capped.lp = 21609;
-    EXPECT_EQ(v::synthesize({wide}, mono(44100)), v::synthesize({capped}, mono(44100)));
+    EXPECT_EQ(samples(v::synthesize({wide}, mono(44100))), samples(v::synthesize({capped}, mono(44100))));
     v::Recipe flat = wide;
     flat.q = 0;
     v::Recipe least = wide;
     least.q = 0.05;
-    EXPECT_EQ(v::synthesize({flat}, mono(44100)), v::synthesize({least}, mono(44100)));
+    EXPECT_EQ(samples(v::synthesize({flat}, mono(44100))), samples(v::synthesize({least}, mono(44100))));
 }
 
 TEST(RecipeBank, GainKeysAndMissingVoices) {
@@ -191,7 +191,7 @@ TEST(RecipeBank, BundledFileSoundsEveryVoiceOfEveryRecipeKit) {
             float loudest = 0;
             for (double gain : {0.38, 0.55, 1.0, 1.18}) {
                 const auto hit = v::percussion(voice, gain, mono(48000), kit);
-                const float p = peak(hit.channels[0]);
+                const float p = peak(samples(hit));
                 ASSERT_GT(p, 0.005f) << builtinkits::rawValue(kit).toStdString() << " " << gain;
                 ASSERT_LT(p, 1.5f) << builtinkits::rawValue(kit).toStdString() << " " << gain;
                 if (gain == 1.18)

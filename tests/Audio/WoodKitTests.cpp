@@ -3,9 +3,12 @@
 
 #include "VoiceTestSupport.h"
 
+#include "BatterloCore/Audio/AudioFile.h"
+
 #include "BatterloCore/Audio/BuiltinKits.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"
 #include "Veltrane/Audio/ZavePercussionBank.h"
+#include "Veltrane/Audio/ZavePercussionPreparation.h"
 #include "Veltrane/Audio/ZaveWoodKit.h"
 
 using namespace audiotest;
@@ -49,13 +52,13 @@ TEST(WoodKit, BufferLengthsAndLevelsAtBothRates) {
         if (percussionvoice::isClick(voice))
             continue;
         const auto& stored = kit->roles.at(percussionvoice::roleName(voice)).front().samples;
-        const auto at48 = ZaveWoodKit::buffer(voice, 0.55, mono(48000)).channels[0];
+        const auto at48 = samples(ZaveWoodKit::buffer(voice, 0.55, mono(48000)));
         ASSERT_EQ(at48.size(), stored.size());
         for (size_t i = 0; i < stored.size(); i += 61)
             ASSERT_EQ(at48[i], float(double(stored[i]) * 0.55)) << i;
-        const auto at44 = ZaveWoodKit::buffer(voice, 1, mono(44100)).channels[0];
+        const auto at44 = samples(ZaveWoodKit::buffer(voice, 1, mono(44100)));
         EXPECT_EQ(at44.size(), size_t(std::llround(double(stored.size()) * 44100 / 48000)));
-        EXPECT_EQ(ZavePCMVoices::percussion(voice, 0.55, mono(48000), ZaveBuiltInDrumKit::wood).channels[0], at48);
+        EXPECT_EQ(samples(ZavePCMVoices::percussion(voice, 0.55, mono(48000), ZaveBuiltInDrumKit::wood)), at48);
     }
 }
 
@@ -63,8 +66,8 @@ TEST(WoodKit, CutsTheFirstVariantAndMissesOnlyMissingRoles) {
     // hatClosed has two variants; ride is not mapped.
     const auto kit = ZaveWoodKit::decode(smallKit({{"hatClosed", {0, 1}}, {"hatOpen", {2}}, {"kick", {1}}}, 3));
     EXPECT_EQ(kit.roles.at("hatClosed").size(), 2u);
-    const auto hat = ZaveWoodKit::buffer(kit, ZavePercussionVoice::hat, 1, mono(48000)).channels[0];
-    const auto open = ZaveWoodKit::buffer(kit, ZavePercussionVoice::openHat, 1, mono(48000)).channels[0];
+    const auto hat = samples(ZaveWoodKit::buffer(kit, ZavePercussionVoice::hat, 1, mono(48000)));
+    const auto open = samples(ZaveWoodKit::buffer(kit, ZavePercussionVoice::openHat, 1, mono(48000)));
     EXPECT_NEAR(peak(hat), 0.1f, 1e-4);
     EXPECT_NEAR(peak(open), 0.3f, 1e-4);
     EXPECT_EQ(audioOutcome([&] { ZaveWoodKit::buffer(kit, ZavePercussionVoice::ride, 1, mono(48000)); }),
@@ -73,7 +76,7 @@ TEST(WoodKit, CutsTheFirstVariantAndMissesOnlyMissingRoles) {
 
     // A 48000-frame sample becomes 44100 frames at 44.1 kHz.
     ZaveDecodedKit second{{}, {}, {}, {{"kick", {ZaveKitPCM{std::vector<float>(48000, 0.2f), 48000}}}}};
-    EXPECT_EQ(ZaveWoodKit::buffer(second, ZavePercussionVoice::kick, 1, mono(44100)).channels[0].size(), 44100u);
+    EXPECT_EQ(samples(ZaveWoodKit::buffer(second, ZavePercussionVoice::kick, 1, mono(44100))).size(), 44100u);
 }
 
 TEST(WoodKit, RolesWithoutAShapeSoundNeutral) {
@@ -91,14 +94,12 @@ TEST(WoodKit, RolesWithoutAShapeSoundNeutral) {
 TEST(PercussionBank, EveryVoiceAtTheFourLevels) {
     for (auto kit : {ZaveBuiltInDrumKit::warm, ZaveBuiltInDrumKit::wood}) {
         const auto bank = ZavePercussionBank::make(kit, 44100);
-        ASSERT_TRUE(bank.values);
-        ASSERT_EQ(bank.values->size(), 11u);
-        for (const auto& [voice, levels] : *bank.values) {
+        ASSERT_EQ(bank.values.size(), 11u);
+        for (const auto& [voice, levels] : bank.values) {
             std::vector<double> gains;
             for (const auto& [gain, buffer] : levels) {
                 gains.push_back(gain);
-                EXPECT_EQ(buffer.channels.size(), 1u);
-                EXPECT_EQ(buffer.sampleRate, 44100);
+                EXPECT_EQ(buffer->format(), mono(44100));
             }
             EXPECT_EQ(gains, (std::vector<double>{0.38, 0.55, 1.0, 1.18}));
         }
@@ -120,8 +121,8 @@ TEST(PercussionBank, ANewerRequestWinsAndCancelsTheOlder) {
     EXPECT_FALSE(testsupport::await(std::move(first)).has_value());
     const auto bank = testsupport::await(std::move(second));
     ASSERT_TRUE(bank);
-    EXPECT_EQ(bank->values->at(ZavePercussionVoice::kick).at(1.0),
-              ZavePCMVoices::percussion(ZavePercussionVoice::kick, 1.0, mono(48000), ZaveBuiltInDrumKit::synth));
+    EXPECT_EQ(samples(bank->values.at(ZavePercussionVoice::kick).at(1.0)),
+              samples(ZavePCMVoices::percussion(ZavePercussionVoice::kick, 1.0, mono(48000), ZaveBuiltInDrumKit::synth)));
 
     auto third = preparation.prepare(ZaveBuiltInDrumKit::warm, 48000);
     preparation.cancel();
