@@ -1,10 +1,10 @@
 #pragma once
 
-// What the session needs of the engines it owns but that are not built yet: the recorder,
-// the player of saved takes, the lesson transcriber, the audio inspector, the separation
-// worker, the stem player and the microphone tuner. Each is a small interface with the
-// callbacks the session installs; the stand-ins below do nothing and say that the feature
-// is unavailable, so nothing pretends to work until a real engine is plugged in.
+// What the session needs of the engines it owns: the recorder, the player of saved takes,
+// the lesson transcriber, the audio inspector, the separation worker, the stem player and the
+// microphone tuner. Each is a small interface with the callbacks the session installs; the
+// stand-ins below do nothing and say that the feature is unavailable, so nothing pretends to
+// work until a real engine is plugged in (the stem player's is SessionEngineStemPlayer).
 
 #include "Veltrane/Audio/ZaveAppAudioSink.h"
 #include "Veltrane/Audio/ZaveRecordingSource.h"
@@ -98,14 +98,20 @@ public:
     virtual std::optional<QString> unavailableReason() const = 0;
 };
 
+class ZaveStemPlayer;
+
 // Plays stem projects.
 class SessionStemPlayer : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Veltrane/Audio/ZaveStemPlayer.h")
+    Q_PROPERTY(ZaveStemPlayer* player READ player CONSTANT)
 public:
     using QObject::QObject;
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
     virtual QString status() const = 0;
+    // The player screens read; none for a stand-in.
+    virtual ZaveStemPlayer* player() { return nullptr; }
 
 signals:
     void changed();

@@ -4,6 +4,7 @@
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Model/ZaveStoreError.h"
+#include "Veltrane/Session/SessionStemPlayer.h"
 #include "Veltrane/Store/ZaveStore.h"
 
 #include <QSettings>
@@ -15,6 +16,15 @@ QVariant sessionOptionalValue(const std::optional<T>& value) {
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
+// The app's stem player plays through the audio engine's audio session; an engine without
+// one (a stand-in) gets the stand-in stem player too.
+std::unique_ptr<SessionStemPlayer> sessionStemPlayer(ZaveStore& store, platform::AudioSession* audioSession,
+                                                     common::Clock& clock) {
+    if (!audioSession)
+        return std::make_unique<UnavailableStemPlayer>();
+    return std::make_unique<SessionEngineStemPlayer>(store, audioSession, clock);
+}
+
 } // namespace
 
 ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock& clock, QObject* parent)
@@ -22,7 +32,11 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
       m_store(store),
       m_clock(clock),
       m_audio(engines.audio ? std::move(engines.audio) : std::make_unique<SessionEngineAudio>(engines.audioSession, clock)),
-      m_stemPlayer(engines.stemPlayer ? std::move(engines.stemPlayer) : std::make_unique<UnavailableStemPlayer>()),
+      m_stemPlayer(engines.stemPlayer ? std::move(engines.stemPlayer)
+                                      : sessionStemPlayer(store,
+                                                          engines.audioSession ? engines.audioSession
+                                                                               : m_audio->audioSession(),
+                                                          clock)),
       m_recorder(engines.recorder ? std::move(engines.recorder) : std::make_unique<UnavailableRecorder>()),
       m_recordingPlayer(engines.recordingPlayer ? std::move(engines.recordingPlayer)
                                                 : std::make_unique<UnavailableRecordingPlayer>()),

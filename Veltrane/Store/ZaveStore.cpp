@@ -578,6 +578,9 @@ ZaveStore::ZaveStore(std::optional<QString> rootDirectory, QObject* parent)
 
 ZaveStore::~ZaveStore() { m_thread.waitForDone(); }
 
+// The root is fixed at creation or read from the environment: safe to ask from any thread.
+QString ZaveStore::assetFolder() const { return m_core.root() + QStringLiteral("/Assets"); }
+
 QCoro::Task<ZaveStoreLoad> ZaveStore::load() { return run([](ZaveStoreCore& c) { return c.load(); }); }
 
 QCoro::Task<bool> ZaveStore::hasRecoverableBackup() {

@@ -165,6 +165,11 @@ public:
     QCoro::Task<> cacheWaveform(ZaveWaveform waveform, ZaveAsset asset);
     QCoro::Task<QString> writeJSONExport(QByteArray data);
 
+    // The folder of stored files, for players that read files from there and nowhere else.
+    // Answered here, not on the store's thread: it creates nothing and throws unavailable
+    // when no data folder can be found.
+    QString assetFolder() const;
+
     // Runs one operation on the store's thread after every earlier one has finished.
     template <class F>
     auto run(F&& operation) -> QCoro::Task<decltype(operation(std::declval<ZaveStoreCore&>()))>;
