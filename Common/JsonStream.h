@@ -119,6 +119,9 @@ private:
     void leave() { --m_depth; }
     // After '{' or ',': the member's key and its colon.
     std::string_view memberKey();
+    // The members or elements of the container of that kind that comes next, each read by item().
+    template <class F>
+    void readItems(Kind kind, char close, const char* expected, F&& item);
     // The text of the string token that comes next; escapes are decoded into buffer.
     std::string_view scanString(std::string& buffer);
     Value scanNumber();
@@ -267,20 +270,20 @@ void readOptional(TextReader& r, std::string_view key, std::optional<T>& out) {
 }
 
 template <class F>
-void TextReader::readObject(F&& member) {
-    if (peek() != Kind::object)
-        fail("expected an object");
+void TextReader::readItems(Kind kind, char close, const char* expected, F&& item) {
+    if (peek() != kind)
+        fail(expected);
     enter();
     ++m_at;
-    if (nextChar() == '}') {
+    if (nextChar() == close) {
         ++m_at;
         return leave();
     }
     for (;;) {
-        member(memberKey());
+        item();
         const char c = nextChar();
         ++m_at;
-        if (c == '}')
+        if (c == close)
             break;
         if (c != ',')
             syntaxError();
@@ -289,25 +292,13 @@ void TextReader::readObject(F&& member) {
 }
 
 template <class F>
+void TextReader::readObject(F&& member) {
+    readItems(Kind::object, '}', "expected an object", [&] { member(memberKey()); });
+}
+
+template <class F>
 void TextReader::readArray(F&& element) {
-    if (peek() != Kind::array)
-        fail("expected an array");
-    enter();
-    ++m_at;
-    if (nextChar() == ']') {
-        ++m_at;
-        return leave();
-    }
-    for (;;) {
-        element();
-        const char c = nextChar();
-        ++m_at;
-        if (c == ']')
-            break;
-        if (c != ',')
-            syntaxError();
-    }
-    leave();
+    readItems(Kind::array, ']', "expected an array", element);
 }
 
 } // namespace common::json
