@@ -242,6 +242,8 @@ public:
     QCoro::Task<> refreshRecoverableCaptures();
     QCoro::Task<> recoverAudioImports();
     QCoro::Task<> refreshPreviouslyUnsupportedKits();
+    // Adds a stored asset to `assets` unless one with its id is there.
+    void appendAssetOnce(const ZaveAsset& asset);
     // Adds a stored audio asset and a library item for it, once.
     void registerAudio(const ZaveAsset& asset);
     // Adds a generated stem group to the library; throws when it does not fit, changing nothing.

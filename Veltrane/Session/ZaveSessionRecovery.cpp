@@ -17,18 +17,32 @@ bool sessionRecoveryHolds(const List& list, Pred pred) {
     return std::any_of(list.begin(), list.end(), pred);
 }
 
+// Awaits a store operation and hands back its result, or keeps its error in `failure`.
+template <class T>
+QCoro::Task<T> sessionRecoveryAttempt(QCoro::Task<T> operation, std::exception_ptr& failure) {
+    try {
+        co_return co_await std::move(operation);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return T{};
+}
+
+// Awaits an acknowledgement; a failed one is retried at the next start, as its journal stays.
+QCoro::Task<> sessionRecoveryAcknowledge(QCoro::Task<> operation) {
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 QCoro::Task<> ZaveSession::refreshRecoverableCaptures() {
     QPointer<ZaveSession> self(this);
     ZaveStore* store = &m_store;
     std::exception_ptr failure;
-    QList<ZaveCaptureManifest> pending;
-    try {
-        pending = co_await store->pendingCaptures();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QList<ZaveCaptureManifest> pending = co_await sessionRecoveryAttempt(store->pendingCaptures(), failure);
     if (!self)
         co_return;
     if (failure) {
@@ -42,20 +56,13 @@ QCoro::Task<> ZaveSession::refreshRecoverableCaptures() {
     for (const ZaveCaptureManifest& manifest : std::as_const(pending)) {
         if (!sessionRecoveryHolds(m_recordings, [&](const ZaveRecording& r) { return r.id == manifest.id; }))
             continue;
-        try {
-            co_await store->acknowledgeCapture(manifest.id);
-            acknowledged = true;
-        } catch (...) {
-        }
+        co_await sessionRecoveryAcknowledge(store->acknowledgeCapture(manifest.id));
+        acknowledged = true;
         if (!self)
             co_return;
     }
     if (acknowledged) {
-        try {
-            pending = co_await store->pendingCaptures();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        pending = co_await sessionRecoveryAttempt(store->pendingCaptures(), failure);
         if (!self)
             co_return;
         if (failure) {
@@ -78,12 +85,7 @@ QCoro::Task<> ZaveSession::recoverFileImports() {
     QPointer<ZaveSession> self(this);
     ZaveStore* store = &m_store;
     std::exception_ptr failure;
-    QList<ZaveAsset> pending;
-    try {
-        pending = co_await store->pendingFileImports();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const QList<ZaveAsset> pending = co_await sessionRecoveryAttempt(store->pendingFileImports(), failure);
     if (!self)
         co_return;
     if (failure) {
@@ -94,12 +96,8 @@ QCoro::Task<> ZaveSession::recoverFileImports() {
         co_return;
 
     m_isRestoring = true;
-    for (const ZaveAsset& asset : std::as_const(pending)) {
-        if (!sessionRecoveryHolds(m_assets, [&](const ZaveAsset& a) { return a.id == asset.id; })) {
-            std::vector<ZaveAsset> assets = m_assets;
-            assets.push_back(asset);
-            setAssets(std::move(assets));
-        }
+    for (const ZaveAsset& asset : pending) {
+        appendAssetOnce(asset);
         if (asset.kind == ZaveAssetKind::pwaPayload) {
             if (!sessionRecoveryHolds(m_imports, [&](const ZaveImportRecord& r) { return r.originalAssetID == asset.id; })) {
                 std::vector<ZaveImportRecord> imports = m_imports;
@@ -126,23 +124,24 @@ QCoro::Task<> ZaveSession::recoverFileImports() {
     co_await saveNow();
     if (!self || m_storageState != StorageState::saved)
         co_return; // the journals stay for the next start
-    for (const ZaveAsset& asset : std::as_const(pending)) {
-        try {
-            co_await store->acknowledgeFileImport(asset.id);
-        } catch (...) {
-        }
+    for (const ZaveAsset& asset : pending) {
+        co_await sessionRecoveryAcknowledge(store->acknowledgeFileImport(asset.id));
         if (!self)
             co_return;
     }
 }
 
+void ZaveSession::appendAssetOnce(const ZaveAsset& asset) {
+    if (sessionRecoveryHolds(m_assets, [&](const ZaveAsset& a) { return a.id == asset.id; }))
+        return;
+    std::vector<ZaveAsset> assets = m_assets;
+    assets.push_back(asset);
+    setAssets(std::move(assets));
+}
+
 void ZaveSession::registerAudio(const ZaveAsset& asset) {
     m_isRestoring = true;
-    if (!sessionRecoveryHolds(m_assets, [&](const ZaveAsset& a) { return a.id == asset.id; })) {
-        std::vector<ZaveAsset> assets = m_assets;
-        assets.push_back(asset);
-        setAssets(std::move(assets));
-    }
+    appendAssetOnce(asset);
     if (!sessionRecoveryHolds(m_audioLibrary.items, [&](const ZaveAudioItem& i) { return i.assetID == asset.id; })) {
         ZaveAudioLibrary library = m_audioLibrary;
         ZaveAudioItem item;
@@ -176,14 +175,11 @@ QCoro::Task<> ZaveSession::recoverAudioImports() {
     QPointer<ZaveSession> self(this);
     ZaveStore* store = &m_store;
     std::exception_ptr failure;
-    QList<ZaveGeneratedStemGroup> groups;
+    const QList<ZaveGeneratedStemGroup> groups =
+        co_await sessionRecoveryAttempt(store->pendingGeneratedStems(), failure);
     QList<ZaveAsset> pending;
-    try {
-        groups = co_await store->pendingGeneratedStems();
-        pending = co_await store->pendingAudioImports();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    if (!failure)
+        pending = co_await sessionRecoveryAttempt(store->pendingAudioImports(), failure);
     if (!self)
         co_return;
     if (failure) {
@@ -203,11 +199,7 @@ QCoro::Task<> ZaveSession::recoverAudioImports() {
             continue; // its group registers it
         if (sources.count(asset.id)) {
             // The group carries its source item; only the asset is missing.
-            if (!sessionRecoveryHolds(m_assets, [&](const ZaveAsset& a) { return a.id == asset.id; })) {
-                std::vector<ZaveAsset> assets = m_assets;
-                assets.push_back(asset);
-                setAssets(std::move(assets));
-            }
+            appendAssetOnce(asset);
             continue;
         }
         registerAudio(asset);
@@ -226,19 +218,13 @@ QCoro::Task<> ZaveSession::recoverAudioImports() {
         if (!self)
             co_return;
         if (m_storageState == StorageState::saved) {
-            for (const auto& group : std::as_const(groups)) {
-                try {
-                    co_await store->acknowledgeGeneratedStems(group);
-                } catch (...) {
-                }
+            for (const auto& group : groups) {
+                co_await sessionRecoveryAcknowledge(store->acknowledgeGeneratedStems(group));
                 if (!self)
                     co_return;
             }
             for (const auto& asset : std::as_const(pending)) {
-                try {
-                    co_await store->acknowledgeAudioImport(asset.id);
-                } catch (...) {
-                }
+                co_await sessionRecoveryAcknowledge(store->acknowledgeAudioImport(asset.id));
                 if (!self)
                     co_return;
             }
@@ -262,16 +248,11 @@ QCoro::Task<> ZaveSession::refreshPreviouslyUnsupportedKits() {
         if (asset == m_assets.end())
             continue;
         const ZaveAsset original = *asset;
-        QByteArray bytes;
-        bool read = true;
-        try {
-            bytes = co_await store->readPayload(original);
-        } catch (...) {
-            read = false;
-        }
+        std::exception_ptr unread;
+        const QByteArray bytes = co_await sessionRecoveryAttempt(store->readPayload(original), unread);
         if (!self)
             co_return;
-        if (!read)
+        if (unread)
             continue;
         ZaveDrumKit inspected;
         try {
