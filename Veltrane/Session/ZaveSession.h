@@ -522,7 +522,8 @@ private:
     void abandonKitPreparation();
     void abandonGuitarPreparation();
     void applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core);
-    bool setupsEditable() const { return m_didLoad && m_storageState != StorageState::recoveryRequired; }
+    // Loaded and not waiting for recovery: what the saved document holds may change.
+    bool documentEditable() const { return m_didLoad && m_storageState != StorageState::recoveryRequired; }
 
     // Persistence, shared by the debounced save and saveNow.
     static QCoro::Task<> persist(QPointer<ZaveSession> session, ZaveStore* store,

@@ -49,6 +49,8 @@ void ZaveSession::editCore(const std::function<void(VTSessionCore&)>& edit) {
 }
 
 void ZaveSession::editComposition(const std::function<void(ZaveComposition&)>& edit) {
+    if (!documentEditable())
+        return;
     ZaveComposition working = m_composition;
     edit(working);
     try {
@@ -86,7 +88,7 @@ void ZaveSession::editComposition(const std::function<void(ZaveComposition&)>& e
 
 void ZaveSession::saveSetup(const QString& title) {
     const QString trimmed = title.trimmed();
-    if (!setupsEditable() || trimmed.isEmpty())
+    if (!documentEditable() || trimmed.isEmpty())
         return;
     ZaveSavedSetup setup;
     setup.id = common::uuids::make();
@@ -100,7 +102,7 @@ void ZaveSession::saveSetup(const QString& title) {
 
 void ZaveSession::renameSetup(const QUuid& id, const QString& title) {
     const QString trimmed = title.trimmed();
-    if (!setupsEditable() || trimmed.isEmpty())
+    if (!documentEditable() || trimmed.isEmpty())
         return;
     std::vector<ZaveSavedSetup> setups = m_savedSetups;
     auto it = std::find_if(setups.begin(), setups.end(), [&](const ZaveSavedSetup& s) { return s.id == id; });
@@ -111,7 +113,7 @@ void ZaveSession::renameSetup(const QUuid& id, const QString& title) {
 }
 
 void ZaveSession::deleteSetup(const QUuid& id) {
-    if (!setupsEditable())
+    if (!documentEditable())
         return;
     std::vector<ZaveSavedSetup> setups = m_savedSetups;
     std::erase_if(setups, [&](const ZaveSavedSetup& s) { return s.id == id; });
@@ -146,7 +148,7 @@ void ZaveSession::applySetupWorkspace(const ZaveWorkspace& workspace, const VTSe
 }
 
 void ZaveSession::restoreSetup(const QUuid& id) {
-    if (!setupsEditable())
+    if (!documentEditable())
         return;
     auto it = std::find_if(m_savedSetups.begin(), m_savedSetups.end(),
                            [&](const ZaveSavedSetup& s) { return s.id == id; });
@@ -180,7 +182,7 @@ void ZaveSession::restoreSetup(const QUuid& id) {
 }
 
 bool ZaveSession::recallSetup(const QUuid& id, bool progressionOnly) {
-    if (!setupsEditable())
+    if (!documentEditable())
         return false;
     if (m_recorder->isBusy() || m_core.microphoneActive)
         return false;
@@ -212,7 +214,7 @@ bool ZaveSession::recallSetup(const QUuid& id, bool progressionOnly) {
 // ---- Kits ----
 
 void ZaveSession::useKit(const std::optional<QUuid>& id) {
-    if (!setupsEditable())
+    if (!documentEditable())
         return;
     ++m_kitRequest;
     setPreparingKit(false);

@@ -80,7 +80,7 @@ QCoro::Task<> ZaveSession::refreshRecoverableCaptures() {
 }
 
 QCoro::Task<> ZaveSession::recoverFileImports() {
-    if (!setupsEditable())
+    if (!documentEditable())
         co_return;
     QPointer<ZaveSession> self(this);
     ZaveStore* store = &m_store;
@@ -170,7 +170,7 @@ void ZaveSession::registerGeneratedStems(const ZaveGeneratedStemGroup& group) {
 }
 
 QCoro::Task<> ZaveSession::recoverAudioImports() {
-    if (!setupsEditable())
+    if (!documentEditable())
         co_return;
     QPointer<ZaveSession> self(this);
     ZaveStore* store = &m_store;

@@ -32,10 +32,13 @@ TEST_F(Persistence, FirstStartCreatesTheDocumentFromTheStateOnScreen) {
 TEST_F(Persistence, NothingIsSavedBeforeTheFirstLoad) {
     start();
     editTempo(120); // shown, never saved
+    const ZaveComposition composition = session->composition();
+    session->editComposition([](ZaveComposition& c) { c.harmony.keyPc = 5; }); // refused until loaded
     session->setSavedSetups({ZaveSavedSetup{}});
     testsupport::await(session->saveNow());
     advance(1s);
     EXPECT_EQ(session->core().transport.tempoBPM, 120);
+    EXPECT_EQ(session->composition(), composition);
     EXPECT_EQ(session->storageState(), StorageState::loading);
     EXPECT_EQ(session->revision(), 0u);
     EXPECT_FALSE(exists(QStringLiteral("zave.json")));
