@@ -44,6 +44,8 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
     try {
         // One process per data folder: the folder that holds the library is locked for the
         // run, as the document store locks it; a second copy of the app only reads.
+        if (m_disk.root().isEmpty())
+            throw common::files::FileError(QStringLiteral("Application Support could not be located"));
         const QString dataFolder = QFileInfo(m_disk.root()).absolutePath();
         common::files::ensurePrivateDirectory(dataFolder);
         m_folderLock = common::files::lockFolder(dataFolder);
