@@ -42,7 +42,10 @@ bool diskAtLeastTen(const QString& text) { return teachertext::count(teachertext
 
 TeacherDisk::TeacherDisk(QString root) : m_root(QDir::cleanPath(std::move(root))) {}
 
-QString TeacherDisk::defaultRoot() { return common::datafolder::location() + QStringLiteral("/VeltraneTeacher"); }
+QString TeacherDisk::defaultRoot() {
+    const QString data = common::datafolder::location();
+    return data.isEmpty() ? QString() : data + QStringLiteral("/VeltraneTeacher");
+}
 
 QString TeacherDisk::libraryPath() const { return m_root + QLatin1Char('/') + kLibraryFile; }
 

@@ -17,7 +17,7 @@ class TeacherDisk {
 public:
     explicit TeacherDisk(QString root);
 
-    // "VeltraneTeacher" in the app's data folder.
+    // "VeltraneTeacher" in the app's data folder; empty when no data folder is known.
     static QString defaultRoot();
 
     const QString& root() const { return m_root; }

@@ -7,26 +7,60 @@
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 
 #include <QCollator>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <set>
 
 namespace {
 
-// Lower case without accents, the way a case- and diacritic-insensitive fold reads it.
+// Lower case without accents, the way a case- and diacritic-insensitive fold reads it, one
+// character at a time (a whole-text normalisation per title would dominate the search).
 QString searchFold(const QString& text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii)
-        return text.toLower();
     QString out;
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed)
-        if (c.category() != QChar::Mark_NonSpacing)
-            out += c;
-    return out.toCaseFolded();
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out += (u >= 'A' && u <= 'Z') ? QChar(u + 32) : c;
+            continue;
+        }
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        QChar base = c;
+        if (c.decompositionTag() == QChar::Canonical) {
+            const QString parts = c.decomposition();
+            if (!parts.isEmpty())
+                base = parts.front();
+        }
+        out += base.toCaseFolded();
+    }
+    return out;
 }
+
+bool searchWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// "eb" → "e flat" and "am" → "a minor" for whole words of a letter a–g and "b" or "m".
+QString searchSpellLetterWords(const QString& s) {
+    QString out;
+    out.reserve(s.size() + 8);
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c >= u'a' && c <= u'g' && i + 1 < n && (s[i + 1] == u'b' || s[i + 1] == u'm')
+            && (i == 0 || !searchWordChar(s[i - 1])) && (i + 2 >= n || !searchWordChar(s[i + 2]))) {
+            out += c;
+            out += s[i + 1] == u'b' ? QLatin1String(" flat") : QLatin1String(" minor");
+            ++i;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+namespace {
 
 QStringList searchWords(const QString& normalized) {
     return normalized.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -48,21 +82,24 @@ QString searchLeadingRoot(const QStringList& words, bool lettersOnly) {
 
 QString TeacherMaterialCatalog::normalize(const QString& text) {
     QString s = searchFold(text);
-    s.replace(QStringLiteral("♭"), QStringLiteral(" flat "));
-    s.replace(QStringLiteral("♯"), QStringLiteral(" sharp "));
-    s.replace(QStringLiteral("#"), QStringLiteral(" sharp "));
-    static const QRegularExpression flatLetter(QStringLiteral("\\b([a-g])b\\b"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression minorLetter(QStringLiteral("\\b([a-g])m\\b"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
-    s.replace(flatLetter, QStringLiteral("\\1 flat"));
-    s.replace(minorLetter, QStringLiteral("\\1 minor"));
-    static const std::pair<const char*, const char*> enharmonic[] = {
-        {"d flat", "c sharp"}, {"d sharp", "e flat"}, {"g flat", "f sharp"}, {"g sharp", "a flat"}, {"a sharp", "b flat"}};
-    for (const auto& [from, to] : enharmonic)
-        s.replace(QLatin1String(from), QLatin1String(to));
-    for (const char* phrase : {"three notes per string", "3 notes per string", "3 notes/string"})
-        s.replace(QLatin1String(phrase), QLatin1String("3nps"));
+    // Each replacement runs only where its text can occur: most titles need none of them.
+    if (s.contains(u'♭'))
+        s.replace(QStringLiteral("♭"), QStringLiteral(" flat "));
+    if (s.contains(u'♯'))
+        s.replace(QStringLiteral("♯"), QStringLiteral(" sharp "));
+    if (s.contains(u'#'))
+        s.replace(QStringLiteral("#"), QStringLiteral(" sharp "));
+    s = searchSpellLetterWords(s);
+    if (s.contains(QLatin1String("flat")) || s.contains(QLatin1String("sharp"))) {
+        static const std::pair<const char*, const char*> enharmonic[] = {
+            {"d flat", "c sharp"}, {"d sharp", "e flat"}, {"g flat", "f sharp"}, {"g sharp", "a flat"}, {"a sharp", "b flat"}};
+        for (const auto& [from, to] : enharmonic)
+            s.replace(QLatin1String(from), QLatin1String(to));
+    }
+    if (s.contains(QLatin1String("notes"))) {
+        for (const char* phrase : {"three notes per string", "3 notes per string", "3 notes/string"})
+            s.replace(QLatin1String(phrase), QLatin1String("3nps"));
+    }
 
     QString out;
     out.reserve(s.size());

@@ -1,6 +1,7 @@
 #include "Veltrane/Teacher/TeacherStore.h"
 
 #include "Common/Files.h"
+#include "Veltrane/Lessons/ZaveLessonFileError.h"
 #include "Veltrane/Teacher/TeacherError.h"
 
 #include <QFileInfo>
@@ -29,6 +30,9 @@ bool TeacherLessonWork::isBusy(const QUuid&) const { return false; }
 QString TeacherStore::describe(const std::exception& error) {
     if (const auto* user = dynamic_cast<const common::UserFacingError*>(&error))
         return user->message();
+    // The lesson reader's errors carry a code, not a sentence.
+    if (dynamic_cast<const ZaveLessonFileError*>(&error))
+        return QStringLiteral("The lesson link could not be read.");
     if (const auto* file = dynamic_cast<const common::files::FileError*>(&error))
         return file->message();
     return QString::fromUtf8(error.what());
@@ -40,6 +44,8 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
     try {
         // One process per data folder: the folder that holds the library is locked for the
         // run, as the document store locks it; a second copy of the app only reads.
+        if (m_disk.root().isEmpty())
+            throw common::files::FileError(QStringLiteral("Application Support could not be located"));
         const QString dataFolder = QFileInfo(m_disk.root()).absolutePath();
         common::files::ensurePrivateDirectory(dataFolder);
         m_folderLock = common::files::lockFolder(dataFolder);

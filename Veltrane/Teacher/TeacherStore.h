@@ -97,6 +97,25 @@ public:
     // library before making changes." or the write's failure; the library is then unchanged.
     void change(const QUuid& lessonID, const std::function<void(TeacherLesson&)>& edit);
 
+    // ---- lesson materials, files and edits ----
+    // What the teacher is choosing materials for now: the lesson being recorded, else the next
+    // lesson.
+    std::vector<TeacherMaterial> currentMaterials() const;
+    // Whether a material (by link) is in the lesson's visible materials, or in the next-lesson
+    // list without a lesson.
+    bool included(const TeacherMaterial& material, const std::optional<QUuid>& lessonID) const;
+    // Adds or removes a material for the next lesson or one lesson; a material added to a saved
+    // wrap-up gets its diagram drawn. Reports in `message`.
+    bool setMaterial(const TeacherMaterial& material, const std::optional<QUuid>& lessonID, bool include);
+    // A PDF, PNG or JPEG chart of 1 byte to 10 MB (20 MB per lesson, ten files), read once.
+    bool attachFile(const QString& path, const QUuid& lessonID);
+    void removeFile(const TeacherFileAttachment& attachment, const QUuid& lessonID);
+    void updateDraft(const QUuid& lessonID, const std::optional<QString>& subject, const std::optional<QString>& body);
+    bool editCompletedNotes(const QUuid& lessonID, const QString& wrapUp, const QStringList& steps,
+                            const QString& privateNotes);
+    // Deletes (archives) or restores; the paired Mac is told by a history sync.
+    void archiveLesson(const QUuid& lessonID, bool restore);
+
     // The sentence a failure shows: a user-facing or file error's own text.
     static QString describe(const std::exception& error);
 
@@ -117,6 +136,8 @@ protected:
 
 private:
     QCoro::Task<> loadPairedFlag();
+    const TeacherLesson* findLesson(const QUuid& id) const;
+    TeacherDiagramAttachment diagramAttachment(const TeacherMaterial& material, const TeacherResult& visible) const;
     QCoro::Task<> completePairing(TeacherPairing pairing, QString success, bool forceSync);
 
     TeacherDisk m_disk;

@@ -5,7 +5,6 @@
 #include "support/TestSupport.h"
 
 #include "Common/Clock.h"
-#include "Common/Files.h"
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 #include "Veltrane/Teacher/TeacherLesson.h"
 
@@ -39,17 +38,7 @@ private:
     common::VirtualClock m_clock;
 };
 
-// The sentence of what `f` throws (a user-facing error or a file error), or "ok".
-inline QString outcome(const std::function<void()>& f) {
-    try {
-        f();
-        return QStringLiteral("ok");
-    } catch (const common::UserFacingError& e) {
-        return e.message();
-    } catch (const common::files::FileError& e) {
-        return e.message();
-    }
-}
+using testsupport::outcome;
 
 inline TeacherDate date(const char* iso) { return TeacherDate::fromDateTime(testsupport::at(iso)); }
 

@@ -365,3 +365,10 @@ TEST_F(TeacherStoreTest, ASecondProcessOnTheSameDataFolderOnlyReads) {
     EXPECT_EQ(fileBytes(), before);
     EXPECT_TRUE(open()->saveStudent(student()));
 }
+
+TEST_F(TeacherStoreTest, WithoutADataFolderTheStoreOnlyReads) {
+    TeacherStore store{TeacherDisk(QString()), work};
+    EXPECT_FALSE(store.healthy());
+    EXPECT_EQ(store.message(), "Teacher library could not be opened. Existing files are unchanged. "
+                               "Application Support could not be located");
+}

@@ -2,6 +2,7 @@
 
 #include "Common/Dates.h"
 #include "Common/Error.h"
+#include "Common/Files.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 
 #include <QByteArray>
@@ -109,12 +110,14 @@ inline std::optional<QString> failure(const std::function<void()>& f) {
     return std::nullopt;
 }
 
-// The sentence of the user-facing error `f` throws, or "ok" when it passes.
+// The sentence of the user-facing or file error `f` throws, or "ok" when it passes.
 inline QString outcome(const std::function<void()>& f) {
     try {
         f();
         return QStringLiteral("ok");
     } catch (const common::UserFacingError& e) {
+        return e.message();
+    } catch (const common::files::FileError& e) {
         return e.message();
     }
 }

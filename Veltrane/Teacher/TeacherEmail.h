@@ -1,0 +1,43 @@
+#pragma once
+
+// The lesson e-mail: its HTML body, in which every material link becomes a named link, and
+// what the mail composer is filled with. Nothing is sent from here; the teacher sends from
+// the composer.
+
+#include "Veltrane/Teacher/TeacherResult.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class TeacherEmailHTML {
+public:
+    TeacherEmailHTML() = delete;
+    // The body escaped as text, material links turned into anchors, line feeds into <br>.
+    static QString make(const TeacherResult& result);
+};
+
+struct TeacherMailDraft {
+    struct Attachment {
+        QByteArray data;
+        QString mimeType;
+        QString filename;
+        bool operator==(const Attachment&) const = default;
+    };
+
+    std::optional<QString> preferredSender;
+    QStringList recipients;
+    QString subject;
+    QString htmlBody;
+    std::vector<Attachment> attachments;
+
+    // The composer's contents for a lesson's visible result and its stored files (attachment,
+    // path): the preferred sender from the settings, the diagrams that pass their check and the
+    // files that can be read, in order; the rest is left out without a word.
+    static TeacherMailDraft make(const TeacherResult& result,
+                                 const std::vector<std::pair<TeacherFileAttachment, QString>>& files);
+};
