@@ -28,6 +28,36 @@ endif()
 # A static library's objects need no other library built first, only their generated headers.
 set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
 
+# ---- Resources ----
+# veltrane_resources(<target> <file.qrc>... [OPTIONS <rcc option>...]): fonts, samples and other large resources go
+# through rcc's two passes, which put the data straight into an object file; compiled as a
+# C++ array instead they cost seconds per megabyte. In a static library the code names each
+# one with Q_INIT_RESOURCE(<qrc name>), or the linker leaves it out.
+function(veltrane_resources target)
+  qt_add_big_resources(_objects ${ARGN})
+  target_sources(${target} PRIVATE ${_objects})
+endfunction()
+
+# ---- moc ----
+# veltrane_moc_when_needed(<target>): AUTOMOC's step (a compiler run and a scan of every
+# file) runs for a test or benchmark target only when one of its sources declares a QObject,
+# gadget or meta-object namespace. Decided when CMake configures: after adding Q_OBJECT to an
+# existing file there, re-run cmake (a new file re-runs it by itself).
+function(veltrane_moc_when_needed target)
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  foreach(_file ${_sources})
+    get_filename_component(_file ${_file} ABSOLUTE BASE_DIR ${_dir})
+    if(EXISTS ${_file})
+      file(STRINGS ${_file} _declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|QML_ELEMENT")
+      if(_declares)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # ---- Linker ----
 # lld (or mold) links the test executables several times faster than ld.bfd; the default
 # linker stays when neither works here.

@@ -20,5 +20,4 @@ file(WRITE ${_out}/notation_fonts.qrc.in
 ")
 configure_file(${_out}/notation_fonts.qrc.in ${_out}/notation_fonts.qrc COPYONLY)
 # Stored uncompressed: the font database then reads the faces in place.
-set_source_files_properties(${_out}/notation_fonts.qrc PROPERTIES AUTORCC_OPTIONS "--no-compress")
-target_sources(batterlo PRIVATE ${_out}/notation_fonts.qrc)
+veltrane_resources(batterlo ${_out}/notation_fonts.qrc OPTIONS --no-compress)

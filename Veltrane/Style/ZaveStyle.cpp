@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 
+// Outside any namespace, as the resource's registration function is.
+static void initStyleFontResource() { Q_INIT_RESOURCE(style_fonts); }
+
 namespace {
 
 QColor styleRgb(quint32 v) { return QColor::fromRgb((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
@@ -177,6 +180,7 @@ QFont ZaveStyle::font(Face face, ZaveConsoleTheme theme, ZaveTextSize size, doub
 
 void ZaveStyle::ensureFonts() {
     static const bool loaded = [] {
+        initStyleFontResource();
         const char* files[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
                                "Vollkorn-Black.ttf", "NotoSerif-Regular.ttf", "NotoSerif-Bold.ttf",
                                "LiberationSans-Bold.ttf", "MaterialIcons-Regular.ttf"};
