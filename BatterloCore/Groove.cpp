@@ -1,5 +1,6 @@
 #include "BatterloCore/Groove.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // every reader of the grid tolerates any field values (no crash, no out-of-range index).
 
 #include "BatterloCore/DrumRole.h"
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,5 +1,6 @@
 #include "BatterloCore/Kit.h"
 
+#include "Common/Json.h"
 #include "Common/Base64.h"
 #include "Common/Clock.h"
 #include "Common/Dates.h"

@@ -6,7 +6,7 @@
 
 #include "BatterloCore/DrumRole.h"
 #include "Common/Error.h"
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QByteArray>
 #include <QString>

@@ -8,6 +8,7 @@
 // values stay exact. Writing sorts the keys of every object in code-point order.
 
 #include "Common/Error.h"
+#include "Common/JsonFwd.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,9 +27,8 @@
 
 namespace common::json {
 
-// nlohmann::json keeps object keys in a std::map; UTF-8 byte order equals code-point order,
-// so every dump comes out sorted.
-using Value = nlohmann::json;
+// Value (Common/JsonFwd.h) is nlohmann::json, which keeps object keys in a std::map; UTF-8
+// byte order equals code-point order, so every dump comes out sorted.
 
 struct WriteOptions {
     bool pretty = false;
@@ -44,13 +44,9 @@ QByteArray writeBytes(const Value& value, WriteOptions options = {});
 Value parse(std::string_view text);
 Value parse(const QByteArray& bytes);
 
-// Straight-to-text reading and writing (JsonStream.h), for types large enough to need it.
-class TextReader;
-class TextWriter;
-
 // Codec<T> tells how one type reads and writes. User types provide
 //   static T fromJson(const Value&);   Value toJson() const;
-template <class T, class Enable = void>
+template <class T, class Enable>
 struct Codec {
     static T decode(const Value& v) { return T::fromJson(v); }
     static Value encode(const T& t) { return t.toJson(); }
@@ -229,43 +225,7 @@ struct Codec<std::set<T>> {
     }
 };
 
-// Enumerations coded as raw strings: specialise EnumTable<E> with a static
-// `entries` array of {E, "raw"} pairs, in case order.
-template <class E>
-struct EnumTable;
-
-template <class E>
-struct EnumEntry {
-    E value;
-    const char* raw;
-};
-
-template <class E>
-QString rawValue(E e) {
-    for (const auto& entry : EnumTable<E>::entries)
-        if (entry.value == e)
-            return QString::fromUtf8(entry.raw);
-    return {};
-}
-
-// Every case of an enumeration, in case order.
-template <class E>
-std::vector<E> allCases() {
-    std::vector<E> out;
-    for (const auto& entry : EnumTable<E>::entries)
-        out.push_back(entry.value);
-    return out;
-}
-
-template <class E>
-std::optional<E> fromRawValue(const QString& raw) {
-    const QByteArray utf8 = raw.toUtf8();
-    for (const auto& entry : EnumTable<E>::entries)
-        if (utf8 == entry.raw)
-            return entry.value;
-    return std::nullopt;
-}
-
+// Enumerations: by the raw strings of their EnumTable (Common/JsonFwd.h).
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static E decode(const Value& v) {

@@ -1,5 +1,6 @@
 #include "LessonDiagrams/LessonDiagram.h"
 
+#include "Common/Json.h"
 #include "BatterloCore/Notation/ChordChart.h"
 #include "BatterloCore/Notation/DrumScoreRenderer.h"
 #include "BatterloCore/Notation/NotationText.h"

@@ -8,7 +8,7 @@
 // Everything here is in page coordinates with the origin at the top-left and y downward.
 
 #include "BatterloCore/Groove.h"
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QColor>
 #include <QRectF>

@@ -6,6 +6,7 @@
 // one run), documents under 1 MiB saved in < 20 ms, 10 MiB loaded in < 250 ms.
 
 #include "Veltrane/Model/ZaveFixture.h"
+#include "Common/Json.h"
 #include "Veltrane/Store/ZaveStore.h"
 
 #include "Common/Files.h"

@@ -4,6 +4,7 @@
 // measured in one run); the catalogue built in < 1 s; a search of the whole catalogue < 50 ms.
 
 #include "Common/Base64.h"
+#include "Common/Json.h"
 #include "Common/Files.h"
 #include "Veltrane/Teacher/TeacherDisk.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"

@@ -1,5 +1,7 @@
 #include "BatterloCore/Notation/ExerciseDocument.h"
 
+#include "Common/Json.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "BatterloCore/Groove.h"
 #include "Common/Error.h"
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "BatterloCore/Notation/StrumScoreRenderer.h"
 
+#include "Common/Json.h"
 #include "BatterloCore/Notation/NotationText.h"
 
 #include <QPainter>

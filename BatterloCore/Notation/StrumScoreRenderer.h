@@ -4,7 +4,7 @@
 // (8 eighths or 16 sixteenths): "·" is no stroke, "×" a muted stroke, a text ending in "↑"
 // an up-stroke, a text beginning "PM" palm-muted, anything else a down-stroke.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QRectF>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "BatterloCore/Onsets/AutoRoleProposer.h"
 
+#include "Common/Json.h"
 #include "BatterloCore/Onsets/HitSimilarity.h"
 #include "BatterloCore/Onsets/internal/OnsetMath.h"
 

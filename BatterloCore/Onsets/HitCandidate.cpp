@@ -1,5 +1,7 @@
 #include "BatterloCore/Onsets/HitCandidate.h"
 
+#include "Common/Json.h"
+
 namespace batterlo {
 
 namespace json = common::json;

@@ -3,7 +3,7 @@
 // One drum hit found in a recorded buffer. Times are seconds from the start of the
 // analysed buffer.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include "Veltrane/Audio/ZavePCMVoices.h"
 
+#include "Common/Json.h"
 #include "BatterloCore/Audio/SynthParts.h"
 #include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveBundle.h"

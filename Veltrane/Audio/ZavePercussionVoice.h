@@ -3,7 +3,7 @@
 // The closed set of percussion sounds every drum and click hit plays, and a hit as the
 // playback plan schedules it.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QString>
 

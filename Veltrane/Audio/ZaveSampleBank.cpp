@@ -1,5 +1,6 @@
 #include "Veltrane/Audio/ZaveSampleBank.h"
 
+#include "Common/Json.h"
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/internal/VoiceShaping.h"

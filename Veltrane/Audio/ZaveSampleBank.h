@@ -4,7 +4,7 @@
 // the manifest checked once, guitar notes decoded together on first use, piano notes on
 // demand into a cache of 16, and any MIDI note rendered from the nearest recording.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Audio/ZaveBundle.h"
 #include "Veltrane/Audio/ZaveKitPCM.h"
 #include "Veltrane/Audio/ZavePCMBuffer.h"

@@ -1,5 +1,6 @@
 #include "Veltrane/AudioLibrary/ZaveAudioItem.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // Plain values: decoding does not validate; the validate operations throw
 // ZaveStoreError::invalidDocument with a short reason and change nothing.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/AudioLibrary/ZaveStemRole.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // The audio library of the saved document: imported recordings, stem projects and the
 // project chosen in the workspace.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/AudioLibrary/ZaveAudioItem.h"
 #include "Veltrane/AudioLibrary/ZaveStemProject.h"
 #include "Veltrane/Model/ZaveAsset.h"

@@ -1,5 +1,6 @@
 #include "Veltrane/AudioLibrary/ZaveGuitarSample.h"
 
+#include "Common/Json.h"
 #include "Common/Text.h"
 #include "Veltrane/Model/PitchClass.h"
 #include "Veltrane/Model/RecordChecks.h"

@@ -3,7 +3,7 @@
 // A span of a library recording that holds one strummed guitar chord: the notes played,
 // the chord they voice and the strum direction they may stand for.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/AudioLibrary/ZaveAudioItem.h"
 
 #include <QDateTime>

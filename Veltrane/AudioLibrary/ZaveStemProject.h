@@ -5,7 +5,7 @@
 // Kept beside the library items because the library holds the projects and a project
 // is checked against the library's items.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/AudioLibrary/ZaveAudioItem.h"
 #include "Veltrane/AudioLibrary/ZaveStemRole.h"
 

@@ -3,7 +3,7 @@
 // The role of a stem track or of an audio region. The first four are the separated
 // stems, in the order separation produces them.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <array>
 

@@ -1,5 +1,6 @@
 #include "Veltrane/AudioLibrary/ZaveWaveform.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 
 #include <algorithm>

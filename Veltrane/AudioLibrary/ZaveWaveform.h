@@ -3,7 +3,7 @@
 // The cached peak waveform of one stored audio file, and the slice proposed around a
 // pointed time from it.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/AudioLibrary/ZaveAudioItem.h"
 #include "Veltrane/Model/ZaveAsset.h"
 

@@ -1,5 +1,6 @@
 #include "Veltrane/Charts/ZaveChartLibrary.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Model/RecordChecks.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 

@@ -3,7 +3,7 @@
 // The imported PDF charts of the saved document with their reading settings and
 // page-to-bar links. A chart is named everywhere by the id of its stored PDF asset.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Model/VTMusicalTimeline.h"
 #include "Veltrane/Model/ZaveAsset.h"
 

@@ -3,7 +3,7 @@
 // The drum sounds that ship with the app, and the per-role memory that varies an imported
 // kit's samples hit by hit.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QString>
 

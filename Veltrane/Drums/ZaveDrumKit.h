@@ -3,7 +3,7 @@
 // The document's record of an imported or sliced drum kit. It describes the kit; the audio
 // stays in the stored original the record points to.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Drums/ZaveGrooveError.h"
 
 #include <QByteArray>

@@ -1,4 +1,5 @@
 #include "Veltrane/Drums/ZaveGroove.h"
+#include "Common/Json.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // The app's editable drum groove: 1 to 32 measures in one meter, each a grid of six lanes ×
 // pulses × four cells, every cell empty or holding one of ten articulations.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Drums/ZaveGrooveError.h"
 #include "Veltrane/Model/VTMusicalTimeline.h"
 

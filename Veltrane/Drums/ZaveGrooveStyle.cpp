@@ -1,5 +1,6 @@
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 
+#include "Common/Json.h"
 #include "Common/Numbers.h"
 
 #include <algorithm>

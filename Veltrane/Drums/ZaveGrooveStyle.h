@@ -3,7 +3,7 @@
 // The meters offered for a new groove, and the six styles with their deterministic measure
 // generator (no random source: the same inputs always give the same measure).
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Model/VTMusicalTimeline.h"
 

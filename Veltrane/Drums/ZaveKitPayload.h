@@ -3,7 +3,7 @@
 // An inspected kit file read for decoding: the record, the sample bytes, a sound shape per
 // role and the variation mode.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Drums/ZaveDrumKit.h"
 
 #include <QByteArray>

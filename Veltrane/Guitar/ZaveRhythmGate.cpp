@@ -1,5 +1,6 @@
 #include "Veltrane/Guitar/ZaveRhythmGate.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Drums/ZaveGrooveError.h"
 
 #include <algorithm>

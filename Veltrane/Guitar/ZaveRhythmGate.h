@@ -4,7 +4,7 @@
 // (or two alternating by a two-bar chain). gain() and applies() run on the audio scheduler's
 // copy and neither allocate nor lock.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Model/VTMixer.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Drums/ZaveGrooveError.h"
 

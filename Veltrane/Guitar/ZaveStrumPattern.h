@@ -4,7 +4,7 @@
 // chain, a grid choice and optional per-position articulations. A plain value; the audio
 // scheduler calls contact() on its own copy, which neither allocates nor locks.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 
+#include "Common/Json.h"
 #include "Common/Base64.h"
 #include "Common/Text.h"
 #include "Common/UuidText.h"

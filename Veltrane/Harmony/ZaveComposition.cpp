@@ -1,5 +1,6 @@
 #include "Veltrane/Harmony/ZaveComposition.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Harmony/HarmonyInvalid.h"
 
 #include <cmath>

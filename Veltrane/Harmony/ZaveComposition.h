@@ -3,7 +3,7 @@
 // The harmony-side musical content of one workspace: the harmony, the strum pattern, the
 // rhythmic gate and the sound options kept with them. A plain value; the audio engine gets a copy.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Drums/ZaveBuiltInDrumKit.h"
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 #include "Veltrane/Guitar/ZaveRhythmGate.h"

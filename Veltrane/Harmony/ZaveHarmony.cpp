@@ -1,5 +1,6 @@
 #include "Veltrane/Harmony/ZaveHarmony.h"
 
+#include "Common/Json.h"
 #include "Common/Numbers.h"
 
 #include "Common/UuidText.h"

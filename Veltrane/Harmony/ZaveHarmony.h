@@ -17,7 +17,7 @@
 // Both results are values on the stack. The labels of stepChord() are for the screens and
 // allocate; the scheduler never needs them.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Model/ZaveChord.h"
 #include "Veltrane/Harmony/ZaveHarmonyTypes.h"
 

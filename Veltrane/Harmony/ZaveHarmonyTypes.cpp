@@ -1,5 +1,6 @@
 #include "Veltrane/Harmony/ZaveHarmonyTypes.h"
 
+#include "Common/Json.h"
 #include "Common/Text.h"
 #include "Veltrane/Harmony/HarmonyInvalid.h"
 

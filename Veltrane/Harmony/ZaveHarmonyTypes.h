@@ -2,7 +2,7 @@
 
 // The small enumerations and records the harmony value is made of.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Model/ZaveChord.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // The keys sound a composition chooses. Header-only so the audio code, which synthesises
 // the electric piano, can share the one definition.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 enum class ZaveKeyboardTone { warmPiano, electricPiano };
 

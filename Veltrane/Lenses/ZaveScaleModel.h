@@ -3,7 +3,7 @@
 // The scale lens's pitch model: parent scales with their modes, the church modes, the guitar
 // position families, degree names, and the keyboard notes and circuit of a scale.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Model/PitchClass.h"
 
 #include <QString>

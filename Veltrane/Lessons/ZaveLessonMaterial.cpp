@@ -1,5 +1,6 @@
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
 
+#include "Common/Json.h"
 #include "Common/Text.h"
 #include "Veltrane/Drums/ZaveGrooveError.h"
 #include "Veltrane/Harmony/ZaveComposition.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"

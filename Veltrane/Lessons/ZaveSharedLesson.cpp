@@ -1,5 +1,6 @@
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 
+#include "Common/Json.h"
 #include "Common/Base64.h"
 #include "Common/Files.h"
 #include "Common/Text.h"

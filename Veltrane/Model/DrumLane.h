@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QString>
 #include <array>

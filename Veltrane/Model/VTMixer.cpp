@@ -1,4 +1,5 @@
 #include "Veltrane/Model/VTMixer.h"
+#include "Common/Json.h"
 
 #include <cmath>
 #include <set>

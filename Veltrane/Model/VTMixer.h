@@ -2,7 +2,7 @@
 
 // The session's mixer: an ordered list of audio layers.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Model/VTFidelityError.h"
 
 #include <QHash>

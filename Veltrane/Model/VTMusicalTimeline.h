@@ -4,7 +4,7 @@
 // placed inside them. Time is counted in integer ticks, 3840 to a whole note.
 // All types are plain values; checks are explicit validate() calls that throw VTFidelityError.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Model/VTFidelityError.h"
 
 #include <QString>

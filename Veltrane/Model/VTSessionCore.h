@@ -3,7 +3,7 @@
 // The live, non-musical half of the session's state. Built only through the checked
 // initialiser make(); the session edits single fields of it afterwards.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Model/VTMixer.h"
 #include "Veltrane/Model/VTMusicalTimeline.h"
 

@@ -1,5 +1,6 @@
 #include "Veltrane/Model/ZaveAsset.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 
 namespace cj = common::json;

@@ -2,7 +2,7 @@
 
 // Stored-file and import records: every file the app keeps is described by one ZaveAsset.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QDateTime>
 #include <QUuid>

@@ -2,7 +2,7 @@
 
 // Chord basics shared by the harmony model, the guitar grips and the lenses.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Model/PitchClass.h"
 
 #include <QString>
@@ -102,10 +102,8 @@ struct ZaveChord {
         return out;
     }
 
-    static ZaveChord fromJson(const common::json::Value& v) {
-        return {common::json::required<int>(v, "root"), common::json::required<ZaveChordQuality>(v, "quality")};
-    }
-    common::json::Value toJson() const { return {{"root", root}, {"quality", common::json::encode(quality)}}; }
+    static ZaveChord fromJson(const common::json::Value& v);
+    common::json::Value toJson() const;
 };
 
 // The twelve pitch-class names, C = 0.

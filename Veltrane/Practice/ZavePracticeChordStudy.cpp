@@ -1,5 +1,6 @@
 #include "Veltrane/Practice/ZavePracticeChordStudy.h"
 
+#include "Common/Json.h"
 #include "Common/Text.h"
 #include "Veltrane/Model/PitchClass.h"
 #include "Veltrane/Model/ZaveStoreError.h"

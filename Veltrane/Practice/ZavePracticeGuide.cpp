@@ -1,5 +1,6 @@
 #include "Veltrane/Practice/ZavePracticeGuide.h"
 
+#include "Common/Json.h"
 #include "Common/Text.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 

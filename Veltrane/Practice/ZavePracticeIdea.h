@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Practice/ZavePracticeGuide.h"
 #include "Veltrane/Model/VTSessionCore.h"
 

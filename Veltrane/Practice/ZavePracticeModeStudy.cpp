@@ -1,4 +1,5 @@
 #include "Veltrane/Practice/ZavePracticeModeStudy.h"
+#include "Common/Json.h"
 #include "Veltrane/Model/PitchClass.h"
 
 namespace {

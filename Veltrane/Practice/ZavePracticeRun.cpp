@@ -1,5 +1,6 @@
 #include "Veltrane/Practice/ZavePracticeRun.h"
 
+#include "Common/Json.h"
 #include "Common/Clock.h"
 #include "Veltrane/Model/RecordChecks.h"
 #include "Veltrane/Model/ZaveStoreError.h"

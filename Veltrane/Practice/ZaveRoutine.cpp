@@ -1,4 +1,5 @@
 #include "Veltrane/Practice/ZaveRoutine.h"
+#include "Common/Json.h"
 
 ZaveRoutineStep ZaveRoutineStep::fromJson(const common::json::Value& v) {
     using namespace common::json;

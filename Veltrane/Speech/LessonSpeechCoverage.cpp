@@ -1,5 +1,6 @@
 #include "Veltrane/Speech/LessonSpeechCoverage.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Model/RecordChecks.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Speech/ZaveDuration.h"

@@ -4,7 +4,7 @@
 // or left unfinished. Decoding checks types only; validate() is the strict check that the
 // saved document and the teacher side apply.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QString>
 

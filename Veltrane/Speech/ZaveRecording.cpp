@@ -1,5 +1,6 @@
 #include "Veltrane/Speech/ZaveRecording.h"
 
+#include "Common/Json.h"
 #include "Common/Text.h"
 
 namespace cj = common::json;

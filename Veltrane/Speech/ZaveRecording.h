@@ -6,7 +6,7 @@
 
 #include "Common/Clock.h"
 #include "Common/Dates.h"
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Speech/LessonSpeechCoverage.h"
 

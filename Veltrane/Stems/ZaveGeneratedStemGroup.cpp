@@ -1,5 +1,6 @@
 #include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Model/RecordChecks.h"
 #include "Veltrane/Model/ZaveStoreError.h"

@@ -4,7 +4,7 @@
 // the audio library: journaled by the store, then merged with an idempotent merge so that
 // a crash between storing the files and saving the document never loses or doubles them.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/AudioLibrary/ZaveAudioLibrary.h"
 #include "Veltrane/Model/ZaveAsset.h"
 

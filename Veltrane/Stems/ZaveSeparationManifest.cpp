@@ -1,5 +1,6 @@
 #include "Veltrane/Stems/ZaveSeparationManifest.h"
 
+#include "Common/Json.h"
 #include "Common/Digest.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 

@@ -3,7 +3,7 @@
 // A separation adapter manifest chosen by the user: kept and checked against its schema,
 // never installed. The only model separation uses is the verified one the app ships.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 
 // Everything the app keeps between launches, in one value, saved as zave.json.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/AudioLibrary/ZaveAudioLibrary.h"
 #include "Veltrane/AudioLibrary/ZaveGuitarSample.h"
 #include "Veltrane/Charts/ZaveChartLibrary.h"

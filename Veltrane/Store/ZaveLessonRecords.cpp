@@ -1,5 +1,6 @@
 #include "Veltrane/Store/ZaveLessonRecords.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 
 #include "Common/Text.h"

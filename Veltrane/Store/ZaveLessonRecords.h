@@ -4,7 +4,7 @@
 // wrap-ups being written and wrap-ups kept.
 
 #include "Common/Clock.h"
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
 #include "Veltrane/Speech/ZaveRecording.h"

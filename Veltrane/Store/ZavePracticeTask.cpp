@@ -1,4 +1,5 @@
 #include "Veltrane/Store/ZavePracticeTask.h"
+#include "Common/Json.h"
 
 namespace cj = common::json;
 

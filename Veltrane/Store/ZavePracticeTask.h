@@ -3,7 +3,7 @@
 // One entry of the student's practice list. Routines and their steps are the practice
 // folder's ZaveRoutine and ZaveRoutineStep; the document keeps both lists.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Common/UuidText.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "Veltrane/Store/ZaveStore.h"
 
+#include "Common/Json.h"
 #include "Common/Clock.h"
 #include "Common/DataFolder.h"
 #include "Common/Dates.h"

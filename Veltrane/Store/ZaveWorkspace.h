@@ -3,7 +3,7 @@
 // The musical workspace kept in the document and inside every saved setup.
 
 #include "Common/Clock.h"
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Harmony/ZaveComposition.h"

@@ -1,4 +1,5 @@
 #include "Veltrane/Teacher/TeacherDiagram.h"
+#include "Common/Json.h"
 
 namespace json = common::json;
 

@@ -4,7 +4,7 @@
 // teacher records, exchanged with the paired Mac and the cloud, and is also the input file
 // of the notaprint command, which reads the same keys with the same meanings.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Teacher/TeacherValues.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherDisk.h"
 
+#include "Common/Json.h"
 #include "Common/DataFolder.h"
 #include "Common/Files.h"
 #include "Common/UuidText.h"

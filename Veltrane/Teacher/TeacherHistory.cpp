@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherHistory.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Teacher/TeacherLesson.h"
 
 namespace cj = common::json;

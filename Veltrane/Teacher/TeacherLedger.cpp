@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherLedger.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 

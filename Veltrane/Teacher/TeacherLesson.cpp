@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherLesson.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 
 #include <algorithm>

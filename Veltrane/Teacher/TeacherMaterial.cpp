@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherMaterial.h"
 
+#include "Common/Json.h"
 #include "Common/Base64.h"
 #include "Veltrane/Teacher/TeacherError.h"
 

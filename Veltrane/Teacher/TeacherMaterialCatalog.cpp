@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 
+#include "Common/Json.h"
 #include "Common/Digest.h"
 #include "Veltrane/Harmony/ZaveProgression.h"
 #include "Veltrane/Lenses/ZaveScaleGuitarPosition.h"

@@ -3,6 +3,7 @@
 
 #include "Veltrane/Teacher/TeacherMaterial.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Teacher/TeacherEnvironment.h"

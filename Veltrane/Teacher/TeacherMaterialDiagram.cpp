@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 
+#include "Common/Json.h"
 #include "BatterloCore/Groove.h"
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Guitar/ZaveFretboardFingering.h"

@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherPairing.h"
 
+#include "Common/Json.h"
 #include "Common/Digest.h"
 #include "Veltrane/Platform/Keychain.h"
 #include "Veltrane/Teacher/TeacherError.h"

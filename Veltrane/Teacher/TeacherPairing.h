@@ -3,7 +3,7 @@
 // What the app needs to reach the teacher's own Mac: the service's address, a bearer token and
 // the SHA-256 pin of its certificate. Kept only in the keychain and in memory.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

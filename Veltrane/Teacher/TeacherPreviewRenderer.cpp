@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherPreviewRenderer.h"
 
+#include "Common/Json.h"
 #include "BatterloCore/Notation/ChordChart.h"
 #include "LessonDiagrams/LessonDiagram.h"
 #include "BatterloCore/Notation/NotationFonts.h"

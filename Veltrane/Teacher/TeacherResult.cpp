@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherResult.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Teacher/TeacherError.h"
 
 #include <cmath>

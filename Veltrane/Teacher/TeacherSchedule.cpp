@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherSchedule.h"
 
+#include "Common/Json.h"
 #include "Common/Dates.h"
 #include "Common/Digest.h"
 #include "Common/UuidText.h"

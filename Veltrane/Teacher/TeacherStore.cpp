@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherStore.h"
 
+#include "Common/Json.h"
 #include "Common/Files.h"
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
 #include "Veltrane/Teacher/TeacherError.h"

@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherStudent.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Teacher/TeacherError.h"
 
 #include <QRegularExpression>

@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherTranscriptSection.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Speech/LessonSpeechCoverage.h"
 
 namespace cj = common::json;

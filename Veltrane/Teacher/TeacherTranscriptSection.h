@@ -3,7 +3,7 @@
 // One stretch of a lesson recording as the paired Mac receives it with a device transcript:
 // where it starts and ends, in seconds, and what transcription achieved there.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 #include "Veltrane/Teacher/TeacherValues.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "Veltrane/Teacher/TeacherValues.h"
 
 #include "Common/Clock.h"
+#include "Common/Json.h"
 #include "Common/Text.h"
 
 #include <cmath>
@@ -13,6 +14,10 @@ constexpr qint64 kReferenceMs = 978'307'200'000LL;
 TeacherDate TeacherDate::fromDateTime(const QDateTime& moment) {
     return {double(moment.toMSecsSinceEpoch() - kReferenceMs) / 1000.0};
 }
+
+TeacherDate common::json::Codec<TeacherDate>::decode(const Value& v) { return {Codec<double>::decode(v)}; }
+
+common::json::Value common::json::Codec<TeacherDate>::encode(const TeacherDate& d) { return d.seconds; }
 
 QDateTime TeacherDate::toDateTime() const {
     if (!std::isfinite(seconds))

@@ -4,7 +4,7 @@
 // 1 January 2001, kept as that number so they round-trip exactly), text compared by canonical
 // equivalence, and counts of user-perceived characters.
 
-#include "Common/Json.h"
+#include "Common/JsonFwd.h"
 
 #include <QDateTime>
 #include <QList>
@@ -32,8 +32,8 @@ struct TeacherDate {
 
 template <>
 struct common::json::Codec<TeacherDate> {
-    static TeacherDate decode(const Value& v) { return {Codec<double>::decode(v)}; }
-    static Value encode(const TeacherDate& d) { return d.seconds; }
+    static TeacherDate decode(const Value& v);
+    static Value encode(const TeacherDate& d);
 };
 
 namespace teachertext {

@@ -2,6 +2,7 @@
 
 // Small builders shared by the audio-library tests.
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Veltrane/AudioLibrary/ZaveAudioLibrary.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,5 @@
 #include "BatterloCore/DrumRole.h"
+#include "Common/Json.h"
 
 #include <gtest/gtest.h>
 

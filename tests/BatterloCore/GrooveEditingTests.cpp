@@ -1,4 +1,5 @@
 #include "BatterloCore/Groove.h"
+#include "Common/Json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "BatterloCore/GrooveVariation.h"
+#include "Common/Json.h"
 #include "BatterloCore/Kit.h"
 
 #include "Common/Clock.h"

@@ -1,4 +1,6 @@
 #include "BatterloCore/Notation/ExerciseDocument.h"
+
+#include "Common/Json.h"
 #include "GrooveFixtures.h"
 #include "support/TestSupport.h"
 

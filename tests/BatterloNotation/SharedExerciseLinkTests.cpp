@@ -1,4 +1,6 @@
 #include "BatterloCore/Notation/ExerciseDocument.h"
+
+#include "Common/Json.h"
 #include "BatterloCore/Notation/SharedExerciseLink.h"
 #include "Common/Base64.h"
 #include "GrooveFixtures.h"

@@ -1,4 +1,5 @@
 #include "BatterloCore/Notation/StrumScoreRenderer.h"
+#include "Common/Json.h"
 #include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "BatterloCore/Onsets/AutoRoleProposer.h"
+#include "Common/Json.h"
 #include "BatterloCore/Onsets/HitCandidate.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,6 @@
 #include "DrumsTestSupport.h"
 
+#include "Common/Json.h"
 #include "BatterloCore/Audio/BuiltinKits.h"
 #include "Veltrane/Drums/DrumBoundary.h"
 #include "Veltrane/Drums/ZaveBuiltInDrumKit.h"

@@ -1,5 +1,6 @@
 #include "DrumsTestSupport.h"
 
+#include "Common/Json.h"
 #include "Common/Base64.h"
 #include "Veltrane/Drums/ZaveDrumKit.h"
 #include "Veltrane/Drums/ZaveKitPayload.h"

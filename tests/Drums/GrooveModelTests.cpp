@@ -1,4 +1,5 @@
 #include "DrumsTestSupport.h"
+#include "Common/Json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "DrumsTestSupport.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 
 #include <gtest/gtest.h>

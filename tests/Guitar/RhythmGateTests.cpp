@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Guitar/ZaveRhythmGate.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 
 #include <functional>

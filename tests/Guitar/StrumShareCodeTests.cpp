@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "Common/Json.h"
 #include "Common/Base64.h"
 #include "Veltrane/Drums/ZaveGrooveError.h"
 #include "Veltrane/Guitar/ZaveStrumPattern.h"

@@ -1,5 +1,6 @@
 #include "HarmonyTestSupport.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Harmony/ZaveComposition.h"
 

@@ -1,4 +1,5 @@
 #include "LessonDiagrams/LessonDiagram.h"
+#include "Common/Json.h"
 #include "BatterloCore/Notation/NotationFonts.h"
 #include "BatterloNotation/RecordingCanvas.h"
 

@@ -1,5 +1,6 @@
 #include "LessonTestSupport.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Harmony/ZaveComposition.h"
 
 using namespace lessontest;

@@ -1,4 +1,5 @@
 #include "Veltrane/Model/DrumLane.h"
+#include "Common/Json.h"
 #include "Veltrane/Model/VTSessionCore.h"
 #include "Veltrane/Model/ZaveFixture.h"
 

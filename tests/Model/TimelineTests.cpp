@@ -1,4 +1,5 @@
 #include "Veltrane/Model/VTMusicalTimeline.h"
+#include "Common/Json.h"
 #include "Veltrane/Model/ZaveFixture.h"
 
 #include "SessionTestSupport.h"

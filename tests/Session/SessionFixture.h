@@ -3,6 +3,7 @@
 // A session on a temporary data folder and virtual time, with an audio engine stand-in that
 // records what the session asks of it.
 
+#include "Common/Json.h"
 #include "support/TestSupport.h"
 
 #include "Store/DocumentFixture.h"

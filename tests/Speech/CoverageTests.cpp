@@ -1,4 +1,5 @@
 #include "Veltrane/Model/ZaveStoreError.h"
+#include "Common/Json.h"
 #include "Veltrane/Speech/LessonSpeechCoverage.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "Veltrane/Speech/LessonTranscriptionError.h"
+#include "Common/Json.h"
 #include "Veltrane/Speech/ZaveDuration.h"
 #include "Veltrane/Speech/ZaveRecording.h"
 

@@ -1,5 +1,6 @@
 #include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
 
+#include "Common/Json.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "Veltrane/Stems/ZaveSeparationManifest.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 
 #include <gtest/gtest.h>

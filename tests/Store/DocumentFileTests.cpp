@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "Common/Json.h"
 #include "support/TestSupport.h"
 
 #include <unistd.h>

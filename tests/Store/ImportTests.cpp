@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 
 #include <unistd.h>

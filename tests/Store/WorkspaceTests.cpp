@@ -1,4 +1,5 @@
 #include "DocumentFixture.h"
+#include "Common/Json.h"
 
 using namespace documenttest;
 

@@ -1,5 +1,6 @@
 #include "TeacherFixtures.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Teacher/TeacherDisk.h"
 #include "Veltrane/Teacher/TeacherLedger.h"
 

@@ -1,5 +1,6 @@
 #include "TeacherFixtures.h"
 
+#include "Common/Json.h"
 #include "Common/Base64.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"

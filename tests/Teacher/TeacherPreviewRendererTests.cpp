@@ -1,4 +1,5 @@
 #include "BatterloCore/Groove.h"
+#include "Common/Json.h"
 #include "LessonDiagrams/LessonDiagram.h"
 #include "BatterloNotation/RecordingCanvas.h"
 #include "Veltrane/Teacher/TeacherPreviewRenderer.h"

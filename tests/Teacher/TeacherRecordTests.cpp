@@ -1,5 +1,6 @@
 #include "TeacherFixtures.h"
 
+#include "Common/Json.h"
 #include "Common/Base64.h"
 #include "Veltrane/Teacher/TeacherHistory.h"
 

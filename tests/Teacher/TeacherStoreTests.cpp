@@ -1,5 +1,6 @@
 #include "TeacherFixtures.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Platform/Keychain.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 

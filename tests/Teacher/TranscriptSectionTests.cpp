@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "Common/Json.h"
 #include "Veltrane/Speech/LessonSpeechCoverage.h"
 #include "Veltrane/Teacher/TeacherTranscriptSection.h"
 
