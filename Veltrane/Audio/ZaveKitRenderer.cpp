@@ -43,14 +43,7 @@ void ZaveKitRenderer::enqueue(const std::vector<ZaveScheduledHit>& hits, const Z
     for (const ZaveScheduledHit& hit : hits) {
         if (percussionvoice::isClick(hit.voice) != clicksOnly)
             continue;
-        const ZaveTransport::Segment* segment = &clock.segments.front();
-        for (auto it = clock.segments.rbegin(); it != clock.segments.rend(); ++it) {
-            if (it->tick <= hit.tick) {
-                segment = &*it;
-                break;
-            }
-        }
-        const double seconds = segment->seconds + (hit.tick - segment->tick) / (segment->bpm * 960 / 60);
+        const double seconds = clock.seconds(hit.tick);
         m_pending.push_back(Pending{qint64(std::llround((seconds - origin) * sampleRate)), hit});
     }
 }

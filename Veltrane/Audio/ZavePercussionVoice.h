@@ -10,6 +10,9 @@
 #include <array>
 #include <optional>
 
+enum class ZaveDrumRole;
+enum class ZaveArticulation;
+
 enum class ZavePercussionVoice { kick, snare, hat, rack, floor, cross, openHat, ride, crash, click, accentedClick };
 
 template <>
@@ -38,6 +41,14 @@ std::optional<ZavePercussionVoice> fromRawValue(const QString& raw);
 inline bool isClick(ZavePercussionVoice voice) {
     return voice == ZavePercussionVoice::click || voice == ZavePercussionVoice::accentedClick;
 }
+
+// The voice a groove lane plays with an articulation, or none for a pair no drum has (a
+// cross-stick on a cymbal, an open rack tom).
+std::optional<ZavePercussionVoice> groove(ZaveDrumRole role, ZaveArticulation articulation) noexcept;
+
+// The pre-rendered level a groove articulation plays at: ghost 0.38, the accents 1.18,
+// everything else 1.0.
+double gain(ZaveArticulation articulation) noexcept;
 
 // The drum role a sample kit files the voice's sound under ("hatClosed" for hat, "hatOpen"
 // for openHat, the raw value otherwise). The text is static: copies never allocate.

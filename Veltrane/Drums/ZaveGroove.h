@@ -14,6 +14,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace batterlo {
@@ -124,6 +125,10 @@ struct ZaveGroove {
     VTMusicalTimeline timeline() const;
     // The swung play position of an event, in fractional ticks from the timeline's start.
     double scheduledTick(const VTTimelineEvent& event, const VTMusicalTimeline& timeline) const;
+    // The lane and articulation a drum event's content reference names: the three plain editor
+    // hits ("native-editor.drums.kick.hit", snare, hat) as normal hits, or
+    // "pwa-groove.<lane>.<articulation>"; none for any other reference.
+    static std::optional<std::pair<ZaveDrumRole, ZaveArticulation>> gridHit(const QString& reference);
     // Positions of one pulse's cells as fractions of the pulse, swing applied.
     std::vector<double> fractions(const ZaveGrooveMeasure& measure, qint64 pulse) const;
     // The drum library's groove for notation.

@@ -238,10 +238,7 @@ QByteArray ZaveGroove::exportPWA(const std::optional<QByteArray>& original) cons
     return cj::writeBytes(base, {.pretty = true});
 }
 
-namespace {
-
-// The lane and articulation a drum hit's reference names, if it is one the grid can hold.
-std::optional<std::pair<ZaveDrumRole, ZaveArticulation>> gridHit(const QString& reference) {
+std::optional<std::pair<ZaveDrumRole, ZaveArticulation>> ZaveGroove::gridHit(const QString& reference) {
     if (reference == QLatin1String("native-editor.drums.kick.hit"))
         return std::pair{ZaveDrumRole::kick, ZaveArticulation::normal};
     if (reference == QLatin1String("native-editor.drums.snare.hit"))
@@ -257,8 +254,6 @@ std::optional<std::pair<ZaveDrumRole, ZaveArticulation>> gridHit(const QString& 
         return std::nullopt;
     return std::pair{*lane, *articulation};
 }
-
-} // namespace
 
 ZaveGroove ZaveGroove::preserving(const VTMusicalTimeline& timeline, double tempo) {
     timeline.validate();
