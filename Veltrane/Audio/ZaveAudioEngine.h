@@ -14,10 +14,12 @@
 #include "Veltrane/Drums/ZaveBuiltInDrumKit.h"
 #include "Veltrane/Harmony/ZaveComposition.h"
 #include "Veltrane/Model/VTMixer.h"
+#include "Veltrane/Model/VTMusicalTimeline.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 #include <qcoro/qcorotask.h>
@@ -26,12 +28,17 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace platform {
 class AudioSession;
 }
 
 class ZavePercussionPreparation;
+struct ZaveDecodedGuitarSample;
+namespace auditions {
+struct Plan;
+}
 
 class ZaveAudioEngine : public QObject {
     Q_OBJECT
@@ -117,6 +124,38 @@ public:
     bool appCaptureInstalled() const { return m_appCaptureInstalled; }
     bool captureSessionActive() const { return m_captureSessionActive; }
 
+    // ---- Transport ----
+    // Stops the transport, auditions, previews and keyboard voices, stops the graph and gives
+    // the audio session back (unless a teacher recording or a take holds it). A take being
+    // recorded is told why (`message`, or "Audio stopped."). The message is published; none
+    // clears it.
+    void stopAll(const std::optional<QString>& message);
+    // The message when one is set; else "Playing", "Preview", "Keyboard" or "Stopped".
+    QString statusLabel() const;
+
+    // Set once by the session: the transport's running flag and the position now heard; the
+    // on-screen keys must be released; a take was cut by a stop, with the sentence why.
+    std::function<void(bool isRunning, std::optional<VTMusicalPosition> position)> onPosition;
+    std::function<void()> onReleaseKeys;
+    std::function<void(const QString& reason)> onCaptureInterrupted;
+
+    // ---- Auditions: chords, chord sequences and scales heard once, outside the transport ----
+    // Each refuses silently while the microphone is active or when nothing valid is left to
+    // play; a newer audition fades out whatever still sounds (24 ms) before it starts.
+    // A chord at once (at most 8 notes) or note by note (at most 32), on the keys sound or the
+    // nylon guitar; at once, a guitar recording of exactly these notes is preferred when the
+    // composition uses recordings.
+    void audition(const std::vector<int>& notes, bool sequential, bool nylon);
+    // Up to three chords of up to eight notes, 1.6 s apart, on the keys sound.
+    void auditionChords(const std::vector<std::vector<int>>& chords);
+    // A scale in time, publishing the spot and note now sounding. `spots` holds one fretboard
+    // label per note; bpm 30…240; a half or a whole beat per note.
+    void auditionScale(const std::vector<int>& notes, const QStringList& spots, double bpm, double beatsPerNote,
+                       bool nylon);
+    // Ends any audition: fades the audition players out and stops them.
+    void stopPreview();
+    const QUuid& auditionToken() const { return m_auditionToken; }
+
     // ---- What the engine plays with ----
     const VTMixer& mixer() const { return m_mixer; }
     void setMixer(const VTMixer& mixer);
@@ -128,6 +167,9 @@ public:
     bool isPreparingPercussion() const { return m_preparingPercussion; }
     bool microphoneActive() const { return m_microphoneActive; }
     void setMicrophoneActive(bool active) { m_microphoneActive = active; }
+    // The decoded guitar recordings the strum layer and the auditions may use.
+    const std::vector<ZaveDecodedGuitarSample>& guitarSamples() const { return m_guitarSamples; }
+    void setGuitarSamples(std::vector<ZaveDecodedGuitarSample> samples);
     // Open keyboard views and held notes keep the graph from pausing.
     std::set<QUuid>& keyboardOwners() { return m_keyboardOwners; }
     std::set<int>& heldNotes() { return m_heldNotes; }
@@ -174,7 +216,27 @@ private:
     void finishIdlePause(quint64 request);
     void deactivateSession();
     void dropScheduler();
+    void stopTransport(const std::optional<QString>& message);
     void prepareLivePercussion(ZaveBuiltInDrumKit kit);
+    // Auditions.
+    QUuid beginAudition();
+    void clearScalePreview();
+    QCoro::Task<bool> retirePreview(QUuid token);
+    void stopAuditionPlayers();
+    QCoro::Task<> runChordAudition(QUuid token, std::vector<int> notes, bool sequential, bool nylon);
+    QCoro::Task<> runChordSequence(QUuid token, std::vector<std::vector<int>> chords);
+    QCoro::Task<> runScalePreview(QUuid token, quint64 request, std::vector<int> notes, QStringList spots, double step,
+                                  bool nylon);
+    QCoro::Task<bool> readyForAudition(QUuid token);
+    struct AuditionStart {
+        double duration = 0;
+        double hostSeconds = 0; // when the players start; 0 when the preview start chose it
+    };
+    // Makes the plan's buffers, schedules them and starts the players (35 ms from now, or
+    // `startDelay` from now); none after a failure, which stops everything with its reason.
+    std::optional<AuditionStart> playAudition(const std::function<auditions::Plan(const Graph&)>& makePlan,
+                                              std::optional<double> startDelay);
+    QCoro::Task<> endAuditionAfter(QUuid token, double seconds);
     QCoro::Task<> awaitLivePercussion(quint64 request, quint64 graphGeneration, ZaveBuiltInDrumKit kit,
                                       double sampleRate);
     void finishLivePercussion(quint64 request, quint64 graphGeneration, ZaveBuiltInDrumKit kit,
@@ -205,6 +267,9 @@ private:
     quint64 m_idleRequest = 0;
     ZaveComposition m_composition;
     VTMixer m_mixer;
+    std::vector<ZaveDecodedGuitarSample> m_guitarSamples;
+    QUuid m_auditionToken = QUuid::createUuid();
+    quint64 m_scalePreviewRequest = 0; // a running scale preview ends when this moves on
     std::set<QUuid> m_keyboardOwners;
     std::set<int> m_heldNotes;
 
