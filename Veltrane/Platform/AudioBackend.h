@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -28,6 +29,19 @@ struct AudioOutputRoute {
     bool operator==(const AudioOutputRoute&) const = default;
 };
 
+// The input sound would come from now: the microphone.
+struct AudioInputRoute {
+    // The input port, as the person knows it.
+    QString name;
+    // The rate the device runs at by itself.
+    double sampleRate = 48000;
+    int channels = 1;
+    // The backend's own device number; -1 for the stand-in.
+    int device = -1;
+
+    bool operator==(const AudioInputRoute&) const = default;
+};
+
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
@@ -39,6 +53,13 @@ public:
     virtual std::unique_ptr<AudioDevice> makeOutput(const AudioOutputRoute& route, const AudioStreamFormat& format) = 0;
     // True when the backend itself works (the system's audio service answered).
     virtual bool isAvailable() const = 0;
+
+    // The default input; none when the system has no microphone.
+    virtual std::optional<AudioInputRoute> defaultInput() { return std::nullopt; }
+    // An input stream on the route, not yet started: the callback is handed
+    // `format.inputChannels` channels and no output. Throws AudioDeviceError, also from start()
+    // when the device refuses the rate.
+    virtual std::unique_ptr<AudioDevice> makeInput(const AudioInputRoute& route, const AudioStreamFormat& format);
 };
 
 // The system's devices, through PortAudio.
@@ -49,6 +70,8 @@ class NullAudioBackend final : public AudioBackend {
 public:
     explicit NullAudioBackend(double sampleRate = 48000, common::Clock& clock = common::Clock::shared());
 
+    ~NullAudioBackend() override;
+
     AudioOutputRoute defaultOutput(bool rescan) override;
     std::unique_ptr<AudioDevice> makeOutput(const AudioOutputRoute& route, const AudioStreamFormat& format) override;
     bool isAvailable() const override { return true; }
@@ -56,9 +79,33 @@ public:
     // Later routes report this rate (a stand-in for plugging in other hardware).
     void setSampleRate(double rate) { m_sampleRate = rate; }
 
+    // The stand-in microphone. It plays a sine on the clock (silence at frequency 0) and runs
+    // at its own rate only: a stream asked for another rate is refused, as by hardware that
+    // cannot convert.
+    struct NullInput {
+        QString name = QStringLiteral("Null microphone");
+        double sampleRate = 48000;
+        double frequency = 0;  // Hz
+        double amplitude = 0;  // peak, 1 = full scale
+        bool opens = true;     // false: every stream on it refuses to start
+    };
+    // None: the machine has no microphone (the default).
+    void setInput(std::optional<NullInput> input);
+    // Every running input stream stops and reports `reason`, as when the device goes away.
+    void failInputs(const QString& reason);
+    // The value the stand-in microphone gives for a frame of its stream.
+    static float inputSample(const NullInput& input, std::int64_t frame);
+
+    std::optional<AudioInputRoute> defaultInput() override;
+    std::unique_ptr<AudioDevice> makeInput(const AudioInputRoute& route, const AudioStreamFormat& format) override;
+
+    struct InputStreams; // the running stand-in inputs; internal
+
 private:
     double m_sampleRate;
     common::Clock& m_clock;
+    std::optional<NullInput> m_input;
+    std::shared_ptr<InputStreams> m_inputs;
 };
 
 } // namespace platform

@@ -149,6 +149,20 @@ QString AudioSession::outputProblem() const {
     return m_problem;
 }
 
+std::optional<AudioInputRoute> AudioSession::currentInput() { return m_backend->defaultInput(); }
+
+std::unique_ptr<AudioDevice> AudioSession::makeInput(double sampleRate, int channels) {
+    const auto route = currentInput();
+    if (!route)
+        throw AudioDeviceError(QStringLiteral("No microphone was found."));
+    AudioStreamFormat format;
+    format.sampleRate = sampleRate;
+    format.outputChannels = 0;
+    format.inputChannels = std::clamp(channels, 1, 8);
+    format.blockFrames = blockFramesFor(m_preferredIOBuffer, sampleRate);
+    return m_backend->makeInput(*route, format);
+}
+
 void AudioSession::publishProblem(const QString& problem) {
     {
         std::lock_guard lock(m_lock);

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QFileSystemWatcher;
 
@@ -75,6 +76,13 @@ public:
 
     // Why sound is not heard, for the person (empty while the hardware plays).
     QString outputProblem() const;
+
+    // The default input (the microphone); none when the machine has none.
+    std::optional<AudioInputRoute> currentInput();
+    // A stream of the default input at `sampleRate` with `channels` channels, not yet started.
+    // Throws AudioDeviceError when there is no input; its start throws when the device will not
+    // open or refuses the rate.
+    std::unique_ptr<AudioDevice> makeInput(double sampleRate, int channels);
 
     // Entries appearing in or leaving `folder` (the system's device nodes) post route changes.
     void watchDevices(const QString& folder);

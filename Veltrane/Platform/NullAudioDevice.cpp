@@ -15,14 +15,17 @@
 namespace platform {
 
 struct NullAudioDevice::Run {
-    Run(NullAudioDevice* owner, AudioIOCallback* callback, const AudioStreamFormat& format, common::Clock& clock)
-        : owner(owner), callback(callback), format(format), clock(clock),
+    Run(NullAudioDevice* owner, AudioIOCallback* callback, const AudioStreamFormat& format, common::Clock& clock,
+        NullAudioDevice::InputSignal signal)
+        : owner(owner), callback(callback), format(format), clock(clock), signal(std::move(signal)),
           output(size_t(std::max(format.outputChannels, 0)) * size_t(format.blockFrames), 0.0f),
           input(size_t(std::max(format.inputChannels, 0)) * size_t(format.blockFrames), 0.0f) {
         for (int c = 0; c < format.outputChannels; ++c)
             outputs.push_back(output.data() + size_t(c) * size_t(format.blockFrames));
-        for (int c = 0; c < format.inputChannels; ++c)
+        for (int c = 0; c < format.inputChannels; ++c) {
             inputs.push_back(input.data() + size_t(c) * size_t(format.blockFrames));
+            writableInputs.push_back(input.data() + size_t(c) * size_t(format.blockFrames));
+        }
         startSeconds = seconds(clock.uptime());
         blockSeconds = double(format.blockFrames) / format.sampleRate;
     }
@@ -35,7 +38,10 @@ struct NullAudioDevice::Run {
     void renderOne() {
         const std::int64_t block = next++;
         const AudioBlockTime time{block * format.blockFrames, outputSeconds(block)};
-        std::fill(input.begin(), input.end(), 0.0f);
+        if (signal)
+            signal(time.sampleTime, writableInputs.data(), format.inputChannels, format.blockFrames);
+        else
+            std::fill(input.begin(), input.end(), 0.0f);
         callback->process(time, inputs.data(), format.inputChannels, outputs.data(), format.outputChannels,
                           format.blockFrames);
         const bool late = seconds(clock.uptime()) > time.hostSeconds;
@@ -46,10 +52,12 @@ struct NullAudioDevice::Run {
     AudioIOCallback* callback;
     const AudioStreamFormat format;
     common::Clock& clock;
+    const NullAudioDevice::InputSignal signal;
     std::vector<float> output;
     std::vector<float> input;
     std::vector<float*> outputs;
     std::vector<const float*> inputs;
+    std::vector<float*> writableInputs;
     double startSeconds = 0;
     double blockSeconds = 0;
     std::int64_t next = 0;
@@ -104,7 +112,7 @@ double NullAudioDevice::outputLatencySeconds() const { return 2.0 * m_format.blo
 
 void NullAudioDevice::start(AudioIOCallback* callback) {
     stop();
-    auto run = std::make_shared<Run>(this, callback, m_format, m_clock);
+    auto run = std::make_shared<Run>(this, callback, m_format, m_clock, m_inputSignal);
     m_run = run;
     if (m_ownThread)
         run->thread = std::thread([this, run] { runThread(run); });

@@ -11,11 +11,12 @@
 #include "Common/Clock.h"
 #include "Veltrane/Platform/AudioDevice.h"
 
+#include <functional>
 #include <memory>
 
 namespace platform {
 
-class NullAudioDevice final : public AudioDevice {
+class NullAudioDevice : public AudioDevice {
 public:
     enum class Drive { automatic, thread, clockSleeps };
 
@@ -38,6 +39,13 @@ public:
     // that vanishes does.
     void fail(const QString& reason);
 
+    // What the input channels carry (silence when unset): called on the rendering thread with
+    // the stream position of the block's first frame; it must not allocate, lock or wait.
+    // Set before start().
+    using InputSignal = std::function<void(std::int64_t firstFrame, float* const* channels, int channelCount,
+                                           int frames)>;
+    void setInputSignal(InputSignal signal) { m_inputSignal = std::move(signal); }
+
     struct Run; // one start-to-stop run; internal
 
 private:
@@ -46,6 +54,7 @@ private:
     AudioStreamFormat m_format;
     common::Clock& m_clock;
     const bool m_ownThread;
+    InputSignal m_inputSignal;
     std::shared_ptr<Run> m_run;
 };
 

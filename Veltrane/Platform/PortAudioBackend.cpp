@@ -8,6 +8,7 @@
 #include <alsa/asoundlib.h>
 #include <portaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -71,14 +72,17 @@ private:
     int m_openStreams = 0;
 };
 
+// An output stream, or, made for an input route, a stream of the microphone alone.
 class PortAudioDevice final : public AudioDevice {
 public:
     PortAudioDevice(const AudioOutputRoute& route, const AudioStreamFormat& format, common::Clock& clock)
-        : m_route(route), m_format(format), m_clock(clock) {}
+        : m_name(route.name), m_device(route.device), m_input(false), m_format(format), m_clock(clock) {}
+    PortAudioDevice(const AudioInputRoute& route, const AudioStreamFormat& format, common::Clock& clock)
+        : m_name(route.name), m_device(route.device), m_input(true), m_format(format), m_clock(clock) {}
 
     ~PortAudioDevice() override { stop(); }
 
-    QString name() const override { return m_route.name; }
+    QString name() const override { return m_name; }
     bool isNull() const override { return false; }
     AudioStreamFormat format() const override { return m_format; }
 
@@ -87,28 +91,37 @@ public:
         auto& library = Library::shared();
         std::lock_guard libraryLock(library.lock());
         const int count = Pa_GetDeviceCount();
-        if (m_route.device < 0 || m_route.device >= count)
-            throw AudioDeviceError(QStringLiteral("The audio output \"%1\" is no longer available.").arg(m_route.name));
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(m_route.device);
-        if (!info || info->maxOutputChannels < 1)
-            throw AudioDeviceError(QStringLiteral("The audio output \"%1\" has no output channels.").arg(m_route.name));
-        m_format.outputChannels = std::min(m_format.outputChannels, info->maxOutputChannels);
-        m_format.inputChannels = 0;
+        const QString kind = m_input ? QStringLiteral("input") : QStringLiteral("output");
+        if (m_device < 0 || m_device >= count)
+            throw AudioDeviceError(QStringLiteral("The audio %1 \"%2\" is no longer available.").arg(kind, m_name));
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(m_device);
+        if (!info || (m_input ? info->maxInputChannels : info->maxOutputChannels) < 1)
+            throw AudioDeviceError(QStringLiteral("The audio %1 \"%2\" has no %1 channels.").arg(kind, m_name));
 
-        PaStreamParameters output{};
-        output.device = m_route.device;
-        output.channelCount = m_format.outputChannels;
-        output.sampleFormat = paFloat32 | paNonInterleaved;
-        output.suggestedLatency = info->defaultLowOutputLatency;
+        PaStreamParameters params{};
+        params.device = m_device;
+        params.sampleFormat = paFloat32 | paNonInterleaved;
+        if (m_input) {
+            m_format.inputChannels = std::clamp(m_format.inputChannels, 1, info->maxInputChannels);
+            m_format.outputChannels = 0;
+            params.channelCount = m_format.inputChannels;
+            params.suggestedLatency = info->defaultLowInputLatency;
+        } else {
+            m_format.outputChannels = std::min(m_format.outputChannels, info->maxOutputChannels);
+            m_format.inputChannels = 0;
+            params.channelCount = m_format.outputChannels;
+            params.suggestedLatency = info->defaultLowOutputLatency;
+        }
         m_callback = callback;
         m_sampleTime = 0;
         m_callbacks.store(0);
         m_finished.store(false);
         PaStream* stream = nullptr;
-        PaError error = Pa_OpenStream(&stream, nullptr, &output, m_format.sampleRate, unsigned(m_format.blockFrames),
-                                      paDitherOff, &PortAudioDevice::paCallback, this);
+        PaError error = Pa_OpenStream(&stream, m_input ? &params : nullptr, m_input ? nullptr : &params,
+                                      m_format.sampleRate, unsigned(m_format.blockFrames), paDitherOff,
+                                      &PortAudioDevice::paCallback, this);
         if (error != paNoError)
-            throw AudioDeviceError(QStringLiteral("The audio output could not start: %1").arg(paText(error)));
+            throw AudioDeviceError(QStringLiteral("The audio %1 could not start: %2").arg(kind, paText(error)));
         library.streamOpened();
         Pa_SetStreamFinishedCallback(stream, &PortAudioDevice::paFinished);
         if (const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream))
@@ -117,7 +130,7 @@ public:
         if (error != paNoError) {
             Pa_CloseStream(stream);
             library.streamClosed();
-            throw AudioDeviceError(QStringLiteral("The audio output could not start: %1").arg(paText(error)));
+            throw AudioDeviceError(QStringLiteral("The audio %1 could not start: %2").arg(kind, paText(error)));
         }
         m_stream = stream;
         m_stopping = false;
@@ -151,10 +164,23 @@ public:
     bool isRunning() const override { return m_stream && !m_finished.load(); }
 
 private:
-    static int paCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+    static int paCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                           PaStreamCallbackFlags flags, void* user) {
         auto* self = static_cast<PortAudioDevice*>(user);
         const double now = std::chrono::duration<double>(self->m_clock.uptime()).count();
+        if (self->m_input) {
+            // Host time of the block's first frame as it entered the converter.
+            double behind = 0;
+            if (time && time->inputBufferAdcTime > 0 && time->currentTime > 0)
+                behind = time->currentTime - time->inputBufferAdcTime;
+            const AudioBlockTime blockTime{self->m_sampleTime, now - std::max(behind, 0.0)};
+            self->m_callback->process(blockTime, static_cast<const float* const*>(input), self->m_format.inputChannels,
+                                      nullptr, 0, int(frames));
+            self->m_sampleTime += std::int64_t(frames);
+            self->countBlock((flags & paInputOverflow) != 0);
+            self->m_callbacks.fetch_add(1, std::memory_order_relaxed);
+            return paContinue;
+        }
         // Stream times have their own origin; only their difference carries over to host time.
         double ahead = self->m_outputLatency;
         if (time && time->outputBufferDacTime > 0 && time->currentTime > 0)
@@ -185,14 +211,15 @@ private:
             if (m_stopping)
                 return;
             QString reason;
+            const QString kind = m_input ? QStringLiteral("input") : QStringLiteral("output");
             if (m_finished.load()) {
-                reason = QStringLiteral("The audio output stopped working.");
+                reason = QStringLiteral("The audio %1 stopped working.").arg(kind);
             } else if (const auto calls = m_callbacks.load(); calls != seen) {
                 seen = calls;
                 lastProgress = m_clock.uptime();
                 continue;
             } else if (m_clock.uptime() - lastProgress > std::chrono::seconds(1)) {
-                reason = QStringLiteral("The audio output stopped responding.");
+                reason = QStringLiteral("The audio %1 stopped responding.").arg(kind);
             } else {
                 continue;
             }
@@ -203,7 +230,9 @@ private:
         }
     }
 
-    AudioOutputRoute m_route;
+    QString m_name;
+    int m_device;
+    bool m_input;
     AudioStreamFormat m_format;
     common::Clock& m_clock;
     PaStream* m_stream = nullptr;
@@ -254,6 +283,27 @@ public:
     }
 
     bool isAvailable() const override { return Library::shared().state() == paNoError; }
+
+    std::optional<AudioInputRoute> defaultInput() override {
+        auto& library = Library::shared();
+        if (library.state() != paNoError)
+            return std::nullopt;
+        std::lock_guard lock(library.lock());
+        const PaDeviceIndex index = Pa_GetDefaultInputDevice();
+        const PaDeviceInfo* info = index == paNoDevice ? nullptr : Pa_GetDeviceInfo(index);
+        if (!info || info->maxInputChannels < 1)
+            return std::nullopt;
+        AudioInputRoute route;
+        route.name = QString::fromUtf8(info->name);
+        route.sampleRate = info->defaultSampleRate > 0 ? info->defaultSampleRate : 48000;
+        route.channels = std::min(info->maxInputChannels, 2);
+        route.device = index;
+        return route;
+    }
+
+    std::unique_ptr<AudioDevice> makeInput(const AudioInputRoute& route, const AudioStreamFormat& format) override {
+        return std::make_unique<PortAudioDevice>(route, format, m_clock);
+    }
 
 private:
     common::Clock& m_clock;

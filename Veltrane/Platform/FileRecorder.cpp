@@ -1,0 +1,169 @@
+#include "Veltrane/Platform/FileRecorder.h"
+
+#include "Veltrane/Platform/AudioSession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace platform {
+
+CaptureInputCallback::CaptureInputCallback(CaptureFile& file, double rate) : m_file(file), m_rate(rate) {}
+
+void CaptureInputCallback::process(const AudioBlockTime&, const float* const* input, int inputChannels, float* const*,
+                                   int, int frames) noexcept {
+    if (!input || inputChannels < 1 || frames <= 0)
+        return;
+    if (m_file.push(input, inputChannels, std::uint32_t(frames)))
+        m_frames.fetch_add(frames, std::memory_order_relaxed);
+
+    double sum = 0;
+    const float* channel = input[0];
+    for (int i = 0; i < frames; ++i)
+        sum += double(channel[i]) * double(channel[i]);
+    const double block = sum / double(frames);
+    // About a tenth of a second of memory, whatever the block size.
+    const double keep = std::exp(-double(frames) / (0.1 * m_rate));
+    const double previous = m_metered ? double(m_meanSquare.load(std::memory_order_relaxed)) : block;
+    m_meanSquare.store(float(block + (previous - block) * keep), std::memory_order_relaxed);
+    m_metered = true;
+}
+
+namespace filerecorder {
+
+constexpr float kSilence = -160.0f;
+
+class InputFileRecorder final : public FileRecorder {
+public:
+    InputFileRecorder(AudioSession& session, const QString& path, const FileRecorder::Settings& settings)
+        : m_session(session), m_path(path), m_settings(settings) {}
+
+    ~InputFileRecorder() override {
+        // Nothing is reported any more; the input stops before the file it writes.
+        blockSignals(true);
+        if (m_input)
+            m_input->stop();
+        if (m_file)
+            m_file->close();
+    }
+
+    bool prepareToRecord() override {
+        if (m_file)
+            return true;
+        CaptureFileFormat format;
+        format.sampleRate = m_settings.sampleRate;
+        format.channels = m_settings.channels;
+        if (m_settings.isBigEndian || m_settings.channels < 1 || m_settings.channels > 8 ||
+            !(m_settings.sampleRate > 0) || !(m_settings.isFloat ? m_settings.bitDepth == 32 : m_settings.bitDepth == 16)) {
+            m_error = QStringLiteral("These recording settings are not supported.");
+            return false;
+        }
+        format.encoding = m_settings.isFloat ? CaptureFileFormat::Encoding::float32 : CaptureFileFormat::Encoding::pcm16;
+        try {
+            m_file = std::make_unique<CaptureFile>(m_path, format);
+        } catch (const CaptureFileError& e) {
+            m_error = e.message();
+            return false;
+        }
+        m_file->setFailureHandler([this](const QString& reason) {
+            emit encodeErrorOccurred(QStringLiteral("Audio write failed: ") + reason);
+        });
+        return true;
+    }
+
+    bool record() override {
+        if (m_recording)
+            return true;
+        if (!prepareToRecord())
+            return false;
+        // The file's own rate when the device takes it, else the device's rate, converted.
+        std::vector<double> rates{m_settings.sampleRate};
+        if (const auto route = m_session.currentInput(); route && route->sampleRate != m_settings.sampleRate)
+            rates.push_back(route->sampleRate);
+        for (const double rate : rates) {
+            std::unique_ptr<AudioDevice> device;
+            try {
+                device = m_session.makeInput(rate, m_settings.channels);
+            } catch (const AudioDeviceError& e) {
+                m_error = e.message();
+                return false;
+            }
+            m_file->beginInput(rate);
+            m_callback = std::make_unique<CaptureInputCallback>(*m_file, rate);
+            device->setFailureHandler([this](const QString&) { reportFinished(false); });
+            try {
+                device->start(m_callback.get());
+            } catch (const AudioDeviceError& e) {
+                m_error = e.message();
+                continue;
+            }
+            m_input = std::move(device);
+            m_recording = true;
+            return true;
+        }
+        return false;
+    }
+
+    void stop() override {
+        if (!m_recording)
+            return;
+        m_recording = false;
+        if (m_input)
+            m_input->stop();
+        m_input.reset();
+        m_file->close();
+        reportFinished(true);
+    }
+
+    double currentTime() const override {
+        return m_callback ? double(m_callback->frames()) / m_callback->rate() : 0.0;
+    }
+
+    void setMeteringEnabled(bool enabled) override {
+        m_metering = enabled;
+        if (!enabled)
+            m_power = kSilence;
+    }
+
+    void updateMeters() override {
+        if (!m_metering || !m_callback)
+            return;
+        const double meanSquare = m_callback->meanSquare();
+        m_power = meanSquare > 0 ? float(std::clamp(10.0 * std::log10(meanSquare), double(kSilence), 0.0)) : kSilence;
+    }
+
+    float averagePower(int channel) const override { return channel == 0 ? m_power : kSilence; }
+
+    QString lastError() const override { return m_error; }
+
+    void drain() override {
+        if (m_file)
+            m_file->drain();
+    }
+
+private:
+    void reportFinished(bool successfully) {
+        if (!m_reported.exchange(true))
+            emit finished(successfully);
+    }
+
+    AudioSession& m_session;
+    QString m_path;
+    FileRecorder::Settings m_settings;
+    std::unique_ptr<CaptureFile> m_file;
+    std::unique_ptr<CaptureInputCallback> m_callback;
+    std::unique_ptr<AudioDevice> m_input;
+    bool m_recording = false;
+    bool m_metering = false;
+    float m_power = kSilence;
+    QString m_error;
+    std::atomic<bool> m_reported{false};
+};
+
+} // namespace filerecorder
+
+std::unique_ptr<FileRecorder> FileRecorder::make(AudioSession& session, const QString& path, const Settings& settings) {
+    return std::make_unique<filerecorder::InputFileRecorder>(session, path, settings);
+}
+
+} // namespace platform
