@@ -67,6 +67,7 @@ constexpr SymbolRow symbolRows[] = {
     {"paintpalette", 0xE40A}, // palette
     {"paperclip", 0xE226}, // attach_file
     {"pause.fill", 0xE034}, // pause
+    {"pencil", 0xE3C9}, // edit
     {"person.2.fill", 0xE7FB}, // people
     {"person.badge.plus", 0xE7FE}, // person_add
     {"person.crop.circle", 0xE853}, // account_circle
