@@ -230,6 +230,11 @@ public:
     // refused with the failed-edit message.
     void editCore(const std::function<void(VTSessionCore&)>& edit);
 
+    // ---- Saved strums ----
+    // Makes the saved pattern with this id the composition's strum, as an exact copy, so a
+    // later save of the strum updates that entry. An id the library lacks changes nothing.
+    void useStrum(const QUuid& id);
+
     // ---- Saved setups ----
     void saveSetup(const QString& title);
     void renameSetup(const QUuid& id, const QString& title);

@@ -219,4 +219,30 @@ TEST_F(Setups, NothingChangesWhileTheStoreNeedsRecovery) {
     EXPECT_FALSE(session->recallSetup(ids::setup, true));
 }
 
+// ---- Saved strums ----
+
+class SavedStrums : public SessionTest {
+protected:
+    void SetUp() override {
+        writeSaved(richDocument());
+        startAndLoad();
+    }
+};
+
+TEST_F(SavedStrums, UsingOneMakesAnExactCopyOfItTheCompositionsStrum) {
+    ASSERT_FALSE(session->strumLibrary().empty());
+    const ZaveStrumPattern saved = session->strumLibrary().front();
+    ASSERT_NE(session->composition().strum, saved);
+
+    session->useStrum(saved.id);
+    EXPECT_EQ(session->composition().strum, saved) << "same id and title, so saving the strum updates that entry";
+    finishSaving();
+    ASSERT_TRUE(savedDocument().workspace.composition);
+    EXPECT_EQ(savedDocument().workspace.composition->strum, saved);
+
+    const ZaveComposition before = session->composition();
+    session->useStrum(uid(999));
+    EXPECT_EQ(session->composition(), before) << "an id the library lacks changes nothing";
+}
+
 } // namespace
