@@ -389,6 +389,24 @@ TEST_F(AppearanceTest, MenuPickerTintAndChoosing) {
     }
 }
 
+TEST_F(AppearanceTest, MenuPickerFollowsItsChoicesWhenTheyShrinkAndGrow) {
+    QmlScene s(scene(R"(Item { width: 300; height: 300
+        ZaveMenuStyle { objectName: "menu"; model: ["C major", "A minor"]; currentIndex: 1 } })"));
+    auto* menu = s.find("menu");
+    menu->setProperty("model", QStringList{"C major"});
+    menu->setProperty("currentIndex", 0);
+    s.settle();
+    EXPECT_EQ(s.find("value", menu)->property("text").toString(), "C major");
+
+    menu->setProperty("model", QStringList{"C major", "D minor", "E minor"});
+    s.settle();
+    testsupport::click(s.window(), menu);
+    s.settle();
+    auto* third = s.tryFind("choice.2", s.window().contentItem());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->property("text").toString(), "E minor");
+}
+
 TEST_F(AppearanceTest, ControlGroupsStackWhenTheRowDoesNotFit) {
     struct Row {
         int width;

@@ -18,7 +18,9 @@ ZaveMenu {
         delegate: ZaveMenuItem {
             required property int index
             objectName: "choice." + index
-            text: menu.titleAt(index)
+            // A choice dropped when the list shrinks is re-read once more on its way out,
+            // after its menu is gone.
+            text: menu ? menu.titleAt(index) : ""
             checkable: true
             checked: index === menu.checkedIndex
             onTriggered: menu.chosen(index)
