@@ -126,6 +126,19 @@ TEST_F(AppearanceTest, PressedKeysSinkOnConsolesAndOnlyFadeOnTheOriginalLook) {
     }
 }
 
+TEST_F(AppearanceTest, ADisabledKeyFadesAndTakesNoPress) {
+    QmlScene s(scene(R"(Item {
+        MechanicalButtonStyle { objectName: "key"; text: "Save"; enabled: false
+            property int presses: 0; onClicked: presses += 1 } })"));
+    auto* key = s.find("key");
+    EXPECT_LT(key->opacity(), 0.5);
+    testsupport::click(s.window(), key);
+    EXPECT_EQ(key->property("presses").toInt(), 0);
+    key->setEnabled(true);
+    s.settle();
+    EXPECT_DOUBLE_EQ(key->opacity(), 1.0);
+}
+
 TEST_F(AppearanceTest, PowerKeysLightGreenAndIvoryAsTheirThemeSays) {
     struct Row {
         Theme theme;

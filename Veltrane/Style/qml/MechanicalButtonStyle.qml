@@ -22,7 +22,8 @@ T.Button {
     bottomPadding: compact ? 5 : 8
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
-    opacity: pressed ? 0.85 : 1
+    // A disabled key fades as the platform fades a disabled button.
+    opacity: pressed ? 0.85 : (enabled ? 1 : 0.45)
     transform: Translate { y: control.pressed && ZaveStyle.isConsole ? 2 : 0 }
     Accessible.name: text
 
