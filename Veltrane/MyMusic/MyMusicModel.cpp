@@ -1,0 +1,283 @@
+#include "Veltrane/MyMusic/MyMusicModel.h"
+
+#include "Common/UuidText.h"
+#include "Veltrane/Session/ZaveSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mymusicmodel {
+
+// What a step's picker shows for its setup: the saved setup's place after "Current zave
+// settings", or that first choice when the step has none or names one that is gone.
+int setupChoice(const std::vector<ZaveSavedSetup>& setups, const std::optional<QUuid>& setupID) {
+    if (!setupID)
+        return 0;
+    const auto it = std::find_if(setups.begin(), setups.end(), [&](const ZaveSavedSetup& s) { return s.id == *setupID; });
+    return it == setups.end() ? 0 : static_cast<int>(it - setups.begin()) + 1;
+}
+
+} // namespace mymusicmodel
+
+MyMusicModel::MyMusicModel(QObject* parent)
+    : QObject(parent),
+      m_savedSetups(new KeyedListModel({"setupID", "title", "tempoText", "hasComposition"}, this)),
+      m_routines(new KeyedListModel({"routineID", "title", "displayTitle"}, this)),
+      m_strums(new KeyedListModel({"strumID", "title"}, this)) {}
+
+QObject* MyMusicModel::sessionObject() const { return m_session.data(); }
+
+void MyMusicModel::setSession(QObject* object) {
+    auto* session = qobject_cast<ZaveSession*>(object);
+    if (session == m_session)
+        return;
+    if (m_session)
+        m_session->disconnect(this);
+    m_session = session;
+    if (session) {
+        for (auto signal : {&ZaveSession::didLoadChanged, &ZaveSession::storageStateChanged,
+                            &ZaveSession::enginesChanged, &ZaveSession::coreChanged})
+            connect(session, signal, this, &MyMusicModel::stateChanged);
+        for (auto signal : {&ZaveSession::chartLibraryChanged, &ZaveSession::recordingsChanged,
+                            &ZaveSession::savedSetupsChanged, &ZaveSession::routinesChanged,
+                            &ZaveSession::strumLibraryChanged})
+            connect(session, signal, this, &MyMusicModel::refreshLists);
+    }
+    refreshLists();
+    emit sessionChanged();
+    emit stateChanged();
+}
+
+bool MyMusicModel::canEdit() const {
+    return m_session && m_session->didLoad() && m_session->storageState() != ZaveSession::StorageState::recoveryRequired;
+}
+
+bool MyMusicModel::canRecall() const {
+    return canEdit() && !m_session->recorder()->isBusy() && !m_session->core().microphoneActive;
+}
+
+int MyMusicModel::chartCount() const {
+    return m_session ? static_cast<int>(m_session->chartLibrary().visibleCharts().size()) : 0;
+}
+
+int MyMusicModel::recordingCount() const {
+    if (!m_session)
+        return 0;
+    const auto& recordings = m_session->recordings();
+    return static_cast<int>(std::count_if(recordings.begin(), recordings.end(),
+                                          [](const ZaveRecording& r) { return !r.removedAt; }));
+}
+
+int MyMusicModel::savedSetupCount() const { return m_savedSetups->count(); }
+int MyMusicModel::routineCount() const { return m_routines->count(); }
+int MyMusicModel::strumCount() const { return m_strums->count(); }
+
+QStringList MyMusicModel::setupChoices() const {
+    QStringList choices{QStringLiteral("Current zave settings")};
+    for (const QString& id : m_savedSetups->keys())
+        choices.append(m_savedSetups->value(id, "title").toString());
+    return choices;
+}
+
+bool MyMusicModel::isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+
+QString MyMusicModel::tempoText(double tempoBPM) {
+    return QString::number(static_cast<qint64>(std::trunc(tempoBPM))) + QStringLiteral(" BPM");
+}
+
+void MyMusicModel::refreshLists() {
+    const QStringList choicesBefore = setupChoices();
+    std::vector<KeyedListModel::Row> setups, routines, strums;
+    if (m_session) {
+        for (const ZaveSavedSetup& s : m_session->savedSetups()) {
+            const QString id = common::uuids::upper(s.id);
+            setups.push_back({id, {id, s.title, tempoText(s.workspace.tempoBPM), s.workspace.composition.has_value()}});
+        }
+        for (const ZaveRoutine& r : m_session->routines()) {
+            const QString id = common::uuids::upper(r.id);
+            // Only a title that is truly empty reads as untitled; the stored title stays as typed.
+            routines.push_back({id, {id, r.title, r.title.isEmpty() ? QStringLiteral("Untitled routine") : r.title}});
+        }
+        for (const ZaveStrumPattern& p : m_session->strumLibrary()) {
+            const QString id = common::uuids::upper(p.id);
+            strums.push_back({id, {id, p.title}});
+        }
+    }
+    m_savedSetups->apply(std::move(setups));
+    m_routines->apply(std::move(routines));
+    m_strums->apply(std::move(strums));
+    emit countsChanged();
+    if (setupChoices() != choicesBefore)
+        emit setupChoicesChanged();
+}
+
+std::optional<QUuid> MyMusicModel::idFrom(const QString& text) { return common::uuids::parse(text); }
+
+// ---- Saved setups ----
+
+bool MyMusicModel::recallProgression(const QString& setupID) {
+    const auto id = idFrom(setupID);
+    return m_session && id && m_session->recallSetup(*id, true);
+}
+
+bool MyMusicModel::recallRhythm(const QString& setupID) {
+    const auto id = idFrom(setupID);
+    return m_session && id && m_session->recallSetup(*id, false);
+}
+
+void MyMusicModel::restoreSetup(const QString& setupID) {
+    if (const auto id = idFrom(setupID); m_session && id)
+        m_session->restoreSetup(*id);
+}
+
+void MyMusicModel::renameSetup(const QString& setupID, const QString& title) {
+    if (const auto id = idFrom(setupID); m_session && id)
+        m_session->renameSetup(*id, title);
+}
+
+void MyMusicModel::deleteSetup(const QString& setupID) {
+    if (const auto id = idFrom(setupID); m_session && id)
+        m_session->deleteSetup(*id);
+}
+
+// ---- Routines ----
+
+void MyMusicModel::addRoutine(const QString& title) {
+    const QString trimmed = title.trimmed();
+    if (!canEdit() || trimmed.isEmpty())
+        return;
+    std::vector<ZaveRoutine> routines = m_session->routines();
+    routines.push_back(ZaveRoutine{common::uuids::make(), trimmed, {}, std::nullopt});
+    m_session->setRoutines(std::move(routines));
+}
+
+void MyMusicModel::editRoutine(const QString& routineID, const std::function<void(ZaveRoutine&)>& edit) {
+    const auto id = idFrom(routineID);
+    if (!canEdit() || !id)
+        return;
+    std::vector<ZaveRoutine> routines = m_session->routines();
+    const auto it = std::find_if(routines.begin(), routines.end(), [&](const ZaveRoutine& r) { return r.id == *id; });
+    if (it == routines.end())
+        return;
+    const ZaveRoutine before = *it;
+    edit(*it);
+    if (*it == before)
+        return;
+    m_session->setRoutines(std::move(routines));
+}
+
+void MyMusicModel::setRoutineTitle(const QString& routineID, const QString& title) {
+    editRoutine(routineID, [&](ZaveRoutine& r) { r.title = title; });
+}
+
+void MyMusicModel::addStep(const QString& routineID) {
+    editRoutine(routineID, [](ZaveRoutine& r) {
+        r.steps.push_back(ZaveRoutineStep{common::uuids::make(), QString(), 5, std::nullopt, std::nullopt});
+    });
+}
+
+namespace mymusicmodel {
+void editStep(ZaveRoutine& routine, const QString& stepID, const std::function<void(ZaveRoutineStep&)>& edit) {
+    const auto id = common::uuids::parse(stepID);
+    if (!id)
+        return;
+    for (ZaveRoutineStep& step : routine.steps)
+        if (step.id == *id)
+            edit(step);
+}
+} // namespace mymusicmodel
+
+void MyMusicModel::setStepTitle(const QString& routineID, const QString& stepID, const QString& title) {
+    editRoutine(routineID, [&](ZaveRoutine& r) {
+        mymusicmodel::editStep(r, stepID, [&](ZaveRoutineStep& s) { s.title = title; });
+    });
+}
+
+void MyMusicModel::setStepMinutes(const QString& routineID, const QString& stepID, int minutes) {
+    // The document keeps a step between 1 and 720 minutes.
+    const qint64 kept = std::clamp(minutes, 1, 720);
+    editRoutine(routineID, [&](ZaveRoutine& r) {
+        mymusicmodel::editStep(r, stepID, [&](ZaveRoutineStep& s) { s.minutes = kept; });
+    });
+}
+
+void MyMusicModel::setStepSetup(const QString& routineID, const QString& stepID, int choice) {
+    if (!m_session)
+        return;
+    const auto& setups = m_session->savedSetups();
+    if (choice < 0 || choice > static_cast<int>(setups.size()))
+        return;
+    const std::optional<QUuid> setupID =
+        choice == 0 ? std::nullopt : std::optional<QUuid>(setups[static_cast<size_t>(choice - 1)].id);
+    editRoutine(routineID, [&](ZaveRoutine& r) {
+        mymusicmodel::editStep(r, stepID, [&](ZaveRoutineStep& s) { s.setupID = setupID; });
+    });
+}
+
+// ---- Strums ----
+
+void MyMusicModel::useStrum(const QString& strumID) {
+    if (const auto id = idFrom(strumID); m_session && id)
+        m_session->useStrum(*id);
+}
+
+// ---- Tools ----
+
+void MyMusicModel::openTool(const QString& raw) {
+    const auto tool = zavetools::fromRawValue(raw);
+    if (!m_session || !tool)
+        return;
+    m_session->setShowsStudentPanel(false);
+    if (zavetools::usesMacWindow(*tool) && m_session->openToolWindow) {
+        m_session->openToolWindow(*tool);
+        return;
+    }
+    m_session->setPresentedTool(*tool);
+}
+
+// ---- Steps of one routine ----
+
+RoutineStepListModel::RoutineStepListModel(QObject* parent)
+    : KeyedListModel({"stepID", "title", "displayTitle", "minutes", "setupChoice"}, parent) {}
+
+QObject* RoutineStepListModel::sessionObject() const { return m_session.data(); }
+
+void RoutineStepListModel::setSession(QObject* object) {
+    auto* session = qobject_cast<ZaveSession*>(object);
+    if (session == m_session)
+        return;
+    if (m_session)
+        m_session->disconnect(this);
+    m_session = session;
+    if (session) {
+        connect(session, &ZaveSession::routinesChanged, this, &RoutineStepListModel::refresh);
+        connect(session, &ZaveSession::savedSetupsChanged, this, &RoutineStepListModel::refresh);
+    }
+    refresh();
+    emit sessionChanged();
+}
+
+void RoutineStepListModel::setRoutineID(const QString& id) {
+    if (id == m_routineID)
+        return;
+    m_routineID = id;
+    refresh();
+    emit routineIDChanged();
+}
+
+void RoutineStepListModel::refresh() {
+    std::vector<Row> rows;
+    const auto id = common::uuids::parse(m_routineID);
+    if (m_session && id) {
+        const auto& routines = m_session->routines();
+        const auto it = std::find_if(routines.begin(), routines.end(), [&](const ZaveRoutine& r) { return r.id == *id; });
+        if (it != routines.end())
+            for (const ZaveRoutineStep& step : it->steps) {
+                const QString stepID = common::uuids::upper(step.id);
+                rows.push_back({stepID,
+                                {stepID, step.title, step.title.isEmpty() ? QStringLiteral("New practice") : step.title,
+                                 static_cast<int>(step.minutes), mymusicmodel::setupChoice(m_session->savedSetups(), step.setupID)}});
+            }
+    }
+    apply(std::move(rows));
+}

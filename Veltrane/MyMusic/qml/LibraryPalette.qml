@@ -1,0 +1,16 @@
+pragma Singleton
+import QtQuick
+import Veltrane.Style
+
+// The theme triples of the My Music screens (original look, dark consoles, light console).
+QtObject {
+    readonly property color amber: ZaveStyle.palette("#DC9C2F", 0xDDA94E, 0xBE842B)
+    readonly property color sage: ZaveStyle.palette("#638F82", 0x789585, 0x64887C)
+    readonly property color brick: ZaveStyle.palette("#CB5227", 0xC35D36, 0xB35130)
+    readonly property color darkDisc: ZaveStyle.palette("#131917", 0x25251F, 0x25251F)
+    readonly property color titleText: ZaveStyle.palette("#EAD9BB", 0xEEE4CD, 0x302D26)
+    readonly property color muted: ZaveStyle.palette("#9FA996", 0xBDB69F, 0x67604F)
+    readonly property color filledSection: ZaveStyle.palette("#1B1F1D", 0x30312D, 0xD7CCB4)
+    readonly property color setupRowFace: ZaveStyle.palette("#262927", 0x42433B, 0xC6B99C)
+    readonly property color sheetFace: ZaveStyle.palette("#151917", 0x242523, 0xE5DDC9)
+}

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltrane.Style
+import Veltrane.MyMusic
+
+// The My Music destination: the save state of the document, then everything the student
+// keeps in collapsible sections, and the entry to the audio and stems workspace. The shell
+// hands it the one session: MyMusicPage { session: ... }.
+ZavePage {
+    id: page
+    property QtObject session
+    // The names being typed for the next saved setup and the next routine: view state, empty
+    // whenever the page is made.
+    property string setupTitle
+    property string routineTitle
+    readonly property MyMusicModel library: musicLibrary
+
+    MyMusicModel {
+        id: musicLibrary
+        session: page.session
+    }
+
+    PageTitle {
+        title: "My Music"
+    }
+
+    ZaveStorageStatus {
+        session: page.session
+    }
+
+    ZaveLibrarySection {
+        title: "Lesson Notebook"
+        icon: "book.closed"
+    }
+    ZaveLibrarySection {
+        title: "Charts / PDFs"
+        icon: "doc.richtext"
+        count: musicLibrary.chartCount
+    }
+    ZaveLibrarySection {
+        title: "Practice sessions"
+        icon: "clock"
+    }
+    ZaveLibrarySection {
+        title: "Recordings"
+        icon: "waveform"
+        count: musicLibrary.recordingCount
+    }
+    AudioStemsEntry {
+        onClicked: musicLibrary.openTool("audioWorkspace")
+    }
+    ZaveLibrarySection {
+        title: "Saved music"
+        icon: "slider.horizontal.3"
+        count: musicLibrary.savedSetupCount
+        identifier: "library.section.savedMusic"
+        content: ColumnLayout {
+            spacing: 10
+            ZaveSaveMusicControls {
+                identifier: "setup.new"
+                session: page.session
+                name: page.setupTitle
+                onNameChanged: page.setupTitle = name
+            }
+            Repeater {
+                model: musicLibrary.savedSetups
+                delegate: ZaveSavedSetupRow {
+                    session: page.session
+                    library: page.library
+                    setupID: model.setupID
+                    title: model.title
+                    tempoText: model.tempoText
+                    hasComposition: model.hasComposition
+                }
+            }
+            ZaveHelpButton {
+                objectName: "setup.help"
+                title: "Saved music"
+                detail: "Save music keeps drums, chords, strum, gate, tempo, sounds and mixer settings together. Load progression only to combine saved chords with your current rhythm. Load rhythm only to keep your current chords. Both keep your current tempo, sounds and mixer; rhythm recall includes its meter and swing. Chord durations are measured in bars of the current meter. Load full setup restores everything. Loading stops playback; press Play when ready."
+            }
+        }
+    }
+    ZaveLibrarySection {
+        title: "Routines"
+        icon: "list.number"
+        count: musicLibrary.routineCount
+        content: RoutineEditor {
+            session: page.session
+            library: page.library
+            routineTitle: page.routineTitle
+            onRoutineTitleChanged: page.routineTitle = routineTitle
+        }
+    }
+    ZaveLibrarySection {
+        title: "Grooves & imports"
+        icon: "square.grid.3x3.fill"
+    }
+    ZaveLibrarySection {
+        title: "Drum kits"
+        icon: "speaker.wave.2.fill"
+    }
+    ZaveLibrarySection {
+        title: "My strums"
+        icon: "guitars"
+        count: musicLibrary.strumCount
+        content: StrumCards {
+            library: page.library
+        }
+    }
+}

@@ -1,0 +1,349 @@
+// Saved setups on the My Music page: keeping, renaming, loading (whole, progression only,
+// rhythm only) and deleting, each reaching the saved document on disk.
+
+#include "MyMusicFixture.h"
+
+using namespace mymusictest;
+using namespace documenttest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString saving = QStringLiteral("Saving\u2026");
+
+class SavedMusicPage : public MyMusicTest {
+protected:
+    void SetUp() override {
+        writeSaved(richDocument());
+        startAndLoad();
+        showPage();
+        expand(QStringLiteral("library.section.savedMusic"));
+    }
+    void waitForKeep() {
+        waitFor([&] { return text(QStringLiteral("setup.new.save")) != saving; });
+        scene->settle();
+    }
+    const QString setup = idText(ids::setup);
+    QString name(const char* prefix) const { return QString::fromUtf8(prefix) + setup; }
+};
+
+TEST_F(SavedMusicPage, KeepingAddsOneEntrySavedAtOnceAndSaveNewCopyAddsAnother) {
+    EXPECT_EQ(text("setup.new.save"), QStringLiteral("Save music"));
+    EXPECT_FALSE(enabled("setup.new.save")) << "the name starts empty";
+    typeInto("setup.new.title", QStringLiteral("   "));
+    EXPECT_FALSE(enabled("setup.new.save")) << "a blank name keeps nothing";
+
+    typeInto("setup.new.title", QStringLiteral("  Verse groove "));
+    press("setup.new.save");
+    waitForKeep();
+    ASSERT_EQ(session->savedSetups().size(), 2u);
+    const ZaveSavedSetup kept = session->savedSetups().back();
+    EXPECT_EQ(kept.title, QStringLiteral("Verse groove"));
+    EXPECT_EQ(kept.workspace, session->currentWorkspace());
+    EXPECT_EQ(text("setup.new.result"), QStringLiteral("Saved to My Music \u00B7   Verse groove "))
+        << "the message repeats the name as typed";
+    EXPECT_EQ(text("setup.new.save"), QStringLiteral("Save new copy"));
+    EXPECT_EQ(savedDocument().savedSetups, session->savedSetups()) << "kept without waiting for the debounce";
+    EXPECT_TRUE(shown(QStringLiteral("setup.rename.") + idText(kept.id))) << "the new entry has its row";
+
+    press("setup.new.save");
+    waitForKeep();
+    ASSERT_EQ(session->savedSetups().size(), 3u);
+    EXPECT_EQ(session->savedSetups()[2].title, QStringLiteral("Verse groove"));
+    EXPECT_NE(session->savedSetups()[2].id, kept.id);
+    EXPECT_EQ(savedDocument().savedSetups.size(), 3u);
+}
+
+TEST_F(SavedMusicPage, AFailedKeepOffersARetryThatNeverAddsASecondEntry) {
+    // A routine step the document cannot hold makes every save fail until it is mended.
+    std::vector<ZaveRoutine> broken = session->routines();
+    broken[0].steps[0].minutes = 0;
+    session->setRoutines(broken);
+
+    typeInto("setup.new.title", QStringLiteral("Bridge"));
+    press("setup.new.save");
+    waitForKeep();
+    EXPECT_EQ(session->storageState(), StorageState::failed);
+    EXPECT_EQ(text("setup.new.save"), QStringLiteral("Retry save"));
+    EXPECT_EQ(text("setup.new.result"),
+              QStringLiteral("Not saved to this device yet. Retry save; your entry will not be duplicated."));
+    EXPECT_FALSE(enabled("setup.new.title")) << "the waiting entry keeps its name";
+    ASSERT_EQ(session->savedSetups().size(), 2u) << "the entry is kept in memory";
+
+    press("setup.new.save");
+    waitForKeep();
+    EXPECT_EQ(session->savedSetups().size(), 2u);
+    EXPECT_EQ(text("setup.new.save"), QStringLiteral("Retry save"));
+
+    broken[0].steps[0].minutes = 5;
+    session->setRoutines(broken);
+    press("setup.new.save");
+    waitForKeep();
+    EXPECT_EQ(session->storageState(), StorageState::saved);
+    EXPECT_EQ(session->savedSetups().size(), 2u);
+    EXPECT_EQ(text("setup.new.result"), QStringLiteral("Saved to My Music \u00B7 Bridge"));
+    EXPECT_EQ(text("setup.new.save"), QStringLiteral("Save new copy"));
+    EXPECT_TRUE(enabled("setup.new.title"));
+    const ZaveDocument onDisk = savedDocument();
+    ASSERT_EQ(onDisk.savedSetups.size(), 2u);
+    EXPECT_EQ(onDisk.savedSetups[1].title, QStringLiteral("Bridge"));
+}
+
+TEST_F(SavedMusicPage, TheRowShowsTheTempoTruncatedToWholeBeats) {
+    std::vector<ZaveSavedSetup> setups = session->savedSetups();
+    setups[0].workspace.tempoBPM = 92.7;
+    setups.push_back(setups[0]);
+    setups[1].id = uid(90);
+    setups[1].workspace.tempoBPM = 120;
+    session->setSavedSetups(setups);
+    scene->settle();
+    EXPECT_EQ(scene->find("detail", item(name("setup.label.")))->property("text").toString(), QStringLiteral("92 BPM"));
+    EXPECT_EQ(scene->find("detail", item(QStringLiteral("setup.label.") + idText(uid(90))))->property("text").toString(),
+              QStringLiteral("120 BPM"));
+}
+
+TEST_F(SavedMusicPage, RenamingStoresTheTrimmedTitleAfterTheDebounce) {
+    press(name("setup.rename."));
+    EXPECT_EQ(text("setup.rename.title"), QStringLiteral("Groove")) << "the sheet starts from the stored title";
+    typeInto("setup.rename.title", QStringLiteral("  Chorus  "));
+    press("setup.rename.save");
+    EXPECT_FALSE(shown("setup.rename.title")) << "saving the name closes the sheet";
+    EXPECT_EQ(session->savedSetups()[0].title, QStringLiteral("Chorus"));
+    EXPECT_EQ(scene->find("title", item(name("setup.label.")))->property("text").toString(), QStringLiteral("Chorus"));
+
+    EXPECT_EQ(savedDocument().savedSetups[0].title, QStringLiteral("Groove")) << "nothing is written before the debounce";
+    finishSaving();
+    EXPECT_EQ(savedDocument().savedSetups[0].title, QStringLiteral("Chorus"));
+    EXPECT_EQ(savedDocument().savedSetups[0].workspace, richDocument().savedSetups[0].workspace);
+}
+
+TEST_F(SavedMusicPage, DoneKeepsTheOldTitleAndTheSheetStartsAgainFromIt) {
+    press(name("setup.rename."));
+    typeInto("setup.rename.title", QStringLiteral("Never kept"));
+    press("setup.rename.done");
+    EXPECT_FALSE(shown("setup.rename.title"));
+    EXPECT_EQ(session->savedSetups()[0].title, QStringLiteral("Groove"));
+    press(name("setup.rename."));
+    EXPECT_EQ(text("setup.rename.title"), QStringLiteral("Groove"));
+}
+
+TEST_F(SavedMusicPage, ClearingEmptiesTheFieldAndPutsTheCursorInIt) {
+    press(name("setup.rename."));
+    press("setup.rename.clear");
+    QQuickItem* field = item("setup.rename.title");
+    EXPECT_EQ(field->property("text").toString(), QString());
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_FALSE(enabled("setup.rename.clear"));
+    EXPECT_FALSE(enabled("setup.rename.save"));
+}
+
+// What a typed title allows: the only rule is that it is not blank once trimmed. Long
+// titles and titles another setup already has are kept as they are.
+struct RenameCase {
+    const char* what;
+    QString typed;
+    bool canSave;
+    bool canClear;
+};
+
+class RenameValidation : public SavedMusicPage, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameValidation, OnlyABlankTitleIsRefused) {
+    const RenameCase& c = GetParam();
+    session->saveSetup(QStringLiteral("Verse"));
+    scene->settle();
+    press(name("setup.rename."));
+    typeInto("setup.rename.title", c.typed);
+    EXPECT_EQ(enabled("setup.rename.save"), c.canSave);
+    EXPECT_EQ(enabled("setup.rename.clear"), c.canClear);
+    if (!c.canSave)
+        return;
+    press("setup.rename.save");
+    finishSaving();
+    EXPECT_EQ(savedDocument().savedSetups[0].title, c.typed.trimmed());
+    EXPECT_EQ(savedDocument().savedSetups[1].title, QStringLiteral("Verse"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, RenameValidation,
+                         ::testing::Values(RenameCase{"empty", QString(), false, false},
+                                           RenameCase{"spaces", QStringLiteral("   "), false, true},
+                                           RenameCase{"long", QString(400, QLatin1Char('x')), true, true},
+                                           RenameCase{"taken", QStringLiteral("Verse"), true, true},
+                                           RenameCase{"padded", QStringLiteral(" Outro "), true, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SavedMusicPage, LoadingTheWholeSetupRestoresItStopsPlaybackAndReachesTheDisk) {
+    const ZaveWorkspace saved = session->savedSetups()[0].workspace;
+    editTempo(140);
+    session->editComposition([](ZaveComposition& c) { c.harmony.keyPc = 7; });
+    finishSaving();
+    const int stopsBefore = audio->stops;
+
+    press(name("setup.restore."));
+    EXPECT_GT(audio->stops, stopsBefore);
+    EXPECT_EQ(session->core().transport.tempoBPM, saved.tempoBPM);
+    EXPECT_EQ(session->timeline(), saved.timeline);
+    EXPECT_EQ(session->composition().harmony.keyPc, saved.composition->harmony.keyPc);
+    EXPECT_FALSE(shown(name("setup.message."))) << "a full load shows no message";
+
+    finishSaving();
+    const ZaveDocument onDisk = savedDocument();
+    EXPECT_EQ(onDisk.workspace.tempoBPM, saved.tempoBPM);
+    EXPECT_EQ(onDisk.workspace.timeline, saved.timeline);
+    EXPECT_EQ(onDisk.workspace.composition->harmony.keyPc, saved.composition->harmony.keyPc);
+}
+
+TEST_F(SavedMusicPage, LoadingTheProgressionKeepsTheRhythmAndTempo) {
+    const ZaveWorkspace saved = session->savedSetups()[0].workspace;
+    editTempo(140);
+    session->editComposition([](ZaveComposition& c) { c.harmony.keyPc = 7; });
+    finishSaving();
+    const VTMusicalTimeline rhythm = session->timeline();
+
+    press(name("setup.progression."));
+    EXPECT_EQ(session->composition().harmony.keyPc, saved.composition->harmony.keyPc);
+    EXPECT_EQ(session->core().transport.tempoBPM, 140);
+    EXPECT_EQ(session->timeline(), rhythm);
+    EXPECT_EQ(text(name("setup.message.")),
+              QStringLiteral("Progression loaded. Current rhythm and sounds kept. Press Play when ready."));
+
+    finishSaving();
+    EXPECT_EQ(savedDocument().workspace.composition->harmony.keyPc, saved.composition->harmony.keyPc);
+    EXPECT_EQ(savedDocument().workspace.tempoBPM, 140);
+
+    // A full load clears the message.
+    press(name("setup.restore."));
+    EXPECT_FALSE(shown(name("setup.message.")));
+}
+
+TEST_F(SavedMusicPage, LoadingTheRhythmKeepsTheProgressionAndTempo) {
+    const ZaveWorkspace saved = session->savedSetups()[0].workspace;
+    editTempo(140);
+    session->editComposition([](ZaveComposition& c) { c.harmony.keyPc = 7; });
+    finishSaving();
+
+    press(name("setup.rhythm."));
+    EXPECT_EQ(session->core().transport.tempoBPM, 140) << "the recalled groove plays at the current tempo";
+    EXPECT_EQ(session->composition().harmony.keyPc, 7);
+    ASSERT_TRUE(session->groove());
+    EXPECT_EQ(session->groove()->measures, saved.groove->measures);
+    EXPECT_EQ(text(name("setup.message.")),
+              QStringLiteral("Rhythm loaded. Current progression, tempo and sounds kept. Press Play when ready."));
+
+    finishSaving();
+    const ZaveDocument onDisk = savedDocument();
+    EXPECT_EQ(onDisk.workspace.tempoBPM, 140);
+    EXPECT_EQ(onDisk.workspace.composition->harmony.keyPc, 7);
+    EXPECT_EQ(onDisk.workspace.timeline, session->timeline());
+}
+
+TEST_F(SavedMusicPage, DeletingAsksFirstThenClearsTheStepThatUsedTheSetup) {
+    ASSERT_EQ(session->routines()[0].steps[0].setupID, ids::setup);
+    press(name("setup.delete."));
+    EXPECT_EQ(text("dialogTitle"), QStringLiteral("Delete \u201CGroove\u201D?"));
+    EXPECT_EQ(text("dialogMessage"),
+              QStringLiteral("Removes this saved entry. Your current music, recordings and other saves stay available. "
+                             "Routine steps using this entry will use the current zave settings."));
+    press("setup.delete.cancel");
+    EXPECT_FALSE(shown("dialogTitle"));
+    EXPECT_EQ(session->savedSetups().size(), 1u) << "Cancel deletes nothing";
+
+    press(name("setup.delete."));
+    press("setup.delete.confirm");
+    EXPECT_TRUE(session->savedSetups().empty());
+    EXPECT_FALSE(shown(name("setup.rename."))) << "the row goes with its entry";
+    EXPECT_FALSE(session->routines()[0].steps[0].setupID);
+
+    finishSaving();
+    const ZaveDocument onDisk = savedDocument();
+    EXPECT_TRUE(onDisk.savedSetups.empty());
+    EXPECT_FALSE(onDisk.routines[0].steps[0].setupID);
+}
+
+TEST_F(SavedMusicPage, ASetupWithoutAProgressionCanOnlyBeLoadedAsRhythmOrWhole) {
+    std::vector<ZaveSavedSetup> setups = session->savedSetups();
+    setups[0].workspace.composition.reset();
+    session->setSavedSetups(setups);
+    scene->settle();
+    EXPECT_FALSE(enabled(name("setup.progression.")));
+    EXPECT_TRUE(enabled(name("setup.rhythm.")));
+    EXPECT_TRUE(enabled(name("setup.restore.")));
+}
+
+// While a take is being made or something else holds the microphone, no load is offered;
+// rename and delete stay.
+struct BusyCase {
+    const char* what;
+    SessionRecorder::State recorder;
+    bool microphoneActive;
+    bool canLoad;
+};
+
+class BusyMicrophone : public SavedMusicPage, public ::testing::WithParamInterface<BusyCase> {};
+
+TEST_P(BusyMicrophone, LoadsFollowTheRecorderAndTheMicrophone) {
+    const BusyCase& c = GetParam();
+    recorder->current = c.recorder;
+    emit recorder->changed();
+    session->editCore([&](VTSessionCore& core) { core.microphoneActive = c.microphoneActive; });
+    scene->settle();
+    for (const char* load : {"setup.progression.", "setup.rhythm.", "setup.restore."})
+        EXPECT_EQ(enabled(name(load)), c.canLoad) << load;
+    EXPECT_TRUE(enabled(name("setup.rename.")));
+    EXPECT_TRUE(enabled(name("setup.delete.")));
+}
+
+using RS = SessionRecorder::State;
+INSTANTIATE_TEST_SUITE_P(States, BusyMicrophone,
+                         ::testing::Values(BusyCase{"idle", RS::idle, false, true},
+                                           BusyCase{"saved", RS::saved, false, true},
+                                           BusyCase{"failed", RS::failed, false, true},
+                                           BusyCase{"requestingPermission", RS::requestingPermission, false, false},
+                                           BusyCase{"preparing", RS::preparing, false, false},
+                                           BusyCase{"recording", RS::recording, false, false},
+                                           BusyCase{"stopping", RS::stopping, false, false},
+                                           BusyCase{"saving", RS::saving, false, false},
+                                           BusyCase{"microphoneInUse", RS::idle, true, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SavedMusicPage, OnANarrowWindowTheLoadButtonsStack) {
+    auto* loads = item(name("setup.loads."));
+    EXPECT_EQ(loads->property("columns").toInt(), 3);
+    scene->window().resize(240, 900);
+    scene->root()->setWidth(240);
+    scene->settle();
+    EXPECT_EQ(loads->property("columns").toInt(), 1);
+    EXPECT_GT(item(name("setup.rhythm."))->y(), item(name("setup.progression."))->y());
+}
+
+// ---- A document that needs recovery ----
+
+class SavedMusicInRecovery : public MyMusicTest {
+protected:
+    void SetUp() override {
+        writeSaved(richDocument(), QStringLiteral("zave.previous.json"));
+        common::files::ensurePrivateDirectory(root());
+        common::files::writeAtomically(path(QStringLiteral("zave.json")), QByteArray("{\"schemaVersion\":"));
+        startAndLoad();
+        ASSERT_EQ(session->storageState(), StorageState::recoveryRequired);
+        // The page shows whatever the session holds; nothing of it may reach the disk.
+        session->setSavedSetups({ZaveSavedSetup{uid(80), QStringLiteral("Held"), richDocument().workspace, at()}});
+        showPage();
+        expand(QStringLiteral("library.section.savedMusic"));
+    }
+};
+
+TEST_F(SavedMusicInRecovery, RenameOpensButNothingThatChangesTheDocumentIsOffered) {
+    const QString id = idText(uid(80));
+    EXPECT_FALSE(enabled(QStringLiteral("setup.delete.") + id));
+    for (const char* load : {"setup.progression.", "setup.rhythm.", "setup.restore."})
+        EXPECT_FALSE(enabled(QString::fromUtf8(load) + id)) << load;
+    typeInto("setup.new.title", QStringLiteral("Anything"));
+    EXPECT_FALSE(enabled("setup.new.save"));
+
+    press(QStringLiteral("setup.rename.") + id);
+    EXPECT_TRUE(shown("setup.rename.title"));
+    EXPECT_FALSE(enabled("setup.rename.save"));
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// The storage banner: one line per storage state, and after a failure the failure text with
+// Retry and, while the document is not open, Restore previous save.
+
+#include "MyMusicFixture.h"
+
+using namespace mymusictest;
+using namespace documenttest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the banner shows: its state line and which of the rest is there.
+struct Shown {
+    QString state;
+    bool message, retry, restore;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* os) {
+    *os << '"' << s.state.toStdString() << "\" message " << s.message << " retry " << s.retry << " restore " << s.restore;
+}
+
+class StorageBanner : public MyMusicTest {
+protected:
+    // A document whose previous complete save holds tempo 77.
+    void writeDocumentWithBackup() {
+        ZaveDocument previous = richDocument();
+        previous.workspace.tempoBPM = 77;
+        writeSaved(previous, QStringLiteral("zave.previous.json"));
+        writeSaved(richDocument());
+    }
+    void damageDocument() {
+        common::files::writeAtomically(path(QStringLiteral("zave.json")), QByteArray("{\"schemaVersion\":"));
+    }
+    // A routine step the document cannot hold: every save fails until it is mended.
+    void breakRoutines(qint64 minutes = 0) {
+        std::vector<ZaveRoutine> routines = session->routines();
+        routines[0].steps[0].minutes = minutes;
+        session->setRoutines(routines);
+    }
+    Shown banner() const {
+        return {text("storage.status"), shown("storage.message"), shown("storage.retry"), shown("storage.restore")};
+    }
+};
+
+TEST_F(StorageBanner, ShowsOneLinePerStateAndButtonsOnlyWithAFailureText) {
+    writeDocumentWithBackup();
+    start();
+    showPage();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Opening saved music\u2026"), false, false, false}));
+
+    testsupport::await(session->loadSavedMusic());
+    settle();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Saved on this device"), false, false, false}));
+
+    editTempo(100);
+    scene->settle();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Saving\u2026"), false, false, false}));
+
+    breakRoutines();
+    finishSaving();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Not saved \u00B7 retry"), true, true, false}))
+        << "a previous save exists, but the open document is not replaced by it";
+    EXPECT_EQ(text("storage.message"),
+              QStringLiteral("Saved music could not be read: Invalid routine duration. Your files have not been changed."));
+}
+
+TEST_F(StorageBanner, RetryAfterAFailedSaveSavesAgain) {
+    writeDocumentWithBackup();
+    startAndLoad();
+    showPage();
+    breakRoutines();
+    finishSaving();
+    ASSERT_EQ(session->storageState(), StorageState::failed);
+
+    breakRoutines(30); // mended; its own save is still waiting for the debounce
+    press("storage.retry");
+    waitFor([&] { return session->storageState() != StorageState::saving; });
+    scene->settle();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Saved on this device"), false, false, false}));
+    EXPECT_EQ(savedDocument().routines[0].steps[0].minutes, 30) << "written at once, not after the debounce";
+}
+
+TEST_F(StorageBanner, ADamagedDocumentOffersRetryAndRestoreOfThePreviousSave) {
+    writeDocumentWithBackup();
+    damageDocument();
+    startAndLoad();
+    showPage();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Saved music needs attention"), true, true, true}));
+    EXPECT_EQ(text("storage.message"), *session->storageMessage());
+
+    press("storage.restore");
+    EXPECT_EQ(text("dialogTitle"), QStringLiteral("Restore the previous complete save?"));
+    EXPECT_EQ(text("dialogMessage"), QStringLiteral("The current file will be preserved separately for recovery. "
+                                                    "The previous complete save may not include your most recent edits."));
+    press("storage.restore.cancel");
+    EXPECT_FALSE(shown("dialogTitle"));
+    EXPECT_EQ(session->storageState(), StorageState::recoveryRequired) << "Cancel changes nothing";
+
+    press("storage.restore");
+    press("storage.restore.confirm");
+    waitFor([&] { return session->didLoad(); });
+    settle();
+    scene->settle();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Saved on this device"), false, false, false}));
+    EXPECT_EQ(session->core().transport.tempoBPM, 77);
+    EXPECT_EQ(savedDocument().workspace.tempoBPM, 77);
+}
+
+TEST_F(StorageBanner, RetryWhileTheDocumentNeedsRecoveryLoadsItAgain) {
+    writeSaved(richDocument());
+    damageDocument();
+    startAndLoad();
+    showPage();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Saved music needs attention"), true, true, false}))
+        << "no previous save: nothing to restore";
+
+    // The file was mended outside the app; Retry runs the start-up load, never a save.
+    writeSaved(richDocument());
+    press("storage.retry");
+    waitFor([&] { return session->didLoad(); });
+    settle();
+    scene->settle();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Saved on this device"), false, false, false}));
+    EXPECT_EQ(session->savedSetups(), richDocument().savedSetups);
+}
+
+} // namespace
