@@ -1,6 +1,7 @@
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 
 #include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZaveSampleBank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@ ZaveAudioGraph::ZaveAudioGraph(double sampleRate, platform::AudioSession* sessio
     if (!mono || !stereo)
         throw ZaveAudioError::buffer();
     format = *mono;
+    sampledGuitar = ZaveSampleBank::shared().nylonNotes();
     engine = std::make_unique<AudioGraphEngine>(sampleRate, session);
     AudioGraphEngine& e = *engine;
     MixerNode& main = e.mainMixerNode();

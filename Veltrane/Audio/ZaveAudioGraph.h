@@ -18,6 +18,7 @@
 #include "Veltrane/Audio/AudioBuffer.h"
 #include "Veltrane/Audio/AudioGraphEngine.h"
 #include "Veltrane/Audio/AudioNodes.h"
+#include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZaveKitPCM.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"
 #include "Veltrane/Audio/ZavePercussionBank.h"
@@ -70,8 +71,8 @@ public:
                                                                VTLayerKind::progression, VTLayerKind::strum};
 
     // Builds the whole graph at `sampleRate`, with the warm kit's percussion when a factory is
-    // given. Throws ZaveAudioError::buffer when no format can be made at the rate, and the
-    // factory's error. `session` supplies the output (the shared one when null).
+    // given. Throws ZaveAudioError::buffer when no format can be made at the rate, the nylon
+    // guitar's loading error, and the factory's error. `session` supplies the output (the shared one when null).
     explicit ZaveAudioGraph(double sampleRate, platform::AudioSession* session = nullptr,
                             const PercussionFactory& percussion = {});
     ~ZaveAudioGraph();
@@ -94,8 +95,12 @@ public:
     audio::MixerNode* droneAmbienceInput = nullptr;
     Channel progression;
     Channel strum;
+    // The factory nylon-guitar notes the strum renderer plays, loaded once per process.
+    ZaveNylonNotes sampledGuitar;
     // Drone, progression, strum.
     std::array<audio::PlayerNode*, 3> compositionNodes{};
+    // One renderer per composition node, in the same order; touched only by the scheduler.
+    std::array<ZaveCompositionAudio, 3> compositionRenderers;
     std::array<audio::PlayerNode*, 8> auditionNodes{};
     std::array<KeyboardSlot, 16> keyboardSlots;
     PercussionTable percussion;

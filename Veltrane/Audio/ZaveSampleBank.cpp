@@ -132,16 +132,20 @@ const ZaveSampleBank::GuitarResult& ZaveSampleBank::guitarResult() {
     return *m_guitar;
 }
 
+const std::map<int, std::shared_ptr<const ZaveKitPCM>>& ZaveSampleBank::nylonNotes() {
+    const auto& guitar = guitarResult();
+    if (const auto* failure = std::get_if<std::exception_ptr>(&guitar))
+        std::rethrow_exception(*failure);
+    return std::get<0>(guitar);
+}
+
 std::pair<int, std::shared_ptr<const ZaveKitPCM>> ZaveSampleBank::source(int midi, bool nylon) {
     if (midi < 0 || midi > 127)
         throw ZaveAudioError::buffer();
     const int root = nylon ? std::clamp(midi, 40, 83) : std::clamp(midi, 21, 108);
 
     if (nylon) {
-        const auto& guitar = guitarResult();
-        if (const auto* failure = std::get_if<std::exception_ptr>(&guitar))
-            std::rethrow_exception(*failure);
-        const auto& notes = std::get<0>(guitar);
+        const auto& notes = nylonNotes();
         const auto found = notes.find(root);
         if (found == notes.end())
             throw ZaveAudioError::buffer();

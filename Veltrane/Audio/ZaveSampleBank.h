@@ -62,6 +62,10 @@ public:
     // the gain (and 2.2 for the piano). At most one minute.
     audio::SharedAudioBuffer buffer(int midi, bool nylon, const ZaveAudioFormat& format, std::optional<double> duration, double gain);
 
+    // Every nylon-guitar recording by its MIDI note, decoded together on first use. Throws
+    // the load's error.
+    const std::map<int, std::shared_ptr<const ZaveKitPCM>>& nylonNotes();
+
     // Piano notes in the cache, oldest insertion first.
     std::vector<int> cachedPianoNotes();
 

@@ -7,7 +7,6 @@
 #include "Veltrane/Model/ZaveStoreError.h"
 
 #include <algorithm>
-#include <set>
 
 namespace cj = common::json;
 
@@ -17,11 +16,13 @@ using recordcheck::invalid;
 
 using vtpitch::pitchClass;
 
-std::set<int> pitchClasses(const std::vector<int>& notes) {
-    std::set<int> out;
+// The set of pitch classes as twelve bits, so the audio scheduler can compare chords
+// without allocating.
+unsigned pitchClassMask(const std::vector<int>& notes) {
+    unsigned mask = 0;
     for (int n : notes)
-        out.insert(pitchClass(n));
-    return out;
+        mask |= 1u << pitchClass(n);
+    return mask;
 }
 
 } // namespace
@@ -71,9 +72,17 @@ bool ZaveGuitarSample::matches(const std::vector<int>& requested, bool up, bool 
         std::sort(theirs.begin(), theirs.end());
         return mine == theirs;
     }
-    const std::set<int> chord =
-        chordPitchClasses ? std::set<int>(chordPitchClasses->begin(), chordPitchClasses->end()) : pitchClasses(notes);
-    return pitchClasses(requested) == chord;
+    unsigned chord = 0;
+    if (chordPitchClasses) {
+        for (int pc : *chordPitchClasses) {
+            if (pc < 0 || pc > 11)
+                return false; // never equal to the pitch classes of any notes
+            chord |= 1u << pc;
+        }
+    } else {
+        chord = pitchClassMask(notes);
+    }
+    return pitchClassMask(requested) == chord;
 }
 
 ZaveGuitarSample ZaveGuitarSample::fromJson(const cj::Value& v) {

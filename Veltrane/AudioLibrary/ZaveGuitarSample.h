@@ -52,7 +52,8 @@ struct ZaveGuitarSample {
     void validate(const std::vector<ZaveAudioItem>& items) const;
 
     // Whether this recording may voice the given notes in the given direction: the same
-    // notes when exactVoicing is set, otherwise the same set of pitch classes.
+    // notes when exactVoicing is set, otherwise the same set of pitch classes (which
+    // allocates nothing: the audio scheduler asks it).
     bool matches(const std::vector<int>& notes, bool up, bool exactVoicing) const;
 
     static ZaveGuitarSample fromJson(const common::json::Value& v);

@@ -1,0 +1,569 @@
+#include "Veltrane/Audio/ZaveCompositionAudio.h"
+
+#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZaveKitDecoder.h"
+#include "Veltrane/Audio/ZavePlaybackPlan.h"
+#include "Veltrane/Audio/ZaveSampleBank.h"
+#include "Veltrane/Audio/ZaveTransport.h"
+#include "Veltrane/AudioLibrary/ZaveGuitarSample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace compositionaudio {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+// Frames summed at a time: a block is mixed in chunks of this many.
+constexpr size_t kMixChunk = 2048;
+// Room for the limits plus one event's worth of new voices (a chord has at most 13 notes),
+// so handling an event never grows the lists before the limit is checked.
+constexpr size_t kSustainRoom = ZaveCompositionAudio::sustainLimit + 16;
+constexpr size_t kPluckRoom = ZaveCompositionAudio::pluckLimit + 16;
+constexpr double kWarmPianoGain = 0.095;
+constexpr double kElectricPianoGain = 0.17992424242424243;
+constexpr double kNylonGain = 0.095;
+constexpr double kReleaseSeconds = 0.02;
+
+// The drone's fixed partials: harmonic and amplitude.
+constexpr std::pair<int, double> kDronePartials[] = {{2, 0.16},  {3, -0.11}, {4, 0.055},  {5, 0.04},
+                                                     {7, -0.02}, {9, 0.065}, {11, -0.045}, {13, 0.03}};
+constexpr int kHighestPartial = 13;
+
+ZaveCompositionAudio::PianoSource bankPiano() {
+    return [](int midi) { return ZaveSampleBank::shared().source(midi, false); };
+}
+
+ZaveCompositionAudio::ElectricSource synthesisedElectricPiano() {
+    return [](int midi, const ZaveAudioFormat& format) {
+        return ZavePCMVoices::keyboard(midi, format, ZaveKeyboardTone::electricPiano);
+    };
+}
+
+[[noreturn]] void overVoiceLimit() {
+    throw ZaveAudioError::unavailable(QStringLiteral("Harmony stopped: the pattern exceeds the local voice limit."));
+}
+
+// Linear interpolation at a read position inside the samples (single precision).
+inline float interpolated(const float* s, qint64 count, double p) {
+    const auto n = qint64(p);
+    const float f = float(p - double(n));
+    return (1 - f) * s[n] + f * s[std::min(n + 1, count - 1)];
+}
+
+// A unit phasor (cos, sin) turned by a fixed angle each frame: the oscillators' slow phases
+// without a sine per frame. Each render starts it from the exact angle.
+struct Rotor {
+    double c = 1, s = 0;   // the current angle
+    double dc = 1, ds = 0; // the turn per frame
+    Rotor() = default;
+    Rotor(double angle, double turn) : c(std::cos(angle)), s(std::sin(angle)), dc(std::cos(turn)), ds(std::sin(turn)) {}
+    void advance() {
+        const double nc = c * dc - s * ds;
+        s = s * dc + c * ds;
+        c = nc;
+    }
+};
+
+} // namespace compositionaudio
+
+namespace ca = compositionaudio;
+
+struct ZaveCompositionAudio::Frame {
+    VTLayerKind kind;
+    const ZaveComposition& composition;
+    const ZaveGuitarRecordings& recordings;
+    const ZaveNylonNotes& nylon;
+    const ZavePlaybackPlan& plan;
+    const ZaveTransport& clock;
+    double origin;
+    qint64 firstFrame;
+    double rate;
+    double feel;  // seconds events come late by (where the feel applies)
+    double total; // bars of the progression
+    bool gated;
+
+    double hostSeconds(qint64 index) const { return double(firstFrame + index) / rate + origin; }
+};
+
+ZaveCompositionAudio::ZaveCompositionAudio() : ZaveCompositionAudio(ca::bankPiano(), ca::synthesisedElectricPiano()) {}
+
+ZaveCompositionAudio::ZaveCompositionAudio(PianoSource piano, ElectricSource electric)
+    : m_piano(std::move(piano)), m_electric(std::move(electric)) {
+    m_sustained.reserve(ca::kSustainRoom);
+    m_plucks.reserve(ca::kPluckRoom);
+    m_guitarVoices.reserve(guitarVoiceLimit + 1);
+    m_mix.resize(ca::kMixChunk);
+}
+
+ZaveCompositionAudio::~ZaveCompositionAudio() = default;
+
+void ZaveCompositionAudio::reset() {
+    m_sustained.clear();
+    m_guitarVoices.clear();
+    m_plucks.clear();
+    m_lastGrid.reset();
+    m_lastChord.reset();
+    m_lastStep.reset();
+    m_lastCycle.reset();
+    m_latch.reset();
+    m_gateLevel = 1;
+}
+
+// ---- Keyboard sounds ----
+
+bool ZaveCompositionAudio::prepared(VTLayerKind kind, const ZaveComposition& composition, double sampleRate) const {
+    if (kind != VTLayerKind::progression)
+        return true;
+    return m_preparedHarmony && *m_preparedHarmony == composition.harmony &&
+           m_preparedTone == composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) &&
+           m_preparedRate == sampleRate;
+}
+
+void ZaveCompositionAudio::prepare(VTLayerKind kind, const ZaveComposition& composition, double sampleRate) {
+    if (prepared(kind, composition, sampleRate))
+        return;
+    const ZaveKeyboardTone tone = composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano);
+    const ZaveHarmony& harmony = composition.harmony;
+
+    std::vector<int> notes(m_latch.sounding.begin(), m_latch.sounding.end());
+    for (size_t i = 0; i < harmony.progressionSteps.size(); ++i)
+        for (int note : harmony.stepChordNotes(int(i)).notes())
+            notes.push_back(note);
+    std::sort(notes.begin(), notes.end());
+    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+
+    // Only what this composition can sound stays; ringing voices keep their own samples.
+    if (sampleRate != m_preparedRate)
+        m_electricKeys.clear();
+    std::map<int, PianoNote> piano;
+    std::map<int, ElectricKey> electric;
+    for (int note : notes) {
+        if (tone == ZaveKeyboardTone::warmPiano) {
+            const auto found = m_pianoNotes.find(note);
+            piano.emplace(note, found != m_pianoNotes.end() ? found->second : pianoNote(note));
+        } else {
+            const auto found = m_electricKeys.find(note);
+            electric.emplace(note, found != m_electricKeys.end() ? found->second : electricKey(note, sampleRate));
+        }
+    }
+    m_pianoNotes = std::move(piano);
+    m_electricKeys = std::move(electric);
+    m_preparedHarmony = harmony;
+    m_preparedTone = tone;
+    m_preparedRate = sampleRate;
+}
+
+// The piano sample of a note: prepared, or fetched now (a note prepare() did not foresee).
+const ZaveCompositionAudio::PianoNote& ZaveCompositionAudio::pianoNote(int midi) {
+    if (const auto found = m_pianoNotes.find(midi); found != m_pianoNotes.end())
+        return found->second;
+    auto [root, pcm] = m_piano(midi);
+    if (!pcm || pcm->samples.empty() || !(pcm->sampleRate > 0))
+        throw ZaveAudioError::buffer();
+    Source source{pcm->samples.data(), qint64(pcm->samples.size()), pcm->sampleRate, pcm};
+    return m_pianoNotes.insert_or_assign(midi, PianoNote{root, std::move(source)}).first->second;
+}
+
+const ZaveCompositionAudio::ElectricKey& ZaveCompositionAudio::electricKey(int midi, double rate) {
+    if (const auto found = m_electricKeys.find(midi); found != m_electricKeys.end())
+        return found->second;
+    const ZavePCMVoices::KeyboardBuffers key = m_electric(midi, zavepcm::mono(rate));
+    const auto sourceOf = [](const audio::SharedAudioBuffer& buffer) {
+        if (!buffer || buffer->frameLength() == 0)
+            throw ZaveAudioError::buffer();
+        return Source{buffer->channel(0), qint64(buffer->frameLength()), buffer->format().sampleRate, buffer};
+    };
+    ElectricKey entry{sourceOf(key.attack), std::nullopt};
+    if (key.loop)
+        entry.loop = sourceOf(key.loop);
+    return m_electricKeys.insert_or_assign(midi, std::move(entry)).first->second;
+}
+
+// ---- Rendering ----
+
+audio::SharedAudioBuffer ZaveCompositionAudio::render(VTLayerKind kind, const ZaveComposition& composition,
+                                                      const ZaveGuitarRecordings& guitarSamples,
+                                                      const ZaveNylonNotes& sampledGuitar, const ZavePlaybackPlan& plan,
+                                                      const ZaveTransport& clock, double origin, qint64 firstFrame,
+                                                      quint32 frames, const ZaveAudioFormat& format) {
+    const auto buffer = zavepcm::make(format, frames);
+    render(kind, composition, guitarSamples, sampledGuitar, plan, clock, origin, firstFrame,
+           std::span<float>(buffer->channel(0), buffer->frameLength()), format.sampleRate);
+    return buffer;
+}
+
+void ZaveCompositionAudio::render(VTLayerKind kind, const ZaveComposition& composition,
+                                  const ZaveGuitarRecordings& guitarSamples, const ZaveNylonNotes& sampledGuitar,
+                                  const ZavePlaybackPlan& plan, const ZaveTransport& clock, double origin,
+                                  qint64 firstFrame, std::span<float> out, double sampleRate) {
+    const ZaveHarmony& harmony = composition.harmony;
+    double total = 0;
+    for (const auto& step : harmony.progressionSteps)
+        total += step.duration;
+    if (harmony.progressionSteps.empty() || !(total > 0) || !(sampleRate > 0)) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        return;
+    }
+    prepare(kind, composition, sampleRate);
+    if (!composition.usesGuitarRecordings.value_or(false))
+        m_guitarVoices.clear();
+
+    const bool feelApplies = kind != VTLayerKind::drone || harmony.droneFollowsProgression.value_or(false);
+    const Frame f{kind,
+                  composition,
+                  guitarSamples,
+                  sampledGuitar,
+                  plan,
+                  clock,
+                  origin,
+                  firstFrame,
+                  sampleRate,
+                  feelApplies ? composition.harmonyFeelMilliseconds.value_or(0) / 1000 : 0.0,
+                  total,
+                  composition.gate.applies(kind)};
+
+    // Frames that share one grid step, progression step and cycle are one run: the event is
+    // handled at its first frame, then every voice is mixed across the run.
+    const auto n = qint64(out.size());
+    qint64 i = 0;
+    while (i < n) {
+        const Moment moment = momentAt(f, i);
+        const qint64 end = endOfRun(f, i, n, moment);
+        if (!moment.present) {
+            std::fill(out.begin() + i, out.begin() + end, 0.0f);
+            i = end;
+            continue;
+        }
+        const bool repeat = i > 0 && m_lastGrid == moment.gridStep && m_lastStep == moment.step &&
+                            m_lastCycle == moment.cycle;
+        if (!repeat)
+            handleEvent(f, moment, firstFrame + i);
+        for (qint64 chunk = i; chunk < end;) {
+            const qint64 frames = std::min<qint64>(end - chunk, qint64(ca::kMixChunk));
+            double* mix = m_mix.data();
+            std::fill(mix, mix + frames, 0.0);
+            mixGuitar(mix, frames, sampleRate);
+            mixPlucks(mix, frames, sampleRate);
+            mixDrone(mix, frames, firstFrame + chunk, sampleRate, f.gated);
+            if (f.gated)
+                applyGate(f, mix, chunk, frames, moment);
+            else
+                m_gateLevel = 1;
+            for (qint64 k = 0; k < frames; ++k)
+                out[size_t(chunk + k)] = float(mix[k]);
+            chunk += frames;
+        }
+        i = end;
+    }
+    std::erase_if(m_sustained, [](const Sustain& s) { return s.target == 0 && s.level < 0.0001; });
+}
+
+ZaveCompositionAudio::Moment ZaveCompositionAudio::momentAt(const Frame& f, qint64 index) const {
+    Moment m;
+    const auto position = f.plan.harmonyPosition(f.clock.tick(f.hostSeconds(index) - f.feel));
+    if (!position)
+        return m;
+    const ZaveHarmony& harmony = f.composition.harmony;
+    const int step = harmony.stepIndex(position->bar);
+    if (step < 0 || size_t(step) >= harmony.progressionSteps.size())
+        return m;
+    m.present = true;
+    m.bar = position->bar;
+    m.grid = position->grid;
+    m.gridIndex = position->gridIndex;
+    m.gridCount = position->gridCount;
+    m.step = step;
+    m.cycle = qint64(position->bar / f.total);
+    m.gridStep = qint64(std::floor(position->grid));
+    return m;
+}
+
+// The first frame in (from, to) that belongs to another event than `start`, or `to`. Time
+// only moves forward, so a run is found by doubling probes and then halving.
+qint64 ZaveCompositionAudio::endOfRun(const Frame& f, qint64 from, qint64 to, const Moment& start) const {
+    qint64 same = from;
+    qint64 other = to;
+    for (qint64 stride = 32; same + stride < other; stride *= 2) {
+        const qint64 probe = same + stride;
+        if (momentAt(f, probe).sameEvent(start)) {
+            same = probe;
+        } else {
+            other = probe;
+            break;
+        }
+    }
+    while (other - same > 1) {
+        const qint64 middle = same + (other - same) / 2;
+        if (momentAt(f, middle).sameEvent(start))
+            same = middle;
+        else
+            other = middle;
+    }
+    return other;
+}
+
+void ZaveCompositionAudio::handleEvent(const Frame& f, const Moment& at, qint64 frame) {
+    const ZaveComposition& composition = f.composition;
+    const ZaveHarmony& harmony = composition.harmony;
+    const ZaveChordNotes requested = harmony.stepChordNotes(at.step);
+    const std::vector<int>& sounding =
+        m_latch.resolve(harmony.progressionSteps[size_t(at.step)].id, at.cycle, requested.notes());
+    const ZaveKeyboardTone tone = composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano);
+
+    ChordKey key{at.cycle, at.step, {}, harmony.progressionSound, tone};
+    for (int note : sounding)
+        key.sounding.push(note);
+
+    // Drone: the wanted notes glide in, the others out.
+    ZaveChordNotes wanted;
+    if (f.kind == VTLayerKind::drone)
+        wanted = harmony.droneFollowsProgression.value_or(false) ? key.sounding : harmony.droneChordNotes();
+    const auto isWanted = [&](int midi) {
+        const auto notes = wanted.notes();
+        return std::find(notes.begin(), notes.end(), midi) != notes.end();
+    };
+    for (Sustain& s : m_sustained)
+        s.target = isWanted(s.midi) ? 1 : 0;
+    for (int midi : wanted.notes()) {
+        const bool held = std::any_of(m_sustained.begin(), m_sustained.end(), [&](const Sustain& s) { return s.midi == midi; });
+        if (!held)
+            m_sustained.push_back({midi, 440 * std::pow(2.0, (midi - 69) / 12.0), 0, 0, 1});
+    }
+
+    if (f.kind == VTLayerKind::strum && m_lastGrid != at.gridStep) {
+        const ZaveStrumPattern& strum = composition.strum;
+        const auto bar = qint64(std::floor(at.bar));
+        const ZaveStrumContact contact = strum.contact(at.gridIndex, at.gridCount, bar);
+        if (contact.on && !strum.chain.empty()) {
+            const QString articulation =
+                strum.articulation(contact.slot, strum.chain[size_t(bar % qint64(strum.chain.size()))]);
+            const double damping = articulation == QLatin1String("muted") ? 90
+                                   : articulation == QLatin1String("palm") ? 22
+                                                                           : 0;
+            const ZaveDecodedGuitarSample* recording = nullptr;
+            if (composition.usesGuitarRecordings.value_or(false) && f.recordings)
+                recording = guitarSample(*f.recordings, sounding, contact.up, false);
+            if (recording) {
+                if (m_guitarVoices.size() >= guitarVoiceLimit)
+                    m_guitarVoices.erase(m_guitarVoices.begin());
+                const ZaveKitPCM& pcm = recording->pcm;
+                m_guitarVoices.push_back({Source{pcm.samples.data(), qint64(pcm.samples.size()), pcm.sampleRate,
+                                                 std::shared_ptr<const void>(f.recordings, &pcm)},
+                                          0, damping});
+            } else {
+                ZaveChordNotes strummed = key.sounding;
+                if (contact.up)
+                    std::reverse(strummed.values.begin(), strummed.values.begin() + std::ptrdiff_t(strummed.count));
+                appendSampledStrum(strummed, f.nylon, f.rate, damping);
+            }
+            if (onStrumContact)
+                onStrumContact(frame, contact.up);
+        }
+    }
+
+    if (f.kind == VTLayerKind::progression && m_lastChord != key)
+        appendKeys(sounding, tone, f.rate, composition.progressionPluckIsStrummed.value_or(false) ? 0.028 : 0.002);
+
+    m_lastGrid = at.gridStep;
+    m_lastChord = key;
+    m_lastStep = at.step;
+    m_lastCycle = at.cycle;
+
+    if (m_plucks.size() > pluckLimit || m_sustained.size() > sustainLimit)
+        ca::overVoiceLimit();
+}
+
+void ZaveCompositionAudio::appendKeys(const std::vector<int>& notes, ZaveKeyboardTone tone, double rate,
+                                      double spacing) {
+    for (SampledPluck& p : m_plucks)
+        if (!p.release)
+            p.release = ca::kReleaseSeconds;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (m_plucks.size() >= ca::kPluckRoom)
+            ca::overVoiceLimit(); // never grow the list on this thread
+        const int note = notes[i];
+        if (tone == ZaveKeyboardTone::electricPiano) {
+            const ElectricKey& key = electricKey(note, rate);
+            m_plucks.push_back({note, key.attack, 1, -double(i) * spacing * rate, std::nullopt, ca::kElectricPianoGain,
+                                0, 0, key.loop});
+        } else {
+            const PianoNote& piano = pianoNote(note);
+            const double ratio = std::pow(2.0, (note - piano.root) / 12.0);
+            const double step = piano.pcm.rate / rate * ratio;
+            m_plucks.push_back({note, piano.pcm, step, -double(i) * spacing * rate * step, std::nullopt,
+                                ca::kWarmPianoGain, 0, 0, std::nullopt});
+        }
+    }
+}
+
+void ZaveCompositionAudio::appendSampledStrum(const ZaveChordNotes& notes, const ZaveNylonNotes& bank, double rate,
+                                              double damping) {
+    for (SampledPluck& p : m_plucks)
+        if (!p.release)
+            p.release = ca::kReleaseSeconds;
+    for (size_t i = 0; i < notes.count; ++i) {
+        const int note = notes.values[i];
+        const int key = std::clamp(note, 40, 83);
+        const auto found = bank.find(key);
+        if (found == bank.end() || !found->second || found->second->samples.empty())
+            throw ZaveAudioError::unavailable(QStringLiteral("The bundled nylon guitar note is missing."));
+        if (m_plucks.size() >= ca::kPluckRoom)
+            ca::overVoiceLimit();
+        const ZaveKitPCM& pcm = *found->second;
+        const double step = std::pow(2.0, (note - key) / 12.0) * pcm.sampleRate / rate;
+        m_plucks.push_back({note, Source{pcm.samples.data(), qint64(pcm.samples.size()), pcm.sampleRate, found->second},
+                            step, -0.012 * double(i) * rate * step, std::nullopt, ca::kNylonGain, damping, 0,
+                            std::nullopt});
+    }
+}
+
+// ---- Voices ----
+
+void ZaveCompositionAudio::mixGuitar(double* mix, qint64 frames, double rate) {
+    for (GuitarVoice& v : m_guitarVoices) {
+        const Source& pcm = v.pcm;
+        const double advance = pcm.rate / rate;
+        // e^(−damping × position / pcm rate), stepped by its constant ratio per frame.
+        double decay = std::exp(-v.damping * v.position / pcm.rate);
+        const double decayStep = std::exp(-v.damping * advance / pcm.rate);
+        for (qint64 k = 0; k < frames; ++k) {
+            if (v.position >= double(pcm.count))
+                break; // past its end: silent and no longer advancing
+            mix[k] += 0.55 * decay * double(ca::interpolated(pcm.data, pcm.count, v.position));
+            v.position += advance;
+            decay *= decayStep;
+        }
+    }
+    std::erase_if(m_guitarVoices, [](const GuitarVoice& v) { return v.position >= double(v.pcm.count); });
+}
+
+void ZaveCompositionAudio::mixPlucks(double* mix, qint64 frames, double rate) {
+    const double tick = 1 / rate;
+    for (SampledPluck& v : m_plucks) {
+        const bool damped = v.damping != 0;
+        for (qint64 k = 0; k < frames; ++k) {
+            double p = v.position;
+            v.position = p + v.step;
+            if (p >= 0)
+                v.age += tick;
+            if (v.release)
+                *v.release -= tick;
+            if (p < 0)
+                continue;
+            const Source* source = &v.pcm;
+            if (p >= double(v.pcm.count) && v.loop) {
+                p = std::fmod(p - double(v.pcm.count), double(v.loop->count));
+                source = &*v.loop;
+            }
+            if (p >= double(source->count))
+                continue;
+            const double x = double(ca::interpolated(source->data, source->count, p));
+            const double r = v.release ? std::clamp(*v.release / ca::kReleaseSeconds, 0.0, 1.0) : 1.0;
+            mix[k] += v.gain * x * r * (damped ? std::exp(-v.damping * v.age) : 1.0);
+        }
+    }
+    std::erase_if(m_plucks, [](const SampledPluck& v) {
+        return (!v.loop && v.position >= double(v.pcm.count)) || (v.release && *v.release <= 0);
+    });
+}
+
+void ZaveCompositionAudio::mixDrone(double* mix, qint64 frames, qint64 firstFrame, double rate, bool gated) {
+    if (m_sustained.empty())
+        return;
+    using namespace ZaveHarmonyTimbre;
+    const double limit = 0.45 * rate;
+    const double a = std::exp(-1 / (0.04 * rate));
+    const double t0 = double(firstFrame) / rate; // seconds since the run began
+    const double loudness = gated ? 0.032 : 0.042;
+    for (Sustain& v : m_sustained) {
+        const double f = v.frequency;
+        const double mid = 0.37 * v.midi;
+        const double w = ca::kTwoPi * f / rate;
+        ca::Rotor main(v.phase, w);
+        const bool chorus = 2 * f * droneWidthUp < limit;
+        ca::Rotor up((droneWidthUp - 1) * ca::kTwoPi * f * t0, (droneWidthUp - 1) * ca::kTwoPi * f / rate);
+        ca::Rotor down((droneWidthDown - 1) * ca::kTwoPi * f * t0, (droneWidthDown - 1) * ca::kTwoPi * f / rate);
+        // Amplitude of sin kφ: the fixed partials, and which breathing partials sound.
+        double fixed[ca::kHighestPartial + 1] = {};
+        int highest = 1;
+        for (const auto& [k, amplitude] : ca::kDronePartials) {
+            if (k * f < limit) {
+                fixed[k] = amplitude;
+                highest = std::max(highest, k);
+            }
+        }
+        ca::Rotor breathing[3];
+        bool breathes[3] = {};
+        for (int c = 0; c < 3; ++c) {
+            const auto& colour = droneColors[c];
+            breathes[c] = colour.harmonic * f < limit;
+            if (breathes[c]) {
+                highest = std::max(highest, colour.harmonic);
+                breathing[c] = ca::Rotor(ca::kTwoPi * colour.rateHz * t0 + mid, ca::kTwoPi * colour.rateHz / rate);
+            }
+        }
+        ca::Rotor tremolo(mid + ca::kTwoPi * 0.065 * t0, ca::kTwoPi * 0.065 / rate);
+
+        double level = v.level;
+        double phase = v.phase;
+        for (qint64 k = 0; k < frames; ++k) {
+            level += (v.target - level) * (1 - a);
+            phase += w;
+            if (phase >= ca::kTwoPi)
+                phase -= ca::kTwoPi;
+            main.advance();
+            const double s1 = main.s, c1 = main.c;
+            double s = chorus ? 0.6 * s1 + 0.2 * (s1 * up.c + c1 * up.s) + 0.2 * (s1 * down.c + c1 * down.s) : s1;
+            double amplitude[ca::kHighestPartial + 1];
+            for (int h = 2; h <= highest; ++h)
+                amplitude[h] = fixed[h];
+            for (int c = 0; c < 3; ++c)
+                if (breathes[c])
+                    amplitude[droneColors[c].harmonic] += droneColors[c].depth * (0.5 + 0.5 * breathing[c].s);
+            // sin kφ by the Chebyshev recurrence from sin φ and cos φ.
+            double previous = 0, current = s1;
+            for (int h = 2; h <= highest; ++h) {
+                const double next = 2 * c1 * current - previous;
+                previous = current;
+                current = next;
+                s += amplitude[h] * current;
+            }
+            if (!gated)
+                s *= 0.88 + 0.12 * tremolo.s;
+            mix[k] += s * level * loudness;
+            up.advance();
+            down.advance();
+            for (int c = 0; c < 3; ++c)
+                breathing[c].advance();
+            tremolo.advance();
+        }
+        v.level = level;
+        v.phase = phase;
+    }
+}
+
+void ZaveCompositionAudio::applyGate(const Frame& f, double* mix, qint64 first, qint64 frames, const Moment& run) {
+    const ZaveRhythmGate& gate = f.composition.gate;
+    const double opening = 0.0025 + gate.attack / 100 * 0.085;
+    const double openingStep = std::exp(-1 / (opening * f.rate));
+    const double closingStep = std::exp(-1 / (0.0025 * f.rate));
+    for (qint64 k = 0; k < frames; ++k) {
+        const double t = f.hostSeconds(first + k);
+        double grid = run.grid;
+        double bar = run.bar;
+        if (const auto heard = f.plan.harmonyPosition(f.clock.tick(t))) {
+            grid = heard->grid;
+            bar = heard->bar;
+        } else {
+            const Moment shifted = momentAt(f, first + k);
+            grid = shifted.grid;
+            bar = shifted.bar;
+        }
+        const double bpm = f.clock.bpm(t).value_or(92);
+        const double g = gate.gain(grid, 60 / bpm * 0.25, qint64(std::floor(bar)));
+        const double target = g > 0 ? 1 : 0.0001;
+        m_gateLevel = target + (m_gateLevel - target) * (g > 0 ? openingStep : closingStep);
+        mix[k] *= m_gateLevel;
+    }
+}
