@@ -25,10 +25,8 @@ constexpr double kElectricPianoGain = 0.17992424242424243;
 constexpr double kNylonGain = 0.095;
 constexpr double kReleaseSeconds = 0.02;
 
-// The drone's fixed partials: harmonic and amplitude.
-constexpr std::pair<int, double> kDronePartials[] = {{2, 0.16},  {3, -0.11}, {4, 0.055},  {5, 0.04},
-                                                     {7, -0.02}, {9, 0.065}, {11, -0.045}, {13, 0.03}};
-constexpr int kHighestPartial = 13;
+// Frames of one drone span: the slow modulations are drawn as lines across it.
+constexpr qint64 kDroneSpan = 64;
 
 ZaveCompositionAudio::PianoSource bankPiano() {
     return [](int midi) { return ZaveSampleBank::shared().source(midi, false); };
@@ -38,6 +36,32 @@ ZaveCompositionAudio::ElectricSource synthesisedElectricPiano() {
     return [](int midi, const ZaveAudioFormat& format) {
         return ZavePCMVoices::keyboard(midi, format, ZaveKeyboardTone::electricPiano);
     };
+}
+
+// The first frame in (from, to) for which `same` no longer holds, or `to`, given that it
+// holds at `from` and, once broken, stays broken: musical time only moves forward, so this
+// finds where a grid step or a gate step ends with a few probes instead of one per frame.
+template <class Same>
+qint64 firstChange(qint64 from, qint64 to, const Same& same) {
+    qint64 holds = from;
+    qint64 broken = to;
+    for (qint64 stride = 32; holds + stride < broken; stride *= 2) {
+        const qint64 probe = holds + stride;
+        if (same(probe)) {
+            holds = probe;
+        } else {
+            broken = probe;
+            break;
+        }
+    }
+    while (broken - holds > 1) {
+        const qint64 middle = holds + (broken - holds) / 2;
+        if (same(middle))
+            holds = middle;
+        else
+            broken = middle;
+    }
+    return broken;
 }
 
 [[noreturn]] void overVoiceLimit() {
@@ -279,28 +303,9 @@ ZaveCompositionAudio::Moment ZaveCompositionAudio::momentAt(const Frame& f, qint
     return m;
 }
 
-// The first frame in (from, to) that belongs to another event than `start`, or `to`. Time
-// only moves forward, so a run is found by doubling probes and then halving.
+// The first frame in (from, to) that belongs to another event than `start`, or `to`.
 qint64 ZaveCompositionAudio::endOfRun(const Frame& f, qint64 from, qint64 to, const Moment& start) const {
-    qint64 same = from;
-    qint64 other = to;
-    for (qint64 stride = 32; same + stride < other; stride *= 2) {
-        const qint64 probe = same + stride;
-        if (momentAt(f, probe).sameEvent(start)) {
-            same = probe;
-        } else {
-            other = probe;
-            break;
-        }
-    }
-    while (other - same > 1) {
-        const qint64 middle = same + (other - same) / 2;
-        if (momentAt(f, middle).sameEvent(start))
-            same = middle;
-        else
-            other = middle;
-    }
-    return other;
+    return ca::firstChange(from, to, [&](qint64 frame) { return momentAt(f, frame).sameEvent(start); });
 }
 
 void ZaveCompositionAudio::handleEvent(const Frame& f, const Moment& at, qint64 frame) {
@@ -441,8 +446,33 @@ void ZaveCompositionAudio::mixGuitar(double* mix, qint64 frames, double rate) {
 void ZaveCompositionAudio::mixPlucks(double* mix, qint64 frames, double rate) {
     const double tick = 1 / rate;
     for (SampledPluck& v : m_plucks) {
-        const bool damped = v.damping != 0;
-        for (qint64 k = 0; k < frames; ++k) {
+        qint64 k = 0;
+        // Not started yet: only the read position (and a release) moves.
+        for (; k < frames && v.position < 0; ++k) {
+            v.position += v.step;
+            if (v.release)
+                *v.release -= tick;
+        }
+        // Sounding its samples without a release: the common case, kept tight.
+        if (!v.release && k < frames) {
+            const Source& pcm = v.pcm;
+            const double count = double(pcm.count);
+            const double fall = std::exp(-v.damping * tick);
+            double decay = v.gain * std::exp(-v.damping * (v.age + tick));
+            // Held in locals: the mix cannot alias them, so they stay in registers.
+            double position = v.position;
+            const double step = v.step;
+            const qint64 start = k;
+            for (; k < frames && position < count; ++k) {
+                mix[k] += double(ca::interpolated(pcm.data, pcm.count, position)) * decay;
+                position += step;
+                decay *= fall;
+            }
+            v.position = position;
+            v.age += double(k - start) * tick;
+        }
+        // Everything else: the loop after the attack, a release, the end of the samples.
+        for (; k < frames; ++k) {
             double p = v.position;
             v.position = p + v.step;
             if (p >= 0)
@@ -460,7 +490,7 @@ void ZaveCompositionAudio::mixPlucks(double* mix, qint64 frames, double rate) {
                 continue;
             const double x = double(ca::interpolated(source->data, source->count, p));
             const double r = v.release ? std::clamp(*v.release / ca::kReleaseSeconds, 0.0, 1.0) : 1.0;
-            mix[k] += v.gain * x * r * (damped ? std::exp(-v.damping * v.age) : 1.0);
+            mix[k] += v.gain * x * r * (v.damping != 0 ? std::exp(-v.damping * v.age) : 1.0);
         }
     }
     std::erase_if(m_plucks, [](const SampledPluck& v) {
@@ -474,72 +504,114 @@ void ZaveCompositionAudio::mixDrone(double* mix, qint64 frames, qint64 firstFram
     using namespace ZaveHarmonyTimbre;
     const double limit = 0.45 * rate;
     const double a = std::exp(-1 / (0.04 * rate));
-    const double t0 = double(firstFrame) / rate; // seconds since the run began
     const double loudness = gated ? 0.032 : 0.042;
+    constexpr qint64 span = ca::kDroneSpan;
+    // One span's oscillator, its sound and how far the level has glided (a^(i + 1)); local
+    // arrays, so the compiler knows nothing else writes them and works on several frames at once.
+    double sine[span], cosine[span], sum[span], glide[span];
+    glide[0] = a;
+    for (qint64 i = 1; i < span; ++i)
+        glide[i] = glide[i - 1] * a;
+
     for (Sustain& v : m_sustained) {
         const double f = v.frequency;
         const double mid = 0.37 * v.midi;
         const double w = ca::kTwoPi * f / rate;
-        ca::Rotor main(v.phase, w);
+        const double allowed = f; // a partial k sounds while k × f < limit
+        const auto amplitude = [&](int k, double value) { return k * allowed < limit ? value : 0.0; };
+        // Fixed partials (zero above the limit), then the breathing ones' depths.
+        const double a4 = amplitude(4, 0.055), a7 = amplitude(7, -0.02), a9 = amplitude(9, 0.065),
+                     a11 = amplitude(11, -0.045), a13 = amplitude(13, 0.03);
+        const double fixed2 = amplitude(2, 0.16), fixed3 = amplitude(3, -0.11), fixed5 = amplitude(5, 0.04);
+        const double depth2 = amplitude(2, droneColors[0].depth), depth3 = amplitude(3, droneColors[1].depth),
+                     depth5 = amplitude(5, droneColors[2].depth);
+        static_assert(droneColors[0].harmonic == 2 && droneColors[1].harmonic == 3 && droneColors[2].harmonic == 5);
         const bool chorus = 2 * f * droneWidthUp < limit;
-        ca::Rotor up((droneWidthUp - 1) * ca::kTwoPi * f * t0, (droneWidthUp - 1) * ca::kTwoPi * f / rate);
-        ca::Rotor down((droneWidthDown - 1) * ca::kTwoPi * f * t0, (droneWidthDown - 1) * ca::kTwoPi * f / rate);
-        // Amplitude of sin kφ: the fixed partials, and which breathing partials sound.
-        double fixed[ca::kHighestPartial + 1] = {};
-        int highest = 1;
-        for (const auto& [k, amplitude] : ca::kDronePartials) {
-            if (k * f < limit) {
-                fixed[k] = amplitude;
-                highest = std::max(highest, k);
+
+        // The slow parts (chorus, breathing, tremolo) move by far less than a sample's worth
+        // within a span: they are taken exactly at each span's edges and drawn as a line
+        // between. Their time counts from the run's start.
+        const double up = (droneWidthUp - 1) * ca::kTwoPi * f / rate;
+        const double down = (droneWidthDown - 1) * ca::kTwoPi * f / rate;
+        const double breathe[3] = {ca::kTwoPi * droneColors[0].rateHz / rate, ca::kTwoPi * droneColors[1].rateHz / rate,
+                                   ca::kTwoPi * droneColors[2].rateHz / rate};
+        const double sway = ca::kTwoPi * 0.065 / rate;
+        struct Slow {
+            double inPhase, quadrature, breath2, breath3, breath5, tremolo;
+        };
+        // The angles at a frame, turned a whole span at a time.
+        const auto rotorsAt = [&](double frame) {
+            return std::array<ca::Rotor, 6>{
+                ca::Rotor(up * frame, up * double(span)),
+                ca::Rotor(down * frame, down * double(span)),
+                ca::Rotor(breathe[0] * frame + mid, breathe[0] * double(span)),
+                ca::Rotor(breathe[1] * frame + mid, breathe[1] * double(span)),
+                ca::Rotor(breathe[2] * frame + mid, breathe[2] * double(span)),
+                ca::Rotor(sway * frame + mid, sway * double(span))};
+        };
+        const auto slowOf = [&](const std::array<ca::Rotor, 6>& r) {
+            Slow x{1, 0, 0, 0, 0, 1};
+            if (chorus) {
+                x.inPhase = 0.6 + 0.2 * r[0].c + 0.2 * r[1].c;
+                x.quadrature = 0.2 * r[0].s + 0.2 * r[1].s;
             }
-        }
-        ca::Rotor breathing[3];
-        bool breathes[3] = {};
-        for (int c = 0; c < 3; ++c) {
-            const auto& colour = droneColors[c];
-            breathes[c] = colour.harmonic * f < limit;
-            if (breathes[c]) {
-                highest = std::max(highest, colour.harmonic);
-                breathing[c] = ca::Rotor(ca::kTwoPi * colour.rateHz * t0 + mid, ca::kTwoPi * colour.rateHz / rate);
-            }
-        }
-        ca::Rotor tremolo(mid + ca::kTwoPi * 0.065 * t0, ca::kTwoPi * 0.065 / rate);
+            x.breath2 = fixed2 + depth2 * (0.5 + 0.5 * r[2].s);
+            x.breath3 = fixed3 + depth3 * (0.5 + 0.5 * r[3].s);
+            x.breath5 = fixed5 + depth5 * (0.5 + 0.5 * r[4].s);
+            if (!gated)
+                x.tremolo = 0.88 + 0.12 * r[5].s;
+            return x;
+        };
 
         double level = v.level;
-        double phase = v.phase;
-        for (qint64 k = 0; k < frames; ++k) {
-            level += (v.target - level) * (1 - a);
-            phase += w;
-            if (phase >= ca::kTwoPi)
-                phase -= ca::kTwoPi;
-            main.advance();
-            const double s1 = main.s, c1 = main.c;
-            double s = chorus ? 0.6 * s1 + 0.2 * (s1 * up.c + c1 * up.s) + 0.2 * (s1 * down.c + c1 * down.s) : s1;
-            double amplitude[ca::kHighestPartial + 1];
-            for (int h = 2; h <= highest; ++h)
-                amplitude[h] = fixed[h];
-            for (int c = 0; c < 3; ++c)
-                if (breathes[c])
-                    amplitude[droneColors[c].harmonic] += droneColors[c].depth * (0.5 + 0.5 * breathing[c].s);
-            // sin kφ by the Chebyshev recurrence from sin φ and cos φ.
-            double previous = 0, current = s1;
-            for (int h = 2; h <= highest; ++h) {
-                const double next = 2 * c1 * current - previous;
-                previous = current;
-                current = next;
-                s += amplitude[h] * current;
+        // Four interleaved turns of the oscillator keep its steps independent of each other.
+        ca::Rotor turn[4];
+        for (int j = 0; j < 4; ++j)
+            turn[j] = ca::Rotor(v.phase + double(j + 1) * w, 4 * w);
+        auto edge = rotorsAt(double(firstFrame));
+        Slow from = slowOf(edge);
+        for (qint64 done = 0; done < frames; done += span) {
+            const qint64 n = std::min(span, frames - done);
+            if (n == span) {
+                for (ca::Rotor& r : edge)
+                    r.advance();
+            } else {
+                edge = rotorsAt(double(firstFrame + done + n));
             }
-            if (!gated)
-                s *= 0.88 + 0.12 * tremolo.s;
-            mix[k] += s * level * loudness;
-            up.advance();
-            down.advance();
-            for (int c = 0; c < 3; ++c)
-                breathing[c].advance();
-            tremolo.advance();
+            const Slow to = slowOf(edge);
+            for (qint64 i = 0; i < n; i += 4) {
+                for (int j = 0; j < 4; ++j) {
+                    sine[i + j] = turn[j].s;
+                    cosine[i + j] = turn[j].c;
+                    turn[j].advance();
+                }
+            }
+            const double slope = 1 / double(n);
+            const double dIn = (to.inPhase - from.inPhase) * slope, dQuad = (to.quadrature - from.quadrature) * slope;
+            const double d2 = (to.breath2 - from.breath2) * slope, d3 = (to.breath3 - from.breath3) * slope,
+                         d5 = (to.breath5 - from.breath5) * slope;
+            const double dTremolo = (to.tremolo - from.tremolo) * slope;
+            for (qint64 i = 0; i < n; ++i) {
+                const double x = double(i);
+                const double s1 = sine[i], c2 = 2 * cosine[i];
+                // sin kφ by the Chebyshev recurrence.
+                const double s2 = c2 * s1, s3 = c2 * s2 - s1, s4 = c2 * s3 - s2, s5 = c2 * s4 - s3, s6 = c2 * s5 - s4,
+                             s7 = c2 * s6 - s5, s8 = c2 * s7 - s6, s9 = c2 * s8 - s7, s10 = c2 * s9 - s8,
+                             s11 = c2 * s10 - s9, s12 = c2 * s11 - s10, s13 = c2 * s12 - s11;
+                double value = s1 * (from.inPhase + dIn * x) + cosine[i] * (from.quadrature + dQuad * x);
+                value += (from.breath2 + d2 * x) * s2 + (from.breath3 + d3 * x) * s3 + a4 * s4 +
+                         (from.breath5 + d5 * x) * s5 + a7 * s7 + a9 * s9 + a11 * s11 + a13 * s13;
+                sum[i] = value * (from.tremolo + dTremolo * x);
+            }
+            // level += (target − level)(1 − a) each frame, in closed form.
+            const double gap = level - v.target;
+            for (qint64 i = 0; i < n; ++i)
+                mix[done + i] += sum[i] * (v.target + gap * glide[i]) * loudness;
+            level = v.target + gap * glide[n - 1];
+            from = to;
         }
         v.level = level;
-        v.phase = phase;
+        v.phase = std::fmod(v.phase + double(frames) * w, ca::kTwoPi);
     }
 }
 
@@ -548,22 +620,38 @@ void ZaveCompositionAudio::applyGate(const Frame& f, double* mix, qint64 first, 
     const double opening = 0.0025 + gate.attack / 100 * 0.085;
     const double openingStep = std::exp(-1 / (opening * f.rate));
     const double closingStep = std::exp(-1 / (0.0025 * f.rate));
-    for (qint64 k = 0; k < frames; ++k) {
-        const double t = f.hostSeconds(first + k);
+    // The gate's step and whether it is open at a frame: from the heard position (no feel),
+    // or the feel-shifted one where the heard position has already left a one-shot plan.
+    struct Step {
+        qint64 cell = 0;
+        bool open = false;
+        bool operator==(const Step&) const = default;
+    };
+    const auto stepAt = [&](qint64 index) {
+        const double t = f.hostSeconds(index);
         double grid = run.grid;
         double bar = run.bar;
         if (const auto heard = f.plan.harmonyPosition(f.clock.tick(t))) {
             grid = heard->grid;
             bar = heard->bar;
         } else {
-            const Moment shifted = momentAt(f, first + k);
+            const Moment shifted = momentAt(f, index);
             grid = shifted.grid;
             bar = shifted.bar;
         }
         const double bpm = f.clock.bpm(t).value_or(92);
         const double g = gate.gain(grid, 60 / bpm * 0.25, qint64(std::floor(bar)));
-        const double target = g > 0 ? 1 : 0.0001;
-        m_gateLevel = target + (m_gateLevel - target) * (g > 0 ? openingStep : closingStep);
-        mix[k] *= m_gateLevel;
+        return Step{qint64(std::floor(grid)), g > 0};
+    };
+    for (qint64 k = 0; k < frames;) {
+        const Step step = stepAt(first + k);
+        const qint64 end =
+            ca::firstChange(first + k, first + frames, [&](qint64 index) { return stepAt(index) == step; }) - first;
+        const double target = step.open ? 1 : 0.0001;
+        const double factor = step.open ? openingStep : closingStep;
+        for (; k < end; ++k) {
+            m_gateLevel = target + (m_gateLevel - target) * factor;
+            mix[k] *= m_gateLevel;
+        }
     }
 }
