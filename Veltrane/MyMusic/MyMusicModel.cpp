@@ -20,20 +20,12 @@ int setupChoice(const std::vector<ZaveSavedSetup>& setups, const std::optional<Q
 } // namespace mymusicmodel
 
 MyMusicModel::MyMusicModel(QObject* parent)
-    : QObject(parent),
+    : SessionViewModel(parent),
       m_savedSetups(new KeyedListModel({"setupID", "title", "tempoText", "hasComposition"}, this)),
       m_routines(new KeyedListModel({"routineID", "title", "displayTitle"}, this)),
       m_strums(new KeyedListModel({"strumID", "title"}, this)) {}
 
-QObject* MyMusicModel::sessionObject() const { return m_session.data(); }
-
-void MyMusicModel::setSession(QObject* object) {
-    auto* session = qobject_cast<ZaveSession*>(object);
-    if (session == m_session)
-        return;
-    if (m_session)
-        m_session->disconnect(this);
-    m_session = session;
+void MyMusicModel::follow(ZaveSession* session) {
     if (session) {
         for (auto signal : {&ZaveSession::didLoadChanged, &ZaveSession::storageStateChanged,
                             &ZaveSession::enginesChanged, &ZaveSession::coreChanged})
@@ -44,26 +36,25 @@ void MyMusicModel::setSession(QObject* object) {
             connect(session, signal, this, &MyMusicModel::refreshLists);
     }
     refreshLists();
-    emit sessionChanged();
     emit stateChanged();
 }
 
 bool MyMusicModel::canEdit() const {
-    return m_session && m_session->didLoad() && m_session->storageState() != ZaveSession::StorageState::recoveryRequired;
+    return session() && session()->didLoad() && session()->storageState() != ZaveSession::StorageState::recoveryRequired;
 }
 
 bool MyMusicModel::canRecall() const {
-    return canEdit() && !m_session->recorder()->isBusy() && !m_session->core().microphoneActive;
+    return canEdit() && !session()->recorder()->isBusy() && !session()->core().microphoneActive;
 }
 
 int MyMusicModel::chartCount() const {
-    return m_session ? static_cast<int>(m_session->chartLibrary().visibleCharts().size()) : 0;
+    return session() ? static_cast<int>(session()->chartLibrary().visibleCharts().size()) : 0;
 }
 
 int MyMusicModel::recordingCount() const {
-    if (!m_session)
+    if (!session())
         return 0;
-    const auto& recordings = m_session->recordings();
+    const auto& recordings = session()->recordings();
     return static_cast<int>(std::count_if(recordings.begin(), recordings.end(),
                                           [](const ZaveRecording& r) { return !r.removedAt; }));
 }
@@ -88,17 +79,17 @@ QString MyMusicModel::tempoText(double tempoBPM) {
 void MyMusicModel::refreshLists() {
     const QStringList choicesBefore = setupChoices();
     std::vector<KeyedListModel::Row> setups, routines, strums;
-    if (m_session) {
-        for (const ZaveSavedSetup& s : m_session->savedSetups()) {
+    if (session()) {
+        for (const ZaveSavedSetup& s : session()->savedSetups()) {
             const QString id = common::uuids::upper(s.id);
             setups.push_back({id, {id, s.title, tempoText(s.workspace.tempoBPM), s.workspace.composition.has_value()}});
         }
-        for (const ZaveRoutine& r : m_session->routines()) {
+        for (const ZaveRoutine& r : session()->routines()) {
             const QString id = common::uuids::upper(r.id);
             // Only a title that is truly empty reads as untitled; the stored title stays as typed.
             routines.push_back({id, {id, r.title, r.title.isEmpty() ? QStringLiteral("Untitled routine") : r.title}});
         }
-        for (const ZaveStrumPattern& p : m_session->strumLibrary()) {
+        for (const ZaveStrumPattern& p : session()->strumLibrary()) {
             const QString id = common::uuids::upper(p.id);
             strums.push_back({id, {id, p.title}});
         }
@@ -117,27 +108,27 @@ std::optional<QUuid> MyMusicModel::idFrom(const QString& text) { return common::
 
 bool MyMusicModel::recallProgression(const QString& setupID) {
     const auto id = idFrom(setupID);
-    return m_session && id && m_session->recallSetup(*id, true);
+    return session() && id && session()->recallSetup(*id, true);
 }
 
 bool MyMusicModel::recallRhythm(const QString& setupID) {
     const auto id = idFrom(setupID);
-    return m_session && id && m_session->recallSetup(*id, false);
+    return session() && id && session()->recallSetup(*id, false);
 }
 
 void MyMusicModel::restoreSetup(const QString& setupID) {
-    if (const auto id = idFrom(setupID); m_session && id)
-        m_session->restoreSetup(*id);
+    if (const auto id = idFrom(setupID); session() && id)
+        session()->restoreSetup(*id);
 }
 
 void MyMusicModel::renameSetup(const QString& setupID, const QString& title) {
-    if (const auto id = idFrom(setupID); m_session && id)
-        m_session->renameSetup(*id, title);
+    if (const auto id = idFrom(setupID); session() && id)
+        session()->renameSetup(*id, title);
 }
 
 void MyMusicModel::deleteSetup(const QString& setupID) {
-    if (const auto id = idFrom(setupID); m_session && id)
-        m_session->deleteSetup(*id);
+    if (const auto id = idFrom(setupID); session() && id)
+        session()->deleteSetup(*id);
 }
 
 // ---- Routines ----
@@ -146,16 +137,16 @@ void MyMusicModel::addRoutine(const QString& title) {
     const QString trimmed = title.trimmed();
     if (!canEdit() || trimmed.isEmpty())
         return;
-    std::vector<ZaveRoutine> routines = m_session->routines();
+    std::vector<ZaveRoutine> routines = session()->routines();
     routines.push_back(ZaveRoutine{common::uuids::make(), trimmed, {}, std::nullopt});
-    m_session->setRoutines(std::move(routines));
+    session()->setRoutines(std::move(routines));
 }
 
 void MyMusicModel::editRoutine(const QString& routineID, const std::function<void(ZaveRoutine&)>& edit) {
     const auto id = idFrom(routineID);
     if (!canEdit() || !id)
         return;
-    std::vector<ZaveRoutine> routines = m_session->routines();
+    std::vector<ZaveRoutine> routines = session()->routines();
     const auto it = std::find_if(routines.begin(), routines.end(), [&](const ZaveRoutine& r) { return r.id == *id; });
     if (it == routines.end())
         return;
@@ -163,7 +154,7 @@ void MyMusicModel::editRoutine(const QString& routineID, const std::function<voi
     edit(*it);
     if (*it == before)
         return;
-    m_session->setRoutines(std::move(routines));
+    session()->setRoutines(std::move(routines));
 }
 
 void MyMusicModel::setRoutineTitle(const QString& routineID, const QString& title) {
@@ -202,9 +193,9 @@ void MyMusicModel::setStepMinutes(const QString& routineID, const QString& stepI
 }
 
 void MyMusicModel::setStepSetup(const QString& routineID, const QString& stepID, int choice) {
-    if (!m_session)
+    if (!session())
         return;
-    const auto& setups = m_session->savedSetups();
+    const auto& setups = session()->savedSetups();
     if (choice < 0 || choice > static_cast<int>(setups.size()))
         return;
     const std::optional<QUuid> setupID =
@@ -217,22 +208,22 @@ void MyMusicModel::setStepSetup(const QString& routineID, const QString& stepID,
 // ---- Strums ----
 
 void MyMusicModel::useStrum(const QString& strumID) {
-    if (const auto id = idFrom(strumID); m_session && id)
-        m_session->useStrum(*id);
+    if (const auto id = idFrom(strumID); session() && id)
+        session()->useStrum(*id);
 }
 
 // ---- Tools ----
 
 void MyMusicModel::openTool(const QString& raw) {
     const auto tool = zavetools::fromRawValue(raw);
-    if (!m_session || !tool)
+    if (!session() || !tool)
         return;
-    m_session->setShowsStudentPanel(false);
-    if (zavetools::usesMacWindow(*tool) && m_session->openToolWindow) {
-        m_session->openToolWindow(*tool);
+    session()->setShowsStudentPanel(false);
+    if (zavetools::usesMacWindow(*tool) && session()->openToolWindow) {
+        session()->openToolWindow(*tool);
         return;
     }
-    m_session->setPresentedTool(*tool);
+    session()->setPresentedTool(*tool);
 }
 
 // ---- Steps of one routine ----
@@ -243,15 +234,11 @@ RoutineStepListModel::RoutineStepListModel(QObject* parent)
 QObject* RoutineStepListModel::sessionObject() const { return m_session.data(); }
 
 void RoutineStepListModel::setSession(QObject* object) {
-    auto* session = qobject_cast<ZaveSession*>(object);
-    if (session == m_session)
+    if (!sessionviewmodel::swap(this, m_session, object))
         return;
-    if (m_session)
-        m_session->disconnect(this);
-    m_session = session;
-    if (session) {
-        connect(session, &ZaveSession::routinesChanged, this, &RoutineStepListModel::refresh);
-        connect(session, &ZaveSession::savedSetupsChanged, this, &RoutineStepListModel::refresh);
+    if (m_session) {
+        connect(m_session, &ZaveSession::routinesChanged, this, &RoutineStepListModel::refresh);
+        connect(m_session, &ZaveSession::savedSetupsChanged, this, &RoutineStepListModel::refresh);
     }
     refresh();
     emit sessionChanged();

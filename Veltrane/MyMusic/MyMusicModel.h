@@ -5,8 +5,8 @@
 // session themselves; they call these.
 
 #include "Veltrane/MyMusic/KeyedListModel.h"
+#include "Veltrane/MyMusic/SessionViewModel.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUuid>
@@ -18,11 +18,9 @@
 class ZaveSession;
 struct ZaveRoutine;
 
-class MyMusicModel : public QObject {
+class MyMusicModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
-    // The one ZaveSession (a QObject, so that any screen can hand it over).
-    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
     // Loaded and not waiting for recovery: the saved document may change.
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY stateChanged)
     // canEdit, and neither a take nor anything else holds the microphone.
@@ -48,9 +46,6 @@ class MyMusicModel : public QObject {
 
 public:
     explicit MyMusicModel(QObject* parent = nullptr);
-
-    QObject* sessionObject() const;
-    void setSession(QObject* session);
 
     bool canEdit() const;
     bool canRecall() const;
@@ -94,17 +89,18 @@ public:
     Q_INVOKABLE void openTool(const QString& tool);
 
 signals:
-    void sessionChanged();
     void stateChanged();
     void countsChanged();
     void setupChoicesChanged();
+
+protected:
+    void follow(ZaveSession* session) override;
 
 private:
     void refreshLists();
     void editRoutine(const QString& routineID, const std::function<void(ZaveRoutine&)>& edit);
     static std::optional<QUuid> idFrom(const QString& text);
 
-    QPointer<ZaveSession> m_session;
     KeyedListModel* m_savedSetups;
     KeyedListModel* m_routines;
     KeyedListModel* m_strums;

@@ -2,22 +2,11 @@
 
 #include "Veltrane/Session/ZaveSession.h"
 
-SaveMusicModel::SaveMusicModel(QObject* parent) : QObject(parent) {}
-
-QObject* SaveMusicModel::sessionObject() const { return m_session.data(); }
-
-void SaveMusicModel::setSession(QObject* object) {
-    auto* session = qobject_cast<ZaveSession*>(object);
-    if (session == m_session)
-        return;
-    if (m_session)
-        m_session->disconnect(this);
-    m_session = session;
+void SaveMusicModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::didLoadChanged, this, &SaveMusicModel::changed);
         connect(session, &ZaveSession::storageStateChanged, this, &SaveMusicModel::changed);
     }
-    emit sessionChanged();
     emit changed();
 }
 
@@ -38,21 +27,21 @@ QString SaveMusicModel::buttonLabel() const {
 }
 
 bool SaveMusicModel::canSave() const {
-    return !m_saving && m_session && m_session->didLoad()
-           && m_session->storageState() != ZaveSession::StorageState::recoveryRequired && !m_name.trimmed().isEmpty();
+    return !m_saving && session() && session()->didLoad()
+           && session()->storageState() != ZaveSession::StorageState::recoveryRequired && !m_name.trimmed().isEmpty();
 }
 
 void SaveMusicModel::save() {
-    if (!m_session || !m_session->didLoad() || m_session->storageState() == ZaveSession::StorageState::recoveryRequired)
+    if (!session() || !session()->didLoad() || session()->storageState() == ZaveSession::StorageState::recoveryRequired)
         return;
     m_saving = true;
     if (!m_pendingID) {
-        m_session->saveSetup(m_name);
-        const auto& setups = m_session->savedSetups();
+        session()->saveSetup(m_name);
+        const auto& setups = session()->savedSetups();
         m_pendingID = setups.empty() ? std::nullopt : std::optional<QUuid>(setups.back().id);
     }
     emit changed();
-    finishSaving(QPointer<SaveMusicModel>(this), m_session);
+    finishSaving(QPointer<SaveMusicModel>(this), QPointer<ZaveSession>(session()));
 }
 
 QCoro::Task<> SaveMusicModel::finishSaving(QPointer<SaveMusicModel> self, QPointer<ZaveSession> session) {

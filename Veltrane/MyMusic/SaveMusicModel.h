@@ -4,7 +4,8 @@
 // that save is confirmed the block remembers the entry, and the next press only saves again,
 // so a retry never adds a second copy.
 
-#include <QObject>
+#include "Veltrane/MyMusic/SessionViewModel.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -13,12 +14,9 @@
 
 #include <optional>
 
-class ZaveSession;
-
-class SaveMusicModel : public QObject {
+class SaveMusicModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
     // The name as typed; the entry is saved under it trimmed.
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
@@ -34,10 +32,7 @@ public:
     static constexpr const char* notSavedMessage =
         "Not saved to this device yet. Retry save; your entry will not be duplicated.";
 
-    explicit SaveMusicModel(QObject* parent = nullptr);
-
-    QObject* sessionObject() const;
-    void setSession(QObject* session);
+    using SessionViewModel::SessionViewModel;
     const QString& name() const { return m_name; }
     void setName(const QString& name);
 
@@ -51,15 +46,16 @@ public:
     Q_INVOKABLE void save();
 
 signals:
-    void sessionChanged();
     void nameChanged();
     void changed();
+
+protected:
+    void follow(ZaveSession* session) override;
 
 private:
     static QCoro::Task<> finishSaving(QPointer<SaveMusicModel> self, QPointer<ZaveSession> session);
     void saveFinished(bool saved);
 
-    QPointer<ZaveSession> m_session;
     QString m_name;
     bool m_saving = false;
     std::optional<QUuid> m_pendingID;

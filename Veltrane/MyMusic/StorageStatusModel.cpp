@@ -33,38 +33,27 @@ QCoro::Task<> restoreStorage(QPointer<ZaveSession> session) {
 
 } // namespace storagestatusmodel
 
-StorageStatusModel::StorageStatusModel(QObject* parent) : QObject(parent) {}
-
-QObject* StorageStatusModel::sessionObject() const { return m_session.data(); }
-
-void StorageStatusModel::setSession(QObject* object) {
-    auto* session = qobject_cast<ZaveSession*>(object);
-    if (session == m_session)
-        return;
-    if (m_session)
-        m_session->disconnect(this);
-    m_session = session;
+void StorageStatusModel::follow(ZaveSession* session) {
     if (session)
         for (auto signal : {&ZaveSession::storageStateChanged, &ZaveSession::storageMessageChanged,
                             &ZaveSession::hasRecoverableBackupChanged, &ZaveSession::didLoadChanged})
             connect(session, signal, this, &StorageStatusModel::changed);
-    emit sessionChanged();
     emit changed();
 }
 
 QString StorageStatusModel::stateText() const {
-    return storagestatusmodel::stateWords(m_session ? m_session->storageState() : ZaveSession::StorageState::loading);
+    return storagestatusmodel::stateWords(session() ? session()->storageState() : ZaveSession::StorageState::loading);
 }
 
-bool StorageStatusModel::hasMessage() const { return m_session && m_session->storageMessage().has_value(); }
+bool StorageStatusModel::hasMessage() const { return session() && session()->storageMessage().has_value(); }
 
-QString StorageStatusModel::message() const { return hasMessage() ? *m_session->storageMessage() : QString(); }
+QString StorageStatusModel::message() const { return hasMessage() ? *session()->storageMessage() : QString(); }
 
 bool StorageStatusModel::showsRestore() const {
-    return hasMessage() && m_session->hasRecoverableBackup()
-           && (!m_session->didLoad() || m_session->storageState() == ZaveSession::StorageState::recoveryRequired);
+    return hasMessage() && session()->hasRecoverableBackup()
+           && (!session()->didLoad() || session()->storageState() == ZaveSession::StorageState::recoveryRequired);
 }
 
-void StorageStatusModel::retry() { storagestatusmodel::retryStorage(m_session); }
+void StorageStatusModel::retry() { storagestatusmodel::retryStorage(session()); }
 
-void StorageStatusModel::restorePreviousSave() { storagestatusmodel::restoreStorage(m_session); }
+void StorageStatusModel::restorePreviousSave() { storagestatusmodel::restoreStorage(session()); }

@@ -4,27 +4,20 @@
 // after a failed save, load or restore, the failure text with Retry and, when a previous
 // complete save can be restored, Restore.
 
-#include <QObject>
-#include <QPointer>
+#include "Veltrane/MyMusic/SessionViewModel.h"
+
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
-class ZaveSession;
-
-class StorageStatusModel : public QObject {
+class StorageStatusModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool showsRestore READ showsRestore NOTIFY changed)
 
 public:
-    explicit StorageStatusModel(QObject* parent = nullptr);
-
-    QObject* sessionObject() const;
-    void setSession(QObject* session);
+    using SessionViewModel::SessionViewModel;
 
     QString stateText() const;
     bool hasMessage() const;
@@ -37,9 +30,8 @@ public:
     Q_INVOKABLE void restorePreviousSave();
 
 signals:
-    void sessionChanged();
     void changed();
 
-private:
-    QPointer<ZaveSession> m_session;
+protected:
+    void follow(ZaveSession* session) override;
 };
