@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class ZaveStoreError : public common::UserFacingError {
 public:
     enum class Kind { unsupportedSchema, invalidDocument, unavailable, recoveryRequired, missingAsset, importTooLarge };
@@ -62,3 +64,19 @@ private:
     Kind m_kind;
     qint64 m_version;
 };
+
+// The sentence a person sees for an error: a store error's description, a user-facing error's
+// message, any other exception's own text.
+inline QString describeError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ZaveStoreError& e) {
+        return e.description();
+    } catch (const common::UserFacingError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}

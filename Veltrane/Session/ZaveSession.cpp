@@ -105,19 +105,7 @@ QString ZaveSession::failedEditMessage(std::exception_ptr error) {
     }
 }
 
-QString ZaveSession::describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ZaveStoreError& e) {
-        return e.description();
-    } catch (const common::UserFacingError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
+QString ZaveSession::describe(std::exception_ptr error) { return describeError(error); }
 
 // ---- Published state ----
 
