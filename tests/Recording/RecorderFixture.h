@@ -186,7 +186,7 @@ protected:
         store = std::make_unique<ZaveStore>(root());
         if (loadStore)
             testsupport::await(store->load());
-        engine = std::make_unique<ZaveAudioEngine>(&session, clock);
+        engine = std::make_unique<ZaveAudioEngine>(engineSession ? engineSession : &session, clock);
         engine->setAppCaptureFactory([this](const QString& url, const audio::AudioFormat& format) {
             return std::shared_ptr<ZaveAppAudioSink>(std::make_shared<ZaveAppAudioCapture>(url, format, captureOptions));
         });
@@ -320,6 +320,8 @@ protected:
     std::optional<QString> prepareFailure;
     std::optional<FakeFileRecorder::Leaves> fakeRecorder;
     platform::CaptureFile::Options captureOptions;
+    // The audio session of the engine's output, when not the recorder's.
+    platform::AudioSession* engineSession = nullptr;
 
     std::unique_ptr<ZaveStore> store;
     std::unique_ptr<ZaveAudioEngine> engine;

@@ -274,19 +274,22 @@ TEST_F(TakeLife, TheManifestIsOnTheDiskBeforeAnyAudioAndTheTakeGrowsBesideIt) {
 TEST_F(TakeLife, TheStatusSaysWhereTheTakeIs) {
     fakeRecorder = FakeFileRecorder::Leaves::audio;
     build();
-    EXPECT_EQ(recorder->status(), QStringLiteral("Ready"));
+    std::vector<QString> seen{recorder->status()};
+    QObject::connect(recorder.get(), &ZaveRecorder::changed, [&] {
+        if (seen.back() != recorder->status() && !recorder->status().startsWith(QStringLiteral("Recording")))
+            seen.push_back(recorder->status());
+    });
     prompt.answer.reset();
     startTake();
-    EXPECT_EQ(recorder->status(), QStringLiteral("Microphone permission…"));
     prompt.respond(true);
-    EXPECT_EQ(recorder->status(), QStringLiteral("Preparing…"));
     settleStart();
     clock.advance(65s);
     EXPECT_EQ(recorder->status(), QStringLiteral("Recording · 1:05"));
     recorder->stop(std::nullopt);
-    EXPECT_EQ(recorder->status(), QStringLiteral("Saving audio…"));
     finish();
-    EXPECT_EQ(recorder->status(), QStringLiteral("Audio saved on this device"));
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("Ready"), QStringLiteral("Microphone permission…"),
+                                          QStringLiteral("Preparing…"), QStringLiteral("Finishing take…"),
+                                          QStringLiteral("Saving audio…"), QStringLiteral("Audio saved on this device")}));
 }
 
 } // namespace
