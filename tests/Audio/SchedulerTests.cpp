@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "NullEngineSupport.h"
+#include "SchedulerTestSupport.h"
 #include "support/AllocationCounter.h"
 
 #include "Veltrane/Audio/ZaveAudioGraph.h"
@@ -20,65 +21,16 @@
 
 namespace schedulertest {
 
+using schedulersupport::measureOf;
+using schedulersupport::timelineOf;
+using schedulersupport::layerOf;
+using schedulersupport::mixerOf;
+using schedulersupport::everyLayer;
+using schedulersupport::impulses;
+using schedulersupport::impulseOf;
+using schedulersupport::contentOf;
 constexpr double kRate = 48000;
 using V = ZavePercussionVoice;
-
-VTMeasure measureOf(const QString& id, qint64 numerator = 4, qint64 denominator = 4) {
-    std::vector<qint64> grouping(size_t(numerator), 1);
-    return {id, {numerator, denominator, grouping}, std::vector<qint64>(size_t(numerator), 4)};
-}
-
-VTMusicalTimeline timelineOf(int count) {
-    VTMusicalTimeline t;
-    for (int i = 1; i <= count; ++i)
-        t.measures.push_back(measureOf(QStringLiteral("m%1").arg(i)));
-    return t;
-}
-
-VTAudioLayer layerOf(VTLayerKind kind, double level = 1) {
-    VTAudioLayer l;
-    l.id = common::json::rawValue(kind);
-    l.kind = kind;
-    l.level = level;
-    return l;
-}
-
-VTMixer mixerOf(std::initializer_list<VTLayerKind> kinds) {
-    VTMixer m;
-    for (auto kind : kinds)
-        m.layers.push_back(layerOf(kind));
-    return m;
-}
-
-VTMixer everyLayer() {
-    return mixerOf({VTLayerKind::drums, VTLayerKind::click, VTLayerKind::drone, VTLayerKind::progression,
-                    VTLayerKind::strum});
-}
-
-// Every percussion voice at every level as a single sample, its value telling the voice:
-// an onset is the one frame at which that sample sounds.
-ZavePercussionBank impulses(double rate) {
-    ZavePercussionBank bank;
-    for (std::size_t v = 0; v < percussionvoice::allCases.size(); ++v)
-        for (double gain : {0.38, 0.55, 1.0, 1.18}) {
-            auto buffer = audio::AudioBuffer::make({rate, 1}, 1);
-            buffer->channel(0)[0] = float(0.01 * double(v + 1) * gain);
-            bank.values[percussionvoice::allCases[v]][gain] = buffer;
-        }
-    return bank;
-}
-
-float impulseOf(V voice, double gain = 1.0) {
-    const auto v = std::find(percussionvoice::allCases.begin(), percussionvoice::allCases.end(), voice) -
-                   percussionvoice::allCases.begin();
-    return float(0.01 * double(v + 1) * gain);
-}
-
-ZaveStepRenderer::Content contentOf(const ZavePlaybackPlan& plan, const VTMixer& mixer,
-                                    ZaveComposition composition = {}) {
-    return {plan, std::move(composition), mixer, nullptr,
-            std::make_shared<const std::vector<ZaveDecodedGuitarSample>>()};
-}
 
 // ---- Arithmetic ----
 
