@@ -88,6 +88,12 @@ struct ZaveAudioScheduler::State {
             transport->setTempo(nextTempo, scheduledUntil);
         content = std::move(next);
         tempo = nextTempo;
+        try {
+            // The keyboard sounds are fetched now rather than inside a step.
+            renderer.prepare(*content);
+        } catch (const std::exception&) {
+            // The step that needs the sound fails with the same error and stops with it.
+        }
     }
 
     void start(const QUuid& nextToken, const std::weak_ptr<State>& self) {
@@ -283,12 +289,19 @@ struct ZaveAudioScheduler::State {
 ZaveAudioScheduler::ZaveAudioScheduler(ZaveAudioGraph& graph, Report report, common::Clock& clock)
     : m_queue(std::make_unique<platform::SerialQueue>(QStringLiteral("com.zentorra.veltrane.audio"), clock)),
       m_state(std::make_shared<State>(graph, std::move(report), clock, *m_queue)),
-      m_waits(dynamic_cast<common::SystemClock*>(&clock) == nullptr) {}
+      m_waits(dynamic_cast<common::SystemClock*>(&clock) == nullptr) {
+    // Strum contacts are told while the strum layer renders, on the queue.
+    graph.compositionRenderers[2].onStrumContact = [weak = std::weak_ptr<State>(m_state)](qint64 frame, bool up) {
+        if (auto state = weak.lock())
+            state->strumContacts.push({frame, up});
+    };
+}
 
 ZaveAudioScheduler::~ZaveAudioScheduler() {
     m_queue->sync([state = m_state.get()] {
         state->report = {};
         state->stopOnQueue();
+        state->graph.compositionRenderers[2].onStrumContact = {};
     });
     m_queue.reset();
 }

@@ -60,12 +60,32 @@ ZaveStepRenderer::Buffers ZaveStepRenderer::render(const Content& content, const
     }
 
     // Drone, progression and strum.
-    for (std::size_t layer = 2; layer < layerCount; ++layer)
-        out[layer] = m_pools[layer].take(frames, true);
+    for (std::size_t layer = 2; layer < layerCount; ++layer) {
+        const VTLayerKind kind = schedulermath::layers[layer];
+        ZaveCompositionAudio& renderer = m_graph.compositionRenderers[layer - 2];
+        if (!schedulermath::audible(content.mixer, kind)) {
+            // A layer that comes back starts clean.
+            renderer.reset();
+            out[layer] = m_pools[layer].take(frames, true);
+            continue;
+        }
+        auto buffer = m_pools[layer].take(frames, false);
+        renderer.render(kind, content.composition, content.guitarSamples, m_graph.sampledGuitar, content.plan, clock,
+                        origin, firstFrame, std::span<float>(buffer->channel(0), frames), rate);
+        out[layer] = std::move(buffer);
+    }
     return out;
+}
+
+void ZaveStepRenderer::prepare(const Content& content) {
+    for (std::size_t layer = 2; layer < layerCount; ++layer)
+        m_graph.compositionRenderers[layer - 2].prepare(schedulermath::layers[layer], content.composition,
+                                                        m_graph.sampleRate());
 }
 
 void ZaveStepRenderer::clear() {
     m_kit.clear();
     m_click.clear();
+    for (auto& renderer : m_graph.compositionRenderers)
+        renderer.reset();
 }

@@ -4,11 +4,12 @@
 // strum), apart from any timing: given the tempo map, the transport origin and the frames to
 // make, it returns one buffer per layer, all of the same length; a layer that must not sound
 // gets silence and its renderer forgets what was sounding. The scheduler calls it from its
-// timer; benchmarks and tests call it directly. Once warm, a step allocates nothing except
-// where a harmony event starts new voices.
+// timer; benchmarks and tests call it directly. Once warm (and prepared), a step allocates
+// nothing.
 
 #include "Veltrane/Audio/AudioBuffer.h"
 #include "Veltrane/Audio/ZaveBufferPool.h"
+#include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZaveKitRenderer.h"
 #include "Veltrane/Audio/ZavePlaybackPlan.h"
 #include "Veltrane/Audio/ZaveTransport.h"
@@ -21,7 +22,6 @@
 #include <vector>
 
 class ZaveAudioGraph;
-struct ZaveDecodedGuitarSample;
 
 class ZaveStepRenderer {
 public:
@@ -35,7 +35,7 @@ public:
         VTMixer mixer;
         // The imported kit that replaces the drum sounds; none: the built-in sound.
         std::shared_ptr<const ZaveDecodedKit> kit;
-        std::shared_ptr<const std::vector<ZaveDecodedGuitarSample>> guitarSamples;
+        ZaveGuitarRecordings guitarSamples;
     };
 
     // Renders into `graph`'s format with its percussion, wood kit and guitar notes (read at
@@ -50,6 +50,10 @@ public:
     // limit, a missing guitar note) and ZaveAudioError::buffer.
     Buffers render(const Content& content, const ZaveTransport& clock, double origin, std::int64_t firstFrame,
                    std::uint32_t frames, double fromTick, double toTick);
+
+    // Fetches the keyboard sounds the content's progression can ask for, so that the steps
+    // that follow need not. Throws the keyboard sounds' errors (a step would throw them too).
+    void prepare(const Content& content);
 
     // Forgets every sounding voice and queued hit of all five layers.
     void clear();

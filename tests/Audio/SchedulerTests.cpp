@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 
+#include "AudioTestSupport.h"
 #include "NullEngineSupport.h"
 #include "SchedulerTestSupport.h"
 #include "support/AllocationCounter.h"
@@ -183,9 +184,9 @@ TEST_F(StepFixture, AStartingGrooveWithClickLandsEveryOnsetOnItsSample) {
     for (int beat = 0; beat < 8; ++beat)
         expectedClicks.emplace_back(std::int64_t(beat * 24000), impulseOf(beat % 4 ? V::click : V::accentedClick));
     EXPECT_EQ(soundsIn(layers[1]), expectedClicks);
-    // The harmony layers of a composition without a progression are silent.
+    // The default harmony sounds on the drone, progression and strum layers beside them.
     for (std::size_t l = 2; l < 5; ++l)
-        EXPECT_TRUE(soundsIn(layers[l]).empty()) << l;
+        EXPECT_GT(audiotest::peak(layers[l]), 0.01f) << l;
 }
 
 TEST_F(StepFixture, MutedLayersGetSilenceAndForgetTheirVoices) {
@@ -539,6 +540,32 @@ TEST_F(LoopFixture, AMuteIsHeardFromTheFirstUnscheduledFrame) {
     ASSERT_FALSE(heard.empty());
     // The first click is the first beat at or after the first frame not yet scheduled.
     EXPECT_NEAR(heard.front().first, std::ceil((from - origin) / 0.5) * 0.5, 0.5 / kRate);
+}
+
+TEST_F(LoopFixture, ReportsTheLastStrumHeard) {
+    play(timelineOf(4), std::nullopt, mixerOf({VTLayerKind::strum}));
+    run(1.5);
+    auto reports = taken();
+    ASSERT_FALSE(reports.empty());
+    const auto& last = reports.back().visual;
+    ASSERT_TRUE(last.strumContactSeconds);
+    // A contact is reported once it has been heard, and the pattern strums within a beat.
+    EXPECT_LE(*last.strumContactSeconds, last.heardSeconds);
+    EXPECT_GT(*last.strumContactSeconds, last.heardSeconds - 0.5);
+    bool sawUp = false;
+    for (const auto& r : reports)
+        sawUp = sawUp || r.visual.strumUp;
+    EXPECT_TRUE(sawUp);
+
+    // A muted strum layer shows no strum.
+    VTMixer muted = mixerOf({VTLayerKind::strum, VTLayerKind::click});
+    muted.layers[0].muted = true;
+    scheduler->configure(contentOf(*plan, muted), 120);
+    run(0.5);
+    reports = taken();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_FALSE(reports.back().visual.strumContactSeconds);
+    EXPECT_FALSE(reports.back().visual.strumUp);
 }
 
 } // namespace schedulertest
