@@ -1,6 +1,8 @@
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 
 #include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZaveAudioScheduler.h"
+#include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZavePercussionPreparation.h"
 #include "Veltrane/Platform/AudioSession.h"
 
@@ -32,10 +34,18 @@ ZaveAudioEngine::ZaveAudioEngine(platform::AudioSession* session, common::Clock&
           return ZavePercussionBank::make(kit, rate, cancel);
       }),
       m_percussionPreparation(new ZavePercussionPreparation(this)) {
+    m_guitarSamples = std::make_shared<const std::vector<ZaveDecodedGuitarSample>>();
     connect(m_session, &platform::AudioSession::outputProblemChanged, this, &ZaveAudioEngine::outputProblemChanged);
+    // Each event is handled in a turn of its own on the main thread, whichever thread posted it.
+    using AS = platform::AudioSession;
+    connect(m_session, &AS::interruption, this, &ZaveAudioEngine::interrupted, Qt::QueuedConnection);
+    connect(m_session, &AS::routeChanged, this, &ZaveAudioEngine::routeChanged, Qt::QueuedConnection);
+    connect(m_session, &AS::mediaServicesReset, this, &ZaveAudioEngine::mediaReset, Qt::QueuedConnection);
 }
 
 ZaveAudioEngine::~ZaveAudioEngine() {
+    // The scheduler renders into the graph: it stops before the graph goes.
+    m_scheduler.reset();
     if (m_graph && m_appCaptureInstalled)
         m_graph->engine->removeTap(*m_graph->output);
 }
@@ -108,7 +118,9 @@ double ZaveAudioEngine::hostSeconds() const { return audio::hostSeconds(m_clock)
 bool ZaveAudioEngine::teacherOwnsMicrophone() const { return m_teacherRecording && m_teacherRecording(); }
 
 void ZaveAudioEngine::dropScheduler() {
-    // The render-ahead scheduler is stopped here before its graph goes away; none exists yet.
+    // Stopped (and its queue ended) before the graph it renders into goes away; the next
+    // play makes a new one.
+    m_scheduler.reset();
 }
 
 ZaveAudioEngine::Graph& ZaveAudioEngine::ensureGraph() {
@@ -213,7 +225,11 @@ void ZaveAudioEngine::finishLivePercussion(quint64 request, quint64 graphGenerat
     if (!bank || !m_graph || graphGeneration != m_graphGeneration ||
         m_composition.builtInDrumKit.value_or(builtinkits::fallback) != kit)
         return;
-    m_graph->installPercussion(std::move(*bank));
+    // A running transport takes the new sounds between two of its steps.
+    if (m_scheduler)
+        m_scheduler->installPercussion(std::move(*bank));
+    else
+        m_graph->installPercussion(std::move(*bank));
     setPreparedDrumKit(kit);
 }
 

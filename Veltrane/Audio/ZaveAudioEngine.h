@@ -10,8 +10,11 @@
 #include "Veltrane/Audio/ZaveAppAudioSink.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 #include "Veltrane/Audio/ZaveRecordingSource.h"
+#include "Veltrane/Audio/ZavePlaybackPlan.h"
 #include "Veltrane/Audio/ZaveRhythmVisualState.h"
+#include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Drums/ZaveBuiltInDrumKit.h"
+#include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Harmony/ZaveComposition.h"
 #include "Veltrane/Model/VTMixer.h"
 #include "Veltrane/Model/VTMusicalTimeline.h"
@@ -30,12 +33,12 @@
 #include <set>
 #include <vector>
 
-namespace platform {
-class AudioSession;
-}
 
+class ZaveAudioScheduler;
 class ZavePercussionPreparation;
 struct ZaveDecodedGuitarSample;
+struct ZaveDecodedKit;
+
 namespace auditions {
 struct Plan;
 }
@@ -125,6 +128,23 @@ public:
     bool captureSessionActive() const { return m_captureSessionActive; }
 
     // ---- Transport ----
+    // Takes the session's playback configuration. An invalid composition or a timeline the
+    // plan cannot be built from stops everything with the reason. While playing, a new plan
+    // replaces the old one without a stop when the musical positions stay valid (measures
+    // appended, or only events, groove or tempo changed); otherwise the transport stops with
+    // "Loop or measure lengths changed. Press Play to start the new range.". A tempo outside
+    // 30…240 bpm is not taken.
+    void configure(const VTMusicalTimeline& timeline, double tempo, const std::optional<VTMeasureLoop>& loop,
+                   const VTMixer& mixer, bool microphoneActive, const std::optional<ZaveGroove>& groove,
+                   const ZaveComposition& composition);
+    // Starts the transport from the start of the plan's range; nothing while the microphone is
+    // active, while it already runs, or without a plan.
+    void play();
+    // Installs an imported sample kit in place of the built-in drum sounds (none: back to them).
+    void installKit(std::shared_ptr<const ZaveDecodedKit> kit);
+    double tempo() const { return m_tempo; }
+    const std::optional<ZavePlaybackPlan>& plan() const { return m_plan; }
+    ZaveAudioScheduler* scheduler() { return m_scheduler.get(); }
     // Stops the transport, auditions, previews and keyboard voices, stops the graph and gives
     // the audio session back (unless a teacher recording or a take holds it). A take being
     // recorded is told why (`message`, or "Audio stopped."). The message is published; none
@@ -168,7 +188,7 @@ public:
     bool microphoneActive() const { return m_microphoneActive; }
     void setMicrophoneActive(bool active) { m_microphoneActive = active; }
     // The decoded guitar recordings the strum layer and the auditions may use.
-    const std::vector<ZaveDecodedGuitarSample>& guitarSamples() const { return m_guitarSamples; }
+    const std::vector<ZaveDecodedGuitarSample>& guitarSamples() const { return *m_guitarSamples; }
     void setGuitarSamples(std::vector<ZaveDecodedGuitarSample> samples);
     // Open keyboard views and held notes keep the graph from pausing.
     std::set<QUuid>& keyboardOwners() { return m_keyboardOwners; }
@@ -217,6 +237,18 @@ private:
     void deactivateSession();
     void dropScheduler();
     void stopTransport(const std::optional<QString>& message);
+    void configureScheduler();
+    void receiveReport(const QUuid& token, bool running, const std::optional<VTMusicalPosition>& position,
+                       std::optional<int> step, const ZaveRhythmVisualState& visual,
+                       const std::optional<QString>& message);
+    bool keepsPositions(const VTMusicalTimeline& timeline, const std::optional<VTMeasureLoop>& loop) const;
+    // Audio-session events: each stops everything with its reason; a lost route or a reset
+    // of the audio services also drops the graph, so the next sound is built for the new
+    // output.
+    void interrupted(platform::AudioSession::InterruptionType type);
+    void routeChanged(platform::AudioSession::RouteChangeReason reason);
+    void mediaReset();
+    void dropGraph();
     void prepareLivePercussion(ZaveBuiltInDrumKit kit);
     // Auditions.
     QUuid beginAudition();
@@ -267,7 +299,15 @@ private:
     quint64 m_idleRequest = 0;
     ZaveComposition m_composition;
     VTMixer m_mixer;
-    std::vector<ZaveDecodedGuitarSample> m_guitarSamples;
+    std::shared_ptr<const std::vector<ZaveDecodedGuitarSample>> m_guitarSamples;
+    std::shared_ptr<const ZaveDecodedKit> m_importedKit;
+    std::optional<VTMusicalTimeline> m_timeline;
+    std::optional<ZaveGroove> m_groove;
+    std::optional<VTMeasureLoop> m_loop;
+    double m_tempo = 92;
+    std::optional<ZavePlaybackPlan> m_plan;
+    std::unique_ptr<ZaveAudioScheduler> m_scheduler;
+    QUuid m_transportToken = QUuid::createUuid();
     QUuid m_auditionToken = QUuid::createUuid();
     quint64 m_scalePreviewRequest = 0; // a running scale preview ends when this moves on
     std::set<QUuid> m_keyboardOwners;

@@ -183,9 +183,9 @@ QCoro::Task<> ZaveAudioEngine::runChordAudition(QUuid token, std::vector<int> no
     const auto started = playAudition(
         [&](const Graph& graph) {
             if (useRecording) {
-                const auto* found = guitarSample(m_guitarSamples, notes, false, true);
+                const auto* found = guitarSample(*m_guitarSamples, notes, false, true);
                 if (!found)
-                    found = guitarSample(m_guitarSamples, notes, true, true);
+                    found = guitarSample(*m_guitarSamples, notes, true, true);
                 if (found)
                     return auditions::recording(ZavePCMVoices::guitar(found->pcm, graph.format));
             }

@@ -1,6 +1,7 @@
 #include "Veltrane/Session/SessionAudio.h"
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/ZaveKitDecoder.h"
 
 SessionEngineAudio::SessionEngineAudio(platform::AudioSession* session, common::Clock& clock, QObject* parent)
     : SessionAudio(parent), m_engine(std::make_unique<ZaveAudioEngine>(session, clock)) {
@@ -18,37 +19,24 @@ SessionEngineAudio::SessionEngineAudio(platform::AudioSession* session, common::
 
 SessionEngineAudio::~SessionEngineAudio() = default;
 
+void SessionEngineAudio::setCallbacks(Callbacks callbacks) {
+    m_callbacks = std::move(callbacks);
+    m_engine->onPosition = m_callbacks.onPosition;
+    m_engine->onReleaseKeys = m_callbacks.onReleaseKeys;
+    m_engine->onCaptureInterrupted = m_callbacks.onCaptureInterrupted;
+}
+
 void SessionEngineAudio::configure(const SessionPlaybackConfiguration& configuration) {
     m_configuration = configuration;
-    m_engine->setMicrophoneActive(configuration.microphoneActive);
-    m_engine->setComposition(configuration.composition);
-    m_engine->setMixer(configuration.mixer);
+    m_engine->configure(configuration.timeline, configuration.tempo, configuration.loop, configuration.mixer,
+                        configuration.microphoneActive, configuration.groove, configuration.composition);
 }
 
-void SessionEngineAudio::stopAll(const std::optional<QString>& message) {
-    // A take that records the app's sound or the microphone is cut with the reason.
-    if (m_engine->captureSessionActive() && m_callbacks.onCaptureInterrupted)
-        m_callbacks.onCaptureInterrupted(message.value_or(QStringLiteral("Audio stopped.")));
-    m_engine->setScalePreview(false);
-    m_engine->setScalePreviewSpot(std::nullopt);
-    m_engine->setScalePreviewNote(std::nullopt);
-    m_engine->setTransportRunning(false);
-    m_engine->setSoundingProgressionStep(std::nullopt);
-    m_engine->setMessage(message);
-    m_engine->heldNotes().clear();
-    m_engine->setAuditioning(false);
-    m_engine->setSoundingKeyboardNotes({});
-    if (m_callbacks.onReleaseKeys)
-        m_callbacks.onReleaseKeys();
-    // With nothing left sounding the graph stops and the audio session is given back.
-    m_engine->pauseWhenIdle();
-}
+void SessionEngineAudio::stopAll(const std::optional<QString>& message) { m_engine->stopAll(message); }
 
-void SessionEngineAudio::installBuiltInKit() { m_engine->setImportedKitID(std::nullopt); }
+void SessionEngineAudio::installBuiltInKit() { m_engine->installKit(nullptr); }
 
-void SessionEngineAudio::clearGuitarSamples() {
-    // The engine holds no decoded guitar recordings until the strum sound plays them.
-}
+void SessionEngineAudio::clearGuitarSamples() { m_engine->setGuitarSamples({}); }
 
 bool SessionEngineAudio::isTransportRunning() const { return m_engine->isTransportRunning(); }
 

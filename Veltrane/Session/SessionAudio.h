@@ -89,7 +89,7 @@ public:
                                 common::Clock& clock = common::Clock::shared(), QObject* parent = nullptr);
     ~SessionEngineAudio() override;
 
-    void setCallbacks(Callbacks callbacks) override { m_callbacks = std::move(callbacks); }
+    void setCallbacks(Callbacks callbacks) override;
     void configure(const SessionPlaybackConfiguration& configuration) override;
     void stopAll(const std::optional<QString>& message) override;
     void installBuiltInKit() override;

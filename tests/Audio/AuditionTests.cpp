@@ -164,9 +164,9 @@ struct AuditionFixture : nullengine::Fixture {
 
 TEST_F(AuditionFixture, AChordStartsTogetherAfterThirtyFiveMillisecondsAndEndsOnTime) {
     auto& graph = engine->ensureGraph();
-    std::vector<std::unique_ptr<nullengine::OnsetProbe>> probes;
+    std::vector<std::unique_ptr<nullengine::NodeRecorder>> probes;
     for (int i = 0; i < 3; ++i)
-        probes.push_back(std::make_unique<nullengine::OnsetProbe>(*graph.engine, *graph.auditionNodes[std::size_t(i)]));
+        probes.push_back(std::make_unique<nullengine::NodeRecorder>(*graph.engine, *graph.auditionNodes[std::size_t(i)]));
     const double asked = now();
     engine->audition({60, 64, 67}, false, false);
     EXPECT_TRUE(engine->isAuditioning());
@@ -193,7 +193,7 @@ TEST_F(AuditionFixture, ANewAuditionFadesTheOldOneAndKeepsItsOwnEnd) {
     run(0.012);
     EXPECT_NEAR(graph.auditionNodes[0]->volume(), 3.0f / 8.0f, 1e-6);
     run(0.018);
-    nullengine::OnsetProbe probe(*graph.engine, *graph.auditionNodes[0]);
+    nullengine::NodeRecorder probe(*graph.engine, *graph.auditionNodes[0]);
     run(0.2);
     ASSERT_TRUE(probe.onset());
     EXPECT_NEAR(*probe.onset(), asked + 0.024 + 0.035 + 1 / kRate, 0.5 / kRate);
@@ -218,7 +218,7 @@ TEST_F(AuditionFixture, ARecordingOfTheChordPlaysAloneWhenTheCompositionUsesReco
     up.pcm = {std::vector<float>(44100, 0.25f), 44100};
     engine->setGuitarSamples({up});
     auto& graph = engine->ensureGraph();
-    nullengine::OnsetProbe second(*graph.engine, *graph.auditionNodes[1]);
+    nullengine::NodeRecorder second(*graph.engine, *graph.auditionNodes[1]);
 
     // Together: the up stroke is taken when no down stroke matches.
     engine->audition({52, 55, 59}, false, false);

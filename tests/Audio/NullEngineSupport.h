@@ -16,11 +16,12 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace nullengine {
 
 inline common::Clock::Duration seconds(double s) {
-    return std::chrono::duration_cast<common::Clock::Duration>(std::chrono::duration<double>(s));
+    return std::chrono::round<common::Clock::Duration>(std::chrono::duration<double>(s));
 }
 
 struct Fixture : testing::Test {
@@ -49,32 +50,43 @@ struct Fixture : testing::Test {
     std::unique_ptr<ZaveAudioEngine> engine;
 };
 
-// When a node's sound first leaves the output: the host time of its first sample above the
-// threshold, from a tap on the node.
-class OnsetProbe {
+// What a node plays, from a tap on it: every sample above the threshold with the host time
+// at which it leaves the output.
+class NodeRecorder {
 public:
-    OnsetProbe(audio::AudioGraphEngine& engine, audio::AudioNode& node, float threshold = 1e-6f)
+    struct Sample {
+        double host = 0;
+        float value = 0;
+    };
+
+    NodeRecorder(audio::AudioGraphEngine& engine, audio::AudioNode& node, float threshold = 1e-6f)
         : m_engine(engine), m_node(node) {
         engine.installTap(node, 64, [this, threshold](const audio::AudioBuffer& buffer, const audio::AudioTime& time) {
-            if (m_onset)
-                return;
+            ++m_blocks;
             for (std::uint32_t i = 0; i < buffer.frameLength(); ++i)
-                if (std::fabs(buffer.channel(0)[i]) > threshold) {
-                    m_onset = *time.hostSeconds + double(i) / buffer.format().sampleRate;
-                    return;
-                }
+                if (std::fabs(buffer.channel(0)[i]) > threshold)
+                    m_samples.push_back({*time.hostSeconds + double(i) / buffer.format().sampleRate,
+                                         buffer.channel(0)[i]});
         });
     }
-    ~OnsetProbe() { m_engine.removeTap(m_node); }
-    OnsetProbe(const OnsetProbe&) = delete;
-    OnsetProbe& operator=(const OnsetProbe&) = delete;
+    ~NodeRecorder() { m_engine.removeTap(m_node); }
+    NodeRecorder(const NodeRecorder&) = delete;
+    NodeRecorder& operator=(const NodeRecorder&) = delete;
 
-    std::optional<double> onset() const { return m_onset; }
+    const std::vector<Sample>& samples() const { return m_samples; }
+    // When the node's sound first left the output.
+    std::optional<double> onset() const {
+        return m_samples.empty() ? std::nullopt : std::optional<double>(m_samples.front().host);
+    }
+    void clear() { m_samples.clear(); }
+    // Taps delivered so far (64 frames each).
+    int blocks() const { return m_blocks; }
 
 private:
     audio::AudioGraphEngine& m_engine;
     audio::AudioNode& m_node;
-    std::optional<double> m_onset;
+    std::vector<Sample> m_samples;
+    int m_blocks = 0;
 };
 
 } // namespace nullengine
