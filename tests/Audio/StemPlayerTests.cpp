@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <random>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,7 @@ TEST_F(FourStems, StemsSoundAtTheirLevelsThroughMuteSoloAndAudition) {
         std::array<double, 4> gains;
         QString status;
         bool changeWhilePlaying = false;
+        double speed = 1;
     };
     const std::vector<Case> cases{
         {"levels and master", [](auto& p) {
@@ -83,10 +86,14 @@ TEST_F(FourStems, StemsSoundAtTheirLevelsThroughMuteSoloAndAudition) {
              p.tracks[3].soloed = true;
              p.tracks[1].soloed = true;
          }, std::nullopt, {0, 1, 0, 1}, playing, true},
+        // Every stem is stretched on its own, so a solo still acts at once.
+        {"solo while playing slowed down", [](auto& p) { p.tracks[2].soloed = true; }, std::nullopt, {0, 0, 1, 0},
+         playing, true, 0.75},
     };
     makeSong(2.0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        rig.player->setSpeedAndPitch(c.speed, 0);
         ZaveStemProject mixed = project;
         c.mix(mixed);
         const auto audition = c.audition ? std::optional(mixed.tracks[*c.audition].id) : std::nullopt;
@@ -222,6 +229,60 @@ TEST_F(FourStems, SpeedChangesTheLengthAndPitchChangesTheFrequency) {
         const double shift = std::pow(2.0, c.semitones / 12.0);
         for (const auto& t : tones)
             EXPECT_NEAR(cents(frequencyNear(middle, t.hz * shift, rate), t.hz * shift), 0, 5) << t.hz << " Hz";
+    }
+}
+
+// A hit is heard once, where the speed puts it, also transposed and from a file at another
+// rate than the output's.
+TEST(StemTimeline, HitsAreHeardWhereTheSpeedPutsThem) {
+    struct Case {
+        double speed;
+        double semitones;
+    };
+    constexpr double fileRate = 44100;
+    const std::vector<double> hits{0.3, 0.65, 1.0, 1.35};
+    // Short bursts of noise that die away within a few milliseconds, over silence.
+    auto burst = std::make_shared<std::vector<float>>(std::size_t(0.03 * fileRate));
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-0.6f, 0.6f);
+    for (std::size_t n = 0; n < burst->size(); ++n)
+        (*burst)[n] = noise(random) * float(std::exp(-double(n) / fileRate / 0.004));
+    const Tone drums{fileRate, std::llround(1.8 * fileRate), 1, [=](std::int64_t n, int) {
+                         for (double t : hits) {
+                             const std::int64_t k = n - std::llround(t * fileRate);
+                             if (k >= 0 && k < std::int64_t(burst->size()))
+                                 return (*burst)[std::size_t(k)];
+                         }
+                         return 0.0f;
+                     }};
+    for (const Case& c : {Case{0.75, 0}, Case{0.75, 2}, Case{1.5, 0}, Case{0.5, -2}}) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", " << c.semitones << " semitones");
+        PlayerRig rig;
+        const auto item = rig.library.add(drums);
+        rig.player->setSpeedAndPitch(c.speed, c.semitones);
+        const double origin = rig.play(rig.library.project({item}));
+        rig.run(1.8 / c.speed + 0.3);
+        const auto& heard = rig.heard.left;
+        for (double t : hits) {
+            const double place = origin + t / c.speed;
+            const auto from = std::size_t(rig.heard.frameAt(place - 0.02));
+            const auto to = std::size_t(rig.heard.frameAt(place + 0.02));
+            ASSERT_LT(to, heard.size());
+            float largest = 0;
+            for (std::size_t n = from; n < to; ++n)
+                largest = std::max(largest, std::fabs(heard[n] - heard[n - 1]));
+            std::size_t first = from;
+            while (std::fabs(heard[first] - heard[first - 1]) < 0.25f * largest)
+                ++first;
+            EXPECT_NEAR(double(std::int64_t(first) - rig.heard.frameAt(place)) / rate, 0, 0.002) << "hit at " << t << " s";
+            // Between this hit's (stretched) decay and the next hit, silence: nothing of it again.
+            const auto quietTo = std::size_t(rig.heard.frameAt(place + 0.33 / c.speed));
+            ASSERT_LE(quietTo, heard.size());
+            double loudest = 0;
+            for (auto n = std::size_t(rig.heard.frameAt(place + 0.035 / c.speed)); n < quietTo; ++n)
+                loudest = std::max(loudest, double(std::fabs(heard[n])));
+            EXPECT_LT(loudest, 0.01) << "after the hit at " << t << " s";
+        }
     }
 }
 

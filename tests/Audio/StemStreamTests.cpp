@@ -108,9 +108,9 @@ TEST(TrackCursor, AFileShorterThanAnnouncedIsAChangedFile) {
 }
 
 // What the converters give back lines up with their input: frame k of the output is input time
-// k / output rate × speed, exactly for the resampler and, once its priming is fed and its start
-// delay dropped, within a few milliseconds for the stretcher (its window smears an onset by
-// about that much; without the compensation it would be off by tens of milliseconds).
+// k / output rate × speed, exactly for the resampler and, once its priming is fed, within a few
+// milliseconds for the stretcher (it puts an onset in its place to about a millisecond; without
+// the priming it would be off by half a grain).
 TEST(RateConverter, OutputLinesUpWithTheInput) {
     struct Case {
         const char* name;

@@ -2,8 +2,7 @@
 
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Veltrane/Audio/ZaveAudioError.h"
-
-#include <rubberband/RubberBandStretcher.h>
+#include "Veltrane/Audio/internal/TimeStretcher.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -25,8 +24,8 @@ namespace stemstreams {
     throw ZaveAudioError::unavailable(QStringLiteral("Original audio metadata changed. Inspect it again before playing."));
 }
 
-// Largest block handed to the stretcher at once.
-constexpr std::int64_t stretchBlock = 1024;
+// Largest block of input handed to the stretcher, and of its output to the resampler, at once.
+constexpr std::int64_t stretchBlock = 4096;
 
 class DecodedStemFile final : public StemFile {
 public:
@@ -105,83 +104,50 @@ private:
     std::vector<std::vector<float>> m_scratch;
 };
 
-// The real-time stretcher: speed and transposition at the file's own rate, then (between
-// rates) the resampler. The finer engine with its short window: the faster engine smears and
-// detunes mixes of steady tones by tens of cents, and the standard window costs half again as
-// much; channels stay together so a stereo stem keeps its image.
+// Speed and transposition: the time stretcher at the file's own rate, then one resampling
+// that both transposes (the stretched audio read faster or slower) and converts to the output's
+// rate. The stretched audio is taken to be at a whole rate (the file's rate times the
+// transposition, rounded: off by under a hundredth of a cent) and the stretch is set from that
+// rate, so the length comes out exact.
 class Stretcher final : public RateConverter {
 public:
     Stretcher(int channels, double inputRate, double outputRate, double speed, double semitones)
-        : m_channels(channels), m_timeRatio(1.0 / speed), m_rateRatio(outputRate / inputRate),
-          m_stretcher(std::size_t(std::lround(inputRate)), std::size_t(channels),
-                      RubberBand::RubberBandStretcher::OptionProcessRealTime |
-                          RubberBand::RubberBandStretcher::OptionThreadingNever |
-                          RubberBand::RubberBandStretcher::OptionEngineFiner |
-                          RubberBand::RubberBandStretcher::OptionWindowShort |
-                          RubberBand::RubberBandStretcher::OptionChannelsTogether,
-                      m_timeRatio, std::pow(2.0, semitones / 12.0)) {
-        if (inputRate != outputRate)
-            m_resampler = std::make_unique<Resampler>(channels, int(std::lround(inputRate)), int(std::lround(outputRate)));
-        m_stretcher.setMaxProcessSize(std::size_t(stretchBlock));
-        // Fed this much of what leads up to the run, the stretcher's output starts exactly at
-        // the run's first frame once its start delay is dropped.
-        m_priming = std::int64_t(m_stretcher.getPreferredStartPad());
-        m_discard = std::int64_t(m_stretcher.getStartDelay());
-        m_scratch.assign(std::size_t(channels), std::vector<float>(std::size_t(stretchBlock) * 4));
+        : m_channels(channels), m_outputRate(outputRate),
+          m_stretchedRate(semitones == 0.0 ? inputRate : std::round(inputRate * std::pow(2.0, semitones / 12.0))),
+          m_stretcher(channels, inputRate, speed * inputRate / m_stretchedRate) {
+        if (m_stretchedRate != outputRate)
+            m_resampler = std::make_unique<Resampler>(channels, int(std::lround(m_stretchedRate)), int(std::lround(outputRate)));
+        m_scratch.assign(std::size_t(channels), std::vector<float>(std::size_t(stretchBlock)));
     }
 
-    std::int64_t primingFrames() const override { return m_priming; }
+    std::int64_t primingFrames() const override { return m_stretcher.primingFrames(); }
 
     std::int64_t wanted(std::int64_t outputMissing) const override {
-        const auto required = std::int64_t(m_stretcher.getSamplesRequired());
-        const auto forOutput = std::int64_t(std::ceil(double(outputMissing) / m_rateRatio / m_timeRatio));
-        return std::clamp<std::int64_t>(std::max(required, forOutput), 1, stretchBlock);
+        const auto stretched = std::int64_t(std::ceil(double(outputMissing) * m_stretchedRate / m_outputRate));
+        return std::clamp<std::int64_t>(m_stretcher.inputWanted(stretched), 1, stretchBlock);
     }
 
     void process(const float* const* in, std::int64_t frames, FrameFifo& out) override {
-        std::array<const float*, 8> inputs{};
-        for (std::int64_t done = 0; done < frames;) {
-            const std::int64_t n = std::min(frames - done, stretchBlock);
-            for (int c = 0; c < m_channels; ++c)
-                inputs[std::size_t(c)] = in[c] + done;
-            m_stretcher.process(inputs.data(), std::size_t(n), false);
-            done += n;
-            drain(out);
+        m_stretcher.process(in, frames);
+        std::array<float*, 8> planes{};
+        for (int c = 0; c < m_channels; ++c)
+            planes[std::size_t(c)] = m_scratch[std::size_t(c)].data();
+        while (m_stretcher.available() > 0) {
+            const std::int64_t n = std::min(m_stretcher.available(), stretchBlock);
+            m_stretcher.retrieve(planes.data(), n);
+            if (m_resampler)
+                m_resampler->process(planes.data(), n, out);
+            else
+                out.append(planes.data(), n);
         }
     }
 
 private:
-    void drain(FrameFifo& out) {
-        std::array<float*, 8> outputs{};
-        for (int c = 0; c < m_channels; ++c)
-            outputs[std::size_t(c)] = m_scratch[std::size_t(c)].data();
-        for (;;) {
-            const int available = m_stretcher.available();
-            if (available <= 0)
-                return;
-            const auto n = std::int64_t(m_stretcher.retrieve(
-                outputs.data(), std::min<std::size_t>(std::size_t(available), m_scratch[0].size())));
-            if (n <= 0)
-                return;
-            const std::int64_t dropped = std::min(n, m_discard);
-            m_discard -= dropped;
-            std::array<const float*, 8> planes{};
-            for (int c = 0; c < m_channels; ++c)
-                planes[std::size_t(c)] = m_scratch[std::size_t(c)].data() + dropped;
-            if (m_resampler)
-                m_resampler->process(planes.data(), n - dropped, out);
-            else
-                out.append(planes.data(), n - dropped);
-        }
-    }
-
     int m_channels;
-    double m_timeRatio;
-    double m_rateRatio;
-    RubberBand::RubberBandStretcher m_stretcher;
+    double m_outputRate;
+    double m_stretchedRate;
+    audio::TimeStretcher m_stretcher;
     std::unique_ptr<Resampler> m_resampler;
-    std::int64_t m_priming = 0;
-    std::int64_t m_discard = 0;
     std::vector<std::vector<float>> m_scratch;
 };
 

@@ -1,0 +1,324 @@
+#include "Veltrane/Audio/internal/TimeStretcher.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace audio {
+
+namespace timestretcher {
+
+// Grains last 40 ms: long enough to hold more than a period of the lowest bass notes, short
+// enough that the seams between grains do not flutter.
+constexpr double hopSeconds = 0.020;
+// A grain moves up to 12 ms either way to line up with the one before: a full period of the
+// lowest notes of a bass.
+constexpr double toleranceSeconds = 0.012;
+// The coarse search looks at the mono mix summed over blocks of this many frames.
+constexpr std::int64_t coarseFactor = 4;
+static_assert(coarseFactor == 4, "the block sums below add four frames");
+// Only this much consumed input or output is left in place before it is moved out.
+constexpr std::size_t compactAfter = 16384;
+// Onsets are found on blocks of the mono mix's first difference (which hides held low notes
+// and keeps the broadband rise of a hit): a block whose mean square is eight times that of
+// every one of the blocks before it, and above -60 dB, begins an onset.
+constexpr std::int64_t levelBlock = 128;
+constexpr std::size_t levelHistory = 8;
+constexpr float onsetRise = 8.0f;
+constexpr float onsetFloor = 1e-6f;
+// The first grain over an onset moves up to 1 ms to line up with what comes before it.
+constexpr double onsetSearchSeconds = 0.001;
+
+// Sums of a · b (and of b · b) over `count` values, vectorised.
+struct Match {
+    double product = 0;
+    double energy = 0;
+};
+
+Match match(const float* a, const float* b, std::int64_t count) {
+    float product = 0, energy = 0;
+#pragma omp simd reduction(+ : product, energy)
+    for (std::int64_t i = 0; i < count; ++i) {
+        product += a[i] * b[i];
+        energy += b[i] * b[i];
+    }
+    return {product, energy};
+}
+
+float dot(const float* a, const float* b, std::int64_t count) {
+    float sum = 0;
+#pragma omp simd reduction(+ : sum)
+    for (std::int64_t i = 0; i < count; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+// How well a candidate continues the reference: their correlation over the candidate's level,
+// so a loud passage does not win only by being loud.
+double score(const Match& m) { return m.product / std::sqrt(m.energy + 1e-12); }
+
+std::int64_t roundUpTo(std::int64_t value, std::int64_t multiple) {
+    const std::int64_t r = ((value % multiple) + multiple) % multiple;
+    return r == 0 ? value : value + (multiple - r);
+}
+
+} // namespace timestretcher
+
+using namespace timestretcher;
+
+TimeStretcher::TimeStretcher(int channels, double sampleRate, double step)
+    : m_step(step),
+      m_half(std::max<std::int64_t>(levelBlock, std::llround(hopSeconds * sampleRate / double(coarseFactor)) * coarseFactor)),
+      m_tolerance(std::clamp<std::int64_t>(std::llround(toleranceSeconds * sampleRate / double(coarseFactor)) * coarseFactor,
+                                           coarseFactor, m_half)),
+      m_reach(m_half + std::int64_t(std::ceil(double(m_half) * std::max(1.0, step))) + m_tolerance),
+      m_onsetSearch(std::min<std::int64_t>(m_tolerance, std::llround(onsetSearchSeconds * sampleRate))),
+      m_lastOnset(std::numeric_limits<std::int64_t>::min() / 2) {
+    assert(step > 0 && channels > 0);
+    const std::int64_t length = 2 * m_half;
+    m_window.resize(std::size_t(length));
+    for (std::int64_t n = 0; n < length; ++n)
+        m_window[std::size_t(n)] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(n) / double(length)));
+    m_input.assign(std::size_t(std::max(channels, 1)), {});
+    m_sum.assign(m_input.size(), std::vector<float>(std::size_t(length), 0.0f));
+    m_output.assign(m_input.size(), {});
+    m_reference.resize(std::size_t(length));
+    m_coarseReference.resize(std::size_t(length / coarseFactor));
+    m_inputStart = -m_half;
+}
+
+std::int64_t TimeStretcher::nominalCentre(std::int64_t k) const {
+    return std::llround(double(k) * double(m_half) * m_step);
+}
+
+std::int64_t TimeStretcher::inputNeeded(std::int64_t k, std::int64_t previousCentre) const {
+    if (k == 0)
+        return m_half;
+    // Every centre the grain may take, the continuation of the last grain it is compared with,
+    // and two blocks more, so that every onset it must respect has been found.
+    return std::max(nominalCentre(k) + m_reach, previousCentre + m_half) + m_half + 2 * levelBlock;
+}
+
+std::int64_t TimeStretcher::inputWanted(std::int64_t outputFrames) const {
+    if (outputFrames <= 0)
+        return 1;
+    // After grain k (k ≥ 1) the output's first k hops are finished.
+    const std::int64_t made = std::max<std::int64_t>(m_grain - 1, 0) * m_half;
+    const std::int64_t k = std::max(m_grain, (made + outputFrames + m_half - 1) / m_half);
+    const std::int64_t previous = k == m_grain ? m_previousCentre : nominalCentre(k - 1) + m_reach;
+    return std::max<std::int64_t>(1, inputNeeded(k, previous) - inputEnd());
+}
+
+void TimeStretcher::process(const float* const* input, std::int64_t frames) {
+    if (frames <= 0)
+        return;
+    const std::size_t channelCount = m_input.size();
+    const std::size_t from = m_mono.size();
+    for (std::size_t c = 0; c < channelCount; ++c)
+        m_input[c].insert(m_input[c].end(), input[c], input[c] + frames);
+    m_mono.resize(from + std::size_t(frames));
+    const float scale = 1.0f / float(channelCount);
+    for (std::int64_t i = 0; i < frames; ++i) {
+        float sum = 0;
+        for (std::size_t c = 0; c < channelCount; ++c)
+            sum += input[c][i];
+        m_mono[from + std::size_t(i)] = sum * scale;
+    }
+    for (std::size_t b = m_coarse.size(); (b + 1) * coarseFactor <= m_mono.size(); ++b) {
+        const float* x = m_mono.data() + b * coarseFactor;
+        m_coarse.push_back(x[0] + x[1] + x[2] + x[3]);
+    }
+    findOnsets();
+
+    while (inputEnd() >= inputNeeded(m_grain, m_previousCentre))
+        makeGrain();
+    dropOldInput();
+}
+
+void TimeStretcher::findOnsets() {
+    // Two onsets closer than this would ask one grain to be in two places.
+    const auto spacing = std::int64_t(std::ceil(double(2 * m_half) * std::max(1.0, m_step))) + levelBlock;
+    std::size_t b = m_levelBlocks;
+    for (; std::size_t((b + 1) * levelBlock) <= m_mono.size(); ++b) {
+        const float* x = m_mono.data() + b * levelBlock;
+        float sum = 0;
+#pragma omp simd reduction(+ : sum)
+        for (std::int64_t i = 1; i < levelBlock; ++i)
+            sum += (x[i] - x[i - 1]) * (x[i] - x[i - 1]);
+        const float level = sum / float(levelBlock - 1);
+        if (m_recentLevels.size() == levelHistory) {
+            const float before = *std::max_element(m_recentLevels.begin(), m_recentLevels.end());
+            if (level > onsetFloor && level > onsetRise * before) {
+                // It begins at the first frame whose difference reaches a tenth of the block's
+                // peak power, looked for from the block before (an onset late in a block shows
+                // in the next).
+                float peak = 0;
+                for (std::int64_t i = 1; i < levelBlock; ++i)
+                    peak = std::max(peak, std::fabs(x[i] - x[i - 1]));
+                const float* from = b > 0 ? x - levelBlock : x;
+                const float* first = from + 1;
+                while (first < x + levelBlock && (first[0] - first[-1]) * (first[0] - first[-1]) < 0.1f * peak * peak)
+                    ++first;
+                const std::int64_t frame = m_inputStart + std::int64_t(first - m_mono.data());
+                // Grain 0 is fixed at the start, so an onset must lie past it, in input and output.
+                if (frame - m_lastOnset >= spacing && double(frame) >= double(m_half) * std::max(1.0, m_step)) {
+                    m_onsets.push_back({frame, false});
+                    m_lastOnset = frame;
+                }
+            }
+            m_recentLevels.erase(m_recentLevels.begin());
+        }
+        m_recentLevels.push_back(level);
+    }
+    m_levelBlocks = b;
+}
+
+std::int64_t TimeStretcher::grainCentre(std::int64_t k) {
+    if (k == 0)
+        return 0;
+    const std::int64_t nominal = nominalCentre(k);
+    const double output = double(k * m_half);
+    const double half = double(m_half);
+    // Onsets no grain from here on can reach are done with.
+    while (!m_onsets.empty() && output - half >= double(m_onsets.front().frame) / m_step &&
+           nominal - m_tolerance - m_half >= m_onsets.front().frame)
+        m_onsets.pop_front();
+
+    // Grains before an onset's place end before it; grains after it start past it.
+    std::int64_t low = m_inputStart + m_half;
+    std::int64_t high = inputEnd() - m_half;
+    Onset* over = nullptr;
+    for (auto& onset : m_onsets) {
+        const double place = double(onset.frame) / m_step;
+        if (output + half <= place)
+            high = std::min(high, onset.frame - m_half);
+        else if (output - half < place)
+            over = &onset;
+        else
+            low = std::max(low, onset.frame + m_half);
+    }
+    if (over) {
+        // The grain over an onset puts it at its place; the next continues this one.
+        if (over->placed)
+            return std::max(low, std::min(high, m_previousCentre + m_half));
+        over->placed = true;
+        const std::int64_t placed = std::llround(double(over->frame) + output - double(over->frame) / m_step);
+        return bestCentre(std::max(low, placed - m_onsetSearch), std::min(high, placed + m_onsetSearch),
+                          std::max(low, std::min(high, placed)));
+    }
+    const std::int64_t lo = std::max(low, nominal - m_tolerance);
+    const std::int64_t hi = std::min(high, nominal + m_tolerance);
+    if (lo > hi) // an onset keeps the grain further from its place than the search goes
+        return nominal + m_tolerance < low ? low : high;
+    return bestCentre(lo, hi, std::clamp(nominal, lo, hi));
+}
+
+std::int64_t TimeStretcher::bestCentre(std::int64_t lo, std::int64_t hi, std::int64_t fallback) {
+    if (lo >= hi)
+        return std::max(lo, std::min(hi, fallback));
+    const std::int64_t length = 2 * m_half;
+
+    // What the last grain would have gone on with (centred a hop after its centre, so starting
+    // there), weighted as the new grain will be.
+    const std::int64_t referenceStart = m_previousCentre - m_inputStart;
+    double referenceEnergy = 0;
+    for (std::int64_t n = 0; n < length; ++n) {
+        const float v = m_window[std::size_t(n)] * m_mono[std::size_t(referenceStart + n)];
+        m_reference[std::size_t(n)] = v;
+        referenceEnergy += double(v) * v;
+    }
+    if (referenceEnergy < 1e-10)
+        return fallback;
+
+    // Coarse: the block sums, at every fourth offset.
+    const std::int64_t blocks = length / coarseFactor;
+    const std::int64_t referenceBlock = referenceStart / coarseFactor;
+    for (std::int64_t j = 0; j < blocks; ++j)
+        m_coarseReference[std::size_t(j)] =
+            m_window[std::size_t(j * coarseFactor + coarseFactor / 2)] * m_coarse[std::size_t(referenceBlock + j)];
+    // (The candidates' levels slide along with them.)
+    const std::int64_t firstBlock = roundUpTo(lo - m_half - m_inputStart, coarseFactor) / coarseFactor;
+    const std::int64_t lastBlock = (hi - m_half - m_inputStart) / coarseFactor;
+    const float* coarse = m_coarse.data();
+    double energy = 0;
+    for (std::int64_t j = firstBlock; j < firstBlock + blocks; ++j)
+        energy += double(coarse[j]) * coarse[j];
+    std::int64_t best = fallback;
+    double bestScore = -1e300;
+    for (std::int64_t j = firstBlock; j <= lastBlock; ++j) {
+        const double value = score({dot(m_coarseReference.data(), coarse + j, blocks), std::max(energy, 0.0)});
+        if (value > bestScore) {
+            bestScore = value;
+            best = j * coarseFactor + m_inputStart + m_half;
+        }
+        if (j < lastBlock)
+            energy += double(coarse[j + blocks]) * coarse[j + blocks] - double(coarse[j]) * coarse[j];
+    }
+
+    // Fine: every frame around the coarse choice.
+    const std::int64_t coarseBest = best;
+    bestScore = -1e300;
+    for (std::int64_t c = std::max(lo, coarseBest - coarseFactor + 1); c <= std::min(hi, coarseBest + coarseFactor - 1); ++c) {
+        const double value = score(match(m_reference.data(), m_mono.data() + (c - m_half - m_inputStart), length));
+        if (value > bestScore) {
+            bestScore = value;
+            best = c;
+        }
+    }
+    return best;
+}
+
+void TimeStretcher::makeGrain() {
+    const std::int64_t centre = grainCentre(m_grain);
+    const std::int64_t length = 2 * m_half;
+    const std::int64_t start = centre - m_half - m_inputStart;
+    assert(start >= 0 && start + length <= std::int64_t(m_mono.size()));
+    for (std::size_t c = 0; c < m_input.size(); ++c) {
+        float* sum = m_sum[c].data();
+        const float* x = m_input[c].data() + start;
+        const float* w = m_window.data();
+#pragma omp simd
+        for (std::int64_t n = 0; n < length; ++n)
+            sum[n] += w[n] * x[n];
+        // The first hop is finished; before the first grain's centre it is not output.
+        if (m_grain > 0)
+            m_output[c].insert(m_output[c].end(), sum, sum + m_half);
+        std::copy(sum + m_half, sum + length, sum);
+        std::fill(sum + m_half, sum + length, 0.0f);
+    }
+    m_previousCentre = centre;
+    ++m_grain;
+}
+
+void TimeStretcher::dropOldInput() {
+    // The next grain starts no earlier than this, and its search compares with what follows
+    // the last grain's centre.
+    const std::int64_t keepFrom = std::min(nominalCentre(m_grain) - m_reach - m_half, m_previousCentre);
+    // (The last block measured stays too: an onset is looked for from the block before.)
+    std::int64_t drop = std::min<std::int64_t>(keepFrom - m_inputStart, (std::int64_t(m_levelBlocks) - 1) * levelBlock);
+    drop -= drop % levelBlock;
+    if (drop <= 0 || std::size_t(drop) < compactAfter || std::size_t(drop) * 2 < m_mono.size())
+        return;
+    for (auto& channel : m_input)
+        channel.erase(channel.begin(), channel.begin() + drop);
+    m_mono.erase(m_mono.begin(), m_mono.begin() + drop);
+    m_coarse.erase(m_coarse.begin(), m_coarse.begin() + drop / coarseFactor);
+    m_levelBlocks -= std::size_t(drop / levelBlock);
+    m_inputStart += drop;
+}
+
+void TimeStretcher::retrieve(float* const* output, std::int64_t frames) {
+    frames = std::clamp<std::int64_t>(frames, 0, available());
+    for (std::size_t c = 0; c < m_output.size(); ++c)
+        std::copy_n(m_output[c].begin() + std::ptrdiff_t(m_outputRead), frames, output[c]);
+    m_outputRead += std::size_t(frames);
+    if (m_outputRead > compactAfter && m_outputRead * 2 > m_output[0].size()) {
+        for (auto& channel : m_output)
+            channel.erase(channel.begin(), channel.begin() + std::ptrdiff_t(m_outputRead));
+        m_outputRead = 0;
+    }
+}
+
+} // namespace audio
