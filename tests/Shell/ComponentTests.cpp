@@ -72,7 +72,7 @@ TEST_F(Components, APageTitleStepsAsideInAShortWindow) {
     const QString qml = QStringLiteral(R"(
 import QtQuick
 import QtQuick.Layouts
-import Veltrane.Shell
+import Veltrane.Style
 ColumnLayout {
     ZavePageTitle { title: "My Music"; Layout.fillWidth: true }
     Rectangle { implicitHeight: 10; Layout.fillWidth: true }
@@ -92,7 +92,7 @@ ColumnLayout {
 TEST_F(Components, ALongPageTitleShrinksThenTruncatesOnOneLine) {
     testsupport::QmlScene scene(QStringLiteral(R"(
 import QtQuick
-import Veltrane.Shell
+import Veltrane.Style
 ZavePageTitle { width: 120; title: "A page title far too long to fit in the width it is given" }
 )"), QSize(400, 700));
     QQuickItem* title = scene.root();
