@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
 
 int main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
 
 using namespace shelltest;
@@ -90,6 +91,15 @@ TEST_F(AppStart, DamagedSavedMusicKeepsTheStoragePageAndIsNeverWritten) {
         if (!row.message.isEmpty()) {
             EXPECT_TRUE(message.startsWith(row.message)) << message.toStdString();
         }
+        // The page says what is wrong, in the store's own words, and offers to try again;
+        // without a previous save there is nothing to restore.
+        EXPECT_EQ(run.text(QStringLiteral("storage.status")), QStringLiteral("Saved music needs attention"));
+        EXPECT_EQ(run.text(QStringLiteral("storage.message")), message);
+        EXPECT_TRUE(run.shows(QStringLiteral("storage.retry")));
+        EXPECT_FALSE(run.shows(QStringLiteral("storage.restore")));
+        run.tap(QStringLiteral("storage.retry"));
+        ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::recoveryRequired; }));
+        EXPECT_TRUE(run.shows(QStringLiteral("storagePage"))) << "the load ran again and failed again";
 
         // Nothing the app does writes over the damaged file.
         run.app->sceneStateChanged(Qt::ApplicationInactive);
@@ -100,6 +110,36 @@ TEST_F(AppStart, DamagedSavedMusicKeepsTheStoragePageAndIsNeverWritten) {
         EXPECT_EQ(saved(), row.bytes);
         run.reportWarnings();
     }
+}
+
+TEST_F(AppStart, ScreenshotsOfTheStoragePageInEveryTheme) {
+    writeSaved(QByteArray("{ damaged"));
+    AppRun run(dataFolder());
+    ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::recoveryRequired; }));
+    for (const ZaveConsoleTheme theme : allThemes) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        run.screenshot(QStringLiteral("storage-%1").arg(QString::fromUtf8(themeName(theme))));
+    }
+    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+    run.reportWarnings();
+}
+
+TEST_F(AppStart, RestoringThePreviousSaveOpensTheShell) {
+    ZaveDocument previous = storetest::document();
+    previous.workspace.destination = VTDestination::harmony;
+    writeSaved(QByteArray("{ damaged"));
+    {
+        QFile f(dataFolder() + QStringLiteral("/Veltrane/zave.previous.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(previous.encoded());
+    }
+    AppRun run(dataFolder());
+    ASSERT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("storage.restore")); }));
+    run.tap(QStringLiteral("storage.restore"));
+    run.tap(QStringLiteral("storage.restore.confirm"));
+    ASSERT_TRUE(run.waitForShell());
+    EXPECT_TRUE(run.shows(QStringLiteral("heading.Harmony"))) << "the restored music is shown";
+    run.reportWarnings();
 }
 
 TEST_F(AppStart, LeavingTheForegroundSavesAtOnceAndComingBackDoesNot) {
@@ -151,7 +191,7 @@ TEST_F(AppStart, ClosingTheWindowWaitsForTheSaveThenQuits) {
     run.window()->close(); // a second close changes nothing
     ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
     EXPECT_EQ(quits, 1);
-    const ZaveDocument document = ZaveDocument::fromJson(common::json::parse(saved()));
+    const ZaveDocument document = ZaveDocument::decoded(saved());
     EXPECT_EQ(document.workspace.destination, VTDestination::harmony);
     run.reportWarnings();
 }

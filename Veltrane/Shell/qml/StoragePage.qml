@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
+import Veltrane.MyMusic
 import Veltrane.Shell
 
 // What the main window shows until the saved music is loaded, and while it needs recovery:
@@ -15,5 +16,8 @@ ZavePage {
         eyebrow: "Veltrane"
         title: "My Music"
         Layout.fillWidth: true
+    }
+    ZaveStorageStatus {
+        session: page.shell.session
     }
 }

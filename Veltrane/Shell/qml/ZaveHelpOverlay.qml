@@ -105,14 +105,14 @@ Item {
                 // The indicator shows whenever the text is longer than the panel.
                 readonly property bool scrolls: contentHeight > height + 1
                 ScrollBar.vertical: ScrollBar {
-                    id: indicator
                     policy: scroller.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 }
 
                 TextEdit {
                     id: detail
                     objectName: "help.text"
-                    width: scroller.width - (scroller.scrolls ? indicator.width + 4 : 0)
+                    // Room for the indicator is kept whether it shows or not.
+                    width: scroller.width - 12
                     text: ZaveHelpState.detail
                     textFormat: TextEdit.PlainText
                     readOnly: true

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
+import Veltrane.MyMusic
 import Veltrane.Shell
 
 // The main window once the saved music is loaded: the title band, the transport rail, the
@@ -151,7 +152,7 @@ Item {
     }
     Component {
         id: myMusicPage
-        PendingPage { title: "My Music" }
+        MyMusicPage { session: shellView.shell.session }
     }
 
     Rectangle {
