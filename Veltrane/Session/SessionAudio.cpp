@@ -40,6 +40,15 @@ void SessionEngineAudio::clearGuitarSamples() { m_engine->setGuitarSamples({}); 
 
 bool SessionEngineAudio::isTransportRunning() const { return m_engine->isTransportRunning(); }
 
+void SessionEngineAudio::setHeldNotes(const std::set<int>& notes) {
+    // Keyboard voices sound only for held notes; with none held nothing of the keyboard sounds.
+    m_engine->heldNotes() = notes;
+    if (notes.empty()) {
+        m_engine->setSoundingKeyboardNotes({});
+        m_engine->pauseWhenIdle();
+    }
+}
+
 void SessionEngineAudio::prepareCaptureSession(ZaveRecordingSource source) { m_engine->prepareCaptureSession(source); }
 
 std::shared_ptr<ZaveAppAudioSink> SessionEngineAudio::beginAppCapture(const QString& url) {

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <optional>
 
 class ZaveAudioEngine;
@@ -64,6 +65,9 @@ public:
     // Drops the decoded guitar recordings and hands the configuration to the scheduler again.
     virtual void clearGuitarSamples() = 0;
     virtual bool isTransportRunning() const = 0;
+    // Exactly these keyboard notes sound; the empty set silences every keyboard voice. An
+    // engine without keyboard voices has nothing to do.
+    virtual void setHeldNotes(const std::set<int>& notes) { Q_UNUSED(notes); }
 
     // Takes. Both throw the engine's error, which the recorder shows.
     virtual void prepareCaptureSession(ZaveRecordingSource source) = 0;
@@ -95,6 +99,7 @@ public:
     void installBuiltInKit() override;
     void clearGuitarSamples() override;
     bool isTransportRunning() const override;
+    void setHeldNotes(const std::set<int>& notes) override;
     void prepareCaptureSession(ZaveRecordingSource source) override;
     std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString& url) override;
     void endAppCapture() override;

@@ -42,8 +42,20 @@ namespace platform {
 class AudioSession;
 }
 
-// A request that an editor screen opens the editor of a target.
+// A request that an editor screen opens the editor of a target. Raw values are the case names.
 enum class ZaveEditorTarget { drums, click, drone, progression, strum, gate };
+
+template <>
+struct common::json::EnumTable<ZaveEditorTarget> {
+    static constexpr EnumEntry<ZaveEditorTarget> entries[] = {
+        {ZaveEditorTarget::drums, "drums"},
+        {ZaveEditorTarget::click, "click"},
+        {ZaveEditorTarget::drone, "drone"},
+        {ZaveEditorTarget::progression, "progression"},
+        {ZaveEditorTarget::strum, "strum"},
+        {ZaveEditorTarget::gate, "gate"},
+    };
+};
 
 struct ZaveEditorJump {
     QUuid id;
@@ -257,6 +269,30 @@ public:
     // ---- Drum kits ----
     // No id: the built-in sound. An imported kit's id: that kit, once its samples are decoded.
     void useKit(const std::optional<QUuid>& id);
+
+    // ---- Navigation ----
+    // Every destination change, tool preparation and sheet dismissal releases the on-screen
+    // keyboard first, so no note keeps sounding across a screen change.
+    void releaseKeyboard();
+    void navigate(VTDestination destination);
+    // Readies the session for a tool; presenting it is the caller's next step.
+    void prepareTool(ZaveTool tool);
+    // Closes any tool sheet, goes to the page that holds the editor and publishes a jump to it.
+    void openEditor(ZaveEditorTarget target);
+    // The shell's tool sheet has gone away.
+    void didDismissTool();
+    // Opens a tool from outside a tool sheet: in its own window when it has one and a window
+    // opener is installed, else as the sheet.
+    void presentTool(ZaveTool tool);
+    // Drops a progression step being tried in the loop, so the kept progression sounds again.
+    void revertProgressionPreview();
+    // The index in lessonDrafts of the active draft.
+    std::optional<std::size_t> activeLessonIndex() const;
+
+    // ---- Practice runs ----
+    // A new practice run for a built-in idea (or none), first in the journal and selected;
+    // an empty title takes the idea's own. Then the practice tool opens.
+    void beginPracticeIdea(const std::optional<QString>& ideaID, const QString& title);
 
     // ---- Published state ----
     const VTSessionCore& core() const { return m_core; }
@@ -520,6 +556,7 @@ private:
     void receivePosition(bool isRunning, const std::optional<VTMusicalPosition>& position);
     bool lendMicrophoneToTuner();
     void releaseKeys();
+    void pausePracticeTimer();
 
     // Start-up.
     void loadFailed(StorageState state, const QString& message);

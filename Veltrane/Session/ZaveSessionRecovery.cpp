@@ -177,6 +177,9 @@ QCoro::Task<> ZaveSession::recoverAudioImports() {
     std::exception_ptr failure;
     const QList<ZaveGeneratedStemGroup> groups =
         co_await sessionRecoveryAttempt(store->pendingGeneratedStems(), failure);
+    // A session (and its store) closed meanwhile is asked nothing more.
+    if (!self)
+        co_return;
     QList<ZaveAsset> pending;
     if (!failure)
         pending = co_await sessionRecoveryAttempt(store->pendingAudioImports(), failure);

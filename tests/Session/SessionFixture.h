@@ -40,6 +40,7 @@ public:
     void installBuiltInKit() override { ++builtInKits; }
     void clearGuitarSamples() override { ++guitarClears; }
     bool isTransportRunning() const override { return running; }
+    void setHeldNotes(const std::set<int>& notes) override { heldNotes.push_back(notes); }
     void prepareCaptureSession(ZaveRecordingSource source) override { prepared.push_back(source); }
     std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString&) override { return nullptr; }
     void endAppCapture() override {}
@@ -49,6 +50,7 @@ public:
     Callbacks callbacks;
     std::vector<ZaveRecordingSource> prepared;
     std::vector<SessionPlaybackConfiguration> configurations;
+    std::vector<std::set<int>> heldNotes; // each keyboard hand-over, in order
     int stops = 0;
     int builtInKits = 0;
     int guitarClears = 0;

@@ -40,21 +40,61 @@ QStringList& sceneWarnings() {
 }
 } // namespace
 
-QmlScene::QmlScene(const QString& qml, QSize size) {
+QmlWarningWatch::QmlWarningWatch() {
     {
         QMutexLocker lock(&qmlWarningMutex);
         sceneWarnings().clear();
         qmlWarningSink = &sceneWarnings();
     }
     previousQmlHandler = qInstallMessageHandler(qmlWarningHandler);
+}
 
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+QmlWarningWatch::~QmlWarningWatch() {
+    QStringList seen;
+    {
+        QMutexLocker lock(&qmlWarningMutex);
+        seen = sceneWarnings();
+        sceneWarnings().clear();
+        qmlWarningSink = nullptr;
+    }
+    // The engine reports a warning both as a signal and through the message log.
+    seen.removeDuplicates();
+    qInstallMessageHandler(previousQmlHandler);
+    previousQmlHandler = nullptr;
+    for (const auto& w : seen)
+        ADD_FAILURE() << "QML warning: " << w.toStdString();
+}
+
+void QmlWarningWatch::watch(QQmlEngine& engine) {
+    QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
         QMutexLocker lock(&qmlWarningMutex);
         for (const auto& e : errors)
             sceneWarnings().append(e.toString());
     });
+}
+
+QStringList QmlWarningWatch::warnings() const {
+    QMutexLocker lock(&qmlWarningMutex);
+    return sceneWarnings();
+}
+
+QStringList QmlWarningWatch::take() {
+    QMutexLocker lock(&qmlWarningMutex);
+    QStringList seen = sceneWarnings();
+    sceneWarnings().clear();
+    seen.removeDuplicates();
+    return seen;
+}
+
+void QmlWarningWatch::clear() {
+    QMutexLocker lock(&qmlWarningMutex);
+    sceneWarnings().clear();
+}
+
+QmlScene::QmlScene(const QString& qml, QSize size) {
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_watch.watch(*m_engine);
 
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(size);
@@ -85,18 +125,6 @@ QmlScene::QmlScene(const QString& qml, QSize size) {
 QmlScene::~QmlScene() {
     m_window.reset();
     m_engine.reset();
-    QStringList seen;
-    {
-        QMutexLocker lock(&qmlWarningMutex);
-        seen = sceneWarnings();
-        qmlWarningSink = nullptr;
-    }
-    // The engine reports a warning both as a signal and through the message log.
-    seen.removeDuplicates();
-    qInstallMessageHandler(previousQmlHandler);
-    previousQmlHandler = nullptr;
-    for (const auto& w : seen)
-        ADD_FAILURE() << "QML warning: " << w.toStdString();
 }
 
 QQuickItem* QmlScene::tryFind(const QString& objectName, QQuickItem* under) const {
@@ -140,15 +168,9 @@ QString QmlScene::screenshot(const QString& folder, const QString& name) {
     return path;
 }
 
-QStringList QmlScene::warnings() const {
-    QMutexLocker lock(&qmlWarningMutex);
-    return sceneWarnings();
-}
+QStringList QmlScene::warnings() const { return m_watch.warnings(); }
 
-void QmlScene::clearWarnings() {
-    QMutexLocker lock(&qmlWarningMutex);
-    sceneWarnings().clear();
-}
+void QmlScene::clearWarnings() { m_watch.clear(); }
 
 void click(QQuickWindow& window, QQuickItem* item) {
     ASSERT_NE(item, nullptr);

@@ -12,6 +12,22 @@
 
 namespace testsupport {
 
+// While it lives, every QML warning or error the process logs, and every warning of the
+// engines it watches, is kept. It fails the running test for each one left when it goes.
+class QmlWarningWatch {
+public:
+    QmlWarningWatch();
+    ~QmlWarningWatch();
+    QmlWarningWatch(const QmlWarningWatch&) = delete;
+    QmlWarningWatch& operator=(const QmlWarningWatch&) = delete;
+
+    void watch(QQmlEngine& engine);
+    QStringList warnings() const;
+    // The warnings seen so far, forgotten (a fixture that outlives its tests reports them per test).
+    QStringList take();
+    void clear();
+};
+
 // One QML scene on the offscreen platform: an engine that finds the app's QML modules, a
 // window, and the item made from `qml` (a QML document, imports included) at `size`.
 // Every QML warning or error seen while the scene lives is kept; the scene fails the
@@ -43,6 +59,7 @@ public:
     void clearWarnings();
 
 private:
+    QmlWarningWatch m_watch; // first made, last gone: it sees the engine's last words
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem* m_root = nullptr;

@@ -1,0 +1,139 @@
+#include "Veltrane/Shell/VeltraneApp.h"
+
+#include "Common/Logging.h"
+#include "Veltrane/Shell/ZaveCreditsModel.h"
+#include "Veltrane/Shell/ZaveShellModel.h"
+#include "Veltrane/Store/ZaveStore.h"
+#include "Veltrane/Style/ZaveNativeAppearanceBinder.h"
+#include "Veltrane/Style/ZaveStyle.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace veltraneapp {
+const QString moduleBase = QStringLiteral("qrc:/qt/qml/Veltrane/Shell/");
+} // namespace veltraneapp
+
+VeltraneApp::VeltraneApp(Options options)
+    : m_options(std::move(options)), m_applicationState(QGuiApplication::applicationState()) {
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELTRANE_VERSION));
+    qApp->setProperty(ZaveCreditsModel::bundleVersionProperty, QStringLiteral(VELTRANE_BUILD_NUMBER));
+    // Both before any window exists.
+    TeacherExperience::migrate(m_options.teacherLibraryInUse);
+    ZaveStyle::ensureFonts();
+    ZaveNativeAppearanceBinder::configure(nullptr);
+
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &VeltraneApp::sceneStateChanged);
+}
+
+VeltraneApp::~VeltraneApp() {
+    // Windows first: their views read the session to the end.
+    for (const auto& window : m_toolWindows)
+        delete window.data();
+    delete m_mainWindow.data();
+    m_engine.reset();
+    m_shell.reset();
+    m_session.reset();
+    m_store.reset();
+}
+
+QQuickWindow* VeltraneApp::mainWindow() const { return m_mainWindow; }
+
+void VeltraneApp::start() {
+    if (m_session)
+        return;
+    // Nothing is loaded and nothing can be written yet: the store refuses every save until a
+    // load has succeeded.
+    m_store = std::make_unique<ZaveStore>(m_options.storeRoot);
+    m_session = std::make_unique<ZaveSession>(*m_store, std::move(m_options.engines),
+                                              m_options.clock ? *m_options.clock : common::Clock::shared());
+    m_shell = std::make_unique<ZaveShellModel>(*m_session);
+
+    m_mainWindow = createWindow(QStringLiteral("VeltraneMainWindow.qml"), {});
+    if (m_mainWindow) {
+        m_mainWindow->installEventFilter(this);
+        watchFirstShellFrame();
+        if (m_options.showWindow)
+            m_mainWindow->show();
+    }
+    // The start task: the window stays on the storage page until it has finished.
+    m_session->loadSavedMusic();
+}
+
+QQuickWindow* VeltraneApp::createWindow(const QString& file, const QVariantMap& properties) {
+    QQmlComponent component(m_engine.get(), QUrl(veltraneapp::moduleBase + file));
+    QVariantMap initial = properties;
+    initial.insert(QStringLiteral("shell"), QVariant::fromValue(m_shell.get()));
+    QObject* made = component.createWithInitialProperties(initial);
+    auto* window = qobject_cast<QQuickWindow*>(made);
+    if (!window) {
+        qCCritical(lcShell).noquote() << "the window" << file << "could not be made:" << component.errorString();
+        delete made;
+        return nullptr;
+    }
+    return window;
+}
+
+void VeltraneApp::watchFirstShellFrame() {
+    QQuickWindow* window = m_mainWindow;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(window, &QQuickWindow::frameSwapped, this, [this, connection] {
+        if (m_shell->showsStoragePage())
+            return;
+        disconnect(*connection);
+        emit shellShown();
+    });
+}
+
+QQuickWindow* VeltraneApp::openToolWindow(const QString& value) {
+    QQuickWindow* window = createWindow(QStringLiteral("VeltraneToolWindow.qml"), {{QStringLiteral("value"), value}});
+    if (!window)
+        return nullptr;
+    m_toolWindows.append(window);
+    if (m_options.showWindow)
+        window->show();
+    return window;
+}
+
+void VeltraneApp::sceneStateChanged(Qt::ApplicationState state) {
+    const Qt::ApplicationState before = m_applicationState;
+    m_applicationState = state;
+    // Leaving the foreground saves at once; coming back does nothing. Before the first load
+    // the session's save does nothing.
+    if (state == before || state == Qt::ApplicationActive || !m_session)
+        return;
+    m_session->saveNow();
+}
+
+bool VeltraneApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_mainWindow && event->type() == QEvent::Close && !m_mayClose) {
+        // The window stays until the save has finished; closing again meanwhile changes nothing.
+        event->ignore();
+        quit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QCoro::Task<> VeltraneApp::quit() {
+    if (m_quitting)
+        co_return;
+    m_quitting = true;
+    QPointer<VeltraneApp> self(this);
+    if (m_session)
+        co_await m_session->prepareToQuit();
+    if (!self)
+        co_return;
+    m_mayClose = true;
+    if (m_options.quit)
+        m_options.quit();
+    else
+        QCoreApplication::quit();
+}

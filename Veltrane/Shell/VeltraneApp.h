@@ -1,0 +1,91 @@
+#pragma once
+
+// The app: every run begins here. It settles the start-up settings, then, when the first
+// scene is built, creates the store (writing nothing until a load succeeds) and the one
+// session, shows the main window (the storage page until the saved music is loaded, the
+// shell afterwards) and runs the start task that loads the saved music. Leaving the
+// foreground saves at once; quitting waits for that save.
+
+#include "Common/Clock.h"
+#include "Veltrane/Session/ZaveSession.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QQuickWindow;
+class ZaveShellModel;
+class ZaveStore;
+
+class VeltraneApp : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // The store's folder; none: its default folder in the app's data folder.
+        std::optional<QString> storeRoot;
+        // Engines the session should use instead of its own.
+        SessionEngines engines;
+        common::Clock* clock = nullptr;
+        // Whether the teacher library is in use; none: the app's teacher store answers.
+        std::function<bool()> teacherLibraryInUse;
+        // What quitting does once the save is done; none: the event loop ends.
+        std::function<void()> quit;
+        bool showWindow = true;
+    };
+
+    explicit VeltraneApp(Options options);
+    VeltraneApp() : VeltraneApp(Options{}) {}
+    ~VeltraneApp() override;
+
+    // The first scene: the store, the session and the main window, then the start task.
+    void start();
+
+    QQmlEngine& engine() const { return *m_engine; }
+    QQuickWindow* mainWindow() const;
+    ZaveSession& session() const { return *m_session; }
+    ZaveStore& store() const { return *m_store; }
+    ZaveShellModel& shell() const { return *m_shell; }
+
+    // A window of the tool-window group for a presented value: the tool's screen when the
+    // value is a tool's raw value, an empty window otherwise. It shares the session and has
+    // no start task and no save of its own.
+    QQuickWindow* openToolWindow(const QString& value);
+
+    // Saves at once, then ends the run.
+    QCoro::Task<> quit();
+    // The application moved to another state: leaving the foreground (for any state but
+    // active) saves at once. The application's state changes arrive here.
+    void sceneStateChanged(Qt::ApplicationState state);
+
+    // The window group's title and the tool-window group's.
+    static inline const QString mainTitle = QStringLiteral("Veltrane");
+    static inline const QString toolWindowTitle = QStringLiteral("Veltrane Tool");
+
+signals:
+    // The main window has drawn a frame of the shell (not the storage page) for the first time.
+    void shellShown();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QQuickWindow* createWindow(const QString& file, const QVariantMap& properties);
+    void watchFirstShellFrame();
+
+    Options m_options;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<ZaveStore> m_store;
+    std::unique_ptr<ZaveSession> m_session;
+    std::unique_ptr<ZaveShellModel> m_shell;
+    QPointer<QQuickWindow> m_mainWindow;
+    QList<QPointer<QQuickWindow>> m_toolWindows;
+    Qt::ApplicationState m_applicationState;
+    bool m_quitting = false;
+    bool m_mayClose = false;
+};

@@ -1,0 +1,101 @@
+#include "Veltrane/Shell/ZaveShellModel.h"
+
+#include "Veltrane/Model/ZaveTool.h"
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
+
+#include <QSettings>
+
+ZaveShellModel::ZaveShellModel(ZaveSession& session, QObject* parent)
+    : QObject(parent), m_session(&session), m_shownTool(session.presentedTool()) {
+    ZaveSession* s = m_session;
+    connect(s, &ZaveSession::coreChanged, this, &ZaveShellModel::destinationChanged);
+    connect(s, &ZaveSession::coreChanged, this, &ZaveShellModel::tempoChanged);
+    connect(s, &ZaveSession::presentedToolChanged, this, &ZaveShellModel::presentedToolWritten);
+    connect(s, &ZaveSession::showsStudentPanelChanged, this, &ZaveShellModel::showsStudentPanelChanged);
+    connect(s, &ZaveSession::listeningCueChanged, this, &ZaveShellModel::listeningCueChanged);
+    connect(s, &ZaveSession::errorMessageChanged, this, &ZaveShellModel::errorMessageChanged);
+    connect(s, &ZaveSession::didLoadChanged, this, &ZaveShellModel::showsStoragePageChanged);
+    connect(s, &ZaveSession::storageStateChanged, this, &ZaveShellModel::showsStoragePageChanged);
+}
+
+QObject* ZaveShellModel::sessionObject() const { return m_session; }
+
+QString ZaveShellModel::destination() const { return common::json::rawValue(m_session->core().destination); }
+
+QString ZaveShellModel::presentedTool() const {
+    const auto& tool = m_session->presentedTool();
+    return tool ? zavetools::rawValue(*tool) : QString();
+}
+
+void ZaveShellModel::presentedToolWritten() {
+    const std::optional<ZaveTool> now = m_session->presentedTool();
+    const std::optional<ZaveTool> before = m_shownTool;
+    m_shownTool = now;
+    emit presentedToolChanged();
+    // Closed, or replaced by another tool: the sheet that was up has gone away.
+    if (before && before != now)
+        m_session->didDismissTool();
+}
+
+bool ZaveShellModel::showsStudentPanel() const { return m_session->showsStudentPanel(); }
+
+void ZaveShellModel::setShowsStudentPanel(bool shows) { m_session->setShowsStudentPanel(shows); }
+
+bool ZaveShellModel::hasListeningCue() const { return m_session->listeningCue().has_value(); }
+
+QString ZaveShellModel::listeningCue() const { return m_session->listeningCue().value_or(QString()); }
+
+bool ZaveShellModel::hasErrorMessage() const { return m_session->errorMessage().has_value(); }
+
+QString ZaveShellModel::errorMessage() const { return m_session->errorMessage().value_or(QString()); }
+
+bool ZaveShellModel::showsStoragePage() const {
+    return !m_session->didLoad() || m_session->storageState() == ZaveSession::StorageState::recoveryRequired;
+}
+
+double ZaveShellModel::tempo() const { return m_session->core().transport.tempoBPM; }
+
+bool ZaveShellModel::teacherMode() const { return QSettings().value(TeacherExperience::teacherModeKey, false).toBool(); }
+
+void ZaveShellModel::setTeacherMode(bool on) {
+    QSettings().setValue(TeacherExperience::teacherModeKey, on);
+    emit teacherModeChanged();
+}
+
+void ZaveShellModel::navigate(const QString& destination) {
+    if (const auto d = common::json::fromRawValue<VTDestination>(destination))
+        m_session->navigate(*d);
+}
+
+void ZaveShellModel::presentTool(const QString& tool) {
+    if (const auto t = zavetools::fromRawValue(tool))
+        m_session->presentTool(*t);
+}
+
+void ZaveShellModel::prepareTool(const QString& tool) {
+    if (const auto t = zavetools::fromRawValue(tool))
+        m_session->prepareTool(*t);
+}
+
+void ZaveShellModel::dismissTool() { m_session->setPresentedTool(std::nullopt); }
+
+void ZaveShellModel::clearListeningCue() { m_session->setListeningCue(std::nullopt); }
+
+void ZaveShellModel::clearErrorMessage() { m_session->setErrorMessage(std::nullopt); }
+
+void ZaveShellModel::beginPracticeIdea(const QString& idea, const QString& title) {
+    m_session->beginPracticeIdea(idea.isEmpty() ? std::nullopt : std::optional<QString>(idea), title);
+}
+
+QString ZaveShellModel::toolTitle(const QString& tool) const {
+    const auto t = zavetools::fromRawValue(tool);
+    return t ? zavetools::title(*t) : QString();
+}
+
+bool ZaveShellModel::usesMacWindow(const QString& tool) const {
+    const auto t = zavetools::fromRawValue(tool);
+    return t && zavetools::usesMacWindow(*t);
+}
+
+bool ZaveShellModel::isTool(const QString& tool) const { return zavetools::fromRawValue(tool).has_value(); }

@@ -1,0 +1,90 @@
+#pragma once
+
+// What the shell's screens read of the session and the operations they call, in the terms
+// QML speaks: destinations by their names ("Practice", "Rhythm", "Harmony", "My Music") and
+// tools by their raw values ("" for none). Views never change navigation state themselves.
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class ZaveSession;
+enum class ZaveTool;
+
+class ZaveShellModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The app makes the one shell model.")
+
+    // The session, for pages of other folders that take it as a property.
+    Q_PROPERTY(QObject* session READ sessionObject CONSTANT)
+    Q_PROPERTY(QString destination READ destination NOTIFY destinationChanged)
+    Q_PROPERTY(QString presentedTool READ presentedTool NOTIFY presentedToolChanged)
+    Q_PROPERTY(bool showsStudentPanel READ showsStudentPanel WRITE setShowsStudentPanel NOTIFY showsStudentPanelChanged)
+    Q_PROPERTY(bool hasListeningCue READ hasListeningCue NOTIFY listeningCueChanged)
+    Q_PROPERTY(QString listeningCue READ listeningCue NOTIFY listeningCueChanged)
+    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    // Until the saved music is loaded, and while it needs recovery, the window shows the
+    // storage page instead of the shell.
+    Q_PROPERTY(bool showsStoragePage READ showsStoragePage NOTIFY showsStoragePageChanged)
+    // The tempo the transport rail reads out.
+    Q_PROPERTY(double tempo READ tempo NOTIFY tempoChanged)
+    // The setting "practice.teacherEnabled".
+    Q_PROPERTY(bool teacherMode READ teacherMode WRITE setTeacherMode NOTIFY teacherModeChanged)
+
+public:
+    explicit ZaveShellModel(ZaveSession& session, QObject* parent = nullptr);
+
+    ZaveSession& session() const { return *m_session; }
+    QObject* sessionObject() const;
+
+    QString destination() const;
+    QString presentedTool() const;
+    bool showsStudentPanel() const;
+    void setShowsStudentPanel(bool shows);
+    bool hasListeningCue() const;
+    QString listeningCue() const;
+    bool hasErrorMessage() const;
+    QString errorMessage() const;
+    bool showsStoragePage() const;
+    double tempo() const;
+    bool teacherMode() const;
+    void setTeacherMode(bool on);
+
+    // A destination by name; an unknown name does nothing.
+    Q_INVOKABLE void navigate(const QString& destination);
+    // Tools by raw value; a value that names no tool does nothing.
+    Q_INVOKABLE void presentTool(const QString& tool);
+    Q_INVOKABLE void prepareTool(const QString& tool);
+    // Closes the tool sheet (the shell then reports the dismissal once).
+    Q_INVOKABLE void dismissTool();
+    Q_INVOKABLE void clearListeningCue();
+    Q_INVOKABLE void clearErrorMessage();
+    // An empty idea starts a run of no idea.
+    Q_INVOKABLE void beginPracticeIdea(const QString& idea, const QString& title);
+
+    // The catalogue, for views: "" and false for a value that names no tool.
+    Q_INVOKABLE QString toolTitle(const QString& tool) const;
+    Q_INVOKABLE bool usesMacWindow(const QString& tool) const;
+    Q_INVOKABLE bool isTool(const QString& tool) const;
+
+signals:
+    void destinationChanged();
+    void presentedToolChanged();
+    void showsStudentPanelChanged();
+    void listeningCueChanged();
+    void errorMessageChanged();
+    void showsStoragePageChanged();
+    void tempoChanged();
+    void teacherModeChanged();
+
+private:
+    void presentedToolWritten();
+
+    ZaveSession* m_session;
+    // The tool whose sheet is up; when it goes away, by whatever means, the session hears once.
+    std::optional<ZaveTool> m_shownTool;
+};

@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Veltrane.Style
+import Veltrane.Shell
+
+// The four destinations at the bottom of the shell. Choosing one navigates to it, the one
+// shown included; the selection is the session's destination.
+Item {
+    id: rail
+    objectName: "navigation.destinations"
+    required property ZaveShellModel shell
+    readonly property var destinations: [
+        { name: "Practice", symbol: "music.note", glyph: "●" },
+        { name: "Rhythm", symbol: "", glyph: "≋" },
+        { name: "Harmony", symbol: "list.bullet", glyph: "◎" },
+        { name: "My Music", symbol: "folder", glyph: "▤" }
+    ]
+
+    implicitHeight: row.implicitHeight
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "Destinations"
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        spacing: 0
+
+        Repeater {
+            model: rail.destinations
+            delegate: T.AbstractButton {
+                id: button
+                required property var modelData
+                readonly property bool selected: rail.shell.destination === modelData.name
+                readonly property color foreground: ZaveStyle.isConsole
+                    ? (selected ? ZaveStyle.onDark : ZaveStyle.ink)
+                    : (selected ? ZaveStyle.ink : ZaveStyle.mutedText)
+
+                objectName: "destination." + modelData.name
+                implicitHeight: Math.max(48, label.implicitHeight + 8)
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.name
+                Accessible.selected: selected
+                onClicked: rail.shell.navigate(modelData.name)
+
+                background: Item {
+                    ZaveConsoleNavigationFace {
+                        anchors.fill: parent
+                        visible: ZaveStyle.isConsole
+                        selected: button.selected
+                    }
+                    Rectangle {
+                        objectName: "selectionBar"
+                        visible: !ZaveStyle.isConsole && button.selected
+                        width: parent.width
+                        height: 3
+                        color: ZaveStyle.red
+                    }
+                }
+                contentItem: Item {
+                    ColumnLayout {
+                        id: label
+                        anchors.centerIn: parent
+                        width: parent.width
+                        spacing: 3
+                        Item {
+                            implicitWidth: 25
+                            implicitHeight: 25
+                            Layout.alignment: Qt.AlignHCenter
+                            Accessible.ignored: true
+                            ConsoleDrumMark {
+                                objectName: "icon"
+                                anchors.fill: parent
+                                visible: ZaveStyle.isConsole && button.modelData.symbol === ""
+                                color: button.foreground
+                            }
+                            ZaveSymbol {
+                                objectName: "icon"
+                                anchors.centerIn: parent
+                                visible: ZaveStyle.isConsole && button.modelData.symbol !== ""
+                                name: button.modelData.symbol
+                                size: 23
+                                color: button.foreground
+                            }
+                            Text {
+                                objectName: "glyph"
+                                anchors.centerIn: parent
+                                visible: !ZaveStyle.isConsole
+                                text: button.modelData.glyph
+                                textFormat: Text.PlainText
+                                font: ZaveStyle.system(17, Font.DemiBold)
+                                color: button.foreground
+                            }
+                        }
+                        Text {
+                            objectName: "name"
+                            text: button.modelData.name
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
+                            color: button.foreground
+                            horizontalAlignment: Text.AlignHCenter
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.85))
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The hairline above the rail.
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: ZaveStyle.rule
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import Veltrane.Style
+import Veltrane.Shell
+
+// The screen of one tool. Tools whose screens come later show only the title their bar
+// carries.
+Loader {
+    id: toolContent
+    required property string tool
+    // The sheet that shows it: screens open further tools and close through it.
+    required property Item sheet
+    required property ZaveShellModel shell
+
+    objectName: "toolContent." + tool
+    sourceComponent: {
+        switch (tool) {
+        case "allTools": return allTools
+        case "about": return credits
+        default: return pending
+        }
+    }
+
+    Component {
+        id: allTools
+        AllToolsView {
+            shell: toolContent.shell
+            navigateTool: function (toolName) { toolContent.sheet.navigate(toolName) }
+            dismiss: function () { toolContent.sheet.dismiss() }
+        }
+    }
+    Component {
+        id: credits
+        ZaveCreditsView {}
+    }
+    Component {
+        id: pending
+        ZavePage {
+            objectName: "tool.pending"
+        }
+    }
+}

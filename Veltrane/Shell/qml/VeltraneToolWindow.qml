@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Veltrane.Style
+import Veltrane.Shell
+
+// A window of the tool-window group: one tool, sharing the app's session. A value that names
+// no tool leaves the window empty.
+ApplicationWindow {
+    id: window
+    required property ZaveShellModel shell
+    required property string value
+
+    title: "Veltrane Tool"
+    width: 480
+    height: 640
+    color: ZaveStyle.pageFace
+    font: ZaveStyle.body
+    palette.highlight: ZaveStyle.actionTint
+
+    Loader {
+        objectName: "toolWindowContent"
+        anchors.fill: parent
+        active: window.shell.isTool(window.value)
+        sourceComponent: ToolSheet {
+            shell: window.shell
+            tool: window.value
+            closeWindow: function () { window.close() }
+        }
+    }
+
+    ZaveNativeAppearanceBinder {
+        theme: ZaveAppearance.selectedTheme
+    }
+}

@@ -1,0 +1,253 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Veltrane.Style
+import Veltrane.MyMusic
+import Veltrane.Shell
+
+// The main window once the saved music is loaded: the title band, the transport rail, the
+// listening prompt and the page of the current destination, with the students panel and the
+// destination rail pinned to the bottom; over it all the tool sheet, the help panel and the
+// "Change unavailable" alert. Everything it shows follows the session.
+Item {
+    id: shellView
+    objectName: "shell"
+    required property ZaveShellModel shell
+    // The height of the main column (the area above the bottom inset).
+    property real viewportHeight: 760
+
+    ZaveConsolePanelFace {
+        anchors.fill: parent
+    }
+
+    Item {
+        id: main
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: bottomInset.top
+        onHeightChanged: shellView.viewportHeight = height
+        Component.onCompleted: shellView.viewportHeight = height
+
+        ColumnLayout {
+            id: mainColumn
+            anchors.fill: parent
+            spacing: 0
+
+            RowLayout {
+                objectName: "titleBand"
+                visible: ZaveStyle.isConsole && !ZaveStyle.largeText
+                spacing: 12
+                Layout.fillWidth: true
+                Layout.leftMargin: 18
+                Layout.rightMargin: 18
+                Layout.topMargin: 6
+                Layout.bottomMargin: 6
+                Accessible.ignored: true
+                Rectangle {
+                    implicitHeight: 1
+                    Layout.fillWidth: true
+                    color: ZaveStyle.rule
+                }
+                Text {
+                    text: "Veltrane"
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.adjusted(ZaveStyle.heading(17, "caption"), { italic: true })
+                    color: ZaveStyle.ink
+                }
+                Rectangle {
+                    implicitHeight: 1
+                    Layout.fillWidth: true
+                    color: ZaveStyle.rule
+                }
+            }
+
+            TransportRail {
+                objectName: "transportRail"
+                shell: shellView.shell
+                showsVerification: shellView.shell.presentedTool === ""
+                verificationIdentifier: "audio.output"
+                showsZaveTools: true
+                Layout.fillWidth: true
+            }
+
+            Rectangle {
+                objectName: "listening.prompt"
+                visible: shellView.shell.hasListeningCue
+                color: ZaveStyle.panelFace
+                implicitHeight: promptRow.implicitHeight
+                Layout.fillWidth: true
+                RowLayout {
+                    id: promptRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 8
+                    Text {
+                        text: "LISTEN FOR…"
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.adjusted(ZaveStyle.system(11, Font.DemiBold), { letterSpacing: 1 })
+                        color: ZaveStyle.ink
+                    }
+                    // The cue itself is read in the help panel.
+                    ZaveHelpButton {
+                        objectName: "listening.help"
+                        title: "Listening prompt"
+                        detail: shellView.shell.listeningCue
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    T.AbstractButton {
+                        objectName: "listening.dismiss"
+                        implicitWidth: 44
+                        implicitHeight: 44
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Dismiss listening prompt"
+                        onClicked: shellView.shell.clearListeningCue()
+                        contentItem: ZaveSymbol {
+                            name: "xmark"
+                            size: 18
+                            color: ZaveStyle.ink
+                        }
+                        background: Item {}
+                    }
+                }
+            }
+
+            Loader {
+                id: page
+                objectName: "destinationPage"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: {
+                    switch (shellView.shell.destination) {
+                    case "Rhythm": return rhythmPage
+                    case "Harmony": return harmonyPage
+                    case "My Music": return myMusicPage
+                    default: return practicePage
+                    }
+                }
+            }
+        }
+
+        ZaveConsoleCabinet {
+            anchors.fill: parent
+            visible: ZaveStyle.isConsole
+        }
+    }
+
+    // The destination pages whose screens come later show their title.
+    Component {
+        id: practicePage
+        PendingPage { title: "Practice" }
+    }
+    Component {
+        id: rhythmPage
+        PendingPage { title: "Rhythm" }
+    }
+    Component {
+        id: harmonyPage
+        PendingPage { title: "Harmony" }
+    }
+    Component {
+        id: myMusicPage
+        MyMusicPage { session: shellView.shell.session }
+    }
+
+    Rectangle {
+        id: bottomInset
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        implicitHeight: insetColumn.implicitHeight
+        height: implicitHeight
+        color: ZaveStyle.pageFace
+
+        ColumnLayout {
+            id: insetColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 0
+
+            Loader {
+                objectName: "studentPanel"
+                active: shellView.shell.showsStudentPanel
+                visible: active
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(shellView.viewportHeight * 0.55, 420)
+                sourceComponent: PendingPanel {
+                    title: "Students & Lessons"
+                    onDone: shellView.shell.showsStudentPanel = false
+                }
+            }
+            DestinationRail {
+                shell: shellView.shell
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    // The tool the sheet shows. It follows the session after the current event, so a screen
+    // that closes its own sheet finishes its handler before the sheet goes.
+    property string sheetTool
+    Component.onCompleted: followPresentedTool()
+    function followPresentedTool() {
+        sheetTool = shell.presentedTool
+    }
+    Connections {
+        target: shellView.shell
+        function onPresentedToolChanged() {
+            Qt.callLater(shellView.followPresentedTool)
+        }
+    }
+
+    // The tool sheet: over the whole window while a tool is presented. Another tool replaces
+    // it with a fresh sheet.
+    Item {
+        id: sheetLayer
+        objectName: "sheetLayer"
+        anchors.fill: parent
+        visible: shellView.sheetTool !== ""
+
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
+            opacity: 0.4
+        }
+        // The page behind takes no input while the sheet is up.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = true
+        }
+        Repeater {
+            model: shellView.sheetTool === "" ? [] : [shellView.sheetTool]
+            delegate: ToolSheet {
+                required property string modelData
+                shell: shellView.shell
+                tool: modelData
+                presented: true
+                width: Math.min(sheetLayer.width, 900)
+                height: sheetLayer.height - y
+                x: (sheetLayer.width - width) / 2
+                y: 12
+            }
+        }
+        Shortcut {
+            sequence: "Escape"
+            enabled: sheetLayer.visible && !alert.visible
+            onActivated: shellView.shell.dismissTool()
+        }
+    }
+
+    ZaveHelpOverlay {
+        anchors.fill: parent
+    }
+
+    ChangeUnavailableAlert {
+        id: alert
+        anchors.fill: parent
+        shell: shellView.shell
+    }
+}

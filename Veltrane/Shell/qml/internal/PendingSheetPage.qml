@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltrane.Style
+
+// A sheet whose screen comes later: its title and "Done".
+Item {
+    id: page
+    property string title
+    signal done()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        SheetBar {
+            title: page.title
+            doneOnLeading: false
+            onDone: page.done()
+            Layout.fillWidth: true
+        }
+        ZavePage {
+            objectName: "sheet.pending"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+}

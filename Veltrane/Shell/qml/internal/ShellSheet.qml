@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Veltrane.Style
+
+// A sheet a screen presents over the whole window while `shown`, its content made anew each
+// time; Escape closes it, which emits `dismissed` so the presenter can put its flag back.
+Popup {
+    id: sheet
+    property bool shown: false
+    property alias sourceComponent: loader.sourceComponent
+    signal dismissed()
+
+    parent: T.Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    padding: 0
+    width: parent ? Math.min(parent.width, 760) : 0
+    height: parent ? parent.height - 24 : 0
+    x: parent ? (parent.width - width) / 2 : 0
+    y: 24
+
+    onShownChanged: shown ? open() : close()
+    Component.onCompleted: if (shown) open()
+    onClosed: if (shown) dismissed()
+
+    background: Rectangle {
+        color: ZaveStyle.pageFace
+        radius: 10
+    }
+    contentItem: Loader {
+        id: loader
+        active: sheet.shown
+        focus: true
+    }
+}

@@ -1,0 +1,23 @@
+#include "Veltrane/Teacher/TeacherExperience.h"
+
+#include "Veltrane/Teacher/TeacherStore.h"
+
+#include <QSettings>
+
+namespace TeacherExperience {
+
+void migrate(const std::function<bool()>& inUse) {
+    QSettings settings;
+    if (settings.contains(teacherModeKey))
+        return;
+    bool used = false;
+    if (inUse) {
+        used = inUse();
+    } else {
+        const TeacherStore& store = TeacherStore::shared();
+        used = store.paired() || !store.ledger().students.empty();
+    }
+    settings.setValue(teacherModeKey, used);
+}
+
+} // namespace TeacherExperience

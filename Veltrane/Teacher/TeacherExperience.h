@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The stored teacher-mode switch ("practice.teacherEnabled").
+namespace TeacherExperience {
+
+inline const QString teacherModeKey = QStringLiteral("practice.teacherEnabled");
+
+// Settles the switch once: when it has no value yet, it becomes whether the teacher library is
+// in use (paired with a Mac, or holding a student); an existing value is kept. `inUse` is asked
+// only then; without one the app's teacher store answers.
+void migrate(const std::function<bool()>& inUse = {});
+
+} // namespace TeacherExperience

@@ -1,0 +1,179 @@
+#pragma once
+
+// The real app (store, session, shell and windows) on a data folder of its own, offscreen and
+// on virtual time, driven through its windows by objectName.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "Veltrane/Shell/VeltraneApp.h"
+#include "Veltrane/Shell/ZaveShellModel.h"
+#include "Veltrane/Store/ZaveStore.h"
+#include "Veltrane/Style/ZaveAppearance.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace shelltest {
+
+// The settings live in a temporary folder for the whole test run.
+inline void useTemporarySettings() {
+    static QTemporaryDir dir;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+}
+
+inline void settle() {
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs the event loop until `done` holds (store replies cross a thread), at most 10 s.
+inline bool waitUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// The item with this objectName that is on screen and drawn on top of any other: searched
+// depth first under `from`, later siblings (drawn over earlier ones) first.
+inline QQuickItem* visibleItem(QQuickItem* from, const QString& name) {
+    if (!from || !from->isVisible())
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    const QList<QQuickItem*> children = from->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (QQuickItem* found = visibleItem(*it, name))
+            return found;
+    return nullptr;
+}
+
+// One run of the app. Its data folder is VELTRANE_DATA_DIR while it lives.
+class AppRun {
+public:
+    // Without `waitForWindow` nothing runs between the start and the constructor's return: the
+    // start task has not finished.
+    explicit AppRun(const QString& dataFolder, std::function<void()> quit = {}, bool waitForWindow = true) {
+        useTemporarySettings();
+        m_previousDataDir = qgetenv("VELTRANE_DATA_DIR");
+        qputenv("VELTRANE_DATA_DIR", QFile::encodeName(dataFolder));
+        common::Clock::install(&clock);
+        VeltraneApp::Options options;
+        options.clock = &clock;
+        options.teacherLibraryInUse = [] { return false; };
+        options.quit = quit ? std::move(quit) : [] {};
+        app = std::make_unique<VeltraneApp>(std::move(options));
+        app->start();
+        m_watch.watch(app->engine());
+        if (window() && waitForWindow) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window()));
+        }
+    }
+    ~AppRun() {
+        app.reset();
+        common::Clock::install(nullptr);
+        if (m_previousDataDir.isEmpty())
+            qunsetenv("VELTRANE_DATA_DIR");
+        else
+            qputenv("VELTRANE_DATA_DIR", m_previousDataDir);
+    }
+
+    QQuickWindow* window() const { return app->mainWindow(); }
+    ZaveSession& session() const { return app->session(); }
+    ZaveShellModel& shell() const { return app->shell(); }
+
+    QQuickItem* item(const QString& name) const {
+        polish();
+        return itemNow(name);
+    }
+    // Without running any event first.
+    QQuickItem* itemNow(const QString& name) const { return visibleItem(window()->contentItem(), name); }
+    // Runs pending events, then draws a frame, so every layout has placed its items.
+    void polish() const {
+        settle();
+        window()->grabWindow();
+        QCoreApplication::processEvents();
+    }
+    bool shows(const QString& name) const { return item(name) != nullptr; }
+    // Clicks the item's centre, scrolled into view first; fails the test when it is not on screen.
+    void tap(const QString& name) const {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << "nothing named " << name.toStdString() << " is on screen";
+        scrollIntoView(target);
+        polish();
+        testsupport::click(*window(), target);
+        polish();
+    }
+    // Moves every scrolling view around the item so that its centre is inside the view.
+    static void scrollIntoView(QQuickItem* target) {
+        for (QQuickItem* view = target->parentItem(); view; view = view->parentItem()) {
+            if (!view->inherits("QQuickFlickable"))
+                continue;
+            QQuickItem* content = view->property("contentItem").value<QQuickItem*>();
+            if (!content)
+                continue;
+            const QPointF centre = target->mapToItem(content, QPointF(target->width() / 2, target->height() / 2));
+            const qreal maxY = std::max(0.0, view->property("contentHeight").toReal() - view->height());
+            view->setProperty("contentY", std::clamp(centre.y() - view->height() / 2, 0.0, maxY));
+        }
+        settle();
+    }
+    QString text(const QString& name) const {
+        QQuickItem* target = item(name);
+        return target ? QQmlProperty::read(target, QStringLiteral("text")).toString() : QStringLiteral("(not shown)");
+    }
+    bool waitForShell() const { return waitUntil([&] { return shows(QStringLiteral("shell")); }); }
+    // Lets a debounced save run to its end.
+    bool finishSaving() {
+        clock.advance(ZaveSession::persistenceDelay);
+        return waitUntil([&] { return session().storageState() != ZaveSession::StorageState::saving; });
+    }
+    // The QML warnings seen so far; each fails the test that sees them.
+    void reportWarnings() {
+        for (const auto& w : m_watch.take())
+            ADD_FAILURE() << "QML warning: " << w.toStdString();
+    }
+    QString screenshot(const QString& name) {
+        settle();
+        const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/Shell");
+        QDir().mkpath(dir);
+        const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(window()->grabWindow().save(path)) << path.toStdString();
+        return path;
+    }
+
+    common::VirtualClock clock{QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC)};
+    std::unique_ptr<VeltraneApp> app;
+
+private:
+    testsupport::QmlWarningWatch m_watch;
+    QByteArray m_previousDataDir;
+};
+
+inline const char* themeName(ZaveConsoleTheme theme) {
+    switch (theme) {
+    case ZaveConsoleTheme::original: return "original";
+    case ZaveConsoleTheme::slateConsole: return "slateConsole";
+    case ZaveConsoleTheme::darkConsole: return "darkConsole";
+    case ZaveConsoleTheme::creamConsole: return "creamConsole";
+    }
+    return "?";
+}
+
+inline const ZaveConsoleTheme allThemes[] = {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,
+                                             ZaveConsoleTheme::darkConsole, ZaveConsoleTheme::creamConsole};
+
+} // namespace shelltest

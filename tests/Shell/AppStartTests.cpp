@@ -1,0 +1,231 @@
+// Starting the app: the storage page until the saved music is loaded, then the shell; a
+// damaged saved file keeps the storage page and is never written; leaving the foreground and
+// quitting save; the tool-window group.
+
+#include "AppFixture.h"
+
+#include "Store/DocumentFixture.h"
+
+#include <QFile>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
+
+using namespace shelltest;
+using StorageState = ZaveSession::StorageState;
+
+namespace {
+
+class AppStart : public ::testing::Test {
+protected:
+    QString dataFolder() const { return tmp.path() + QStringLiteral("/data"); }
+    QString savedFile() const { return dataFolder() + QStringLiteral("/Veltrane/zave.json"); }
+    void writeSaved(const QByteArray& bytes) const {
+        QDir().mkpath(dataFolder() + QStringLiteral("/Veltrane"));
+        QFile f(savedFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray saved() const { return testsupport::readFile(savedFile()).value_or(QByteArray()); }
+
+    QTemporaryDir tmp;
+};
+
+TEST_F(AppStart, AFirstStartShowsTheStoragePageThenTheShell) {
+    AppRun run(dataFolder(), {}, false);
+    // The start task has not finished: the storage page reads as loading.
+    EXPECT_FALSE(run.session().didLoad());
+    EXPECT_TRUE(run.itemNow(QStringLiteral("storagePage")));
+    EXPECT_FALSE(run.itemNow(QStringLiteral("shell")));
+    auto textNow = [&](const char* name) {
+        QQuickItem* item = run.itemNow(QString::fromUtf8(name));
+        return item ? QQmlProperty::read(item, QStringLiteral("text")).toString() : QString();
+    };
+    EXPECT_EQ(textNow("title"), QStringLiteral("My Music"));
+    EXPECT_EQ(textNow("eyebrow"), QStringLiteral("Veltrane"));
+
+    // The shell is never drawn before the session has marked itself loaded.
+    bool shellBeforeLoad = false;
+    QObject::connect(run.window(), &QQuickWindow::afterRendering, run.window(), [&] {
+        if (run.itemNow(QStringLiteral("shell")) && !run.session().didLoad())
+            shellBeforeLoad = true;
+    });
+    ASSERT_TRUE(run.waitForShell());
+    EXPECT_FALSE(shellBeforeLoad);
+    EXPECT_FALSE(run.shows(QStringLiteral("storagePage")));
+    EXPECT_TRUE(run.shows(QStringLiteral("heading.Practice")));
+    ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::saved; }));
+    EXPECT_FALSE(saved().isEmpty()) << "the first start saves the music shown";
+    run.reportWarnings();
+}
+
+TEST_F(AppStart, DamagedSavedMusicKeepsTheStoragePageAndIsNeverWritten) {
+    ZaveDocument newer = storetest::document();
+    newer.schemaVersion = ZaveDocument::currentSchemaVersion + 1;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString message; // empty: the store's own sentence, whatever it is
+    } rows[] = {
+        {"corrupt", QByteArray("{\"schemaVersion\": 1, \"id\": "),
+         QStringLiteral("Saved music could not be opened. No files were replaced.")},
+        {"from a newer version", newer.encoded(),
+         QStringLiteral("This music was saved by a newer version (%1). Update Veltrane to open it. "
+                        "Your files have not been changed.")
+             .arg(ZaveDocument::currentSchemaVersion + 1)},
+        {"larger than the store reads", QByteArray(33'554'433, ' '), QString()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dataFolder()).removeRecursively();
+        writeSaved(row.bytes);
+        AppRun run(dataFolder());
+        ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::recoveryRequired; }));
+        settle();
+        EXPECT_TRUE(run.shows(QStringLiteral("storagePage")));
+        EXPECT_FALSE(run.shows(QStringLiteral("shell")));
+        const QString message = run.session().storageMessage().value_or(QString());
+        EXPECT_FALSE(message.isEmpty());
+        if (!row.message.isEmpty()) {
+            EXPECT_TRUE(message.startsWith(row.message)) << message.toStdString();
+        }
+        // The page says what is wrong, in the store's own words, and offers to try again;
+        // without a previous save there is nothing to restore.
+        EXPECT_EQ(run.text(QStringLiteral("storage.status")), QStringLiteral("Saved music needs attention"));
+        EXPECT_EQ(run.text(QStringLiteral("storage.message")), message);
+        EXPECT_TRUE(run.shows(QStringLiteral("storage.retry")));
+        EXPECT_FALSE(run.shows(QStringLiteral("storage.restore")));
+        run.tap(QStringLiteral("storage.retry"));
+        ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::recoveryRequired; }));
+        EXPECT_TRUE(run.shows(QStringLiteral("storagePage"))) << "the load ran again and failed again";
+
+        // Nothing the app does writes over the damaged file.
+        run.app->sceneStateChanged(Qt::ApplicationInactive);
+        run.clock.advance(std::chrono::seconds(5));
+        testsupport::await(run.app->quit());
+        settle();
+        EXPECT_TRUE(run.shows(QStringLiteral("storagePage")));
+        EXPECT_EQ(saved(), row.bytes);
+        run.reportWarnings();
+    }
+}
+
+TEST_F(AppStart, ScreenshotsOfTheStoragePageInEveryTheme) {
+    writeSaved(QByteArray("{ damaged"));
+    AppRun run(dataFolder());
+    ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::recoveryRequired; }));
+    for (const ZaveConsoleTheme theme : allThemes) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        run.screenshot(QStringLiteral("storage-%1").arg(QString::fromUtf8(themeName(theme))));
+    }
+    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+    run.reportWarnings();
+}
+
+TEST_F(AppStart, RestoringThePreviousSaveOpensTheShell) {
+    ZaveDocument previous = storetest::document();
+    previous.workspace.destination = VTDestination::harmony;
+    writeSaved(QByteArray("{ damaged"));
+    {
+        QFile f(dataFolder() + QStringLiteral("/Veltrane/zave.previous.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(previous.encoded());
+    }
+    AppRun run(dataFolder());
+    ASSERT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("storage.restore")); }));
+    run.tap(QStringLiteral("storage.restore"));
+    run.tap(QStringLiteral("storage.restore.confirm"));
+    ASSERT_TRUE(run.waitForShell());
+    EXPECT_TRUE(run.shows(QStringLiteral("heading.Harmony"))) << "the restored music is shown";
+    run.reportWarnings();
+}
+
+TEST_F(AppStart, LeavingTheForegroundSavesAtOnceAndComingBackDoesNot) {
+    AppRun run(dataFolder());
+    ASSERT_TRUE(run.waitForShell());
+    ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::saved; }));
+    const struct {
+        Qt::ApplicationState state;
+        bool saves;
+    } rows[] = {
+        {Qt::ApplicationInactive, true},
+        {Qt::ApplicationActive, false},
+        {Qt::ApplicationInactive, true},
+        {Qt::ApplicationHidden, true},
+        {Qt::ApplicationHidden, false}, // no change of state
+        {Qt::ApplicationActive, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.state);
+        const quint64 revision = run.session().revision();
+        run.app->sceneStateChanged(row.state);
+        ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::saved; }));
+        EXPECT_EQ(run.session().revision() > revision, row.saves);
+    }
+    run.reportWarnings();
+}
+
+TEST_F(AppStart, LeavingTheForegroundBeforeTheMusicIsLoadedSavesNothing) {
+    writeSaved(QByteArray("not json"));
+    AppRun run(dataFolder());
+    const quint64 revision = run.session().revision();
+    run.app->sceneStateChanged(Qt::ApplicationInactive);
+    ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::recoveryRequired; }));
+    EXPECT_EQ(run.session().revision(), revision);
+    run.reportWarnings();
+}
+
+TEST_F(AppStart, ClosingTheWindowWaitsForTheSaveThenQuits) {
+    int quits = 0;
+    AppRun run(dataFolder(), [&] { ++quits; });
+    ASSERT_TRUE(run.waitForShell());
+    ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::saved; }));
+
+    // A change still waiting for its debounce.
+    run.tap(QStringLiteral("destination.Harmony"));
+    EXPECT_EQ(run.session().storageState(), StorageState::saving);
+    run.window()->close();
+    EXPECT_TRUE(run.window()->isVisible()) << "the window stays until the save is done";
+    run.window()->close(); // a second close changes nothing
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
+    EXPECT_EQ(quits, 1);
+    const ZaveDocument document = ZaveDocument::decoded(saved());
+    EXPECT_EQ(document.workspace.destination, VTDestination::harmony);
+    run.reportWarnings();
+}
+
+TEST_F(AppStart, AToolWindowShowsItsToolOrNothing) {
+    AppRun run(dataFolder());
+    ASSERT_TRUE(run.waitForShell());
+    const struct {
+        const char* value;
+        const char* title; // none: an empty window
+    } rows[] = {{"tune", "Tune"}, {"audioWorkspace", "Audio & stems"}, {"Tune", nullptr}, {"", nullptr}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        QQuickWindow* window = run.app->openToolWindow(QString::fromUtf8(row.value));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_EQ(window->title(), QStringLiteral("Veltrane Tool"));
+        QQuickItem* sheet = visibleItem(window->contentItem(), QStringLiteral("toolSheet"));
+        EXPECT_EQ(sheet != nullptr, row.title != nullptr);
+        if (row.title) {
+            QQuickItem* title = visibleItem(window->contentItem(), QStringLiteral("tool.title"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(QQmlProperty::read(title, QStringLiteral("text")).toString(), QString::fromUtf8(row.title));
+            // In a window the button reads "Close" and closes the window.
+            QQuickItem* close = visibleItem(window->contentItem(), QStringLiteral("tool.close.label"));
+            ASSERT_NE(close, nullptr);
+            EXPECT_EQ(QQmlProperty::read(close, QStringLiteral("text")).toString(), QStringLiteral("Close"));
+            testsupport::click(*window, visibleItem(window->contentItem(), QStringLiteral("tool.close")));
+            settle();
+            EXPECT_FALSE(window->isVisible());
+        }
+        EXPECT_FALSE(run.session().presentedTool()) << "the main window's sheet stays closed";
+    }
+    run.reportWarnings();
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// The shell's components on their own: the home entry tile and the page title.
+
+#include "AppFixture.h"
+
+#include <QQmlProperty>
+#include <QSettings>
+
+namespace {
+
+QString tileScene(const char* symbol) {
+    return QStringLiteral(R"(
+import QtQuick
+import QtQuick.Layouts
+import Veltrane.Style
+import Veltrane.Shell
+ColumnLayout {
+    property int taps: 0
+    width: 360
+    ZaveSleeveAction {
+        title: "Start a practice run"
+        subtitle: "Timer, goal and notes"
+        number: "No. 1"
+        color: ZaveStyle.gold
+        symbol: "%1"
+        onClicked: parent.taps += 1
+    }
+})").arg(QString::fromUtf8(symbol));
+}
+
+class Components : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        shelltest::useTemporarySettings();
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+};
+
+TEST_F(Components, ASleeveTileNamedCircleDrawsTheRecordMark) {
+    for (const char* symbol : {"circle", "metronome"}) {
+        SCOPED_TRACE(symbol);
+        testsupport::QmlScene scene(tileScene(symbol), QSize(360, 100));
+        const QString id = QStringLiteral("practice.entry.") + QString::fromUtf8(symbol);
+        QQuickItem* tile = scene.find(id);
+        ASSERT_NE(tile, nullptr);
+        const bool circle = QByteArray(symbol) == "circle";
+        EXPECT_EQ(scene.find(QStringLiteral("recordMark"), tile)->isVisible(), circle);
+        EXPECT_EQ(scene.find(QStringLiteral("symbol"), tile)->isVisible(), !circle);
+        EXPECT_GE(tile->height(), 64);
+        testsupport::click(scene.window(), tile);
+        EXPECT_EQ(scene.root()->property("taps").toInt(), 1);
+    }
+}
+
+TEST_F(Components, AtAccessibilitySizesTheTileKeepsOnlyItsText) {
+    for (const auto& [size, large] : {std::pair{zavetextsize::standard, false},
+                                      std::pair{ZaveTextSize::xxxLarge, false},
+                                      std::pair{ZaveTextSize::accessibility1, true}}) {
+        SCOPED_TRACE(zavetextsize::name(size).toStdString());
+        ZaveAppearance::shared()->setTextSize(size);
+        testsupport::QmlScene scene(tileScene("mic"), QSize(360, 160));
+        EXPECT_EQ(scene.find(QStringLiteral("badge"))->isVisible(), !large);
+        EXPECT_EQ(scene.find(QStringLiteral("numberColumn"))->isVisible(), !large);
+        EXPECT_EQ(QQmlProperty::read(scene.find(QStringLiteral("title")), QStringLiteral("maximumLineCount")).toInt() > 2,
+                  large);
+    }
+}
+
+TEST_F(Components, APageTitleStepsAsideInAShortWindow) {
+    const QString qml = QStringLiteral(R"(
+import QtQuick
+import QtQuick.Layouts
+import Veltrane.Style
+ColumnLayout {
+    ZavePageTitle { title: "My Music"; Layout.fillWidth: true }
+    Rectangle { implicitHeight: 10; Layout.fillWidth: true }
+})");
+    for (const auto& [height, shown] : {std::pair{700, true}, std::pair{360, false}}) {
+        SCOPED_TRACE(height);
+        testsupport::QmlScene scene(qml, QSize(400, height));
+        QQuickItem* title = scene.find(QStringLiteral("heading.My Music"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->isVisible(), shown);
+        if (!shown) {
+            EXPECT_EQ(scene.root()->implicitHeight(), 10) << "it takes no space";
+        }
+    }
+}
+
+TEST_F(Components, ALongPageTitleShrinksThenTruncatesOnOneLine) {
+    testsupport::QmlScene scene(QStringLiteral(R"(
+import QtQuick
+import Veltrane.Style
+ZavePageTitle { width: 120; title: "A page title far too long to fit in the width it is given" }
+)"), QSize(400, 700));
+    QQuickItem* title = scene.root();
+    EXPECT_EQ(QQmlProperty::read(title, QStringLiteral("lineCount")).toInt(), 1);
+    EXPECT_TRUE(QQmlProperty::read(title, QStringLiteral("truncated")).toBool());
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+// The shell of a running app, driven by objectName: the four destinations, tools opened and
+// dismissed from the rail and from All Tools, help, the guide, About, the listening prompt
+// and the "Change unavailable" alert; screenshots in every theme.
+//
+// One app serves every test of the suite; each test starts from the Practice page with no
+// sheet, no help topic and the original look.
+
+#include "AppFixture.h"
+
+#include "Veltrane/Style/ZaveHelpState.h"
+#include "Veltrane/Style/ZaveSymbols.h"
+
+using namespace shelltest;
+
+namespace {
+
+class Shell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        data = std::make_unique<QTemporaryDir>();
+        run = std::make_unique<AppRun>(data->path());
+        ASSERT_TRUE(run->waitForShell());
+    }
+    static void TearDownTestSuite() {
+        run.reset();
+        data.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(run);
+        reset();
+    }
+    void TearDown() override {
+        reset();
+        run->reportWarnings();
+    }
+    static void reset() {
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+        ZaveHelpState::shared()->clear();
+        ZaveHelpState::shared()->setAtTop(false);
+        run->session().setPresentedTool(std::nullopt);
+        run->session().setErrorMessage(std::nullopt);
+        run->session().setListeningCue(std::nullopt);
+        run->session().navigate(VTDestination::practice);
+        settle();
+    }
+
+    ZaveSession& session() const { return run->session(); }
+    std::optional<ZaveTool> presented() const { return session().presentedTool(); }
+    QString barTitle() const { return run->text(QStringLiteral("tool.title")); }
+    void tap(const char* name) const { run->tap(QString::fromUtf8(name)); }
+    bool shows(const char* name) const { return run->shows(QString::fromUtf8(name)); }
+
+    static inline std::unique_ptr<QTemporaryDir> data;
+    static inline std::unique_ptr<AppRun> run;
+};
+
+TEST_F(Shell, TheRailNavigatesTheFourDestinations) {
+    for (const char* destination : {"Rhythm", "Harmony", "My Music", "Practice", "Practice"}) {
+        SCOPED_TRACE(destination);
+        session().setListeningCue(QStringLiteral("the third"));
+        run->tap(QStringLiteral("destination.") + QString::fromUtf8(destination));
+        EXPECT_EQ(common::json::rawValue(session().core().destination), QString::fromUtf8(destination));
+        EXPECT_TRUE(run->shows(QStringLiteral("heading.") + QString::fromUtf8(destination)));
+        EXPECT_FALSE(session().listeningCue()) << "choosing a destination clears the cue";
+        QQuickItem* button = run->item(QStringLiteral("destination.") + QString::fromUtf8(destination));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(QQmlProperty::read(button, QStringLiteral("selected")).toBool());
+    }
+}
+
+TEST_F(Shell, TheRailOpensToolsAsSheetsThatCloseWithDone) {
+    const struct {
+        const char* key;
+        ZaveTool tool;
+        const char* title;
+        bool sheetRail; // the transport rail above the tool
+    } rows[] = {
+        {"transport.mixer", ZaveTool::mixer, "Mixer", true},
+        {"transport.record", ZaveTool::recorder, "Record", true},
+        {"transport.tempo", ZaveTool::tempo, "Metronome", true},
+        {"transport.tune", ZaveTool::tune, "Tune", false},
+        {"transport.allTools", ZaveTool::allTools, "All Tools", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        tap(row.key);
+        EXPECT_EQ(presented(), row.tool);
+        EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
+        EXPECT_EQ(shows("sheetTransportRail"), row.sheetRail);
+        // The main window's rail stops showing its verification while a sheet is up.
+        EXPECT_FALSE(QQmlProperty::read(run->item(QStringLiteral("transportRail")), QStringLiteral("showsVerification")).toBool());
+        EXPECT_EQ(run->text(QStringLiteral("tool.close.label")), QStringLiteral("Done"));
+
+        tap("tool.close");
+        EXPECT_FALSE(presented());
+        EXPECT_FALSE(shows("toolSheet"));
+        EXPECT_TRUE(QQmlProperty::read(run->item(QStringLiteral("transportRail")), QStringLiteral("showsVerification")).toBool());
+    }
+}
+
+TEST_F(Shell, AToolKeyOnTheToolsOwnPageDoesNothing) {
+    tap("transport.mixer");
+    const quint64 token = session().keyboardResetToken();
+    QQuickItem* sheetRail = run->item(QStringLiteral("sheetTransportRail"));
+    ASSERT_NE(sheetRail, nullptr);
+    testsupport::click(*run->window(), visibleItem(sheetRail, QStringLiteral("transport.mixer")));
+    settle();
+    EXPECT_EQ(session().keyboardResetToken(), token) << "not prepared again";
+    EXPECT_EQ(barTitle(), QStringLiteral("Mixer"));
+    EXPECT_FALSE(shows("tool.back")) << "nothing was pushed";
+}
+
+TEST_F(Shell, EscapeClosesTheSheet) {
+    tap("transport.allTools");
+    QTest::keyClick(run->window(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(presented());
+}
+
+TEST_F(Shell, AllToolsPushesToolsWithoutAWindowOntoItsSheet) {
+    tap("transport.allTools");
+    tap("tools.entry.lenses");
+    EXPECT_EQ(barTitle(), QStringLiteral("Chord Lens"));
+    EXPECT_EQ(presented(), ZaveTool::allTools) << "the same sheet";
+    EXPECT_TRUE(shows("tool.back"));
+
+    // The sheet's rail opens the mixer on its own sheet, in place of this one.
+    tap("transport.record");
+    EXPECT_EQ(presented(), ZaveTool::recorder);
+    EXPECT_EQ(barTitle(), QStringLiteral("Record"));
+    EXPECT_FALSE(shows("tool.back")) << "a new sheet starts with its root alone";
+
+    tap("tool.close");
+    tap("transport.allTools");
+    tap("tools.entry.circle");
+    tap("tool.back");
+    EXPECT_EQ(barTitle(), QStringLiteral("All Tools"));
+    EXPECT_TRUE(shows("allTools"));
+}
+
+TEST_F(Shell, AllToolsOpensToolsWithAWindowInPlaceOfItsSheet) {
+    const struct {
+        const char* tile;
+        ZaveTool tool;
+        const char* title;
+    } rows[] = {
+        {"tools.entry.tune", ZaveTool::tune, "Tune"},
+        {"tools.entry.recorder", ZaveTool::recorder, "Record"},
+        {"tools.entry.mixer", ZaveTool::mixer, "Mixer"},
+        {"tools.entry.tempo", ZaveTool::tempo, "Metronome"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tile);
+        tap("transport.allTools");
+        tap(row.tile);
+        EXPECT_EQ(presented(), row.tool);
+        EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
+        EXPECT_FALSE(shows("tool.back"));
+        tap("tool.close");
+    }
+}
+
+TEST_F(Shell, AllToolsTilesCarryTheirOwnTitles) {
+    tap("transport.allTools");
+    const struct {
+        const char* tile;
+        const char* title;
+    } rows[] = {
+        {"tools.entry.handoff", "Drum kits & handoff"}, {"tools.entry.tune", "Tuner"},
+        {"tools.entry.recorder", "Record an Idea"},     {"tools.entry.reader", "Charts / PDFs"},
+        {"tools.entry.ear", "Listen first"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tile);
+        QQuickItem* tile = run->item(QString::fromUtf8(row.tile));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(QQmlProperty::read(tile, QStringLiteral("title")).toString(), QString::fromUtf8(row.title));
+    }
+    // The All Tools page and About are never tiles of their own.
+    EXPECT_FALSE(shows("tools.entry.allTools"));
+    EXPECT_TRUE(shows("tools.entry.about"));
+}
+
+TEST_F(Shell, YourZaveShortcutsCloseThePageAndSwitchTheDestination) {
+    const struct {
+        const char* shortcut;
+        VTDestination destination;
+    } rows[] = {
+        {"yourZave.rhythm", VTDestination::rhythm},
+        {"yourZave.harmony", VTDestination::harmony},
+        {"yourZave.myMusic", VTDestination::myMusic},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shortcut);
+        tap("transport.allTools");
+        tap(row.shortcut);
+        EXPECT_FALSE(presented());
+        EXPECT_EQ(session().core().destination, row.destination);
+        EXPECT_TRUE(run->shows(QStringLiteral("heading.") + common::json::rawValue(row.destination)));
+    }
+}
+
+TEST_F(Shell, FreeExplorationStartsAPracticeRunInPlaceOfThePage) {
+    const std::size_t runs = session().practiceJournal().sessions.size();
+    tap("transport.allTools");
+    tap("yourZave.free");
+    EXPECT_EQ(presented(), ZaveTool::practiceIdea);
+    EXPECT_EQ(barTitle(), QStringLiteral("Practice Idea"));
+    ASSERT_EQ(session().practiceJournal().sessions.size(), runs + 1);
+    EXPECT_EQ(session().practiceJournal().sessions.front().title, QStringLiteral("My Free Exploration"));
+    ASSERT_TRUE(run->finishSaving());
+}
+
+TEST_F(Shell, TheLessonEntryFollowsTeacherMode) {
+    tap("transport.allTools");
+    for (const bool teacher : {false, true, false}) {
+        SCOPED_TRACE(teacher);
+        run->shell().setTeacherMode(teacher);
+        settle();
+        EXPECT_EQ(run->text(QStringLiteral("teacher.title")),
+                  teacher ? QStringLiteral("Students & Lessons") : QStringLiteral("My Lesson"));
+        EXPECT_EQ(run->text(QStringLiteral("teacher.subtitle")),
+                  teacher ? QStringLiteral("Teaching schedule, students and lesson recordings")
+                          : QStringLiteral("Your lesson time, notebook and practice assignments"));
+    }
+    tap("teacher.open");
+    EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("My Lesson"));
+    tap("sheet.done");
+    EXPECT_FALSE(shows("sheet.title"));
+    EXPECT_TRUE(shows("allTools"));
+}
+
+TEST_F(Shell, TheGuideOpensOverAllToolsAndItsTeacherLinksStayInside) {
+    tap("transport.allTools");
+    tap("guide.open");
+    EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Veltrane guide"));
+    tap("guide.materials");
+    EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Add lesson materials"));
+    tap("sheet.back");
+    EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Veltrane guide"));
+    tap("guide.materials");
+    tap("sheet.done");
+    EXPECT_FALSE(shows("guide"));
+    EXPECT_EQ(presented(), ZaveTool::allTools);
+
+    // Opened again, the guide starts at its list.
+    tap("guide.open");
+    EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Veltrane guide"));
+    QTest::keyClick(run->window(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(shows("guide"));
+    EXPECT_EQ(presented(), ZaveTool::allTools) << "Escape closed the guide only";
+}
+
+TEST_F(Shell, HelpOpensMovesAndClosesOverTheSheet) {
+    tap("transport.allTools");
+    tap("allTools.help");
+    ASSERT_TRUE(shows("help.panel"));
+    EXPECT_EQ(run->text(QStringLiteral("help.title")), QStringLiteral("All Tools"));
+    EXPECT_TRUE(run->text(QStringLiteral("help.text")).startsWith(QStringLiteral("Choose a tool for what you want to do")));
+
+    const qreal bottomY = run->item(QStringLiteral("help.panel"))->y();
+    tap("help.move");
+    EXPECT_TRUE(ZaveHelpState::shared()->atTop());
+    EXPECT_LT(run->item(QStringLiteral("help.panel"))->y(), bottomY);
+    EXPECT_EQ(run->text(QStringLiteral("help.move.symbol")), zavesymbols::glyph(QStringLiteral("arrow.down")));
+
+    // The same "?" again closes it; the position is kept for the next topic.
+    tap("allTools.help");
+    EXPECT_FALSE(shows("help.panel"));
+    tap("allTools.help");
+    EXPECT_TRUE(ZaveHelpState::shared()->atTop());
+    tap("help.close");
+    EXPECT_FALSE(shows("help.panel"));
+}
+
+TEST_F(Shell, ALongHelpTextScrollsInsideThePanel) {
+    QString detail;
+    for (int i = 0; i < 60; ++i)
+        detail += QStringLiteral("A long line of help that wraps. ");
+    ZaveHelpState::shared()->show(QStringLiteral("Long"), detail);
+    settle();
+    QQuickItem* scroller = run->item(QStringLiteral("help.scroller"));
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_LE(scroller->height(), 180);
+    EXPECT_GT(QQmlProperty::read(scroller, QStringLiteral("contentHeight")).toReal(), 180);
+}
+
+TEST_F(Shell, AboutShowsVersionAndCollapsedLicences) {
+    tap("transport.allTools");
+    tap("tools.entry.about");
+    EXPECT_EQ(barTitle(), QStringLiteral("About & privacy"));
+    EXPECT_EQ(run->text(QStringLiteral("about.version")), QStringLiteral("Version 0.1.0 (1)"));
+    ASSERT_TRUE(shows("licence.fonts-inter"));
+    EXPECT_FALSE(shows("licence.text")) << "every licence starts collapsed";
+    QQuickItem* panel = run->item(QStringLiteral("licence.fonts-inter"));
+    testsupport::click(*run->window(), visibleItem(panel, QStringLiteral("disclosureHeader")));
+    settle();
+    EXPECT_TRUE(run->text(QStringLiteral("licence.text")).contains(QStringLiteral("Open Font License")));
+}
+
+TEST_F(Shell, TheListeningPromptShowsTheCueUntilDismissed) {
+    EXPECT_FALSE(shows("listening.prompt"));
+    session().setListeningCue(QStringLiteral("The major third above the drone"));
+    settle();
+    ASSERT_TRUE(shows("listening.prompt"));
+    tap("listening.help");
+    EXPECT_EQ(run->text(QStringLiteral("help.text")), QStringLiteral("The major third above the drone"));
+    tap("listening.dismiss");
+    EXPECT_FALSE(session().listeningCue());
+    EXPECT_FALSE(shows("listening.prompt"));
+}
+
+TEST_F(Shell, AFailedChangeRaisesTheAlertUntilOK) {
+    session().setErrorMessage(QStringLiteral("The change could not be applied: Invalid Harmony state"));
+    settle();
+    ASSERT_TRUE(shows("alert.changeUnavailable"));
+    EXPECT_EQ(run->text(QStringLiteral("alert.title")), QStringLiteral("Change unavailable"));
+    EXPECT_EQ(run->text(QStringLiteral("alert.message")),
+              QStringLiteral("The change could not be applied: Invalid Harmony state"));
+    tap("alert.ok");
+    EXPECT_FALSE(session().errorMessage());
+    EXPECT_FALSE(shows("alert.changeUnavailable"));
+}
+
+TEST_F(Shell, ConsoleThemesShowTheTitleBandAndTheOriginalLookDoesNot) {
+    for (const ZaveConsoleTheme theme : allThemes) {
+        SCOPED_TRACE(themeName(theme));
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        settle();
+        EXPECT_EQ(shows("titleBand"), theme != ZaveConsoleTheme::original);
+        EXPECT_EQ(shows("selectionBar"), theme == ZaveConsoleTheme::original);
+        EXPECT_TRUE(shows("destination.My Music")) << "identifiers stay in every look";
+    }
+}
+
+TEST_F(Shell, ScreenshotsOfEveryDestinationAndAllToolsInEveryTheme) {
+    const std::pair<const char*, VTDestination> destinations[] = {{"practice", VTDestination::practice},
+                                                                  {"rhythm", VTDestination::rhythm},
+                                                                  {"harmony", VTDestination::harmony},
+                                                                  {"mymusic", VTDestination::myMusic}};
+    for (const ZaveConsoleTheme theme : allThemes) {
+        SCOPED_TRACE(themeName(theme));
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        for (const auto& [name, destination] : destinations) {
+            session().navigate(destination);
+            run->screenshot(QStringLiteral("shell-%1-%2").arg(QString::fromUtf8(name), QString::fromUtf8(themeName(theme))));
+        }
+        session().navigate(VTDestination::practice);
+        tap("transport.allTools");
+        run->screenshot(QStringLiteral("alltools-%1").arg(QString::fromUtf8(themeName(theme))));
+        tap("allTools.help");
+        run->screenshot(QStringLiteral("alltools-help-%1").arg(QString::fromUtf8(themeName(theme))));
+        tap("help.close");
+        tap("tool.close");
+    }
+}
+
+} // namespace
