@@ -5,6 +5,7 @@
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 
+#include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveAuditions.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"
@@ -18,12 +19,6 @@ namespace engineauditions {
 
 common::Clock::Duration seconds(double s) {
     return std::chrono::duration_cast<common::Clock::Duration>(std::chrono::duration<double>(s));
-}
-
-QString describe(const std::exception& error) {
-    if (const auto* shown = dynamic_cast<const common::UserFacingError*>(&error))
-        return shown->message();
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace engineauditions
@@ -125,7 +120,7 @@ QCoro::Task<bool> ZaveAudioEngine::readyForAudition(QUuid token) {
     try {
         ensureGraph();
     } catch (const std::exception& error) {
-        stopAll(engineauditions::describe(error));
+        stopAll(zaveaudio::describe(error));
         co_return false;
     }
     const bool retired = co_await retirePreview(token);
@@ -146,7 +141,7 @@ ZaveAudioEngine::playAudition(const std::function<auditions::Plan(const Graph&)>
         for (const auto& note : plan.notes)
             graph.auditionNodes[std::size_t(note.player)]->scheduleBuffer(note.buffer, note.at);
     } catch (const std::exception& error) {
-        stopAll(engineauditions::describe(error));
+        stopAll(zaveaudio::describe(error));
         return std::nullopt;
     }
     AuditionStart started{plan.duration, 0};

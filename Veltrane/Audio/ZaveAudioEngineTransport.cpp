@@ -4,6 +4,7 @@
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 
+#include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 
@@ -13,12 +14,6 @@
 #include <cmath>
 
 namespace enginetransport {
-
-QString describe(const std::exception& error) {
-    if (const auto* shown = dynamic_cast<const common::UserFacingError*>(&error))
-        return shown->message();
-    return QString::fromUtf8(error.what());
-}
 
 const QString rangeChanged = QStringLiteral("Loop or measure lengths changed. Press Play to start the new range.");
 
@@ -55,7 +50,7 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
     try {
         composition.validate();
     } catch (const std::exception& error) {
-        stopAll(enginetransport::describe(error));
+        stopAll(zaveaudio::describe(error));
         return;
     }
     const auto kit = composition.builtInDrumKit.value_or(builtinkits::fallback);
@@ -83,7 +78,7 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
         } catch (const std::exception& error) {
             m_plan.reset();
             m_timeline.reset();
-            stopAll(enginetransport::describe(error));
+            stopAll(zaveaudio::describe(error));
             return;
         }
         if (m_isTransportRunning && !keepsPositions(timeline, loop))
@@ -146,7 +141,7 @@ void ZaveAudioEngine::play() {
     try {
         graph = &ensureGraph();
     } catch (const std::exception& error) {
-        stopAll(enginetransport::describe(error));
+        stopAll(zaveaudio::describe(error));
         return;
     }
     if (!m_scheduler) {

@@ -21,12 +21,6 @@ common::Clock::Duration duration(double seconds) {
     return std::chrono::duration_cast<common::Clock::Duration>(std::chrono::duration<double>(seconds));
 }
 
-QString describe(const std::exception& error) {
-    if (const auto* shown = dynamic_cast<const common::UserFacingError*>(&error))
-        return shown->message();
-    return QString::fromUtf8(error.what());
-}
-
 // Strum contacts rendered but not yet heard, oldest first; the oldest go beyond 128.
 class StrumContacts {
 public:
@@ -109,7 +103,7 @@ struct ZaveAudioScheduler::State {
         try {
             render(audioscheduler::lookAhead);
         } catch (const std::exception& error) {
-            stopWith(audioscheduler::describe(error));
+            stopWith(zaveaudio::describe(error));
             return;
         }
         // The pre-rendered audio begins at the origin, a moment from now.
@@ -160,7 +154,7 @@ struct ZaveAudioScheduler::State {
         try {
             render(at + audioscheduler::lookAhead);
         } catch (const std::exception& error) {
-            stopWith(audioscheduler::describe(error));
+            stopWith(zaveaudio::describe(error));
             return;
         }
         transport->prune(at - 1);
