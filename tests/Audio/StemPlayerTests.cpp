@@ -268,12 +268,7 @@ TEST(StemTimeline, HitsAreHeardWhereTheSpeedPutsThem) {
             const auto from = std::size_t(rig.heard.frameAt(place - 0.02));
             const auto to = std::size_t(rig.heard.frameAt(place + 0.02));
             ASSERT_LT(to, heard.size());
-            float largest = 0;
-            for (std::size_t n = from; n < to; ++n)
-                largest = std::max(largest, std::fabs(heard[n] - heard[n - 1]));
-            std::size_t first = from;
-            while (std::fabs(heard[first] - heard[first - 1]) < 0.25f * largest)
-                ++first;
+            const std::size_t first = hitStart(heard, from, to);
             EXPECT_NEAR(double(std::int64_t(first) - rig.heard.frameAt(place)) / rate, 0, 0.002) << "hit at " << t << " s";
             // Between this hit's (stretched) decay and the next hit, silence: nothing of it again.
             const auto quietTo = std::size_t(rig.heard.frameAt(place + 0.33 / c.speed));

@@ -268,4 +268,16 @@ inline double frequencyNear(const std::vector<float>& x, double near, double rat
 
 inline double cents(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }
 
+// Where a hit begins among frames [from, to) (from ≥ 1): the first frame whose difference from
+// the one before reaches a quarter of the largest there. A low held note hardly counts.
+inline std::size_t hitStart(const std::vector<float>& x, std::size_t from, std::size_t to) {
+    float largest = 0;
+    for (std::size_t n = from; n < to; ++n)
+        largest = std::max(largest, std::fabs(x[n] - x[n - 1]));
+    std::size_t first = from;
+    while (first < to && std::fabs(x[first] - x[first - 1]) < 0.25f * largest)
+        ++first;
+    return first;
+}
+
 } // namespace stemtest

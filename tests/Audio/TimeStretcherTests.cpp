@@ -118,16 +118,8 @@ TEST(TimeStretcher, PlacesEachOnsetOnceWhereTheStepPutsIt) {
             const auto level = st::levels(out);
             for (double t : in.times) {
                 const double place = t / step;
-                // Where the hit begins: its first frame whose difference reaches a quarter of
-                // the largest near its place.
-                const auto from = std::size_t(std::llround((place - 0.02) * st::rate));
-                const auto to = std::size_t(std::llround((place + 0.02) * st::rate));
-                float largest = 0;
-                for (std::size_t n = from; n < to; ++n)
-                    largest = std::max(largest, std::fabs(out[n] - out[n - 1]));
-                std::size_t first = from;
-                while (std::fabs(out[first] - out[first - 1]) < 0.25f * largest)
-                    ++first;
+                const std::size_t first = stemtest::hitStart(out, std::size_t(std::llround((place - 0.02) * st::rate)),
+                                                             std::size_t(std::llround((place + 0.02) * st::rate)));
                 EXPECT_NEAR(double(first) / st::rate, place, 0.0015) << "hit at " << t << " s";
                 const auto ms = std::size_t(std::llround(place * 1000));
                 double peak = 0;
