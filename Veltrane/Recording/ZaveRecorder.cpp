@@ -384,6 +384,7 @@ void ZaveRecorder::finishCapture(const std::optional<QString>& encodingError) {
             m_hooks.afterCapture();
     }
     setState(State::of(Kind::saving));
+    m_finishing = true;
     finishTake(*m_ticket, encodingError);
 }
 
@@ -425,6 +426,7 @@ QCoro::Task<> ZaveRecorder::finishTake(ZaveCaptureTicket ticket, std::optional<Q
         if (!self)
             co_return;
     }
+    m_finishing = false;
     emit finishingEnded();
 }
 
@@ -436,7 +438,7 @@ void ZaveRecorder::didRecover(const QUuid& id) {
 }
 
 QCoro::Task<> ZaveRecorder::untilFinished() {
-    if (m_state.kind == Kind::stopping || m_state.kind == Kind::saving)
+    if (m_finishing)
         co_await qCoro(this, &ZaveRecorder::finishingEnded);
 }
 

@@ -138,7 +138,8 @@ public:
     void stop(const std::optional<QString>& reason);
     // The session has stored the take with this manifest id.
     void didRecover(const QUuid& id);
-    // Waits until a take that is being finished is finished (quitting waits for it).
+    // Waits until a take that is being finished is finished, its last hook run (quitting waits
+    // for it).
     QCoro::Task<> untilFinished();
     // Waits until the audio captured so far is in the take's file.
     void syncCapture();
@@ -193,6 +194,7 @@ private:
     QUuid m_generation;
     bool m_completionStarted = false;
     bool m_ownsMicrophone = false;
+    bool m_finishing = false; // from the end of a take until its last hook has run
 };
 
 // Microphone permission: asked before a microphone take.

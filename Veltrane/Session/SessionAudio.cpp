@@ -1,10 +1,13 @@
 #include "Veltrane/Session/SessionAudio.h"
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Recording/ZaveAppAudioCapture.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 
 SessionEngineAudio::SessionEngineAudio(platform::AudioSession* session, common::Clock& clock, QObject* parent)
     : SessionAudio(parent), m_engine(std::make_unique<ZaveAudioEngine>(session, clock)) {
+    // App-audio takes write the output mix through the recorder's writer.
+    m_engine->setAppCaptureFactory(&ZaveAppAudioCapture::make);
     // Screens follow what the engine plays through the session's one notification.
     ZaveAudioEngine* e = m_engine.get();
     for (auto signal : {&ZaveAudioEngine::isTransportRunningChanged, &ZaveAudioEngine::messageChanged,

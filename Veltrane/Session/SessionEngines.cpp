@@ -18,6 +18,13 @@ bool SessionRecorder::isBusy() const {
     return false;
 }
 
+QCoro::Task<> SessionRecorder::start(ZaveStore&, ZaveRecordingPurpose, std::optional<QUuid>, QString, QString,
+                                     ZaveRecordingSource) {
+    co_return;
+}
+
+QCoro::Task<> SessionRecorder::untilFinished() { co_return; }
+
 QCoro::Task<ZaveWaveform> UnavailableAudioInspector::inspect(QString, ZaveAsset,
                                                              std::shared_ptr<std::function<void(double)>>) {
     throw ZaveAudioError::unavailable(QStringLiteral("Audio inspection is unavailable in this version."));

@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+class ZaveStore;
+
 // The take recorder.
 class SessionRecorder : public QObject {
     Q_OBJECT
@@ -49,6 +51,13 @@ public:
     virtual std::optional<QUuid> currentCaptureID() const = 0;
     // Ends the current take, if any, keeping the reason as its stop reason.
     virtual void stop(const std::optional<QString>& reason) = 0;
+    // Starts a take; every outcome is told through the state. A stand-in starts nothing.
+    virtual QCoro::Task<> start(ZaveStore& store, ZaveRecordingPurpose purpose, std::optional<QUuid> lessonID,
+                                QString title, QString note, ZaveRecordingSource source);
+    // The session has stored the take with this capture id.
+    virtual void didRecover(const QUuid& captureID) {}
+    // Returns once a take that is being finished is finished.
+    virtual QCoro::Task<> untilFinished();
 
     // Requesting permission, preparing, recording, stopping or saving: the microphone and
     // the take's files are in use.
@@ -65,6 +74,8 @@ public:
     using QObject::QObject;
     virtual void stop() = 0;
     virtual std::optional<QUuid> playingID() const = 0;
+    // Plays the take at `path` as the recording `id`. A stand-in plays nothing.
+    virtual void play(const QString& path, const QUuid& id) {}
 
 signals:
     void changed();
@@ -76,6 +87,10 @@ class SessionTranscriber : public QObject {
 public:
     using QObject::QObject;
     virtual bool isBusy() const = 0;
+    // The recording being transcribed.
+    virtual std::optional<QUuid> recordingID() const { return std::nullopt; }
+    // Ends the running transcription, keeping the words so far, and shows `message`.
+    virtual void stopTranscribing(const QString& message) {}
 
 signals:
     void changed();

@@ -4,6 +4,7 @@
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Model/ZaveStoreError.h"
+#include "Veltrane/Session/SessionRecording.h"
 #include "Veltrane/Session/SessionStemPlayer.h"
 #include "Veltrane/Store/ZaveStore.h"
 
@@ -25,6 +26,21 @@ std::unique_ptr<SessionStemPlayer> sessionStemPlayer(ZaveStore& store, platform:
     return std::make_unique<SessionEngineStemPlayer>(store, audioSession, clock);
 }
 
+// Likewise the recorder and the player of takes.
+std::unique_ptr<SessionRecorder> sessionRecorder(platform::AudioSession* audioSession, common::Clock& clock,
+                                                 const std::function<bool()>& teacherRecording) {
+    if (!audioSession)
+        return std::make_unique<UnavailableRecorder>();
+    return std::make_unique<SessionEngineRecorder>(audioSession, clock, teacherRecording);
+}
+
+std::unique_ptr<SessionRecordingPlayer> sessionRecordingPlayer(platform::AudioSession* audioSession,
+                                                               const std::function<bool()>& teacherRecording) {
+    if (!audioSession)
+        return std::make_unique<UnavailableRecordingPlayer>();
+    return std::make_unique<SessionEngineRecordingPlayer>(audioSession, teacherRecording);
+}
+
 } // namespace
 
 ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock& clock, QObject* parent)
@@ -37,9 +53,13 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
                                                           engines.audioSession ? engines.audioSession
                                                                                : m_audio->audioSession(),
                                                           clock)),
-      m_recorder(engines.recorder ? std::move(engines.recorder) : std::make_unique<UnavailableRecorder>()),
-      m_recordingPlayer(engines.recordingPlayer ? std::move(engines.recordingPlayer)
-                                                : std::make_unique<UnavailableRecordingPlayer>()),
+      m_recorder(engines.recorder ? std::move(engines.recorder)
+                                  : sessionRecorder(engines.audioSession ? engines.audioSession : m_audio->audioSession(),
+                                                    clock, engines.teacher.lessonRecording)),
+      m_recordingPlayer(engines.recordingPlayer
+                            ? std::move(engines.recordingPlayer)
+                            : sessionRecordingPlayer(engines.audioSession ? engines.audioSession : m_audio->audioSession(),
+                                                     engines.teacher.lessonRecording)),
       m_transcriber(engines.transcriber ? std::move(engines.transcriber) : std::make_unique<UnavailableTranscriber>()),
       m_tuner(engines.tuner ? std::move(engines.tuner) : std::make_unique<UnavailableTuner>()),
       m_audioInspector(engines.audioInspector ? std::move(engines.audioInspector)

@@ -211,8 +211,9 @@ public:
     void schedulePersistence();
     // Save the current state at once and wait for the outcome.
     QCoro::Task<> saveNow();
-    // What the app entry awaits before it quits: any pending save is written at once.
-    QCoro::Task<> prepareToQuit() { return saveNow(); }
+    // What the app entry awaits before it quits: a take is stopped and kept, then any pending
+    // save is written at once.
+    QCoro::Task<> prepareToQuit();
 
     // ---- Start-up load and recovery ----
     QCoro::Task<> loadSavedMusic();
@@ -265,6 +266,24 @@ public:
     void registerAudio(const ZaveAsset& asset);
     // Adds a generated stem group to the library; throws when it does not fit, changing nothing.
     void registerGeneratedStems(const ZaveGeneratedStemGroup& group);
+
+    // ---- Recordings ----
+    // Starts a take: a lesson take (with a lesson id) always records the microphone. Returns
+    // once the take records or its start has failed.
+    QCoro::Task<> beginRecording(std::optional<QUuid> lessonID, QString title, QString note,
+                                 ZaveRecordingSource source);
+    // Stores an interrupted capture as a recording, once.
+    QCoro::Task<> recoverRecording(ZaveCaptureManifest manifest);
+    // Plays a recording; asking for the one that plays stops it.
+    QCoro::Task<> playRecording(QUuid id);
+    // The audio file of a recording (removed ones too). Throws the store's error.
+    QCoro::Task<QString> recordingURL(QUuid id);
+    // A given title or note is stored as typed.
+    void updateRecording(const QUuid& id, const std::optional<QString>& title, const std::optional<QString>& note);
+    // Soft removal: the recording, its asset and its file stay.
+    void removeRecording(const QUuid& id);
+    void restoreRecording(const QUuid& id);
+    void openRecordingInAudio(const QUuid& id);
 
     // ---- Drum kits ----
     // No id: the built-in sound. An imported kit's id: that kit, once its samples are decoded.
@@ -566,6 +585,10 @@ private:
     void applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core);
     // Loaded and not waiting for recovery: what the saved document holds may change.
     bool documentEditable() const { return m_didLoad && m_storageState != StorageState::recoveryRequired; }
+
+    // Keeps a finished capture as an asset and a recording, saves at once and then lets the
+    // store drop the capture's manifest; true when the saved document holds it.
+    QCoro::Task<bool> preserveRecording(ZaveCaptureManifest manifest, double duration);
 
     // Persistence, shared by the debounced save and saveNow.
     static QCoro::Task<> persist(QPointer<ZaveSession> session, ZaveStore* store,

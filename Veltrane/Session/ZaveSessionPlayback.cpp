@@ -8,6 +8,12 @@
 
 #include <QMetaObject>
 
+namespace {
+
+QCoro::Task<bool> sessionNothingKept() { co_return false; }
+
+} // namespace
+
 void ZaveSession::installCallbacks() {
     // Every callback but the lesson-input query holds the session weakly and does nothing
     // once it is gone.
@@ -57,10 +63,10 @@ void ZaveSession::installCallbacks() {
         if (weak)
             weak->m_audio->releaseCaptureSession();
     };
-    recorder.preserveTake = [](ZaveCaptureManifest, double) -> QCoro::Task<bool> {
-        // Keeping a take as a recording comes with the recorder; until then nothing is kept
-        // and the capture stays in the store for recovery.
-        co_return false;
+    recorder.preserveTake = [weak](ZaveCaptureManifest manifest, double seconds) -> QCoro::Task<bool> {
+        if (!weak)
+            return sessionNothingKept();
+        return weak->preserveRecording(manifest, seconds);
     };
     recorder.captureFinished = [weak]() -> QCoro::Task<> {
         if (weak)
