@@ -5,6 +5,7 @@
 
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
+#include "Style/StyleTestSupport.h"
 
 #include "Veltrane/Shell/VeltraneApp.h"
 #include "Veltrane/Shell/ZaveShellModel.h"
@@ -27,12 +28,8 @@
 
 namespace shelltest {
 
-// The settings live in a temporary folder for the whole test run.
-inline void useTemporarySettings() {
-    static QTemporaryDir dir;
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-}
+using styletest::useTemporarySettings;
+using styletest::themeName;
 
 inline void settle() {
     for (int i = 0; i < 10; ++i)
@@ -162,16 +159,6 @@ private:
     testsupport::QmlWarningWatch m_watch;
     QByteArray m_previousDataDir;
 };
-
-inline const char* themeName(ZaveConsoleTheme theme) {
-    switch (theme) {
-    case ZaveConsoleTheme::original: return "original";
-    case ZaveConsoleTheme::slateConsole: return "slateConsole";
-    case ZaveConsoleTheme::darkConsole: return "darkConsole";
-    case ZaveConsoleTheme::creamConsole: return "creamConsole";
-    }
-    return "?";
-}
 
 inline const ZaveConsoleTheme allThemes[] = {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,
                                              ZaveConsoleTheme::darkConsole, ZaveConsoleTheme::creamConsole};

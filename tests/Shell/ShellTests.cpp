@@ -334,6 +334,40 @@ TEST_F(Shell, ConsoleThemesShowTheTitleBandAndTheOriginalLookDoesNot) {
     }
 }
 
+TEST_F(Shell, TheStudentsPanelSitsAboveTheDestinationRailUntilClosed) {
+    run->shell().setShowsStudentPanel(true);
+    settle();
+    QQuickItem* panel = run->item(QStringLiteral("studentPanel"));
+    QQuickItem* rail = run->item(QStringLiteral("navigation.destinations"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(rail, nullptr);
+    EXPECT_LE(panel->mapToScene(QPointF(0, panel->height())).y(), rail->mapToScene(QPointF(0, 0)).y() + 0.5);
+    // The panel is 0.55 of the column left above it.
+    const qreal viewport = QQmlProperty::read(run->item(QStringLiteral("shell")), QStringLiteral("viewportHeight")).toReal();
+    EXPECT_NEAR(panel->height(), std::min(0.55 * viewport, 420.0), 1);
+    tap("panel.done");
+    EXPECT_FALSE(session().showsStudentPanel());
+    EXPECT_TRUE(shows("navigation.destinations"));
+}
+
+TEST_F(Shell, AtTheLargestTextSizesTheTitleBandStepsAsideAndGridsShowOneColumn) {
+    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::darkConsole);
+    tap("transport.allTools");
+    for (const auto& [size, large] : {std::pair{ZaveTextSize::xxLarge, false}, std::pair{ZaveTextSize::xxxLarge, true},
+                                      std::pair{ZaveTextSize::accessibility3, true}}) {
+        SCOPED_TRACE(zavetextsize::name(size).toStdString());
+        ZaveAppearance::shared()->setTextSize(size);
+        settle();
+        EXPECT_EQ(shows("titleBand"), !large);
+        QQuickItem* mixer = run->item(QStringLiteral("tools.entry.mixer"));
+        QQuickItem* tempo = run->item(QStringLiteral("tools.entry.tempo"));
+        ASSERT_TRUE(mixer && tempo);
+        // Side by side in two columns, one above the other in one.
+        EXPECT_EQ(mixer->mapToScene(QPointF()).y() == tempo->mapToScene(QPointF()).y(), !large);
+    }
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+}
+
 TEST_F(Shell, ScreenshotsOfEveryDestinationAndAllToolsInEveryTheme) {
     const std::pair<const char*, VTDestination> destinations[] = {{"practice", VTDestination::practice},
                                                                   {"rhythm", VTDestination::rhythm},

@@ -15,6 +15,10 @@ Item {
     required property ZaveShellModel shell
     // The height of the main column (the area above the bottom inset).
     property real viewportHeight: 760
+    // The students panel is 0.55 of the main column's height, at most 420 points. Showing it
+    // shortens the column, so the height is taken where the two agree, in one step: p equals
+    // 0.55 × (window − rail − p).
+    readonly property real studentPanelHeight: Math.min(0.55 * (height - destinationRail.implicitHeight) / 1.55, 420)
 
     ZaveConsolePanelFace {
         anchors.fill: parent
@@ -175,13 +179,14 @@ Item {
                 active: shellView.shell.showsStudentPanel
                 visible: active
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(shellView.viewportHeight * 0.55, 420)
+                Layout.preferredHeight: shellView.studentPanelHeight
                 sourceComponent: PendingPanel {
                     title: "Students & Lessons"
                     onDone: shellView.shell.showsStudentPanel = false
                 }
             }
             DestinationRail {
+                id: destinationRail
                 shell: shellView.shell
                 Layout.fillWidth: true
             }
