@@ -89,6 +89,24 @@ TEST_F(SavedMusicPage, AFailedKeepOffersARetryThatNeverAddsASecondEntry) {
     EXPECT_EQ(onDisk.savedSetups[1].title, QStringLiteral("Bridge"));
 }
 
+TEST_F(SavedMusicPage, ARetryAfterTheWaitingEntryWasDeletedOnlySaves) {
+    std::vector<ZaveRoutine> broken = session->routines();
+    broken[0].steps[0].minutes = 0;
+    session->setRoutines(broken);
+    typeInto("setup.new.title", QStringLiteral("Bridge"));
+    press("setup.new.save");
+    waitForKeep();
+    ASSERT_EQ(text("setup.new.save"), QStringLiteral("Retry save"));
+    session->deleteSetup(session->savedSetups().back().id);
+
+    broken[0].steps[0].minutes = 5;
+    session->setRoutines(broken);
+    press("setup.new.save");
+    waitForKeep();
+    EXPECT_EQ(session->savedSetups().size(), 1u) << "nothing re-adds the deleted entry";
+    EXPECT_EQ(savedDocument().savedSetups, session->savedSetups());
+}
+
 TEST_F(SavedMusicPage, TheRowShowsTheTempoTruncatedToWholeBeats) {
     std::vector<ZaveSavedSetup> setups = session->savedSetups();
     setups[0].workspace.tempoBPM = 92.7;
