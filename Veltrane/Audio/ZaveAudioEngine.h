@@ -176,6 +176,17 @@ public:
     void stopPreview();
     const QUuid& auditionToken() const { return m_auditionToken; }
 
+    // ---- Touch keyboard: 16 voices that sound the held notes at the progression layer's level ----
+    // Registers an open keyboard view (it keeps the graph from pausing) and renders the 13 notes
+    // of the octave (its C to the next C; octave 4 starts at MIDI 60) ahead of the first touch.
+    // A failure is published as the message; nothing sounds.
+    void prepareKeyboard(int octave, std::optional<QUuid> owner);
+    // Sounds exactly these notes (those outside 0…127 are ignored): new notes start on free
+    // voices, let-go notes fade out over 60 ms, held notes ring on; every voice plays at
+    // 0.74 / √n for n notes. Silent while the microphone is active or the progression layer
+    // is not heard. A failure stops everything with its reason.
+    void setHeldNotes(const std::set<int>& notes);
+
     // ---- What the engine plays with ----
     const VTMixer& mixer() const { return m_mixer; }
     void setMixer(const VTMixer& mixer);
@@ -250,6 +261,13 @@ private:
     void mediaReset();
     void dropGraph();
     void prepareLivePercussion(ZaveBuiltInDrumKit kit);
+    // Keyboard voices. reconcileKeyboard follows a changed mixer; stopKeyboardImmediately
+    // silences every voice without a fade (a stop, a new keys sound).
+    bool keyboardAudible() const;
+    void reconcileKeyboard();
+    void stopKeyboardImmediately();
+    void releaseKeyboardVoice(std::size_t slot);
+    QCoro::Task<> fadeKeyboardVoice(std::size_t slot, QUuid token, quint64 graphGeneration);
     // Auditions.
     QUuid beginAudition();
     void clearScalePreview();

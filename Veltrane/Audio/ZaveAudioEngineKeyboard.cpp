@@ -1,0 +1,163 @@
+// The touch keyboard's voices: 16 players in the graph, each sounding one held note from a
+// ready buffer (an attack, then for the electric piano a loop until the note is let go), heard
+// only while the progression layer is heard.
+
+#include "Veltrane/Audio/ZaveAudioEngine.h"
+
+#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZavePCMVoices.h"
+
+#include <QPointer>
+
+#include <chrono>
+#include <cmath>
+
+namespace keyboardvoices {
+
+// Beyond this many cached notes the cache is cut back: an electric-piano note holds about
+// 2.4 s of sound.
+constexpr std::size_t kCachedNotes = 32;
+
+QString reasonOf(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const common::UserFacingError*>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace keyboardvoices
+
+void ZaveAudioEngine::prepareKeyboard(int octave, std::optional<QUuid> owner) {
+    if (owner)
+        m_keyboardOwners.insert(*owner);
+    if (m_microphoneActive)
+        return;
+    try {
+        Graph& graph = ensureGraph();
+        const int low = octave * 12 + 12;
+        if (graph.keys.size() > keyboardvoices::kCachedNotes)
+            std::erase_if(graph.keys, [low](const auto& entry) { return entry.first < low || entry.first > low + 12; });
+        const ZaveKeyboardTone tone = m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano);
+        for (int note = low; note <= low + 12 && note <= 127; ++note)
+            if (!graph.keys.contains(note))
+                graph.keys[note] = ZavePCMVoices::keyboard(note, graph.format, tone);
+    } catch (const std::exception& e) {
+        // The notes rendered before the failure stay cached.
+        setMessage(keyboardvoices::reasonOf(e));
+    }
+}
+
+void ZaveAudioEngine::setHeldNotes(const std::set<int>& notes) {
+    if (m_microphoneActive) {
+        m_heldNotes.clear();
+        stopKeyboardImmediately();
+        return;
+    }
+    m_heldNotes.clear();
+    for (int note : notes)
+        if (note >= 0 && note <= 127)
+            m_heldNotes.insert(note);
+    reconcileKeyboard();
+}
+
+bool ZaveAudioEngine::keyboardAudible() const {
+    return !m_microphoneActive && ZaveAudioGraph::isAudible(m_mixer, VTLayerKind::progression);
+}
+
+void ZaveAudioEngine::reconcileKeyboard() {
+    const std::set<int> wanted = keyboardAudible() ? m_heldNotes : std::set<int>{};
+    try {
+        if (wanted.empty() && !m_graph) {
+            setSoundingKeyboardNotes({});
+            return;
+        }
+        Graph& graph = wanted.empty() ? *m_graph : ensureGraph();
+        auto& voices = graph.keyboardSlots;
+
+        // Let go: a held note never restarts, the others fade.
+        for (std::size_t i = 0; i < voices.size(); ++i)
+            if (voices[i].note && !wanted.contains(*voices[i].note))
+                releaseKeyboardVoice(i);
+
+        const float gain = wanted.empty() ? 1.0f : 0.74f / std::sqrt(float(wanted.size()));
+        const ZaveKeyboardTone tone = m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano);
+        for (int note : wanted) {
+            const bool sounding =
+                std::any_of(voices.begin(), voices.end(), [note](const auto& slot) { return slot.note == note; });
+            if (sounding)
+                continue;
+            const auto free = std::find_if(voices.begin(), voices.end(), [](const auto& slot) { return !slot.note; });
+            if (free == voices.end())
+                continue; // sixteen voices sound already: this note stays silent
+            auto found = graph.keys.find(note);
+            if (found == graph.keys.end())
+                found = graph.keys.emplace(note, ZavePCMVoices::keyboard(note, graph.format, tone)).first;
+            const Graph::KeyBuffers buffers = found->second;
+            if (graph.keys.size() > keyboardvoices::kCachedNotes)
+                graph.keys = {{note, buffers}};
+            free->token = QUuid::createUuid();
+            free->node->stop();
+            free->node->setVolume(gain);
+            free->note = note;
+            free->node->scheduleBuffer(buffers.attack);
+            if (buffers.loop)
+                free->node->scheduleBuffer(buffers.loop, std::nullopt, true);
+            free->node->play();
+        }
+
+        std::set<int> sounding;
+        for (auto& slot : voices) {
+            if (slot.note) {
+                sounding.insert(*slot.note);
+                slot.node->setVolume(gain); // voices held before follow the new count
+            }
+        }
+        setSoundingKeyboardNotes(std::move(sounding));
+        if (!wanted.empty())
+            setMessage(std::nullopt);
+        pauseWhenIdle();
+    } catch (const std::exception& e) {
+        // Whatever started before the failure is stopped with everything else.
+        stopAll(keyboardvoices::reasonOf(e));
+    }
+}
+
+void ZaveAudioEngine::releaseKeyboardVoice(std::size_t slot) {
+    auto& voice = m_graph->keyboardSlots[slot];
+    voice.token = QUuid::createUuid();
+    voice.note.reset();
+    fadeKeyboardVoice(slot, voice.token, m_graphGeneration);
+}
+
+// Twelve steps of 5 ms down to silence, then the player stops; a voice that has been given
+// to another note meanwhile (a new token) is left to it.
+QCoro::Task<> ZaveAudioEngine::fadeKeyboardVoice(std::size_t slot, QUuid token, quint64 graphGeneration) {
+    const QPointer<ZaveAudioEngine> self(this);
+    const auto voice = [&]() -> ZaveAudioGraph::KeyboardSlot* {
+        if (!self || !m_graph || m_graphGeneration != graphGeneration)
+            return nullptr;
+        auto& v = m_graph->keyboardSlots[slot];
+        return v.token == token ? &v : nullptr;
+    };
+    auto* v = voice();
+    if (!v)
+        co_return;
+    const float start = v->node->volume();
+    for (int k = 11; k >= 0; --k) {
+        v->node->setVolume(start * float(k) / 12);
+        co_await m_clock.sleep(std::chrono::milliseconds(5));
+        if (!(v = voice()))
+            co_return;
+    }
+    v->node->stop();
+}
+
+void ZaveAudioEngine::stopKeyboardImmediately() {
+    if (m_graph) {
+        for (auto& voice : m_graph->keyboardSlots) {
+            voice.token = QUuid::createUuid();
+            voice.node->stop();
+            voice.note.reset();
+        }
+    }
+    setSoundingKeyboardNotes({});
+}
