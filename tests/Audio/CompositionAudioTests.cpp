@@ -440,3 +440,23 @@ TEST(CompositionAudio, ResetForgetsVoicesButKeepsTheHook) {
     EXPECT_EQ(contacts, 2);
     EXPECT_EQ(r.pluckCount(), 3u);
 }
+
+TEST(CompositionAudio, EveryLayerFillsExactlyTheFramesAskedFor) {
+    // The scheduler plays the five layers' blocks side by side: each must be as long as asked,
+    // whatever the length, and the same sound as the in-place render.
+    for (K kind : {K::drone, K::progression, K::strum}) {
+        LayerRun s;
+        s.composition.strum.A[0] = 1;
+        ZaveCompositionAudio buffered(testPiano(), realElectricPiano());
+        ZaveCompositionAudio inPlace(testPiano(), realElectricPiano());
+        qint64 first = 0;
+        for (quint32 frames : {1u, 7u, 1920u, 14400u, 48000u}) {
+            const auto buffer = buffered.render(kind, s.composition, s.recordings, s.nylon, s.plan, s.clock, s.origin,
+                                                first, frames, zavepcm::mono(kLayerRate));
+            ASSERT_EQ(buffer->frameLength(), frames) << int(kind);
+            const auto expected = s.render(inPlace, kind, first, frames, frames);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer->channel(0))) << int(kind) << " " << frames;
+            first += frames;
+        }
+    }
+}
