@@ -28,14 +28,30 @@ constexpr double kReleaseSeconds = 0.02;
 // Frames of one drone span: the slow modulations are drawn as lines across it.
 constexpr qint64 kDroneSpan = 64;
 
-ZaveCompositionAudio::PianoSource bankPiano() {
-    return [](int midi) { return ZaveSampleBank::shared().source(midi, false); };
+ZaveCompositionAudio::Source sourceOf(const std::shared_ptr<const ZaveKitPCM>& pcm) {
+    if (!pcm || pcm->samples.empty() || !(pcm->sampleRate > 0))
+        throw ZaveAudioError::buffer();
+    return {pcm->samples.data(), qint64(pcm->samples.size()), pcm->sampleRate, pcm};
 }
 
-ZaveCompositionAudio::ElectricSource synthesisedElectricPiano() {
-    return [](int midi, const ZaveAudioFormat& format) {
-        return ZavePCMVoices::keyboard(midi, format, ZaveKeyboardTone::electricPiano);
-    };
+ZaveCompositionAudio::Source sourceOf(const audio::SharedAudioBuffer& buffer) {
+    if (!buffer || buffer->frameLength() == 0)
+        throw ZaveAudioError::buffer();
+    return {buffer->channel(0), qint64(buffer->frameLength()), buffer->format().sampleRate, buffer};
+}
+
+ZaveCompositionAudio::PianoNote fetchPiano(const ZaveCompositionAudio::PianoSource& piano, int midi) {
+    auto [root, pcm] = piano(midi);
+    return {root, sourceOf(pcm)};
+}
+
+ZaveCompositionAudio::ElectricKey fetchElectric(const ZaveCompositionAudio::ElectricSource& electric, int midi,
+                                                double rate) {
+    const ZavePCMVoices::KeyboardBuffers key = electric(midi, zavepcm::mono(rate));
+    ZaveCompositionAudio::ElectricKey entry{sourceOf(key.attack), std::nullopt};
+    if (key.loop)
+        entry.loop = sourceOf(key.loop);
+    return entry;
 }
 
 // The first frame in (from, to) for which `same` no longer holds, or `to`, given that it
@@ -110,7 +126,17 @@ struct ZaveCompositionAudio::Frame {
     double hostSeconds(qint64 index) const { return double(firstFrame + index) / rate + origin; }
 };
 
-ZaveCompositionAudio::ZaveCompositionAudio() : ZaveCompositionAudio(ca::bankPiano(), ca::synthesisedElectricPiano()) {}
+ZaveCompositionAudio::PianoSource ZaveCompositionAudio::bankPiano() {
+    return [](int midi) { return ZaveSampleBank::shared().source(midi, false); };
+}
+
+ZaveCompositionAudio::ElectricSource ZaveCompositionAudio::synthesisedElectricPiano() {
+    return [](int midi, const ZaveAudioFormat& format) {
+        return ZavePCMVoices::keyboard(midi, format, ZaveKeyboardTone::electricPiano);
+    };
+}
+
+ZaveCompositionAudio::ZaveCompositionAudio() : ZaveCompositionAudio(bankPiano(), synthesisedElectricPiano()) {}
 
 ZaveCompositionAudio::ZaveCompositionAudio(PianoSource piano, ElectricSource electric)
     : m_piano(std::move(piano)), m_electric(std::move(electric)) {
@@ -136,72 +162,65 @@ void ZaveCompositionAudio::reset() {
 
 // ---- Keyboard sounds ----
 
-bool ZaveCompositionAudio::prepared(VTLayerKind kind, const ZaveComposition& composition, double sampleRate) const {
-    if (kind != VTLayerKind::progression)
-        return true;
-    return m_preparedHarmony && *m_preparedHarmony == composition.harmony &&
-           m_preparedTone == composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) &&
-           m_preparedRate == sampleRate;
+bool ZaveCompositionAudio::KeyboardSounds::serves(const ZaveComposition& composition, double rate) const {
+    return harmony && *harmony == composition.harmony &&
+           tone == composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) && sampleRate == rate;
 }
 
-void ZaveCompositionAudio::prepare(VTLayerKind kind, const ZaveComposition& composition, double sampleRate) {
-    if (prepared(kind, composition, sampleRate))
-        return;
-    const ZaveKeyboardTone tone = composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano);
+ZaveCompositionAudio::KeyboardSounds ZaveCompositionAudio::fetchKeyboardSounds(const ZaveComposition& composition,
+                                                                               double sampleRate,
+                                                                               const KeyboardSounds* reuse,
+                                                                               std::span<const int> extra,
+                                                                               const PianoSource& piano,
+                                                                               const ElectricSource& electric) {
+    KeyboardSounds sounds;
+    sounds.harmony = composition.harmony;
+    sounds.tone = composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano);
+    sounds.sampleRate = sampleRate;
     const ZaveHarmony& harmony = composition.harmony;
-
-    std::vector<int> notes(m_latch.sounding.begin(), m_latch.sounding.end());
+    std::vector<int> notes(extra.begin(), extra.end());
     for (size_t i = 0; i < harmony.progressionSteps.size(); ++i)
         for (int note : harmony.stepChordNotes(int(i)).notes())
             notes.push_back(note);
     std::sort(notes.begin(), notes.end());
     notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
-
-    // Only what this composition can sound stays; ringing voices keep their own samples.
-    if (sampleRate != m_preparedRate)
-        m_electricKeys.clear();
-    std::map<int, PianoNote> piano;
-    std::map<int, ElectricKey> electric;
+    const bool sameRate = reuse && reuse->sampleRate == sampleRate;
     for (int note : notes) {
-        if (tone == ZaveKeyboardTone::warmPiano) {
-            const auto found = m_pianoNotes.find(note);
-            piano.emplace(note, found != m_pianoNotes.end() ? found->second : pianoNote(note));
+        if (sounds.tone == ZaveKeyboardTone::warmPiano) {
+            const auto found = reuse ? reuse->piano.find(note) : sounds.piano.end();
+            sounds.piano.emplace(note, reuse && found != reuse->piano.end() ? found->second : ca::fetchPiano(piano, note));
         } else {
-            const auto found = m_electricKeys.find(note);
-            electric.emplace(note, found != m_electricKeys.end() ? found->second : electricKey(note, sampleRate));
+            const auto found = sameRate ? reuse->electric.find(note) : sounds.electric.end();
+            sounds.electric.emplace(note, sameRate && found != reuse->electric.end()
+                                              ? found->second
+                                              : ca::fetchElectric(electric, note, sampleRate));
         }
     }
-    m_pianoNotes = std::move(piano);
-    m_electricKeys = std::move(electric);
-    m_preparedHarmony = harmony;
-    m_preparedTone = tone;
-    m_preparedRate = sampleRate;
+    return sounds;
+}
+
+void ZaveCompositionAudio::install(KeyboardSounds sounds) { m_sounds = std::move(sounds); }
+
+void ZaveCompositionAudio::prepare(VTLayerKind kind, const ZaveComposition& composition, double sampleRate) {
+    if (kind != VTLayerKind::progression || m_sounds.serves(composition, sampleRate))
+        return;
+    // Only what this composition (and the chord now latched) can sound stays; ringing voices
+    // keep their own samples.
+    install(fetchKeyboardSounds(composition, sampleRate, &m_sounds, m_latch.sounding, m_piano, m_electric));
 }
 
 // The piano sample of a note: prepared, or fetched now (a note prepare() did not foresee).
 const ZaveCompositionAudio::PianoNote& ZaveCompositionAudio::pianoNote(int midi) {
-    if (const auto found = m_pianoNotes.find(midi); found != m_pianoNotes.end())
+    if (const auto found = m_sounds.piano.find(midi); found != m_sounds.piano.end())
         return found->second;
-    auto [root, pcm] = m_piano(midi);
-    if (!pcm || pcm->samples.empty() || !(pcm->sampleRate > 0))
-        throw ZaveAudioError::buffer();
-    Source source{pcm->samples.data(), qint64(pcm->samples.size()), pcm->sampleRate, pcm};
-    return m_pianoNotes.insert_or_assign(midi, PianoNote{root, std::move(source)}).first->second;
+    return m_sounds.piano.insert_or_assign(midi, ca::fetchPiano(m_piano, midi)).first->second;
 }
 
 const ZaveCompositionAudio::ElectricKey& ZaveCompositionAudio::electricKey(int midi, double rate) {
-    if (const auto found = m_electricKeys.find(midi); found != m_electricKeys.end())
-        return found->second;
-    const ZavePCMVoices::KeyboardBuffers key = m_electric(midi, zavepcm::mono(rate));
-    const auto sourceOf = [](const audio::SharedAudioBuffer& buffer) {
-        if (!buffer || buffer->frameLength() == 0)
-            throw ZaveAudioError::buffer();
-        return Source{buffer->channel(0), qint64(buffer->frameLength()), buffer->format().sampleRate, buffer};
-    };
-    ElectricKey entry{sourceOf(key.attack), std::nullopt};
-    if (key.loop)
-        entry.loop = sourceOf(key.loop);
-    return m_electricKeys.insert_or_assign(midi, std::move(entry)).first->second;
+    if (m_sounds.sampleRate == rate)
+        if (const auto found = m_sounds.electric.find(midi); found != m_sounds.electric.end())
+            return found->second;
+    return m_sounds.electric.insert_or_assign(midi, ca::fetchElectric(m_electric, midi, rate)).first->second;
 }
 
 // ---- Rendering ----
@@ -229,7 +248,8 @@ void ZaveCompositionAudio::render(VTLayerKind kind, const ZaveComposition& compo
         std::fill(out.begin(), out.end(), 0.0f);
         return;
     }
-    prepare(kind, composition, sampleRate);
+    if (kind == VTLayerKind::progression && !m_sounds.serves(composition, sampleRate))
+        prepare(kind, composition, sampleRate);
     if (!composition.usesGuitarRecordings.value_or(false))
         m_guitarVoices.clear();
 

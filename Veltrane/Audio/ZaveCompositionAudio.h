@@ -17,10 +17,10 @@
 // 0), not from the host clock, so the block rendered before the output starts hands over to
 // the timed blocks without a click.
 //
-// Used only on the scheduler's thread. Once prepare() has fetched the keyboard sounds the
-// composition asks for, render() allocates, locks and waits for nothing (the buffer-returning
-// overload allocates its buffer). A composition or rate that changed since prepare() is
-// prepared by the next render itself.
+// Used only on the scheduler's thread. Once the keyboard sounds the composition asks for are
+// in (prepare(), or install() of a set fetched on another thread), render() allocates, locks
+// and waits for nothing (the buffer-returning overload allocates its buffer). A composition
+// or rate that changed since is prepared by the next render itself.
 
 #include "Veltrane/Audio/AudioBuffer.h"
 #include "Veltrane/Audio/ZaveKitPCM.h"
@@ -62,6 +62,45 @@ public:
     // an up-stroke.
     using StrumContact = std::function<void(qint64 frame, bool up)>;
 
+    // Samples a voice reads, kept alive by their owner.
+    struct Source {
+        const float* data = nullptr;
+        qint64 count = 0;
+        double rate = 0;
+        std::shared_ptr<const void> owner;
+    };
+    struct PianoNote {
+        int root = 0; // the recorded note that serves it
+        Source pcm;
+    };
+    struct ElectricKey {
+        Source attack;
+        std::optional<Source> loop;
+    };
+    // The keyboard notes one composition's progression can sound, at one rate.
+    struct KeyboardSounds {
+        std::optional<ZaveHarmony> harmony;
+        ZaveKeyboardTone tone = ZaveKeyboardTone::warmPiano;
+        double sampleRate = 0;
+        std::map<int, PianoNote> piano;      // warm piano
+        std::map<int, ElectricKey> electric; // electric piano
+
+        bool serves(const ZaveComposition& composition, double rate) const;
+    };
+
+    static PianoSource bankPiano();
+    static ElectricSource synthesisedElectricPiano();
+
+    // Fetches the notes of every progression step (and `extra` notes) in the composition's
+    // keys sound. Safe on any thread, so the engine may build a set away from the scheduler's
+    // queue (an electric-piano note takes a while to synthesise) and hand it over with
+    // install(). Notes `reuse` holds at the same rate are taken over, not made again. Throws
+    // the piano's and electric piano's errors.
+    static KeyboardSounds fetchKeyboardSounds(const ZaveComposition& composition, double sampleRate,
+                                              const KeyboardSounds* reuse = nullptr, std::span<const int> extra = {},
+                                              const PianoSource& piano = bankPiano(),
+                                              const ElectricSource& electric = synthesisedElectricPiano());
+
     // The sampled piano of the app's resources and the synthesised electric piano.
     ZaveCompositionAudio();
     // Other keyboard sounds (tests, benchmarks).
@@ -74,6 +113,8 @@ public:
     // sound, at the rate, so that render() allocates nothing. Only the progression layer has
     // any; the others return at once. Throws the piano's and electric piano's errors.
     void prepare(VTLayerKind kind, const ZaveComposition& composition, double sampleRate);
+    // Takes a set fetched elsewhere in place of the prepared one; ringing voices keep theirs.
+    void install(KeyboardSounds sounds);
 
     // Renders out.size() frames of the layer, the first being `firstFrame` frames after the
     // run's origin (host seconds). Frames the plan does not cover are silent and advance
@@ -103,13 +144,6 @@ public:
     double gateLevel() const { return m_gateLevel; }
 
 private:
-    // Samples a voice reads, kept alive by their owner.
-    struct Source {
-        const float* data = nullptr;
-        qint64 count = 0;
-        double rate = 0;
-        std::shared_ptr<const void> owner;
-    };
     struct Sustain {
         int midi = 0;
         double frequency = 0;
@@ -131,14 +165,6 @@ private:
         double gain = 0;
         double damping = 0;
         double age = 0;
-        std::optional<Source> loop;
-    };
-    struct PianoNote {
-        int root = 0;
-        Source pcm;
-    };
-    struct ElectricKey {
-        Source attack;
         std::optional<Source> loop;
     };
     // What the last event sounded; an equal key plucks nothing new.
@@ -178,7 +204,6 @@ private:
     void mixPlucks(double* mix, qint64 frames, double rate);
     void mixDrone(double* mix, qint64 frames, qint64 firstFrame, double rate, bool gated);
     void applyGate(const Frame& f, double* mix, qint64 first, qint64 frames, const Moment& run);
-    bool prepared(VTLayerKind kind, const ZaveComposition& composition, double sampleRate) const;
 
     PianoSource m_piano;
     ElectricSource m_electric;
@@ -193,12 +218,7 @@ private:
     std::optional<qint64> m_lastCycle;
     double m_gateLevel = 1;
 
-    // The keyboard sounds of the prepared composition.
-    std::map<int, PianoNote> m_pianoNotes;
-    std::map<int, ElectricKey> m_electricKeys;
-    std::optional<ZaveHarmony> m_preparedHarmony;
-    ZaveKeyboardTone m_preparedTone = ZaveKeyboardTone::warmPiano;
-    double m_preparedRate = 0;
+    KeyboardSounds m_sounds; // of the prepared composition
 
     std::vector<double> m_mix; // one chunk of the block, summed in double precision
 };

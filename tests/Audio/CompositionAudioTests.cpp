@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using testsupport::outcome;
 using K = VTLayerKind;
@@ -459,4 +460,43 @@ TEST(CompositionAudio, EveryLayerFillsExactlyTheFramesAskedFor) {
             first += frames;
         }
     }
+}
+
+TEST(CompositionAudio, KeyboardSoundsFetchedOnAnotherThreadAreTakenAsTheyAre) {
+    LayerRun s;
+    int fetched = 0;
+    const ZaveCompositionAudio::PianoSource counting = [&](int midi) {
+        ++fetched;
+        return std::pair{midi, heldNote(float(midi) / 1000)};
+    };
+    // Four triads, C major twice: nine distinct notes.
+    ZaveCompositionAudio::KeyboardSounds sounds;
+    std::thread([&] {
+        sounds = ZaveCompositionAudio::fetchKeyboardSounds(s.composition, kLayerRate, nullptr, {}, counting,
+                                                           realElectricPiano());
+    }).join();
+    EXPECT_EQ(fetched, 9);
+    EXPECT_TRUE(sounds.serves(s.composition, kLayerRate));
+
+    ZaveCompositionAudio handed(counting, realElectricPiano());
+    handed.install(std::move(sounds));
+    std::vector<float> out(96000);
+    std::uint64_t allocations = 0;
+    {
+        const testsupport::AllocationCounter counter;
+        for (qint64 first = 0; first < qint64(out.size()); first += 960)
+            handed.render(K::progression, s.composition, s.recordings, s.nylon, s.plan, s.clock, s.origin, first,
+                          std::span<float>(out.data() + first, 960), kLayerRate);
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(fetched, 9); // nothing fetched again
+
+    ZaveCompositionAudio own(testPiano(), realElectricPiano());
+    EXPECT_EQ(out, s.render(own, K::progression, 0, 96000, 960));
+
+    // Another key: the next render fetches that harmony's notes itself.
+    s.composition.harmony.keyPc = 2;
+    s.render(handed, K::progression, 96000, 960);
+    EXPECT_GT(fetched, 9);
 }
