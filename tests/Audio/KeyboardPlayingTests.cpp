@@ -73,7 +73,7 @@ TEST_F(Keys, HeldNotesTakeVoicesInOrderAtAnEvenLevel) {
 
 TEST_F(Keys, APressedNoteIsHeardFromItsVoice) {
     engine->setHeldNotes({69});
-    nullengine::OnsetProbe probe(*engine->graph()->engine, *slot(0).node);
+    nullengine::NodeRecorder probe(*engine->graph()->engine, *slot(0).node);
     const double pressed = now();
     run(0.05);
     ASSERT_TRUE(probe.onset());
