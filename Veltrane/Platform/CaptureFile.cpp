@@ -1,11 +1,6 @@
 #include "Veltrane/Platform/CaptureFile.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "Veltrane/Platform/internal/PlanarResampler.h"
 
 #include <sndfile.h>
 
@@ -76,9 +71,8 @@ struct CaptureFile::State {
     std::int64_t sinceHeader = 0;
 
     // Conversion, on the writer thread.
-    SwrContext* resampler = nullptr;
+    std::unique_ptr<PlanarResampler> resampler;
     std::vector<float> input;
-    std::vector<float> converted;
     std::vector<std::int16_t> pcm;
     std::vector<float> interleaved;
 
@@ -250,43 +244,22 @@ void CaptureFile::State::convertAndWrite(const float* const* channels, std::uint
         writeFrames(channels, frames);
         return;
     }
-    const int room = int(swr_get_out_samples(resampler, int(frames)));
-    if (room <= 0)
-        return;
-    converted.resize(size_t(room) * size_t(format.channels));
-    std::vector<std::uint8_t*> out(static_cast<size_t>(format.channels));
-    for (int c = 0; c < format.channels; ++c)
-        out[size_t(c)] = reinterpret_cast<std::uint8_t*>(converted.data() + size_t(c) * size_t(room));
-    const int made = swr_convert(resampler, out.data(), room, reinterpret_cast<const std::uint8_t**>(const_cast<const float**>(channels)),
-                                 int(frames));
-    if (made < 0) {
-        fail(capturefile::write, QStringLiteral("The audio could not be converted."));
-        return;
+    try {
+        const int made = resampler->convert(channels, int(frames));
+        writeFrames(resampler->planes(), made);
+    } catch (const common::UserFacingError& e) {
+        fail(capturefile::write, e.message());
     }
-    std::vector<const float*> planes(static_cast<size_t>(format.channels));
-    for (int c = 0; c < format.channels; ++c)
-        planes[size_t(c)] = converted.data() + size_t(c) * size_t(room);
-    writeFrames(planes.data(), made);
 }
 
 void CaptureFile::State::flushResampler() {
     if (!resampler || fault.load() == capturefile::write)
         return;
-    for (;;) {
-        const int room = int(swr_get_out_samples(resampler, 0));
-        if (room <= 0)
-            return;
-        converted.resize(size_t(room) * size_t(format.channels));
-        std::vector<std::uint8_t*> out(static_cast<size_t>(format.channels));
-        std::vector<const float*> planes(static_cast<size_t>(format.channels));
-        for (int c = 0; c < format.channels; ++c) {
-            out[size_t(c)] = reinterpret_cast<std::uint8_t*>(converted.data() + size_t(c) * size_t(room));
-            planes[size_t(c)] = converted.data() + size_t(c) * size_t(room);
-        }
-        const int made = swr_convert(resampler, out.data(), room, nullptr, 0);
-        if (made <= 0)
-            return;
-        writeFrames(planes.data(), made);
+    try {
+        while (const int made = resampler->flush())
+            writeFrames(resampler->planes(), made);
+    } catch (const common::UserFacingError& e) {
+        fail(capturefile::write, e.message());
     }
 }
 
@@ -360,8 +333,7 @@ void CaptureFile::State::finish() {
         fd = -1;
         capturefile::syncFolder(path);
     }
-    if (resampler)
-        swr_free(&resampler);
+    resampler.reset();
     closed = true;
     std::lock_guard guard(lock);
     progressed.notify_all();
@@ -397,8 +369,6 @@ void CaptureFile::beginInput(double rate) {
         return;
     s.accepting.store(false);
     s.stopWriter();
-    if (s.resampler)
-        swr_free(&s.resampler);
     if (!(rate > 0) || !std::isfinite(rate))
         rate = s.format.sampleRate;
     s.inputRate = rate;
@@ -407,19 +377,14 @@ void CaptureFile::beginInput(double rate) {
     s.input.assign(size_t(capturefile::kChunk) * size_t(s.format.channels), 0.0f);
     s.head.store(0);
     s.tail.store(0);
+    s.resampler.reset();
     if (rate != s.format.sampleRate) {
-        AVChannelLayout layout{};
-        av_channel_layout_default(&layout, s.format.channels);
-        const int outRate = int(std::lround(s.format.sampleRate));
-        if (swr_alloc_set_opts2(&s.resampler, &layout, AV_SAMPLE_FMT_FLTP, outRate, &layout, AV_SAMPLE_FMT_FLTP,
-                                int(std::lround(rate)), 0, nullptr) < 0 ||
-            swr_init(s.resampler) < 0) {
-            swr_free(&s.resampler);
-            av_channel_layout_uninit(&layout);
-            s.fail(capturefile::write, QStringLiteral("The audio could not be converted."));
+        try {
+            s.resampler = std::make_unique<PlanarResampler>(s.format.channels, rate, s.format.sampleRate);
+        } catch (const common::UserFacingError& e) {
+            s.fail(capturefile::write, e.message());
             return;
         }
-        av_channel_layout_uninit(&layout);
     }
     s.startWriter();
     s.accepting.store(true, std::memory_order_release);

@@ -2,12 +2,7 @@
 
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Veltrane/Platform/AudioSession.h"
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "Veltrane/Platform/internal/PlanarResampler.h"
 
 #include <semaphore.h>
 
@@ -42,8 +37,6 @@ public:
     ~StreamFilePlayer() override {
         blockSignals(true);
         stop();
-        if (m_resampler)
-            swr_free(&m_resampler);
         sem_destroy(&m_wake);
     }
 
@@ -54,15 +47,11 @@ public:
         if (!(m_outputRate > 0) || !std::isfinite(m_outputRate))
             return false;
         if (m_outputRate != m_fileRate) {
-            AVChannelLayout layout{};
-            av_channel_layout_default(&layout, m_fileChannels);
-            const bool made = swr_alloc_set_opts2(&m_resampler, &layout, AV_SAMPLE_FMT_FLTP, int(std::lround(m_outputRate)),
-                                                  &layout, AV_SAMPLE_FMT_FLTP, int(std::lround(m_fileRate)), 0,
-                                                  nullptr) >= 0 &&
-                              swr_init(m_resampler) >= 0;
-            av_channel_layout_uninit(&layout);
-            if (!made)
+            try {
+                m_resampler = std::make_unique<PlanarResampler>(m_fileChannels, m_fileRate, m_outputRate);
+            } catch (const common::UserFacingError&) {
                 return false;
+            }
         }
         m_capacity = std::uint32_t(std::ceil(m_outputRate * kAheadSeconds)) + std::uint32_t(8 * kChunk);
         m_ring.assign(size_t(m_capacity) * kOutputChannels, 0.0f);
@@ -180,42 +169,15 @@ private:
             append(planes, frames);
             return;
         }
-        const int room = swr_get_out_samples(m_resampler, frames);
-        if (room <= 0)
-            return;
-        m_converted.resize(size_t(room) * size_t(m_fileChannels));
-        std::vector<std::uint8_t*> out(static_cast<size_t>(m_fileChannels));
-        std::vector<const float*> converted(static_cast<size_t>(m_fileChannels));
-        for (int c = 0; c < m_fileChannels; ++c) {
-            out[size_t(c)] = reinterpret_cast<std::uint8_t*>(m_converted.data() + size_t(c) * size_t(room));
-            converted[size_t(c)] = m_converted.data() + size_t(c) * size_t(room);
-        }
-        const int made = swr_convert(m_resampler, out.data(), room,
-                                     reinterpret_cast<const std::uint8_t**>(const_cast<const float**>(planes)), frames);
-        if (made < 0)
-            throw batterlo::AudioFileError(QStringLiteral("The audio file could not be decoded."));
-        append(converted.data(), made);
+        const int made = m_resampler->convert(planes, frames);
+        append(m_resampler->planes(), made);
     }
 
     void flushResampler() {
         if (!m_resampler)
             return;
-        for (;;) {
-            const int room = swr_get_out_samples(m_resampler, 0);
-            if (room <= 0)
-                return;
-            m_converted.resize(size_t(room) * size_t(m_fileChannels));
-            std::vector<std::uint8_t*> out(static_cast<size_t>(m_fileChannels));
-            std::vector<const float*> converted(static_cast<size_t>(m_fileChannels));
-            for (int c = 0; c < m_fileChannels; ++c) {
-                out[size_t(c)] = reinterpret_cast<std::uint8_t*>(m_converted.data() + size_t(c) * size_t(room));
-                converted[size_t(c)] = m_converted.data() + size_t(c) * size_t(room);
-            }
-            const int made = swr_convert(m_resampler, out.data(), room, nullptr, 0);
-            if (made <= 0)
-                return;
-            append(converted.data(), made);
-        }
+        while (const int made = m_resampler->flush())
+            append(m_resampler->planes(), made);
     }
 
     // A mono file sounds on both outputs; a file of more channels gives its first two.
@@ -237,7 +199,7 @@ private:
     int m_fileChannels = 0;
     double m_fileRate = 0;
     double m_outputRate = 0;
-    SwrContext* m_resampler = nullptr;
+    std::unique_ptr<PlanarResampler> m_resampler;
     bool m_prepared = false;
 
     std::vector<float> m_ring;
@@ -245,7 +207,6 @@ private:
     std::atomic<std::uint64_t> m_head{0};
     std::atomic<std::uint64_t> m_tail{0};
     std::vector<float> m_decoded;
-    std::vector<float> m_converted;
 
     sem_t m_wake{};
     std::thread m_decoder;

@@ -278,16 +278,7 @@ void ZaveRecorder::beginCapture(ZaveRecordingSource source) {
 void ZaveRecorder::startFailed(const QUuid& token, std::exception_ptr error) {
     if (m_generation != token)
         return;
-    if (m_audioRecorder)
-        m_audioRecorder->stop();
-    m_audioRecorder.reset();
-    m_activeRecorderID = 0;
-    closeAppCapture();
-    if (m_ownsMicrophone) {
-        m_ownsMicrophone = false;
-        if (m_hooks.afterCapture)
-            m_hooks.afterCapture();
-    }
+    releaseCapture();
     const bool recoverable = m_ticket && hasCapturedBytes(m_ticket->url.toLocalFile());
     setState(State::failed(QStringLiteral("Recording could not start. ") + describeError(error), recoverable));
 }
@@ -359,6 +350,20 @@ void ZaveRecorder::stop(const std::optional<QString>& reason) {
     }
 }
 
+void ZaveRecorder::releaseCapture() {
+    if (m_audioRecorder)
+        m_audioRecorder->stop();
+    m_audioRecorder.reset();
+    m_activeRecorderID = 0;
+    closeAppCapture();
+    // One afterCapture for the start that called beforeCapture.
+    if (m_ownsMicrophone) {
+        m_ownsMicrophone = false;
+        if (m_hooks.afterCapture)
+            m_hooks.afterCapture();
+    }
+}
+
 void ZaveRecorder::closeAppCapture() {
     if (!m_appCapture)
         return;
@@ -373,16 +378,7 @@ void ZaveRecorder::finishCapture(const std::optional<QString>& encodingError) {
         return;
     m_completionStarted = true;
     stopTimer();
-    if (m_audioRecorder)
-        m_audioRecorder->stop();
-    m_audioRecorder.reset();
-    m_activeRecorderID = 0;
-    closeAppCapture();
-    if (m_ownsMicrophone) {
-        m_ownsMicrophone = false;
-        if (m_hooks.afterCapture)
-            m_hooks.afterCapture();
-    }
+    releaseCapture();
     setState(State::of(Kind::saving));
     m_finishing = true;
     finishTake(*m_ticket, encodingError);

@@ -165,6 +165,8 @@ private:
     void setState(State state);
     void startFailed(const QUuid& token, std::exception_ptr error);
     void beginCapture(ZaveRecordingSource source);
+    // Stops the capture, closes its file and gives the audio session back.
+    void releaseCapture();
     void closeAppCapture();
     void finishCapture(const std::optional<QString>& encodingError);
     QCoro::Task<> finishTake(ZaveCaptureTicket ticket, std::optional<QString> encodingError);

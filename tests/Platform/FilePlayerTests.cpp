@@ -42,12 +42,8 @@ protected:
         return path(copyOpenAs ? copyOpenAs : name);
     }
 
-    // Runs the event loop until the spy has a signal (the player's thread reports), at most 5 s.
-    static void waitFor(QSignalSpy& spy) {
-        QDeadlineTimer deadline(5000);
-        while (spy.isEmpty() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    // The player's thread reports; its signal crosses to this one.
+    static void waitFor(QSignalSpy& spy) { testsupport::waitUntil([&] { return !spy.isEmpty(); }); }
 
     QTemporaryDir dir;
     common::VirtualClock clock;

@@ -11,26 +11,6 @@ using namespace recordertest;
 
 namespace {
 
-// What 16-bit storage makes of a sample, as a reader gives it back.
-float stored16(float v) { return float(std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767.0f) / 32768.0); }
-
-// Upward zero crossings per second over the middle of a signal.
-double frequencyOf(const std::vector<float>& s, double rate) {
-    const size_t from = s.size() / 10, to = s.size() - s.size() / 10;
-    std::optional<double> first, last;
-    int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i)
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            const double at = double(i - 1) + double(-s[i - 1]) / double(s[i] - s[i - 1]);
-            if (!first)
-                first = at;
-            else
-                ++crossings;
-            last = at;
-        }
-    return first && last && *last > *first ? crossings * rate / (*last - *first) : 0;
-}
-
 class MicrophoneTakes : public RecorderTest {
 protected:
     void useMicrophone(double rate, double amplitude) {

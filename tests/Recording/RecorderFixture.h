@@ -7,6 +7,8 @@
 
 #include "support/TestSupport.h"
 
+#include "Platform/CaptureTestSupport.h"
+
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
@@ -37,6 +39,7 @@ namespace recordertest {
 using Kind = ZaveRecorder::Kind;
 using State = ZaveRecorder::State;
 using namespace std::chrono_literals;
+using namespace capturetest;
 
 inline void PrintTo(const State& s, std::ostream* os) {
     static const char* names[] = {"idle", "requestingPermission", "preparing", "recording",
@@ -44,33 +47,6 @@ inline void PrintTo(const State& s, std::ostream* os) {
     *os << names[int(s.kind)];
     if (s.kind == Kind::failed)
         *os << "(\"" << s.message.toStdString() << "\", " << (s.recoverable ? "recoverable" : "not recoverable") << ")";
-}
-
-struct Decoded {
-    double rate = 0;
-    std::vector<std::vector<float>> channels;
-    std::int64_t frames() const { return channels.empty() ? 0 : std::int64_t(channels[0].size()); }
-};
-
-// A take's file as a player reads it.
-inline Decoded decode(const QString& path) {
-    auto reader = batterlo::AudioFileReader::open(path);
-    Decoded out;
-    out.rate = reader.info().sampleRate;
-    const int count = reader.info().channelCount;
-    out.channels.assign(size_t(count), {});
-    std::vector<std::vector<float>> chunk(size_t(count), std::vector<float>(4096));
-    std::vector<float*> planes;
-    for (auto& c : chunk)
-        planes.push_back(c.data());
-    for (;;) {
-        const auto got = reader.readFrames(planes.data(), 4096);
-        for (int c = 0; c < count; ++c)
-            out.channels[size_t(c)].insert(out.channels[size_t(c)].end(), chunk[size_t(c)].begin(),
-                                           chunk[size_t(c)].begin() + got);
-        if (got < 4096)
-            return out;
-    }
 }
 
 // A permission prompt the test answers when it likes.
@@ -266,10 +242,7 @@ protected:
     // Runs the event loop while `busy` holds (the store and the file reader answer from their
     // threads), at most 10 s.
     void waitWhile(const std::function<bool()>& busy) {
-        QDeadlineTimer deadline(10000);
-        while (busy() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_FALSE(busy());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !busy(); }, 10000));
     }
     void finish() { waitWhile([&] { return recorder->isBusy(); }); }
 

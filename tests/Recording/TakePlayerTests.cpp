@@ -37,13 +37,6 @@ protected:
         return path(name);
     }
 
-    void waitUntil(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_TRUE(done());
-    }
-
     QTemporaryDir dir;
     common::VirtualClock clock;
     platform::AudioSession session{std::make_unique<platform::NullAudioBackend>(48000, clock), clock};
@@ -61,7 +54,7 @@ TEST_F(TakePlayer, PlaysATakeToItsEndAndThenNothingPlays) {
     QCoreApplication::processEvents();
     EXPECT_EQ(player.playingID(), testsupport::uuid(1));
     clock.advance(400ms);
-    waitUntil([&] { return !player.playingID(); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !player.playingID(); }));
     EXPECT_EQ(player.message(), std::nullopt);
     EXPECT_FALSE(session.isActive()) << "the audio session is given back";
 }

@@ -93,6 +93,10 @@ private:
 // Reads a whole file, or an empty optional when it cannot be read.
 std::optional<QByteArray> readFile(const QString& path);
 
+// Runs the event loop until `done` holds (for work that answers from another thread), at most
+// `milliseconds`; true when it holds.
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000);
+
 // A fixed id per number (00000000-0000-4000-8000-<n, 12 digits>), readable in failures.
 inline QUuid uuid(int n) { return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
 
