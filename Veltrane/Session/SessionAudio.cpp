@@ -43,6 +43,14 @@ void SessionEngineAudio::clearGuitarSamples() { m_engine->setGuitarSamples({}); 
 
 bool SessionEngineAudio::isTransportRunning() const { return m_engine->isTransportRunning(); }
 
+void SessionEngineAudio::play() { m_engine->play(); }
+
+void SessionEngineAudio::stopPreview() { m_engine->stopPreview(); }
+
+bool SessionEngineAudio::isScalePreview() const { return m_engine->isScalePreview(); }
+
+std::optional<QUuid> SessionEngineAudio::importedKitID() const { return m_engine->importedKitID(); }
+
 void SessionEngineAudio::setHeldNotes(const std::set<int>& notes) {
     // Keyboard voices sound only for held notes; with none held nothing of the keyboard sounds.
     m_engine->heldNotes() = notes;

@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -65,6 +66,13 @@ public:
     // Drops the decoded guitar recordings and hands the configuration to the scheduler again.
     virtual void clearGuitarSamples() = 0;
     virtual bool isTransportRunning() const = 0;
+    // Starts the transport on the configuration last handed over; nothing while it runs.
+    virtual void play() = 0;
+    // Ends any audition or scale preview.
+    virtual void stopPreview() = 0;
+    virtual bool isScalePreview() const = 0;
+    // The imported kit the drums play; none for the built-in sound.
+    virtual std::optional<QUuid> importedKitID() const = 0;
     // Exactly these keyboard notes sound; the empty set silences every keyboard voice. An
     // engine without keyboard voices has nothing to do.
     virtual void setHeldNotes(const std::set<int>& notes) { Q_UNUSED(notes); }
@@ -99,6 +107,10 @@ public:
     void installBuiltInKit() override;
     void clearGuitarSamples() override;
     bool isTransportRunning() const override;
+    void play() override;
+    void stopPreview() override;
+    bool isScalePreview() const override;
+    std::optional<QUuid> importedKitID() const override;
     void setHeldNotes(const std::set<int>& notes) override;
     void prepareCaptureSession(ZaveRecordingSource source) override;
     std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString& url) override;

@@ -234,6 +234,47 @@ public:
     // Stops everything that sounds or records.
     void stop();
 
+    // ---- Transport ----
+    // Plays the chosen practice backing, else the drum grid and full mix; preferDrumGrid drops
+    // the backing first. Nothing happens before the first load, in storage recovery or while
+    // the microphone is in use.
+    void play(bool preferDrumGrid);
+    // Non-finite values are ignored; others are kept within 30 … 240 BPM, fraction and all.
+    void setTempo(double bpm);
+    // Both ids: loop those measures (a loop the timeline cannot resolve changes nothing).
+    // Either missing: no loop, the whole timeline once.
+    void setLoop(const std::optional<QString>& firstMeasureID, const std::optional<QString>& lastMeasureID);
+    std::optional<VTMeasure> selectedMeasure() const;
+    std::optional<VTWholeMeasure> wholeMeasure() const;
+    // One-based; 1 when the selected measure is not in the timeline.
+    int selectedMeasureNumber() const;
+    // "Measure N" for what sounds now, else "Stopped".
+    QString soundingMeasureLabel() const;
+    // "Loop · measures A–B", else "All measures · once".
+    QString loopLabel() const;
+
+    // ---- Practice backing and standalone sounds ----
+    // Plays one sound alone, replacing whatever plays; a backing other than this sound is dropped.
+    void playStandalone(StandaloneSound sound);
+    // Back to the drum grid and full mix; it sounds only if the transport runs.
+    void chooseFullMix();
+    // Back to the drum grid and full mix, and makes sure it plays.
+    void playFullMix();
+    // What Play sounds: the chosen backing, else the standalone sound, else the full mix.
+    QString playbackSourceLabel() const;
+    static QString playbackSourceLabel(std::optional<StandaloneSound> sound);
+
+    // ---- Mixer layers ----
+    // Each addresses the first layer with the id; "Keyboard" stands for "Progression". An id
+    // that names no layer, or a non-finite level or tone, changes nothing; level and tone are
+    // kept within 0 … 1.
+    void toggleLayer(const QString& id, bool VTAudioLayer::*field);
+    void enableLayer(const QString& id);
+    void setLayerLevel(const QString& id, double value);
+    void setLayerTone(const QString& id, double value);
+    // Enabled layers the engine plays from the timeline: drums, click, drone, progression, strum.
+    int enabledLayerCount() const;
+
     // ---- Edit paths ----
     // The single path that changes the composition; a result that does not validate is
     // refused with the failed-edit message.
@@ -574,6 +615,17 @@ private:
     void subscribeToAudioSession(platform::AudioSession* session);
     void receivePosition(bool isRunning, const std::optional<VTMusicalPosition>& position);
     bool lendMicrophoneToTuner();
+    // Tuner, take player, a pending audio-project start and the stem player fall silent.
+    void silenceOtherPlayers();
+    void startPlayback();
+    // Whether the drums can sound the selected kit: none asked for, or that kit installed.
+    bool selectedKitReady() const;
+    // Whether a standalone sound may start: loaded, not recovering, recorder and microphone free.
+    bool canStartStandalone() const;
+    // The mixer and the composition as the engine should play them.
+    VTMixer playbackMixer() const;
+    ZaveComposition playbackComposition() const;
+    void editLayer(const QString& id, const std::function<void(VTAudioLayer&)>& edit);
     void releaseKeys();
     void pausePracticeTimer();
 

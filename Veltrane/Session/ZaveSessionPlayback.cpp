@@ -39,11 +39,7 @@ void ZaveSession::installCallbacks() {
         if (!weak)
             return;
         // A take of the app's own output records what plays, so the engine keeps running.
-        weak->raiseAudioPlayRequest();
-        weak->setPendingAudioPlayback(std::nullopt);
-        weak->m_stemPlayer->stop();
-        weak->m_tuner->stop(std::nullopt);
-        weak->m_recordingPlayer->stop();
+        weak->silenceOtherPlayers();
     };
     recorder.prepareAudioSession = [weak](ZaveRecordingSource source) {
         if (!weak)
@@ -183,34 +179,6 @@ void ZaveSession::scheduleAudioConfiguration() {
             syncAudioConfiguration();
         },
         Qt::QueuedConnection);
-}
-
-void ZaveSession::syncAudioConfiguration(std::optional<bool> willPlay) {
-    if (!m_didLoad || m_isRestoring)
-        return;
-    const bool playing = willPlay.value_or(m_audio->isTransportRunning());
-    bool progressionActive = false;
-    if (playing)
-        for (const auto& layer : m_core.mixer.layers)
-            if ((layer.kind == VTLayerKind::progression || layer.kind == VTLayerKind::strum) && layer.enabled)
-                progressionActive = true;
-    if (progressionActive != m_droneProgressionActive) {
-        m_droneProgressionActive = progressionActive;
-        m_droneSourceOverride.reset();
-        emit droneProgressionActiveChanged();
-    }
-
-    // The composition as it sounds: the drone source of the moment, and a step on trial in
-    // place of its step. The stored composition is not changed.
-    ZaveComposition playback = m_composition;
-    playback.harmony.droneFollowsProgression = m_droneSourceOverride.value_or(m_droneProgressionActive);
-    if (m_progressionPreview && m_progressionPreview->isApplicable(playback.harmony))
-        playback.harmony.replaceProgressionStep(m_progressionPreview->replacement);
-
-    SessionPlaybackConfiguration configuration{m_timeline,     m_core.transport.tempoBPM, m_core.transport.loop,
-                                               m_core.mixer,   m_core.microphoneActive,   m_groove,
-                                               std::move(playback)};
-    m_audio->configure(configuration);
 }
 
 void ZaveSession::stop() {

@@ -36,10 +36,28 @@ class RecordingAudio final : public SessionAudio {
 public:
     void setCallbacks(Callbacks callbacks) override { this->callbacks = std::move(callbacks); }
     void configure(const SessionPlaybackConfiguration& configuration) override { configurations.push_back(configuration); }
-    void stopAll(const std::optional<QString>&) override { ++stops; }
+    void stopAll(const std::optional<QString>&) override {
+        ++stops;
+        running = false;
+    }
     void installBuiltInKit() override { ++builtInKits; }
     void clearGuitarSamples() override { ++guitarClears; }
     bool isTransportRunning() const override { return running; }
+    // Like the engine: a start is reported at once, and a running transport is left alone.
+    void play() override {
+        ++plays;
+        if (running)
+            return;
+        running = true;
+        if (callbacks.onPosition)
+            callbacks.onPosition(true, std::nullopt);
+    }
+    void stopPreview() override {
+        ++previewStops;
+        scalePreview = false;
+    }
+    bool isScalePreview() const override { return scalePreview; }
+    std::optional<QUuid> importedKitID() const override { return importedKit; }
     void setHeldNotes(const std::set<int>& notes) override { heldNotes.push_back(notes); }
     void prepareCaptureSession(ZaveRecordingSource source) override { prepared.push_back(source); }
     std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString&) override { return nullptr; }
@@ -54,7 +72,11 @@ public:
     int stops = 0;
     int builtInKits = 0;
     int guitarClears = 0;
+    int plays = 0;
+    int previewStops = 0;
     bool running = false;
+    bool scalePreview = false;
+    std::optional<QUuid> importedKit;
 };
 
 // A recorder whose state a test sets.
