@@ -205,6 +205,13 @@ void MyMusicModel::setStepSetup(const QString& routineID, const QString& stepID,
     });
 }
 
+void MyMusicModel::practiceStep(const QString& routineID, const QString& stepID) {
+    const auto routine = idFrom(routineID);
+    const auto step = idFrom(stepID);
+    if (session() && routine && step)
+        session()->practiceRoutineStep(*routine, *step);
+}
+
 // ---- Strums ----
 
 void MyMusicModel::useStrum(const QString& strumID) {
@@ -216,14 +223,8 @@ void MyMusicModel::useStrum(const QString& strumID) {
 
 void MyMusicModel::openTool(const QString& raw) {
     const auto tool = zavetools::fromRawValue(raw);
-    if (!session() || !tool)
-        return;
-    session()->setShowsStudentPanel(false);
-    if (zavetools::usesMacWindow(*tool) && session()->openToolWindow) {
-        session()->openToolWindow(*tool);
-        return;
-    }
-    session()->setPresentedTool(*tool);
+    if (session() && tool)
+        session()->presentTool(*tool);
 }
 
 // ---- Steps of one routine ----

@@ -41,8 +41,6 @@ class MyMusicModel : public SessionViewModel {
     // The choices of a routine step's setup picker: "Current zave settings", then each saved
     // setup's title.
     Q_PROPERTY(QStringList setupChoices READ setupChoices NOTIFY setupChoicesChanged)
-    // Whether a step can be practised from here: the practice journal's operations come later.
-    Q_PROPERTY(bool canPracticeSteps READ canPracticeSteps CONSTANT)
 
 public:
     explicit MyMusicModel(QObject* parent = nullptr);
@@ -58,7 +56,6 @@ public:
     KeyedListModel* routines() const { return m_routines; }
     KeyedListModel* strums() const { return m_strums; }
     QStringList setupChoices() const;
-    bool canPracticeSteps() const { return false; }
 
     // Empty after trimming spaces and newlines from both ends, as the session trims titles.
     Q_INVOKABLE static bool isBlank(const QString& text);
@@ -80,6 +77,8 @@ public:
     Q_INVOKABLE void setStepMinutes(const QString& routineID, const QString& stepID, int minutes);
     // 0 chooses no setup (the current settings); n chooses the n-th saved setup.
     Q_INVOKABLE void setStepSetup(const QString& routineID, const QString& stepID, int choice);
+    // Starts a practice run for the step and opens the practice tool.
+    Q_INVOKABLE void practiceStep(const QString& routineID, const QString& stepID);
 
     // Strums.
     Q_INVOKABLE void useStrum(const QString& strumID);

@@ -353,6 +353,14 @@ public:
     // A new practice run for a built-in idea (or none), first in the journal and selected;
     // an empty title takes the idea's own. Then the practice tool opens.
     void beginPracticeIdea(const std::optional<QString>& ideaID, const QString& title);
+    // The selected practice run unless it was removed.
+    std::optional<ZavePracticeRun> selectedPracticeRun() const;
+    // The one path that changes a practice run (removed ones included): the change is made
+    // on a copy, stamped and validated; a copy that does not validate is refused with its
+    // reason in practiceMessage and the stored run stays as it was.
+    void editPracticeRun(const QUuid& id, const std::function<void(ZavePracticeRun&)>& change);
+    // Starts a practice run for a routine's step: its title, minutes, routine and setup.
+    void practiceRoutineStep(const QUuid& routineID, const QUuid& stepID);
 
     // ---- Published state ----
     const VTSessionCore& core() const { return m_core; }

@@ -223,6 +223,20 @@ TEST_F(Routines, TheSetupPickerOffersTheCurrentSettingsFirstAndFollowsADeletedSe
     EXPECT_EQ(picker->property("currentText").toString(), QStringLiteral("Verse"));
 }
 
+TEST_F(Routines, PractisingAStepStartsItsRunAndOpensThePracticeTool) {
+    open();
+    openPanel(QStringLiteral("routine.") + idText(ids::routine));
+    openPanel(QStringLiteral("step.") + idText(ids::step));
+    press(QStringLiteral("step.practice.") + idText(ids::step));
+    const auto run = session->selectedPracticeRun();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->sourceStepID, ids::step);
+    EXPECT_EQ(run->setupID, ids::setup);
+    EXPECT_EQ(session->presentedTool(), ZaveTool::practiceIdea);
+    finishSaving();
+    EXPECT_EQ(savedDocument().practiceJournal, session->practiceJournal());
+}
+
 TEST_F(Routines, NothingCanBeEditedWhileTheDocumentNeedsRecovery) {
     writeSaved(richDocument());
     common::files::writeAtomically(path(QStringLiteral("zave.json")), QByteArray("[]"));
@@ -236,6 +250,8 @@ TEST_F(Routines, NothingCanBeEditedWhileTheDocumentNeedsRecovery) {
     openPanel(QStringLiteral("routine.") + idText(ids::routine));
     EXPECT_FALSE(enabled(QStringLiteral("routine.title.") + idText(ids::routine)));
     EXPECT_FALSE(enabled(QStringLiteral("routine.addStep.") + idText(ids::routine)));
+    openPanel(QStringLiteral("step.") + idText(ids::step));
+    EXPECT_FALSE(enabled(QStringLiteral("step.practice.") + idText(ids::step)));
 }
 
 // ---- Strums and tools ----
@@ -260,9 +276,11 @@ TEST_F(MyMusicPage, OpenStrumAndAudioAndStemsOpenTheirToolsWithoutChangingTheMus
     EXPECT_EQ(scene->find(QStringLiteral("count"), item("library.section.My strums"))->property("text").toString(),
               QStringLiteral("0"));
     const ZaveComposition before = session->composition();
+    session->setProgressionPreview(ZaveProgressionPreview{});
     press("strum.open");
     EXPECT_EQ(session->presentedTool(), ZaveTool::strum);
     EXPECT_EQ(session->composition(), before);
+    EXPECT_FALSE(session->progressionPreview()) << "a tried progression step is dropped before the sheet opens";
 
     session->setPresentedTool(std::nullopt);
     press("library.section.Audio & stems");

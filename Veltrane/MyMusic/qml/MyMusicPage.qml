@@ -20,8 +20,9 @@ ZavePage {
         session: page.session
     }
 
-    PageTitle {
+    ZavePageTitle {
         title: "My Music"
+        Layout.fillWidth: true
     }
 
     ZaveStorageStatus {

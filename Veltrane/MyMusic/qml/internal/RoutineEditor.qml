@@ -92,7 +92,8 @@ ColumnLayout {
                         objectName: "step.practice." + stepPanel.stepID
                         text: "Practice this step"
                         compact: true
-                        enabled: editor.library.canPracticeSteps
+                        enabled: editor.library.canEdit
+                        onClicked: editor.library.practiceStep(routinePanel.routineID, stepPanel.stepID)
                     }
                 }
             }
