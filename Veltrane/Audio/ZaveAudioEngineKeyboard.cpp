@@ -6,6 +6,7 @@
 
 #include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"
+#include "Veltrane/Audio/ZaveSchedulerMath.h"
 
 #include <QPointer>
 
@@ -60,7 +61,8 @@ void ZaveAudioEngine::setHeldNotes(const std::set<int>& notes) {
 }
 
 bool ZaveAudioEngine::keyboardAudible() const {
-    return !m_microphoneActive && ZaveAudioGraph::isAudible(m_mixer, VTLayerKind::progression);
+    // The keyboard is heard exactly while the scheduler would let the progression layer sound.
+    return !m_microphoneActive && schedulermath::audible(m_mixer, VTLayerKind::progression);
 }
 
 void ZaveAudioEngine::reconcileKeyboard() {

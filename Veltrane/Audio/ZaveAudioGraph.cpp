@@ -110,36 +110,13 @@ ZaveAudioGraph::ToneSetting ZaveAudioGraph::toneSetting(double tone, double samp
     return s;
 }
 
-namespace audiograph {
-
-// The layers the graph's channels follow: the kinds it plays, keyboard layers aside (the
-// keyboard follows the progression layer).
-bool followed(const VTAudioLayer& layer) {
-    return layer.kind != VTLayerKind::keyboard &&
-           std::find(ZaveAudioGraph::supportedKinds.begin(), ZaveAudioGraph::supportedKinds.end(), layer.kind) !=
-               ZaveAudioGraph::supportedKinds.end();
-}
-
-bool soloInForce(const VTMixer& mixer) {
-    return std::any_of(mixer.layers.begin(), mixer.layers.end(),
-                       [](const VTAudioLayer& l) { return followed(l) && l.enabled && l.soloed; });
-}
-
-} // namespace audiograph
-
-bool ZaveAudioGraph::isAudible(const VTMixer& mixer, VTLayerKind kind) {
-    const bool solo = audiograph::soloInForce(mixer);
-    return std::any_of(mixer.layers.begin(), mixer.layers.end(), [&](const VTAudioLayer& l) {
-        return audiograph::followed(l) && l.kind == kind && l.enabled && !l.muted && l.level > 0 && (!solo || l.soloed);
-    });
-}
-
 std::array<ZaveAudioGraph::ChannelSetting, 6> ZaveAudioGraph::channelSettings(const VTMixer& mixer) {
     std::vector<const VTAudioLayer*> audible;
     for (const auto& layer : mixer.layers)
-        if (audiograph::followed(layer))
+        if (layer.kind != VTLayerKind::keyboard &&
+            std::find(supportedKinds.begin(), supportedKinds.end(), layer.kind) != supportedKinds.end())
             audible.push_back(&layer);
-    const bool solo = audiograph::soloInForce(mixer);
+    const bool solo = std::any_of(audible.begin(), audible.end(), [](auto* l) { return l->enabled && l->soloed; });
 
     std::array<ChannelSetting, 6> out;
     for (std::size_t i = 0; i < supportedKinds.size(); ++i) {

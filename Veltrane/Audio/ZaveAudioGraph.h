@@ -135,11 +135,6 @@ public:
     // disabled, muted or left out by another layer's solo.
     static std::array<ChannelSetting, 6> channelSettings(const VTMixer& mixer);
 
-    // Whether the mixer lets a kind of layer be heard: some layer of that kind is enabled, not
-    // muted, above level 0 and, while any layer the graph plays (keyboard layers aside) is
-    // soloed, soloed itself. A kind without a layer is never heard.
-    static bool isAudible(const VTMixer& mixer, VTLayerKind kind);
-
     // Pushes levels and tones into the channels, and bypasses the drone's reverb while the
     // rhythmic gate pulses the drone (clearing its tail whenever that changes).
     void applyMixer(const VTMixer& mixer, bool droneGated);
