@@ -326,7 +326,9 @@ TEST(DISABLED_KilledTake, RecordsUntilKilled) {
     std::getchar(); // until killed
 }
 
-TEST_F(SessionTest, AKilledTakeIsOfferedAndRecoveredOnceWhileAManifestWithoutAudioIsNot) {
+class KilledTakes : public SessionTest {};
+
+TEST_F(KilledTakes, AreOfferedAndRecoveredOnceWhileAManifestWithoutAudioIsNot) {
     // An earlier run left a manifest whose take never wrote audio.
     ZaveCaptureManifest silent;
     {
