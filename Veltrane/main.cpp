@@ -1,11 +1,18 @@
 // The app's entry: the application, then VeltraneApp, which builds everything else.
 
+#include "Veltrane/Platform/SingleInstance.h"
 #include "Veltrane/Shell/VeltraneApp.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "Common/Logging.h"
+
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
@@ -28,7 +35,41 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Veltrane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Veltrane"));
 
+    // Links and lesson files the system opened the app with; a relative path means this start's
+    // folder, which the running app does not share.
+    QStringList arguments;
+    for (const QString& argument : app.arguments().mid(1)) {
+        if (argument.contains(QStringLiteral("://")) || argument.startsWith(QStringLiteral("zto-veltrane:")))
+            arguments << argument;
+        else if (!argument.startsWith(QLatin1Char('-')))
+            arguments << QFileInfo(argument).absoluteFilePath();
+    }
+
+    // One app per user: a later start hands its links and files to the running one and ends.
+    std::unique_ptr<SingleInstance> instance;
+    if (const auto path = SingleInstance::socketPath()) {
+        switch (SingleInstance::handOver(*path, arguments.isEmpty() ? QStringList{QString()} : arguments)) {
+        case SingleInstance::HandOver::delivered:
+            return EXIT_SUCCESS;
+        case SingleInstance::HandOver::failed:
+            std::fputs("veltrane: another start of the app is running but did not answer\n", stderr);
+            return EXIT_FAILURE;
+        case SingleInstance::HandOver::noInstance:
+            instance = std::make_unique<SingleInstance>(*path);
+            instance->listen();
+            break;
+        }
+    }
+
     VeltraneApp veltrane;
+    if (instance) {
+        QObject::connect(instance.get(), &SingleInstance::received, &veltrane, [&veltrane](const QString& message) {
+            qCInfo(lcShell) << "another start handed over" << (message.isEmpty() ? "no link" : "a link or file");
+            veltrane.open(message);
+        });
+    }
+    for (const QString& argument : arguments)
+        veltrane.open(argument);
     veltrane.start();
     return app.exec();
 }

@@ -2,6 +2,8 @@
 
 #include "Common/Logging.h"
 #include "Veltrane/Shell/ZaveCreditsModel.h"
+#include "Veltrane/Shell/ZaveMacWindowConfiguration.h"
+#include "Veltrane/Shell/ZaveMenuCommands.h"
 #include "Veltrane/Shell/ZaveShellModel.h"
 #include "Veltrane/Store/ZaveStore.h"
 #include "Veltrane/Style/ZaveNativeAppearanceBinder.h"
@@ -39,6 +41,8 @@ VeltraneApp::~VeltraneApp() {
         delete window.data();
     delete m_mainWindow.data();
     m_engine.reset();
+    m_menu.reset();
+    m_incoming.reset();
     m_shell.reset();
     m_session.reset();
     m_store.reset();
@@ -52,19 +56,44 @@ void VeltraneApp::start() {
     // Nothing is loaded and nothing can be written yet: the store refuses every save until a
     // load has succeeded.
     m_store = std::make_unique<ZaveStore>(m_options.storeRoot);
-    m_session = std::make_unique<ZaveSession>(*m_store, std::move(m_options.engines),
-                                              m_options.clock ? *m_options.clock : common::Clock::shared());
+    m_session = std::make_unique<ZaveSession>(*m_store, std::move(m_options.engines), clock());
     m_shell = std::make_unique<ZaveShellModel>(*m_session);
+    m_incoming = std::make_unique<ZaveIncomingLinks>(*m_session, m_options.teacher);
+    m_menu = std::make_unique<ZaveMenuCommands>(*m_session, m_incoming.get());
 
-    m_mainWindow = createWindow(QStringLiteral("VeltraneMainWindow.qml"), {});
+    m_mainWindow = createWindow(QStringLiteral("VeltraneMainWindow.qml"),
+                                {{QStringLiteral("incoming"), QVariant::fromValue(m_incoming.get())},
+                                 {QStringLiteral("menu"), QVariant::fromValue(m_menu.get())}});
     if (m_mainWindow) {
         m_mainWindow->installEventFilter(this);
         watchFirstShellFrame();
+        auto* configuration = new ZaveMacWindowConfiguration(m_mainWindow, mainTitle, QSize(820, 640), std::nullopt,
+                                                             std::nullopt, clock());
+        configuration->configure();
+        installToolWindowOpener();
         if (m_options.showWindow)
             m_mainWindow->show();
     }
     // The start task: the window stays on the storage page until it has finished.
     m_session->loadSavedMusic();
+    for (const QString& argument : std::exchange(m_pendingArguments, {}))
+        if (!argument.isEmpty())
+            m_incoming->openArgument(argument);
+}
+
+void VeltraneApp::open(const QString& argument) {
+    if (!m_incoming) {
+        m_pendingArguments.append(argument);
+        return;
+    }
+    // An empty argument: a later start without a link, which only brings the window forward.
+    if (!argument.isEmpty())
+        m_incoming->openArgument(argument);
+    if (m_mainWindow && m_options.showWindow) {
+        m_mainWindow->show();
+        m_mainWindow->raise();
+        m_mainWindow->requestActivate();
+    }
 }
 
 QQuickWindow* VeltraneApp::createWindow(const QString& file, const QVariantMap& properties) {
@@ -92,11 +121,38 @@ void VeltraneApp::watchFirstShellFrame() {
     });
 }
 
+common::Clock& VeltraneApp::clock() const { return m_options.clock ? *m_options.clock : common::Clock::shared(); }
+
+void VeltraneApp::installToolWindowOpener() {
+    // Once the main window is on screen, tools that have a window of their own open in it.
+    auto install = [this] {
+        if (!m_mainWindow || !m_mainWindow->isVisible() || !m_session)
+            return;
+        m_session->openToolWindow = [this](ZaveTool tool) { openToolWindow(zavetools::rawValue(tool)); };
+    };
+    connect(m_mainWindow, &QWindow::visibleChanged, this, install);
+    install();
+}
+
 QQuickWindow* VeltraneApp::openToolWindow(const QString& value) {
+    // One window per tool: asking again brings the open one to the front.
+    for (const auto& open : m_toolWindows) {
+        if (open && open->isVisible() && open->property("value").toString() == value) {
+            open->raise();
+            open->requestActivate();
+            return open;
+        }
+    }
     QQuickWindow* window = createWindow(QStringLiteral("VeltraneToolWindow.qml"), {{QStringLiteral("value"), value}});
     if (!window)
         return nullptr;
     m_toolWindows.append(window);
+    if (const auto tool = zavetools::fromRawValue(value)) {
+        const QSize size = zavewindows::toolWindowSize(*tool);
+        auto* configuration =
+            new ZaveMacWindowConfiguration(window, zavetools::title(*tool), size, size, value, clock());
+        configuration->configure();
+    }
     if (m_options.showWindow)
         window->show();
     return window;

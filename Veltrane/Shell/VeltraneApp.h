@@ -8,6 +8,7 @@
 
 #include "Common/Clock.h"
 #include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Shell/ZaveIncomingLinks.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,7 @@
 
 class QQmlEngine;
 class QQuickWindow;
+class ZaveMenuCommands;
 class ZaveShellModel;
 class ZaveStore;
 
@@ -37,6 +39,8 @@ public:
         // What quitting does once the save is done; none: the event loop ends.
         std::function<void()> quit;
         bool showWindow = true;
+        // Where a confirmed pairing goes; none: the app's teacher store.
+        ZaveIncomingLinks::Teacher teacher;
     };
 
     explicit VeltraneApp(Options options);
@@ -51,6 +55,12 @@ public:
     ZaveSession& session() const { return *m_session; }
     ZaveStore& store() const { return *m_store; }
     ZaveShellModel& shell() const { return *m_shell; }
+    ZaveIncomingLinks& incoming() const { return *m_incoming; }
+    ZaveMenuCommands& menu() const { return *m_menu; }
+
+    // A link or file handed to the app (at start or by a later start): a URL, or an absolute
+    // file path. Before the first scene it waits for it.
+    void open(const QString& argument);
 
     // A window of the tool-window group for a presented value: the tool's screen when the
     // value is a tool's raw value, an empty window otherwise. It shares the session and has
@@ -76,6 +86,8 @@ protected:
 
 private:
     QQuickWindow* createWindow(const QString& file, const QVariantMap& properties);
+    common::Clock& clock() const;
+    void installToolWindowOpener();
     void watchFirstShellFrame();
 
     Options m_options;
@@ -83,6 +95,9 @@ private:
     std::unique_ptr<ZaveStore> m_store;
     std::unique_ptr<ZaveSession> m_session;
     std::unique_ptr<ZaveShellModel> m_shell;
+    std::unique_ptr<ZaveIncomingLinks> m_incoming;
+    std::unique_ptr<ZaveMenuCommands> m_menu;
+    QStringList m_pendingArguments;
     QPointer<QQuickWindow> m_mainWindow;
     QList<QPointer<QQuickWindow>> m_toolWindows;
     Qt::ApplicationState m_applicationState;

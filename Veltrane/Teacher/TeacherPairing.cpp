@@ -37,6 +37,25 @@ bool TeacherPairing::isPrivateHost(const QString& host) {
     return address.isInSubnet(QHostAddress(QStringLiteral("100.64.0.0")), 10);
 }
 
+TeacherPairing TeacherPairing::readConnectionLink(const QUrl& link) {
+    const auto invalid = [] { return TeacherError::invalid(QStringLiteral("Invalid Mac connection code")); };
+    if (link.scheme() != QLatin1String("zto-veltrane") || link.host() != QLatin1String("pair") || !link.path().isEmpty()
+        || link.hasQuery() || !link.hasFragment())
+        throw invalid();
+    QString fragment = link.fragment(QUrl::FullyEncoded);
+    if (fragment.size() >= 8192)
+        throw invalid();
+    fragment.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+    while (fragment.size() % 4 != 0)
+        fragment.append(QLatin1Char('='));
+    const auto decoded = QByteArray::fromBase64Encoding(fragment.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw invalid();
+    TeacherPairing pairing = fromJson(cj::parse(*decoded));
+    pairing.validate();
+    return pairing;
+}
+
 void TeacherPairing::validate() const {
     const QUrl url(endpoint, QUrl::StrictMode);
     const bool ok = version == 1 && url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()

@@ -6,6 +6,7 @@
 #include "Common/JsonFwd.h"
 
 #include <QString>
+#include <QUrl>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -23,6 +24,12 @@ struct TeacherPairing {
     // least 32 characters; a pin of 64 hexadecimal digits. Throws TeacherError "Invalid local
     // Mac pairing file.".
     void validate() const;
+
+    // A connection link "zto-veltrane://pair#" + the record's JSON in unpadded base64url (the
+    // standard alphabet and padding read the same): host "pair", empty path, no query, a
+    // fragment under 8192 characters. Returns the validated record; throws TeacherError
+    // "Invalid Mac connection code", the JSON's decoding error or the record's own.
+    static TeacherPairing readConnectionLink(const QUrl& link);
 
     // Whether a host is one the pairing may name.
     static bool isPrivateHost(const QString& host);

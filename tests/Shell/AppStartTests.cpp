@@ -208,7 +208,8 @@ TEST_F(AppStart, AToolWindowShowsItsToolOrNothing) {
         QQuickWindow* window = run.app->openToolWindow(QString::fromUtf8(row.value));
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        EXPECT_EQ(window->title(), QStringLiteral("Veltrane Tool"));
+        // A tool window carries its tool's title; an empty one the group's.
+        EXPECT_EQ(window->title(), row.title ? QString::fromUtf8(row.title) : QStringLiteral("Veltrane Tool"));
         QQuickItem* sheet = visibleItem(window->contentItem(), QStringLiteral("toolSheet"));
         EXPECT_EQ(sheet != nullptr, row.title != nullptr);
         if (row.title) {

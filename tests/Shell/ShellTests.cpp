@@ -20,6 +20,9 @@ protected:
         data = std::make_unique<QTemporaryDir>();
         run = std::make_unique<AppRun>(data->path());
         ASSERT_TRUE(run->waitForShell());
+        // These tests drive the tool sheets: without the window opener every tool opens as one.
+        // The tool windows have tests of their own.
+        run->session().openToolWindow = nullptr;
     }
     static void TearDownTestSuite() {
         run.reset();
@@ -294,6 +297,8 @@ TEST_F(Shell, AboutShowsVersionAndCollapsedLicences) {
     ASSERT_TRUE(shows("licence.fonts-inter"));
     EXPECT_FALSE(shows("licence.text")) << "every licence starts collapsed";
     QQuickItem* panel = run->item(QStringLiteral("licence.fonts-inter"));
+    AppRun::scrollIntoView(panel);
+    run->polish();
     testsupport::click(*run->window(), visibleItem(panel, QStringLiteral("disclosureHeader")));
     settle();
     EXPECT_TRUE(run->text(QStringLiteral("licence.text")).contains(QStringLiteral("Open Font License")));

@@ -9,6 +9,8 @@ import Veltrane.Shell
 ApplicationWindow {
     id: window
     required property ZaveShellModel shell
+    property ZaveIncomingLinks incoming: null
+    property ZaveMenuCommands menu: null
 
     title: "Veltrane"
     width: 1024
@@ -32,6 +34,126 @@ ApplicationWindow {
     Component {
         id: shellView
         ZaveShell { shell: window.shell }
+    }
+
+    // The window's own menu bar (no native one here). Save and stop are never disabled.
+    menuBar: MenuBar {
+        objectName: "menuBar"
+        visible: window.menu !== null
+        Menu {
+            title: "File"
+            Action {
+                objectName: "menu.save"
+                text: "Save My Music"
+                shortcut: "Ctrl+S"
+                onTriggered: window.menu.saveMyMusic()
+            }
+        }
+        Menu {
+            title: "Veltrane"
+            Action {
+                objectName: "menu.play"
+                text: "Play musical layers"
+                shortcut: "Ctrl+Return"
+                enabled: window.menu !== null && window.menu.playEnabled
+                onTriggered: window.menu.play()
+            }
+            Action {
+                objectName: "menu.stop"
+                text: "Stop / release all"
+                shortcut: "Ctrl+."
+                onTriggered: window.menu.stopAll()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "menu.practice"
+                text: "Practice"
+                shortcut: "Ctrl+1"
+                enabled: window.navigationEnabled
+                onTriggered: window.menu.navigate("practice")
+            }
+            Action {
+                objectName: "menu.rhythm"
+                text: "Rhythm"
+                shortcut: "Ctrl+2"
+                enabled: window.navigationEnabled
+                onTriggered: window.menu.navigate("rhythm")
+            }
+            Action {
+                objectName: "menu.harmony"
+                text: "Harmony"
+                shortcut: "Ctrl+3"
+                enabled: window.navigationEnabled
+                onTriggered: window.menu.navigate("harmony")
+            }
+            Action {
+                objectName: "menu.myMusic"
+                text: "My Music"
+                shortcut: "Ctrl+4"
+                enabled: window.navigationEnabled
+                onTriggered: window.menu.navigate("myMusic")
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "menu.audioWorkspace"
+                text: "Audio & stems…"
+                shortcut: "Ctrl+Shift+O"
+                enabled: window.navigationEnabled
+                onTriggered: window.menu.openTool("audioWorkspace")
+            }
+            Action {
+                objectName: "menu.reader"
+                text: "Charts / PDFs…"
+                enabled: window.navigationEnabled
+                onTriggered: window.menu.openTool("reader")
+            }
+            Action {
+                objectName: "menu.tune"
+                text: "Tuner…"
+                enabled: window.navigationEnabled
+                onTriggered: window.menu.openTool("tune")
+            }
+            Action {
+                objectName: "menu.mixer"
+                text: "Mixer…"
+                enabled: window.navigationEnabled
+                onTriggered: window.menu.openTool("mixer")
+            }
+        }
+    }
+    readonly property bool navigationEnabled: menu !== null && menu.navigationEnabled
+
+    // Links and files from outside: the received lesson, the pairing question and the alert
+    // for anything unreadable, above everything else in the window.
+    Loader {
+        anchors.fill: parent
+        z: 100
+        active: window.incoming !== null
+        sourceComponent: Item {
+            IncomingLessonSheet {
+                anchors.fill: parent
+                incoming: window.incoming
+            }
+            IncomingAlert {
+                objectName: "pairing"
+                anchors.fill: parent
+                visible: window.incoming.confirmsTeacherPairing
+                title: "Connect to your teacher Mac?"
+                message: window.incoming.pairingMessage
+                actions: [{name: "connect", text: "Connect this device"}, {name: "cancel", text: "Cancel"}]
+                onTriggered: name => name === "connect" ? window.incoming.connectPairing()
+                                                        : window.incoming.cancelPairing()
+            }
+            IncomingAlert {
+                objectName: "lessonError"
+                anchors.fill: parent
+                visible: window.incoming.hasLessonImportError
+                title: "Cannot open lesson"
+                message: window.incoming.lessonImportError
+                actions: [{name: "cancel", text: "OK"}]
+                onTriggered: window.incoming.dismissLessonImportError()
+            }
+        }
     }
 
     ZaveNativeAppearanceBinder {

@@ -1,0 +1,131 @@
+#include "Veltrane/Shell/ZaveIncomingLinks.h"
+
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Teacher/TeacherStore.h"
+
+#include <QPointer>
+#include <QTimer>
+
+ZaveIncomingLinks::ZaveIncomingLinks(ZaveSession& session, Teacher teacher, QObject* parent)
+    : QObject(parent), m_session(&session), m_teacher(std::move(teacher)) {
+    if (!m_teacher.pair)
+        m_teacher.pair = [](TeacherPairing pairing) { TeacherStore::shared().pair(std::move(pairing)); };
+    if (!m_teacher.paired)
+        m_teacher.paired = [] { return TeacherStore::shared().paired(); };
+}
+
+void ZaveIncomingLinks::openUrl(const QUrl& url) { openLink(url, url.toString(QUrl::FullyEncoded)); }
+
+void ZaveIncomingLinks::openArgument(const QString& argument) {
+    if (argument.startsWith(QLatin1Char('/')))
+        openUrl(QUrl::fromLocalFile(argument));
+    else
+        openLink(QUrl(argument, QUrl::StrictMode), argument);
+}
+
+// The lesson-link reader takes the link as written; the pairing reader its parsed form.
+void ZaveIncomingLinks::openLink(const QUrl& url, const QString& text) {
+    if (url.scheme() == scheme && url.host() == QLatin1String("pair")) {
+        try {
+            m_pendingTeacherPairing = TeacherPairing::readConnectionLink(url);
+        } catch (const std::exception&) {
+            setLessonImportError(invalidPairingText);
+            return;
+        }
+        m_confirmsTeacherPairing = true;
+        emit pairingChanged();
+        return;
+    }
+    try {
+        presentSharedLesson(url.isLocalFile() ? ZaveSharedLesson::read(url) : ZaveSharedLesson::readLink(text));
+    } catch (const std::exception&) {
+        setLessonImportError(invalidLessonText);
+    }
+}
+
+void ZaveIncomingLinks::continueWebActivity(const std::optional<QUrl>& webpageUrl) {
+    if (!webpageUrl)
+        return;
+    try {
+        presentSharedLesson(ZaveSharedLesson::readLink(webpageUrl->toString(QUrl::FullyEncoded)));
+    } catch (const std::exception&) {
+        setLessonImportError(invalidLessonLinkText);
+    }
+}
+
+void ZaveIncomingLinks::presentSharedLesson(ZaveSharedLesson lesson) {
+    m_session->setPresentedTool(std::nullopt);
+    setIncomingLesson(std::nullopt);
+    // On the next turn, so a lesson arriving over another closes that sheet and opens anew.
+    QPointer<ZaveIncomingLinks> self(this);
+    QTimer::singleShot(0, this, [self, lesson = std::move(lesson)]() mutable {
+        if (self)
+            self->setIncomingLesson(std::move(lesson));
+    });
+}
+
+void ZaveIncomingLinks::connectPairing() {
+    m_confirmsTeacherPairing = false;
+    if (m_pendingTeacherPairing)
+        m_teacher.pair(*m_pendingTeacherPairing);
+    m_pendingTeacherPairing.reset();
+    emit pairingChanged();
+}
+
+void ZaveIncomingLinks::cancelPairing() {
+    m_confirmsTeacherPairing = false;
+    m_pendingTeacherPairing.reset();
+    emit pairingChanged();
+}
+
+void ZaveIncomingLinks::setConfirmsTeacherPairing(bool shows) {
+    if (shows == m_confirmsTeacherPairing)
+        return;
+    m_confirmsTeacherPairing = shows;
+    emit pairingChanged();
+}
+
+QString ZaveIncomingLinks::pairingMessage() const {
+    if (!m_pendingTeacherPairing)
+        return {};
+    // The address and the certificate it will be pinned to, so the user can check both.
+    QString message = m_pendingTeacherPairing->endpoint + QStringLiteral("\nCertificate ")
+        + m_pendingTeacherPairing->certificateSHA256;
+    if (m_teacher.paired())
+        message += QStringLiteral("\nThis replaces the teacher Mac this device is connected to now.");
+    return message;
+}
+
+void ZaveIncomingLinks::dismissLessonImportError() { setLessonImportError(std::nullopt); }
+
+void ZaveIncomingLinks::setHasLessonImportError(bool shows) {
+    if (!shows)
+        setLessonImportError(std::nullopt);
+}
+
+void ZaveIncomingLinks::setLessonImportError(std::optional<QString> error) {
+    if (error == m_lessonImportError)
+        return;
+    m_lessonImportError = std::move(error);
+    emit lessonImportErrorChanged();
+}
+
+void ZaveIncomingLinks::dismissIncomingLesson() { setIncomingLesson(std::nullopt); }
+
+void ZaveIncomingLinks::setIncomingLesson(std::optional<ZaveSharedLesson> lesson) {
+    if (!lesson && !m_incomingLesson)
+        return;
+    m_incomingLesson = std::move(lesson);
+    emit incomingLessonChanged();
+}
+
+QString ZaveIncomingLinks::lessonTitle() const { return m_incomingLesson ? m_incomingLesson->title : QString(); }
+QString ZaveIncomingLinks::lessonRecap() const { return m_incomingLesson ? m_incomingLesson->recap : QString(); }
+QString ZaveIncomingLinks::lessonNotes() const { return m_incomingLesson ? m_incomingLesson->notes : QString(); }
+QStringList ZaveIncomingLinks::lessonTasks() const {
+    QStringList tasks;
+    if (m_incomingLesson)
+        for (const auto& task : m_incomingLesson->tasks)
+            tasks << task;
+    return tasks;
+}

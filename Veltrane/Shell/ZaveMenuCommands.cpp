@@ -1,0 +1,56 @@
+#include "Veltrane/Shell/ZaveMenuCommands.h"
+
+#include "Veltrane/Model/VTSessionCore.h"
+#include "Veltrane/Model/ZaveTool.h"
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Shell/ZaveIncomingLinks.h"
+
+ZaveMenuCommands::ZaveMenuCommands(ZaveSession& session, ZaveIncomingLinks* incoming, std::function<void()> play,
+                                   QObject* parent)
+    : QObject(parent), m_session(&session), m_incoming(incoming), m_play(std::move(play)) {
+    connect(&session, &ZaveSession::didLoadChanged, this, &ZaveMenuCommands::enabledChanged);
+    connect(&session, &ZaveSession::storageStateChanged, this, &ZaveMenuCommands::enabledChanged);
+    connect(&session, &ZaveSession::presentedToolChanged, this, &ZaveMenuCommands::enabledChanged);
+    if (incoming)
+        connect(incoming, &ZaveIncomingLinks::incomingLessonChanged, this, &ZaveMenuCommands::enabledChanged);
+}
+
+bool ZaveMenuCommands::playEnabled() const {
+    return m_play && m_session->didLoad() && m_session->storageState() != ZaveSession::StorageState::recoveryRequired;
+}
+
+bool ZaveMenuCommands::navigationEnabled() const {
+    return m_session->didLoad() && m_session->storageState() != ZaveSession::StorageState::recoveryRequired
+        && !m_session->presentedTool() && !(m_incoming && m_incoming->hasIncomingLesson());
+}
+
+void ZaveMenuCommands::saveMyMusic() { m_session->saveNow(); }
+
+void ZaveMenuCommands::play() {
+    if (playEnabled())
+        m_play();
+}
+
+void ZaveMenuCommands::stopAll() { m_session->stop(); }
+
+void ZaveMenuCommands::navigate(const QString& destination) {
+    if (!navigationEnabled())
+        return;
+    static const std::pair<QLatin1String, VTDestination> destinations[] = {
+        {QLatin1String("practice"), VTDestination::practice},
+        {QLatin1String("rhythm"), VTDestination::rhythm},
+        {QLatin1String("harmony"), VTDestination::harmony},
+        {QLatin1String("myMusic"), VTDestination::myMusic},
+    };
+    for (const auto& [name, d] : destinations)
+        if (destination == name)
+            m_session->navigate(d);
+}
+
+void ZaveMenuCommands::openTool(const QString& tool) {
+    if (!navigationEnabled())
+        return;
+    // In its own window when it has one and the opener is installed, else as the sheet.
+    if (const auto t = zavetools::fromRawValue(tool))
+        m_session->presentTool(*t);
+}
