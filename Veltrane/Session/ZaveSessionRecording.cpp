@@ -282,10 +282,14 @@ void ZaveSession::openRecordingInAudio(const QUuid& id) {
     const ZaveAsset asset = *found;
     registerAudio(asset);
     setShowsStudentPanel(false);
-    if (zavetools::usesMacWindow(ZaveTool::audioWorkspace) && openToolWindow)
+    if (zavetools::usesMacWindow(ZaveTool::audioWorkspace) && openToolWindow) {
+        prepareTool(ZaveTool::audioWorkspace);
         openToolWindow(ZaveTool::audioWorkspace);
-    else
+    } else {
+        revertProgressionPreview();
+        prepareTool(ZaveTool::audioWorkspace);
         setPresentedTool(ZaveTool::audioWorkspace);
+    }
 }
 
 QCoro::Task<> ZaveSession::prepareToQuit() {

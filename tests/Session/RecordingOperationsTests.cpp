@@ -235,8 +235,10 @@ TEST_F(RecordingOperations, ARemovedTakeNeitherPlaysNorOpensButItsFileStays) {
 
     session->restoreRecording(id);
     EXPECT_FALSE(recording(id)->removedAt);
+    session->setProgressionPreview(ZaveProgressionPreview{});
     session->openRecordingInAudio(id);
     EXPECT_EQ(session->presentedTool(), ZaveTool::audioWorkspace);
+    EXPECT_FALSE(session->progressionPreview()) << "a previewed progression is put back before the workspace opens";
     EXPECT_FALSE(session->showsStudentPanel());
     ASSERT_EQ(session->audioLibrary().items.size(), 1u);
     EXPECT_EQ(session->audioLibrary().items[0].assetID, id);
