@@ -12,26 +12,14 @@ using namespace sessiontest;
 
 namespace {
 
-class OnTheAudioEngine : public SessionTest {
+class OnTheAudioEngine : public EngineSessionTest {
 protected:
     void SetUp() override {
         SessionEngines engines;
-        engines.audio = nullptr; // the app's own engine
-        engines.audioSession = &audioSession;
         engines.teacher.lessonRecording = [this] { return teacherRecording; };
-        engines.recorder = std::make_unique<StateRecorder>();
-        recorderFake = static_cast<StateRecorder*>(engines.recorder.get());
-        store = std::make_unique<ZaveStore>(root());
-        session = std::make_unique<ZaveSession>(*store, std::move(engines), clock);
-        engine = session->audio()->engine();
-        ASSERT_NE(engine, nullptr);
-        testsupport::await(session->loadSavedMusic());
-        settle();
+        startOnTheEngine(std::move(engines));
     }
 
-    platform::AudioSession audioSession{std::make_unique<platform::NullAudioBackend>(48000, clock), clock};
-    ZaveAudioEngine* engine = nullptr;
-    StateRecorder* recorderFake = nullptr;
     bool teacherRecording = false;
 };
 
@@ -44,13 +32,13 @@ TEST_F(OnTheAudioEngine, TheEngineTakesTheMixerAndCompositionTheSessionPlays) {
 }
 
 TEST_F(OnTheAudioEngine, TakeHooksPrepareAndReleaseTheAudioSession) {
-    auto& hooks = recorderFake->hooks;
+    auto& hooks = recorder->hooks;
     hooks.prepareAudioSession(ZaveRecordingSource::microphone);
     EXPECT_TRUE(engine->captureSessionActive());
 
     // A stop while the take records cuts it with the engine's reason.
     session->stop();
-    EXPECT_EQ(recorderFake->stopReasons.back(), QStringLiteral("Audio stopped."));
+    EXPECT_EQ(recorder->stopReasons.back(), QStringLiteral("Audio stopped."));
 
     hooks.stopAppCapture();
     hooks.afterCapture();
@@ -84,7 +72,7 @@ TEST_F(OnTheAudioEngine, AnInterruptionStopsWhatThePlayerHearsAndReleasesTheKeys
 }
 
 TEST_F(OnTheAudioEngine, HooksOfAGoneSessionRefuseOrDoNothing) {
-    SessionRecorder::Hooks hooks = recorderFake->hooks;
+    SessionRecorder::Hooks hooks = recorder->hooks;
     auto* tuner = static_cast<UnavailableTuner*>(session->tuner());
     SessionTuner::Hooks tunerHooks = tuner->hooks();
     session.reset();

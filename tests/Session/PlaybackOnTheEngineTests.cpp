@@ -6,9 +6,6 @@
 #include "Audio/NullEngineSupport.h"
 #include "Audio/SchedulerTestSupport.h"
 
-#include "Veltrane/Audio/ZaveAudioEngine.h"
-#include "Veltrane/Platform/AudioSession.h"
-
 using namespace sessiontest;
 
 namespace {
@@ -17,22 +14,13 @@ using Sound = ZaveSession::StandaloneSound;
 
 const QString rangeChanged = QStringLiteral("Loop or measure lengths changed. Press Play to start the new range.");
 
-class PlaybackOnTheEngine : public SessionTest {
+class PlaybackOnTheEngine : public EngineSessionTest {
 protected:
     void SetUp() override {
-        SessionEngines engines;
-        engines.audio = nullptr; // the app's own engine
-        engines.audioSession = &audioSession;
-        engines.recorder = std::make_unique<StateRecorder>();
-        store = std::make_unique<ZaveStore>(root());
-        session = std::make_unique<ZaveSession>(*store, std::move(engines), clock);
-        engine = session->audio()->engine();
-        ASSERT_NE(engine, nullptr);
+        startOnTheEngine();
         // Every drum hit and click is one sample, so onsets are exact.
         engine->setPercussionFactory(
             [](ZaveBuiltInDrumKit, double rate, const ZaveCancelToken&) { return schedulersupport::impulses(rate); });
-        testsupport::await(session->loadSavedMusic());
-        settle();
         graph = &engine->ensureGraph();
         drums = std::make_unique<nullengine::NodeRecorder>(*graph->engine, *graph->kitNode);
         clicks = std::make_unique<nullengine::NodeRecorder>(*graph->engine, *graph->clickNode);
@@ -68,8 +56,6 @@ protected:
         return out;
     }
 
-    platform::AudioSession audioSession{std::make_unique<platform::NullAudioBackend>(48000, clock), clock};
-    ZaveAudioEngine* engine = nullptr;
     ZaveAudioEngine::Graph* graph = nullptr;
     std::unique_ptr<nullengine::NodeRecorder> drums;
     std::unique_ptr<nullengine::NodeRecorder> clicks;

@@ -7,6 +7,8 @@
 #include "support/TestSupport.h"
 
 #include "Store/DocumentFixture.h"
+#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Store/ZaveStore.h"
 
@@ -181,6 +183,32 @@ protected:
     std::unique_ptr<ZaveSession> session;
     RecordingAudio* audio = nullptr;
     StateRecorder* recorder = nullptr;
+};
+
+// A session on the app's own audio engine, over a null output device on the test's clock.
+class EngineSessionTest : public SessionTest {
+protected:
+    // The session goes before the audio session its engine plays on.
+    ~EngineSessionTest() override { session.reset(); }
+
+    // The session on the engine, loaded; a recorder whose state the test sets unless `engines`
+    // brings its own stand-ins.
+    void startOnTheEngine(SessionEngines engines = {}) {
+        engines.audio = nullptr;
+        engines.audioSession = &audioSession;
+        auto recorderFake = std::make_unique<StateRecorder>();
+        recorder = recorderFake.get();
+        engines.recorder = std::move(recorderFake);
+        store = std::make_unique<ZaveStore>(root());
+        session = std::make_unique<ZaveSession>(*store, std::move(engines), clock);
+        engine = session->audio()->engine();
+        ASSERT_NE(engine, nullptr);
+        testsupport::await(session->loadSavedMusic());
+        settle();
+    }
+
+    platform::AudioSession audioSession{std::make_unique<platform::NullAudioBackend>(48000, clock), clock};
+    ZaveAudioEngine* engine = nullptr;
 };
 
 } // namespace sessiontest
