@@ -5,9 +5,8 @@
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Shell/ZaveIncomingLinks.h"
 
-ZaveMenuCommands::ZaveMenuCommands(ZaveSession& session, ZaveIncomingLinks* incoming, std::function<void()> play,
-                                   QObject* parent)
-    : QObject(parent), m_session(&session), m_incoming(incoming), m_play(std::move(play)) {
+ZaveMenuCommands::ZaveMenuCommands(ZaveSession& session, ZaveIncomingLinks* incoming, QObject* parent)
+    : QObject(parent), m_session(&session), m_incoming(incoming) {
     connect(&session, &ZaveSession::didLoadChanged, this, &ZaveMenuCommands::enabledChanged);
     connect(&session, &ZaveSession::storageStateChanged, this, &ZaveMenuCommands::enabledChanged);
     connect(&session, &ZaveSession::presentedToolChanged, this, &ZaveMenuCommands::enabledChanged);
@@ -16,7 +15,7 @@ ZaveMenuCommands::ZaveMenuCommands(ZaveSession& session, ZaveIncomingLinks* inco
 }
 
 bool ZaveMenuCommands::playEnabled() const {
-    return m_play && m_session->didLoad() && m_session->storageState() != ZaveSession::StorageState::recoveryRequired;
+    return m_session->didLoad() && m_session->storageState() != ZaveSession::StorageState::recoveryRequired;
 }
 
 bool ZaveMenuCommands::navigationEnabled() const {
@@ -28,7 +27,7 @@ void ZaveMenuCommands::saveMyMusic() { m_session->saveNow(); }
 
 void ZaveMenuCommands::play() {
     if (playEnabled())
-        m_play();
+        m_session->play(false);
 }
 
 void ZaveMenuCommands::stopAll() { m_session->stop(); }

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-
 class ZaveSession;
 class ZaveIncomingLinks;
 enum class ZaveTool;
@@ -25,9 +23,7 @@ class ZaveMenuCommands : public QObject {
 public:
     static inline const QString mixerTitle = QStringLiteral("Mixer…");
 
-    // `play` starts the musical layers; none while the session has no transport to start.
-    ZaveMenuCommands(ZaveSession& session, ZaveIncomingLinks* incoming, std::function<void()> play = {},
-                     QObject* parent = nullptr);
+    ZaveMenuCommands(ZaveSession& session, ZaveIncomingLinks* incoming, QObject* parent = nullptr);
 
     bool playEnabled() const;
     bool navigationEnabled() const;
@@ -46,5 +42,4 @@ signals:
 private:
     ZaveSession* m_session;
     ZaveIncomingLinks* m_incoming;
-    std::function<void()> m_play;
 };

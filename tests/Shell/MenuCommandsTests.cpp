@@ -15,11 +15,10 @@ protected:
     void makeMenu() {
         incoming = std::make_unique<ZaveIncomingLinks>(
             *session, ZaveIncomingLinks::Teacher{[](TeacherPairing) {}, [] { return false; }});
-        menu = std::make_unique<ZaveMenuCommands>(*session, incoming.get(), [this] { ++plays; });
+        menu = std::make_unique<ZaveMenuCommands>(*session, incoming.get());
     }
     std::unique_ptr<ZaveIncomingLinks> incoming;
     std::unique_ptr<ZaveMenuCommands> menu;
-    int plays = 0;
 };
 
 TEST_F(MenuCommands, BeforeTheMusicIsLoadedOnlySaveAndStopAct) {
@@ -33,7 +32,7 @@ TEST_F(MenuCommands, BeforeTheMusicIsLoadedOnlySaveAndStopAct) {
     menu->play();
     EXPECT_EQ(session->core().destination, before);
     EXPECT_FALSE(session->presentedTool());
-    EXPECT_EQ(plays, 0);
+    EXPECT_EQ(audio->plays, 0);
     const int stopsBefore = audio->stops;
     menu->stopAll();
     EXPECT_GT(audio->stops, stopsBefore) << "stop always stops";
@@ -59,8 +58,11 @@ TEST_F(MenuCommands, DestinationsAndToolsActOnceLoaded) {
     makeMenu();
     ASSERT_TRUE(menu->navigationEnabled());
     ASSERT_TRUE(menu->playEnabled());
+    // The musical layers, with the practice backing kept.
+    session->setPracticeBacking(ZaveSession::StandaloneSound::click);
     menu->play();
-    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(audio->plays, 1);
+    EXPECT_EQ(session->practiceBacking(), ZaveSession::StandaloneSound::click);
 
     const struct {
         const char* name;

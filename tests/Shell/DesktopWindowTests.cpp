@@ -1,0 +1,112 @@
+// The main window's menu bar and its answers to links from outside, driven through the
+// running app: shortcuts, the commands' enabled states, the pairing question, the lesson sheet
+// and the "Cannot open lesson" alert.
+
+#include "support/TestSupport.h"
+
+#include "AppFixture.h"
+#include "Common/Base64.h"
+#include "Common/Json.h"
+#include "Veltrane/Shell/ZaveIncomingLinks.h"
+
+namespace {
+
+using namespace shelltest;
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        data = std::make_unique<QTemporaryDir>();
+        run = std::make_unique<AppRun>(data->path());
+        ASSERT_TRUE(run->waitForShell());
+    }
+    static void TearDownTestSuite() {
+        run.reset();
+        data.reset();
+    }
+    void TearDown() override {
+        run->session().setPresentedTool(std::nullopt);
+        run->app->incoming().dismissIncomingLesson();
+        run->app->incoming().dismissLessonImportError();
+        run->app->incoming().cancelPairing();
+        settle();
+        run->reportWarnings();
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        run->window()->requestActivate();
+        QTest::keyClick(run->window(), key, modifiers);
+        settle();
+    }
+    static bool commandEnabled(const char* name) {
+        QObject* action = run->window()->findChild<QObject*>(QString::fromUtf8(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action && action->property("enabled").toBool();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> data;
+    static inline std::unique_ptr<AppRun> run;
+};
+
+TEST_F(DesktopWindow, ShortcutsReachTheCommandsAndASheetDisablesNavigation) {
+    press(Qt::Key_2);
+    EXPECT_EQ(run->session().core().destination, VTDestination::rhythm);
+    press(Qt::Key_4);
+    EXPECT_EQ(run->session().core().destination, VTDestination::myMusic);
+    press(Qt::Key_1);
+    EXPECT_EQ(run->session().core().destination, VTDestination::practice);
+
+    press(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(run->session().presentedTool(), ZaveTool::audioWorkspace);
+    for (const char* name : {"menu.practice", "menu.rhythm", "menu.harmony", "menu.myMusic", "menu.audioWorkspace",
+                             "menu.reader", "menu.tune", "menu.mixer"})
+        EXPECT_FALSE(commandEnabled(name)) << name;
+    for (const char* name : {"menu.save", "menu.play", "menu.stop"})
+        EXPECT_TRUE(commandEnabled(name)) << name;
+    press(Qt::Key_3);
+    EXPECT_EQ(run->session().core().destination, VTDestination::practice) << "disabled while the sheet is open";
+
+    run->session().setPresentedTool(std::nullopt);
+    settle();
+    EXPECT_TRUE(commandEnabled("menu.harmony"));
+}
+
+TEST_F(DesktopWindow, APairingLinkAsksBeforeAnythingIsKept) {
+    const QByteArray json = common::json::writeBytes(
+        common::json::Value{{"version", 1},
+                            {"endpoint", "https://studio-mac.local:8443"},
+                            {"token", std::string(40, 't')},
+                            {"certificateSHA256", std::string(64, 'a')}});
+    run->app->open(QStringLiteral("zto-veltrane://pair#") + QString::fromLatin1(common::base64::encodeURL(json)));
+    ASSERT_TRUE(run->shows(QStringLiteral("pairing")));
+    EXPECT_EQ(run->text(QStringLiteral("pairing.title")), QStringLiteral("Connect to your teacher Mac?"));
+    EXPECT_TRUE(run->text(QStringLiteral("pairing.message")).startsWith(QStringLiteral("https://studio-mac.local:8443")));
+    EXPECT_TRUE(run->shows(QStringLiteral("pairing.connect")));
+    run->screenshot(QStringLiteral("pairing-question"));
+    run->tap(QStringLiteral("pairing.cancel"));
+    EXPECT_FALSE(run->shows(QStringLiteral("pairing")));
+    EXPECT_FALSE(run->app->incoming().pendingTeacherPairing());
+}
+
+TEST_F(DesktopWindow, UnreadableInputShowsOneAlertAndALessonOpensItsSheet) {
+    run->app->open(QStringLiteral("zto-veltrane://pair#a@b"));
+    ASSERT_TRUE(run->shows(QStringLiteral("lessonError")));
+    EXPECT_EQ(run->text(QStringLiteral("lessonError.title")), QStringLiteral("Cannot open lesson"));
+    EXPECT_EQ(run->text(QStringLiteral("lessonError.message")), QStringLiteral("This Mac connection code is invalid."));
+    run->tap(QStringLiteral("lessonError.cancel"));
+    EXPECT_FALSE(run->shows(QStringLiteral("lessonError")));
+
+    ZaveSharedLesson lesson;
+    lesson.id = QUuid::createUuid();
+    lesson.title = QStringLiteral("Week 3: ghost notes");
+    lesson.recap = QStringLiteral("Keep the ghost notes soft and even.");
+    lesson.tasks = {QStringLiteral("Play the groove at 80 BPM"), QStringLiteral("Record one take")};
+    run->app->open(lesson.link());
+    ASSERT_TRUE(waitUntil([&] { return run->shows(QStringLiteral("lessonPreview")); }));
+    EXPECT_FALSE(commandEnabled("menu.rhythm")) << "the received lesson is in the way";
+    run->screenshot(QStringLiteral("lesson-preview"));
+    run->tap(QStringLiteral("lessonPreview.close"));
+    EXPECT_FALSE(run->shows(QStringLiteral("lessonPreview")));
+    EXPECT_TRUE(commandEnabled("menu.rhythm"));
+}
+
+} // namespace
