@@ -78,7 +78,16 @@ void VeltraneApp::start() {
     m_session->loadSavedMusic();
     for (const QString& argument : std::exchange(m_pendingArguments, {}))
         if (!argument.isEmpty())
-            m_incoming->openArgument(argument);
+            openNow(argument);
+}
+
+// A web address reaches the app the way a web page hands its link over; everything else is a
+// URL or file opened with the app.
+void VeltraneApp::openNow(const QString& argument) {
+    if (argument.startsWith(QLatin1String("https://")))
+        m_incoming->continueWebActivity(QUrl(argument, QUrl::StrictMode));
+    else
+        m_incoming->openArgument(argument);
 }
 
 void VeltraneApp::open(const QString& argument) {
@@ -88,7 +97,7 @@ void VeltraneApp::open(const QString& argument) {
     }
     // An empty argument: a later start without a link, which only brings the window forward.
     if (!argument.isEmpty())
-        m_incoming->openArgument(argument);
+        openNow(argument);
     if (m_mainWindow && m_options.showWindow) {
         m_mainWindow->show();
         m_mainWindow->raise();
@@ -141,6 +150,15 @@ QQuickWindow* VeltraneApp::openToolWindow(const QString& value) {
             open->raise();
             open->requestActivate();
             return open;
+        }
+    }
+    // Windows the user has closed are not shown again: a new one is placed afresh.
+    for (auto it = m_toolWindows.begin(); it != m_toolWindows.end();) {
+        if (*it && !(*it)->isVisible()) {
+            (*it)->deleteLater();
+            it = m_toolWindows.erase(it);
+        } else {
+            ++it;
         }
     }
     QQuickWindow* window = createWindow(QStringLiteral("VeltraneToolWindow.qml"), {{QStringLiteral("value"), value}});

@@ -88,6 +88,7 @@ private:
     QQuickWindow* createWindow(const QString& file, const QVariantMap& properties);
     common::Clock& clock() const;
     void installToolWindowOpener();
+    void openNow(const QString& argument);
     void watchFirstShellFrame();
 
     Options m_options;

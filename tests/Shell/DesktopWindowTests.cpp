@@ -95,6 +95,12 @@ TEST_F(DesktopWindow, UnreadableInputShowsOneAlertAndALessonOpensItsSheet) {
     run->tap(QStringLiteral("lessonError.cancel"));
     EXPECT_FALSE(run->shows(QStringLiteral("lessonError")));
 
+    // A web address is read as a lesson link handed over from a web page.
+    run->app->open(QStringLiteral("https://example.com/lesson#abc"));
+    EXPECT_EQ(run->text(QStringLiteral("lessonError.message")),
+              QStringLiteral("This lesson link is invalid, too large, or uses an unsupported version."));
+    run->tap(QStringLiteral("lessonError.cancel"));
+
     ZaveSharedLesson lesson;
     lesson.id = QUuid::createUuid();
     lesson.title = QStringLiteral("Week 3: ghost notes");

@@ -135,14 +135,23 @@ TEST_F(RememberedPositions, AToolWindowIsFixedInSizeAndRemembersWhereItWasMoved)
     settle();
     EXPECT_FALSE(QSettings().contains(key));
 
-    window->setPosition(120, 140);
+    window->setPosition(120, 40);
     settle();
     run.clock.advance(positionPollInterval);
     settle();
-    EXPECT_EQ(storedPosition(key), QPointF(120, 140));
+    EXPECT_EQ(storedPosition(key), QPointF(120, 40));
 
     // Asking for the same tool again brings the open window forward instead of a second one.
     EXPECT_EQ(run.app->openToolWindow(QStringLiteral("mixer")), window);
+
+    // Closed and opened again: a new window where the last one was left.
+    window->close();
+    settle();
+    QQuickWindow* again = run.app->openToolWindow(QStringLiteral("mixer"));
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
+    settle();
+    EXPECT_EQ(again->position(), QPoint(120, 40));
     run.reportWarnings();
 }
 
