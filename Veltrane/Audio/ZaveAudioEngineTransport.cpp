@@ -58,9 +58,9 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
         prepareLivePercussion(kit);
     if (composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) !=
         m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano)) {
-        // Held notes are let go and the next ones are rendered in the new sound.
+        // Held notes are let go at once and the next ones are rendered in the new sound.
         m_heldNotes.clear();
-        setSoundingKeyboardNotes({});
+        stopKeyboardImmediately();
         if (onReleaseKeys)
             onReleaseKeys();
         if (m_graph)
@@ -94,6 +94,8 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
     if (!(mixer == m_mixer)) {
         m_mixer = mixer;
         applyMixer();
+        // The keys follow the progression layer's level, mute and solo.
+        reconcileKeyboard();
     }
     configureScheduler();
 }
@@ -212,7 +214,7 @@ void ZaveAudioEngine::stopAll(const std::optional<QString>& message) {
     m_auditionToken = QUuid::createUuid();
     setAuditioning(false);
     stopAuditionPlayers();
-    setSoundingKeyboardNotes({});
+    stopKeyboardImmediately();
     if (onReleaseKeys)
         onReleaseKeys();
     if (m_graph)

@@ -51,14 +51,7 @@ bool SessionEngineAudio::isScalePreview() const { return m_engine->isScalePrevie
 
 std::optional<QUuid> SessionEngineAudio::importedKitID() const { return m_engine->importedKitID(); }
 
-void SessionEngineAudio::setHeldNotes(const std::set<int>& notes) {
-    // Keyboard voices sound only for held notes; with none held nothing of the keyboard sounds.
-    m_engine->heldNotes() = notes;
-    if (notes.empty()) {
-        m_engine->setSoundingKeyboardNotes({});
-        m_engine->pauseWhenIdle();
-    }
-}
+void SessionEngineAudio::setHeldNotes(const std::set<int>& notes) { m_engine->setHeldNotes(notes); }
 
 void SessionEngineAudio::prepareCaptureSession(ZaveRecordingSource source) { m_engine->prepareCaptureSession(source); }
 

@@ -259,4 +259,29 @@ TEST_F(TransportFixture, AStopCutsATakeWithItsReason) {
                                           QStringLiteral("Audio stopped.")}));
 }
 
+TEST_F(TransportFixture, TheKeysFollowTheConfiguredMixerAndSound) {
+    VTMixer mixer = mixerOf({VTLayerKind::progression});
+    mixer.layers[0].muted = true;
+    configure(timelineOf(2), 120, std::nullopt, mixer);
+    engine->setHeldNotes({60, 64});
+    EXPECT_TRUE(engine->soundingKeyboardNotes().empty());
+    // Unmuting the progression layer sounds the notes still held.
+    mixer.layers[0].muted = false;
+    configure(timelineOf(2), 120, std::nullopt, mixer);
+    EXPECT_EQ(engine->soundingKeyboardNotes(), (std::set<int>{60, 64}));
+
+    // Another keys sound lets every note go at once and renders the next ones anew.
+    ZaveComposition electric;
+    electric.keyboardTone = ZaveKeyboardTone::electricPiano;
+    const int released = releasedKeys;
+    configure(timelineOf(2), 120, std::nullopt, mixer, electric);
+    EXPECT_TRUE(engine->soundingKeyboardNotes().empty());
+    EXPECT_TRUE(engine->heldNotes().empty());
+    EXPECT_EQ(releasedKeys, released + 1);
+    ASSERT_NE(engine->graph(), nullptr);
+    EXPECT_TRUE(engine->graph()->keys.empty());
+    for (const auto& voice : engine->graph()->keyboardSlots)
+        EXPECT_FALSE(voice.note);
+}
+
 } // namespace enginetransporttest
