@@ -1,0 +1,118 @@
+#include "ZaveMixerModel.h"
+
+#include "Common/JsonFwd.h"
+#include "Veltrane/Session/ZaveSession.h"
+
+#include <algorithm>
+
+QObject* ZaveMixerModel::sessionObject() const { return m_session; }
+
+void ZaveMixerModel::setSession(QObject* session) {
+    auto* typed = qobject_cast<ZaveSession*>(session);
+    if (typed == m_session)
+        return;
+    disconnect(m_coreConnection);
+    m_session = typed;
+    if (typed)
+        m_coreConnection = connect(typed, &ZaveSession::coreChanged, this, &ZaveMixerModel::refresh);
+    refresh();
+    emit sessionChanged();
+}
+
+QString ZaveMixerModel::displayName(const VTAudioLayer& layer) {
+    return layer.kind == VTLayerKind::progression ? QStringLiteral("Keys") : layer.id;
+}
+
+void ZaveMixerModel::refresh() {
+    std::vector<VTAudioLayer> layers;
+    if (m_session)
+        layers = m_session->core().mixer.layers;
+    if (layers == m_layers)
+        return;
+    m_layers = std::move(layers);
+    QStringList ids;
+    for (const VTAudioLayer& layer : m_layers)
+        ids.push_back(layer.id);
+    ++m_revision;
+    emit layersChanged();
+    if (ids != m_layerIds) {
+        m_layerIds = std::move(ids);
+        emit layerIdsChanged();
+    }
+}
+
+QVariantMap ZaveMixerModel::layer(const QString& id) const {
+    // The layer itself: "Keyboard" is an alias only where a value is read or written.
+    const auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const VTAudioLayer& l) { return l.id == id; });
+    if (it == m_layers.end())
+        return {};
+    const VTAudioLayer* found = &*it;
+    return QVariantMap{
+        {QStringLiteral("id"), found->id},
+        {QStringLiteral("kind"), common::json::rawValue(found->kind)},
+        {QStringLiteral("name"), displayName(*found)},
+        {QStringLiteral("enabled"), found->enabled},
+        {QStringLiteral("muted"), found->muted},
+        {QStringLiteral("soloed"), found->soloed},
+        {QStringLiteral("level"), found->level},
+        {QStringLiteral("tone"), found->tone},
+    };
+}
+
+const VTAudioLayer* ZaveMixerModel::find(const QString& id) const {
+    const QString wanted = id == QLatin1String("Keyboard") ? QStringLiteral("Progression") : id;
+    for (const VTAudioLayer& layer : m_layers)
+        if (layer.id == wanted)
+            return &layer;
+    return nullptr;
+}
+
+double ZaveMixerModel::level(const QString& id) const {
+    const VTAudioLayer* layer = find(id);
+    return layer ? layer->level : 0.0;
+}
+
+double ZaveMixerModel::tone(const QString& id) const {
+    const VTAudioLayer* layer = find(id);
+    return layer ? layer->tone : 0.0;
+}
+
+void ZaveMixerModel::setLevel(const QString& id, double value) {
+    if (m_session)
+        m_session->setLayerLevel(id, value);
+}
+
+void ZaveMixerModel::setTone(const QString& id, double value) {
+    if (m_session)
+        m_session->setLayerTone(id, value);
+}
+
+void ZaveMixerModel::toggle(const QString& id, const QString& field) {
+    if (!m_session)
+        return;
+    if (field == QLatin1String("enabled"))
+        m_session->toggleLayer(id, &VTAudioLayer::enabled);
+    else if (field == QLatin1String("muted"))
+        m_session->toggleLayer(id, &VTAudioLayer::muted);
+    else if (field == QLatin1String("soloed"))
+        m_session->toggleLayer(id, &VTAudioLayer::soloed);
+}
+
+void ZaveMixerModel::openEditor(const QString& kind) {
+    if (!m_session)
+        return;
+    const auto layerKind = common::json::fromRawValue<VTLayerKind>(kind);
+    if (!layerKind)
+        return;
+    // The editors stand at the same positions as the practice channels' kinds.
+    switch (*layerKind) {
+    case VTLayerKind::drums: m_session->openEditor(ZaveEditorTarget::drums); break;
+    case VTLayerKind::click: m_session->openEditor(ZaveEditorTarget::click); break;
+    case VTLayerKind::drone: m_session->openEditor(ZaveEditorTarget::drone); break;
+    case VTLayerKind::progression: m_session->openEditor(ZaveEditorTarget::progression); break;
+    case VTLayerKind::strum: m_session->openEditor(ZaveEditorTarget::strum); break;
+    case VTLayerKind::originalAudio:
+    case VTLayerKind::stem:
+    case VTLayerKind::keyboard: break;
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Veltrane/Model/VTMixer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class ZaveSession;
+
+// The mixer's layers as the session last published them, and the mixer's controls, which act
+// only through the session's layer operations.
+class ZaveMixerModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
+    // The layers' ids in mixer order. It changes only when layers come or go, so the views of
+    // the others live on (a drag in progress keeps its control).
+    Q_PROPERTY(QStringList layerIds READ layerIds NOTIFY layerIdsChanged)
+    // Counts the changes of any layer; views that read layer() depend on it.
+    Q_PROPERTY(int revision READ revision NOTIFY layersChanged)
+
+public:
+    using QObject::QObject;
+
+    QObject* sessionObject() const;
+    void setSession(QObject* session);
+    QStringList layerIds() const { return m_layerIds; }
+    int revision() const { return m_revision; }
+
+    // The layer with exactly this id as a map: id, kind (the raw name), name (as shown),
+    // enabled, muted, soloed, level, tone; empty when no layer has the id.
+    Q_INVOKABLE QVariantMap layer(const QString& id) const;
+
+    // "Keys" for the progression layer, else the layer's id.
+    static QString displayName(const VTAudioLayer& layer);
+
+    // The level and tone of the layer with this id ("Keyboard" stands for "Progression"); 0
+    // when there is none.
+    Q_INVOKABLE double level(const QString& id) const;
+    Q_INVOKABLE double tone(const QString& id) const;
+    Q_INVOKABLE void setLevel(const QString& id, double value);
+    Q_INVOKABLE void setTone(const QString& id, double value);
+    // field: "enabled", "muted" or "soloed".
+    Q_INVOKABLE void toggle(const QString& id, const QString& field);
+    // Opens the editor of the layer's kind, while playback goes on; a kind without an editor
+    // does nothing.
+    Q_INVOKABLE void openEditor(const QString& kind);
+
+signals:
+    void sessionChanged();
+    void layersChanged();
+    void layerIdsChanged();
+
+private:
+    void refresh();
+    const VTAudioLayer* find(const QString& id) const;
+
+    QPointer<ZaveSession> m_session;
+    QMetaObject::Connection m_coreConnection;
+    QStringList m_layerIds;
+    std::vector<VTAudioLayer> m_layers;
+    int m_revision = 0;
+};

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veltrane.Style
+import Veltrane.Transport
+
+// The mute or solo key of a mixer strip: a console keycap in the console themes, an amber or
+// dark rounded face in the original look.
+AbstractButton {
+    id: key
+    required property string title
+    required property string name
+    required property string field
+    required property bool active
+    required property string displayName
+
+    Layout.fillWidth: true
+    Layout.minimumHeight: 44
+    implicitHeight: 44
+    Accessible.role: Accessible.Button
+    Accessible.name: displayName + " " + name + ", " + (active ? "on" : "off")
+
+    background: Item {
+        ZaveConsoleKeyFace {
+            anchors.fill: parent
+            visible: ZaveStyle.isConsole
+            active: key.active
+            accent: ConsoleColours.amberAccent
+        }
+        Rectangle {
+            objectName: "originalFace"
+            anchors.fill: parent
+            visible: !ZaveStyle.isConsole
+            radius: 4
+            color: key.active ? ConsoleColours.amberAccent : ConsoleColours.keyOffFace
+        }
+    }
+    contentItem: Text {
+        objectName: "title"
+        text: key.title
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font: ZaveStyle.system(11, Font.Bold)
+        color: ZaveStyle.isConsole ? (ZaveStyle.darkKeys ? ConsoleColours.ivory : ConsoleColours.consoleInk)
+                                   : (key.active ? ConsoleColours.consoleInk : ConsoleColours.ivory)
+    }
+}

@@ -1,0 +1,120 @@
+#include "TransportFixture.h"
+
+#include <QTest>
+#include <QWheelEvent>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
+
+namespace transporttest {
+
+TransportTest::TransportTest() {
+    styletest::useTemporarySettings();
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+}
+
+TransportTest::~TransportTest() {
+    scene.reset();
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+}
+
+void TransportTest::show(const char* body, QSize size) {
+    scene = std::make_unique<testsupport::QmlScene>(
+        QStringLiteral("import QtQuick\nimport Veltrane.Style\nimport Veltrane.Transport\n") + QString::fromUtf8(body),
+        size);
+    ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+    if (session)
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+    scene->window().requestActivate();
+    scene->settle();
+}
+
+QQuickItem* TransportTest::item(const QString& objectName) const { return scene->find(objectName); }
+
+QString TransportTest::text(const QString& objectName) const {
+    auto* found = item(objectName);
+    return found ? found->property("text").toString() : QString();
+}
+
+void TransportTest::click(const QString& objectName) {
+    scene->settle();
+    if (auto* found = item(objectName))
+        testsupport::click(scene->window(), found);
+    scene->settle();
+}
+
+namespace {
+QPoint inWindow(QQuickItem* item, QPointF at) { return item->mapToScene(at).toPoint(); }
+} // namespace
+
+void TransportTest::drag(const QString& objectName, QPointF from, QPointF to, bool doRelease) {
+    scene->settle();
+    auto* target = item(objectName);
+    if (!target)
+        return;
+    QTest::mousePress(&scene->window(), Qt::LeftButton, {}, inWindow(target, from));
+    // In steps, as a hand moves.
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(&scene->window(), inWindow(target, from + (to - from) * (i / 4.0)));
+    if (doRelease)
+        QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, inWindow(target, to));
+    scene->settle();
+}
+
+void TransportTest::moveTo(const QString& objectName, QPointF to) {
+    if (auto* target = item(objectName))
+        QTest::mouseMove(&scene->window(), inWindow(target, to));
+    scene->settle();
+}
+
+void TransportTest::release(const QString& objectName, QPointF at) {
+    if (auto* target = item(objectName))
+        QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, inWindow(target, at));
+    scene->settle();
+}
+
+void TransportTest::wheel(const QString& objectName, int angleDeltaY) {
+    auto* target = item(objectName);
+    if (!target)
+        return;
+    const QPointF local(target->width() / 2, target->height() / 2);
+    const QPointF scenePos = target->mapToScene(local);
+    QWheelEvent event(scenePos, scene->window().mapToGlobal(scenePos), QPoint(), QPoint(0, angleDeltaY),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&scene->window(), &event);
+    scene->settle();
+}
+
+void TransportTest::key(const QString& objectName, Qt::Key k) {
+    auto* target = item(objectName);
+    if (!target)
+        return;
+    target->forceActiveFocus();
+    QTest::keyClick(&scene->window(), k);
+    scene->settle();
+}
+
+void TransportTest::shootEveryTheme(const QString& name) {
+    for (Theme theme : everyTheme) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        scene->settle();
+        const QString file = scene->screenshot(
+            QStringLiteral("Transport"), name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)));
+        EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+    }
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+    scene->settle();
+}
+
+const VTAudioLayer& TransportTest::layer(const QString& id) const {
+    for (const VTAudioLayer& l : session->core().mixer.layers)
+        if (l.id == id)
+            return l;
+    static const VTAudioLayer none;
+    ADD_FAILURE() << "no layer " << id.toStdString();
+    return none;
+}
+
+} // namespace transporttest

@@ -1,0 +1,48 @@
+#pragma once
+
+// The transport and mixer views over a real session on a temporary data folder and virtual
+// time, shown offscreen and driven through their items' objectNames.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+
+#include <QPointF>
+#include <QQuickItem>
+
+#include <memory>
+
+namespace transporttest {
+
+using namespace sessiontest;
+using Theme = ZaveConsoleTheme;
+
+inline constexpr Theme everyTheme[] = {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole};
+
+class TransportTest : public SessionTest {
+protected:
+    TransportTest();
+    ~TransportTest() override;
+
+    // Shows `body` (QML using the session as `session`), with Veltrane.Transport imported.
+    void show(const char* body, QSize size);
+    QQuickItem* item(const QString& objectName) const;
+    QString text(const QString& objectName) const;
+    void click(const QString& objectName);
+    // Press at `from` (item coordinates), move through `to` and release there.
+    void drag(const QString& objectName, QPointF from, QPointF to, bool release = true);
+    void moveTo(const QString& objectName, QPointF to);
+    void release(const QString& objectName, QPointF at);
+    void wheel(const QString& objectName, int angleDeltaY);
+    void key(const QString& objectName, Qt::Key key);
+    // Writes a screenshot per theme under <build>/screenshots/Transport/.
+    void shootEveryTheme(const QString& name);
+
+    const VTAudioLayer& layer(const QString& id) const;
+
+    std::unique_ptr<testsupport::QmlScene> scene;
+};
+
+} // namespace transporttest
