@@ -85,7 +85,6 @@ TEST(Worker, WorkCapturingACoroutineParameterOutlivesTheCallersArgument) {
     QThreadPool pool;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WorkerTracked::live = 0;
         QSemaphore gate;
         // Built at run time, so the text lives on the heap where a stale read shows.
         const QString expected = QStringLiteral("takes/") + QString::number(42) + QStringLiteral(".wav");
@@ -94,6 +93,7 @@ TEST(Worker, WorkCapturingACoroutineParameterOutlivesTheCallersArgument) {
             gate.release();
             EXPECT_EQ(testsupport::await(std::move(task)), expected);
         }
+        pool.waitForDone(); // the pool drops its copy of the work after the result is in
         EXPECT_EQ(WorkerTracked::live.load(), 0);
     }
 }
