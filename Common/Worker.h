@@ -3,6 +3,10 @@
 // Work that runs on a thread pool and is awaited from a coroutine. An exception thrown by
 // the work crosses back as a value and is rethrown to the awaiting caller (QFuture alone
 // would drop it).
+//
+// From a coroutine, name the work before awaiting it (`auto work = [path] {...};
+// co_await runOn(pool, std::move(work));`): GCC 12 destroys a lambda with captures, or any
+// brace-built temporary, written inside a co_await statement twice.
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>

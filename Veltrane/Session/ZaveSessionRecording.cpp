@@ -12,8 +12,7 @@
 
 namespace sessionrecording {
 
-// The first recording with the id, or none. (Loops, not lambdas: coroutine parameters must
-// not be captured, as GCC 12 lets such a capture read the caller's copy.)
+// The first recording with the id, or none.
 const ZaveRecording* find(const std::vector<ZaveRecording>& recordings, const QUuid& id) {
     for (const ZaveRecording& recording : recordings)
         if (recording.id == id)
