@@ -54,6 +54,8 @@ void ZaveIncomingLinks::continueWebActivity(const std::optional<QUrl>& webpageUr
 }
 
 void ZaveIncomingLinks::presentSharedLesson(ZaveSharedLesson lesson) {
+    if (dismissPresented)
+        dismissPresented();
     m_session->setPresentedTool(std::nullopt);
     setIncomingLesson(std::nullopt);
     // On the next turn, so a lesson arriving over another closes that sheet and opens anew.
