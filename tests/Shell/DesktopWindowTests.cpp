@@ -56,6 +56,10 @@ TEST_F(DesktopWindow, ShortcutsReachTheCommandsAndASheetDisablesNavigation) {
     EXPECT_EQ(run->session().core().destination, VTDestination::myMusic);
     press(Qt::Key_1);
     EXPECT_EQ(run->session().core().destination, VTDestination::practice);
+    // The changes wait for their debounce on the stopped virtual clock; Ctrl+S saves at once.
+    ASSERT_EQ(run->session().storageState(), ZaveSession::StorageState::saving);
+    press(Qt::Key_S);
+    EXPECT_TRUE(waitUntil([] { return run->session().storageState() == ZaveSession::StorageState::saved; }));
 
     press(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(run->session().presentedTool(), ZaveTool::audioWorkspace);
