@@ -71,6 +71,13 @@ void VeltraneApp::start() {
                                                              std::nullopt, clock());
         configuration->configure();
         installToolWindowOpener();
+        m_incoming->dismissPresented = [window = m_mainWindow] {
+            if (!window)
+                return;
+            for (QObject* popup : window->findChildren<QObject*>())
+                if (popup->inherits("QQuickPopup") && popup->property("opened").toBool())
+                    QMetaObject::invokeMethod(popup, "close");
+        };
         if (m_options.showWindow)
             m_mainWindow->show();
     }

@@ -6,12 +6,22 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 ZaveIncomingLinks::ZaveIncomingLinks(ZaveSession& session, Teacher teacher, QObject* parent)
     : QObject(parent), m_session(&session), m_teacher(std::move(teacher)) {
     if (!m_teacher.pair)
         m_teacher.pair = [](TeacherPairing pairing) { TeacherStore::shared().pair(std::move(pairing)); };
-    if (!m_teacher.paired)
-        m_teacher.paired = [] { return TeacherStore::shared().paired(); };
+    if (!m_teacher.paired) {
+        // The store is made on first use; the flag it reads from the keychain may arrive after
+        // the question is up, and the warning follows it.
+        m_teacher.paired = [this, watching = false]() mutable {
+            TeacherStore& store = TeacherStore::shared();
+            if (!std::exchange(watching, true))
+                connect(&store, &TeacherStore::pairedChanged, this, &ZaveIncomingLinks::pairingChanged);
+            return store.paired();
+        };
+    }
 }
 
 void ZaveIncomingLinks::openUrl(const QUrl& url) { openLink(url, url.toString(QUrl::FullyEncoded)); }
@@ -54,6 +64,8 @@ void ZaveIncomingLinks::continueWebActivity(const std::optional<QUrl>& webpageUr
 }
 
 void ZaveIncomingLinks::presentSharedLesson(ZaveSharedLesson lesson) {
+    if (dismissPresented)
+        dismissPresented();
     m_session->setPresentedTool(std::nullopt);
     setIncomingLesson(std::nullopt);
     // On the next turn, so a lesson arriving over another closes that sheet and opens anew.

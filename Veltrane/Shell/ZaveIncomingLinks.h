@@ -51,6 +51,10 @@ public:
     // Without `teacher`, the app's teacher store.
     explicit ZaveIncomingLinks(ZaveSession& session, Teacher teacher = {}, QObject* parent = nullptr);
 
+    // Closes whatever the main window presents (a dialog, a menu) before a received lesson is
+    // shown; set by the app once its window exists.
+    std::function<void()> dismissPresented;
+
     // A URL opened with the app, or a file location as a file URL.
     void openUrl(const QUrl& url);
     // A text handed over by another start: a URL, or an absolute file path.

@@ -9,6 +9,8 @@
 #include "Common/Json.h"
 #include "Veltrane/Shell/ZaveIncomingLinks.h"
 
+#include <QQmlComponent>
+
 namespace {
 
 using namespace shelltest;
@@ -54,6 +56,10 @@ TEST_F(DesktopWindow, ShortcutsReachTheCommandsAndASheetDisablesNavigation) {
     EXPECT_EQ(run->session().core().destination, VTDestination::myMusic);
     press(Qt::Key_1);
     EXPECT_EQ(run->session().core().destination, VTDestination::practice);
+    // The changes wait for their debounce on the stopped virtual clock; Ctrl+S saves at once.
+    ASSERT_EQ(run->session().storageState(), ZaveSession::StorageState::saving);
+    press(Qt::Key_S);
+    EXPECT_TRUE(waitUntil([] { return run->session().storageState() == ZaveSession::StorageState::saved; }));
 
     press(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(run->session().presentedTool(), ZaveTool::audioWorkspace);
@@ -106,8 +112,20 @@ TEST_F(DesktopWindow, UnreadableInputShowsOneAlertAndALessonOpensItsSheet) {
     lesson.title = QStringLiteral("Week 3: ghost notes");
     lesson.recap = QStringLiteral("Keep the ghost notes soft and even.");
     lesson.tasks = {QStringLiteral("Play the groove at 80 BPM"), QStringLiteral("Record one take")};
+    // Something the window presents closes first.
+    QQmlComponent component(&run->app->engine());
+    component.setData("import QtQuick.Controls.Basic\nPopup { width: 200; height: 100 }", QUrl());
+    QObject* popup = component.createWithInitialProperties({{"parent", QVariant::fromValue(run->window()->contentItem())}});
+    ASSERT_NE(popup, nullptr) << component.errorString().toStdString();
+    popup->setParent(run->window()->contentItem()); // as a popup declared in a view is
+    QMetaObject::invokeMethod(popup, "open");
+    settle();
+    ASSERT_TRUE(popup->property("opened").toBool());
+
     run->app->open(lesson.link());
     ASSERT_TRUE(waitUntil([&] { return run->shows(QStringLiteral("lessonPreview")); }));
+    EXPECT_FALSE(popup->property("visible").toBool());
+    delete popup;
     EXPECT_FALSE(commandEnabled("menu.rhythm")) << "the received lesson is in the way";
     run->screenshot(QStringLiteral("lesson-preview"));
     run->tap(QStringLiteral("lessonPreview.close"));

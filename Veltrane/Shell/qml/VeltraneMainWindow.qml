@@ -134,7 +134,7 @@ ApplicationWindow {
                 anchors.fill: parent
                 incoming: window.incoming
             }
-            IncomingAlert {
+            ShellAlert {
                 objectName: "pairing"
                 anchors.fill: parent
                 visible: window.incoming.confirmsTeacherPairing
@@ -144,7 +144,7 @@ ApplicationWindow {
                 onTriggered: name => name === "connect" ? window.incoming.connectPairing()
                                                         : window.incoming.cancelPairing()
             }
-            IncomingAlert {
+            ShellAlert {
                 objectName: "lessonError"
                 anchors.fill: parent
                 visible: window.incoming.hasLessonImportError

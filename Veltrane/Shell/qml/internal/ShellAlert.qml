@@ -3,12 +3,14 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
 
-// A window-level alert over everything on screen: a title, a message and its actions, one
+// An alert over everything on screen: a title, a message and its actions, one
 // button each ({name, text}); the first action named "cancel" also answers Escape.
 Item {
     id: alert
     property string title
     property string message
+    // The alert box's objectName; "<objectName>.box" unless named.
+    property string boxName: objectName + ".box"
     property var actions: []
     signal triggered(string name)
 
@@ -23,7 +25,7 @@ Item {
         onWheel: wheel => wheel.accepted = true
     }
     Rectangle {
-        objectName: alert.objectName + ".box"
+        objectName: alert.boxName
         width: Math.min(360, alert.width - 40)
         height: column.implicitHeight + 32
         anchors.centerIn: parent
@@ -57,7 +59,7 @@ Item {
                 textFormat: Text.PlainText
                 font: ZaveStyle.textStyleFont("footnote")
                 color: ZaveStyle.ink
-                wrapMode: Text.WrapAnywhere
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 horizontalAlignment: Text.AlignHCenter
                 Layout.fillWidth: true
             }
