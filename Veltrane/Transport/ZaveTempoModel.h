@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <deque>
+
+class ZaveSession;
+
+// The tempo tool's view of the session: the practice backing, the tempo and tap tempo, the
+// click layer's power key. It keeps only the times of the recent taps; everything else is the
+// session's, changed through its transport and backing operations.
+class ZaveTempoModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
+    Q_PROPERTY(double tempo READ tempo WRITE setTempo NOTIFY changed)
+    Q_PROPERTY(QString tempoText READ tempoText NOTIFY changed)
+    Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY changed)
+    // "click", "basicRock" or empty: the chosen practice backing.
+    Q_PROPERTY(QString backing READ backing NOTIFY changed)
+    Q_PROPERTY(bool fullMixActive READ fullMixActive NOTIFY changed)
+    Q_PROPERTY(double backingVolume READ backingVolume WRITE setBackingVolume NOTIFY changed)
+    // The click layer is on and the transport runs.
+    Q_PROPERTY(bool clickLit READ clickLit NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    QObject* sessionObject() const;
+    void setSession(QObject* session);
+
+    double tempo() const;
+    // As the session's setTempo: non-finite ignored, kept within 30 … 240.
+    void setTempo(double bpm);
+    QString tempoText() const;
+    QString sourceLabel() const;
+    QString backing() const;
+    bool fullMixActive() const;
+    double backingVolume() const;
+    void setBackingVolume(double volume);
+    bool clickLit() const;
+
+    Q_INVOKABLE void chooseFullMix();
+    // "click" or "basicRock": chosen now, heard at once only while the transport runs.
+    Q_INVOKABLE void chooseBacking(const QString& sound);
+    // A steady pulse sets the tempo from the mean of up to four intervals; a pause of more
+    // than 2 s starts a new series.
+    Q_INVOKABLE void tap();
+    // Unlit: switches the click layer on and starts playback when nothing plays. Lit: off.
+    Q_INVOKABLE void pressClick();
+    // Closes the tool and goes to the rhythm page.
+    Q_INVOKABLE void editGroove();
+
+signals:
+    void sessionChanged();
+    void changed();
+
+private:
+    bool running() const;
+
+    QPointer<ZaveSession> m_session;
+    std::deque<std::chrono::nanoseconds> m_taps;
+};

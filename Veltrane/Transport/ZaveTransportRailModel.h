@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ZaveSession;
+
+// What the transport rail shows and does: whether anything sounds or records (the primary
+// key's face and action), the labels that follow the session, the engine's problem, and the
+// routing of its tool keys.
+class ZaveTransportRailModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
+    // The tool whose page the rail stands on; empty on the shell.
+    Q_PROPERTY(QString currentTool READ currentTool WRITE setCurrentTool NOTIFY changed)
+    Q_PROPERTY(bool playing READ playing NOTIFY changed)
+    Q_PROPERTY(QString mixerLabel READ mixerLabel NOTIFY changed)
+    Q_PROPERTY(int tempo READ tempo NOTIFY changed)
+    // The engine's published problem; empty when there is none.
+    Q_PROPERTY(QString engineMessage READ engineMessage NOTIFY changed)
+    Q_PROPERTY(bool teacherMode READ teacherMode NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    QObject* sessionObject() const;
+    void setSession(QObject* session);
+    QString currentTool() const { return m_currentTool; }
+    void setCurrentTool(const QString& tool);
+
+    bool playing() const;
+    QString mixerLabel() const;
+    int tempo() const;
+    QString engineMessage() const;
+    bool teacherMode() const;
+
+    // Stops when anything plays, else plays (the drum grid on the Rhythm page with no tool).
+    Q_INVOKABLE void primary();
+    Q_INVOKABLE void stop();
+    // Opens a tool as the rail's keys do; the tool of the rail's own page does nothing.
+    Q_INVOKABLE void route(const QString& tool);
+    // The shell's Students & Lessons entry: closes any tool and toggles the student panel.
+    Q_INVOKABLE void toggleStudentPanel();
+
+signals:
+    void sessionChanged();
+    void changed();
+
+private:
+    QPointer<ZaveSession> m_session;
+    QString m_currentTool;
+};

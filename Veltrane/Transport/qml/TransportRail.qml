@@ -1,0 +1,266 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Veltrane.Style
+import Veltrane.Transport
+
+// The row of large keys above every page and tool: Play/Stop, Mixer, Record, the tempo and,
+// on the shell, Tune and All Tools; below it the engine's warning and, in teacher mode, the
+// way to the students and lessons.
+Item {
+    id: rail
+    property QtObject session
+    // The tool whose page the rail stands on; "" on the shell.
+    property string currentTool: ""
+    // When given, the tool keys hand their tool to it instead of opening it themselves.
+    property var openTool: null
+    property bool showsZaveTools: false
+    // The Students & Lessons entry of a rail not on the shell asks its host for the teacher's
+    // workspace.
+    signal studentsRequested()
+
+    readonly property bool playing: railModel.playing
+
+    implicitHeight: column.implicitHeight
+
+    ZaveTransportRailModel {
+        id: railModel
+        objectName: "railModel"
+        session: rail.session
+        currentTool: rail.currentTool
+    }
+
+    function route(toolName) {
+        if (currentTool !== "" && currentTool === toolName)
+            return
+        if (openTool) {
+            openTool(toolName)
+            return
+        }
+        railModel.route(toolName)
+    }
+
+    component RailKey: T.AbstractButton {
+        id: key
+        property string symbol
+        readonly property bool transportKey: text === "Play" || text === "Stop"
+        readonly property color ink: !ZaveStyle.isConsole ? ConsoleColours.ivory
+            : text === "Record" ? Qt.rgba(0.76, 0.10, 0.04, 1)
+            : transportKey && ZaveStyle.isCream ? Qt.rgba(0.94, 0.90, 0.80, 1)
+            : ConsoleColours.consoleInk
+        implicitWidth: ZaveStyle.isConsole ? 72 : keyRow.implicitWidth + 20
+        implicitHeight: 44
+        Layout.fillWidth: true
+        Layout.maximumWidth: ZaveStyle.isConsole ? 96 : 10000
+        Accessible.role: Accessible.Button
+        transform: Translate { y: key.pressed && ZaveStyle.isConsole ? 2 : 0 }
+
+        background: Item {
+            ZaveConsoleKeyFace {
+                anchors.fill: parent
+                visible: ZaveStyle.isConsole
+                keepsIvory: true
+                green: key.transportKey && ZaveStyle.isCream
+                accent: ConsoleColours.amberAccent
+            }
+            Rectangle {
+                anchors.fill: parent
+                visible: !ZaveStyle.isConsole
+                radius: 9
+                color: key.transportKey ? ConsoleColours.signalRed : ConsoleColours.surface
+            }
+        }
+        contentItem: Item {
+            RowLayout {
+                id: keyRow
+                anchors.centerIn: parent
+                spacing: 4
+                ZaveConsoleSymbol {
+                    systemName: key.symbol
+                    size: ZaveStyle.isConsole ? 21 : 13
+                    color: key.ink
+                }
+                Text {
+                    visible: !ZaveStyle.isConsole
+                    text: key.text
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("caption", Font.DemiBold, true)
+                    color: key.ink
+                }
+            }
+        }
+    }
+
+    component UtilityKey: ZaveConsoleUtilityKeyStyle {
+        implicitWidth: 44
+        implicitHeight: 44
+        keepsIvory: true
+        Accessible.role: Accessible.Button
+    }
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 0
+
+        RowLayout {
+            id: row
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            Layout.topMargin: 4
+            Layout.bottomMargin: 4
+            Layout.maximumWidth: ZaveStyle.isConsole ? 560 : 100000
+            Layout.fillWidth: true
+            spacing: 5
+
+            RailKey {
+                id: primaryKey
+                objectName: "transport.primary"
+                text: rail.playing ? "Stop" : "Play"
+                symbol: rail.playing ? "stop.fill" : "play.fill"
+                Accessible.name: rail.playing ? "Stop music and release all keys" : "Play musical layers"
+                onClicked: railModel.primary()
+                onPressAndHold: primaryMenu.popup()
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: primaryMenu.popup()
+                }
+                Menu {
+                    id: primaryMenu
+                    objectName: "transport.primaryMenu"
+                    MenuItem {
+                        objectName: "transport.transportAndLoop"
+                        text: "Transport & loop"
+                        onTriggered: rail.route("transport")
+                    }
+                    MenuItem {
+                        objectName: "transport.stopReleaseAll"
+                        text: "Stop / release all"
+                        onTriggered: railModel.stop()
+                    }
+                }
+            }
+            RailKey {
+                objectName: "transport.mixer"
+                text: "Mixer"
+                symbol: "slider.vertical.3"
+                Accessible.name: railModel.mixerLabel
+                onClicked: rail.route("mixer")
+            }
+            RailKey {
+                objectName: "transport.record"
+                text: "Record"
+                symbol: ZaveStyle.isConsole ? "circle.fill" : "record.circle"
+                Accessible.name: "Record an Idea or lesson wrap-up"
+                onClicked: rail.route("recorder")
+            }
+            T.AbstractButton {
+                id: tempoKey
+                readonly property int bpm: railModel.tempo
+                objectName: "transport.tempo"
+                implicitWidth: 88
+                implicitHeight: 44
+                Layout.fillWidth: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Tempo, " + bpm + " beats per minute"
+                onClicked: rail.route("tempo")
+                background: ZaveEquipmentSurface {
+                    base: ConsoleColours.surface
+                    cornerRadius: 9
+                    visible: !ZaveStyle.isConsole
+                }
+                contentItem: Item {
+                    ZaveConsoleTempoDisplay {
+                        anchors.fill: parent
+                        visible: ZaveStyle.isConsole
+                        bpm: tempoKey.bpm
+                    }
+                    ColumnLayout {
+                        anchors.centerIn: parent
+                        visible: !ZaveStyle.isConsole
+                        spacing: 1
+                        Text {
+                            objectName: "transport.tempoNumber"
+                            text: tempoKey.bpm
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.textStyleFont("headline", Font.DemiBold, true)
+                            color: ConsoleColours.ivory
+                            Layout.alignment: Qt.AlignHCenter
+                        }
+                        Text {
+                            text: "BPM"
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.system(10, Font.Bold)
+                            color: ConsoleColours.ivory
+                            Layout.alignment: Qt.AlignHCenter
+                        }
+                    }
+                }
+            }
+            UtilityKey {
+                objectName: "transport.tune"
+                visible: rail.showsZaveTools
+                symbol: "tuningfork"
+                Accessible.name: "Tune"
+                onClicked: rail.route("tune")
+            }
+            UtilityKey {
+                objectName: "transport.allTools"
+                visible: rail.showsZaveTools
+                symbol: ZaveStyle.isConsole ? "gearshape.fill" : "slider.horizontal.3"
+                Accessible.name: "All Tools"
+                onClicked: rail.route("allTools")
+            }
+        }
+
+        RowLayout {
+            objectName: "transport.attention"
+            visible: railModel.engineMessage !== ""
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Text {
+                text: "Playback needs attention"
+                font: ZaveStyle.textStyleFont("caption")
+                color: ZaveStyle.goldText
+            }
+            Item { Layout.fillWidth: true }
+            ZaveHelpButton {
+                objectName: "transport.attentionHelp"
+                title: "Playback"
+                detail: railModel.engineMessage + "\n\nPress Stop, then Play to try again. Check that a channel is enabled and its level is up in Mixer. If you use headphones, check the connection. If playback keeps stopping, close and reopen Veltrane; your saved music remains available."
+            }
+        }
+
+        T.AbstractButton {
+            objectName: "teacher.shortcut"
+            visible: railModel.teacherMode
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            implicitHeight: 44
+            Accessible.role: Accessible.Button
+            Accessible.name: "Students & Lessons"
+            onClicked: rail.showsZaveTools ? railModel.toggleStudentPanel() : rail.studentsRequested()
+            background: Rectangle { radius: 8; color: ConsoleColours.surface }
+            contentItem: RowLayout {
+                spacing: 8
+                ZaveConsoleSymbol { Layout.leftMargin: 14; systemName: "person.2.fill"; size: 15; color: ConsoleColours.ivory }
+                Text {
+                    Layout.fillWidth: true
+                    text: "Students & Lessons"
+                    font: ZaveStyle.textStyleFont("subheadline", Font.DemiBold)
+                    color: ConsoleColours.ivory
+                }
+                ZaveConsoleSymbol { Layout.rightMargin: 14; systemName: "chevron.right"; size: 11; color: ConsoleColours.ivory }
+            }
+        }
+    }
+
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: ZaveStyle.rule
+    }
+}

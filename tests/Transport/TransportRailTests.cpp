@@ -1,0 +1,137 @@
+// The transport rail over a session whose audio engine runs on the null device: Play and
+// Stop, the labels that follow the session, routing, and the engine's warning strip.
+
+#include "TransportFixture.h"
+
+#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Session/SessionAudio.h"
+
+#include <QQmlProperty>
+
+using namespace transporttest;
+
+namespace {
+
+const char* const railScene = R"(
+Item {
+    id: root
+    property QtObject session
+    property string currentTool: ""
+    property bool handsOver: false
+    property var handed: []
+    TransportRail {
+        objectName: "rail"
+        width: parent.width
+        session: root.session
+        currentTool: root.currentTool
+        showsZaveTools: root.currentTool === ""
+        openTool: root.handsOver ? function (tool) { root.handed = root.handed.concat([tool]) } : null
+    }
+}
+)";
+
+class TransportRail : public TransportTest {
+protected:
+    void SetUp() override {
+        audioSession = std::make_unique<platform::AudioSession>(
+            std::make_unique<platform::NullAudioBackend>(48000, clock), clock);
+        SessionEngines engines;
+        engines.audio = std::make_unique<SessionEngineAudio>(audioSession.get(), clock);
+        engines.audioSession = audioSession.get();
+        start(std::move(engines));
+        testsupport::await(session->loadSavedMusic());
+        settle();
+        show(railScene, QSize(560, 160));
+    }
+    void TearDown() override {
+        scene.reset();
+        session.reset();
+    }
+    ZaveAudioEngine* engine() const { return session->audio()->engine(); }
+    QString name(const QString& objectName) const {
+        auto* found = item(objectName);
+        for (QObject* child : found ? found->children() : QObjectList())
+            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
+                return child->property("name").toString();
+        return {};
+    }
+    bool shown(const char* objectName) const {
+        auto* found = scene->tryFind(QString::fromUtf8(objectName));
+        return found && found->isVisible();
+    }
+
+    std::unique_ptr<platform::AudioSession> audioSession;
+};
+
+TEST_F(TransportRail, PlayStartsThePlanAndStopStopsIt) {
+    ASSERT_NE(engine(), nullptr);
+    EXPECT_EQ(name(QStringLiteral("transport.primary")), QStringLiteral("Play musical layers"));
+    click(QStringLiteral("transport.primary"));
+    EXPECT_TRUE(engine()->isTransportRunning());
+    EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Stop"));
+    EXPECT_EQ(name(QStringLiteral("transport.primary")), QStringLiteral("Stop music and release all keys"));
+    click(QStringLiteral("transport.primary"));
+    EXPECT_FALSE(engine()->isTransportRunning());
+    EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Play"));
+}
+
+TEST_F(TransportRail, AnythingSoundingMakesThePrimaryKeyAStop) {
+    engine()->setAuditioning(true);
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Stop"));
+    engine()->setAuditioning(false);
+    session->editCore([](VTSessionCore& core) { core.microphoneActive = true; });
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Stop"));
+}
+
+TEST_F(TransportRail, LabelsFollowTheSession) {
+    editTempo(92.7);
+    scene->settle();
+    EXPECT_EQ(name(QStringLiteral("transport.tempo")), QStringLiteral("Tempo, 92 beats per minute"));
+    EXPECT_EQ(name(QStringLiteral("transport.mixer")),
+              QStringLiteral("Mixer, %1 playable layers enabled").arg(session->enabledLayerCount()));
+    session->toggleLayer(QStringLiteral("Drums"), &VTAudioLayer::enabled);
+    scene->settle();
+    EXPECT_EQ(name(QStringLiteral("transport.mixer")),
+              QStringLiteral("Mixer, %1 playable layers enabled").arg(session->enabledLayerCount()));
+}
+
+TEST_F(TransportRail, ToolKeysRouteThroughTheSessionOrTheHost) {
+    click(QStringLiteral("transport.mixer"));
+    EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::mixer));
+
+    // On the tempo tool's own page its key does nothing; a host takes the other tools.
+    session->setPresentedTool(std::nullopt);
+    scene->root()->setProperty("currentTool", QStringLiteral("tempo"));
+    scene->root()->setProperty("handsOver", true);
+    scene->settle();
+    click(QStringLiteral("transport.tempo"));
+    click(QStringLiteral("transport.record"));
+    EXPECT_EQ(scene->root()->property("handed").toStringList(), QStringList{QStringLiteral("recorder")});
+    EXPECT_FALSE(session->presentedTool().has_value());
+    EXPECT_FALSE(shown("transport.allTools"));
+}
+
+TEST_F(TransportRail, EngineProblemShowsTheWarningStrip) {
+    EXPECT_FALSE(shown("transport.attention"));
+    engine()->setMessage(QStringLiteral("Audio output stopped. Press Play to restart."));
+    scene->settle();
+    ASSERT_TRUE(shown("transport.attention"));
+    EXPECT_TRUE(QQmlProperty::read(item(QStringLiteral("transport.attentionHelp")), QStringLiteral("detail"))
+                    .toString()
+                    .startsWith(QStringLiteral("Audio output stopped. Press Play to restart.\n\nPress Stop, then Play")));
+    shootEveryTheme(QStringLiteral("rail-warning"));
+    engine()->setMessage(std::nullopt);
+    scene->settle();
+    EXPECT_FALSE(shown("transport.attention"));
+}
+
+TEST_F(TransportRail, Screenshots) {
+    editTempo(104);
+    shootEveryTheme(QStringLiteral("rail"));
+}
+
+} // namespace
