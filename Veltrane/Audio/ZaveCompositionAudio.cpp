@@ -179,9 +179,12 @@ ZaveCompositionAudio::KeyboardSounds ZaveCompositionAudio::fetchKeyboardSounds(c
     sounds.sampleRate = sampleRate;
     const ZaveHarmony& harmony = composition.harmony;
     std::vector<int> notes(extra.begin(), extra.end());
-    for (size_t i = 0; i < harmony.progressionSteps.size(); ++i)
-        for (int note : harmony.stepChordNotes(int(i)).notes())
+    for (size_t i = 0; i < harmony.progressionSteps.size(); ++i) {
+        // Named: the span points into the chord's own array, which a temporary would take along.
+        const ZaveChordNotes chord = harmony.stepChordNotes(int(i));
+        for (int note : chord.notes())
             notes.push_back(note);
+    }
     std::sort(notes.begin(), notes.end());
     notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
     const bool sameRate = reuse && reuse->sampleRate == sampleRate;
