@@ -1,9 +1,17 @@
 #include "ZaveMixerModel.h"
 
 #include "Common/JsonFwd.h"
+#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <algorithm>
+
+#include <QSettings>
+
+namespace zavemixermodel {
+const QString largeControlsKey = QStringLiteral("veltrane.mixerLargeControls");
+} // namespace zavemixermodel
 
 QObject* ZaveMixerModel::sessionObject() const { return m_session; }
 
@@ -12,9 +20,17 @@ void ZaveMixerModel::setSession(QObject* session) {
     if (typed == m_session)
         return;
     disconnect(m_coreConnection);
+    disconnect(m_audioConnection);
+    disconnect(m_engineConnection);
     m_session = typed;
-    if (typed)
+    if (typed) {
         m_coreConnection = connect(typed, &ZaveSession::coreChanged, this, &ZaveMixerModel::refresh);
+        // The status light follows the transport.
+        m_audioConnection = connect(typed->audio(), &SessionAudio::changed, this, &ZaveMixerModel::layersChanged);
+        if (auto* engine = typed->audio()->engine())
+            m_engineConnection = connect(engine, &ZaveAudioEngine::isTransportRunningChanged, this,
+                                         &ZaveMixerModel::layersChanged);
+    }
     refresh();
     emit sessionChanged();
 }
@@ -115,4 +131,31 @@ void ZaveMixerModel::openEditor(const QString& kind) {
     case VTLayerKind::stem:
     case VTLayerKind::keyboard: break;
     }
+}
+
+QStringList ZaveMixerModel::channelIds() const {
+    static const QStringList order = {QStringLiteral("Drums"), QStringLiteral("Click"), QStringLiteral("Drone"),
+                                      QStringLiteral("Progression"), QStringLiteral("Strum")};
+    QStringList ids;
+    for (const QString& id : order)
+        if (m_layerIds.contains(id))
+            ids.push_back(id);
+    return ids;
+}
+
+bool ZaveMixerModel::largeControls() const { return QSettings().value(zavemixermodel::largeControlsKey, false).toBool(); }
+
+void ZaveMixerModel::setLargeControls(bool large) {
+    if (large == largeControls())
+        return;
+    QSettings().setValue(zavemixermodel::largeControlsKey, large);
+    emit largeControlsChanged();
+}
+
+bool ZaveMixerModel::transportRunning() const { return m_session && m_session->audio()->isTransportRunning(); }
+
+void ZaveMixerModel::openTool(const QString& tool) {
+    const auto parsed = common::json::fromRawValue<ZaveTool>(tool);
+    if (m_session && parsed)
+        m_session->presentTool(*parsed);
 }

@@ -21,6 +21,11 @@ class ZaveMixerModel : public QObject {
     Q_PROPERTY(QStringList layerIds READ layerIds NOTIFY layerIdsChanged)
     // Counts the changes of any layer; views that read layer() depend on it.
     Q_PROPERTY(int revision READ revision NOTIFY layersChanged)
+    // The ids of the mixer page's practice channels that the mixer holds, in page order.
+    Q_PROPERTY(QStringList channelIds READ channelIds NOTIFY layerIdsChanged)
+    // The page's layout: the app setting "veltrane.mixerLargeControls", Console when absent.
+    Q_PROPERTY(bool largeControls READ largeControls WRITE setLargeControls NOTIFY largeControlsChanged)
+    Q_PROPERTY(bool transportRunning READ transportRunning NOTIFY layersChanged)
 
 public:
     using QObject::QObject;
@@ -29,6 +34,10 @@ public:
     void setSession(QObject* session);
     QStringList layerIds() const { return m_layerIds; }
     int revision() const { return m_revision; }
+    QStringList channelIds() const;
+    bool largeControls() const;
+    void setLargeControls(bool large);
+    bool transportRunning() const;
 
     // The layer with exactly this id as a map: id, kind (the raw name), name (as shown),
     // enabled, muted, soloed, level, tone; empty when no layer has the id.
@@ -48,11 +57,14 @@ public:
     // Opens the editor of the layer's kind, while playback goes on; a kind without an editor
     // does nothing.
     Q_INVOKABLE void openEditor(const QString& kind);
+    // Opens a tool by its raw name through the session's one routing rule.
+    Q_INVOKABLE void openTool(const QString& tool);
 
 signals:
     void sessionChanged();
     void layersChanged();
     void layerIdsChanged();
+    void largeControlsChanged();
 
 private:
     void refresh();
@@ -60,6 +72,8 @@ private:
 
     QPointer<ZaveSession> m_session;
     QMetaObject::Connection m_coreConnection;
+    QMetaObject::Connection m_audioConnection;
+    QMetaObject::Connection m_engineConnection;
     QStringList m_layerIds;
     std::vector<VTAudioLayer> m_layers;
     int m_revision = 0;

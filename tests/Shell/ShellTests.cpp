@@ -77,12 +77,13 @@ TEST_F(Shell, TheRailOpensToolsAsSheetsThatCloseWithDone) {
         ZaveTool tool;
         const char* title;
         bool sheetRail; // the transport rail above the tool
+        const char* page; // the tool's page, where it has one yet
     } rows[] = {
-        {"transport.mixer", ZaveTool::mixer, "Mixer", true},
-        {"transport.record", ZaveTool::recorder, "Record", true},
-        {"transport.tempo", ZaveTool::tempo, "Metronome", true},
-        {"transport.tune", ZaveTool::tune, "Tune", false},
-        {"transport.allTools", ZaveTool::allTools, "All Tools", true},
+        {"transport.mixer", ZaveTool::mixer, "Mixer", true, "mixerView"},
+        {"transport.record", ZaveTool::recorder, "Record", true, nullptr},
+        {"transport.tempo", ZaveTool::tempo, "Metronome", true, "tempoView"},
+        {"transport.tune", ZaveTool::tune, "Tune", false, nullptr},
+        {"transport.allTools", ZaveTool::allTools, "All Tools", true, nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.key);
@@ -90,6 +91,8 @@ TEST_F(Shell, TheRailOpensToolsAsSheetsThatCloseWithDone) {
         EXPECT_EQ(presented(), row.tool);
         EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
         EXPECT_EQ(shows("sheetTransportRail"), row.sheetRail);
+        if (row.page)
+            EXPECT_TRUE(shows(row.page));
         // The main window's rail stops showing its verification while a sheet is up.
         EXPECT_FALSE(QQmlProperty::read(run->item(QStringLiteral("transportRail")), QStringLiteral("showsVerification")).toBool());
         EXPECT_EQ(run->text(QStringLiteral("tool.close.label")), QStringLiteral("Done"));

@@ -1,6 +1,7 @@
 import QtQuick
 import Veltrane.Style
 import Veltrane.Shell
+import Veltrane.Transport
 
 // The screen of one tool. Tools whose screens come later show only the title their bar
 // carries.
@@ -16,6 +17,8 @@ Loader {
         switch (tool) {
         case "allTools": return allTools
         case "about": return credits
+        case "mixer": return mixer
+        case "tempo": return tempo
         default: return pending
         }
     }
@@ -31,6 +34,17 @@ Loader {
     Component {
         id: credits
         ZaveCreditsView {}
+    }
+    Component {
+        id: mixer
+        MixerView {
+            session: toolContent.shell.session
+            navigateTool: function (toolName) { toolContent.sheet.navigate(toolName) }
+        }
+    }
+    Component {
+        id: tempo
+        TempoView { session: toolContent.shell.session }
     }
     Component {
         id: pending

@@ -71,16 +71,23 @@ Item {
             background: Item {}
         }
 
-        Button {
+        AbstractButton {
+            id: enabledKey
             objectName: "mixer.enabledKey." + strip.kindKey
             Layout.fillWidth: true
             Layout.minimumHeight: 44
-            flat: true
             text: strip.channel.enabled === true ? "ON" : "OFF"
-            font: ZaveStyle.system(10, Font.Bold)
-            palette.buttonText: strip.channel.enabled === true ? ConsoleColours.amberAccent : ConsoleColours.mutedText
+            Accessible.role: Accessible.Button
             Accessible.name: strip.displayName + ", " + (strip.channel.enabled === true ? "enabled" : "off")
             onClicked: strip.mixer.toggle(strip.layerId, "enabled")
+            contentItem: Text {
+                text: enabledKey.text
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font: ZaveStyle.system(10, Font.Bold)
+                color: strip.channel.enabled === true ? ConsoleColours.amberAccent : ConsoleColours.mutedText
+            }
+            background: Item {}
         }
 
         ZaveToneDial {

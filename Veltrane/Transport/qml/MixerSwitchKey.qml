@@ -15,6 +15,8 @@ AbstractButton {
     required property string displayName
 
     Layout.fillWidth: true
+    // Side by side, M and S share the width equally.
+    Layout.preferredWidth: 1
     Layout.minimumHeight: 44
     implicitHeight: 44
     Accessible.role: Accessible.Button
