@@ -40,6 +40,8 @@ Item {
         }
         railModel.route(toolName)
     }
+    // The session's own routing, for a host that hands tools over after its own step.
+    function routeThroughSession(toolName) { railModel.route(toolName) }
 
     component RailKey: T.AbstractButton {
         id: key

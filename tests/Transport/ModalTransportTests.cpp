@@ -1,0 +1,70 @@
+// The modal transport over a sheet: tool keys close the sheet before the tool opens, through
+// the host when it says how; Play leaves the sheet open.
+
+#include "TransportFixture.h"
+
+using namespace transporttest;
+
+namespace {
+
+const char* const sheetScene = R"(
+Item {
+    id: root
+    property QtObject session
+    property bool sheetOpen: true
+    property bool hostNavigates: false
+    property var handed: []
+    property var order: []
+    Rectangle {
+        objectName: "sheet"
+        anchors.fill: parent
+        visible: root.sheetOpen
+        color: "white"
+        ZaveModalTransport {
+            width: parent.width
+            session: root.session
+            close: function () { root.sheetOpen = false; root.order = root.order.concat(["close"]) }
+            navigateTool: root.hostNavigates ? function (tool) {
+                root.handed = root.handed.concat([tool]); root.order = root.order.concat(["navigate"]) } : null
+        }
+    }
+}
+)";
+
+class ModalTransport : public TransportTest {
+protected:
+    void SetUp() override {
+        startAndLoad();
+        show(sheetScene, QSize(560, 300));
+    }
+    bool sheetOpen() const { return scene->root()->property("sheetOpen").toBool(); }
+};
+
+TEST_F(ModalTransport, AToolKeyClosesTheSheetThenPresentsTheTool) {
+    auto* allTools = scene->tryFind(QStringLiteral("transport.allTools"));
+    EXPECT_TRUE(!allTools || !allTools->isVisible()) << "no Tune or All Tools over a sheet";
+    session->setShowsStudentPanel(true);
+    click(QStringLiteral("transport.record"));
+    EXPECT_FALSE(sheetOpen());
+    EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::recorder));
+    EXPECT_FALSE(session->showsStudentPanel());
+}
+
+TEST_F(ModalTransport, AHostThatNavigatesGetsTheToolAfterTheClose) {
+    scene->root()->setProperty("hostNavigates", true);
+    session->setShowsStudentPanel(true);
+    click(QStringLiteral("transport.mixer"));
+    EXPECT_EQ(scene->root()->property("order").toStringList(),
+              (QStringList{QStringLiteral("close"), QStringLiteral("navigate")}));
+    EXPECT_EQ(scene->root()->property("handed").toStringList(), QStringList{QStringLiteral("mixer")});
+    EXPECT_FALSE(session->presentedTool().has_value());
+    EXPECT_TRUE(session->showsStudentPanel());
+}
+
+TEST_F(ModalTransport, PlayLeavesTheSheetOpen) {
+    click(QStringLiteral("transport.primary"));
+    EXPECT_TRUE(audio->running);
+    EXPECT_TRUE(sheetOpen());
+}
+
+} // namespace
