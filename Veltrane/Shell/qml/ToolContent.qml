@@ -19,6 +19,7 @@ Loader {
         case "about": return credits
         case "mixer": return mixer
         case "tempo": return tempo
+        case "transport": return transport
         default: return pending
         }
     }
@@ -45,6 +46,10 @@ Loader {
     Component {
         id: tempo
         TempoView { session: toolContent.shell.session }
+    }
+    Component {
+        id: transport
+        TransportView { session: toolContent.shell.session }
     }
     Component {
         id: pending

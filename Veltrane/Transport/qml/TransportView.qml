@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Veltrane.Style
+import Veltrane.Transport
+
+// The transport tool: what the engine is doing, Play and Stop, the loop and its measures, and
+// a stop that releases every held key.
+ZavePage {
+    id: page
+    objectName: "transportView"
+    property QtObject session
+
+    ZaveTransportPanelModel {
+        id: panel
+        objectName: "transportPanelModel"
+        session: page.session
+    }
+
+    ZaveHeading {
+        Layout.fillWidth: true
+        eyebrow: "Global tools"
+        title: "Transport"
+    }
+
+    ZaveSection {
+        title: "Playback"
+        Layout.fillWidth: true
+        Text {
+            objectName: "transport.status"
+            text: panel.statusLabel
+            font: ZaveStyle.textStyleFont("subheadline")
+            color: ZaveStyle.ink
+        }
+        MechanicalButtonStyle {
+            objectName: "transport.playStop"
+            text: panel.running ? "Stop" : "Play"
+            active: panel.running
+            onClicked: panel.playOrStop()
+        }
+    }
+
+    ZaveSection {
+        title: "Loop"
+        Layout.fillWidth: true
+        Text {
+            objectName: "transport.loopLabel"
+            text: panel.loopLabel
+            font: ZaveStyle.textStyleFont("subheadline")
+            color: ZaveStyle.ink
+        }
+        Switch {
+            objectName: "transport.loop"
+            text: "Loop"
+            checked: panel.looping
+            palette.highlight: ConsoleColours.activeGreen
+            palette.text: ZaveStyle.ink
+            palette.windowText: ZaveStyle.ink
+            onToggled: panel.looping = checked
+        }
+        Repeater {
+            model: panel.looping ? [
+                {name: "transport.firstMeasure", title: "First measure", first: true},
+                {name: "transport.lastMeasure", title: "Last measure", first: false}] : []
+            RowLayout {
+                required property var modelData
+                Layout.fillWidth: true
+                Text {
+                    Layout.fillWidth: true
+                    text: modelData.title
+                    font: ZaveStyle.body
+                    color: ZaveStyle.ink
+                }
+                ComboBox {
+                    objectName: modelData.name
+                    model: panel.measureIds
+                    currentIndex: panel.measureIds.indexOf(modelData.first ? panel.firstMeasure : panel.lastMeasure)
+                    displayText: "Measure " + (currentIndex + 1)
+                    delegate: ItemDelegate {
+                        required property int index
+                        width: ListView.view ? ListView.view.width : implicitWidth
+                        text: "Measure " + (index + 1)
+                    }
+                    Accessible.name: modelData.title
+                    onActivated: (index) => {
+                        if (modelData.first)
+                            panel.firstMeasure = panel.measureIds[index]
+                        else
+                            panel.lastMeasure = panel.measureIds[index]
+                    }
+                }
+            }
+        }
+    }
+
+    MechanicalButtonStyle {
+        objectName: "transport.stopReleaseAll"
+        text: "Stop / release all keys"
+        Accessible.description: "Stops scheduled music and releases every keyboard voice"
+        onClicked: panel.stopAll()
+    }
+
+    ZaveHelpButton {
+        title: "Transport"
+        detail: "Play starts the chosen measures. Loop repeats them; with Loop off, they play once. Select a measure to edit it, or choose Follow to watch the measure you hear. Stop ends the music and releases held keys. Recording and tuning also stop playback."
+    }
+}
