@@ -84,8 +84,14 @@ TEST_F(ChannelStrip, FaderDragAndDialTurnChangeTheSessionsLayer) {
     drag(QStringLiteral("mixer.tone.click"), QPointF(30, 30), QPointF(30, 0));
     EXPECT_NEAR(layer(QStringLiteral("Click")).tone, tone + 0.25, 1e-9);
     EXPECT_NEAR(item(QStringLiteral("mixer.tone.click"))->property("value").toDouble(), tone + 0.25, 1e-9);
-    // The engine hears the new mix.
-    ASSERT_FALSE(audio->configurations.empty());
+    // The engine is handed the new mix.
+    waitFor([&] { return !audio->configurations.empty(); });
+    settle();
+    const VTMixer& heard = audio->configurations.back().mixer;
+    const auto drums = std::find_if(heard.layers.begin(), heard.layers.end(),
+                                    [](const VTAudioLayer& l) { return l.id == QLatin1String("Drums"); });
+    ASSERT_NE(drums, heard.layers.end());
+    EXPECT_NEAR(drums->level, 0.75, 1e-9);
 }
 
 TEST_F(ChannelStrip, ReadoutTruncatesTheLevel) {
