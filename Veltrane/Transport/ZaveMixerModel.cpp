@@ -90,7 +90,7 @@ double ZaveMixerModel::level(const QString& id) const {
 
 double ZaveMixerModel::tone(const QString& id) const {
     const VTAudioLayer* layer = find(id);
-    return layer ? layer->tone : 0.0;
+    return layer ? layer->tone : 0.5;
 }
 
 void ZaveMixerModel::setLevel(const QString& id, double value) {

@@ -46,8 +46,8 @@ public:
     // "Keys" for the progression layer, else the layer's id.
     static QString displayName(const VTAudioLayer& layer);
 
-    // The level and tone of the layer with this id ("Keyboard" stands for "Progression"); 0
-    // when there is none.
+    // The level and tone of the layer with this id ("Keyboard" stands for "Progression"); a
+    // level of 0 and an open tone when there is none.
     Q_INVOKABLE double level(const QString& id) const;
     Q_INVOKABLE double tone(const QString& id) const;
     Q_INVOKABLE void setLevel(const QString& id, double value);

@@ -76,3 +76,51 @@ TEST_F(MixerPage, Screenshots) {
 }
 
 } // namespace
+
+namespace {
+
+class LargeControls : public MixerPage {
+protected:
+    void SetUp() override {
+        MixerPage::SetUp();
+        QSettings().setValue(QStringLiteral("veltrane.mixerLargeControls"), true);
+        showPage(QSize(420, 1400));
+    }
+    QString readout(const QString& objectName) const {
+        auto* row = item(objectName);
+        auto* value = row ? row->findChild<QQuickItem*>(QStringLiteral("value")) : nullptr;
+        return value ? value->property("text").toString() : QString();
+    }
+};
+
+TEST_F(LargeControls, ReadoutsFollowTheLayer) {
+    EXPECT_EQ(scene->tryFind(QStringLiteral("mixer.strip.Drums")), nullptr);
+    const std::pair<double, const char*> levels[] = {{0.755, "75%"}, {1.0, "100%"}, {0.0, "0%"}};
+    for (const auto& [level, shown] : levels) {
+        session->setLayerLevel(QStringLiteral("Drums"), level);
+        scene->settle();
+        EXPECT_EQ(readout(QStringLiteral("mixer.levelLabel.drums")), QString::fromUtf8(shown)) << level;
+    }
+    const std::pair<double, const char*> tones[] = {{0.48, "Open"}, {0.52, "Open"}, {0.479, "Low-pass"}, {0.521, "High-pass"}};
+    for (const auto& [tone, shown] : tones) {
+        session->setLayerTone(QStringLiteral("Progression"), tone);
+        scene->settle();
+        EXPECT_EQ(readout(QStringLiteral("mixer.toneLabel.progression")), QString::fromUtf8(shown)) << tone;
+    }
+}
+
+TEST_F(LargeControls, SwitchesToggleTheirFieldOnce) {
+    const bool enabled = layer(QStringLiteral("Drone")).enabled;
+    click(QStringLiteral("mixer.enabled.drone"));
+    EXPECT_EQ(layer(QStringLiteral("Drone")).enabled, !enabled);
+    EXPECT_EQ(text(QStringLiteral("mixer.enabled.drone")), enabled ? QStringLiteral("Off") : QStringLiteral("On"));
+    click(QStringLiteral("mixer.mute.progression"));
+    EXPECT_TRUE(layer(QStringLiteral("Progression")).muted);
+    click(QStringLiteral("mixer.solo.drone"));
+    EXPECT_TRUE(layer(QStringLiteral("Drone")).soloed);
+    EXPECT_TRUE(layer(QStringLiteral("Progression")).muted) << "switches never change each other here";
+}
+
+TEST_F(LargeControls, Screenshots) { shootEveryTheme(QStringLiteral("mixer-large")); }
+
+} // namespace

@@ -103,12 +103,30 @@ ZavePage {
                 }
             }
 
+            ColumnLayout {
+                objectName: "mixer.large"
+                visible: mixerModel.largeControls
+                Layout.fillWidth: true
+                Layout.margins: 12
+                spacing: 12
+                Repeater {
+                    model: mixerModel.largeControls ? mixerModel.channelIds : []
+                    MixerReadableChannel {
+                        required property string modelData
+                        objectName: "mixer.group." + modelData
+                        Layout.fillWidth: true
+                        mixer: mixerModel
+                        layerId: modelData
+                    }
+                }
+            }
+
             Row {
                 objectName: "mixer.console"
                 visible: !mixerModel.largeControls
                 Layout.fillWidth: true
                 Repeater {
-                    model: mixerModel.channelIds
+                    model: mixerModel.largeControls ? [] : mixerModel.channelIds
                     MixerChannelStrip {
                         required property string modelData
                         objectName: "mixer.strip." + modelData
