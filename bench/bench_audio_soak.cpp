@@ -3,6 +3,10 @@
 // with sixteen keyboard voices looping. Reports the blocks the device delivered late and the
 // output frames that fell silent while every player had audio queued; both should be 0.
 // VELTRANE_SOAK_SECONDS shortens or lengthens the run (default 600).
+// Beside it, a bare real-time thread wakes every 5 ms on the same clock and counts the wakes
+// that came more than 10 ms late (a block's deadline): those are the machine's own scheduling
+// delays, which no audio code can make up for; a late block only says something about ours
+// when the bare thread stays on time.
 
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 #include "Veltrane/Platform/AudioBackend.h"
@@ -16,6 +20,10 @@
 #include <cstdlib>
 #include <numbers>
 #include <thread>
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -25,6 +33,31 @@ audio::SharedAudioBuffer tone(double rate, std::uint32_t frames, double hz, doub
     for (std::uint32_t i = 0; i < frames; ++i)
         b->channel(0)[i] = float(amplitude * (0.6 + 0.4 * std::sin(2.0 * std::numbers::pi * hz * double(i) / rate)));
     return b;
+}
+
+// Counts the wakes of a 5 ms SCHED_FIFO timer (priority as the device thread's) that came
+// more than 10 ms late, until `stop`.
+void probeWakeLatency(const std::atomic<bool>& stop, std::atomic<std::uint64_t>& lateWakes, std::atomic<double>& worstMs) {
+    sched_param param{};
+    param.sched_priority = 70;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    while (!stop.load(std::memory_order_relaxed)) {
+        next.tv_nsec += 5'000'000;
+        if (next.tv_nsec >= 1'000'000'000) {
+            next.tv_nsec -= 1'000'000'000;
+            ++next.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double lateMs = double(now.tv_sec - next.tv_sec) * 1e3 + double(now.tv_nsec - next.tv_nsec) / 1e6;
+        if (lateMs > 10.0)
+            lateWakes.fetch_add(1, std::memory_order_relaxed);
+        if (lateMs > worstMs.load(std::memory_order_relaxed))
+            worstMs.store(lateMs, std::memory_order_relaxed);
+    }
 }
 
 double soakSeconds() {
@@ -81,6 +114,10 @@ void nullDeviceSoak(benchmark::State& state) {
         steps.push_back(tone(rate, 1920, 110.0 * double(i + 1), 0.05));
 
     const double seconds = soakSeconds();
+    std::atomic<bool> probeStop{false};
+    std::atomic<std::uint64_t> lateWakes{0};
+    std::atomic<double> worstWakeMs{0};
+    std::thread probe([&] { probeWakeLatency(probeStop, lateWakes, worstWakeMs); });
     for (auto _ : state) {
         const double origin = audio::hostSeconds(clock) + 0.08;
         std::int64_t frame = 0;
@@ -105,6 +142,10 @@ void nullDeviceSoak(benchmark::State& state) {
     }
     const auto late = graph.engine->lateBlocks();
     graph.engine->stop();
+    probeStop.store(true);
+    probe.join();
+    state.counters["machine_late_wakes"] = double(lateWakes.load());
+    state.counters["machine_worst_wake_ms"] = worstWakeMs.load();
     state.counters["seconds"] = seconds;
     state.counters["late_blocks"] = double(late);
     state.counters["silent_frames"] = double(silentFrames.load());
