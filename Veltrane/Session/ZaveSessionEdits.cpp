@@ -123,9 +123,11 @@ void ZaveSession::renameSetup(const QUuid& id, const QString& title) {
     setSavedSetups(std::move(setups));
 }
 
-void ZaveSession::deleteSetup(const QUuid& id) {
+void ZaveSession::deleteSetup(const QUuid& setupID) {
     if (!documentEditable())
         return;
+    // A copy: the caller may pass the id of our own setup, which the new list frees.
+    const QUuid id = setupID;
     std::vector<ZaveSavedSetup> setups = m_savedSetups;
     std::erase_if(setups, [&](const ZaveSavedSetup& s) { return s.id == id; });
     setSavedSetups(std::move(setups));
