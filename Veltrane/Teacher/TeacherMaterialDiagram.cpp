@@ -185,12 +185,12 @@ std::vector<std::int64_t> diagramFrets(const ZaveGuitarShape& grip) { return {gr
 
 std::vector<std::int64_t> diagramStepGrip(TeacherDiagram& d, const ZaveLessonMaterial& t, int s) {
     const ZaveHarmony& h = *t.harmony;
-    const ZaveLabelledChord spec = h.stepSpec(s);
-    if (spec.pcs.empty())
+    const ZaveLabelledChord chord = h.stepSpec(s);
+    if (chord.pcs.empty())
         return {};
-    const int root = spec.pcs.front();
+    const int root = chord.pcs.front();
     const std::optional<int> bass = h.progressionSteps[size_t(s)].bassPitchClass;
-    std::vector<ZaveGuitarShape> candidates = ZaveGuitarShape::shapes(root, spec.pcs);
+    std::vector<ZaveGuitarShape> candidates = ZaveGuitarShape::shapes(root, chord.pcs);
     if (bass)
         std::erase_if(candidates, [&](const ZaveGuitarShape& g) {
             const auto notes = g.notes();
@@ -201,7 +201,7 @@ std::vector<std::int64_t> diagramStepGrip(TeacherDiagram& d, const ZaveLessonMat
                                                                                        : automatic;
 
     if (t.guitarVoicingVersion && *t.guitarVoicingVersion >= 2) {
-        const auto choice = ZaveLessonGuitarVoicings::choose(root, spec.pcs, style, bass, *t.guitarVoicingVersion != 2);
+        const auto choice = ZaveLessonGuitarVoicings::choose(root, chord.pcs, style, bass, *t.guitarVoicingVersion != 2);
         if (!choice) {
             d.notes << QStringLiteral("No familiar shape available");
             return {};
