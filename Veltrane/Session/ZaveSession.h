@@ -284,6 +284,21 @@ public:
     // refused with the failed-edit message.
     void editCore(const std::function<void(VTSessionCore&)>& edit);
 
+    // ---- Progression sound and drone source ----
+    // Whether the drone follows the progression: the user's choice when one stands, else
+    // whether the progression or strum plays.
+    bool droneFollowsProgression() const { return m_droneSourceOverride.value_or(m_droneProgressionActive); }
+    // What the mixer sounds of the progression: the drone while it follows the progression and
+    // a drone layer is on, the keys while a progression layer is on.
+    ZaveProgressionSound progressionSound() const;
+    // Stores the sound in the harmony and switches every drone and progression layer to match;
+    // drone and both also make the drone follow the progression. Nothing happens before the
+    // first load or in storage recovery.
+    void chooseProgressionSound(ZaveProgressionSound sound);
+    // The user's drone source: it stands at once, also before the first load, and is stored in
+    // the harmony through the composition edit path.
+    void setDroneFollowsProgression(bool follows);
+
     // ---- Saved strums ----
     // Makes the saved pattern with this id the composition's strum, as an exact copy, so a
     // later save of the strum updates that entry. An id the library lacks changes nothing.
@@ -514,7 +529,7 @@ public:
     quint64 practiceTimerRequest() const { return m_practiceTimerRequest; }
     const ZavePracticeClock& practiceClock() const { return m_practiceClock; }
     const std::optional<bool>& droneSourceOverride() const { return m_droneSourceOverride; }
-    void setDroneSourceOverride(std::optional<bool> value) { m_droneSourceOverride = value; }
+    void setDroneSourceOverride(std::optional<bool> value);
     bool droneProgressionActive() const { return m_droneProgressionActive; }
     // Installed by the shell on the desktop: opens a tool in its own window.
     std::function<void(ZaveTool)> openToolWindow;
@@ -583,6 +598,8 @@ signals:
     void enginesChanged();
     // Whether the progression or strum plays, and with it the drone's source, changed.
     void droneProgressionActiveChanged();
+    // The user's choice of the drone's source was made or dropped.
+    void droneSourceOverrideChanged();
 
 private:
     friend struct ZaveSessionAccess;

@@ -75,7 +75,7 @@ VTMixer ZaveSession::playbackMixer() const {
 ZaveComposition ZaveSession::playbackComposition() const {
     ZaveComposition composition = m_composition;
     ZaveHarmony& harmony = composition.harmony;
-    harmony.droneFollowsProgression = m_droneSourceOverride.value_or(m_droneProgressionActive);
+    harmony.droneFollowsProgression = droneFollowsProgression();
     // A step on trial sounds in the loop before it is kept.
     if (m_progressionPreview && m_progressionPreview->isApplicable(harmony))
         harmony.replaceProgressionStep(m_progressionPreview->replacement);
@@ -100,7 +100,7 @@ void ZaveSession::syncAudioConfiguration(std::optional<bool> willPlay) {
     if (progressionActive != m_droneProgressionActive) {
         // A start or stop of progression playback ends a manual drone-source choice.
         m_droneProgressionActive = progressionActive;
-        m_droneSourceOverride.reset();
+        setDroneSourceOverride(std::nullopt);
         emit droneProgressionActiveChanged();
     }
 
