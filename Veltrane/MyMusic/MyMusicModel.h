@@ -5,7 +5,7 @@
 // session themselves; they call these.
 
 #include "Veltrane/MyMusic/KeyedListModel.h"
-#include "Veltrane/MyMusic/SessionViewModel.h"
+#include "Veltrane/Session/SessionViewModel.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // that save is confirmed the block remembers the entry, and the next press only saves again,
 // so a retry never adds a second copy.
 
-#include "Veltrane/MyMusic/SessionViewModel.h"
+#include "Veltrane/Session/SessionViewModel.h"
 
 #include <QPointer>
 #include <QString>

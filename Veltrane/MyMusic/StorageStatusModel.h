@@ -4,9 +4,10 @@
 // after a failed save, load or restore, the failure text with Retry and, when a previous
 // complete save can be restored, Restore.
 
-#include "Veltrane/MyMusic/SessionViewModel.h"
+#include "Veltrane/Session/SessionViewModel.h"
 
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class StorageStatusModel : public SessionViewModel {
     Q_OBJECT

@@ -13,26 +13,14 @@ namespace zavemixermodel {
 const QString largeControlsKey = QStringLiteral("veltrane.mixerLargeControls");
 } // namespace zavemixermodel
 
-QObject* ZaveMixerModel::sessionObject() const { return m_session; }
-
-void ZaveMixerModel::setSession(QObject* session) {
-    auto* typed = qobject_cast<ZaveSession*>(session);
-    if (typed == m_session)
-        return;
-    disconnect(m_coreConnection);
-    disconnect(m_audioConnection);
-    disconnect(m_engineConnection);
-    m_session = typed;
-    if (typed) {
-        m_coreConnection = connect(typed, &ZaveSession::coreChanged, this, &ZaveMixerModel::refresh);
+void ZaveMixerModel::follow(ZaveSession* session) {
+    if (session) {
+        connect(session, &ZaveSession::coreChanged, this, &ZaveMixerModel::refresh);
         // The status light follows the transport.
-        m_audioConnection = connect(typed->audio(), &SessionAudio::changed, this, &ZaveMixerModel::layersChanged);
-        if (auto* engine = typed->audio()->engine())
-            m_engineConnection = connect(engine, &ZaveAudioEngine::isTransportRunningChanged, this,
-                                         &ZaveMixerModel::layersChanged);
+        watch(session->audio(), &SessionAudio::changed, &ZaveMixerModel::layersChanged);
+        watch(session->audio()->engine(), &ZaveAudioEngine::isTransportRunningChanged, &ZaveMixerModel::layersChanged);
     }
     refresh();
-    emit sessionChanged();
 }
 
 QString ZaveMixerModel::displayName(const VTAudioLayer& layer) {
@@ -41,8 +29,8 @@ QString ZaveMixerModel::displayName(const VTAudioLayer& layer) {
 
 void ZaveMixerModel::refresh() {
     std::vector<VTAudioLayer> layers;
-    if (m_session)
-        layers = m_session->core().mixer.layers;
+    if (session())
+        layers = session()->core().mixer.layers;
     if (layers == m_layers)
         return;
     m_layers = std::move(layers);
@@ -94,39 +82,39 @@ double ZaveMixerModel::tone(const QString& id) const {
 }
 
 void ZaveMixerModel::setLevel(const QString& id, double value) {
-    if (m_session)
-        m_session->setLayerLevel(id, value);
+    if (session())
+        session()->setLayerLevel(id, value);
 }
 
 void ZaveMixerModel::setTone(const QString& id, double value) {
-    if (m_session)
-        m_session->setLayerTone(id, value);
+    if (session())
+        session()->setLayerTone(id, value);
 }
 
 void ZaveMixerModel::toggle(const QString& id, const QString& field) {
-    if (!m_session)
+    if (!session())
         return;
     if (field == QLatin1String("enabled"))
-        m_session->toggleLayer(id, &VTAudioLayer::enabled);
+        session()->toggleLayer(id, &VTAudioLayer::enabled);
     else if (field == QLatin1String("muted"))
-        m_session->toggleLayer(id, &VTAudioLayer::muted);
+        session()->toggleLayer(id, &VTAudioLayer::muted);
     else if (field == QLatin1String("soloed"))
-        m_session->toggleLayer(id, &VTAudioLayer::soloed);
+        session()->toggleLayer(id, &VTAudioLayer::soloed);
 }
 
 void ZaveMixerModel::openEditor(const QString& kind) {
-    if (!m_session)
+    if (!session())
         return;
     const auto layerKind = common::json::fromRawValue<VTLayerKind>(kind);
     if (!layerKind)
         return;
     // The editors stand at the same positions as the practice channels' kinds.
     switch (*layerKind) {
-    case VTLayerKind::drums: m_session->openEditor(ZaveEditorTarget::drums); break;
-    case VTLayerKind::click: m_session->openEditor(ZaveEditorTarget::click); break;
-    case VTLayerKind::drone: m_session->openEditor(ZaveEditorTarget::drone); break;
-    case VTLayerKind::progression: m_session->openEditor(ZaveEditorTarget::progression); break;
-    case VTLayerKind::strum: m_session->openEditor(ZaveEditorTarget::strum); break;
+    case VTLayerKind::drums: session()->openEditor(ZaveEditorTarget::drums); break;
+    case VTLayerKind::click: session()->openEditor(ZaveEditorTarget::click); break;
+    case VTLayerKind::drone: session()->openEditor(ZaveEditorTarget::drone); break;
+    case VTLayerKind::progression: session()->openEditor(ZaveEditorTarget::progression); break;
+    case VTLayerKind::strum: session()->openEditor(ZaveEditorTarget::strum); break;
     case VTLayerKind::originalAudio:
     case VTLayerKind::stem:
     case VTLayerKind::keyboard: break;
@@ -152,10 +140,10 @@ void ZaveMixerModel::setLargeControls(bool large) {
     emit largeControlsChanged();
 }
 
-bool ZaveMixerModel::transportRunning() const { return m_session && m_session->audio()->isTransportRunning(); }
+bool ZaveMixerModel::transportRunning() const { return session() && session()->audio()->isTransportRunning(); }
 
 void ZaveMixerModel::openTool(const QString& tool) {
     const auto parsed = common::json::fromRawValue<ZaveTool>(tool);
-    if (m_session && parsed)
-        m_session->presentTool(*parsed);
+    if (session() && parsed)
+        session()->presentTool(*parsed);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Veltrane/Session/SessionViewModel.h"
+
 #include "Veltrane/Model/VTMixer.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -12,10 +12,9 @@ class ZaveSession;
 
 // The mixer's layers as the session last published them, and the mixer's controls, which act
 // only through the session's layer operations.
-class ZaveMixerModel : public QObject {
+class ZaveMixerModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
     // The layers' ids in mixer order. It changes only when layers come or go, so the views of
     // the others live on (a drag in progress keeps its control).
     Q_PROPERTY(QStringList layerIds READ layerIds NOTIFY layerIdsChanged)
@@ -28,10 +27,8 @@ class ZaveMixerModel : public QObject {
     Q_PROPERTY(bool transportRunning READ transportRunning NOTIFY layersChanged)
 
 public:
-    using QObject::QObject;
+    using SessionViewModel::SessionViewModel;
 
-    QObject* sessionObject() const;
-    void setSession(QObject* session);
     QStringList layerIds() const { return m_layerIds; }
     int revision() const { return m_revision; }
     QStringList channelIds() const;
@@ -61,19 +58,17 @@ public:
     Q_INVOKABLE void openTool(const QString& tool);
 
 signals:
-    void sessionChanged();
     void layersChanged();
     void layerIdsChanged();
     void largeControlsChanged();
+
+protected:
+    void follow(ZaveSession* session) override;
 
 private:
     void refresh();
     const VTAudioLayer* find(const QString& id) const;
 
-    QPointer<ZaveSession> m_session;
-    QMetaObject::Connection m_coreConnection;
-    QMetaObject::Connection m_audioConnection;
-    QMetaObject::Connection m_engineConnection;
     QStringList m_layerIds;
     std::vector<VTAudioLayer> m_layers;
     int m_revision = 0;

@@ -9,50 +9,36 @@
 
 using Sound = ZaveSession::StandaloneSound;
 
-QObject* ZaveTempoModel::sessionObject() const { return m_session; }
-
-void ZaveTempoModel::setSession(QObject* session) {
-    auto* typed = qobject_cast<ZaveSession*>(session);
-    if (typed == m_session)
-        return;
-    if (m_session) {
-        m_session->disconnect(this);
-        m_session->audio()->disconnect(this);
-        if (auto* engine = m_session->audio()->engine())
-            engine->disconnect(this);
-    }
-    m_session = typed;
-    if (typed) {
+void ZaveTempoModel::follow(ZaveSession* session) {
+    if (session) {
         for (auto signal : {&ZaveSession::coreChanged, &ZaveSession::practiceBackingChanged,
                             &ZaveSession::standaloneSoundChanged, &ZaveSession::practiceBackingVolumeChanged})
-            connect(typed, signal, this, &ZaveTempoModel::changed);
-        connect(typed->audio(), &SessionAudio::changed, this, &ZaveTempoModel::changed);
-        if (auto* engine = typed->audio()->engine())
-            connect(engine, &ZaveAudioEngine::isTransportRunningChanged, this, &ZaveTempoModel::changed);
+            connect(session, signal, this, &ZaveTempoModel::changed);
+        watch(session->audio(), &SessionAudio::changed, &ZaveTempoModel::changed);
+        watch(session->audio()->engine(), &ZaveAudioEngine::isTransportRunningChanged, &ZaveTempoModel::changed);
     }
-    emit sessionChanged();
     emit changed();
 }
 
-bool ZaveTempoModel::running() const { return m_session && m_session->audio()->isTransportRunning(); }
+bool ZaveTempoModel::running() const { return session() && session()->audio()->isTransportRunning(); }
 
-double ZaveTempoModel::tempo() const { return m_session ? m_session->core().transport.tempoBPM : 0.0; }
+double ZaveTempoModel::tempo() const { return session() ? session()->core().transport.tempoBPM : 0.0; }
 
 void ZaveTempoModel::setTempo(double bpm) {
-    if (m_session)
-        m_session->setTempo(bpm);
+    if (session())
+        session()->setTempo(bpm);
 }
 
 QString ZaveTempoModel::tempoText() const {
     return QString::number(static_cast<long long>(tempo())) + QStringLiteral(" BPM");
 }
 
-QString ZaveTempoModel::sourceLabel() const { return m_session ? m_session->playbackSourceLabel() : QString(); }
+QString ZaveTempoModel::sourceLabel() const { return session() ? session()->playbackSourceLabel() : QString(); }
 
 QString ZaveTempoModel::backing() const {
-    if (!m_session || !m_session->practiceBacking())
+    if (!session() || !session()->practiceBacking())
         return {};
-    switch (*m_session->practiceBacking()) {
+    switch (*session()->practiceBacking()) {
     case Sound::click: return QStringLiteral("click");
     case Sound::basicRock: return QStringLiteral("basicRock");
     default: return {};
@@ -60,32 +46,32 @@ QString ZaveTempoModel::backing() const {
 }
 
 bool ZaveTempoModel::fullMixActive() const {
-    return m_session && !m_session->practiceBacking() && !m_session->standaloneSound();
+    return session() && !session()->practiceBacking() && !session()->standaloneSound();
 }
 
-double ZaveTempoModel::backingVolume() const { return m_session ? m_session->practiceBackingVolume() : 0.0; }
+double ZaveTempoModel::backingVolume() const { return session() ? session()->practiceBackingVolume() : 0.0; }
 
 void ZaveTempoModel::setBackingVolume(double volume) {
-    if (m_session)
-        m_session->setPracticeBackingVolume(volume);
+    if (session())
+        session()->setPracticeBackingVolume(volume);
 }
 
 bool ZaveTempoModel::clickLit() const {
-    if (!m_session || !running())
+    if (!session() || !running())
         return false;
-    for (const VTAudioLayer& layer : m_session->core().mixer.layers)
+    for (const VTAudioLayer& layer : session()->core().mixer.layers)
         if (layer.id == QLatin1String("Click"))
             return layer.enabled;
     return false;
 }
 
 void ZaveTempoModel::chooseFullMix() {
-    if (m_session)
-        m_session->chooseFullMix();
+    if (session())
+        session()->chooseFullMix();
 }
 
 void ZaveTempoModel::chooseBacking(const QString& sound) {
-    if (!m_session)
+    if (!session())
         return;
     Sound chosen;
     if (sound == QLatin1String("click"))
@@ -94,9 +80,9 @@ void ZaveTempoModel::chooseBacking(const QString& sound) {
         chosen = Sound::basicRock;
     else
         return;
-    m_session->setPracticeBacking(chosen);
+    session()->setPracticeBacking(chosen);
     if (running())
-        m_session->playStandalone(chosen);
+        session()->playStandalone(chosen);
 }
 
 void ZaveTempoModel::tap() {
@@ -106,28 +92,28 @@ void ZaveTempoModel::tap() {
     m_taps.push_back(now);
     while (m_taps.size() > 5)
         m_taps.pop_front();
-    if (m_taps.size() < 2 || !m_session)
+    if (m_taps.size() < 2 || !session())
         return;
     const double interval = std::chrono::duration<double>(now - m_taps.front()).count() / double(m_taps.size() - 1);
     if (interval > 0)
-        m_session->setTempo(std::round(60.0 / interval));
+        session()->setTempo(std::round(60.0 / interval));
 }
 
 void ZaveTempoModel::pressClick() {
-    if (!m_session)
+    if (!session())
         return;
     if (clickLit()) {
-        m_session->toggleLayer(QStringLiteral("Click"), &VTAudioLayer::enabled);
+        session()->toggleLayer(QStringLiteral("Click"), &VTAudioLayer::enabled);
         return;
     }
-    m_session->enableLayer(QStringLiteral("Click"));
+    session()->enableLayer(QStringLiteral("Click"));
     if (!running())
-        m_session->play(false);
+        session()->play(false);
 }
 
 void ZaveTempoModel::editGroove() {
-    if (!m_session)
+    if (!session())
         return;
-    m_session->setPresentedTool(std::nullopt);
-    m_session->navigate(VTDestination::rhythm);
+    session()->setPresentedTool(std::nullopt);
+    session()->navigate(VTDestination::rhythm);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Veltrane/Session/SessionViewModel.h"
+
 #include <chrono>
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,10 +14,9 @@ class ZaveSession;
 // The tempo tool's view of the session: the practice backing, the tempo and tap tempo, the
 // click layer's power key. It keeps only the times of the recent taps; everything else is the
 // session's, changed through its transport and backing operations.
-class ZaveTempoModel : public QObject {
+class ZaveTempoModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(double tempo READ tempo WRITE setTempo NOTIFY changed)
     Q_PROPERTY(QString tempoText READ tempoText NOTIFY changed)
     Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY changed)
@@ -29,10 +28,8 @@ class ZaveTempoModel : public QObject {
     Q_PROPERTY(bool clickLit READ clickLit NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    using SessionViewModel::SessionViewModel;
 
-    QObject* sessionObject() const;
-    void setSession(QObject* session);
 
     double tempo() const;
     // As the session's setTempo: non-finite ignored, kept within 30 … 240.
@@ -57,12 +54,13 @@ public:
     Q_INVOKABLE void editGroove();
 
 signals:
-    void sessionChanged();
     void changed();
+
+protected:
+    void follow(ZaveSession* session) override;
 
 private:
     bool running() const;
 
-    QPointer<ZaveSession> m_session;
     std::deque<std::chrono::nanoseconds> m_taps;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "Veltrane/Session/SessionViewModel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -10,10 +10,9 @@ class ZaveSession;
 
 // The transport tool's view of the session: what the engine is doing, Play and Stop, and the
 // loop with its first and last measure, which can never come out reversed.
-class ZaveTransportPanelModel : public QObject {
+class ZaveTransportPanelModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
     Q_PROPERTY(QString loopLabel READ loopLabel NOTIFY changed)
@@ -24,10 +23,8 @@ class ZaveTransportPanelModel : public QObject {
     Q_PROPERTY(QString lastMeasure READ lastMeasure WRITE setLastMeasure NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    using SessionViewModel::SessionViewModel;
 
-    QObject* sessionObject() const;
-    void setSession(QObject* session);
 
     bool running() const;
     QString statusLabel() const;
@@ -49,9 +46,10 @@ public:
     Q_INVOKABLE void stopAll();
 
 signals:
-    void sessionChanged();
     void changed();
 
+protected:
+    void follow(ZaveSession* session) override;
+
 private:
-    QPointer<ZaveSession> m_session;
 };

@@ -9,41 +9,20 @@
 
 #include <QSettings>
 
-QObject* ZaveTransportRailModel::sessionObject() const { return m_session; }
-
-void ZaveTransportRailModel::setSession(QObject* session) {
-    auto* typed = qobject_cast<ZaveSession*>(session);
-    if (typed == m_session)
-        return;
-    if (m_session) {
-        m_session->disconnect(this);
-        for (QObject* part : {static_cast<QObject*>(m_session->audio()), static_cast<QObject*>(m_session->stemPlayer()),
-                              static_cast<QObject*>(m_session->recorder()),
-                              static_cast<QObject*>(m_session->recordingPlayer())})
-            if (part)
-                part->disconnect(this);
-        if (auto* engine = m_session->audio()->engine())
-            engine->disconnect(this);
-    }
-    m_session = typed;
-    if (typed) {
+void ZaveTransportRailModel::follow(ZaveSession* session) {
+    if (session) {
         for (auto signal : {&ZaveSession::coreChanged, &ZaveSession::pendingAudioPlaybackChanged,
                             &ZaveSession::presentedToolChanged})
-            connect(typed, signal, this, &ZaveTransportRailModel::changed);
-        connect(typed->audio(), &SessionAudio::changed, this, &ZaveTransportRailModel::changed);
-        if (auto* stems = typed->stemPlayer())
-            connect(stems, &SessionStemPlayer::changed, this, &ZaveTransportRailModel::changed);
-        if (auto* recorder = typed->recorder())
-            connect(recorder, &SessionRecorder::changed, this, &ZaveTransportRailModel::changed);
-        if (auto* player = typed->recordingPlayer())
-            connect(player, &SessionRecordingPlayer::changed, this, &ZaveTransportRailModel::changed);
-        if (auto* engine = typed->audio()->engine()) {
-            for (auto signal : {&ZaveAudioEngine::isTransportRunningChanged, &ZaveAudioEngine::isAuditioningChanged,
-                                &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveAudioEngine::messageChanged})
-                connect(engine, signal, this, &ZaveTransportRailModel::changed);
-        }
+            connect(session, signal, this, &ZaveTransportRailModel::changed);
+        watch(session->audio(), &SessionAudio::changed, &ZaveTransportRailModel::changed);
+        watch(session->stemPlayer(), &SessionStemPlayer::changed, &ZaveTransportRailModel::changed);
+        watch(session->recorder(), &SessionRecorder::changed, &ZaveTransportRailModel::changed);
+        watch(session->recordingPlayer(), &SessionRecordingPlayer::changed, &ZaveTransportRailModel::changed);
+        const ZaveAudioEngine* engine = session->audio()->engine();
+        for (auto signal : {&ZaveAudioEngine::isTransportRunningChanged, &ZaveAudioEngine::isAuditioningChanged,
+                            &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveAudioEngine::messageChanged})
+            watch(engine, signal, &ZaveTransportRailModel::changed);
     }
-    emit sessionChanged();
     emit changed();
 }
 
@@ -55,20 +34,20 @@ void ZaveTransportRailModel::setCurrentTool(const QString& tool) {
 }
 
 bool ZaveTransportRailModel::playing() const {
-    if (!m_session)
+    if (!session())
         return false;
-    SessionAudio* audio = m_session->audio();
+    SessionAudio* audio = session()->audio();
     if (audio->isTransportRunning())
         return true;
     if (const ZaveAudioEngine* engine = audio->engine()) {
         if (engine->isAuditioning() || !engine->soundingKeyboardNotes().empty())
             return true;
     }
-    if (m_session->stemPlayer() && m_session->stemPlayer()->isPlaying())
+    if (session()->stemPlayer() && session()->stemPlayer()->isPlaying())
         return true;
-    if (m_session->pendingAudioPlayback())
+    if (session()->pendingAudioPlayback())
         return true;
-    if (const SessionRecorder* recorder = m_session->recorder()) {
+    if (const SessionRecorder* recorder = session()->recorder()) {
         using State = SessionRecorder::State;
         switch (recorder->state()) {
         case State::requestingPermission:
@@ -81,24 +60,24 @@ bool ZaveTransportRailModel::playing() const {
         case State::failed: break;
         }
     }
-    if (m_session->core().microphoneActive)
+    if (session()->core().microphoneActive)
         return true;
-    return m_session->recordingPlayer() && m_session->recordingPlayer()->playingID().has_value();
+    return session()->recordingPlayer() && session()->recordingPlayer()->playingID().has_value();
 }
 
 QString ZaveTransportRailModel::mixerLabel() const {
-    const int count = m_session ? m_session->enabledLayerCount() : 0;
+    const int count = session() ? session()->enabledLayerCount() : 0;
     return QStringLiteral("Mixer, ") + QString::number(count) + QStringLiteral(" playable layers enabled");
 }
 
 int ZaveTransportRailModel::tempo() const {
-    return m_session ? static_cast<int>(m_session->core().transport.tempoBPM) : 0;
+    return session() ? static_cast<int>(session()->core().transport.tempoBPM) : 0;
 }
 
 QString ZaveTransportRailModel::engineMessage() const {
-    if (!m_session)
+    if (!session())
         return {};
-    if (const ZaveAudioEngine* engine = m_session->audio()->engine())
+    if (const ZaveAudioEngine* engine = session()->audio()->engine())
         return engine->message().value_or(QString());
     return {};
 }
@@ -106,35 +85,35 @@ QString ZaveTransportRailModel::engineMessage() const {
 bool ZaveTransportRailModel::teacherMode() const { return QSettings().value(TeacherExperience::teacherModeKey, false).toBool(); }
 
 void ZaveTransportRailModel::primary() {
-    if (!m_session)
+    if (!session())
         return;
     if (playing()) {
-        m_session->stop();
+        session()->stop();
         return;
     }
-    const bool onRhythmPage = m_currentTool.isEmpty() && !m_session->presentedTool() &&
-                              m_session->core().destination == VTDestination::rhythm;
-    m_session->play(onRhythmPage);
+    const bool onRhythmPage = m_currentTool.isEmpty() && !session()->presentedTool() &&
+                              session()->core().destination == VTDestination::rhythm;
+    session()->play(onRhythmPage);
 }
 
 void ZaveTransportRailModel::stop() {
-    if (m_session)
-        m_session->stop();
+    if (session())
+        session()->stop();
 }
 
 void ZaveTransportRailModel::route(const QString& toolName) {
-    if (!m_session || (!m_currentTool.isEmpty() && m_currentTool == toolName))
+    if (!session() || (!m_currentTool.isEmpty() && m_currentTool == toolName))
         return;
     const auto tool = common::json::fromRawValue<ZaveTool>(toolName);
     if (!tool)
         return;
     // The session's one routing rule: the tool's own window where it has one, else the sheet.
-    m_session->presentTool(*tool);
+    session()->presentTool(*tool);
 }
 
 void ZaveTransportRailModel::toggleStudentPanel() {
-    if (!m_session)
+    if (!session())
         return;
-    m_session->setPresentedTool(std::nullopt);
-    m_session->setShowsStudentPanel(!m_session->showsStudentPanel());
+    session()->setPresentedTool(std::nullopt);
+    session()->setShowsStudentPanel(!session()->showsStudentPanel());
 }

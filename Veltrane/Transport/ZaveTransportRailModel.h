@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "Veltrane/Session/SessionViewModel.h"
+
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,10 +10,9 @@ class ZaveSession;
 // What the transport rail shows and does: whether anything sounds or records (the primary
 // key's face and action), the labels that follow the session, the engine's problem, and the
 // routing of its tool keys.
-class ZaveTransportRailModel : public QObject {
+class ZaveTransportRailModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
     // The tool whose page the rail stands on; empty on the shell.
     Q_PROPERTY(QString currentTool READ currentTool WRITE setCurrentTool NOTIFY changed)
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
@@ -24,10 +23,8 @@ class ZaveTransportRailModel : public QObject {
     Q_PROPERTY(bool teacherMode READ teacherMode NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    using SessionViewModel::SessionViewModel;
 
-    QObject* sessionObject() const;
-    void setSession(QObject* session);
     QString currentTool() const { return m_currentTool; }
     void setCurrentTool(const QString& tool);
 
@@ -46,10 +43,11 @@ public:
     Q_INVOKABLE void toggleStudentPanel();
 
 signals:
-    void sessionChanged();
     void changed();
 
+protected:
+    void follow(ZaveSession* session) override;
+
 private:
-    QPointer<ZaveSession> m_session;
     QString m_currentTool;
 };

@@ -1,4 +1,4 @@
-#include "Veltrane/MyMusic/SessionViewModel.h"
+#include "Veltrane/Session/SessionViewModel.h"
 
 #include "Veltrane/Session/ZaveSession.h"
 
@@ -17,6 +17,9 @@ QObject* SessionViewModel::sessionObject() const { return m_session.data(); }
 void SessionViewModel::setSession(QObject* object) {
     if (!sessionviewmodel::swap(this, m_session, object))
         return;
+    for (const QMetaObject::Connection& connection : m_partConnections)
+        disconnect(connection);
+    m_partConnections.clear();
     follow(m_session);
     emit sessionChanged();
 }
