@@ -652,6 +652,8 @@ private:
     ZaveComposition playbackComposition() const;
     void editLayer(const QString& id, const std::function<void(VTAudioLayer&)>& edit);
     void releaseKeys();
+    // stop(), with `audioMessage` as what the engine shows afterwards (none clears it).
+    void stopEverything(const std::optional<QString>& audioMessage);
     void pausePracticeTimer();
 
     // Start-up.

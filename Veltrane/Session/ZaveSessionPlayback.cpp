@@ -3,6 +3,7 @@
 
 #include "Veltrane/Session/ZaveSession.h"
 
+#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Platform/AudioSession.h"
 
@@ -153,8 +154,19 @@ void ZaveSession::subscribeToAudioSession(platform::AudioSession* session) {
     if (!session)
         return;
     using AS = platform::AudioSession;
-    // Each event that passes its filter stops everything, in a turn of its own.
-    auto stopLater = [this] { QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection); };
+    // Each event that passes its filter stops everything, in a turn of its own. The engine
+    // hears the same event and publishes why sound stopped and what to do next; this stop
+    // keeps that sentence instead of clearing it.
+    auto stopLater = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const ZaveAudioEngine* engine = m_audio->engine();
+                const std::optional<QString> reason = engine ? engine->message() : std::nullopt;
+                stopEverything(reason);
+            },
+            Qt::QueuedConnection);
+    };
     connect(session, &AS::interruption, this, [stopLater](AS::InterruptionType type) {
         if (type == AS::InterruptionType::began)
             stopLater();
@@ -181,7 +193,9 @@ void ZaveSession::scheduleAudioConfiguration() {
         Qt::QueuedConnection);
 }
 
-void ZaveSession::stop() {
+void ZaveSession::stop() { stopEverything(std::nullopt); }
+
+void ZaveSession::stopEverything(const std::optional<QString>& audioMessage) {
     setStandaloneSound(std::nullopt);
     setProgressionPreview(std::nullopt);
     raiseAudioPlayRequest();
@@ -189,7 +203,7 @@ void ZaveSession::stop() {
     m_stemPlayer->stop();
     m_tuner->stop(std::nullopt);
     m_recorder->stop(std::nullopt);
-    m_audio->stopAll(std::nullopt);
+    m_audio->stopAll(audioMessage);
     VTSessionCore core = m_core;
     core.transport.isRunning = false;
     core.keyboard.heldNotes.clear();

@@ -71,6 +71,35 @@ TEST_F(OnTheAudioEngine, AnInterruptionStopsWhatThePlayerHearsAndReleasesTheKeys
     EXPECT_GT(session->keyboardResetToken(), token);
 }
 
+// The engine says why an outside event stopped the sound; the session's own stop on the same
+// event leaves that sentence for the player to read, while a stop the player asks for clears it.
+TEST_F(OnTheAudioEngine, AudioSessionEventsLeaveTheEnginesReasonStanding) {
+    using AS = platform::AudioSession;
+    const struct {
+        const char* name;
+        std::function<void()> post;
+        QString message;
+    } rows[] = {
+        {"interruption", [&] { audioSession.postInterruption(AS::InterruptionType::began); },
+         QStringLiteral("Audio interrupted. Press Play when ready.")},
+        {"headphones unplugged", [&] { audioSession.postRouteChange(AS::RouteChangeReason::oldDeviceUnavailable); },
+         QStringLiteral("Audio device changed. Press Play when ready.")},
+        {"media services reset", [&] { audioSession.postMediaServicesReset(); },
+         QStringLiteral("Audio service restarted. Press Play when ready.")},
+    };
+    for (const auto& row : rows) {
+        engine->setTransportRunning(true);
+        row.post();
+        settle();
+        EXPECT_FALSE(engine->isTransportRunning()) << row.name;
+        EXPECT_EQ(engine->message(), std::optional<QString>(row.message)) << row.name;
+        EXPECT_EQ(engine->statusLabel(), row.message) << row.name;
+
+        session->stop();
+        EXPECT_EQ(engine->message(), std::nullopt) << row.name;
+    }
+}
+
 TEST_F(OnTheAudioEngine, HooksOfAGoneSessionRefuseOrDoNothing) {
     SessionRecorder::Hooks hooks = recorder->hooks;
     auto* tuner = static_cast<UnavailableTuner*>(session->tuner());
