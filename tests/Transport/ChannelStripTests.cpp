@@ -3,6 +3,8 @@
 
 #include "TransportFixture.h"
 
+#include "Audio/SchedulerTestSupport.h"
+
 #include <QColor>
 
 using namespace transporttest;
@@ -154,6 +156,91 @@ TEST_F(ChannelStrip, Screenshots) {
     session->setLayerTone(QStringLiteral("Progression"), 0.1);
     scene->settle();
     shootEveryTheme(QStringLiteral("strips"));
+}
+
+// The strips over a session on the app's own engine, rendering on the null device: what the
+// controls do is heard in the output mix.
+class ChannelStripOnTheEngine : public TransportTest {
+protected:
+    // What a stretch of the output holds: its energy, and how much of it lies in the highs
+    // (the energy of the sample-to-sample steps over the energy, 2 for a lone click).
+    struct Heard {
+        double energy = 0;
+        double brightness = 0;
+    };
+
+    void SetUp() override {
+        startOnTheEngine();
+        // Every drum hit is one sample, the same on every pass of the loop.
+        engine()->setPercussionFactory(
+            [](ZaveBuiltInDrumKit, double rate, const ZaveCancelToken&) { return schedulersupport::impulses(rate); });
+        ZaveAudioEngine::Graph& graph = engine()->ensureGraph();
+        graph.engine->installTap(*graph.output, 256, [this](const audio::AudioBuffer& buffer, const audio::AudioTime&) {
+            if (recording)
+                output.insert(output.end(), buffer.channel(0), buffer.channel(0) + buffer.frameLength());
+        });
+        tapped = &graph;
+        // Only the drums sound, a one-measure loop at 120 bpm: two seconds that repeat exactly.
+        session->toggleLayer(QStringLiteral("Drums"), &VTAudioLayer::soloed);
+        session->setTempo(120);
+        session->setLoop(QStringLiteral("measure-1"), QStringLiteral("measure-1"));
+        show(stripsScene, QSize(6 * 76, 520));
+    }
+    void TearDown() override {
+        if (tapped && engine()->graph() == tapped)
+            tapped->engine->removeTap(*tapped->output);
+    }
+
+    void run(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.005) {
+            clock.advance(std::chrono::microseconds(5000));
+            QCoreApplication::processEvents();
+        }
+    }
+    // One pass of the loop, once what was rendered ahead with the earlier mix has played.
+    Heard listen() {
+        scene->settle();
+        run(0.5);
+        output.clear();
+        recording = true;
+        run(2.0);
+        recording = false;
+        Heard heard;
+        double steps = 0;
+        for (std::size_t i = 0; i < output.size(); ++i) {
+            heard.energy += double(output[i]) * output[i];
+            if (i > 0)
+                steps += std::pow(double(output[i]) - output[i - 1], 2);
+        }
+        heard.brightness = heard.energy > 0 ? steps / heard.energy : 0;
+        return heard;
+    }
+
+    ZaveAudioEngine::Graph* tapped = nullptr;
+    bool recording = false;
+    std::vector<float> output;
+};
+
+TEST_F(ChannelStripOnTheEngine, FaderDragAndDialTurnChangeWhatIsHeard) {
+    session->play(false);
+    const Heard before = listen();
+    ASSERT_GT(before.energy, 0) << "the drums are not heard";
+    const double level = layer(QStringLiteral("Drums")).level;
+
+    // Down to a quarter of the fader's travel: the drums at a quarter of full scale.
+    drag(QStringLiteral("mixer.level.drums"), QPointF(30, 110 - 100 * level), QPointF(30, 85));
+    ASSERT_NEAR(layer(QStringLiteral("Drums")).level, 0.25, 1e-9);
+    const Heard quieter = listen();
+    EXPECT_NEAR(std::sqrt(quieter.energy / before.energy), 0.25 / level, 0.01 * 0.25 / level);
+    EXPECT_NEAR(quieter.brightness, before.brightness, 0.01 * before.brightness) << "the level changed the tone";
+
+    // The dial turned down closes the low-pass: the same hits, duller.
+    drag(QStringLiteral("mixer.tone.drums"), QPointF(30, 30), QPointF(30, 60));
+    ASSERT_LT(layer(QStringLiteral("Drums")).tone, 0.48);
+    const Heard duller = listen();
+    EXPECT_GT(duller.energy, 0);
+    EXPECT_LT(duller.brightness, 0.5 * quieter.brightness);
+    EXPECT_TRUE(engine()->isTransportRunning());
 }
 
 } // namespace

@@ -17,7 +17,19 @@ TransportTest::TransportTest() {
 
 TransportTest::~TransportTest() {
     scene.reset();
+    // The session's engine plays on the audio session.
+    session.reset();
     ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+}
+
+void TransportTest::startOnTheEngine() {
+    audioSession = std::make_unique<platform::AudioSession>(std::make_unique<platform::NullAudioBackend>(48000, clock), clock);
+    SessionEngines engines;
+    engines.audio = std::make_unique<SessionEngineAudio>(audioSession.get(), clock);
+    engines.audioSession = audioSession.get();
+    start(std::move(engines));
+    testsupport::await(session->loadSavedMusic());
+    settle();
 }
 
 void TransportTest::show(const char* body, QSize size) {

@@ -8,6 +8,9 @@
 
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Session/SessionAudio.h"
 
 #include <QPointF>
 #include <QQuickItem>
@@ -26,6 +29,11 @@ protected:
     TransportTest();
     ~TransportTest() override;
 
+    // The session on the app's own audio engine over a null output device on the test's
+    // clock, loaded.
+    void startOnTheEngine();
+    ZaveAudioEngine* engine() const { return session->audio()->engine(); }
+
     // Shows `body` (QML using the session as `session`), with Veltrane.Transport imported.
     void show(const char* body, QSize size);
     QQuickItem* item(const QString& objectName) const;
@@ -42,6 +50,7 @@ protected:
 
     const VTAudioLayer& layer(const QString& id) const;
 
+    std::unique_ptr<platform::AudioSession> audioSession;
     std::unique_ptr<testsupport::QmlScene> scene;
 };
 

@@ -35,21 +35,9 @@ Item {
 class TransportRail : public TransportTest {
 protected:
     void SetUp() override {
-        audioSession = std::make_unique<platform::AudioSession>(
-            std::make_unique<platform::NullAudioBackend>(48000, clock), clock);
-        SessionEngines engines;
-        engines.audio = std::make_unique<SessionEngineAudio>(audioSession.get(), clock);
-        engines.audioSession = audioSession.get();
-        start(std::move(engines));
-        testsupport::await(session->loadSavedMusic());
-        settle();
+        startOnTheEngine();
         show(railScene, QSize(560, 160));
     }
-    void TearDown() override {
-        scene.reset();
-        session.reset();
-    }
-    ZaveAudioEngine* engine() const { return session->audio()->engine(); }
     QString name(const QString& objectName) const {
         auto* found = item(objectName);
         for (QObject* child : found ? found->children() : QObjectList())
@@ -61,8 +49,6 @@ protected:
         auto* found = scene->tryFind(QString::fromUtf8(objectName));
         return found && found->isVisible();
     }
-
-    std::unique_ptr<platform::AudioSession> audioSession;
 };
 
 TEST_F(TransportRail, PlayStartsThePlanAndStopStopsIt) {
