@@ -5,6 +5,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
 
 namespace transporttest {

@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltrane.Style
+import Veltrane.SessionControls
 import Veltrane.Transport
 
-// The mixer tool: the five practice channels as console strips, the layout choice, the way
-// to the audio and stems mixer and the help.
+// The mixer tool: the five practice channels as console strips, the layout choice, the sound
+// and rhythm settings, the keys sound, the way to the audio and stems mixer and the help.
 ZavePage {
     id: page
     objectName: "mixerView"
@@ -138,6 +139,28 @@ ZavePage {
                     }
                 }
             }
+        }
+    }
+
+    // Both panels start closed each time the page is made.
+    ZaveDisclosurePanel {
+        objectName: "mixer.soundRhythm"
+        title: "Sound & rhythm"
+        icon: "waveform.path"
+        accent: ConsoleColours.amberAccent
+        MixerSoundRhythm {
+            session: page.session
+        }
+    }
+
+    ZaveDisclosurePanel {
+        objectName: "mixer.keysSound"
+        title: "Keys sound"
+        icon: "pianokeys"
+        accent: ConsoleColours.activeGreen
+        ZaveKeysSoundPicker {
+            session: page.session
+            identifier: "mixer.keys.sound"
         }
     }
 
