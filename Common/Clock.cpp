@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace common {
@@ -56,8 +57,9 @@ QCoro::Task<> VirtualClock::sleep(Duration d) {
 void VirtualClock::runUntil(Duration target, bool countsUptime) {
     while (!m_sleepers.empty() && m_sleepers.begin()->first <= target) {
         auto it = m_sleepers.begin();
-        const Duration step = it->first - m_continuous;
-        m_continuous = it->first;
+        // After a leap the overdue sleepers wake late, at the time reached.
+        const Duration step = std::max(it->first - m_continuous, Duration::zero());
+        m_continuous += step;
         m_wallOffset += step;
         if (countsUptime)
             m_uptime += step;
@@ -75,6 +77,14 @@ void VirtualClock::runUntil(Duration target, bool countsUptime) {
 void VirtualClock::advance(Duration d) { runUntil(m_continuous + d, true); }
 
 void VirtualClock::suspendFor(Duration d) { runUntil(m_continuous + d, false); }
+
+void VirtualClock::leap(Duration d) {
+    const Duration step = std::max(d, Duration::zero());
+    m_continuous += step;
+    m_uptime += step;
+    m_wallOffset += step;
+    runUntil(m_continuous, true);
+}
 
 void VirtualClock::setNow(const QDateTime& wall) {
     m_wallStartMs = wall.toMSecsSinceEpoch();

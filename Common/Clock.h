@@ -57,6 +57,9 @@ public:
     // The machine slept for d: wall and continuous time move, uptime does not,
     // and sleepers wake as continuous time passes their deadlines.
     void suspendFor(Duration d);
+    // Every clock moves forward by d at once, as for a process that was held up: sleepers whose
+    // deadlines it passes wake afterwards, late, in deadline order.
+    void leap(Duration d);
     void setNow(const QDateTime& wall);
     std::size_t pendingSleepers() const { return m_sleepers.size(); }
 

@@ -87,6 +87,24 @@ TEST(VirtualClock, SleepersWakeInDeadlineOrder) {
     EXPECT_EQ(clock.uptime(), 1100ms);
 }
 
+TEST(VirtualClock, ALeapWakesOverdueSleepersLateInDeadlineOrder) {
+    common::VirtualClock clock;
+    std::vector<std::pair<int, common::Clock::Duration>> woke;
+    auto sleeper = [&](int id, common::Clock::Duration d) -> QCoro::Task<> {
+        co_await clock.sleep(d);
+        woke.emplace_back(id, clock.uptime());
+    };
+    auto a = sleeper(1, 300ms);
+    auto b = sleeper(2, 100ms);
+    auto c = sleeper(3, 2s);
+    clock.leap(500ms);
+    EXPECT_EQ(woke, (std::vector<std::pair<int, common::Clock::Duration>>{{2, 500ms}, {1, 500ms}}));
+    EXPECT_EQ(clock.continuous(), 500ms);
+    // Time never runs back, and the sleeper not yet due wakes on time.
+    clock.advance(1500ms);
+    EXPECT_EQ(woke.back(), (std::pair<int, common::Clock::Duration>{3, 2s}));
+}
+
 TEST(VirtualClock, SuspendMovesWallAndContinuousButNotUptime) {
     common::VirtualClock clock;
     const auto wall = clock.now();

@@ -101,17 +101,32 @@ TEST_F(TransportRail, ToolKeysRouteThroughTheSessionOrTheHost) {
     EXPECT_FALSE(shown("transport.allTools"));
 }
 
-TEST_F(TransportRail, EngineProblemShowsTheWarningStrip) {
+TEST_F(TransportRail, AStalledFeedShowsTheEnginesWarning) {
     EXPECT_FALSE(shown("transport.attention"));
-    engine()->setMessage(QStringLiteral("Audio output stopped. Press Play to restart."));
+    click(QStringLiteral("transport.primary"));
+    ASSERT_TRUE(engine()->isTransportRunning());
+    for (int i = 0; i < 100; ++i) {
+        clock.advance(std::chrono::milliseconds(5));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(shown("transport.attention")) << "a steady run shows no warning";
+
+    // The process is held up for half a second: the feed wakes past what it had rendered ahead.
+    clock.leap(std::chrono::milliseconds(500));
     scene->settle();
+    const QString stalled = QStringLiteral("Audio could not keep up. Press Play to restart.");
+    EXPECT_EQ(engine()->message(), std::optional(stalled));
+    EXPECT_FALSE(engine()->isTransportRunning());
     ASSERT_TRUE(shown("transport.attention"));
     EXPECT_TRUE(QQmlProperty::read(item(QStringLiteral("transport.attentionHelp")), QStringLiteral("detail"))
                     .toString()
-                    .startsWith(QStringLiteral("Audio output stopped. Press Play to restart.\n\nPress Stop, then Play")));
+                    .startsWith(stalled + QStringLiteral("\n\nPress Stop, then Play")));
+    EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Play"));
     shootEveryTheme(QStringLiteral("rail-warning"));
-    engine()->setMessage(std::nullopt);
-    scene->settle();
+
+    // Play again starts a new run, and the engine clears its message with it.
+    click(QStringLiteral("transport.primary"));
+    EXPECT_TRUE(engine()->isTransportRunning());
     EXPECT_FALSE(shown("transport.attention"));
 }
 
