@@ -3,6 +3,10 @@
 
 #include "TransportFixture.h"
 
+#include "Veltrane/Teacher/TeacherExperience.h"
+
+#include <QSettings>
+
 using namespace transporttest;
 
 namespace {
@@ -64,6 +68,17 @@ TEST_F(ModalTransport, AHostThatNavigatesGetsTheToolAfterTheClose) {
 TEST_F(ModalTransport, PlayLeavesTheSheetOpen) {
     click(QStringLiteral("transport.primary"));
     EXPECT_TRUE(audio->running);
+    EXPECT_TRUE(sheetOpen());
+}
+
+TEST_F(ModalTransport, StudentsAndLessonsOpensItsOwnSheetAndLeavesTheSheetBelowOpen) {
+    QSettings().setValue(TeacherExperience::teacherModeKey, true);
+    show(sheetScene, QSize(560, 300));
+    click(QStringLiteral("teacher.shortcut"));
+    auto* sheet = item(QStringLiteral("teacher.studentsSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(session->showsStudentPanel()) << "the shell's panel is never toggled from a sheet";
     EXPECT_TRUE(sheetOpen());
 }
 

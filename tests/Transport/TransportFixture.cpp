@@ -1,5 +1,6 @@
 #include "TransportFixture.h"
 
+#include <QSettings>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
@@ -12,6 +13,8 @@ namespace transporttest {
 
 TransportTest::TransportTest() {
     styletest::useTemporarySettings();
+    // Each test starts from no app settings (teacher mode off, the mixer's first layout).
+    QSettings().clear();
     ZaveAppearance::shared()->setSelectedTheme(Theme::original);
     ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
 }
@@ -44,7 +47,12 @@ void TransportTest::show(const char* body, QSize size) {
     scene->settle();
 }
 
-QQuickItem* TransportTest::item(const QString& objectName) const { return scene->find(objectName); }
+QQuickItem* TransportTest::item(const QString& objectName) const {
+    // Popups stand on the window's overlay, beside the scene's root.
+    if (auto* found = scene->tryFind(objectName, scene->window().contentItem()))
+        return found;
+    return scene->find(objectName);
+}
 
 QString TransportTest::text(const QString& objectName) const {
     auto* found = item(objectName);

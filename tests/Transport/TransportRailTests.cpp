@@ -8,7 +8,11 @@
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Session/SessionAudio.h"
 
+#include "Veltrane/Teacher/TeacherExperience.h"
+
 #include <QQmlProperty>
+#include <QSettings>
+#include <QTest>
 
 using namespace transporttest;
 
@@ -46,7 +50,7 @@ protected:
         return {};
     }
     bool shown(const char* objectName) const {
-        auto* found = scene->tryFind(QString::fromUtf8(objectName));
+        auto* found = scene->tryFind(QString::fromUtf8(objectName), scene->window().contentItem());
         return found && found->isVisible();
     }
 };
@@ -128,6 +132,60 @@ TEST_F(TransportRail, AStalledFeedShowsTheEnginesWarning) {
     click(QStringLiteral("transport.primary"));
     EXPECT_TRUE(engine()->isTransportRunning());
     EXPECT_FALSE(shown("transport.attention"));
+}
+
+TEST_F(TransportRail, StudentsAndLessonsOnTheShellTogglesTheStudentPanel) {
+    EXPECT_FALSE(shown("teacher.shortcut")) << "teacher mode is off";
+    QSettings().setValue(TeacherExperience::teacherModeKey, true);
+    show(railScene, QSize(560, 200));
+    ASSERT_TRUE(shown("teacher.shortcut"));
+
+    session->setPresentedTool(ZaveTool::mixer);
+    click(QStringLiteral("teacher.shortcut"));
+    EXPECT_TRUE(session->showsStudentPanel());
+    EXPECT_FALSE(session->presentedTool().has_value()) << "the panel closes any tool";
+    EXPECT_FALSE(shown("teacher.studentsSheet"));
+    click(QStringLiteral("teacher.shortcut"));
+    EXPECT_FALSE(session->showsStudentPanel());
+}
+
+TEST_F(TransportRail, StudentsAndLessonsOffTheShellOpensItsOwnSheet) {
+    QSettings().setValue(TeacherExperience::teacherModeKey, true);
+    show(railScene, QSize(560, 400));
+    scene->root()->setProperty("currentTool", QStringLiteral("tempo"));
+    session->setPresentedTool(ZaveTool::tempo);
+    scene->settle();
+
+    click(QStringLiteral("teacher.shortcut"));
+    ASSERT_TRUE(shown("teacher.studentsSheet"));
+    EXPECT_TRUE(shown("teacher.workspace"));
+    EXPECT_FALSE(session->showsStudentPanel()) << "the shell's panel is left alone";
+    EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::tempo)) << "the tool stays";
+    auto* sheet = item(QStringLiteral("teacher.studentsSheet"));
+    EXPECT_NEAR(sheet->height(), 200, 1) << "it rises to half the window";
+    shootEveryTheme(QStringLiteral("rail-students"));
+
+    // The page behind stays usable at half height: Play plays.
+    click(QStringLiteral("transport.primary"));
+    EXPECT_TRUE(engine()->isTransportRunning());
+    click(QStringLiteral("transport.primary"));
+
+    // The grabber raises it to nearly the whole window and back.
+    click(QStringLiteral("teacher.studentsGrabber"));
+    EXPECT_NEAR(sheet->height(), 400 - 24, 1);
+    click(QStringLiteral("teacher.studentsGrabber"));
+    EXPECT_NEAR(sheet->height(), 200, 1);
+
+    // Done and Escape both dismiss it, and it opens again afterwards.
+    click(QStringLiteral("teacher.studentsDone"));
+    EXPECT_FALSE(shown("teacher.studentsSheet"));
+    click(QStringLiteral("teacher.shortcut"));
+    ASSERT_TRUE(shown("teacher.studentsSheet"));
+    QTest::keyClick(&scene->window(), Qt::Key_Escape);
+    scene->settle();
+    EXPECT_FALSE(shown("teacher.studentsSheet"));
+    click(QStringLiteral("teacher.shortcut"));
+    EXPECT_TRUE(shown("teacher.studentsSheet"));
 }
 
 TEST_F(TransportRail, Screenshots) {

@@ -15,10 +15,11 @@ Item {
     property string currentTool: ""
     // When given, the tool keys hand their tool to it instead of opening it themselves.
     property var openTool: null
+    // The shell's rail: Tune and All Tools, and the Students & Lessons entry toggles the
+    // shell's student panel instead of opening a sheet of its own.
     property bool showsZaveTools: false
-    // The Students & Lessons entry of a rail not on the shell asks its host for the teacher's
-    // workspace.
-    signal studentsRequested()
+    // The rail's own Students & Lessons sheet is up.
+    property bool showsStudents: false
 
     readonly property bool playing: railModel.playing
 
@@ -244,7 +245,12 @@ Item {
             implicitHeight: 44
             Accessible.role: Accessible.Button
             Accessible.name: "Students & Lessons"
-            onClicked: rail.showsZaveTools ? railModel.toggleStudentPanel() : rail.studentsRequested()
+            onClicked: {
+                if (rail.showsZaveTools)
+                    railModel.toggleStudentPanel()
+                else
+                    rail.showsStudents = true
+            }
             background: Rectangle { radius: 8; color: ConsoleColours.surface }
             contentItem: RowLayout {
                 spacing: 8
@@ -264,5 +270,11 @@ Item {
         width: parent.width
         height: 1
         color: ZaveStyle.rule
+    }
+
+    StudentsSheet {
+        session: rail.session
+        shown: rail.showsStudents
+        onDismissed: rail.showsStudents = false
     }
 }
