@@ -188,6 +188,49 @@ TEST_F(TransportRail, StudentsAndLessonsOffTheShellOpensItsOwnSheet) {
     EXPECT_TRUE(shown("teacher.studentsSheet"));
 }
 
+TEST_F(TransportRail, AtTheLargestTextSizesEveryLookStacksSymbolOverTitle) {
+    const auto titleShown = [&](const char* key, const char* title) {
+        auto* found = scene->tryFind(QString::fromUtf8(title), item(QString::fromUtf8(key)));
+        return found && found->isVisible() && !found->property("text").toString().isEmpty();
+    };
+    const char* const keys[] = {"transport.primary", "transport.mixer", "transport.record"};
+    for (ZaveTextSize size : {ZaveTextSize::xxxLarge, ZaveTextSize::accessibility5}) {
+        ZaveAppearance::shared()->setTextSize(size);
+        for (Theme theme : everyTheme) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            scene->settle();
+            const std::string where = styletest::themeName(theme) + std::string(" at ") +
+                                      zavetextsize::name(size).toStdString();
+            for (const char* key : keys) {
+                EXPECT_TRUE(titleShown(key, "railKeyStackedTitle")) << key << " in " << where;
+                EXPECT_FALSE(titleShown(key, "railKeyTitle")) << key << " in " << where;
+                EXPECT_GE(item(QString::fromUtf8(key))->height(), 44) << key << " in " << where;
+            }
+            EXPECT_FALSE(shown("transport.tempoDisplay")) << where;
+            EXPECT_TRUE(shown("transport.tempoNumber")) << where;
+        }
+    }
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    shootEveryTheme(QStringLiteral("rail-largest-text"));
+
+    // Below them the console shows its artwork and tempo display; the original look shows the
+    // symbol beside the title while that fits the key, and stacks them when it does not.
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    ZaveAppearance::shared()->setSelectedTheme(Theme::darkConsole);
+    scene->settle();
+    EXPECT_FALSE(titleShown("transport.mixer", "railKeyTitle"));
+    EXPECT_FALSE(titleShown("transport.mixer", "railKeyStackedTitle"));
+    EXPECT_TRUE(shown("transport.tempoDisplay"));
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+    scene->settle();
+    EXPECT_TRUE(titleShown("transport.mixer", "railKeyTitle"));
+    scene->window().resize(300, 160);
+    scene->root()->setWidth(300);
+    scene->settle();
+    EXPECT_TRUE(titleShown("transport.mixer", "railKeyStackedTitle"));
+    EXPECT_FALSE(titleShown("transport.mixer", "railKeyTitle"));
+}
+
 TEST_F(TransportRail, Screenshots) {
     editTempo(104);
     shootEveryTheme(QStringLiteral("rail"));

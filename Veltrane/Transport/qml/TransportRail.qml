@@ -52,8 +52,8 @@ Item {
             : text === "Record" ? Qt.rgba(0.76, 0.10, 0.04, 1)
             : transportKey && ZaveStyle.isCream ? Qt.rgba(0.94, 0.90, 0.80, 1)
             : ConsoleColours.consoleInk
-        implicitWidth: ZaveStyle.isConsole ? 72 : keyRow.implicitWidth + 20
-        implicitHeight: 44
+        implicitWidth: ZaveStyle.isConsole ? 72 : (ZaveStyle.largeText ? keyStack.implicitWidth : keyRow.implicitWidth) + 20
+        implicitHeight: Math.max(44, contentItem.implicitHeight + 8)
         Layout.fillWidth: true
         Layout.maximumWidth: ZaveStyle.isConsole ? 96 : 10000
         Accessible.role: Accessible.Button
@@ -74,10 +74,16 @@ Item {
                 color: key.transportKey ? ConsoleColours.signalRed : ConsoleColours.surface
             }
         }
+        // The console's artwork alone, below the largest text sizes; else the symbol beside
+        // its title where that fits the key, or stacked over it.
+        readonly property bool artworkOnly: ZaveStyle.isConsole && !ZaveStyle.largeText
+        readonly property bool stacked: !artworkOnly && (ZaveStyle.largeText || keyRow.implicitWidth > key.width - 8)
         contentItem: Item {
+            implicitHeight: key.stacked ? keyStack.implicitHeight : keyRow.implicitHeight
             RowLayout {
                 id: keyRow
                 anchors.centerIn: parent
+                visible: !key.stacked
                 spacing: 4
                 ZaveConsoleSymbol {
                     systemName: key.symbol
@@ -85,11 +91,41 @@ Item {
                     color: key.ink
                 }
                 Text {
-                    visible: !ZaveStyle.isConsole
+                    objectName: "railKeyTitle"
+                    visible: !key.artworkOnly
                     text: key.text
                     textFormat: Text.PlainText
                     font: ZaveStyle.textStyleFont("caption", Font.DemiBold, true)
                     color: key.ink
+                }
+            }
+            ColumnLayout {
+                id: keyStack
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, key.width - 4)
+                visible: key.stacked
+                spacing: 2
+                ZaveConsoleSymbol {
+                    systemName: key.symbol
+                    size: 15
+                    color: key.ink
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Text {
+                    id: stackedTitle
+                    objectName: "railKeyStackedTitle"
+                    text: key.text
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
+                    color: key.ink
+                    maximumLineCount: 1
+                    // One line, shrinking to 0.85 of its size before it is cut short.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: Math.floor(0.85 * font.pixelSize)
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignHCenter
                 }
             }
         }
@@ -162,8 +198,10 @@ Item {
                 id: tempoKey
                 readonly property int bpm: railModel.tempo
                 objectName: "transport.tempo"
+                // The console's tempo display below the largest text sizes; else the number over "BPM".
+                readonly property bool showsDisplay: ZaveStyle.isConsole && !ZaveStyle.largeText
                 implicitWidth: 88
-                implicitHeight: 44
+                implicitHeight: Math.max(44, tempoStack.implicitHeight + 8)
                 Layout.fillWidth: true
                 Accessible.role: Accessible.Button
                 Accessible.name: "Tempo, " + bpm + " beats per minute"
@@ -171,17 +209,19 @@ Item {
                 background: ZaveEquipmentSurface {
                     base: ConsoleColours.surface
                     cornerRadius: 9
-                    visible: !ZaveStyle.isConsole
+                    visible: !tempoKey.showsDisplay
                 }
                 contentItem: Item {
                     ZaveConsoleTempoDisplay {
+                        objectName: "transport.tempoDisplay"
                         anchors.fill: parent
-                        visible: ZaveStyle.isConsole
+                        visible: tempoKey.showsDisplay
                         bpm: tempoKey.bpm
                     }
                     ColumnLayout {
+                        id: tempoStack
                         anchors.centerIn: parent
-                        visible: !ZaveStyle.isConsole
+                        visible: !tempoKey.showsDisplay
                         spacing: 1
                         Text {
                             objectName: "transport.tempoNumber"
