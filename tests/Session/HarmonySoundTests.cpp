@@ -17,13 +17,6 @@ const char* soundName(PS sound) {
 class HarmonySound : public SessionTest {
 protected:
     void SetUp() override { startAndLoad(); }
-
-    const VTAudioLayer& layer(const char* id) const {
-        for (const auto& l : session->core().mixer.layers)
-            if (l.id == QLatin1String(id))
-                return l;
-        throw std::logic_error("no such layer");
-    }
     void setEnabled(const char* id, bool enabled) {
         session->editCore([&](VTSessionCore& core) {
             for (auto& l : core.mixer.layers)

@@ -13,13 +13,6 @@ namespace {
 class MixerLayers : public SessionTest {
 protected:
     void SetUp() override { startAndLoad(); }
-
-    const VTAudioLayer& layer(const char* id) const {
-        for (const auto& l : session->core().mixer.layers)
-            if (l.id == QLatin1String(id))
-                return l;
-        throw std::logic_error("no such layer");
-    }
 };
 
 TEST_F(MixerLayers, TheKeyboardChannelActsOnTheProgressionLayer) {

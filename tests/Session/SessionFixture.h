@@ -173,6 +173,16 @@ protected:
     // Counts the document writes the store has made: each one changes zave.json.
     QByteArray savedBytes() const { return readFile(QStringLiteral("zave.json")); }
 
+    // The first mixer layer with this id.
+    const VTAudioLayer& layer(const QString& id) const {
+        for (const VTAudioLayer& l : session->core().mixer.layers)
+            if (l.id == id)
+                return l;
+        static const VTAudioLayer none;
+        ADD_FAILURE() << "no layer " << id.toStdString();
+        return none;
+    }
+
     void editTempo(double bpm) {
         session->editCore([bpm](VTSessionCore& core) { core.transport.tempoBPM = bpm; });
     }

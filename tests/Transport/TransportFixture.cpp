@@ -129,13 +129,4 @@ void TransportTest::shootEveryTheme(const QString& name) {
     scene->settle();
 }
 
-const VTAudioLayer& TransportTest::layer(const QString& id) const {
-    for (const VTAudioLayer& l : session->core().mixer.layers)
-        if (l.id == id)
-            return l;
-    static const VTAudioLayer none;
-    ADD_FAILURE() << "no layer " << id.toStdString();
-    return none;
-}
-
 } // namespace transporttest

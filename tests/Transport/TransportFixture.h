@@ -48,8 +48,6 @@ protected:
     // Writes a screenshot per theme under <build>/screenshots/Transport/.
     void shootEveryTheme(const QString& name);
 
-    const VTAudioLayer& layer(const QString& id) const;
-
     std::unique_ptr<platform::AudioSession> audioSession;
     std::unique_ptr<testsupport::QmlScene> scene;
 };

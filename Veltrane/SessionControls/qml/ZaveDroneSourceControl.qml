@@ -21,7 +21,8 @@ RowLayout {
         objectName: "harmony.drone.source"
         model: ["Static", "Follow progression"]
         currentIndex: source.followsProgression ? 1 : 0
-        Accessible.name: "Drone source, " + currentText
+        Accessible.name: "Drone source"
+        Accessible.description: currentText
         onActivated: index => source.choose(index === 1)
     }
     Item { Layout.fillWidth: true }
