@@ -25,6 +25,7 @@ Item {
     property string currentTool: ""
     property bool handsOver: false
     property var handed: []
+    Rectangle { anchors.fill: parent; color: ZaveStyle.pageFace }
     TransportRail {
         objectName: "rail"
         width: parent.width

@@ -131,11 +131,33 @@ Item {
         }
     }
 
+    // Tune and All Tools: the console's artwork on a keycap, the plain symbol on the original look.
     component UtilityKey: ZaveConsoleUtilityKeyStyle {
+        id: utility
+        // The tuning fork leans on the console.
+        property bool tilted: false
         implicitWidth: 44
         implicitHeight: 44
         keepsIvory: true
         Accessible.role: Accessible.Button
+        contentItem: Item {
+            ZaveConsoleSymbol {
+                objectName: "utilityArtwork"
+                anchors.centerIn: parent
+                visible: ZaveStyle.isConsole
+                systemName: utility.symbol
+                size: 23
+                color: utility.foreground
+                rotation: utility.tilted ? -45 : 0
+            }
+            ZaveSymbol {
+                anchors.centerIn: parent
+                visible: !ZaveStyle.isConsole
+                name: utility.symbol
+                size: 17
+                color: ConsoleColours.ivory
+            }
+        }
     }
 
     ColumnLayout {
@@ -245,6 +267,7 @@ Item {
                 objectName: "transport.tune"
                 visible: rail.showsZaveTools
                 symbol: "tuningfork"
+                tilted: true
                 Accessible.name: "Tune"
                 onClicked: rail.route("tune")
             }
