@@ -226,6 +226,8 @@ TEST_F(SoundRhythmPanel, TheDroneSourceShowsAndStoresTheChoice) {
 TEST_F(SoundRhythmPanel, Screenshots) {
     showPanels();
     shootEveryTheme(QStringLiteral("mixer-panels"));
+    click(QStringLiteral("mixer.keys.sound"));
+    shootEveryTheme(QStringLiteral("mixer-keys-sound-choices"));
 }
 
 class SoundRhythmBeforeLoad : public SoundRhythmPanel {
