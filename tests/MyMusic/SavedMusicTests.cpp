@@ -145,6 +145,16 @@ TEST_F(SavedMusicPage, DoneKeepsTheOldTitleAndTheSheetStartsAgainFromIt) {
     EXPECT_EQ(text("setup.rename.title"), QStringLiteral("Groove"));
 }
 
+TEST_F(SavedMusicPage, TheTransportAboveTheSheetClosesItUnchangedBeforeATool) {
+    press(name("setup.rename."));
+    typeInto("setup.rename.title", QStringLiteral("Never kept"));
+    ASSERT_TRUE(shown("transport.mixer")) << "the transport stands above the sheet";
+    press("transport.mixer");
+    EXPECT_FALSE(shown("setup.rename.title"));
+    EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::mixer));
+    EXPECT_EQ(session->savedSetups()[0].title, QStringLiteral("Groove"));
+}
+
 TEST_F(SavedMusicPage, ClearingEmptiesTheFieldAndPutsTheCursorInIt) {
     press(name("setup.rename."));
     press("setup.rename.clear");

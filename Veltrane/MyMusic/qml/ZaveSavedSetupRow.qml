@@ -137,6 +137,7 @@ Item {
         sourceComponent: Item {
             ZaveSetupRenameEditor {
                 library: row.library
+                session: row.session
                 setupID: row.setupID
                 storedTitle: row.title
                 onClosed: row.renaming = false

@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.MyMusic
+import Veltrane.Transport
 
 // The sheet in which a saved setup gets a new title. It edits a copy of the title and hands
 // it to the session only on "Save name"; Done, Escape or a tap outside close it unchanged.
@@ -11,6 +12,8 @@ import Veltrane.MyMusic
 Popup {
     id: sheet
     property MyMusicModel library
+    // The session the transport above the sheet plays.
+    property QtObject session
     property string setupID
     // The title as stored when the sheet opened.
     property string storedTitle
@@ -46,6 +49,14 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6
             Layout.bottomMargin: 4
+        }
+
+        // The transport stays in reach; a tool it opens closes the sheet first, unchanged.
+        ZaveModalTransport {
+            objectName: "setup.rename.transport"
+            session: sheet.session
+            close: function () { sheet.close() }
+            Layout.fillWidth: true
         }
 
         // The navigation bar: the inline title and Done.
