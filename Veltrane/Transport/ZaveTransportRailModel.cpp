@@ -20,7 +20,8 @@ void ZaveTransportRailModel::follow(ZaveSession* session) {
         watch(session->recordingPlayer(), &SessionRecordingPlayer::changed, &ZaveTransportRailModel::changed);
         const ZaveAudioEngine* engine = session->audio()->engine();
         for (auto signal : {&ZaveAudioEngine::isTransportRunningChanged, &ZaveAudioEngine::isAuditioningChanged,
-                            &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveAudioEngine::messageChanged})
+                            &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveAudioEngine::messageChanged,
+                            &ZaveAudioEngine::outputProblemChanged})
             watch(engine, signal, &ZaveTransportRailModel::changed);
     }
     emit changed();
@@ -77,8 +78,9 @@ int ZaveTransportRailModel::tempo() const {
 QString ZaveTransportRailModel::engineMessage() const {
     if (!session())
         return {};
+    // Without an output the app plays on to nowhere; the strip says why nothing is heard.
     if (const ZaveAudioEngine* engine = session()->audio()->engine())
-        return engine->message().value_or(QString());
+        return engine->message().value_or(engine->outputProblem());
     return {};
 }
 

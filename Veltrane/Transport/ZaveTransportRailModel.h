@@ -18,7 +18,8 @@ class ZaveTransportRailModel : public SessionViewModel {
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(QString mixerLabel READ mixerLabel NOTIFY changed)
     Q_PROPERTY(int tempo READ tempo NOTIFY changed)
-    // The engine's published problem; empty when there is none.
+    // The engine's published problem: its message, else why its output is not heard (no
+    // output device, or the device failed); empty when there is none.
     Q_PROPERTY(QString engineMessage READ engineMessage NOTIFY changed)
     Q_PROPERTY(bool teacherMode READ teacherMode NOTIFY changed)
 

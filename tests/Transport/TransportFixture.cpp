@@ -26,8 +26,10 @@ TransportTest::~TransportTest() {
     ZaveAppearance::shared()->setSelectedTheme(Theme::original);
 }
 
-void TransportTest::startOnTheEngine() {
-    audioSession = std::make_unique<platform::AudioSession>(std::make_unique<platform::NullAudioBackend>(48000, clock), clock);
+void TransportTest::startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend) {
+    if (!backend)
+        backend = std::make_unique<platform::NullAudioBackend>(48000, clock);
+    audioSession = std::make_unique<platform::AudioSession>(std::move(backend), clock);
     SessionEngines engines;
     engines.audio = std::make_unique<SessionEngineAudio>(audioSession.get(), clock);
     engines.audioSession = audioSession.get();

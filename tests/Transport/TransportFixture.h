@@ -31,7 +31,7 @@ protected:
 
     // The session on the app's own audio engine over a null output device on the test's
     // clock, loaded.
-    void startOnTheEngine();
+    void startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend = nullptr);
     ZaveAudioEngine* engine() const { return session->audio()->engine(); }
 
     // Shows `body` (QML using the session as `session`), with Veltrane.Transport imported.

@@ -6,6 +6,7 @@
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Platform/NullAudioDevice.h"
 #include "Veltrane/Session/SessionAudio.h"
 
 #include "Veltrane/Teacher/TeacherExperience.h"
@@ -36,6 +37,26 @@ Item {
     }
 }
 )";
+
+// A machine without an output device: the audio session plays to the null route and says why.
+class NoOutputDevice final : public platform::AudioBackend {
+public:
+    explicit NoOutputDevice(common::Clock& clock) : m_clock(clock) {}
+    platform::AudioOutputRoute defaultOutput(bool) override {
+        platform::AudioOutputRoute route;
+        route.name = QStringLiteral("No output");
+        route.problem = QStringLiteral("No audio output device was found.");
+        return route;
+    }
+    std::unique_ptr<platform::AudioDevice> makeOutput(const platform::AudioOutputRoute&,
+                                                      const platform::AudioStreamFormat& format) override {
+        return std::make_unique<platform::NullAudioDevice>(format, m_clock);
+    }
+    bool isAvailable() const override { return true; }
+
+private:
+    common::Clock& m_clock;
+};
 
 class TransportRail : public TransportTest {
 protected:
@@ -133,6 +154,27 @@ TEST_F(TransportRail, AStalledFeedShowsTheEnginesWarning) {
     click(QStringLiteral("transport.primary"));
     EXPECT_TRUE(engine()->isTransportRunning());
     EXPECT_FALSE(shown("transport.attention"));
+}
+
+TEST_F(TransportRail, NoOutputDeviceShowsTheWarningWhileTheMusicRunsToNowhere) {
+    scene.reset();
+    session.reset();
+    startOnTheEngine(std::make_unique<NoOutputDevice>(clock));
+    show(railScene, QSize(560, 160));
+    click(QStringLiteral("transport.primary"));
+    EXPECT_TRUE(engine()->isTransportRunning());
+    EXPECT_FALSE(engine()->message().has_value());
+    ASSERT_TRUE(shown("transport.attention"));
+    EXPECT_TRUE(QQmlProperty::read(item(QStringLiteral("transport.attentionHelp")), QStringLiteral("detail"))
+                    .toString()
+                    .startsWith(QStringLiteral("No audio output device was found.\n\nPress Stop, then Play")));
+
+    // The engine's own message comes first.
+    engine()->stopAll(QStringLiteral("Audio stopped."));
+    scene->settle();
+    EXPECT_TRUE(QQmlProperty::read(item(QStringLiteral("transport.attentionHelp")), QStringLiteral("detail"))
+                    .toString()
+                    .startsWith(QStringLiteral("Audio stopped.\n\n")));
 }
 
 TEST_F(TransportRail, StudentsAndLessonsOnTheShellTogglesTheStudentPanel) {
