@@ -154,9 +154,13 @@ void ZaveSession::pausePracticeTimer() {
     ++m_practiceTimerRequest; // a pending tick of the old timer finds itself superseded
 }
 
-void ZaveSession::beginPracticeIdea(const std::optional<QString>& ideaID, const QString& title) {
+void ZaveSession::beginPracticeIdea(const std::optional<QString>& givenIdeaID, const QString& givenTitle) {
     if (!documentEditable())
         return;
+    // Copies: the caller may pass a run's own idea and title, and pausing the timer replaces
+    // the journal that holds them.
+    const std::optional<QString> ideaID = givenIdeaID;
+    const QString title = givenTitle;
     pausePracticeTimer();
     const std::optional<ZavePracticeIdea> idea = ideaID ? ZavePracticeIdea::inAll(*ideaID) : std::nullopt;
     QString chosen = !title.isEmpty() ? title : idea ? idea->title : QStringLiteral("My practice idea");
