@@ -56,10 +56,10 @@ bool ZaveShellModel::showsStoragePage() const {
 
 double ZaveShellModel::tempo() const { return m_session->core().transport.tempoBPM; }
 
-bool ZaveShellModel::teacherMode() const { return QSettings().value(TeacherExperience::teacherModeKey, false).toBool(); }
+bool ZaveShellModel::teacherMode() const { return TeacherExperience::teacherMode(); }
 
 void ZaveShellModel::setTeacherMode(bool on) {
-    QSettings().setValue(TeacherExperience::teacherModeKey, on);
+    TeacherExperience::setTeacherMode(on);
     emit teacherModeChanged();
 }
 

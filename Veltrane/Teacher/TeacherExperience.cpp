@@ -20,4 +20,18 @@ void migrate(const std::function<bool()>& inUse) {
     settings.setValue(teacherModeKey, used);
 }
 
+bool teacherMode() { return QSettings().value(teacherModeKey, false).toBool(); }
+
+void setTeacherMode(bool on) {
+    const bool was = teacherMode();
+    QSettings().setValue(teacherModeKey, on);
+    if (was != on)
+        emit modeSignal().changed();
+}
+
+ModeSignal& modeSignal() {
+    static ModeSignal signal;
+    return signal;
+}
+
 } // namespace TeacherExperience

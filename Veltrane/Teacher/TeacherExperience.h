@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -13,5 +14,17 @@ inline const QString teacherModeKey = QStringLiteral("practice.teacherEnabled");
 // in use (paired with a Mac, or holding a student); an existing value is kept. `inUse` is asked
 // only then; without one the app's teacher store answers.
 void migrate(const std::function<bool()>& inUse = {});
+
+// The switch as stored; off when it has no value.
+bool teacherMode();
+// Stores the switch; every screen that shows it hears of a change through modeSignal().
+void setTeacherMode(bool on);
+
+class ModeSignal : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+ModeSignal& modeSignal();
 
 } // namespace TeacherExperience

@@ -7,7 +7,12 @@
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 
-#include <QSettings>
+
+ZaveTransportRailModel::ZaveTransportRailModel(QObject* parent) : SessionViewModel(parent) {
+    // The entry to the students comes and goes with teacher mode wherever it is switched.
+    connect(&TeacherExperience::modeSignal(), &TeacherExperience::ModeSignal::changed, this,
+            &ZaveTransportRailModel::changed);
+}
 
 void ZaveTransportRailModel::follow(ZaveSession* session) {
     if (session) {
@@ -84,7 +89,7 @@ QString ZaveTransportRailModel::engineMessage() const {
     return {};
 }
 
-bool ZaveTransportRailModel::teacherMode() const { return QSettings().value(TeacherExperience::teacherModeKey, false).toBool(); }
+bool ZaveTransportRailModel::teacherMode() const { return TeacherExperience::teacherMode(); }
 
 void ZaveTransportRailModel::primary() {
     if (!session())

@@ -24,7 +24,7 @@ class ZaveTransportRailModel : public SessionViewModel {
     Q_PROPERTY(bool teacherMode READ teacherMode NOTIFY changed)
 
 public:
-    using SessionViewModel::SessionViewModel;
+    explicit ZaveTransportRailModel(QObject* parent = nullptr);
 
     QString currentTool() const { return m_currentTool; }
     void setCurrentTool(const QString& tool);

@@ -179,8 +179,9 @@ TEST_F(TransportRail, NoOutputDeviceShowsTheWarningWhileTheMusicRunsToNowhere) {
 
 TEST_F(TransportRail, StudentsAndLessonsOnTheShellTogglesTheStudentPanel) {
     EXPECT_FALSE(shown("teacher.shortcut")) << "teacher mode is off";
-    QSettings().setValue(TeacherExperience::teacherModeKey, true);
-    show(railScene, QSize(560, 200));
+    // Switched on elsewhere (the shell's menu), the entry appears at once.
+    TeacherExperience::setTeacherMode(true);
+    scene->settle();
     ASSERT_TRUE(shown("teacher.shortcut"));
 
     session->setPresentedTool(ZaveTool::mixer);
@@ -190,6 +191,10 @@ TEST_F(TransportRail, StudentsAndLessonsOnTheShellTogglesTheStudentPanel) {
     EXPECT_FALSE(shown("teacher.studentsSheet"));
     click(QStringLiteral("teacher.shortcut"));
     EXPECT_FALSE(session->showsStudentPanel());
+
+    TeacherExperience::setTeacherMode(false);
+    scene->settle();
+    EXPECT_FALSE(shown("teacher.shortcut"));
 }
 
 TEST_F(TransportRail, StudentsAndLessonsOffTheShellOpensItsOwnSheet) {
