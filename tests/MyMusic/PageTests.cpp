@@ -87,6 +87,31 @@ TEST_F(MyMusicPage, HeadersCountWhatIsKeptAndLeaveOutWhatWasRemoved) {
               QStringLiteral("2"));
 }
 
+// A section whose content comes with a later version says so when opened; the others show
+// their content and no such notice.
+TEST_F(MyMusicPage, OpenedSectionsWithoutTheirContentSayItIsUnavailable) {
+    startAndLoad();
+    showPage();
+    const struct {
+        const char* id;
+        bool standIn;
+    } cases[] = {{"library.section.Lesson Notebook", true},   {"library.section.Charts / PDFs", true},
+                 {"library.section.Practice sessions", true}, {"library.section.Recordings", true},
+                 {"library.section.savedMusic", false},       {"library.section.Routines", false},
+                 {"library.section.Grooves & imports", true}, {"library.section.Drum kits", true},
+                 {"library.section.My strums", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        expand(QString::fromUtf8(c.id));
+        QQuickItem* section = item(QString::fromUtf8(c.id))->parentItem()->parentItem();
+        QQuickItem* notice = scene->tryFind(QStringLiteral("unavailable"), section);
+        EXPECT_EQ(notice != nullptr, c.standIn);
+        if (notice)
+            EXPECT_EQ(scene->find(QStringLiteral("title"), notice)->property("text").toString(),
+                      QStringLiteral("Not available in this version"));
+    }
+}
+
 TEST_F(MyMusicPage, OnlyTheNotebookIsFilledWhileClosedAndSectionsTakeTheAccentOfTheirGroup) {
     startAndLoad();
     showPage();

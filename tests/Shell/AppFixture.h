@@ -115,7 +115,7 @@ public:
         polish();
     }
     // Moves every scrolling view around the item so that its centre is inside the view.
-    static void scrollIntoView(QQuickItem* target) {
+    static void scrollIntoView(QQuickItem* target, bool thenSettle = true) {
         for (QQuickItem* view = target->parentItem(); view; view = view->parentItem()) {
             if (!view->inherits("QQuickFlickable"))
                 continue;
@@ -126,7 +126,8 @@ public:
             const qreal maxY = std::max(0.0, view->property("contentHeight").toReal() - view->height());
             view->setProperty("contentY", std::clamp(centre.y() - view->height() / 2, 0.0, maxY));
         }
-        settle();
+        if (thenSettle)
+            settle();
     }
     QString text(const QString& name) const {
         QQuickItem* target = item(name);
@@ -140,9 +141,11 @@ public:
     }
     // The QML warnings seen so far; each fails the test that sees them.
     void reportWarnings() {
-        for (const auto& w : m_watch.take())
+        for (const auto& w : takeWarnings())
             ADD_FAILURE() << "QML warning: " << w.toStdString();
     }
+    // The QML warnings seen so far, forgotten (for a test that reports them itself).
+    QStringList takeWarnings() { return m_watch.take(); }
     QString screenshot(const QString& name) {
         settle();
         const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/Shell");

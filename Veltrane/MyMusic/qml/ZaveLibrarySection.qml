@@ -110,10 +110,18 @@ Item {
             objectName: "sectionContent"
             active: section.expanded
             visible: active
-            sourceComponent: section.content
+            // A section whose content comes in a later version says so.
+            sourceComponent: section.content ? section.content : unavailable
             Layout.fillWidth: true
             Layout.topMargin: 4
             Layout.bottomMargin: 12
+        }
+    }
+
+    Component {
+        id: unavailable
+        ZaveUnavailableNotice {
+            feature: section.title
         }
     }
 

@@ -3,8 +3,8 @@ import Veltrane.Style
 import Veltrane.Shell
 import Veltrane.Transport
 
-// The screen of one tool. Tools whose screens come later show only the title their bar
-// carries.
+// The screen of one tool. Tools whose screens come later show the title their bar carries
+// and the notice that says so.
 Loader {
     id: toolContent
     required property string tool
@@ -55,6 +55,9 @@ Loader {
         id: pending
         ZavePage {
             objectName: "tool.pending"
+            ZaveUnavailableNotice {
+                feature: toolContent.shell.toolTitle(toolContent.tool)
+            }
         }
     }
 }

@@ -172,7 +172,8 @@ Item {
         }
     }
 
-    // The teacher guides come with the teacher's screens; until then their page shows its title.
+    // The teacher guides come with the teacher's screens; until then their page shows its title
+    // and the notice that says so.
     Component {
         id: teacherGuidePage
         ZavePage {
@@ -180,6 +181,9 @@ Item {
             ZaveHeading {
                 title: guide.teacherGuide
                 Layout.fillWidth: true
+            }
+            ZaveUnavailableNotice {
+                feature: guide.teacherGuide
             }
         }
     }

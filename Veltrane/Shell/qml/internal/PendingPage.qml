@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Shell
 
-// A destination whose screen comes later: its title and nothing else.
+// A destination whose screen comes later: its title and the notice that says so.
 ZavePage {
     id: pending
     property string title
@@ -12,5 +12,8 @@ ZavePage {
     ZavePageTitle {
         title: pending.title
         Layout.fillWidth: true
+    }
+    ZaveUnavailableNotice {
+        feature: pending.title
     }
 }

@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
 
-// A panel whose screen comes later: its title and the "Done" that closes it.
+// A panel whose screen comes later: its title, the notice that says so and the "Done" that
+// closes it.
 ZavePage {
     id: panel
     property string title
     signal done()
+    objectName: "pendingPanel"
 
     RowLayout {
         Layout.fillWidth: true
@@ -19,5 +21,8 @@ ZavePage {
             text: "Done"
             onClicked: panel.done()
         }
+    }
+    ZaveUnavailableNotice {
+        feature: panel.title
     }
 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
 
-// A sheet whose screen comes later: its title and "Done".
+// A sheet whose screen comes later: its title, "Done" and the notice that says so.
 Item {
     id: page
     property string title
@@ -21,6 +21,9 @@ Item {
             objectName: "sheet.pending"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            ZaveUnavailableNotice {
+                feature: page.title
+            }
         }
     }
 }

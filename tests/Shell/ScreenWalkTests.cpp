@@ -1,0 +1,361 @@
+// Every screen a student can reach in the running app, walked the way a student would (the
+// rail, All Tools and its tiles, help, About, the guide, the lesson and students sheets, the
+// alerts and the tool windows), in every theme at the standard and the largest text size.
+// Any warning or error Qt or QML logs on the way fails the walk, named with the screen and
+// the source that logged it. Each screen is written to <build>/screenshots/ScreenWalk/.
+
+#include "AppFixture.h"
+
+#include "Common/Base64.h"
+#include "Common/Json.h"
+#include "Veltrane/Model/ZaveTool.h"
+#include "Veltrane/Shell/ZaveIncomingLinks.h"
+#include "Veltrane/Style/ZaveHelpState.h"
+
+#include <QGuiApplication>
+#include <QMutex>
+
+using namespace shelltest;
+
+namespace {
+
+// Every warning, critical or fatal message of the process while it lives, with where it came
+// from; the platform plugin's own notes about the offscreen screen are not the app's.
+class LoggedMessages {
+public:
+    LoggedMessages() {
+        QMutexLocker lock(&mutex());
+        sink() = this;
+        m_previous = qInstallMessageHandler(&LoggedMessages::handle);
+    }
+    ~LoggedMessages() {
+        QMutexLocker lock(&mutex());
+        qInstallMessageHandler(m_previous);
+        sink() = nullptr;
+    }
+    LoggedMessages(const LoggedMessages&) = delete;
+    LoggedMessages& operator=(const LoggedMessages&) = delete;
+
+    QStringList take() {
+        QMutexLocker lock(&mutex());
+        QStringList seen = std::exchange(m_seen, {});
+        seen.removeDuplicates();
+        return seen;
+    }
+
+private:
+    static QMutex& mutex() {
+        static QMutex m;
+        return m;
+    }
+    static LoggedMessages*& sink() {
+        static LoggedMessages* s = nullptr;
+        return s;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        QtMessageHandler previous = nullptr;
+        {
+            QMutexLocker lock(&mutex());
+            LoggedMessages* self = sink();
+            if (!self)
+                return;
+            previous = self->m_previous;
+            const QLatin1String category(context.category ? context.category : "");
+            const bool platformNote = category.startsWith(QLatin1String("qt.qpa")) ||
+                                      message.startsWith(QLatin1String("This plugin does not support"));
+            if (type != QtDebugMsg && type != QtInfoMsg && !platformNote) {
+                QString where = context.file ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
+                                             : QStringLiteral("(no source)");
+                self->m_seen.append(QStringLiteral("[%1] %2: %3").arg(category, where, message));
+            }
+        }
+        if (previous)
+            previous(type, context, message);
+    }
+
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_seen;
+};
+
+struct Look {
+    ZaveConsoleTheme theme;
+    ZaveTextSize size;
+};
+
+std::string lookName(const Look& look) {
+    return std::string(themeName(look.theme)) + "-" + zavetextsize::name(look.size).toStdString();
+}
+
+class ScreenWalk : public ::testing::TestWithParam<Look> {
+protected:
+    static void SetUpTestSuite() {
+        data = std::make_unique<QTemporaryDir>();
+        run = std::make_unique<AppRun>(data->path());
+        ASSERT_TRUE(run->waitForShell());
+        windowOpener = run->session().openToolWindow;
+    }
+    static void TearDownTestSuite() {
+        run.reset();
+        data.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(windowOpener) << "the app opens no tool windows";
+        m_messages = std::make_unique<LoggedMessages>();
+        ZaveAppearance::shared()->setSelectedTheme(GetParam().theme);
+        ZaveAppearance::shared()->setTextSize(GetParam().size);
+        reset();
+        check("start");
+    }
+    void TearDown() override {
+        reset();
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        check("end");
+        m_messages.reset();
+        // Everything was reported above with its source.
+        run->takeWarnings();
+    }
+    static void reset() {
+        ZaveHelpState::shared()->clear();
+        run->shell().setTeacherMode(false);
+        run->session().openToolWindow = nullptr;
+        run->session().setPresentedTool(std::nullopt);
+        run->session().setShowsStudentPanel(false);
+        run->session().setErrorMessage(std::nullopt);
+        run->session().setListeningCue(std::nullopt);
+        run->session().navigate(VTDestination::practice);
+        settle();
+    }
+
+    // Fails for every message logged since the last check, naming the screen.
+    void check(const QString& screen) {
+        for (const QString& message : m_messages->take())
+            ADD_FAILURE() << lookName(GetParam()) << " / " << screen.toStdString() << ": " << message.toStdString();
+    }
+    // The main window as it is now, then the check.
+    void shoot(const QString& screen) {
+        save(run->window(), screen);
+        check(screen);
+    }
+    void save(QQuickWindow* window, const QString& screen) {
+        flush();
+        const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/ScreenWalk/") + QString::fromStdString(lookName(GetParam()));
+        QDir().mkpath(dir);
+        const QString path = dir + QLatin1Char('/') + screen + QStringLiteral(".png");
+        // Light compression: the walk writes a few hundred of them.
+        EXPECT_TRUE(window->grabWindow().save(path, nullptr, 90)) << path.toStdString();
+        m_framed = window == run->window();
+    }
+    // A click on the item's centre after one frame has placed every layout; the frame the
+    // screenshot draws comes after the click.
+    // A page whose screen comes in a later version says it is not available.
+    void expectStandInsSaySo(const QString& screen) {
+        for (const char* standIn : {"pendingPage", "pendingPanel", "tool.pending", "sheet.pending", "guide.teacherPage"}) {
+            if (QQuickItem* page = run->itemNow(QString::fromUtf8(standIn))) {
+                QQuickItem* notice = visibleItem(page, QStringLiteral("unavailable"));
+                EXPECT_TRUE(notice && notice->property("title").toString() == QLatin1String("Not available in this version"))
+                    << lookName(GetParam()) << ": " << screen.toStdString() << " does not say it is unavailable";
+            }
+        }
+    }
+    void tap(const QString& name) {
+        // A screenshot just drew the window: nothing has moved since.
+        if (!std::exchange(m_framed, false))
+            run->polish();
+        QQuickItem* target = run->itemNow(name);
+        ASSERT_NE(target, nullptr) << lookName(GetParam()) << ": nothing named " << name.toStdString() << " is on screen";
+        AppRun::scrollIntoView(target, false);
+        testsupport::click(*run->window(), target);
+        flush();
+    }
+    bool shows(const QString& name) { return run->shows(name); }
+    // What is waiting now (a deferred call included), without waiting for timers.
+    static void flush() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> data;
+    static inline std::unique_ptr<AppRun> run;
+    static inline std::function<void(ZaveTool)> windowOpener;
+
+private:
+    std::unique_ptr<LoggedMessages> m_messages;
+    bool m_framed = false;
+};
+
+const QString destinations[] = {QStringLiteral("Practice"), QStringLiteral("Rhythm"), QStringLiteral("Harmony"),
+                                QStringLiteral("My Music")};
+
+TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
+    for (const QString& destination : destinations) {
+        tap(QStringLiteral("destination.") + destination);
+        EXPECT_EQ(run->shell().destination(), destination);
+        shoot(QStringLiteral("destination-") + destination);
+        expectStandInsSaySo(destination);
+    }
+    // Every section of My Music, opened.
+    for (const char* section : {"Lesson Notebook", "Charts / PDFs", "Practice sessions", "Recordings", "savedMusic",
+                                "Routines", "Grooves & imports", "Drum kits", "My strums"}) {
+        const QString name = QStringLiteral("library.section.") + QString::fromUtf8(section);
+        tap(name);
+        shoot(QStringLiteral("mymusic-") + QString::fromUtf8(section).replace(QLatin1Char('/'), QLatin1Char('-')));
+        tap(name);
+    }
+    tap(QStringLiteral("destination.Practice"));
+
+    // The prompt, its help and the alert a failed change raises.
+    run->session().setListeningCue(QStringLiteral("The major third above the drone"));
+    tap(QStringLiteral("listening.help"));
+    shoot(QStringLiteral("listening-help"));
+    tap(QStringLiteral("help.move"));
+    shoot(QStringLiteral("listening-help-top"));
+    tap(QStringLiteral("help.close"));
+    tap(QStringLiteral("listening.dismiss"));
+    run->session().setErrorMessage(QStringLiteral("The change could not be applied: Invalid Harmony state"));
+    shoot(QStringLiteral("alert-change-unavailable"));
+    tap(QStringLiteral("alert.ok"));
+    EXPECT_FALSE(shows(QStringLiteral("alert.changeUnavailable")));
+
+    // In teacher mode the rail's shortcut opens the students panel above the destinations.
+    // (The rail reads the setting again when the session changes.)
+    run->shell().setTeacherMode(true);
+    run->session().setPresentedTool(ZaveTool::about);
+    run->session().setPresentedTool(std::nullopt);
+    tap(QStringLiteral("teacher.shortcut"));
+    ASSERT_TRUE(shows(QStringLiteral("studentPanel")));
+    shoot(QStringLiteral("students-panel"));
+    expectStandInsSaySo(QStringLiteral("students-panel"));
+    tap(QStringLiteral("panel.done"));
+    EXPECT_FALSE(shows(QStringLiteral("studentPanel")));
+}
+
+TEST_P(ScreenWalk, EveryToolFromAllTools) {
+    for (int i = 0; i <= int(ZaveTool::scaleLens); ++i) {
+        const QString tool = zavetools::rawValue(ZaveTool(i));
+        if (tool == QLatin1String("allTools"))
+            continue;
+        SCOPED_TRACE(tool.toStdString());
+        if (!run->itemNow(QStringLiteral("allTools")))
+            tap(QStringLiteral("transport.allTools"));
+        tap(QStringLiteral("tools.entry.") + tool);
+        shoot(QStringLiteral("tool-") + tool);
+        expectStandInsSaySo(tool);
+        QQuickItem* title = run->itemNow(QStringLiteral("tool.title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->property("text").toString(), run->shell().toolTitle(tool));
+        // A tool with a window of its own replaces the sheet; the others sit on All Tools.
+        tap(run->itemNow(QStringLiteral("tool.back")) ? QStringLiteral("tool.back") : QStringLiteral("tool.close"));
+    }
+    if (run->itemNow(QStringLiteral("tool.close")))
+        tap(QStringLiteral("tool.close"));
+    EXPECT_FALSE(run->session().presentedTool());
+}
+
+TEST_P(ScreenWalk, AllToolsHelpGuideAndLessonSheets) {
+    tap(QStringLiteral("transport.allTools"));
+    shoot(QStringLiteral("alltools"));
+    tap(QStringLiteral("allTools.help"));
+    shoot(QStringLiteral("alltools-help"));
+    tap(QStringLiteral("help.close"));
+
+    tap(QStringLiteral("guide.open"));
+    shoot(QStringLiteral("guide"));
+    for (const char* link : {"guide.materials", "guide.teacher"}) {
+        tap(QString::fromUtf8(link));
+        shoot(QStringLiteral("guide-") + QString::fromUtf8(link));
+        expectStandInsSaySo(QString::fromUtf8(link));
+        tap(QStringLiteral("sheet.back"));
+    }
+    tap(QStringLiteral("sheet.done"));
+    EXPECT_FALSE(shows(QStringLiteral("guide")));
+
+    for (const bool teacher : {false, true}) {
+        run->shell().setTeacherMode(teacher);
+        tap(QStringLiteral("teacher.open"));
+        shoot(teacher ? QStringLiteral("teacher-sheet") : QStringLiteral("lesson-sheet"));
+        expectStandInsSaySo(QStringLiteral("teacher.open"));
+        tap(QStringLiteral("sheet.done"));
+    }
+    tap(QStringLiteral("tool.close"));
+
+    // On a sheet's rail the teacher's shortcut opens the students sheet over it.
+    tap(QStringLiteral("transport.allTools"));
+    tap(QStringLiteral("teacher.shortcut"));
+    shoot(QStringLiteral("students-sheet"));
+    tap(QStringLiteral("teacher.studentsDone"));
+    run->shell().setTeacherMode(false);
+    tap(QStringLiteral("tool.close"));
+}
+
+TEST_P(ScreenWalk, ToolWindows) {
+    run->session().openToolWindow = windowOpener;
+    const struct {
+        const char* key;
+        const char* tool;
+    } keys[] = {{"transport.allTools", "allTools"}, {"transport.mixer", "mixer"}, {"transport.tempo", "tempo"},
+                {"transport.tune", "tune"}, {"transport.record", "recorder"}};
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.tool);
+        tap(QString::fromUtf8(key.key));
+        EXPECT_FALSE(run->session().presentedTool()) << "opened in a window, not a sheet";
+        // The window the key opened, brought to the front again.
+        QQuickWindow* window = run->app->openToolWindow(QString::fromUtf8(key.tool));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        save(window, QStringLiteral("window-") + QString::fromUtf8(key.tool));
+        check(QStringLiteral("window-") + QString::fromUtf8(key.tool));
+        window->close();
+        settle();
+    }
+}
+
+TEST_P(ScreenWalk, ALessonLinkAndTheAlertsOfLinks) {
+    ZaveSharedLesson lesson;
+    lesson.id = QUuid::createUuid();
+    lesson.title = QStringLiteral("Week 3");
+    lesson.recap = QStringLiteral("Ghost notes on the snare");
+    lesson.tasks = {QStringLiteral("Play it at 80"), QStringLiteral("Record one take")};
+    run->app->open(lesson.link());
+    settle();
+    shoot(QStringLiteral("incoming-lesson"));
+    run->app->incoming().dismissIncomingLesson();
+    run->app->open(QStringLiteral("zto-veltrane://lesson#garbage"));
+    shoot(QStringLiteral("incoming-lesson-error"));
+    run->app->incoming().dismissLessonImportError();
+    run->app->open(QStringLiteral("zto-veltrane://pair#a@b"));
+    shoot(QStringLiteral("incoming-pairing-error"));
+    run->app->incoming().dismissLessonImportError();
+    const QByteArray pairing = common::json::writeBytes(
+        common::json::Value{{"version", 1},
+                            {"endpoint", "https://studio-mac.local:8443"},
+                            {"token", std::string(40, 't')},
+                            {"certificateSHA256", std::string(64, 'a')}});
+    run->app->open(QStringLiteral("zto-veltrane://pair#") +
+                   QString::fromLatin1(common::base64::encodeURL(pairing)));
+    ASSERT_TRUE(shows(QStringLiteral("pairing")));
+    shoot(QStringLiteral("incoming-pairing"));
+    run->app->incoming().cancelPairing();
+    settle();
+    check(QStringLiteral("incoming-closed"));
+}
+
+std::string lookTestName(const ::testing::TestParamInfo<Look>& info) {
+    std::string name = lookName(info.param);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ScreenWalk,
+                         ::testing::Values(Look{ZaveConsoleTheme::original, zavetextsize::standard},
+                                           Look{ZaveConsoleTheme::slateConsole, zavetextsize::standard},
+                                           Look{ZaveConsoleTheme::darkConsole, zavetextsize::standard},
+                                           Look{ZaveConsoleTheme::creamConsole, zavetextsize::standard},
+                                           Look{ZaveConsoleTheme::original, ZaveTextSize::accessibility5},
+                                           Look{ZaveConsoleTheme::slateConsole, ZaveTextSize::accessibility5},
+                                           Look{ZaveConsoleTheme::darkConsole, ZaveTextSize::accessibility5},
+                                           Look{ZaveConsoleTheme::creamConsole, ZaveTextSize::accessibility5}),
+                         lookTestName);
+
+} // namespace
