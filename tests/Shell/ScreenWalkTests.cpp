@@ -245,6 +245,7 @@ TEST_P(ScreenWalk, EveryToolFromAllTools) {
         QQuickItem* title = run->itemNow(QStringLiteral("tool.title"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->property("text").toString(), run->shell().toolTitle(tool));
+        EXPECT_FALSE(title->property("truncated").toBool()) << "the bar's title is cut short";
         // A tool with a window of its own replaces the sheet; the others sit on All Tools.
         tap(run->itemNow(QStringLiteral("tool.back")) ? QStringLiteral("tool.back") : QStringLiteral("tool.close"));
     }
@@ -305,6 +306,10 @@ TEST_P(ScreenWalk, ToolWindows) {
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         save(window, QStringLiteral("window-") + QString::fromUtf8(key.tool));
+        // The window is narrow: the bar's title still reads whole.
+        QQuickItem* title = visibleItem(window->contentItem(), QStringLiteral("tool.title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_FALSE(title->property("truncated").toBool()) << "the bar's title is cut short";
         check(QStringLiteral("window-") + QString::fromUtf8(key.tool));
         window->close();
         settle();

@@ -31,6 +31,7 @@ Item {
             Layout.fillWidth: true
 
             T.AbstractButton {
+                id: backButton
                 objectName: "tool.back"
                 visible: screen.previousTool !== ""
                 anchors.left: parent.left
@@ -66,13 +67,23 @@ Item {
 
             Text {
                 objectName: "tool.title"
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 2 * Math.max(closeButton.width, 180) - 16)
+                // Centred when it fits between the buttons with the same room on both sides;
+                // otherwise it takes all the room beside them, and only then shrinks to half its
+                // size before it truncates.
+                readonly property real sideRoom: Math.max(closeButton.width, backButton.visible ? backButton.width : 0) + 16
+                readonly property real leadingEdge: backButton.visible ? backButton.x + backButton.width + 8 : 16
+                readonly property bool centred: implicitWidth <= parent.width - 2 * sideRoom
+                anchors.verticalCenter: parent.verticalCenter
+                x: centred ? (parent.width - width) / 2 : leadingEdge
+                width: centred ? implicitWidth : Math.max(0, closeButton.x - 8 - leadingEdge)
                 text: screen.shell.toolTitle(screen.tool)
                 textFormat: Text.PlainText
                 font: ZaveStyle.controlFont(Font.DemiBold)
                 color: ZaveStyle.ink
+                maximumLineCount: 1
                 elide: Text.ElideRight
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.max(1, Math.floor(font.pixelSize / 2))
                 horizontalAlignment: Text.AlignHCenter
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
