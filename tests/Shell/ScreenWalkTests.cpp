@@ -219,10 +219,7 @@ TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
     EXPECT_FALSE(shows(QStringLiteral("alert.changeUnavailable")));
 
     // In teacher mode the rail's shortcut opens the students panel above the destinations.
-    // (The rail reads the setting again when the session changes.)
     run->shell().setTeacherMode(true);
-    run->session().setPresentedTool(ZaveTool::about);
-    run->session().setPresentedTool(std::nullopt);
     tap(QStringLiteral("teacher.shortcut"));
     ASSERT_TRUE(shows(QStringLiteral("studentPanel")));
     shoot(QStringLiteral("students-panel"));
