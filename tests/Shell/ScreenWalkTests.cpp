@@ -159,6 +159,21 @@ protected:
             }
         }
     }
+    // Each action of the alert on screen lies inside the window with its whole label, so even
+    // at the largest text size every choice can be read and made.
+    void expectActionsInReach(std::initializer_list<const char*> actions) {
+        const QRectF window(QPointF(), run->window()->size());
+        for (const char* action : actions) {
+            QQuickItem* button = run->item(QString::fromUtf8(action));
+            ASSERT_NE(button, nullptr) << lookName(GetParam()) << ": no " << action;
+            EXPECT_TRUE(window.contains(button->mapRectToScene(QRectF(0, 0, button->width(), button->height()))))
+                << lookName(GetParam()) << ": " << action << " lies outside the window";
+            auto* label = button->property("contentItem").value<QQuickItem*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(label->property("contentWidth").toReal(), button->width() + 0.5)
+                << lookName(GetParam()) << ": the label of " << action << " is wider than its button";
+        }
+    }
     void tap(const QString& name) {
         // A screenshot just drew the window: nothing has moved since.
         if (!std::exchange(m_framed, false))
@@ -215,6 +230,7 @@ TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
     tap(QStringLiteral("listening.dismiss"));
     run->session().setErrorMessage(QStringLiteral("The change could not be applied: Invalid Harmony state"));
     shoot(QStringLiteral("alert-change-unavailable"));
+    expectActionsInReach({"alert.ok"});
     tap(QStringLiteral("alert.ok"));
     EXPECT_FALSE(shows(QStringLiteral("alert.changeUnavailable")));
 
@@ -325,6 +341,7 @@ TEST_P(ScreenWalk, ALessonLinkAndTheAlertsOfLinks) {
     run->app->incoming().dismissIncomingLesson();
     run->app->open(QStringLiteral("zto-veltrane://lesson#garbage"));
     shoot(QStringLiteral("incoming-lesson-error"));
+    expectActionsInReach({"lessonError.cancel"});
     run->app->incoming().dismissLessonImportError();
     run->app->open(QStringLiteral("zto-veltrane://pair#a@b"));
     shoot(QStringLiteral("incoming-pairing-error"));
@@ -338,6 +355,7 @@ TEST_P(ScreenWalk, ALessonLinkAndTheAlertsOfLinks) {
                    QString::fromLatin1(common::base64::encodeURL(pairing)));
     ASSERT_TRUE(shows(QStringLiteral("pairing")));
     shoot(QStringLiteral("incoming-pairing"));
+    expectActionsInReach({"pairing.connect", "pairing.cancel"});
     run->app->incoming().cancelPairing();
     settle();
     check(QStringLiteral("incoming-closed"));

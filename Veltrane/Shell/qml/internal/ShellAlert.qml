@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -25,9 +26,11 @@ Item {
         onWheel: wheel => wheel.accepted = true
     }
     Rectangle {
+        id: box
         objectName: alert.boxName
         width: Math.min(360, alert.width - 40)
-        height: column.implicitHeight + 32
+        // At most the window's height: a long text scrolls, and the actions stay in reach below it.
+        height: Math.min(texts.implicitHeight + buttons.implicitHeight + 42, alert.height - 40)
         anchors.centerIn: parent
         radius: 14
         color: ZaveStyle.panelFace
@@ -36,48 +39,74 @@ Item {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: alert.title
 
-        ColumnLayout {
-            id: column
+        Flickable {
+            id: scroller
+            objectName: alert.objectName + ".scroller"
             x: 16
             y: 16
-            width: parent.width - 32
+            width: box.width - 32
+            height: Math.max(0, buttons.y - 10 - y)
+            contentWidth: width
+            contentHeight: texts.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            clip: true
+            ScrollBar.vertical: ScrollBar {
+                policy: scroller.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            ColumnLayout {
+                id: texts
+                width: scroller.width
+                spacing: 10
+                Text {
+                    objectName: alert.objectName + ".title"
+                    text: alert.title
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
+                    color: ZaveStyle.ink
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: alert.objectName + ".message"
+                    visible: text !== ""
+                    text: alert.message
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("footnote")
+                    color: ZaveStyle.ink
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                    horizontalAlignment: Text.AlignHCenter
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        ColumnLayout {
+            id: buttons
+            x: 16
+            y: box.height - 16 - height
+            width: box.width - 32
             spacing: 10
-            Text {
-                objectName: alert.objectName + ".title"
-                text: alert.title
-                textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
-                color: ZaveStyle.ink
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                Layout.fillWidth: true
-            }
-            Text {
-                objectName: alert.objectName + ".message"
-                visible: text !== ""
-                text: alert.message
-                textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("footnote")
-                color: ZaveStyle.ink
-                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                horizontalAlignment: Text.AlignHCenter
-                Layout.fillWidth: true
-            }
             Repeater {
                 model: alert.actions
                 delegate: T.AbstractButton {
+                    id: action
                     required property var modelData
                     objectName: alert.objectName + "." + modelData.name
-                    implicitHeight: 44
+                    implicitHeight: Math.max(44, label.implicitHeight + 8)
                     Layout.fillWidth: true
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.text
                     onClicked: alert.triggered(modelData.name)
                     contentItem: Text {
-                        text: modelData.text
+                        id: label
+                        text: action.modelData.text
                         textFormat: Text.PlainText
                         font: ZaveStyle.textStyleFont("body", Font.DemiBold)
                         color: ZaveStyle.actionTint
+                        wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
