@@ -8,6 +8,7 @@
 
 #include "Common/Base64.h"
 #include "Common/Json.h"
+#include "Common/UuidText.h"
 #include "Veltrane/Model/ZaveTool.h"
 #include "Veltrane/Shell/ZaveIncomingLinks.h"
 #include "Veltrane/Style/ZaveHelpState.h"
@@ -170,8 +171,10 @@ protected:
                 << lookName(GetParam()) << ": " << action << " lies outside the window";
             auto* label = button->property("contentItem").value<QQuickItem*>();
             ASSERT_NE(label, nullptr);
-            EXPECT_LE(label->property("contentWidth").toReal(), button->width() + 0.5)
-                << lookName(GetParam()) << ": the label of " << action << " is wider than its button";
+            // A text's laid-out width; any other label's natural one.
+            const QVariant laidOut = label->property("contentWidth");
+            EXPECT_LE(laidOut.isValid() ? laidOut.toReal() : label->implicitWidth(), label->width() + 0.5)
+                << lookName(GetParam()) << ": the label of " << action << " is wider than its room";
         }
     }
     void tap(const QString& name) {
@@ -218,6 +221,20 @@ TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
         shoot(QStringLiteral("mymusic-") + QString::fromUtf8(section).replace(QLatin1Char('/'), QLatin1Char('-')));
         tap(name);
     }
+    // A saved setup's rename sheet and the question before deleting it.
+    if (run->session().savedSetups().empty())
+        run->session().saveSetup(QStringLiteral("Ghost-note groove with a long name"));
+    const QString setup = common::uuids::upper(run->session().savedSetups().front().id);
+    tap(QStringLiteral("library.section.savedMusic"));
+    tap(QStringLiteral("setup.rename.") + setup);
+    shoot(QStringLiteral("mymusic-rename"));
+    tap(QStringLiteral("setup.rename.done"));
+    tap(QStringLiteral("setup.delete.") + setup);
+    shoot(QStringLiteral("mymusic-delete"));
+    expectActionsInReach({"setup.delete.cancel", "setup.delete.confirm"});
+    tap(QStringLiteral("setup.delete.cancel"));
+    EXPECT_EQ(run->session().savedSetups().size(), 1u);
+    tap(QStringLiteral("library.section.savedMusic"));
     tap(QStringLiteral("destination.Practice"));
 
     // The prompt, its help and the alert a failed change raises.

@@ -32,42 +32,76 @@ Popup {
         border.color: ZaveStyle.rule
     }
 
+    // At most the window's height: a long text scrolls, and the buttons stay in reach below it.
+    height: Math.min(implicitHeight, (parent ? parent.height : implicitHeight) - 32)
+
     contentItem: ColumnLayout {
         spacing: 12
-        Text {
-            objectName: "dialogTitle"
-            text: dialog.title
-            textFormat: Text.PlainText
-            font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
-            color: ZaveStyle.ink
-            wrapMode: Text.Wrap
+        Flickable {
+            id: scroller
+            objectName: "dialogScroller"
+            implicitHeight: texts.implicitHeight
+            contentWidth: width
+            contentHeight: texts.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            clip: true
             Layout.fillWidth: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
+            Layout.fillHeight: true
+            ScrollBar.vertical: ScrollBar {
+                policy: scroller.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            ColumnLayout {
+                id: texts
+                width: scroller.width
+                spacing: 12
+                Text {
+                    objectName: "dialogTitle"
+                    text: dialog.title
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
+                    color: ZaveStyle.ink
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "dialogMessage"
+                    visible: dialog.message !== ""
+                    text: dialog.message
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("subheadline")
+                    color: ZaveStyle.mutedText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
         }
-        Text {
-            objectName: "dialogMessage"
-            visible: dialog.message !== ""
-            text: dialog.message
-            textFormat: Text.PlainText
-            font: ZaveStyle.textStyleFont("subheadline")
-            color: ZaveStyle.mutedText
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
-        RowLayout {
-            spacing: 8
+        // Side by side when both fit, else one above the other across the whole width.
+        GridLayout {
+            readonly property bool fitsRow: cancelButton.implicitWidth + actionButton.implicitWidth + columnSpacing
+                                            <= dialog.availableWidth
+            columns: fitsRow ? 2 : 1
+            columnSpacing: 8
+            rowSpacing: 8
             Layout.alignment: Qt.AlignRight
+            Layout.fillWidth: !fitsRow
             MechanicalButtonStyle {
+                id: cancelButton
                 objectName: dialog.cancelObjectName
                 text: "Cancel"
+                Layout.fillWidth: !parent.fitsRow
                 onClicked: dialog.close()
             }
             MechanicalButtonStyle {
+                id: actionButton
                 objectName: dialog.actionObjectName
                 text: dialog.actionText
                 destructive: dialog.destructive
                 active: !dialog.destructive
+                Layout.fillWidth: !parent.fitsRow
                 onClicked: {
                     dialog.close()
                     dialog.confirmed()
