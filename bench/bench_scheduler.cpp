@@ -12,6 +12,8 @@
 //
 //   build/bench/bench_scheduler --benchmark_filter=Steps --benchmark_counters_tabular=true
 
+#include "EveryLayer.h"
+
 #include "Veltrane/Audio/AudioGraphEngine.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
@@ -43,15 +45,7 @@ ZaveStepRenderer::Content everyLayerSounding(bool electric, bool gated) {
     composition.keyboardTone = electric ? ZaveKeyboardTone::electricPiano : ZaveKeyboardTone::warmPiano;
     composition.gate.enabled = gated;
     composition.gate.target = ZaveGateTarget::both;
-    VTMixer mixer;
-    for (auto kind : {VTLayerKind::drums, VTLayerKind::click, VTLayerKind::drone, VTLayerKind::progression,
-                      VTLayerKind::strum}) {
-        VTAudioLayer layer;
-        layer.id = common::json::rawValue(kind);
-        layer.kind = kind;
-        mixer.layers.push_back(layer);
-    }
-    return {plan, composition, mixer, nullptr, std::make_shared<const std::vector<ZaveDecodedGuitarSample>>()};
+    return {plan, composition, everyLayerMixer(), nullptr, std::make_shared<const std::vector<ZaveDecodedGuitarSample>>()};
 }
 
 void BM_SchedulerSteps(benchmark::State& state) {

@@ -6,6 +6,7 @@
 
 #include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
+#include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 
 #include <QMetaObject>
@@ -67,6 +68,9 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
             m_graph->keys.clear();
     }
     m_composition = composition;
+    // The electric piano's notes are made on workers now, so Play and the scheduler's next
+    // configuration find them ready.
+    ZaveCompositionAudio::prefetchElectricPiano(m_composition, m_graph ? m_graph->sampleRate() : m_session->sampleRate());
     applyMixer();
 
     const bool samePlan = m_timeline && *m_timeline == timeline && m_loop == loop && m_groove == groove &&

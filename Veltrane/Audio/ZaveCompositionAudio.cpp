@@ -1,6 +1,7 @@
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
 
 #include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZaveElectricPianoNotes.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZavePlaybackPlan.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
@@ -52,6 +53,20 @@ ZaveCompositionAudio::ElectricKey fetchElectric(const ZaveCompositionAudio::Elec
     if (key.loop)
         entry.loop = sourceOf(key.loop);
     return entry;
+}
+
+// Every note the progression's steps sound, and `extra`, each once, lowest first.
+std::vector<int> keyboardNotes(const ZaveHarmony& harmony, std::span<const int> extra) {
+    std::vector<int> notes(extra.begin(), extra.end());
+    for (size_t i = 0; i < harmony.progressionSteps.size(); ++i) {
+        // Named: the span points into the chord's own array, which a temporary would take along.
+        const ZaveChordNotes chord = harmony.stepChordNotes(int(i));
+        for (int note : chord.notes())
+            notes.push_back(note);
+    }
+    std::sort(notes.begin(), notes.end());
+    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+    return notes;
 }
 
 // The first frame in (from, to) for which `same` no longer holds, or `to`, given that it
@@ -131,9 +146,8 @@ ZaveCompositionAudio::PianoSource ZaveCompositionAudio::bankPiano() {
 }
 
 ZaveCompositionAudio::ElectricSource ZaveCompositionAudio::synthesisedElectricPiano() {
-    return [](int midi, const ZaveAudioFormat& format) {
-        return ZavePCMVoices::keyboard(midi, format, ZaveKeyboardTone::electricPiano);
-    };
+    // Asked for in mono (fetchElectric), as the shared keys are made.
+    return [](int midi, const ZaveAudioFormat& format) { return electricpianonotes::key(midi, format.sampleRate); };
 }
 
 ZaveCompositionAudio::ZaveCompositionAudio() : ZaveCompositionAudio(bankPiano(), synthesisedElectricPiano()) {}
@@ -177,16 +191,7 @@ ZaveCompositionAudio::KeyboardSounds ZaveCompositionAudio::fetchKeyboardSounds(c
     sounds.harmony = composition.harmony;
     sounds.tone = composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano);
     sounds.sampleRate = sampleRate;
-    const ZaveHarmony& harmony = composition.harmony;
-    std::vector<int> notes(extra.begin(), extra.end());
-    for (size_t i = 0; i < harmony.progressionSteps.size(); ++i) {
-        // Named: the span points into the chord's own array, which a temporary would take along.
-        const ZaveChordNotes chord = harmony.stepChordNotes(int(i));
-        for (int note : chord.notes())
-            notes.push_back(note);
-    }
-    std::sort(notes.begin(), notes.end());
-    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+    const std::vector<int> notes = ca::keyboardNotes(composition.harmony, extra);
     const bool sameRate = reuse && reuse->sampleRate == sampleRate;
     for (int note : notes) {
         if (sounds.tone == ZaveKeyboardTone::warmPiano) {
@@ -200,6 +205,12 @@ ZaveCompositionAudio::KeyboardSounds ZaveCompositionAudio::fetchKeyboardSounds(c
         }
     }
     return sounds;
+}
+
+void ZaveCompositionAudio::prefetchElectricPiano(const ZaveComposition& composition, double sampleRate) {
+    if (composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) == ZaveKeyboardTone::electricPiano &&
+        std::isfinite(sampleRate) && sampleRate > 0)
+        electricpianonotes::prefetch(ca::keyboardNotes(composition.harmony, {}), sampleRate);
 }
 
 void ZaveCompositionAudio::install(KeyboardSounds sounds) { m_sounds = std::move(sounds); }

@@ -101,7 +101,13 @@ public:
                                               const PianoSource& piano = bankPiano(),
                                               const ElectricSource& electric = synthesisedElectricPiano());
 
-    // The sampled piano of the app's resources and the synthesised electric piano.
+    // Starts making the synthesised electric-piano notes the composition's progression can
+    // sound on worker threads, when that is its keys sound; returns at once. The fetch that
+    // follows finds them made, or waits only for those still being made.
+    static void prefetchElectricPiano(const ZaveComposition& composition, double sampleRate);
+
+    // The sampled piano of the app's resources and the synthesised electric piano (its notes
+    // shared by every renderer).
     ZaveCompositionAudio();
     // Other keyboard sounds (tests, benchmarks).
     ZaveCompositionAudio(PianoSource piano, ElectricSource electric);

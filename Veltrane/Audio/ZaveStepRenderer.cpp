@@ -78,6 +78,8 @@ ZaveStepRenderer::Buffers ZaveStepRenderer::render(const Content& content, const
 }
 
 void ZaveStepRenderer::prepare(const Content& content) {
+    // Notes the engine has not asked for yet are made side by side, not one after another.
+    ZaveCompositionAudio::prefetchElectricPiano(content.composition, m_graph.sampleRate());
     for (std::size_t layer = 2; layer < layerCount; ++layer)
         m_graph.compositionRenderers[layer - 2].prepare(schedulermath::layers[layer], content.composition,
                                                         m_graph.sampleRate());

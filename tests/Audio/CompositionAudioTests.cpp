@@ -7,6 +7,7 @@
 
 #include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
+#include "Veltrane/Audio/ZaveElectricPianoNotes.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZavePlaybackPlan.h"
 #include "Veltrane/Audio/ZaveTransport.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <set>
 #include <thread>
 
 using testsupport::outcome;
@@ -499,4 +502,72 @@ TEST(CompositionAudio, KeyboardSoundsFetchedOnAnotherThreadAreTakenAsTheyAre) {
     s.composition.harmony.keyPc = 2;
     s.render(handed, K::progression, 96000, 960);
     EXPECT_GT(fetched, 9);
+}
+
+TEST(CompositionAudio, OnlyNewNotesAreSynthesisedAgain) {
+    // Configuring again for a change the progression does not hear (the gate, the strum, the
+    // feel, the drums) makes no electric-piano note; another key makes only the notes it adds.
+    struct Case {
+        const char* change;
+        std::function<void(ZaveComposition&)> apply;
+        bool addsNotes;
+    };
+    const Case cases[] = {
+        {"gate", [](ZaveComposition& c) { c.gate.enabled = true; }, false},
+        {"strum", [](ZaveComposition& c) { c.strum.A[0] = 1; }, false},
+        {"feel", [](ZaveComposition& c) { c.harmonyFeelMilliseconds = 20; }, false},
+        {"drums", [](ZaveComposition& c) { c.builtInDrumKit = ZaveBuiltInDrumKit::wood; }, false},
+        {"key", [](ZaveComposition& c) { c.harmony.keyPc = 2; }, true},
+    };
+    const auto notesOf = [](const ZaveHarmony& harmony) {
+        std::set<int> notes;
+        for (size_t i = 0; i < harmony.progressionSteps.size(); ++i) {
+            const ZaveChordNotes chord = harmony.stepChordNotes(int(i));
+            notes.insert(chord.notes().begin(), chord.notes().end());
+        }
+        return notes;
+    };
+    for (const Case& c : cases) {
+        LayerRun s;
+        s.composition.keyboardTone = ZaveKeyboardTone::electricPiano;
+        std::set<int> made;
+        const ZaveCompositionAudio::ElectricSource counting = [&](int midi, const ZaveAudioFormat& format) {
+            EXPECT_TRUE(made.insert(midi).second) << c.change << ": " << midi << " made twice";
+            return ZavePCMVoices::keyboard(midi, format, ZaveKeyboardTone::electricPiano);
+        };
+        ZaveCompositionAudio r(testPiano(), counting);
+        r.prepare(K::progression, s.composition, kLayerRate);
+        const std::set<int> before = notesOf(s.composition.harmony);
+        ASSERT_EQ(made, before);
+        made.clear();
+        c.apply(s.composition);
+        r.prepare(K::progression, s.composition, kLayerRate);
+        s.render(r, K::progression, 0, 4 * 48000);
+        std::set<int> added;
+        for (int note : notesOf(s.composition.harmony))
+            if (!before.contains(note))
+                added.insert(note);
+        EXPECT_EQ(!added.empty(), c.addsNotes) << c.change;
+        EXPECT_EQ(made, added) << c.change;
+    }
+}
+
+TEST(CompositionAudio, TheSharedElectricPianoIsPrefetchedAndTakenAsItIs) {
+    LayerRun s;
+    s.composition.keyboardTone = ZaveKeyboardTone::electricPiano;
+    s.composition.harmony.keyPc = 5;
+    ZaveCompositionAudio::prefetchElectricPiano(s.composition, kLayerRate);
+    const auto sounds = ZaveCompositionAudio::fetchKeyboardSounds(s.composition, kLayerRate);
+    ASSERT_FALSE(sounds.electric.empty());
+    for (const auto& [midi, key] : sounds.electric) {
+        // The renderer reads the shared buffers themselves: no copy per renderer.
+        const auto shared = electricpianonotes::key(midi, kLayerRate);
+        EXPECT_EQ(key.attack.owner, std::shared_ptr<const void>(shared.attack)) << midi;
+        ASSERT_TRUE(key.loop) << midi;
+        EXPECT_EQ(key.loop->owner, std::shared_ptr<const void>(shared.loop)) << midi;
+    }
+    // And it sounds as the directly synthesised notes do.
+    ZaveCompositionAudio sharedNotes(testPiano(), ZaveCompositionAudio::synthesisedElectricPiano());
+    ZaveCompositionAudio direct(testPiano(), realElectricPiano());
+    EXPECT_EQ(s.render(sharedNotes, K::progression, 0, 4 * 48000), s.render(direct, K::progression, 0, 4 * 48000));
 }

@@ -2,12 +2,15 @@
 
 #include "VoiceTestSupport.h"
 
+#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZaveElectricPianoNotes.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Audio/ZaveToneSynth.h"
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace v = ZavePCMVoices;
 using namespace audiotest;
@@ -58,6 +61,60 @@ TEST(ElectricPiano, CrossfadesIntoASeamlessLoop) {
     const auto& pure = samples(top.loop);
     for (size_t i = 0; i < pure.size(); ++i)
         ASSERT_FLOAT_EQ(pure[i], float(0.032 * std::sin(2 * std::numbers::pi * 64 * double(i) / 225))) << i;
+}
+
+TEST(ElectricPiano, SharedKeysAreTheSynthesisedOnesMadeOnce) {
+    struct Case {
+        int midi;
+        double rate;
+    };
+    const Case cases[] = {{21, 48000}, {60, 48000}, {69, 44100}, {127, 44100}};
+    for (const auto& c : cases) {
+        const auto direct = v::keyboard(c.midi, mono(c.rate), ZaveKeyboardTone::electricPiano);
+        const auto shared = electricpianonotes::key(c.midi, c.rate);
+        ASSERT_TRUE(shared.attack && shared.loop) << c.midi;
+        // Bit for bit the same sound.
+        EXPECT_EQ(samples(shared.attack), samples(direct.attack)) << c.midi;
+        EXPECT_EQ(samples(shared.loop), samples(direct.loop)) << c.midi;
+        // Asked again at the same rate: the same buffers, not a new synthesis.
+        const auto again = electricpianonotes::key(c.midi, c.rate);
+        EXPECT_EQ(again.attack, shared.attack) << c.midi;
+        EXPECT_EQ(again.loop, shared.loop) << c.midi;
+    }
+}
+
+TEST(ElectricPiano, KeysAskedForAtOnceShareOneMaking) {
+    constexpr double rate = 48000;
+    electricpianonotes::forget();
+    // Some are already being made on the workers when the threads ask.
+    electricpianonotes::prefetch({60, 64}, rate);
+    std::vector<v::KeyboardBuffers> got(12);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < got.size(); ++i)
+        threads.emplace_back([&got, i] { got[i] = electricpianonotes::key(i % 2 ? 60 : 67, rate); });
+    for (auto& t : threads)
+        t.join();
+    for (size_t i = 2; i < got.size(); ++i)
+        EXPECT_EQ(got[i].attack, got[i % 2].attack) << i;
+    EXPECT_EQ(electricpianonotes::key(64, rate).attack, electricpianonotes::key(64, rate).attack);
+
+    // Forgotten: made afresh, the same sound.
+    const auto before = electricpianonotes::key(60, rate);
+    electricpianonotes::forget();
+    const auto after = electricpianonotes::key(60, rate);
+    EXPECT_NE(after.attack, before.attack);
+    EXPECT_EQ(samples(after.attack), samples(before.attack));
+}
+
+TEST(ElectricPiano, AKeyThatCannotBeMadeFailsEachTime) {
+    // Nothing broken is kept: every ask fails with the synthesis's own error, whether it
+    // makes the key itself or a worker did.
+    for (double rate : {0.0, -1.0}) {
+        EXPECT_THROW(electricpianonotes::key(60, rate), ZaveAudioError) << rate;
+        electricpianonotes::prefetch({60}, rate);
+        EXPECT_THROW(electricpianonotes::key(60, rate), ZaveAudioError) << rate;
+    }
+    EXPECT_TRUE(electricpianonotes::key(60, 48000).attack);
 }
 
 TEST(WarmPiano, IsTheSampledPianoNoteWithoutLoop) {
