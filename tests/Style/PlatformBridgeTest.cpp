@@ -176,6 +176,25 @@ TEST_F(AppearanceTest, AppearancePickerListsTheFourThemesAndChoosingOneRedrawsEv
     EXPECT_EQ(hexOf(s.find("swatch")->property("color")), hexOf(Colour::pageFace, Theme::darkConsole));
 }
 
+// Where "Appearance" and the theme do not fit on one line, the theme goes below: the two never
+// overlap and both stay inside the picker.
+TEST_F(AppearanceTest, AppearancePickerKeepsTitleAndThemeApartAtEveryTextSize) {
+    ZaveAppearance::shared()->setSelectedTheme(Theme::slateConsole);
+    for (const ZaveTextSize size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+        SCOPED_TRACE(zavetextsize::name(size).toStdString());
+        ZaveAppearance::shared()->setTextSize(size);
+        QmlScene s(scene(R"(ColumnLayout { width: 440; height: 300
+            ZaveAppearancePicker { Layout.fillWidth: true } })"), QSize(440, 300));
+        auto* picker = s.find("zave.appearance");
+        const auto box = [&](const char* name) {
+            QQuickItem* item = s.find(name, picker);
+            return item->mapRectToItem(picker, QRectF(0, 0, item->implicitWidth(), item->height()));
+        };
+        EXPECT_FALSE(box("title").intersects(box("value")));
+        EXPECT_LE(box("value").right(), picker->width() + 0.5);
+    }
+}
+
 TEST_F(AppearanceTest, HelpButtonsOpenReplaceAndCloseTheOneTopic) {
     auto* help = ZaveHelpState::shared();
     help->clear();

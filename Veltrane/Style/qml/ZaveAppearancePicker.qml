@@ -16,7 +16,7 @@ T.AbstractButton {
         return -1
     }
 
-    implicitWidth: row.implicitWidth
+    implicitWidth: title.implicitWidth + value.implicitWidth + 8
     implicitHeight: Math.max(44, row.implicitHeight)
     Layout.fillWidth: true
     Accessible.role: Accessible.ComboBox
@@ -24,28 +24,38 @@ T.AbstractButton {
     Accessible.description: currentIndex >= 0 ? themes[currentIndex].title : ""
     onClicked: choices.open()
 
-    contentItem: RowLayout {
+    // The theme shown beside "Appearance" when both fit on one line, else below it.
+    contentItem: GridLayout {
         id: row
-        spacing: 8
+        columns: picker.implicitWidth <= picker.width ? 2 : 1
+        columnSpacing: 8
+        rowSpacing: 2
         Text {
+            id: title
             objectName: "title"
             text: "Appearance"
             textFormat: Text.PlainText
             font: ZaveStyle.body
             color: ZaveStyle.ink
+            wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Text {
-            objectName: "value"
-            text: picker.currentIndex >= 0 ? picker.themes[picker.currentIndex].title : ""
-            textFormat: Text.PlainText
-            font: ZaveStyle.body
-            color: ZaveStyle.actionTint
-        }
-        ZaveSymbol {
-            name: "chevron.up.chevron.down"
-            size: 13
-            color: ZaveStyle.actionTint
+        RowLayout {
+            id: value
+            spacing: 8
+            Layout.alignment: Qt.AlignRight
+            Text {
+                objectName: "value"
+                text: picker.currentIndex >= 0 ? picker.themes[picker.currentIndex].title : ""
+                textFormat: Text.PlainText
+                font: ZaveStyle.body
+                color: ZaveStyle.actionTint
+            }
+            ZaveSymbol {
+                name: "chevron.up.chevron.down"
+                size: 13
+                color: ZaveStyle.actionTint
+            }
         }
     }
     background: Item {}
