@@ -263,6 +263,34 @@ TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
     EXPECT_FALSE(shows(QStringLiteral("studentPanel")));
 }
 
+TEST_P(ScreenWalk, TheMenus) {
+    QQuickItem* bar = run->item(QStringLiteral("menuBar"));
+    ASSERT_NE(bar, nullptr);
+    const QList<QQuickItem*> menus = bar->property("contentItem").value<QQuickItem*>()->childItems();
+    int shown = 0;
+    for (QQuickItem* menu : menus) {
+        if (!menu->inherits("QQuickMenuBarItem"))
+            continue;
+        const QString title = menu->property("text").toString();
+        testsupport::click(*run->window(), menu);
+        shoot(QStringLiteral("menu-") + title);
+        // Every command reads whole: none is narrower than its text.
+        auto* popup = menu->property("menu").value<QObject*>();
+        ASSERT_NE(popup, nullptr);
+        for (int i = 0; i < popup->property("count").toInt(); ++i) {
+            QQuickItem* command = nullptr;
+            QMetaObject::invokeMethod(popup, "itemAt", Q_RETURN_ARG(QQuickItem*, command), Q_ARG(int, i));
+            ASSERT_NE(command, nullptr);
+            EXPECT_GE(command->width() + 0.5, command->implicitWidth())
+                << lookName(GetParam()) << ": " << command->property("text").toString().toStdString() << " is cut short";
+        }
+        ++shown;
+        QTest::keyClick(run->window(), Qt::Key_Escape);
+        flush();
+    }
+    EXPECT_GE(shown, 2) << "the File and Veltrane menus";
+}
+
 TEST_P(ScreenWalk, EveryToolFromAllTools) {
     for (int i = 0; i <= int(ZaveTool::scaleLens); ++i) {
         const QString tool = zavetools::rawValue(ZaveTool(i));

@@ -36,11 +36,26 @@ ApplicationWindow {
         ZaveShell { shell: window.shell }
     }
 
+    // A menu as wide as its widest command, within the window: the style's fixed width would
+    // cut the commands short at large text sizes.
+    component CommandMenu: Menu {
+        id: commandMenu
+        width: {
+            let widest = 0
+            for (let i = 0; i < commandMenu.count; ++i) {
+                const item = commandMenu.itemAt(i)
+                if (item)
+                    widest = Math.max(widest, item.implicitWidth)
+            }
+            return Math.min(Math.max(implicitWidth, widest + leftPadding + rightPadding), window.width - 16)
+        }
+    }
+
     // The window's own menu bar (no native one here). Save and stop are never disabled.
     menuBar: MenuBar {
         objectName: "menuBar"
         visible: window.menu !== null
-        Menu {
+        CommandMenu {
             title: "File"
             Action {
                 objectName: "menu.save"
@@ -49,7 +64,7 @@ ApplicationWindow {
                 onTriggered: window.menu.saveMyMusic()
             }
         }
-        Menu {
+        CommandMenu {
             title: "Veltrane"
             Action {
                 objectName: "menu.play"
@@ -96,7 +111,8 @@ ApplicationWindow {
             MenuSeparator {}
             Action {
                 objectName: "menu.audioWorkspace"
-                text: "Audio & stems…"
+                // "&&" shows one "&": a single one marks the next letter as the mnemonic.
+                text: "Audio && stems…"
                 shortcut: "Ctrl+Shift+O"
                 enabled: window.navigationEnabled
                 onTriggered: window.menu.openTool("audioWorkspace")
