@@ -1,6 +1,7 @@
 // Every screen a student can reach in the running app, walked the way a student would (the
-// rail, All Tools and its tiles, help, About, the guide, the lesson and students sheets, the
-// alerts and the tool windows), in every theme at the standard and the largest text size.
+// destinations and My Music's sections and questions, the menus, the rail, All Tools and its
+// tiles, help, About, the guide, the lesson and students sheets, the alerts, the tool windows
+// and the storage page), in every theme at the standard and the largest text size.
 // Any warning or error Qt or QML logs on the way fails the walk, named with the screen and
 // the source that logged it. Each screen is written to <build>/screenshots/ScreenWalk/.
 
