@@ -240,6 +240,17 @@ TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
     tap(QStringLiteral("library.section.savedMusic"));
     tap(QStringLiteral("destination.Practice"));
 
+    // The stand-in's help says what is missing.
+    run->polish();
+    QQuickItem* notice = run->itemNow(QStringLiteral("unavailable"));
+    ASSERT_NE(notice, nullptr);
+    testsupport::click(*run->window(), visibleItem(notice, QStringLiteral("help")));
+    flush();
+    EXPECT_TRUE(ZaveHelpState::shared()->detail().startsWith(QLatin1String("Practice is not part of this version")))
+        << ZaveHelpState::shared()->detail().toStdString();
+    shoot(QStringLiteral("unavailable-help"));
+    tap(QStringLiteral("help.close"));
+
     // The prompt, its help and the alert a failed change raises.
     run->session().setListeningCue(QStringLiteral("The major third above the drone"));
     tap(QStringLiteral("listening.help"));
