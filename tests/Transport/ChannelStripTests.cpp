@@ -42,17 +42,6 @@ protected:
         startAndLoad();
         show(stripsScene, QSize(6 * 76, 520));
     }
-    // The accessible name, read back from the item's attached Accessible object.
-    QString accessibleName(const QString& objectName) const {
-        auto* found = item(objectName);
-        if (!found)
-            return {};
-        for (QObject* child : found->children())
-            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
-                return child->property("name").toString();
-        ADD_FAILURE() << objectName.toStdString() << " has no accessible name";
-        return {};
-    }
     QColor topBar(const char* kind) const {
         return item(QStringLiteral("strip.") + QString::fromUtf8(kind))
             ->findChild<QQuickItem*>(QStringLiteral("stripTopBar"))

@@ -125,6 +125,20 @@ TEST_F(TempoTool, EditGrooveClosesTheToolAndGoesToTheRhythmPage) {
     EXPECT_EQ(session->core().destination, VTDestination::rhythm);
 }
 
+TEST_F(TempoTool, BackingVolumeSliderSetsTheSessionsVolume) {
+    EXPECT_EQ(accessibleName(QStringLiteral("practiceBacking.volume")), QStringLiteral("Practice backing volume"));
+    auto* slider = item(QStringLiteral("practiceBacking.volume"));
+    ASSERT_NE(slider, nullptr);
+    const qreal middle = slider->height() / 2;
+    drag(QStringLiteral("practiceBacking.volume"), QPointF(slider->width() / 2, middle), QPointF(0, middle));
+    EXPECT_DOUBLE_EQ(session->practiceBackingVolume(), 0);
+    drag(QStringLiteral("practiceBacking.volume"), QPointF(2, middle), QPointF(slider->width(), middle));
+    EXPECT_DOUBLE_EQ(session->practiceBackingVolume(), 1);
+    session->setPracticeBackingVolume(0.25);
+    scene->settle();
+    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 0.25) << "the slider follows the session";
+}
+
 TEST_F(TempoTool, Screenshots) {
     editTempo(96);
     click(QStringLiteral("practiceBacking.rock"));

@@ -61,6 +61,17 @@ QString TransportTest::text(const QString& objectName) const {
     return found ? found->property("text").toString() : QString();
 }
 
+QString TransportTest::accessibleName(const QString& objectName) const {
+    auto* found = item(objectName);
+    if (!found)
+        return {};
+    for (QObject* child : found->children())
+        if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
+            return child->property("name").toString();
+    ADD_FAILURE() << objectName.toStdString() << " has no accessible name";
+    return {};
+}
+
 void TransportTest::click(const QString& objectName) {
     scene->settle();
     if (auto* found = item(objectName))

@@ -38,6 +38,8 @@ protected:
     void show(const char* body, QSize size);
     QQuickItem* item(const QString& objectName) const;
     QString text(const QString& objectName) const;
+    // The accessible name, read back from the item's attached Accessible object.
+    QString accessibleName(const QString& objectName) const;
     void click(const QString& objectName);
     // Press at `from` (item coordinates), move through `to` and release there.
     void drag(const QString& objectName, QPointF from, QPointF to, bool release = true);

@@ -47,6 +47,21 @@ TEST_F(TransportPanel, LoopSwitchLoopsTheWholeTimelineAndShowsThePickers) {
     EXPECT_TRUE(item(QStringLiteral("transport.loop"))->property("checked").toBool());
 }
 
+// The loop switch's track while on, in the theme's active green: the stock track takes the
+// page face and disappears on the dark consoles.
+TEST_F(TransportPanel, LoopSwitchOnShowsTheActiveGreenOfEveryTheme) {
+    session->setLoop(measure(0), measure(1));
+    for (Theme theme : everyTheme) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        scene->settle();
+        auto* track = scene->tryFind(QStringLiteral("switchTrack"), item(QStringLiteral("transport.loop")));
+        ASSERT_NE(track, nullptr);
+        const QColor green = ZaveStyle::palette(theme, QColor(0x63, 0x8F, 0x82), 0x789585, 0x64887C);
+        EXPECT_EQ(track->property("color").value<QColor>().name(), green.name()) << styletest::themeName(theme);
+    }
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+}
+
 TEST_F(TransportPanel, PickersPullTheOtherEndAlong) {
     session->setLoop(measure(1), measure(2));
     panel->setProperty("firstMeasure", measure(2));

@@ -64,13 +64,6 @@ protected:
         startOnTheEngine();
         show(railScene, QSize(560, 160));
     }
-    QString name(const QString& objectName) const {
-        auto* found = item(objectName);
-        for (QObject* child : found ? found->children() : QObjectList())
-            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
-                return child->property("name").toString();
-        return {};
-    }
     bool shown(const char* objectName) const {
         auto* found = scene->tryFind(QString::fromUtf8(objectName), scene->window().contentItem());
         return found && found->isVisible();
@@ -79,11 +72,11 @@ protected:
 
 TEST_F(TransportRail, PlayStartsThePlanAndStopStopsIt) {
     ASSERT_NE(engine(), nullptr);
-    EXPECT_EQ(name(QStringLiteral("transport.primary")), QStringLiteral("Play musical layers"));
+    EXPECT_EQ(accessibleName(QStringLiteral("transport.primary")), QStringLiteral("Play musical layers"));
     click(QStringLiteral("transport.primary"));
     EXPECT_TRUE(engine()->isTransportRunning());
     EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Stop"));
-    EXPECT_EQ(name(QStringLiteral("transport.primary")), QStringLiteral("Stop music and release all keys"));
+    EXPECT_EQ(accessibleName(QStringLiteral("transport.primary")), QStringLiteral("Stop music and release all keys"));
     click(QStringLiteral("transport.primary"));
     EXPECT_FALSE(engine()->isTransportRunning());
     EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Play"));
@@ -102,12 +95,12 @@ TEST_F(TransportRail, AnythingSoundingMakesThePrimaryKeyAStop) {
 TEST_F(TransportRail, LabelsFollowTheSession) {
     editTempo(92.7);
     scene->settle();
-    EXPECT_EQ(name(QStringLiteral("transport.tempo")), QStringLiteral("Tempo, 92 beats per minute"));
-    EXPECT_EQ(name(QStringLiteral("transport.mixer")),
+    EXPECT_EQ(accessibleName(QStringLiteral("transport.tempo")), QStringLiteral("Tempo, 92 beats per minute"));
+    EXPECT_EQ(accessibleName(QStringLiteral("transport.mixer")),
               QStringLiteral("Mixer, %1 playable layers enabled").arg(session->enabledLayerCount()));
     session->toggleLayer(QStringLiteral("Drums"), &VTAudioLayer::enabled);
     scene->settle();
-    EXPECT_EQ(name(QStringLiteral("transport.mixer")),
+    EXPECT_EQ(accessibleName(QStringLiteral("transport.mixer")),
               QStringLiteral("Mixer, %1 playable layers enabled").arg(session->enabledLayerCount()));
 }
 
@@ -207,6 +200,12 @@ TEST_F(TransportRail, StudentsAndLessonsOffTheShellOpensItsOwnSheet) {
     click(QStringLiteral("teacher.shortcut"));
     ASSERT_TRUE(shown("teacher.studentsSheet"));
     EXPECT_TRUE(shown("teacher.workspace"));
+    // The workspace comes later; until then its place says so rather than standing empty.
+    auto* notice = scene->tryFind(QStringLiteral("unavailable"), item(QStringLiteral("teacher.workspace")));
+    ASSERT_NE(notice, nullptr) << "the students sheet is empty";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->property("title").toString(), QStringLiteral("Not available in this version"));
+    EXPECT_TRUE(notice->property("detail").toString().startsWith(QStringLiteral("Students & Lessons is not part")));
     EXPECT_FALSE(session->showsStudentPanel()) << "the shell's panel is left alone";
     EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::tempo)) << "the tool stays";
     auto* sheet = item(QStringLiteral("teacher.studentsSheet"));
@@ -277,6 +276,30 @@ TEST_F(TransportRail, AtTheLargestTextSizesEveryLookStacksSymbolOverTitle) {
     scene->settle();
     EXPECT_TRUE(titleShown("transport.mixer", "railKeyStackedTitle"));
     EXPECT_FALSE(titleShown("transport.mixer", "railKeyTitle"));
+}
+
+TEST_F(TransportRail, TheStudentsEntryGrowsWithItsText) {
+    TeacherExperience::setTeacherMode(true);
+    show(railScene, QSize(560, 240));
+    for (ZaveTextSize size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+        ZaveAppearance::shared()->setTextSize(size);
+        for (Theme theme : everyTheme) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            scene->settle();
+            const std::string where = styletest::themeName(theme) + std::string(" at ") +
+                                      zavetextsize::name(size).toStdString();
+            auto* entry = item(QStringLiteral("teacher.shortcut"));
+            auto* title = item(QStringLiteral("teacher.shortcutTitle"));
+            ASSERT_TRUE(entry && title) << where;
+            EXPECT_GE(entry->height(), 44) << where;
+            const QRectF drawn = title->mapRectToItem(entry, QRectF(0, 0, title->width(), title->property("contentHeight").toReal()));
+            EXPECT_TRUE(QRectF(0, 0, entry->width(), entry->height()).contains(drawn))
+                << where << ": the title spans " << drawn.top() << " to " << drawn.bottom()
+                << " in an entry " << entry->height() << " high";
+        }
+    }
+    shootEveryTheme(QStringLiteral("rail-teacher-largest-text"));
+    TeacherExperience::setTeacherMode(false);
 }
 
 TEST_F(TransportRail, Screenshots) {

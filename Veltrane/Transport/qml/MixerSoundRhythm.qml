@@ -139,15 +139,12 @@ ColumnLayout {
         tool: "strum"
     }
 
-    Switch {
+    TintedSwitch {
         id: gateSwitch
         objectName: "mixer.gate"
         Layout.fillWidth: true
         text: "Gate"
-        font: ZaveStyle.control
         checked: sound.gateEnabled
-        palette.highlight: ConsoleColours.activeGreen
-        palette.windowText: ZaveStyle.ink
         Accessible.name: "Gate"
         onToggled: {
             sound.setGateEnabled(checked)

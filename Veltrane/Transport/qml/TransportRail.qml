@@ -305,7 +305,8 @@ Item {
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            implicitHeight: 44
+            // At least a finger's height, and taller when the text needs it.
+            implicitHeight: Math.max(44, implicitContentHeight + 8)
             Accessible.role: Accessible.Button
             Accessible.name: "Students & Lessons"
             onClicked: {
@@ -319,10 +320,13 @@ Item {
                 spacing: 8
                 ZaveConsoleSymbol { Layout.leftMargin: 14; systemName: "person.2.fill"; size: 15; color: ConsoleColours.ivory }
                 Text {
+                    objectName: "teacher.shortcutTitle"
                     Layout.fillWidth: true
                     text: "Students & Lessons"
+                    textFormat: Text.PlainText
                     font: ZaveStyle.textStyleFont("subheadline", Font.DemiBold)
                     color: ConsoleColours.ivory
+                    wrapMode: Text.Wrap
                 }
                 ZaveConsoleSymbol { Layout.rightMargin: 14; systemName: "chevron.right"; size: 11; color: ConsoleColours.ivory }
             }

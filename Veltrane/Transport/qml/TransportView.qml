@@ -49,13 +49,10 @@ ZavePage {
             font: ZaveStyle.textStyleFont("subheadline")
             color: ZaveStyle.ink
         }
-        Switch {
+        TintedSwitch {
             objectName: "transport.loop"
             text: "Loop"
             checked: panel.looping
-            palette.highlight: ConsoleColours.activeGreen
-            palette.text: ZaveStyle.ink
-            palette.windowText: ZaveStyle.ink
             onToggled: panel.looping = checked
         }
         Repeater {

@@ -113,11 +113,15 @@ Popup {
             }
         }
 
-        // The teacher workspace's place; its screen comes with the teacher's tools.
+        // The teacher workspace's place: until its screen comes with the teacher's tools, it
+        // says so instead of standing empty.
         ZavePage {
             objectName: "teacher.workspace"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            ZaveUnavailableNotice {
+                feature: "Students & Lessons"
+            }
         }
     }
 }
