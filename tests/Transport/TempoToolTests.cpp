@@ -139,6 +139,22 @@ TEST_F(TempoTool, BackingVolumeSliderSetsTheSessionsVolume) {
     EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 0.25) << "the slider follows the session";
 }
 
+// The tempo slider's filled part in the action tint of each theme: the stock fill takes the page
+// face, so on the dark consoles the slider looked empty up to its knob.
+TEST_F(TempoTool, TempoSliderFillsInTheActionTintOfEveryTheme) {
+    editTempo(135);
+    for (Theme theme : everyTheme) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        scene->settle();
+        auto* fill = scene->tryFind(QStringLiteral("sliderFill"), item(QStringLiteral("tempo.slider")));
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->property("color").value<QColor>().name(), ZaveStyle::colour(ZaveStyle::Colour::actionTint, theme).name())
+            << styletest::themeName(theme);
+        EXPECT_NEAR(fill->width() / fill->parentItem()->width(), 0.5, 0.01) << "135 lies halfway along 30 to 240";
+    }
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+}
+
 TEST_F(TempoTool, Screenshots) {
     editTempo(96);
     click(QStringLiteral("practiceBacking.rock"));

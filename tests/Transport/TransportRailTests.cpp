@@ -299,6 +299,27 @@ TEST_F(TransportRail, TheStudentsEntryGrowsWithItsText) {
         }
     }
     shootEveryTheme(QStringLiteral("rail-teacher-largest-text"));
+
+    // Off the shell the entry opens the students sheet, whose title keeps clear of "Done".
+    scene->root()->setProperty("currentTool", QStringLiteral("tempo"));
+    scene->window().resize(560, 500);
+    scene->root()->setHeight(500);
+    click(QStringLiteral("teacher.shortcut"));
+    ASSERT_TRUE(shown("teacher.studentsSheet"));
+    for (Theme theme : everyTheme) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        scene->settle();
+        auto* title = item(QStringLiteral("teacher.studentsTitle"));
+        auto* done = item(QStringLiteral("teacher.studentsDone"));
+        ASSERT_TRUE(title && done);
+        const QRectF drawn = title->mapRectToScene(QRectF(0, 0, title->width(), title->property("contentHeight").toReal()))
+                                 .adjusted((title->width() - title->property("contentWidth").toReal()) / 2, 0,
+                                           -(title->width() - title->property("contentWidth").toReal()) / 2, 0);
+        const QRectF bar = title->parentItem()->mapRectToScene(QRectF(QPointF(), title->parentItem()->size()));
+        EXPECT_FALSE(drawn.intersects(done->mapRectToScene(QRectF(QPointF(), done->size())))) << styletest::themeName(theme);
+        EXPECT_TRUE(bar.contains(drawn)) << styletest::themeName(theme) << ": the title runs out of its bar";
+    }
+    shootEveryTheme(QStringLiteral("rail-students-largest-text"));
     TeacherExperience::setTeacherMode(false);
 }
 

@@ -83,13 +83,13 @@ ColumnLayout {
         title: "Level"
         value: Math.trunc((group.channel.level ?? 0) * 100) + "%"
     }
-    Slider {
+    TintedSlider {
         objectName: "mixer.level." + group.kindKey
         Layout.fillWidth: true
         from: 0
         to: 1
         value: group.mixer.revision >= 0 ? group.mixer.level(group.layerId) : 0
-        palette.highlight: ZaveStyle.actionTint
+        tint: ZaveStyle.actionTint
         Accessible.name: group.displayName + " level"
         onMoved: group.mixer.setLevel(group.layerId, value)
     }
@@ -98,13 +98,13 @@ ColumnLayout {
         title: "Tone"
         value: ZaveControlMath.toneState(group.channel.tone ?? 0.5)
     }
-    Slider {
+    TintedSlider {
         objectName: "mixer.tone." + group.kindKey
         Layout.fillWidth: true
         from: 0
         to: 1
         value: group.mixer.revision >= 0 ? group.mixer.tone(group.layerId) : 0.5
-        palette.highlight: ConsoleColours.activeGreen
+        tint: ConsoleColours.activeGreen
         Accessible.name: group.displayName + " tone, low-pass to high-pass"
         onMoved: group.mixer.setTone(group.layerId, value)
     }

@@ -101,7 +101,7 @@ ColumnLayout {
                 color: ZaveStyle.ink
             }
         }
-        Slider {
+        TintedSlider {
             id: feelSlider
             objectName: "mixer.feel"
             Layout.fillWidth: true
@@ -110,7 +110,7 @@ ColumnLayout {
             stepSize: 5
             snapMode: Slider.SnapAlways
             value: sound.feel
-            palette.highlight: ZaveStyle.actionTint
+            tint: ZaveStyle.actionTint
             Accessible.name: "Harmony timing, ahead to behind"
             onMoved: {
                 sound.setFeel(value)
@@ -157,13 +157,13 @@ ColumnLayout {
         spacing: 2
         Layout.fillWidth: true
         Caption { text: "Attack" }
-        Slider {
+        TintedSlider {
             objectName: "mixer.gateAttack"
             Layout.fillWidth: true
             from: 0
             to: 100
             value: sound.gateAttack
-            palette.highlight: ConsoleColours.activeGreen
+            tint: ConsoleColours.activeGreen
             Accessible.name: "Gate attack, fast to soft"
             onMoved: {
                 sound.setGateAttack(value)
@@ -171,13 +171,13 @@ ColumnLayout {
             }
         }
         Caption { text: "Length" }
-        Slider {
+        TintedSlider {
             objectName: "mixer.gateLength"
             Layout.fillWidth: true
             from: 0
             to: 100
             value: sound.gateLength
-            palette.highlight: ConsoleColours.activeGreen
+            tint: ConsoleColours.activeGreen
             Accessible.name: "Gate length, short to full"
             onMoved: {
                 sound.setGateLength(value)

@@ -55,7 +55,7 @@ ZavePage {
                 onClicked: tempoModel.chooseBacking("basicRock")
             }
         }
-        Slider {
+        TintedSlider {
             objectName: "practiceBacking.volume"
             Layout.fillWidth: true
             from: 0
@@ -105,14 +105,14 @@ ZavePage {
                 Accessible.name: "Tempo"
             }
         }
-        Slider {
+        TintedSlider {
             objectName: "tempo.slider"
             Layout.fillWidth: true
             from: 30
             to: 240
             stepSize: 1
             value: tempoModel.tempo
-            palette.highlight: ZaveStyle.actionTint
+            tint: ZaveStyle.actionTint
             onMoved: tempoModel.tempo = value
             Accessible.name: "Tempo"
         }

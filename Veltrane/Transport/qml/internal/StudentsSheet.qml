@@ -80,22 +80,39 @@ Popup {
 
         Rectangle {
             color: ZaveStyle.panelFace
-            implicitHeight: 48
+            // Taller when the largest text sizes wrap the title.
+            implicitHeight: Math.max(48, barTitle.implicitHeight + 8, done.implicitHeight + 4)
             Layout.fillWidth: true
+            TextMetrics {
+                id: oneLine
+                text: barTitle.text
+                font: barTitle.font
+            }
             Text {
-                anchors.centerIn: parent
+                id: barTitle
+                objectName: "teacher.studentsTitle"
+                // Centred over the bar while it fits between "Done" and its mirror image; else
+                // it takes all the room left of "Done" and wraps there.
+                readonly property real centredRoom: parent.width - 2 * (done.width + 20)
+                readonly property bool centred: oneLine.advanceWidth <= centredRoom
+                x: centred ? (parent.width - width) / 2 : 16
+                width: Math.max(0, centred ? centredRoom : done.x - 8 - 16)
+                anchors.verticalCenter: parent.verticalCenter
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 text: "Students & Lessons"
                 textFormat: Text.PlainText
                 font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
                 color: ZaveStyle.ink
             }
             T.AbstractButton {
+                id: done
                 objectName: "teacher.studentsDone"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: doneLabel.implicitWidth + 16
-                implicitHeight: 44
+                implicitHeight: Math.max(44, doneLabel.implicitHeight)
                 text: "Done"
                 Accessible.role: Accessible.Button
                 Accessible.name: text
