@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <functional>
+
 using namespace transporttest;
 
 namespace {
@@ -63,6 +65,17 @@ protected:
     void SetUp() override {
         startOnTheEngine();
         show(railScene, QSize(560, 160));
+    }
+    // Runs `check` in every theme at each of `sizes`, told where it stands.
+    void inEveryLook(std::initializer_list<ZaveTextSize> sizes, const std::function<void(const std::string&)>& check) {
+        for (ZaveTextSize size : sizes) {
+            ZaveAppearance::shared()->setTextSize(size);
+            for (Theme theme : everyTheme) {
+                ZaveAppearance::shared()->setSelectedTheme(theme);
+                scene->settle();
+                check(styletest::themeName(theme) + std::string(" at ") + zavetextsize::name(size).toStdString());
+            }
+        }
     }
     bool shown(const char* objectName) const {
         auto* found = scene->tryFind(QString::fromUtf8(objectName), scene->window().contentItem());
@@ -241,22 +254,15 @@ TEST_F(TransportRail, AtTheLargestTextSizesEveryLookStacksSymbolOverTitle) {
         return found && found->isVisible() && !found->property("text").toString().isEmpty();
     };
     const char* const keys[] = {"transport.primary", "transport.mixer", "transport.record"};
-    for (ZaveTextSize size : {ZaveTextSize::xxxLarge, ZaveTextSize::accessibility5}) {
-        ZaveAppearance::shared()->setTextSize(size);
-        for (Theme theme : everyTheme) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
-            scene->settle();
-            const std::string where = styletest::themeName(theme) + std::string(" at ") +
-                                      zavetextsize::name(size).toStdString();
-            for (const char* key : keys) {
-                EXPECT_TRUE(titleShown(key, "railKeyStackedTitle")) << key << " in " << where;
-                EXPECT_FALSE(titleShown(key, "railKeyTitle")) << key << " in " << where;
-                EXPECT_GE(item(QString::fromUtf8(key))->height(), 44) << key << " in " << where;
-            }
-            EXPECT_FALSE(shown("transport.tempoDisplay")) << where;
-            EXPECT_TRUE(shown("transport.tempoNumber")) << where;
+    inEveryLook({ZaveTextSize::xxxLarge, ZaveTextSize::accessibility5}, [&](const std::string& where) {
+        for (const char* key : keys) {
+            EXPECT_TRUE(titleShown(key, "railKeyStackedTitle")) << key << " in " << where;
+            EXPECT_FALSE(titleShown(key, "railKeyTitle")) << key << " in " << where;
+            EXPECT_GE(item(QString::fromUtf8(key))->height(), 44) << key << " in " << where;
         }
-    }
+        EXPECT_FALSE(shown("transport.tempoDisplay")) << where;
+        EXPECT_TRUE(shown("transport.tempoNumber")) << where;
+    });
     ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
     shootEveryTheme(QStringLiteral("rail-largest-text"));
 
@@ -281,23 +287,16 @@ TEST_F(TransportRail, AtTheLargestTextSizesEveryLookStacksSymbolOverTitle) {
 TEST_F(TransportRail, TheStudentsEntryGrowsWithItsText) {
     TeacherExperience::setTeacherMode(true);
     show(railScene, QSize(560, 240));
-    for (ZaveTextSize size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-        ZaveAppearance::shared()->setTextSize(size);
-        for (Theme theme : everyTheme) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
-            scene->settle();
-            const std::string where = styletest::themeName(theme) + std::string(" at ") +
-                                      zavetextsize::name(size).toStdString();
-            auto* entry = item(QStringLiteral("teacher.shortcut"));
-            auto* title = item(QStringLiteral("teacher.shortcutTitle"));
-            ASSERT_TRUE(entry && title) << where;
-            EXPECT_GE(entry->height(), 44) << where;
-            const QRectF drawn = title->mapRectToItem(entry, QRectF(0, 0, title->width(), title->property("contentHeight").toReal()));
-            EXPECT_TRUE(QRectF(0, 0, entry->width(), entry->height()).contains(drawn))
-                << where << ": the title spans " << drawn.top() << " to " << drawn.bottom()
-                << " in an entry " << entry->height() << " high";
-        }
-    }
+    inEveryLook({zavetextsize::standard, ZaveTextSize::accessibility5}, [&](const std::string& where) {
+        auto* entry = item(QStringLiteral("teacher.shortcut"));
+        auto* title = item(QStringLiteral("teacher.shortcutTitle"));
+        ASSERT_TRUE(entry && title) << where;
+        EXPECT_GE(entry->height(), 44) << where;
+        const QRectF drawn = title->mapRectToItem(entry, QRectF(0, 0, title->width(), title->property("contentHeight").toReal()));
+        EXPECT_TRUE(QRectF(0, 0, entry->width(), entry->height()).contains(drawn))
+            << where << ": the title spans " << drawn.top() << " to " << drawn.bottom() << " in an entry "
+            << entry->height() << " high";
+    });
     shootEveryTheme(QStringLiteral("rail-teacher-largest-text"));
 
     // Off the shell the entry opens the students sheet, whose title keeps clear of "Done".
@@ -306,19 +305,17 @@ TEST_F(TransportRail, TheStudentsEntryGrowsWithItsText) {
     scene->root()->setHeight(500);
     click(QStringLiteral("teacher.shortcut"));
     ASSERT_TRUE(shown("teacher.studentsSheet"));
-    for (Theme theme : everyTheme) {
-        ZaveAppearance::shared()->setSelectedTheme(theme);
-        scene->settle();
+    inEveryLook({ZaveTextSize::accessibility5}, [&](const std::string& where) {
         auto* title = item(QStringLiteral("teacher.studentsTitle"));
         auto* done = item(QStringLiteral("teacher.studentsDone"));
-        ASSERT_TRUE(title && done);
+        ASSERT_TRUE(title && done) << where;
         const QRectF drawn = title->mapRectToScene(QRectF(0, 0, title->width(), title->property("contentHeight").toReal()))
                                  .adjusted((title->width() - title->property("contentWidth").toReal()) / 2, 0,
                                            -(title->width() - title->property("contentWidth").toReal()) / 2, 0);
         const QRectF bar = title->parentItem()->mapRectToScene(QRectF(QPointF(), title->parentItem()->size()));
-        EXPECT_FALSE(drawn.intersects(done->mapRectToScene(QRectF(QPointF(), done->size())))) << styletest::themeName(theme);
-        EXPECT_TRUE(bar.contains(drawn)) << styletest::themeName(theme) << ": the title runs out of its bar";
-    }
+        EXPECT_FALSE(drawn.intersects(done->mapRectToScene(QRectF(QPointF(), done->size())))) << where;
+        EXPECT_TRUE(bar.contains(drawn)) << where << ": the title runs out of its bar";
+    });
     shootEveryTheme(QStringLiteral("rail-students-largest-text"));
     TeacherExperience::setTeacherMode(false);
 }
