@@ -5,8 +5,6 @@
 #include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/ZaveSession.h"
 
-#include <algorithm>
-
 #include <QSettings>
 
 namespace zavemixermodel {
@@ -47,10 +45,9 @@ void ZaveMixerModel::refresh() {
 
 QVariantMap ZaveMixerModel::layer(const QString& id) const {
     // The layer itself: "Keyboard" is an alias only where a value is read or written.
-    const auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const VTAudioLayer& l) { return l.id == id; });
-    if (it == m_layers.end())
+    const VTAudioLayer* found = exact(id);
+    if (!found)
         return {};
-    const VTAudioLayer* found = &*it;
     return QVariantMap{
         {QStringLiteral("id"), found->id},
         {QStringLiteral("kind"), common::json::rawValue(found->kind)},
@@ -63,12 +60,15 @@ QVariantMap ZaveMixerModel::layer(const QString& id) const {
     };
 }
 
-const VTAudioLayer* ZaveMixerModel::find(const QString& id) const {
-    const QString wanted = id == QLatin1String("Keyboard") ? QStringLiteral("Progression") : id;
+const VTAudioLayer* ZaveMixerModel::exact(const QString& id) const {
     for (const VTAudioLayer& layer : m_layers)
-        if (layer.id == wanted)
+        if (layer.id == id)
             return &layer;
     return nullptr;
+}
+
+const VTAudioLayer* ZaveMixerModel::find(const QString& id) const {
+    return exact(id == QLatin1String("Keyboard") ? QStringLiteral("Progression") : id);
 }
 
 double ZaveMixerModel::level(const QString& id) const {

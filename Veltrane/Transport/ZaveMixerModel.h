@@ -67,6 +67,8 @@ protected:
 
 private:
     void refresh();
+    const VTAudioLayer* exact(const QString& id) const;
+    // As exact(), with "Keyboard" standing for "Progression".
     const VTAudioLayer* find(const QString& id) const;
 
     QStringList m_layerIds;
