@@ -17,7 +17,7 @@ T.AbstractButton {
     property var model: []
     property int currentIndex: -1
     readonly property alias showsChoices: sheet.visible
-    readonly property color labelColour: ZaveStyle.palette("#9FA996", 0xBDB69F, 0x67604F)
+    readonly property color labelColour: ZaveStyle.mutedText
     signal activated(int index)
 
     objectName: identifier
@@ -62,7 +62,7 @@ T.AbstractButton {
     background: Item {
         ZaveEquipmentSurface {
             anchors.fill: parent
-            base: ZaveStyle.palette("#262927", 0x42433B, 0xC6B99C)
+            base: ZaveStyle.controlFace
             cornerRadius: 6
         }
         Rectangle {
