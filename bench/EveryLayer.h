@@ -1,7 +1,7 @@
 #pragma once
 
 // The five timed layers of the output graph, each heard at its default level: what the
-// scheduler benchmarks play.
+// scheduler benchmarks play (the soak sets its own levels on them).
 
 #include "Veltrane/Model/VTMixer.h"
 
