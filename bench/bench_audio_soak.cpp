@@ -9,6 +9,7 @@
 // when the bare thread stays on time.
 
 #include "EveryLayer.h"
+#include "SoakSeconds.h"
 
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 #include "Veltrane/Platform/AudioBackend.h"
@@ -60,12 +61,6 @@ void probeWakeLatency(const std::atomic<bool>& stop, std::atomic<std::uint64_t>&
         if (lateMs > worstMs.load(std::memory_order_relaxed))
             worstMs.store(lateMs, std::memory_order_relaxed);
     }
-}
-
-double soakSeconds() {
-    if (const char* text = std::getenv("VELTRANE_SOAK_SECONDS"))
-        return std::max(1.0, std::atof(text));
-    return 600.0;
 }
 
 void nullDeviceSoak(benchmark::State& state) {

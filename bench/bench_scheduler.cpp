@@ -13,6 +13,7 @@
 //   build/bench/bench_scheduler --benchmark_filter=Steps --benchmark_counters_tabular=true
 
 #include "EveryLayer.h"
+#include "SoakSeconds.h"
 
 #include "Veltrane/Audio/AudioGraphEngine.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
@@ -69,12 +70,6 @@ void BM_SchedulerSteps(benchmark::State& state) {
         }
     }
     state.counters["realtime_factor"] = benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-double soakSeconds() {
-    if (const char* text = std::getenv("VELTRANE_SOAK_SECONDS"))
-        return std::max(1.0, std::atof(text));
-    return 600.0;
 }
 
 void BM_SchedulerOnNullDevice(benchmark::State& state) {
