@@ -40,13 +40,11 @@ constexpr std::uint32_t kSchedulerStep = 1920; // 40 ms
 // The new session's three bars of rock beat, looped at 120 bpm, under the default harmony
 // (a drone, the progression on the keys, the default strum), every layer at full level.
 ZaveStepRenderer::Content everyLayerSounding(bool electric, bool gated) {
-    const auto plan =
-        ZavePlaybackPlan::make(ZaveFixture::timeline(), VTMeasureLoop{"measure-1", "measure-3"}, nullptr, 120);
     ZaveComposition composition;
     composition.keyboardTone = electric ? ZaveKeyboardTone::electricPiano : ZaveKeyboardTone::warmPiano;
     composition.gate.enabled = gated;
     composition.gate.target = ZaveGateTarget::both;
-    return {plan, composition, everyLayerMixer(), nullptr, std::make_shared<const std::vector<ZaveDecodedGuitarSample>>()};
+    return everyLayerContent(composition);
 }
 
 void BM_SchedulerSteps(benchmark::State& state) {
