@@ -8,6 +8,9 @@
 // delays, which no audio code can make up for; a late block only says something about ours
 // when the bare thread stays on time.
 
+#include "EveryLayer.h"
+#include "SoakSeconds.h"
+
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
@@ -60,27 +63,16 @@ void probeWakeLatency(const std::atomic<bool>& stop, std::atomic<std::uint64_t>&
     }
 }
 
-double soakSeconds() {
-    if (const char* text = std::getenv("VELTRANE_SOAK_SECONDS"))
-        return std::max(1.0, std::atof(text));
-    return 600.0;
-}
-
 void nullDeviceSoak(benchmark::State& state) {
     constexpr double rate = 48000;
     auto& clock = common::Clock::shared();
     platform::AudioSession session(std::make_unique<platform::NullAudioBackend>(rate, clock), clock);
     session.setPreferredIOBufferDuration(0.005);
     ZaveAudioGraph graph(rate, &session);
-    VTMixer mixer;
-    for (auto kind : {VTLayerKind::drums, VTLayerKind::click, VTLayerKind::drone, VTLayerKind::progression,
-                      VTLayerKind::strum}) {
-        VTAudioLayer layer;
-        layer.id = common::json::rawValue(kind);
-        layer.kind = kind;
+    VTMixer mixer = everyLayerMixer();
+    for (auto& layer : mixer.layers) {
         layer.level = 0.5;
         layer.tone = 0.3;
-        mixer.layers.push_back(layer);
     }
     graph.applyMixer(mixer, false);
 

@@ -69,12 +69,6 @@ int distinctNotes(const ZaveComposition& composition) {
     return int(notes.size());
 }
 
-ZaveStepRenderer::Content contentOf(const ZaveComposition& composition) {
-    const auto plan =
-        ZavePlaybackPlan::make(ZaveFixture::timeline(), VTMeasureLoop{"measure-1", "measure-3"}, nullptr, 120);
-    return {plan, composition, everyLayerMixer(), nullptr, std::make_shared<const std::vector<ZaveDecodedGuitarSample>>()};
-}
-
 struct Device {
     common::Clock& clock = common::Clock::shared();
     platform::AudioSession session{std::make_unique<platform::NullAudioBackend>(kStartRate, clock), clock};
@@ -113,7 +107,7 @@ void BM_PlayToFirstBlock(benchmark::State& state) {
     const bool electric = state.range(0) == 1;
     const int chords = int(state.range(1));
     const int made = int(state.range(2));
-    const auto content = contentOf(keysComposition(electric, chords));
+    const auto content = everyLayerContent(keysComposition(electric, chords));
     Device device;
     for (auto _ : state) {
         state.PauseTiming();
@@ -138,7 +132,7 @@ void BM_PlayToFirstBlock(benchmark::State& state) {
 
 void BM_ChangeWhilePlaying(benchmark::State& state) {
     const int change = int(state.range(0));
-    auto content = contentOf(keysComposition(true, 8));
+    auto content = everyLayerContent(keysComposition(true, 8));
     Device device;
     Player player(device);
     player.play(content);

@@ -7,6 +7,8 @@
 // what was handed over; all should be 0 and true.
 // VELTRANE_SOAK_SECONDS shortens or lengthens the run (default 600).
 
+#include "SoakSeconds.h"
+
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Platform/AudioBackend.h"
@@ -27,12 +29,6 @@
 #include <vector>
 
 namespace {
-
-double soakSeconds() {
-    if (const char* text = std::getenv("VELTRANE_SOAK_SECONDS"))
-        return std::max(1.0, std::atof(text));
-    return 600.0;
-}
 
 std::int64_t framesIn(const QString& path) {
     auto reader = batterlo::AudioFileReader::open(path);

@@ -13,6 +13,7 @@
 //   build/bench/bench_scheduler --benchmark_filter=Steps --benchmark_counters_tabular=true
 
 #include "EveryLayer.h"
+#include "SoakSeconds.h"
 
 #include "Veltrane/Audio/AudioGraphEngine.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
@@ -39,13 +40,11 @@ constexpr std::uint32_t kSchedulerStep = 1920; // 40 ms
 // The new session's three bars of rock beat, looped at 120 bpm, under the default harmony
 // (a drone, the progression on the keys, the default strum), every layer at full level.
 ZaveStepRenderer::Content everyLayerSounding(bool electric, bool gated) {
-    const auto plan =
-        ZavePlaybackPlan::make(ZaveFixture::timeline(), VTMeasureLoop{"measure-1", "measure-3"}, nullptr, 120);
     ZaveComposition composition;
     composition.keyboardTone = electric ? ZaveKeyboardTone::electricPiano : ZaveKeyboardTone::warmPiano;
     composition.gate.enabled = gated;
     composition.gate.target = ZaveGateTarget::both;
-    return {plan, composition, everyLayerMixer(), nullptr, std::make_shared<const std::vector<ZaveDecodedGuitarSample>>()};
+    return everyLayerContent(composition);
 }
 
 void BM_SchedulerSteps(benchmark::State& state) {
@@ -69,12 +68,6 @@ void BM_SchedulerSteps(benchmark::State& state) {
         }
     }
     state.counters["realtime_factor"] = benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-double soakSeconds() {
-    if (const char* text = std::getenv("VELTRANE_SOAK_SECONDS"))
-        return std::max(1.0, std::atof(text));
-    return 600.0;
 }
 
 void BM_SchedulerOnNullDevice(benchmark::State& state) {

@@ -19,12 +19,6 @@ namespace keyboardvoices {
 // 2.4 s of sound.
 constexpr std::size_t kCachedNotes = 32;
 
-QString reasonOf(const std::exception& e) {
-    if (const auto* error = dynamic_cast<const common::UserFacingError*>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace keyboardvoices
 
 void ZaveAudioEngine::prepareKeyboard(int octave, std::optional<QUuid> owner) {
@@ -43,7 +37,7 @@ void ZaveAudioEngine::prepareKeyboard(int octave, std::optional<QUuid> owner) {
                 graph.keys[note] = ZavePCMVoices::keyboard(note, graph.format, tone);
     } catch (const std::exception& e) {
         // The notes rendered before the failure stay cached.
-        setMessage(keyboardvoices::reasonOf(e));
+        setMessage(zaveaudio::describe(e));
     }
 }
 
@@ -119,7 +113,7 @@ void ZaveAudioEngine::reconcileKeyboard() {
         pauseWhenIdle();
     } catch (const std::exception& e) {
         // Whatever started before the failure is stopped with everything else.
-        stopAll(keyboardvoices::reasonOf(e));
+        stopAll(zaveaudio::describe(e));
     }
 }
 

@@ -262,8 +262,7 @@ void ZaveCompositionAudio::render(VTLayerKind kind, const ZaveComposition& compo
         std::fill(out.begin(), out.end(), 0.0f);
         return;
     }
-    if (kind == VTLayerKind::progression && !m_sounds.serves(composition, sampleRate))
-        prepare(kind, composition, sampleRate);
+    prepare(kind, composition, sampleRate);
     if (!composition.usesGuitarRecordings.value_or(false))
         m_guitarVoices.clear();
 
