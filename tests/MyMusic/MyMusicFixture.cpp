@@ -112,4 +112,10 @@ QString MyMusicTest::text(const QString& objectName) const {
 
 QString MyMusicTest::idText(const QUuid& id) { return common::uuids::upper(id); }
 
+void MyMusicTest::breakRoutines(qint64 minutes) {
+    std::vector<ZaveRoutine> routines = session->routines();
+    routines[0].steps[0].minutes = minutes;
+    session->setRoutines(routines);
+}
+
 } // namespace mymusictest

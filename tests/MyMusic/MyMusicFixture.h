@@ -42,6 +42,8 @@ protected:
     QString text(const QString& objectName) const;
     // The id of a saved setup as the page's identifiers carry it.
     static QString idText(const QUuid& id);
+    // A routine step the document cannot hold: every save fails until it is mended.
+    void breakRoutines(qint64 minutes = 0);
 
     std::unique_ptr<testsupport::QmlScene> scene;
 

@@ -55,10 +55,7 @@ TEST_F(SavedMusicPage, KeepingAddsOneEntrySavedAtOnceAndSaveNewCopyAddsAnother) 
 }
 
 TEST_F(SavedMusicPage, AFailedKeepOffersARetryThatNeverAddsASecondEntry) {
-    // A routine step the document cannot hold makes every save fail until it is mended.
-    std::vector<ZaveRoutine> broken = session->routines();
-    broken[0].steps[0].minutes = 0;
-    session->setRoutines(broken);
+    breakRoutines();
 
     typeInto("setup.new.title", QStringLiteral("Bridge"));
     press("setup.new.save");
@@ -75,8 +72,7 @@ TEST_F(SavedMusicPage, AFailedKeepOffersARetryThatNeverAddsASecondEntry) {
     EXPECT_EQ(session->savedSetups().size(), 2u);
     EXPECT_EQ(text("setup.new.save"), QStringLiteral("Retry save"));
 
-    broken[0].steps[0].minutes = 5;
-    session->setRoutines(broken);
+    breakRoutines(5); // mended
     press("setup.new.save");
     waitForKeep();
     EXPECT_EQ(session->storageState(), StorageState::saved);
@@ -90,17 +86,14 @@ TEST_F(SavedMusicPage, AFailedKeepOffersARetryThatNeverAddsASecondEntry) {
 }
 
 TEST_F(SavedMusicPage, ARetryAfterTheWaitingEntryWasDeletedOnlySaves) {
-    std::vector<ZaveRoutine> broken = session->routines();
-    broken[0].steps[0].minutes = 0;
-    session->setRoutines(broken);
+    breakRoutines();
     typeInto("setup.new.title", QStringLiteral("Bridge"));
     press("setup.new.save");
     waitForKeep();
     ASSERT_EQ(text("setup.new.save"), QStringLiteral("Retry save"));
     session->deleteSetup(session->savedSetups().back().id);
 
-    broken[0].steps[0].minutes = 5;
-    session->setRoutines(broken);
+    breakRoutines(5); // mended
     press("setup.new.save");
     waitForKeep();
     EXPECT_EQ(session->savedSetups().size(), 1u) << "nothing re-adds the deleted entry";

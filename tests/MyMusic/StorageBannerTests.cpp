@@ -32,12 +32,6 @@ protected:
     void damageDocument() {
         common::files::writeAtomically(path(QStringLiteral("zave.json")), QByteArray("{\"schemaVersion\":"));
     }
-    // A routine step the document cannot hold: every save fails until it is mended.
-    void breakRoutines(qint64 minutes = 0) {
-        std::vector<ZaveRoutine> routines = session->routines();
-        routines[0].steps[0].minutes = minutes;
-        session->setRoutines(routines);
-    }
     Shown banner() const {
         return {text("storage.status"), shown("storage.message"), shown("storage.retry"), shown("storage.restore")};
     }

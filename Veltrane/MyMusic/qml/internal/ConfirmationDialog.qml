@@ -37,20 +37,13 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 12
-        Flickable {
+        ZaveOverflowScroller {
             id: scroller
             objectName: "dialogScroller"
             implicitHeight: texts.implicitHeight
-            contentWidth: width
             contentHeight: texts.implicitHeight
-            boundsBehavior: Flickable.StopAtBounds
-            interactive: contentHeight > height
-            clip: true
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ScrollBar.vertical: ScrollBar {
-                policy: scroller.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-            }
 
             ColumnLayout {
                 id: texts

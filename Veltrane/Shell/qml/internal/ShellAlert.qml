@@ -39,21 +39,14 @@ Item {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: alert.title
 
-        Flickable {
+        ZaveOverflowScroller {
             id: scroller
             objectName: alert.objectName + ".scroller"
             x: 16
             y: 16
             width: box.width - 32
             height: Math.max(0, buttons.y - 10 - y)
-            contentWidth: width
             contentHeight: texts.implicitHeight
-            boundsBehavior: Flickable.StopAtBounds
-            interactive: contentHeight > height
-            clip: true
-            ScrollBar.vertical: ScrollBar {
-                policy: scroller.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-            }
 
             ColumnLayout {
                 id: texts
