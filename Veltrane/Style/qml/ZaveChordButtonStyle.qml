@@ -22,6 +22,8 @@ T.Button {
     opacity: pressed ? 0.8 : 1
     Accessible.name: text
 
+    ZaveFocusRing { cornerRadius: 8 }
+
     contentItem: KeyLabel {
         text: control.text
         symbol: control.symbol

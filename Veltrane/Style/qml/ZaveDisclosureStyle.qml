@@ -28,6 +28,7 @@ ColumnLayout {
         Accessible.name: group.accessibleTitle
         Accessible.description: group.expanded ? "Expanded" : "Collapsed"
         onClicked: group.expanded = !group.expanded
+        ZaveFocusRing { cornerRadius: 6 }
 
         contentItem: RowLayout {
             id: headerRow

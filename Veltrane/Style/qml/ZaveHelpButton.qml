@@ -14,6 +14,13 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: "Help: " + title
     onClicked: ZaveHelpState.toggle(title, detail)
+    ZaveFocusRing {
+        anchors.fill: undefined
+        anchors.centerIn: parent
+        width: 34
+        height: 34
+        cornerRadius: 14
+    }
 
     contentItem: Item {
         Rectangle {

@@ -24,6 +24,7 @@ T.AbstractButton {
     Accessible.role: Accessible.ComboBox
     Accessible.name: currentText
     onClicked: choices.open()
+    ZaveFocusRing { cornerRadius: 6 }
 
     contentItem: RowLayout {
         spacing: 4

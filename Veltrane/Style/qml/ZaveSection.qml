@@ -38,9 +38,16 @@ Item {
                 color: ZaveStyle.ink
                 wrapMode: Text.Wrap
                 Layout.maximumWidth: column.width
-                Layout.preferredWidth: implicitWidth
+                // The width on one line, measured afresh for each font: a wrapped text's
+                // implicit width stays at its wrapped width after a change of theme.
+                Layout.preferredWidth: Math.ceil(naturalTitle.advanceWidth) + 1
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
+            }
+            TextMetrics {
+                id: naturalTitle
+                font: titleText.font
+                text: section.title
             }
             Rectangle {
                 objectName: "line"
