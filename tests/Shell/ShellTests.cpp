@@ -7,6 +7,9 @@
 
 #include "AppFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "Veltrane/Style/ZaveHelpState.h"
 #include "Veltrane/Style/ZaveSymbols.h"
 
@@ -305,6 +308,19 @@ TEST_F(Shell, AboutShowsVersionAndCollapsedLicences) {
     testsupport::click(*run->window(), visibleItem(panel, QStringLiteral("disclosureHeader")));
     settle();
     EXPECT_TRUE(run->text(QStringLiteral("licence.text")).contains(QStringLiteral("Open Font License")));
+    EXPECT_TRUE(shows("licence.fluid-soundfont-gm"));
+}
+
+// "Contact support" needs a mail program; the address shows beside a key that copies it.
+TEST_F(Shell, AboutShowsTheSupportAddressWithACopyKey) {
+    tap("transport.allTools");
+    tap("tools.entry.about");
+    EXPECT_EQ(run->text(QStringLiteral("about.supportAddress")), QStringLiteral("support@ztoutilities.com"));
+    QGuiApplication::clipboard()->clear();
+    tap("about.copyAddress");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("support@ztoutilities.com"));
+    EXPECT_EQ(run->text(QStringLiteral("about.copyAddress")), QStringLiteral("Copied"));
+    run->screenshot(QStringLiteral("about-support"));
 }
 
 TEST_F(Shell, TheListeningPromptShowsTheCueUntilDismissed) {
