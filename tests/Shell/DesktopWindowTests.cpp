@@ -78,12 +78,13 @@ TEST_F(DesktopWindow, ShortcutsReachTheCommandsAndASheetDisablesNavigation) {
 }
 
 // View › Larger Text (Ctrl++, or Ctrl+= without Shift) and Smaller Text (Ctrl+-) step the
-// one text size, kept in the settings, and stop at the ends; All Tools offers the same choice.
-TEST_F(DesktopWindow, TextSizeStepsFromTheViewMenuAndIsChosenOnAllTools) {
+// one text size, kept in the settings, and stop at the ends.
+TEST_F(DesktopWindow, TextSizeStepsFromTheViewMenu) {
     auto* appearance = ZaveAppearance::shared();
     appearance->setTextSize(zavetextsize::standard);
     settle();
-    press(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    // The window system reports Ctrl and Shift with "=" as Ctrl with "+".
+    press(Qt::Key_Plus);
     EXPECT_EQ(appearance->textSize(), ZaveTextSize::xLarge);
     press(Qt::Key_Equal);
     EXPECT_EQ(appearance->textSize(), ZaveTextSize::xxLarge);
@@ -97,21 +98,6 @@ TEST_F(DesktopWindow, TextSizeStepsFromTheViewMenuAndIsChosenOnAllTools) {
     EXPECT_FALSE(commandEnabled("menu.smallerText"));
     EXPECT_TRUE(commandEnabled("menu.largerText"));
     appearance->setTextSize(zavetextsize::standard);
-
-    run->tap(QStringLiteral("transport.allTools"));
-    run->tap(QStringLiteral("zave.textSize"));
-    QQuickItem* picker = run->item(QStringLiteral("zave.textSize"));
-    ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(visibleItem(picker, QStringLiteral("value"))->property("text").toString(), QStringLiteral("Standard"));
-    QQuickItem* largest = run->item(QStringLiteral("choice.11"));
-    ASSERT_NE(largest, nullptr) << "the sizes' menu is open";
-    EXPECT_EQ(largest->property("text").toString(), QStringLiteral("Accessibility 5"));
-    testsupport::click(*run->window(), largest);
-    settle();
-    EXPECT_EQ(appearance->textSize(), ZaveTextSize::accessibility5);
-    run->screenshot(QStringLiteral("alltools-largest-text"));
-    appearance->setTextSize(zavetextsize::standard);
-    run->session().setPresentedTool(std::nullopt);
     settle();
 }
 

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "Veltrane/Style/ZaveAppearance.h"
 #include "Veltrane/Style/ZaveHelpState.h"
 #include "Veltrane/Style/ZaveSymbols.h"
 
@@ -309,6 +310,28 @@ TEST_F(Shell, AboutShowsVersionAndCollapsedLicences) {
     settle();
     EXPECT_TRUE(run->text(QStringLiteral("licence.text")).contains(QStringLiteral("Open Font License")));
     EXPECT_TRUE(shows("licence.fluid-soundfont-gm"));
+}
+
+// All Tools offers the text size beside the theme: every size from the smallest, the current
+// one shown; a choice redraws at once and is kept.
+TEST_F(Shell, AllToolsChoosesTheTextSize) {
+    auto* appearance = ZaveAppearance::shared();
+    appearance->setTextSize(zavetextsize::standard);
+    tap("transport.allTools");
+    QQuickItem* picker = run->item(QStringLiteral("zave.textSize"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(visibleItem(picker, QStringLiteral("value"))->property("text").toString(), QStringLiteral("Standard"));
+    tap("zave.textSize");
+    QQuickItem* largest = run->item(QStringLiteral("choice.11"));
+    ASSERT_NE(largest, nullptr) << "the sizes' menu is open";
+    EXPECT_EQ(largest->property("text").toString(), QStringLiteral("Accessibility 5"));
+    testsupport::click(*run->window(), largest);
+    settle();
+    EXPECT_EQ(appearance->textSize(), ZaveTextSize::accessibility5);
+    EXPECT_EQ(ZaveAppearance::storedTextSize(), ZaveTextSize::accessibility5);
+    run->screenshot(QStringLiteral("alltools-largest-text"));
+    appearance->setTextSize(zavetextsize::standard);
+    settle();
 }
 
 // "Contact support" needs a mail program; the address shows beside a key that copies it.
