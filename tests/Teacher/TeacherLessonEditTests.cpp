@@ -169,7 +169,7 @@ TEST_F(TeacherLessonEditTest, SavedWrapUpsTakeMaterialsWithTheirDiagrams) {
     const TeacherDiagramAttachment& drawn = lesson.addedDiagrams->front();
     EXPECT_EQ(drawn.materialID, circle.id);
     EXPECT_EQ(drawn.filename, "Lesson-" + circle.id.toString(QUuid::WithoutBraces).toUpper() + ".png");
-    EXPECT_EQ(QImage::fromData(drawn.png()).width(), 1200);
+    EXPECT_EQ(QImage::fromData(drawn.png(), "PNG").width(), 1200);
     EXPECT_TRUE(store->included(circle, saved.id));
     EXPECT_EQ(disk.read(), store->ledger());
 
