@@ -208,8 +208,10 @@ ZaveCompositionAudio::KeyboardSounds ZaveCompositionAudio::fetchKeyboardSounds(c
 }
 
 void ZaveCompositionAudio::prefetchElectricPiano(const ZaveComposition& composition, double sampleRate) {
-    if (composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) == ZaveKeyboardTone::electricPiano &&
-        std::isfinite(sampleRate) && sampleRate > 0)
+    // Another sound: the plan needs no electric-piano key any more, so the store may let them go.
+    if (composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) != ZaveKeyboardTone::electricPiano)
+        electricpianonotes::prefetch({}, sampleRate);
+    else if (std::isfinite(sampleRate) && sampleRate > 0)
         electricpianonotes::prefetch(ca::keyboardNotes(composition.harmony, {}), sampleRate);
 }
 
