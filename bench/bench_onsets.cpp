@@ -4,7 +4,7 @@
 // set as WAV files with their expected onsets instead, for the comparison script
 // onsets-vs-aubio.sh.
 
-#include "OnsetLoops.h"
+#include "tests/BatterloOnsets/OnsetLoops.h"
 
 #include "BatterloCore/Onsets/EventDetector.h"
 #include "BatterloCore/Onsets/PreviousEventDetector.h"
