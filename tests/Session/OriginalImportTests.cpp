@@ -50,14 +50,7 @@ class OriginalImports : public SessionTest {
 protected:
     void SetUp() override { startAndLoad(); }
 
-    QString write(const QString& name, const QByteArray& bytes) {
-        QDir().mkpath(tmp.path() + QStringLiteral("/picked"));
-        const QString file = tmp.path() + QStringLiteral("/picked/") + name;
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return file;
-    }
+    QString write(const QString& name, const QByteArray& bytes) const { return writeOutside(name, bytes); }
     void import(const QString& file) {
         testsupport::await(session->preservePWAImport(file));
         settle();
