@@ -85,7 +85,7 @@ TEST(TempoRange, EveryFolderAcceptsExactlyTheOneRange) {
         EXPECT_EQ(accepts([&] { groove(row.bpm).validate(); }), row.inside) << "groove";
         EXPECT_EQ(accepts([&] { material(row.bpm).validate(); }), row.inside) << "lesson material";
         EXPECT_EQ(accepts([&] { (void)workspace(row.bpm).validate(); }), row.inside) << "saved workspace";
-        EXPECT_EQ(scaleAccepted({60, 62}, 2, row.bpm, 1.0), row.inside) << "scale audition";
+        EXPECT_EQ(auditions::scaleAccepted({60, 62}, 2, row.bpm, 1.0), row.inside) << "scale audition";
         EXPECT_EQ(transportTakes(row.bpm), row.inside) << "transport tempo change";
     }
 }
