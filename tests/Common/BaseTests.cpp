@@ -13,6 +13,7 @@
 
 #include <thread>
 
+#include <cstring>
 #include <limits>
 
 #include <sys/stat.h>
@@ -66,6 +67,19 @@ TEST(Digest, Sha256Hex) {
     EXPECT_TRUE(common::digest::isSha256Hex(QString(64, QLatin1Char('A'))));
     EXPECT_FALSE(common::digest::isSha256Hex(QString(63, QLatin1Char('a'))));
     EXPECT_FALSE(common::digest::isSha256Hex(QString(64, QChar(0xFF11)))); // full-width digit one
+}
+
+TEST(Digest, Xxh64MatchesTheReferenceValues) {
+    const struct {
+        const char* text;
+        quint64 expected;
+    } cases[] = {
+        {"", 0xEF46DB3751D8E999ULL},
+        {"abc", 0x44BC2CF5AD770999ULL},
+        {"Nobody inspects the spammish repetition", 0xFBCEA83C8A378BF1ULL}, // stripes and every tail
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(common::digest::xxh64(c.text, std::strlen(c.text)), c.expected) << c.text;
 }
 
 TEST(VirtualClock, SleepersWakeInDeadlineOrder) {
