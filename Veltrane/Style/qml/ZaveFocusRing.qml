@@ -1,16 +1,17 @@
 import QtQuick
 import Veltrane.Style
 
-// The ring a kit control draws around itself while it has keyboard focus (Tab, not a click):
-// put one inside the control. It follows the control's corner radius.
+// The ring round a control while it has keyboard focus (Tab, not a click), in every theme. Put
+// one inside the control, or inside its background with `target` naming the control; it takes
+// the rectangle of what it is placed in and follows its corner radius.
 Rectangle {
     id: ring
     objectName: "focusRing"
-    // The control whose focus it shows: its parent unless told; the ring takes its parent's rectangle.
-    property Item control: parent
-    property real cornerRadius: 8
-    readonly property bool shown: control !== null && (control.visualFocus !== undefined ? control.visualFocus
-                                                        : control.activeFocus)
+    // The control whose focus it shows: its parent unless told.
+    property Item target: parent
+    property real cornerRadius: 6
+    readonly property bool shown: target !== null && (target.visualFocus !== undefined ? target.visualFocus
+                                                      : target.activeFocus)
     anchors.fill: parent
     anchors.margins: -3
     z: 100

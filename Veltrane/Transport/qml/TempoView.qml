@@ -107,8 +107,8 @@ ZavePage {
             }
             ZaveStepper {
                 objectName: "tempo.stepper"
-                from: 30
-                to: 240
+                from: tempoModel.minimumTempo
+                to: tempoModel.maximumTempo
                 stepSize: 1
                 value: Math.trunc(tempoModel.tempo)
                 onValueModified: tempoModel.tempo = value
@@ -118,8 +118,8 @@ ZavePage {
         TintedSlider {
             objectName: "tempo.slider"
             Layout.fillWidth: true
-            from: 30
-            to: 240
+            from: tempoModel.minimumTempo
+            to: tempoModel.maximumTempo
             stepSize: 1
             value: tempoModel.tempo
             tint: ZaveStyle.actionTint
