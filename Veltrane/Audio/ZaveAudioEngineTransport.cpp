@@ -52,7 +52,7 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
     try {
         composition.validate();
     } catch (const std::exception& error) {
-        stopAll(zaveaudio::describe(error));
+        stopAll(common::errorSentence(error));
         return;
     }
     const auto kit = composition.builtInDrumKit.value_or(builtinkits::fallback);
@@ -83,7 +83,7 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
         } catch (const std::exception& error) {
             m_plan.reset();
             m_timeline.reset();
-            stopAll(zaveaudio::describe(error));
+            stopAll(common::errorSentence(error));
             return;
         }
         if (m_isTransportRunning && !keepsPositions(timeline, loop))
@@ -147,7 +147,7 @@ void ZaveAudioEngine::play() {
     try {
         graph = &ensureGraph();
     } catch (const std::exception& error) {
-        stopAll(zaveaudio::describe(error));
+        stopAll(common::errorSentence(error));
         return;
     }
     if (!m_scheduler) {

@@ -35,14 +35,6 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 // Absent only when the platform says so; an entry we cannot look at is an error.
 std::optional<EntryInfo> storeEntry(const QString& path) { return files::entryStatus(path); }
 
-QString describe(const std::exception& e) {
-    if (const auto* user = dynamic_cast<const common::UserFacingError*>(&e))
-        return user->message();
-    if (const auto* file = dynamic_cast<const FileError*>(&e))
-        return file->message();
-    return QString::fromUtf8(e.what());
-}
-
 QByteArray readWhole(const QString& path, qint64 limit) {
     const auto read = files::readRegularFile(path, limit);
     if (read.bytes)
@@ -66,7 +58,7 @@ auto storeErrorsOrUnavailable(F&& body) {
     } catch (const ZaveStoreError&) {
         throw;
     } catch (const std::exception& e) {
-        throw ZaveStoreError::unavailable(describe(e));
+        throw ZaveStoreError::unavailable(common::errorSentence(e));
     }
 }
 
@@ -254,7 +246,7 @@ ZaveStoreLoad ZaveStoreCore::load() {
         } catch (const ZaveStoreError&) {
             throw;
         } catch (const std::exception& e) {
-            throw ZaveStoreError::recoveryRequired(kNotOpened + describe(e));
+            throw ZaveStoreError::recoveryRequired(kNotOpened + common::errorSentence(e));
         }
         if (currentEntry->isPlainFile())
             m_knownGood = currentEntry;
@@ -374,7 +366,7 @@ void ZaveStoreCore::sweepLeftovers(const QString& base) {
                 if (!entry.isFolder && isLeftover(entry.name))
                     files::removeFile(folder + QLatin1Char('/') + entry.name);
         } catch (const std::exception& e) {
-            qCWarning(lcStore) << "could not clear leftovers in" << folder << describe(e);
+            qCWarning(lcStore) << "could not clear leftovers in" << folder << common::errorSentence(e);
         }
     };
     const auto temporary = [](const QString& name) { return files::isLeftoverTemporary(name); };
@@ -389,7 +381,7 @@ void ZaveStoreCore::sweepLeftovers(const QString& base) {
                 if (entry.isFolder)
                     folders << kits + QLatin1Char('/') + entry.name;
     } catch (const std::exception& e) {
-        qCWarning(lcStore) << "could not list kit folders" << describe(e);
+        qCWarning(lcStore) << "could not list kit folders" << common::errorSentence(e);
     }
     for (const QString& folder : folders)
         sweep(folder, temporary);
@@ -489,7 +481,7 @@ void ZaveStoreCore::dropUnjournalledCopy(const ZaveAsset& asset, const QString& 
         if (!storeEntry(journalPath(asset)))
             files::removeFile(staged);
     } catch (const std::exception& e) {
-        qCWarning(lcStore) << "could not remove a failed import copy:" << describe(e);
+        qCWarning(lcStore) << "could not remove a failed import copy:" << common::errorSentence(e);
     }
 }
 
