@@ -150,6 +150,13 @@ void ZaveAudioEngine::play() {
         stopAll(zaveaudio::describe(error));
         return;
     }
+    // No device to sound on: say so now rather than play to nowhere. Stopping gives the
+    // audio session back, so the next Play looks for the device again.
+    const QString problem = m_session->outputProblem();
+    if (graph->engine->isOnNullDevice() && !problem.isEmpty()) {
+        stopAll(problem);
+        return;
+    }
     if (!m_scheduler) {
         // Reports come from the scheduler's thread and are handled in a turn of the main
         // thread; one for a run that is no longer current is dropped there.

@@ -170,6 +170,13 @@ void ZaveSession::setStorageMessage(std::optional<QString> message) {
     emit storageMessageChanged();
 }
 
+void ZaveSession::setDocumentDamaged(bool damaged) {
+    if (damaged == m_documentDamaged)
+        return;
+    m_documentDamaged = damaged;
+    emit documentDamagedChanged();
+}
+
 void ZaveSession::setHasRecoverableBackup(bool has) {
     m_hasRecoverableBackup = has;
     emit hasRecoverableBackupChanged();

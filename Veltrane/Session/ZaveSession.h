@@ -219,6 +219,9 @@ public:
     // ---- Start-up load and recovery ----
     QCoro::Task<> loadSavedMusic();
     QCoro::Task<> recoverPreviousSave();
+    // The load found zave.json damaged: keeps it in Recoveries/ and starts with empty music.
+    // Does nothing unless the last load found the file damaged.
+    QCoro::Task<> startWithEmptyMusic();
 
     // ---- Document apply and snapshot ----
     ZaveDocument snapshot() const;
@@ -444,6 +447,8 @@ public:
     StorageState storageState() const { return m_storageState; }
     const std::optional<QString>& storageMessage() const { return m_storageMessage; }
     bool hasRecoverableBackup() const { return m_hasRecoverableBackup; }
+    // The last load failed because zave.json is damaged (not unreadable, not newer).
+    bool documentDamaged() const { return m_documentDamaged; }
     bool didLoad() const { return m_didLoad; }
 
     const std::optional<ZaveTool>& presentedTool() const { return m_presentedTool; }
@@ -588,6 +593,9 @@ public:
     bool droneProgressionActive() const { return m_droneProgressionActive; }
     // Installed by the shell on the desktop: opens a tool in its own window.
     std::function<void(ZaveTool)> openToolWindow;
+    // Installed by the shell: whether a tool has its screen yet. A tool without one shows a
+    // stand-in, and opening a stand-in never changes the saved music. Unset: every tool has.
+    std::function<bool(ZaveTool)> toolHasScreen;
 
 signals:
     void coreChanged();
@@ -597,6 +605,7 @@ signals:
     void storageStateChanged();
     void storageMessageChanged();
     void hasRecoverableBackupChanged();
+    void documentDamagedChanged();
     void didLoadChanged();
     void presentedToolChanged();
     void showsStudentPanelChanged();
@@ -683,6 +692,7 @@ private:
     void setStorageState(StorageState state);
     void setStorageMessage(std::optional<QString> message);
     void setHasRecoverableBackup(bool has);
+    void setDocumentDamaged(bool damaged);
     void setRecoverableCaptures(std::vector<ZaveCaptureManifest> captures);
 
     // Property observers.
@@ -718,6 +728,10 @@ private:
     void abandonGuitarPreparation();
     void applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core);
     // Loaded and not waiting for recovery: what the saved document holds may change.
+    // The shell said this tool shows a stand-in.
+    bool isStandIn(ZaveTool tool) const;
+    // Shows the practice tool's sheet.
+    void presentPracticeTool();
     bool documentEditable() const { return m_didLoad && m_storageState != StorageState::recoveryRequired; }
 
     // The one mutation path of the groove: the change is made on a copy at the transport's
@@ -765,6 +779,7 @@ private:
     StorageState m_storageState = StorageState::loading;
     std::optional<QString> m_storageMessage;
     bool m_hasRecoverableBackup = false;
+    bool m_documentDamaged = false;
     QUuid m_documentID;
     quint64 m_revision = 0;
     bool m_didLoad = false;

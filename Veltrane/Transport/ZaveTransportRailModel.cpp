@@ -17,7 +17,8 @@ ZaveTransportRailModel::ZaveTransportRailModel(QObject* parent) : SessionViewMod
 void ZaveTransportRailModel::follow(ZaveSession* session) {
     if (session) {
         for (auto signal : {&ZaveSession::coreChanged, &ZaveSession::pendingAudioPlaybackChanged,
-                            &ZaveSession::presentedToolChanged})
+                            &ZaveSession::presentedToolChanged, &ZaveSession::storageStateChanged,
+                            &ZaveSession::storageMessageChanged})
             connect(session, signal, this, &ZaveTransportRailModel::changed);
         watch(session->audio(), &SessionAudio::changed, &ZaveTransportRailModel::changed);
         watch(session->stemPlayer(), &SessionStemPlayer::changed, &ZaveTransportRailModel::changed);
@@ -123,4 +124,19 @@ void ZaveTransportRailModel::toggleStudentPanel() {
         return;
     session()->setPresentedTool(std::nullopt);
     session()->setShowsStudentPanel(!session()->showsStudentPanel());
+}
+
+bool ZaveTransportRailModel::saveFailed() const {
+    // The failure text stays until a save succeeds, so the strip stays through the retries.
+    return session() && session()->didLoad() && session()->storageMessage().has_value()
+           && session()->storageState() != ZaveSession::StorageState::recoveryRequired;
+}
+
+QString ZaveTransportRailModel::saveMessage() const {
+    return saveFailed() ? session()->storageMessage().value_or(QString()) : QString();
+}
+
+void ZaveTransportRailModel::retrySave() {
+    if (saveFailed())
+        session()->saveNow();
 }
