@@ -152,3 +152,62 @@ endfunction()
 function(veltrane_test_options target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
 endfunction()
+
+# ---- Folder links ----
+# veltrane_folder_target(<target> <dir> [ALIAS]): <target> is the library of the source folder
+# <dir> (ALIAS: one more library of a folder already named, such as its QML plugin).
+function(veltrane_folder_target target dir)
+  cmake_parse_arguments(ARG "ALIAS" "" "" ${ARGN})
+  if(IS_ABSOLUTE ${dir})
+    file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
+  endif()
+  set_property(GLOBAL PROPERTY VELTRANE_FOLDER_DIR_${target} ${dir})
+  if(NOT ARG_ALIAS)
+    set_property(GLOBAL APPEND PROPERTY VELTRANE_FOLDER_TARGETS ${target})
+  endif()
+endfunction()
+
+# veltrane_check_folder_links(): called once every folder is declared. Writes each folder's
+# links (folder-links.tsv) and makes every folder library wait for scripts/check-folder-links,
+# so an include or QML import of a folder not linked, a link nothing uses, or links in a
+# circle stop the build.
+function(veltrane_check_folder_links)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  get_property(_targets GLOBAL PROPERTY VELTRANE_FOLDER_TARGETS)
+  set(_table "")
+  set(_watched "")
+  foreach(_target ${_targets})
+    get_property(_dir GLOBAL PROPERTY VELTRANE_FOLDER_DIR_${_target})
+    get_target_property(_links ${_target} LINK_LIBRARIES)
+    set(_linked "")
+    foreach(_link ${_links})
+      if(TARGET "${_link}")
+        get_property(_link_dir GLOBAL PROPERTY VELTRANE_FOLDER_DIR_${_link})
+        if(_link_dir)
+          list(APPEND _linked ${_link_dir})
+        endif()
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES _linked)
+    list(JOIN _linked " " _linked)
+    get_target_property(_uri ${_target} QT_QML_MODULE_URI)
+    string(APPEND _table "${_dir}\t${_uri}\t${_linked}\n")
+    file(GLOB_RECURSE _files CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/${_dir}/*.h ${PROJECT_SOURCE_DIR}/${_dir}/*.hpp
+      ${PROJECT_SOURCE_DIR}/${_dir}/*.cpp ${PROJECT_SOURCE_DIR}/${_dir}/*.qml)
+    list(APPEND _watched ${_files})
+  endforeach()
+  set(_tsv ${PROJECT_BINARY_DIR}/folder-links.tsv)
+  file(GENERATE OUTPUT ${_tsv} CONTENT "${_table}")
+  set(_stamp ${PROJECT_BINARY_DIR}/folder-links.checked)
+  add_custom_command(OUTPUT ${_stamp}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-folder-links ${PROJECT_SOURCE_DIR} ${_tsv}
+    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/check-folder-links ${_tsv} ${_watched}
+    COMMENT "Checking that each folder uses exactly the folders it links"
+    VERBATIM)
+  add_custom_target(veltrane_folder_links DEPENDS ${_stamp})
+  foreach(_target ${_targets})
+    add_dependencies(${_target} veltrane_folder_links)
+  endforeach()
+endfunction()
