@@ -50,6 +50,11 @@ struct GrooveNote {
 };
 
 struct Groove {
+    // The tempo range the drum library plays and reads. It sits below the app's model, so it
+    // keeps its own copy of the app's range.
+    static constexpr double minimumTempo = 30;
+    static constexpr double maximumTempo = 240;
+
     std::optional<std::uint64_t> variationSeed;
     QString title;
     std::optional<QString> note;

@@ -7,8 +7,8 @@ namespace batterlo {
 void PlaybackClock::append(qint64 frame, qint64 count, double quarter, const Groove& groove) {
     double tempo = groove.tempo;
     if (std::isnan(tempo))
-        tempo = 30;
-    tempo = std::min(std::max(tempo, 30.0), 240.0);
+        tempo = Groove::minimumTempo;
+    tempo = std::min(std::max(tempo, Groove::minimumTempo), Groove::maximumTempo);
     const qint64 beats = groove.beats < 2 ? 1 : groove.beats;
     const qint64 denominator = groove.denominator < 2 ? 1 : groove.denominator;
     m_blocks.push_back({frame, count, quarter, tempo, beats, denominator});

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace common::files {
@@ -40,6 +43,7 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 std::atomic<bool> g_faultsArmed{false};
 std::mutex g_faultsMutex;
 std::shared_ptr<InjectedFaults::Decide> g_decide;
+std::shared_ptr<InjectedFaults::Corrupt> g_corrupt;
 
 int injectedError(FileCall call, const QString& path) {
     if (!g_faultsArmed.load(std::memory_order_acquire))
@@ -50,6 +54,13 @@ int injectedError(FileCall call, const QString& path) {
         decide = g_decide;
     }
     return (decide && *decide) ? (*decide)(call, path) : 0;
+}
+
+std::shared_ptr<InjectedFaults::Corrupt> injectedCorruption() {
+    if (!g_faultsArmed.load(std::memory_order_acquire))
+        return nullptr;
+    std::lock_guard lock(g_faultsMutex);
+    return (g_corrupt && *g_corrupt) ? g_corrupt : nullptr;
 }
 
 // Each wrapper behaves as its system call: -1 with errno set on failure.
@@ -99,8 +110,25 @@ int sysUnlink(const QString& path) {
     return ::unlink(native(path).constData());
 }
 
+int sysPread(int fd, char* data, size_t size, off_t offset, const QString& path) {
+    FILES_INJECT(FileCall::read, path)
+    return int(::pread(fd, data, size, offset));
+}
+
+int sysTag(int fd, const QString& path, const QByteArray& name, const QByteArray& value) {
+    FILES_INJECT(FileCall::tag, path)
+    return ::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0);
+}
+
 // Writes everything or fails with errno set.
 int sysWriteAll(int fd, const char* data, qint64 size, const QString& path) {
+    QByteArray altered;
+    if (const auto corrupt = injectedCorruption()) {
+        altered = QByteArray(data, qsizetype(size));
+        (*corrupt)(path, qint64(::lseek(fd, 0, SEEK_CUR)), altered);
+        altered.resize(qsizetype(size));
+        data = altered.constData();
+    }
     while (size > 0) {
         FILES_INJECT(FileCall::write, path)
         const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, qint64(1) << 30)));
@@ -183,9 +211,10 @@ void renameDurably(const QString& from, const QString& to) {
 
 void throwPlatformError(int code) { throw FileError(qt_error_string(code), code); }
 
-InjectedFaults::InjectedFaults(Decide decide) {
+InjectedFaults::InjectedFaults(Decide decide, Corrupt corrupt) {
     std::lock_guard lock(g_faultsMutex);
     g_decide = std::make_shared<Decide>(std::move(decide));
+    g_corrupt = corrupt ? std::make_shared<Corrupt>(std::move(corrupt)) : nullptr;
     g_faultsArmed.store(true, std::memory_order_release);
 }
 
@@ -193,6 +222,7 @@ InjectedFaults::~InjectedFaults() {
     std::lock_guard lock(g_faultsMutex);
     g_faultsArmed.store(false, std::memory_order_release);
     g_decide.reset();
+    g_corrupt.reset();
 }
 
 std::optional<EntryInfo> entryStatus(const QString& path) {
@@ -333,6 +363,77 @@ void stageAndPlace(const QString& path, const QByteArray& bytes, FolderSync sync
 }
 
 } // namespace
+
+namespace {
+
+// Compares the file behind fd with bytes, a piece at a time into one small buffer, so a large
+// document costs no second copy. 0, an errno, or -1 for a difference.
+int readBackDiffers(int fd, std::string_view bytes, const QString& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (qint64(st.st_size) != qint64(bytes.size()))
+        return -1;
+    constexpr size_t piece = size_t(1) << 20;
+    const auto buffer = std::make_unique<char[]>(std::min(piece, std::max<size_t>(bytes.size(), 1)));
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t want = std::min(piece, bytes.size() - at);
+        const int n = sysPread(fd, buffer.get(), want, off_t(at), path);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return -1;
+        if (std::memcmp(buffer.get(), bytes.data() + at, size_t(n)) != 0)
+            return -1;
+        at += size_t(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+void writeVerified(const QString& path, std::string_view bytes, const VerifiedWriteSteps& steps, FolderSync sync) {
+    const QString temp = temporaryBeside(path);
+    const int fd = sysOpen(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        throwPlatformError(errno);
+    int error = 0;
+    if (sysWriteAll(fd, bytes.data(), qint64(bytes.size()), temp) != 0)
+        error = errno;
+    // The tag only spares a later reader work: a file system without tags loses nothing.
+    if (error == 0 && !steps.tagName.isEmpty())
+        (void)sysTag(fd, temp, steps.tagName, steps.tagValue);
+    if (error == 0 && sysFsync(fd, temp) != 0)
+        error = errno;
+    const int differs = error == 0 ? readBackDiffers(fd, bytes, temp) : 0;
+    if (differs > 0)
+        error = differs;
+    if (::close(fd) != 0 && error == 0 && differs == 0)
+        error = errno;
+    if (error != 0 || differs != 0) {
+        ::unlink(native(temp).constData());
+        if (differs < 0)
+            throw ReadBackMismatch(QStringLiteral("The file did not read back as it was written"), EIO);
+        throwPlatformError(error);
+    }
+    try {
+        if (steps.beforeRename)
+            steps.beforeRename();
+    } catch (...) {
+        ::unlink(native(temp).constData());
+        throw;
+    }
+    if (sysRename(temp, path) != 0) {
+        error = errno;
+        ::unlink(native(temp).constData());
+        throwPlatformError(error);
+    }
+    finishRename(path, sync);
+}
 
 void writeAtomically(const QString& path, const QByteArray& bytes, FolderSync sync) {
     stageAndPlace(path, bytes, sync, sysRename);
@@ -538,7 +639,7 @@ qint64 OpenedFile::copyTo(const QString& dest) {
     return total;
 }
 
-ReadResult readRegularFile(const QString& path, qint64 maxBytes) {
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, const char* tagName) {
     ReadResult result;
     OpenedFile file = openRegularFile(path);
     if (!file.isOpen()) {
@@ -578,6 +679,12 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes) {
     }
     data.truncate(qsizetype(filled));
     result.bytes = std::move(data);
+    if (tagName) {
+        char tag[256];
+        const ssize_t n = ::fgetxattr(file.descriptor(), tagName, tag, sizeof tag);
+        if (n >= 0)
+            result.tag = QByteArray(tag, qsizetype(n));
+    }
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace common::files {
 
@@ -41,15 +42,21 @@ private:
 
 // ---- the test seam ----
 
-enum class FileCall { status, open, write, fsync, rename, mkdir, unlink, list, link };
+// `read` is the read-back of a verified write; `tag` sets a file's extended attribute.
+enum class FileCall { status, open, write, fsync, rename, mkdir, unlink, list, link, read, tag };
 
 // While one is alive, every system call of this layer first asks `decide` with the call and
 // the path it acts on (the destination of a rename or link, the file a write goes to).
 // A non-zero errno makes the call fail with that error without running it. Process-wide.
+// Asked in the order the calls are made, so a test can also record that order.
+//
+// `corrupt`, when given, sees the bytes of every write before they reach the file and may
+// change them (same length): a write the disk got wrong without saying so.
 class InjectedFaults {
 public:
     using Decide = std::function<int(FileCall call, const QString& path)>;
-    explicit InjectedFaults(Decide decide);
+    using Corrupt = std::function<void(const QString& path, qint64 offset, QByteArray& bytes)>;
+    explicit InjectedFaults(Decide decide, Corrupt corrupt = {});
     ~InjectedFaults();
     InjectedFaults(const InjectedFaults&) = delete;
     InjectedFaults& operator=(const InjectedFaults&) = delete;
@@ -134,6 +141,29 @@ void writeScratch(const QString& path, const QByteArray& bytes);
 // Whether name is a temporary left by writeAtomically (".<name>.<32 hex digits>.tmp").
 bool isLeftoverTemporary(const QString& name);
 
+// What a verified write does just before its rename (a backup put in place), and the tag it
+// keeps with the new file.
+struct VerifiedWriteSteps {
+    // An extended attribute set on the new file before its fsync; skipped where the file
+    // system keeps none. Empty name: no tag.
+    QByteArray tagName;
+    QByteArray tagValue;
+    std::function<void()> beforeRename;
+};
+
+// The durable replace of a file that must hold exactly these bytes: writes them to a
+// temporary beside path (0600) in one go, fsyncs it, reads it back in small pieces and
+// compares, then renames it over path and fsyncs the folder (unless byCaller). A read-back
+// that differs throws and leaves path untouched; so does any failure before the rename.
+void writeVerified(const QString& path, std::string_view bytes, const VerifiedWriteSteps& steps,
+                   FolderSync sync = FolderSync::now);
+
+// Thrown when the bytes read back are not the bytes written.
+class ReadBackMismatch : public FileError {
+public:
+    using FileError::FileError;
+};
+
 // Replaces dest atomically with a second name (a hard link) for source, a regular file
 // (never a link), made durable first: for a file written with writeAtomically that costs
 // nothing, so a backup of it needs no copy. Where the file system has no hard links,
@@ -148,6 +178,9 @@ struct ReadResult {
     std::optional<QByteArray> bytes;
     ReadFailure failure = ReadFailure::unreadable;
     int code = 0; // errno when the platform refused
+    // The extended attribute asked for, read from the same descriptor; absent when the file
+    // has none (or the file system keeps none).
+    std::optional<QByteArray> tag;
 };
 
 // The platform's text for the errno when there is one, else a sentence for the failure.
@@ -189,7 +222,8 @@ OpenedFile openRegularFile(const QString& path);
 
 // Opens path once with O_NOFOLLOW, checks on that descriptor that it is a regular file of
 // at most maxBytes, and reads it from the same descriptor.
-ReadResult readRegularFile(const QString& path, qint64 maxBytes);
+// With tagName, also reads that extended attribute of the very file read.
+ReadResult readRegularFile(const QString& path, qint64 maxBytes, const char* tagName = nullptr);
 
 // ---- one process per data folder ----
 

@@ -105,6 +105,10 @@ TextWriter::TextWriter(WriteOptions options, size_t expectedBytes) : m_options(o
     m_out.reserve(expectedBytes);
 }
 
+TextWriter::TextWriter(WriteOptions options, std::string&& storage) : m_out(std::move(storage)), m_options(options) {
+    m_out.clear();
+}
+
 void TextWriter::separate() {
     if (m_afterKey) {
         m_afterKey = false;

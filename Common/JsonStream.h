@@ -26,6 +26,8 @@ inline constexpr int maximumNesting = 64;
 class TextWriter {
 public:
     explicit TextWriter(WriteOptions options = {}, size_t expectedBytes = 0);
+    // Writes into storage, emptied first: a buffer kept between writes keeps its pages.
+    TextWriter(WriteOptions options, std::string&& storage);
 
     void beginObject();
     void endObject();

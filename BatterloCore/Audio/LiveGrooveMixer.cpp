@@ -124,7 +124,7 @@ void LiveGrooveMixer::start(const Trigger& trigger, std::int64_t m) {
 
 SourceAudio LiveGrooveMixer::render(std::int64_t frames) {
     frames = std::max<std::int64_t>(0, frames);
-    const double tempo = std::isfinite(groove.tempo) ? std::clamp(groove.tempo, 30.0, 240.0) : 82.0;
+    const double tempo = std::isfinite(groove.tempo) ? std::clamp(groove.tempo, Groove::minimumTempo, Groove::maximumTempo) : 82.0;
     const double q = tempo / kFramesPerMinute;
     const double s = m_quarter;
     const double e = s + double(frames) * q;

@@ -318,7 +318,7 @@ Groove ExerciseDocument::groove() const {
     const double swingValue = swingPercent ? *swingPercent : swing ? *swing : 50.0;
     const qint64 num = meter.num;
     bool ok = version == 1 && num >= 1 && num <= 12 && (meter.den == 4 || meter.den == 8)
-              && exercisedocument::inRange(tempo, 30, 240) && exercisedocument::inRange(swingValue, 50, 75)
+              && exercisedocument::inRange(tempo, Groove::minimumTempo, Groove::maximumTempo) && exercisedocument::inRange(swingValue, 50, 75)
               && !measures.empty() && measures.size() <= 16;
     if (ok && meter.grouping) {
         const auto& g = *meter.grouping;

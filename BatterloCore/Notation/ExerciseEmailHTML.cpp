@@ -42,6 +42,14 @@ QString preserveNewlines(const QString& text) {
     return styled("pre", QStringLiteral("white-space:pre-wrap;word-wrap:break-word;margin:0;"), s);
 }
 
+// Only a web address becomes a clickable link: a "javascript:", "data:" or "file:" URL in a
+// mail runs or opens something on the reader's machine.
+bool isWebLink(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+        && !url.host().isEmpty();
+}
+
 QString body(const QString& title, const QString& notes, qint64 tempo, const QString& meter,
              const std::vector<QByteArray>* pngs, const QUrl& playURL) {
     QString out;
@@ -67,6 +75,8 @@ QString body(const QString& title, const QString& notes, qint64 tempo, const QSt
                    + u'\n';
         }
     }
+    if (!isWebLink(playURL))
+        return out;
     const QString link = element("a",
                                  {{"href", escape(playURL.toString(QUrl::FullyEncoded))},
                                   {"style", QStringLiteral("color:#0066cc;text-decoration:underline;")}},

@@ -3,7 +3,8 @@
 // The HTML body of an e-mail that sends one groove exercise: title, tempo and meter, the
 // teacher's notes with their line breaks, optionally the notation as embedded PNG images,
 // and a link that opens the exercise. Every caller text is escaped; the document holds no
-// script and loads nothing remote. Inline styles only, one centred column.
+// script and loads nothing remote. Inline styles only, one centred column. The link is written
+// only for an http or https URL; any other play URL leaves the body without it.
 
 #include <QByteArray>
 #include <QString>

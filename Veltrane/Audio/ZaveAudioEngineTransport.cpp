@@ -8,6 +8,7 @@
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
+#include "Veltrane/Model/VTTempoRange.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -93,8 +94,7 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
         m_groove = groove;
         m_loop = loop;
     }
-    if (tempo != m_tempo && std::isfinite(tempo) && tempo >= ZaveTransport::minimumBPM &&
-        tempo <= ZaveTransport::maximumBPM)
+    if (tempo != m_tempo && VTTempoRange::contains(tempo))
         m_tempo = tempo;
     if (!(mixer == m_mixer)) {
         m_mixer = mixer;

@@ -4,6 +4,7 @@
 #include "Veltrane/Audio/ZavePCMBuffer.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Audio/ZaveToneSynth.h"
+#include "Veltrane/Model/VTTempoRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,7 @@ bool scaleAccepted(const std::vector<int>& notes, std::size_t spots, double bpm,
         return false;
     if (std::any_of(notes.begin(), notes.end(), [](int n) { return n < 0 || n > 127; }))
         return false;
-    if (!std::isfinite(bpm) || bpm < 30 || bpm > 240)
+    if (!VTTempoRange::contains(bpm))
         return false;
     return beatsPerNote == 0.5 || beatsPerNote == 1.0;
 }

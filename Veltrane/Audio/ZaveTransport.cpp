@@ -1,4 +1,5 @@
 #include "Veltrane/Audio/ZaveTransport.h"
+#include "Veltrane/Model/VTTempoRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,7 @@ std::optional<double> ZaveTransport::bpm(double s) const noexcept {
 }
 
 void ZaveTransport::setTempo(double bpm, double s) {
-    if (!std::isfinite(bpm) || bpm < minimumBPM || bpm > maximumBPM || !std::isfinite(s))
+    if (!VTTempoRange::contains(bpm) || !std::isfinite(s))
         return;
     if (segments.empty() || s < segments.front().seconds)
         return;

@@ -17,9 +17,6 @@ struct ZaveTransport {
         bool operator==(const Segment&) const = default;
     };
 
-    static constexpr double minimumBPM = 30;
-    static constexpr double maximumBPM = 240;
-
     std::vector<Segment> segments; // increasing seconds; never empty while a run plays
 
     bool operator==(const ZaveTransport&) const = default;

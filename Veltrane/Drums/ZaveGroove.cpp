@@ -1,5 +1,6 @@
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Common/Json.h"
+#include "Veltrane/Model/VTTempoRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,7 +192,7 @@ void ZaveGroove::validate() const {
     for (const auto& m : measures)
         if (!ids.insert(m.id).second)
             invalid(kRange);
-    if (!std::isfinite(tempo) || tempo < 30 || tempo > 240)
+    if (!VTTempoRange::contains(tempo))
         invalid(kRange);
     if (!std::isfinite(swingPercent) || swingPercent < 50 || swingPercent > 75)
         invalid(kRange);

@@ -7,6 +7,7 @@
 #include "Veltrane/Harmony/ZaveHarmonyTypes.h"
 #include "Veltrane/Lenses/ZaveScaleModel.h"
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
+#include "Veltrane/Model/VTTempoRange.h"
 
 #include <cmath>
 #include <set>
@@ -54,7 +55,7 @@ void ZaveLessonMaterial::validate() const {
     require(scalecollection::fromRawValue(collection).has_value());
     require(scalelensfamily::fromRawValue(family).has_value());
     require(inRange(positionIndex, 0, 200));
-    require(std::isfinite(tempo) && tempo >= 30 && tempo <= 240);
+    require(VTTempoRange::contains(tempo));
     // 2–5. Scale options.
     if (arpeggio)
         require(common::json::fromRawValue<ZaveArpeggio>(*arpeggio).has_value() && kind == QLatin1String("scale"));

@@ -11,6 +11,7 @@
 
 #include "Common/Clock.h"
 #include "Veltrane/Audio/ZaveCancelToken.h"
+#include "Veltrane/Drums/ZaveGrooveStyle.h"
 #include "Veltrane/Model/DrumLane.h"
 #include "Veltrane/Model/VTSessionCore.h"
 #include "Veltrane/Model/ZaveTool.h"
@@ -348,8 +349,60 @@ public:
     // background and the kit becomes active once the engine has them; a newer choice drops
     // an older preparation.
     void useKit(const std::optional<QUuid>& id);
-    // Marks a usable kit as prepared now.
+    // Leaves any imported kit and sounds the built-in kit; the kit message names it.
+    void useBuiltInKit(ZaveBuiltInDrumKit kit);
+    // Stamps a usable kit as prepared now.
     void prepareKit(const QUuid& id);
+    // Soft removal: an active kit is left first, then the record gets its removal date.
+    void removeKit(const QUuid& id);
+    void restoreKit(const QUuid& id);
+
+    // ---- Drum grid editing ----
+    // Each is guarded (loaded, not in recovery) where it changes the groove; a change the
+    // groove or timeline refuses sets the failed-edit message and changes nothing.
+    void selectMeasure(const QString& measureID);
+    void followPlayback();
+    void toggleFollowPlayback();
+    // The tap on a grid cell: selects lane and cell, then toggles or paints the current tool.
+    void paintCell(const VTMeasureCell& cell, DrumLane lane);
+    // The articulation of the selected measure's hit of the lane exactly at the tick.
+    std::optional<ZaveArticulation> articulation(DrumLane lane, qint64 tick) const;
+    // Sets (none: clears) the selected cell of the selected lane.
+    void setArticulation(std::optional<ZaveArticulation> articulation);
+    // Hits of the lane strictly inside the cell of the selected measure.
+    int hitsInside(DrumLane lane, const VTMeasureCell& cell) const;
+    void setSubdivisions(qint64 count);
+    void setBeatSubdivisions(qint64 count, qint64 pulse);
+    void setSwing(double percent);
+    void setGrooveTitle(const QString& title);
+    void setGrooveNote(const QString& note);
+    // Groove hits whose lane and articulation no drum voice sounds.
+    int unsupportedGrooveHits() const;
+    // Whether the lane can sound the articulation.
+    static bool supports(DrumLane lane, ZaveArticulation articulation);
+
+    // ---- Groove generation and measures ----
+    // Installs a copy of the first library groove with the id; none changes nothing.
+    void useGroove(const QUuid& id);
+    // Regenerates the target measures (all when none are given) from a style.
+    void generateGroove(std::optional<ZaveGrooveStyle> style, std::optional<double> detail, bool newVariation,
+                        bool backup, const std::optional<std::vector<QString>>& targetMeasureIDs = std::nullopt);
+    void newGroove(const VTMeter& meter);
+    void addGrooveMeasure();
+    void removeLastGrooveMeasure();
+
+    // ---- Imported originals ----
+    // Keeps the file first (asset and journal), then converts it into a strum pattern, a kit
+    // record or a library groove; the import record tells the outcome.
+    QCoro::Task<> preservePWAImport(QString path);
+    // The stored file of an asset, or none (an unknown id, or a file the store refuses).
+    QCoro::Task<std::optional<QString>> originalURL(QUuid assetID);
+    // Writes the current groove as a groove payload into Exports; none on failure.
+    QCoro::Task<std::optional<QString>> exportCurrentGroove();
+    // Copies a stored or exported file to where the user chose; false (with the message
+    // set) when it could not be written.
+    bool saveCopy(const QString& source, const QString& destination);
+    bool isImportingRhythm() const { return m_importingRhythm; }
 
     // ---- Guitar recordings ----
     // Decodes the active guitar-recording mappings in the background and hands them to the
@@ -680,6 +733,15 @@ private:
     // Loaded and not waiting for recovery: what the saved document holds may change.
     bool documentEditable() const { return m_didLoad && m_storageState != StorageState::recoveryRequired; }
 
+    // The one mutation path of the groove: the change is made on a copy at the transport's
+    // tempo, the timeline rebuilt from it; both are written together, then one save and one
+    // audio reconfiguration are requested. False when it was refused or guarded off.
+    bool editGroove(const std::function<void(ZaveGroove&)>& change);
+    // Replaces groove, timeline and core with ones built from the groove, after keeping a
+    // saved setup under the title.
+    void installGroove(const ZaveGroove& groove, const QString& backupTitle);
+    // Timeline-only mode: writes the timeline after validating it.
+    bool editTimelineOnly(VTMusicalTimeline timeline);
     // Kit and guitar preparations; each publishes only while its request is still current.
     static QCoro::Task<> prepareImportedKit(QPointer<ZaveSession> self, quint64 request, ZaveDrumKit kit,
                                             ZaveAsset asset, QUuid id, ZaveCancelToken cancel);

@@ -5,6 +5,7 @@
 #include "Common/Dates.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Model/PitchClass.h"
+#include "Veltrane/Model/VTTempoRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ namespace {
 // What the saved document can hold: out-of-range values are brought into range, not refused.
 void clampToSavable(VTSessionCore& core) {
     if (std::isfinite(core.transport.tempoBPM))
-        core.transport.tempoBPM = std::clamp(core.transport.tempoBPM, 30.0, 240.0);
+        core.transport.tempoBPM = VTTempoRange::clamped(core.transport.tempoBPM);
     core.keyboard.octave = std::clamp<qint64>(core.keyboard.octave, 0, 8);
     std::set<qint64> folded;
     for (qint64 pc : core.keyboard.chordTonePitchClasses)

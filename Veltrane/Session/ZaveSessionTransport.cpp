@@ -5,6 +5,7 @@
 
 #include "Common/UuidText.h"
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
+#include "Veltrane/Model/VTTempoRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,7 +165,7 @@ void ZaveSession::setTempo(double bpm) {
         return;
     if (m_audio->isScalePreview())
         m_audio->stopPreview();
-    editCore([bpm](VTSessionCore& core) { core.transport.tempoBPM = std::clamp(bpm, 30.0, 240.0); });
+    editCore([bpm](VTSessionCore& core) { core.transport.tempoBPM = VTTempoRange::clamped(bpm); });
 }
 
 void ZaveSession::setLoop(const std::optional<QString>& firstMeasureID, const std::optional<QString>& lastMeasureID) {

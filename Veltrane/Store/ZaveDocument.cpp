@@ -414,6 +414,12 @@ std::atomic<size_t> g_lastEncodedSize{0};
 
 } // namespace
 
+void ZaveDocument::encodeInto(std::string& out) const {
+    cj::TextWriter writer({.pretty = false, .escapeSlashes = true}, std::move(out));
+    writeJson(writer);
+    out = writer.takeString();
+}
+
 QByteArray ZaveDocument::encoded() const {
     cj::TextWriter writer({.pretty = false, .escapeSlashes = true}, g_lastEncodedSize.load(std::memory_order_relaxed) + 4096);
     writeJson(writer);

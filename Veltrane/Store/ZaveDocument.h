@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct ZaveDocument {
 
     // zave.json bytes: sorted keys, compact, ISO 8601 dates.
     QByteArray encoded() const;
+    // The same bytes, written into out (emptied first): the store keeps one buffer for saves.
+    void encodeInto(std::string& out) const;
     // Reads zave.json bytes: the schemaVersion header first (another version than 1 throws
     // unsupportedSchema whatever else the file holds), then the whole document, then
     // validate(). Malformed or mistyped content throws DecodingError.

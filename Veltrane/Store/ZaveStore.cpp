@@ -3,6 +3,7 @@
 #include "Common/Json.h"
 #include "Common/Clock.h"
 #include "Common/DataFolder.h"
+#include "Common/Digest.h"
 #include "Common/Dates.h"
 #include "Common/Files.h"
 #include "Common/Logging.h"
@@ -183,6 +184,36 @@ QString ZaveStoreCore::directory(const QString& name) {
 
 ZaveDocument ZaveStoreCore::decode(const QString& path) const { return decodeBytes(readWhole(path, maximumMetadataBytes)); }
 
+namespace {
+
+// Kept with every zave.json this store writes: the bytes' check value, so the file can later
+// be known unchanged since it was written from a validated document without decoding it all.
+// The version word changes whenever what a document must pass to be saved changes.
+const QByteArray kCheckedTag = QByteArrayLiteral("user.veltrane.checked");
+
+QByteArray checkedTag(std::string_view bytes) {
+    return QByteArrayLiteral("zave1 xxh64 ") + QByteArray::number(common::digest::xxh64(bytes.data(), bytes.size()), 16)
+           + ' ' + QByteArray::number(qulonglong(bytes.size()));
+}
+
+} // namespace
+
+bool ZaveStoreCore::readsAsDocument(const QString& path) const {
+    try {
+        const auto read = files::readRegularFile(path, maximumMetadataBytes, kCheckedTag.constData());
+        if (!read.bytes)
+            return false;
+        const std::string_view bytes(read.bytes->constData(), size_t(read.bytes->size()));
+        // Unchanged since this app saved it from a validated document: nothing to decode.
+        if (read.tag && *read.tag == checkedTag(bytes))
+            return true;
+        (void)decodeBytes(*read.bytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 ZaveDocument ZaveStoreCore::decodeBytes(const QByteArray& bytes) const { return ZaveDocument::decoded(bytes); }
 
 void ZaveStoreCore::rememberWritten(const QString& current) {
@@ -204,12 +235,7 @@ ZaveStoreLoad ZaveStoreCore::load() {
     const QString previous = base + QLatin1Char('/') + kPrevious;
 
     ZaveStoreLoad result;
-    try {
-        (void)decode(previous);
-        result.hasRecoverableBackup = true;
-    } catch (const std::exception&) {
-        result.hasRecoverableBackup = false;
-    }
+    result.hasRecoverableBackup = readsAsDocument(previous);
 
     // Only "no such file" means there is nothing: a folder we may not search or a file we
     // may not look at pauses writing, so a first-start save can never replace real music.
@@ -246,8 +272,7 @@ ZaveStoreLoad ZaveStoreCore::load() {
 
 bool ZaveStoreCore::hasRecoverableBackup() const {
     try {
-        (void)decode(root() + QLatin1Char('/') + kPrevious);
-        return true;
+        return readsAsDocument(root() + QLatin1Char('/') + kPrevious);
     } catch (const std::exception&) {
         return false;
     }
@@ -260,22 +285,26 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
     if (revision < m_lastSavedRevision)
         return;
     document.validate();
-    const QByteArray bytes = document.encoded();
-    if (bytes.size() > maximumMetadataBytes)
+    document.encodeInto(m_encoded);
+    const std::string_view bytes(m_encoded);
+    if (qint64(bytes.size()) > maximumMetadataBytes)
         throw ZaveStoreError::importTooLarge();
 
     storeErrorsOrUnavailable([&] {
         const QString base = directory();
-        const QString staging = directory(QStringLiteral("Staging"));
-        const QString staged = staging + QLatin1Char('/') + common::uuids::upper(QUuid::createUuid()) + QStringLiteral(".json");
+        (void)directory(QStringLiteral("Staging"));
         const QString current = base + QLatin1Char('/') + kDocument;
         const QString previous = base + QLatin1Char('/') + kPrevious;
 
-        // The staged copy is only read back here and swept if a crash leaves it: it needs
-        // no fsync of its own.
-        files::writeScratch(staged, bytes);
-        (void)decode(staged);
-        if (const auto existing = storeEntry(current)) {
+        // One write, its fsync and a read-back of the very bytes before anything else moves;
+        // then the backup, the rename, and one folder fsync for both names.
+        files::VerifiedWriteSteps steps;
+        steps.tagName = kCheckedTag;
+        steps.tagValue = checkedTag(bytes);
+        steps.beforeRename = [&] {
+            const auto existing = storeEntry(current);
+            if (!existing)
+                return;
             // The current file must read cleanly before it may become the backup; the very
             // file this store last wrote or loaded and checked is known to.
             if (!(m_knownGood && existing->isPlainFile() && existing->sameFileAs(*m_knownGood)))
@@ -283,13 +312,10 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
             // The backup is the current file itself under a second name: nothing writes
             // into it from here on, and copying it would cost as much as the save.
             files::linkAtomically(current, previous, files::FolderSync::byCaller);
-        }
-        // Both renames are made durable by one folder fsync: whichever of them a power cut
-        // keeps, each file is a whole document.
-        files::writeAtomically(current, bytes, files::FolderSync::byCaller);
+        };
+        files::writeVerified(current, bytes, steps, files::FolderSync::byCaller);
         rememberWritten(current);
         m_lastSavedRevision = revision;
-        ::unlink(native(staged).constData());
         try {
             files::syncDirectory(base);
         } catch (const FileError& e) {
@@ -298,6 +324,9 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
             qCWarning(lcStore) << "saved, but the folder could not be synced:" << e.message();
         }
     });
+    // A buffer kept for the next save, unless this document shrank far below it.
+    if (m_encoded.capacity() > 4 * m_encoded.size() + (size_t(4) << 20))
+        std::string().swap(m_encoded);
 }
 
 ZaveDocument ZaveStoreCore::restorePreviousSave() {

@@ -105,6 +105,9 @@ public:
 
 private:
     ZaveDocument decode(const QString& path) const;
+    // Whether a document file reads and validates. A file still holding the bytes this app
+    // wrote (its check tag matches) passes without a full decode.
+    bool readsAsDocument(const QString& path) const;
     ZaveDocument decodeBytes(const QByteArray& bytes) const;
     void journalImport(const ZaveAsset& asset);
     QString journalPath(const ZaveAsset& asset) const;
@@ -128,6 +131,8 @@ private:
     // The zave.json this store last wrote or read and found valid: while the file on disk is
     // still that very file, it need not be decoded again before it becomes the backup.
     std::optional<common::files::EntryInfo> m_knownGood;
+    // The encoding of the last save, kept so the next save writes into pages already mapped.
+    std::string m_encoded;
 };
 
 class ZaveStore : public QObject {

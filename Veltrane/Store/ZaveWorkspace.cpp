@@ -2,6 +2,7 @@
 
 #include "Common/JsonStream.h"
 
+#include "Veltrane/Model/VTTempoRange.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ void ZaveWorkspace::validate() const {
     mixer.validate();
     if (loop)
         (void)loop->tickRange(timeline);
-    bool settingsValid = std::isfinite(tempoBPM) && tempoBPM >= 30 && tempoBPM <= 240 && keyboardOctave >= 0
+    bool settingsValid = VTTempoRange::contains(tempoBPM) && keyboardOctave >= 0
                          && keyboardOctave <= 8 && (!rootPitchClass || (*rootPitchClass >= 0 && *rootPitchClass <= 11));
     for (qint64 pc : chordTonePitchClasses)
         settingsValid = settingsValid && pc >= 0 && pc <= 11;

@@ -6,6 +6,7 @@
 #include "Veltrane/Teacher/TeacherError.h"
 #include "Veltrane/Teacher/TeacherValues.h"
 
+#include <QDebug>
 #include <QHostAddress>
 #include <QUrl>
 
@@ -78,16 +79,24 @@ cj::Value TeacherPairing::toJson() const {
             {"certificateSHA256", cj::encode(certificateSHA256)}};
 }
 
-QCoro::Task<std::optional<TeacherPairing>> TeacherClient::loadPairing() {
+QCoro::Task<TeacherClient::Loaded> TeacherClient::readPairing() {
     const Keychain::Item item = co_await Keychain::shared().read(kService, kAccount);
     if (item.status == Keychain::Status::ok) {
         try {
-            co_return TeacherPairing::fromJson(cj::parse(item.data));
+            TeacherPairing pairing = TeacherPairing::fromJson(cj::parse(item.data));
+            pairing.validate();
+            co_return Loaded{std::move(pairing), false};
         } catch (const std::exception&) {
-            co_return std::nullopt;
+            qWarning("The stored Mac pairing is not a valid record and is not used.");
+            co_return Loaded{std::nullopt, true};
         }
     }
-    co_return pairingForThisRun();
+    co_return Loaded{pairingForThisRun(), false};
+}
+
+QCoro::Task<std::optional<TeacherPairing>> TeacherClient::loadPairing() {
+    Loaded loaded = co_await readPairing();
+    co_return std::move(loaded.pairing);
 }
 
 QCoro::Task<TeacherClient::Kept> TeacherClient::savePairing(TeacherPairing pairing) {

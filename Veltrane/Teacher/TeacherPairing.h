@@ -45,7 +45,14 @@ class TeacherClient {
 public:
     TeacherClient() = delete;
 
-    // The stored record, or none when there is no item or its data does not decode. Not validated.
+    // The stored record, validated as a fresh one is: a keychain item can be old, hand-made or
+    // damaged, and a record that passes nowhere else must not reach the network here.
+    struct Loaded {
+        std::optional<TeacherPairing> pairing;
+        bool refused = false; // an item was stored but does not decode or is not a valid record
+    };
+    static QCoro::Task<Loaded> readPairing();
+    // The valid stored record, or none (no item, or one that was refused).
     static QCoro::Task<std::optional<TeacherPairing>> loadPairing();
     enum class Kept { inKeychain, forThisRunOnly };
     // Validates, then stores. Without a secret service the record is kept in memory for this

@@ -15,6 +15,8 @@
 namespace {
 
 const QString kCannotOpen = QStringLiteral("Teacher library could not be opened. Existing files are unchanged. ");
+const QString kStoredPairingRefused =
+    QStringLiteral("The saved pairing with your computer is not valid and was not used. Pair your computer again.");
 
 TeacherError storeReopen() {
     return TeacherError::invalid(QStringLiteral("Reopen the saved teacher library before making changes."));
@@ -106,18 +108,20 @@ TeacherStore& TeacherStore::shared() {
 
 QCoro::Task<> TeacherStore::loadPairedFlag() {
     const std::weak_ptr<bool> alive = m_alive;
-    std::optional<TeacherPairing> pairing;
+    TeacherClient::Loaded loaded;
     try {
-        pairing = co_await TeacherClient::loadPairing();
+        loaded = co_await TeacherClient::readPairing();
     } catch (const std::exception&) {
     }
     if (alive.expired() || !*alive.lock())
         co_return;
     m_pairingLoaded = true;
-    if (pairing && !m_paired) {
+    if (loaded.pairing && !m_paired) {
         m_paired = true;
         emit pairedChanged();
     }
+    if (loaded.refused && !m_paired)
+        setMessage(kStoredPairingRefused);
     emit pairingFlagRead();
 }
 

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPdfDocument>
 #include <QUrl>
 
@@ -78,6 +79,21 @@ std::optional<QByteArray> lessonsReadAll(int fd, qint64 size) {
     return bytes;
 }
 
+// PNG or JPEG content that decodes. The formats are named: an installed plugin (a PDF or
+// BMP reader) must not make other content pass as a chart image.
+bool decodesAsChartImage(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format != "png" && format != "jpeg")
+        return false;
+    buffer.seek(0);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return !reader.read().isNull();
+}
+
 // The MIME type its name promises, when the content lives up to it.
 std::optional<QString> lessonsChartType(const QString& filename, const QByteArray& bytes) {
     const QString extension = QFileInfo(filename).suffix().toLower();
@@ -94,7 +110,7 @@ std::optional<QString> lessonsChartType(const QString& filename, const QByteArra
     const bool png = extension == QLatin1String("png");
     const bool jpeg = extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")
         || extension == QLatin1String("jpe");
-    if ((png || jpeg) && !QImage::fromData(bytes).isNull())
+    if ((png || jpeg) && decodesAsChartImage(bytes))
         return png ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Veltrane/Model/VTTempoRange.h"
 #include "Veltrane/Session/SessionViewModel.h"
 
 #include <chrono>
@@ -19,6 +20,9 @@ class ZaveTempoModel : public SessionViewModel {
     QML_ELEMENT
     Q_PROPERTY(double tempo READ tempo WRITE setTempo NOTIFY changed)
     Q_PROPERTY(QString tempoText READ tempoText NOTIFY changed)
+    // The ends of the tempo controls: the app's one tempo range.
+    Q_PROPERTY(double minimumTempo READ minimumTempo CONSTANT)
+    Q_PROPERTY(double maximumTempo READ maximumTempo CONSTANT)
     Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY changed)
     // "click", "basicRock" or empty: the chosen practice backing.
     Q_PROPERTY(QString backing READ backing NOTIFY changed)
@@ -32,8 +36,10 @@ public:
 
 
     double tempo() const;
-    // As the session's setTempo: non-finite ignored, kept within 30 … 240.
+    // As the session's setTempo: non-finite ignored, kept within the tempo range.
     void setTempo(double bpm);
+    static constexpr double minimumTempo() { return VTTempoRange::minimumBPM; }
+    static constexpr double maximumTempo() { return VTTempoRange::maximumBPM; }
     QString tempoText() const;
     QString sourceLabel() const;
     QString backing() const;

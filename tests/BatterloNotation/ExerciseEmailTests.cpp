@@ -91,6 +91,40 @@ TEST(ExerciseEmail, HostileTitleNotesMeterAndLinkStayText) {
     }
 }
 
+TEST(ExerciseEmail, OnlyAWebAddressBecomesTheLink) {
+    const struct {
+        const char* url;
+        bool linked;
+    } cases[] = {
+        {"https://zto.example/batterlo/exercise/#AbC", true},
+        {"HTTP://zto.example/x", true},
+        {"javascript:alert(document.cookie)", false},
+        {"JavaScript:alert(1)", false},
+        {" javascript:alert(1)", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"file:///etc/passwd", false},
+        {"vbscript:msgbox(1)", false},
+        {"batterlo://exercise#AbC", false},
+        {"https:///no-host", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const QUrl url(QString::fromUtf8(c.url));
+        for (const bool attachments : {false, true}) {
+            const QString html = attachments ? mail::makeMail(QStringLiteral("T"), QStringLiteral("N"), 90,
+                                                              QStringLiteral("4/4"), url)
+                                             : mail::make(QStringLiteral("T"), QStringLiteral("N"), 90,
+                                                          QStringLiteral("4/4"), {}, url);
+            EXPECT_EQ(html.contains(QLatin1String("<a href=")), c.linked) << c.url << attachments;
+            EXPECT_EQ(html.contains(QLatin1String("Open &amp; play the exercise")), c.linked) << c.url;
+            EXPECT_FALSE(html.contains(QLatin1String("script:"), Qt::CaseInsensitive)) << c.url;
+            EXPECT_FALSE(html.contains(QLatin1String("<script"))) << c.url;
+            EXPECT_TRUE(html.endsWith(QLatin1String("</html>")));
+            EXPECT_EQ(html.count(QLatin1String("</div>")), 1);
+        }
+    }
+}
+
 TEST(ExerciseEmail, NotesOfOnlySpacesDependOnTheForm) {
     const QString blank = QStringLiteral("  \n \n ");
     const QString attached = mail::makeMail(QStringLiteral("T"), blank, 90, QStringLiteral("4/4"), kPlay);

@@ -11,8 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
+#include <cstring>
 #include <limits>
 
 #include <sys/stat.h>
@@ -66,6 +69,19 @@ TEST(Digest, Sha256Hex) {
     EXPECT_TRUE(common::digest::isSha256Hex(QString(64, QLatin1Char('A'))));
     EXPECT_FALSE(common::digest::isSha256Hex(QString(63, QLatin1Char('a'))));
     EXPECT_FALSE(common::digest::isSha256Hex(QString(64, QChar(0xFF11)))); // full-width digit one
+}
+
+TEST(Digest, Xxh64MatchesTheReferenceValues) {
+    const struct {
+        const char* text;
+        quint64 expected;
+    } cases[] = {
+        {"", 0xEF46DB3751D8E999ULL},
+        {"abc", 0x44BC2CF5AD770999ULL},
+        {"Nobody inspects the spammish repetition", 0xFBCEA83C8A378BF1ULL}, // stripes and every tail
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(common::digest::xxh64(c.text, std::strlen(c.text)), c.expected) << c.text;
 }
 
 TEST(VirtualClock, SleepersWakeInDeadlineOrder) {
@@ -169,6 +185,21 @@ TEST(Files, OutsideFileChecks) {
     ASSERT_TRUE(real.isOpen());
     EXPECT_EQ(real.copyTo(tmp.path() + QStringLiteral("/out")), 10);
     EXPECT_EQ(common::files::readRegularFile(tmp.path() + QStringLiteral("/out"), 10).bytes, QByteArray(10, 'x'));
+}
+
+// The C allocator counts as operator new does: a real-time path that calls malloc, calloc or
+// realloc (directly or through a C library) is caught too.
+TEST(AllocationCounter, CountsTheCAllocator) {
+    testsupport::AllocationCounter counter;
+    void* volatile block = std::malloc(32);
+    void* volatile zeroed = std::calloc(4, 8);
+    block = std::realloc(block, 4096);
+    char* volatile copy = strdup("held");
+    EXPECT_EQ(counter.count(), 4u);
+    std::free(copy);
+    std::free(zeroed);
+    std::free(block);
+    EXPECT_EQ(counter.count(), 4u);
 }
 
 TEST(AllocationCounter, CountsOnlyTheCallingThreadsAllocations) {

@@ -211,6 +211,42 @@ TEST_F(FilesTest, ABackupByLinkIsTheSourceUnderASecondName) {
     EXPECT_EQ(fileOutcome([&] { files::linkAtomically(at("link"), at("previous")); }), "Not a regular file");
 }
 
+TEST_F(FilesTest, AVerifiedWriteReplacesOnlyWithBytesThatReadBackAsWritten) {
+    struct Case {
+        const char* what;
+        FileCall call; // failed with EIO; the read-back's own failure included
+        bool corrupt;
+        QString outcome;
+    } cases[] = {
+        {"as written", FileCall::list, false, QStringLiteral("ok")},
+        {"a flipped byte", FileCall::list, true, QStringLiteral("The file did not read back as it was written")},
+        {"unreadable", FileCall::read, false, qt_error_string(EIO)},
+        {"not synced", FileCall::fsync, false, qt_error_string(EIO)},
+    };
+    for (const auto& c : cases) {
+        files::writeAtomically(at("doc"), "older");
+        bool beforeRename = false;
+        {
+            files::InjectedFaults faults([&](FileCall call, const QString& p) { return call == c.call && p.endsWith(".tmp") ? EIO : 0; },
+                                         [&](const QString&, qint64, QByteArray& bytes) {
+                                             if (c.corrupt)
+                                                 bytes[1] = 'X';
+                                         });
+            const files::VerifiedWriteSteps steps{"user.test.tag", "value", [&] { beforeRename = true; }};
+            EXPECT_EQ(fileOutcome([&] { files::writeVerified(at("doc"), "newer", steps); }), c.outcome) << c.what;
+        }
+        const bool ok = c.outcome == QLatin1String("ok");
+        EXPECT_EQ(contents("doc"), ok ? "newer" : "older") << c.what;
+        EXPECT_EQ(beforeRename, ok) << c.what << ": the step before the rename runs only for verified bytes";
+        EXPECT_TRUE(leftovers().isEmpty()) << c.what;
+        const auto read = files::readRegularFile(at("doc"), 100, "user.test.tag");
+        if (ok && read.tag) // where the file system keeps tags
+            EXPECT_EQ(*read.tag, "value");
+        if (!ok)
+            EXPECT_FALSE(read.tag.has_value()) << c.what;
+    }
+}
+
 TEST(Files, LeftoverTemporaryNames) {
     const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
     for (const QString& yes : {".zave.json." + id + ".tmp", ".x." + id + ".tmp"})

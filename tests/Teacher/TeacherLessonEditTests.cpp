@@ -31,16 +31,18 @@ public:
     void record(std::optional<QUuid> lessonID) { setRecording(lessonID, false); }
 };
 
-QByteArray editsPng(int padding = 0) {
+QByteArray editsImage(const char* format, int padding = 0) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     bytes.append(QByteArray(padding, '\0'));
     return bytes;
 }
+
+QByteArray editsPng(int padding = 0) { return editsImage("PNG", padding); }
 
 QByteArray editsPdf() {
     QByteArray bytes;
@@ -167,7 +169,7 @@ TEST_F(TeacherLessonEditTest, SavedWrapUpsTakeMaterialsWithTheirDiagrams) {
     const TeacherDiagramAttachment& drawn = lesson.addedDiagrams->front();
     EXPECT_EQ(drawn.materialID, circle.id);
     EXPECT_EQ(drawn.filename, "Lesson-" + circle.id.toString(QUuid::WithoutBraces).toUpper() + ".png");
-    EXPECT_EQ(QImage::fromData(drawn.png()).width(), 1200);
+    EXPECT_EQ(QImage::fromData(drawn.png(), "PNG").width(), 1200);
     EXPECT_TRUE(store->included(circle, saved.id));
     EXPECT_EQ(disk.read(), store->ledger());
 
@@ -194,6 +196,8 @@ TEST_F(TeacherLessonEditTest, AttachedChartsAreCheckedByNameAndContent) {
     const TeacherLesson l = lesson(1);
     const auto store = open({l});
     const QString chooseReadable = QStringLiteral("Choose a readable PDF, PNG or JPEG chart.");
+    // The stand-in for Qt's PDF image plugin is linked in: a plugin that reads PDFs as pictures.
+    ASSERT_FALSE(QImage::fromData(editsPdf()).isNull());
     const struct {
         const char* name;
         QByteArray bytes;
@@ -203,6 +207,9 @@ TEST_F(TeacherLessonEditTest, AttachedChartsAreCheckedByNameAndContent) {
         {"scan.png", editsPng(), "image/png"},
         {"photo.JPG", editsPng(), "image/jpeg"},
         {"pdf-as.png", editsPdf(), nullptr},
+        {"pdf-as.jpg", editsPdf(), nullptr},
+        {"bitmap.png", editsImage("BMP"), nullptr},
+        {"pixmap.jpeg", editsImage("PPM"), nullptr},
         {"noextension", editsPng(), nullptr},
         {"broken.pdf", QByteArray("%PDF-1.4 nothing else"), nullptr},
     };

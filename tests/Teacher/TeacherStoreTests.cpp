@@ -260,6 +260,44 @@ TEST_F(TeacherStoreTest, PairingStoresTheRecordAndStartsTheWork) {
     EXPECT_TRUE(open()->paired());
 }
 
+TEST_F(TeacherStoreTest, AStoredPairingIsValidatedLikeAFreshOne) {
+    const QString refusedText =
+        QStringLiteral("The saved pairing with your computer is not valid and was not used. Pair your computer again.");
+    const auto bytesOf = [](TeacherPairing p) { return common::json::writeBytes(p.toJson()); };
+    TeacherPairing version2 = storePairing(), shortToken = storePairing(), badPin = storePairing(),
+                   plainHttp = storePairing(QStringLiteral("http://100.64.0.1:8443/api"));
+    version2.version = 2;
+    shortToken.token = QString(31, QLatin1Char('t'));
+    badPin.certificateSHA256 = QString(64, QLatin1Char('g'));
+    const struct {
+        const char* name;
+        QByteArray item;
+        bool valid;
+    } cases[] = {
+        {"valid", bytesOf(storePairing()), true},
+        {"public host", bytesOf(storePairing(QStringLiteral("https://mac.example.com"))), false},
+        {"host outside 100.64/10", bytesOf(storePairing(QStringLiteral("https://100.128.0.1"))), false},
+        {"plain http", bytesOf(plainHttp), false},
+        {"version 2", bytesOf(version2), false},
+        {"31-character token", bytesOf(shortToken), false},
+        {"pin not hex", bytesOf(badPin), false},
+        {"not JSON", QByteArray("\x01garbage"), false},
+    };
+    for (const auto& c : cases) {
+        keychain.items[{"Veltrane.LocalTeacher", "paired-mac"}] = c.item;
+        const auto store = open();
+        EXPECT_EQ(store->paired(), c.valid) << c.name;
+        EXPECT_EQ(store->message(), c.valid ? std::nullopt : std::optional<QString>(refusedText)) << c.name;
+        const auto loaded = testsupport::await(TeacherClient::loadPairing());
+        EXPECT_EQ(loaded.has_value(), c.valid) << c.name;
+        EXPECT_EQ(testsupport::await(TeacherClient::readPairing()).refused, !c.valid) << c.name;
+        EXPECT_EQ(keychain.items.at({"Veltrane.LocalTeacher", "paired-mac"}), c.item) << "left for a new pairing";
+    }
+    keychain.items.clear();
+    EXPECT_FALSE(testsupport::await(TeacherClient::readPairing()).refused) << "nothing stored is not a refusal";
+    EXPECT_FALSE(open()->message());
+}
+
 TEST_F(TeacherStoreTest, KeychainFailuresKeepThePreviousState) {
     const auto store = open();
     keychain.failWrites = true;

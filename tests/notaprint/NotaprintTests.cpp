@@ -203,7 +203,7 @@ TEST_F(Notaprint, DrawsEveryKind) {
         ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.errors.toStdString();
         EXPECT_TRUE(r.errors.isEmpty()) << c.name;
         EXPECT_TRUE(r.output.isEmpty()) << c.name;
-        const QImage image(path("out.png"));
+        const QImage image(path("out.png"), "PNG");
         ASSERT_FALSE(image.isNull()) << c.name;
         EXPECT_EQ(image.width(), 1200) << c.name;
         EXPECT_EQ(image.height(), c.height) << c.name;
@@ -343,7 +343,7 @@ TEST_F(Notaprint, ReplacesAnExistingOutputWhole) {
     const QByteArray png = f.readAll();
     EXPECT_LT(png.size(), 5000000);
     EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
-    EXPECT_EQ(QImage::fromData(png).size(), QSize(1200, 900));
+    EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(1200, 900));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left behind";
 }
 
@@ -351,5 +351,5 @@ TEST_F(Notaprint, ExampleFileRenders) {
     const QString example = QStringLiteral(VELTRANE_SOURCE_DIR "/examples/groove.json");
     const Result r = runNotaprint({example, path("example.png")});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_EQ(QImage(path("example.png")).size(), QSize(1200, 900));
+    EXPECT_EQ(QImage(path("example.png"), "PNG").size(), QSize(1200, 900));
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.MyMusic
+import Veltrane.Drums
 
 // The My Music destination: the save state of the document, then everything the student
 // keeps in collapsible sections, and the entry to the audio and stems workspace. The shell
@@ -95,10 +96,16 @@ ZavePage {
     ZaveLibrarySection {
         title: "Grooves & imports"
         icon: "square.grid.3x3.fill"
+        content: ZaveRhythmLibraryContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "Drum kits"
         icon: "speaker.wave.2.fill"
+        content: ZaveDrumKitLibraryContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "My strums"

@@ -50,5 +50,8 @@ T.Button {
             border.width: 1
             border.color: ZaveStyle.rule
         }
+        ZaveFocusRing {
+            target: control
+        }
     }
 }

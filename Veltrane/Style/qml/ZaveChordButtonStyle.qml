@@ -51,5 +51,9 @@ T.Button {
             border.width: 1
             border.color: control.active ? ZaveStyle.gold : Qt.rgba(ZaveStyle.sage.r, ZaveStyle.sage.g, ZaveStyle.sage.b, 0.35)
         }
+        ZaveFocusRing {
+            target: control
+            cornerRadius: 8
+        }
     }
 }

@@ -97,8 +97,8 @@ ZavePage {
             }
             SpinBox {
                 objectName: "tempo.stepper"
-                from: 30
-                to: 240
+                from: tempoModel.minimumTempo
+                to: tempoModel.maximumTempo
                 stepSize: 1
                 value: Math.trunc(tempoModel.tempo)
                 onValueModified: tempoModel.tempo = value
@@ -108,8 +108,8 @@ ZavePage {
         TintedSlider {
             objectName: "tempo.slider"
             Layout.fillWidth: true
-            from: 30
-            to: 240
+            from: tempoModel.minimumTempo
+            to: tempoModel.maximumTempo
             stepSize: 1
             value: tempoModel.tempo
             tint: ZaveStyle.actionTint
