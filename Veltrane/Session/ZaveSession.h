@@ -10,6 +10,7 @@
 // as a QVariant that is null when absent.
 
 #include "Common/Clock.h"
+#include "Veltrane/Audio/ZaveCancelToken.h"
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 #include "Veltrane/Model/DrumLane.h"
 #include "Veltrane/Model/VTSessionCore.h"
@@ -37,6 +38,7 @@
 
 class ZaveKitDecoder;
 class ZaveStore;
+struct ZaveDecodedGuitarSample;
 struct ZaveStoreLoad;
 
 namespace platform {
@@ -346,7 +348,9 @@ public:
     void openRecordingInAudio(const QUuid& id);
 
     // ---- Drum kits ----
-    // No id: the built-in sound. An imported kit's id: that kit, once its samples are decoded.
+    // No id: the built-in sound. An imported kit's id: that kit's samples are decoded in the
+    // background and the kit becomes active once the engine has them; a newer choice drops
+    // an older preparation.
     void useKit(const std::optional<QUuid>& id);
     // Leaves any imported kit and sounds the built-in kit; the kit message names it.
     void useBuiltInKit(ZaveBuiltInDrumKit kit);
@@ -402,6 +406,14 @@ public:
     // set) when it could not be written.
     bool saveCopy(const QString& source, const QString& destination);
     bool isImportingRhythm() const { return m_importingRhythm; }
+
+    // ---- Guitar recordings ----
+    // Decodes the active guitar-recording mappings in the background and hands them to the
+    // engine; guitarSoundMessage says how many are ready and why any failed. A newer call
+    // supersedes a running one.
+    void prepareGuitarRecordings();
+    // The bank the engine plays from.
+    const std::vector<ZaveDecodedGuitarSample>& decodedGuitar() const { return m_decodedGuitar; }
 
     // ---- Navigation ----
     // Every destination change, tool preparation and sheet dismissal releases the on-screen
@@ -717,8 +729,9 @@ private:
     ZaveComposition playbackComposition() const;
     void editLayer(const QString& id, const std::function<void(VTAudioLayer&)>& edit);
     void releaseKeys();
-    // stop(), with `audioMessage` as what the engine shows afterwards (none clears it).
-    void stopEverything(const std::optional<QString>& audioMessage);
+    // stop(), with `audioMessage` as what the engine shows afterwards (none clears it);
+    // `keepTake` leaves a take recording.
+    void stopEverything(const std::optional<QString>& audioMessage, bool keepTake = false);
     void pausePracticeTimer();
 
     // Start-up.
@@ -743,6 +756,12 @@ private:
     void installGroove(const ZaveGroove& groove, const QString& backupTitle);
     // Timeline-only mode: writes the timeline after validating it.
     bool editTimelineOnly(VTMusicalTimeline timeline);
+    // Kit and guitar preparations; each publishes only while its request is still current.
+    static QCoro::Task<> prepareImportedKit(QPointer<ZaveSession> self, quint64 request, ZaveDrumKit kit,
+                                            ZaveAsset asset, QUuid id, ZaveCancelToken cancel);
+    static QCoro::Task<> decodeGuitarRecordings(QPointer<ZaveSession> self, QUuid request,
+                                                std::vector<ZaveGuitarSample> mappings,
+                                                std::vector<ZaveDecodedGuitarSample> reuse, ZaveCancelToken cancel);
 
     // Keeps a finished capture as an asset and a recording, saves at once and then lets the
     // store drop the capture's manifest; true when the saved document holds it.
@@ -785,6 +804,7 @@ private:
     bool m_didLoad = false;
     bool m_isRestoring = false;
     bool m_isObservingPlayback = false;
+    bool m_keepsTake = false; // a stop is running that leaves the take recording
     quint64 m_persistenceRequest = 0; // the pending debounced save is the one with this number
     std::shared_ptr<const ZaveDocument> m_lastScheduledDocument;
     bool m_audioUpdateScheduled = false;
@@ -810,6 +830,7 @@ private:
     std::optional<QString> m_kitMessage;
     bool m_isPreparingKit = false;
     quint64 m_kitRequest = 0;
+    ZaveCancelToken m_kitCancel; // the running kit preparation's
     int m_selectedCellTick = 0;
     std::vector<ZaveImportRecord> m_imports;
     bool m_importingRhythm = false;
@@ -827,6 +848,8 @@ private:
     std::optional<QString> m_guitarSoundMessage;
     bool m_isPreparingGuitar = false;
     QUuid m_guitarRequest;
+    ZaveCancelToken m_guitarCancel; // the running guitar preparation's
+    std::vector<ZaveDecodedGuitarSample> m_decodedGuitar;
 
     // Recorder and lessons.
     std::vector<ZaveRecording> m_recordings;

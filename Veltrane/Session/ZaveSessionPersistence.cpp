@@ -204,7 +204,9 @@ QCoro::Task<> ZaveSession::runStartupRecoveries() {
     co_await refreshPreviouslyUnsupportedKits();
     if (!self)
         co_return;
-    // The selected imported kit is decoded and handed to the audio engine in the background.
+    // The selected imported kit and the guitar recordings are decoded and handed to the audio
+    // engine in the background.
     if (m_activeDrumKitID)
         useKit(m_activeDrumKitID);
+    prepareGuitarRecordings();
 }

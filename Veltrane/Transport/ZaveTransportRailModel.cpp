@@ -20,15 +20,9 @@ void ZaveTransportRailModel::follow(ZaveSession* session) {
                             &ZaveSession::presentedToolChanged, &ZaveSession::storageStateChanged,
                             &ZaveSession::storageMessageChanged})
             connect(session, signal, this, &ZaveTransportRailModel::changed);
-        watch(session->audio(), &SessionAudio::changed, &ZaveTransportRailModel::changed);
-        watch(session->stemPlayer(), &SessionStemPlayer::changed, &ZaveTransportRailModel::changed);
-        watch(session->recorder(), &SessionRecorder::changed, &ZaveTransportRailModel::changed);
-        watch(session->recordingPlayer(), &SessionRecordingPlayer::changed, &ZaveTransportRailModel::changed);
-        const ZaveAudioEngine* engine = session->audio()->engine();
-        for (auto signal : {&ZaveAudioEngine::isTransportRunningChanged, &ZaveAudioEngine::isAuditioningChanged,
-                            &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveAudioEngine::messageChanged,
-                            &ZaveAudioEngine::outputProblemChanged})
-            watch(engine, signal, &ZaveTransportRailModel::changed);
+        // The audio engine, the stem player, the recorder and the take player, as the session
+        // re-announces their changes.
+        connect(session, &ZaveSession::enginesChanged, this, &ZaveTransportRailModel::changed);
     }
     emit changed();
 }
