@@ -4,7 +4,7 @@
 // set as WAV files with their expected onsets instead, for the comparison script
 // onsets-vs-aubio.sh.
 
-#include "OnsetLoops.h"
+#include "tests/BatterloOnsets/OnsetLoops.h"
 
 #include "BatterloCore/Onsets/EventDetector.h"
 #include "BatterloCore/Onsets/PreviousEventDetector.h"
@@ -83,13 +83,15 @@ void report(Take take, const char* name, Detect detect) {
 }
 
 void reportAccuracy() {
+    std::printf("current detector: %.*s\n", int(batterlo::EventDetector::version.size()),
+                batterlo::EventDetector::version.data());
     for (const Take take : {Take::played, Take::recorded}) {
         std::printf("Onset accuracy at ±%.0f ms on %d generated loops, %s (seed %llu, %.1f s of audio):\n",
                     kTolerance * 1000, kLoops,
                     take == Take::played ? "played" : "recorded: 0 to -18 dB over -66 to -48 dBFS noise, some DC",
                     static_cast<unsigned long long>(kSeed), audioSeconds());
-        for (const double sensitivity : {0.0, 0.5, 1.0}) {
-            const std::string name = "current, sensitivity " + std::to_string(sensitivity).substr(0, 3);
+        for (const double sensitivity : {0.0, 0.5, 0.6, 0.7, 0.8, 0.85, 0.9, 1.0}) {
+            const std::string name = "current, sensitivity " + std::to_string(sensitivity).substr(0, 4);
             report(take, name.c_str(), [&](const batterlo::SourceAudio& a) {
                 return onsetTimes(batterlo::EventDetector::detect(a, sensitivity));
             });

@@ -1,5 +1,5 @@
-// Cost of one pitch estimate over the tuner's 4096-sample window, against aubio's yin on the
-// same frames when aubio is installed, and of the worker's per-buffer windowing on the audio
+// Cost and accuracy of one pitch estimate over the tuner's 4096-sample window, against aubio's
+// yin on the same frames when aubio is installed, and of the worker's per-buffer windowing on the audio
 // thread.
 
 #include "Veltrane/Tuner/ZavePitchDetector.h"
@@ -11,7 +11,9 @@
 #include <aubio/aubio.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -38,7 +40,54 @@ void pitchArgs(benchmark::internal::Benchmark* b) {
         b->Arg(centiHertz);
 }
 
-// args: frequency × 100; 48 kHz frames. The counter "hz" is the mean reading (0 when absent).
+// A detector's reading of one 4096-sample frame, in hertz (0 when it has none).
+using Reading = std::function<double(std::span<const float>)>;
+
+double ourReading(std::span<const float> frame) {
+    return ZavePitchDetector::estimate(frame, 48000).frequency.value_or(0);
+}
+
+double errorCents(double reading, double frequency) {
+    return reading > 0 ? std::abs(1200.0 * std::log2(reading / frequency)) : 1200.0;
+}
+
+// The largest error over the 32 frames of a tone, in cents (1200 for a frame with no reading).
+double worstCents(const Reading& read, const std::vector<float>& samples, double frequency) {
+    double worst = 0;
+    for (std::size_t f = 0; f < kFrames; ++f)
+        worst = std::max(worst, errorCents(read(std::span<const float>(samples).subspan(f * kHop, kFrame)), frequency));
+    return worst;
+}
+
+// Accuracy over every semitone from C1 to D6 (32 frames each, 48 kHz): the counters are the
+// 95th percentile and the largest of the errors in cents, and the tones that gave no reading.
+// Timing is not the point here; it runs once.
+void sweepAccuracy(benchmark::State& state, const Reading& read) {
+    std::vector<double> errors;
+    double missing = 0;
+    for (auto _ : state) {
+        errors.clear();
+        missing = 0;
+        for (int note = 24; note <= 86; ++note) {
+            const double frequency = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+            const auto samples = frames(frequency, 48000);
+            for (std::size_t f = 0; f < kFrames; ++f) {
+                const double reading = read(std::span<const float>(samples).subspan(f * kHop, kFrame));
+                missing += reading > 0 ? 0 : 1;
+                errors.push_back(errorCents(reading, frequency));
+            }
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    state.counters["p95_cents"] = errors[std::size_t(0.95 * double(errors.size() - 1))];
+    state.counters["max_cents"] = errors.back();
+    state.counters["no_reading"] = missing;
+}
+
+void accuracyC1toD6(benchmark::State& state) { sweepAccuracy(state, ourReading); }
+BENCHMARK(accuracyC1toD6)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// args: frequency × 100; 48 kHz frames. The counter "cents" is the largest error over the frames. The counter "hz" is the mean reading (0 when absent).
 void estimateFrame(benchmark::State& state) {
     const double rate = 48000;
     const auto samples = frames(double(state.range(0)) / 100, rate);
@@ -54,6 +103,7 @@ void estimateFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["hz"] = sum / double(std::max<std::int64_t>(count, 1));
+    state.counters["cents"] = worstCents(ourReading, samples, double(state.range(0)) / 100);
 }
 BENCHMARK(estimateFrame)->Apply(pitchArgs);
 
@@ -83,12 +133,35 @@ void aubioYinFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["hz"] = sum / double(std::max<std::int64_t>(count, 1));
+    state.counters["cents"] = worstCents(
+        [&](std::span<const float> frame) {
+            std::copy(frame.begin(), frame.end(), inputs[0]->data);
+            aubio_pitch_do(yin, inputs[0], output);
+            return double(output->data[0]);
+        },
+        samples, double(state.range(0)) / 100);
     del_fvec(output);
     for (fvec_t* input : inputs)
         del_fvec(input);
     del_aubio_pitch(yin);
 }
 BENCHMARK(aubioYinFrame)->Apply(pitchArgs);
+
+void aubioYinAccuracyC1toD6(benchmark::State& state) {
+    char method[] = "yin";
+    aubio_pitch_t* yin = new_aubio_pitch(method, kFrame, kFrame, 48000);
+    fvec_t* input = new_fvec(kFrame);
+    fvec_t* output = new_fvec(1);
+    sweepAccuracy(state, [&](std::span<const float> frame) {
+        std::copy(frame.begin(), frame.end(), input->data);
+        aubio_pitch_do(yin, input, output);
+        return double(output->data[0]);
+    });
+    del_fvec(output);
+    del_fvec(input);
+    del_aubio_pitch(yin);
+}
+BENCHMARK(aubioYinAccuracyC1toD6)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 // Other rates and lengths the tuner accepts.

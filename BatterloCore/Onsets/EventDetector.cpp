@@ -15,7 +15,7 @@ std::vector<HitCandidate> detect(const SourceAudio& source, double sensitivity) 
     const std::vector<float> envelope = onsetmath::centredEnvelope(source);
     if (envelope.size() < 5 || !(std::isfinite(source.sampleRate) && source.sampleRate > 0))
         return {};
-    const auto picks = spectralpicks::pick(source, sensitivity);
+    const auto picks = spectralpicks::pick(source, sensitivity, true);
     const detectorcore::Rules rules{.previous = false, .sensitivity = sensitivity};
     if (!picks)
         return detectorcore::detect(envelope, source.sampleRate, std::nullopt, rules);

@@ -14,7 +14,9 @@
 
 namespace batterlo::EventDetector {
 
-inline constexpr std::string_view version = "event-first-0.3.0-multiband-candidate";
+// Our own rules (a centred envelope, attacks checked against the spectral flux, hiss and
+// faint rises that never keep a hit out), so a result says which rules made it.
+inline constexpr std::string_view version = "veltrane-event-0.4.0-flux-checked";
 
 // Sensitivity 0 is the least and 1 the most sensitive; values outside, and not-a-number,
 // behave as the nearer end (not-a-number as 0).

@@ -8,7 +8,7 @@
 
 namespace batterlo::spectralpicks {
 
-std::optional<Picks> pick(const SourceAudio& source, double sensitivity) {
+std::optional<Picks> pick(const SourceAudio& source, double sensitivity, bool skipHiss) {
     auto flux = onsetmath::spectralFlux(source, true);
     if (!flux)
         return std::nullopt;
@@ -19,8 +19,12 @@ std::optional<Picks> pick(const SourceAudio& source, double sensitivity) {
         return result;
     const double factor = onsetmath::sensitivityFactor(sensitivity);
     std::vector<std::int64_t>& picks = result.frames;
-    picks = onsetmath::pickFlux(f.full, f.hop, source.sampleRate, {.lowBand = false, .factor = factor});
-    const auto low = onsetmath::pickFlux(f.low, f.hop, source.sampleRate, {.lowBand = true, .factor = factor});
+    const std::span<const double> evidence = skipHiss ? std::span<const double>(f.full) : std::span<const double>();
+    const double hiss = skipHiss ? onsetmath::hissLevel(f.full) : 0.0;
+    picks = onsetmath::pickFlux(f.full, f.hop, source.sampleRate,
+                                {.lowBand = false, .factor = factor, .evidence = evidence, .evidenceLevel = hiss, .strongerReplaces = skipHiss});
+    const auto low = onsetmath::pickFlux(f.low, f.hop, source.sampleRate,
+                                         {.lowBand = true, .factor = factor, .evidence = evidence, .evidenceLevel = hiss, .strongerReplaces = skipHiss});
     // A low-band pick counts only where the full band found nothing within 25 ms.
     const std::int64_t apart = onsetmath::clampedIndex(0.025 * source.sampleRate, 0, INT64_MAX);
     const std::size_t fullCount = picks.size();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <span>
 
 namespace {
 
@@ -114,6 +115,62 @@ bool differenceByFft(const double* y, std::size_t n, std::size_t width, std::siz
         d[lag] = std::max(0.0, fixed + shifted - 2.0 * signal[lag] * scale);
     }
     return true;
+}
+
+// The period on the full-rate signal: a parabola through the half-rate search's d′ is off by up
+// to a few cents high up, where a period spans few lags. The difference function is measured at
+// the largest multiple of the estimated period that fits half the window, so one sample of lag
+// is a small part of a cent, followed to its dip and refined by a parabola. The rough period
+// when the window is too short for the dip, or the dip lies too far from it (a different
+// multiple: an unsteady tone).
+double refinedPeriod(std::span<const float> x, double period) {
+    const std::size_t count = x.size();
+    const std::size_t longest = count / 2;
+    const std::size_t width = count - longest;
+    const double multiple = std::floor((double(longest) - 2.0) / period);
+    if (!(multiple >= 1.0))
+        return period;
+    const auto distance = [&](std::size_t lag) {
+        double sum = 0;
+        const float* a = x.data();
+        const float* b = x.data() + lag;
+#pragma omp simd reduction(+ : sum)
+        for (std::size_t i = 0; i < width; ++i) {
+            const double diff = double(a[i]) - double(b[i]);
+            sum += diff * diff;
+        }
+        return sum;
+    };
+    auto lag = std::size_t(std::llround(multiple * period));
+    lag = std::clamp<std::size_t>(lag, 2, longest - 1);
+    double here = distance(lag);
+    double below = distance(lag - 1);
+    double above = distance(lag + 1);
+    // Walk down to the dip; an estimate within a few cents is at most a few samples from it.
+    for (int steps = 0; steps < 16 && (below < here || above < here); ++steps) {
+        if (below < above) {
+            if (lag - 1 < 2)
+                return period;
+            --lag;
+            above = here;
+            here = below;
+            below = distance(lag - 1);
+        } else {
+            if (lag + 1 >= longest)
+                return period;
+            ++lag;
+            below = here;
+            here = above;
+            above = distance(lag + 1);
+        }
+    }
+    if (below < here || above < here)
+        return period;
+    const double den = below + above - 2.0 * here;
+    const double shift = den > 0 ? std::clamp(0.5 * (below - above) / den, -0.5, 0.5) : 0.0;
+    const double refined = (double(lag) + shift) / multiple;
+    // More than a tenth of a semitone away: the dip belongs to another multiple.
+    return std::abs(std::log2(refined / period)) < 10.0 / 1200.0 ? refined : period;
 }
 
 // The cumulative mean normalised difference d′, computed only as far as the search asks.
@@ -235,7 +292,7 @@ ZavePitchDetector::Estimate ZavePitchDetector::estimate(std::span<const float> x
     // A period shorter than the range's is a tone above it: no frequency, never an octave of it.
     if (chosen < minLag)
         return result;
-    const double f = halfRate / (double(chosen) + shift);
+    const double f = rate / refinedPeriod(x, 2.0 * (double(chosen) + shift));
     if (std::isfinite(f) && f >= lowestFrequency && f <= highestFrequency)
         result.frequency = f;
     return result;

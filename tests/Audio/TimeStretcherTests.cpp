@@ -81,6 +81,28 @@ std::vector<double> levels(const std::vector<float>& x) {
     return out;
 }
 
+// A C major triad (C4, E4, G4), each note with a soft second partial: no offset lines up all
+// of its partials at once.
+const double triad[] = {261.63, 329.63, 392.0};
+
+std::vector<float> chord(double seconds) {
+    std::vector<float> out(std::size_t(seconds * rate));
+    for (std::size_t n = 0; n < out.size(); ++n)
+        for (double hz : triad) {
+            const double phase = 2 * std::numbers::pi * hz * double(n) / rate;
+            out[n] += float(0.15 * std::sin(phase) + 0.04 * std::sin(2 * phase + 0.5));
+        }
+    return out;
+}
+
+// Each note of the triad within 1 cent, read over a second of the output (to a twentieth of a
+// cent: the peak of the windowed spectrum, searched finely).
+void expectTriadInTune(const std::vector<float>& out, double from) {
+    const auto second = slice(out, from, from + 1.0);
+    for (double hz : triad)
+        EXPECT_NEAR(cents(frequencyNear(second, hz, rate), hz), 0, 1) << hz << " Hz";
+}
+
 } // namespace stretchertest
 
 namespace st = stretchertest;
@@ -198,5 +220,42 @@ TEST(TimeStretcher, OutputDoesNotDependOnHowTheInputIsCut) {
         for (std::size_t n = 0; n < pieces.size(); ++n)
             worst = std::max(worst, double(std::fabs(pieces[n] - whole[n])));
         EXPECT_EQ(worst, 0.0);
+    }
+}
+
+// A chord keeps every note in tune at every speed: a grain's offset can line up only some of
+// its partials, and what it leaves out of line must not add up from grain to grain.
+TEST(TimeStretcher, KeepsEveryNoteOfAChordInTune) {
+    const auto in = st::chord(4.0);
+    for (double step : {0.5, 0.6, 0.75, 0.9, 1.1, 1.25, 1.5}) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        const auto out = st::stretch({in}, step)[0];
+        const double length = 4.0 / step;
+        st::expectTriadInTune(out, length * 0.3);
+        // Turned partials keep their level.
+        for (double hz : st::triad)
+            EXPECT_NEAR(st::amplitudeAt(st::slice(out, length * 0.3, length * 0.3 + 0.5), hz, st::rate), 0.15, 0.15 * 0.05)
+                << hz << " Hz";
+    }
+}
+
+// Chords and drum hits together: the notes stay in tune through the hits and every hit is
+// heard where the speed puts it.
+TEST(TimeStretcher, AChordWithHitsStaysInTuneAndOnTime) {
+    const st::Hits drums = st::hits(4.0, 0.3, 0.35, 0.0);
+    auto in = st::chord(4.0);
+    for (std::size_t n = 0; n < in.size(); ++n)
+        in[n] += drums.samples[n];
+    for (double step : {0.5, 0.75, 1.5}) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        const auto out = st::stretch({in}, step)[0];
+        const double length = 4.0 / step;
+        st::expectTriadInTune(out, length * 0.3);
+        for (double t : drums.times) {
+            const double place = t / step;
+            const std::size_t first = stemtest::hitStart(out, std::size_t(std::llround((place - 0.02) * st::rate)),
+                                                         std::size_t(std::llround((place + 0.02) * st::rate)));
+            EXPECT_NEAR(double(first) / st::rate, place, 0.002) << "hit at " << t << " s";
+        }
     }
 }

@@ -1,7 +1,10 @@
+#include "support/TestSupport.h"
+
 #include "Veltrane/Tuner/ZavePitchDetector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -68,6 +71,46 @@ TEST(PitchDetector, NoOctaveErrorAnywhereInTheRange) {
                 const auto e = ZavePitchDetector::estimate(samples, rate);
                 ASSERT_TRUE(e.frequency.has_value()) << f << " Hz at " << rate;
                 EXPECT_NEAR(1200.0 * std::log2(*e.frequency / f), 0.0, 5.0) << f << " Hz at " << rate;
+            }
+        }
+    }
+}
+
+// A tuner reads tenths of a cent: every semitone from C1 to D6, each read from windows that
+// start at several phases, within 0.2 cent at the 95th percentile and never 1 cent off; E2 and
+// A4 within 0.1 cent. High notes span few lags at half rate, where a parabola alone is cents off.
+TEST(PitchDetector, ReadsEverySemitoneToATenthOfACent) {
+    const auto cents = [](double f, double reference) { return std::abs(1200.0 * std::log2(f / reference)); };
+    // The same tones the benchmark reads: a fundamental with a soft second harmonic.
+    const auto withOctave = [](double frequency, double rate, std::size_t offset) {
+        std::vector<float> out(4096);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const double phase = 2.0 * std::numbers::pi * frequency * double(i + offset) / rate;
+            out[i] = float(0.5 * std::sin(phase) + 0.1 * std::sin(2 * phase));
+        }
+        return out;
+    };
+    for (double rate : {44100.0, 48000.0}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        std::vector<double> errors;
+        for (int note = 24; note <= 86; ++note) { // C1 … D6
+            const double f = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+            for (std::size_t offset : {0, 1024, 3333}) {
+                for (const auto& samples : {withOctave(f, rate, offset), rich(f, rate)}) {
+                    const auto e = ZavePitchDetector::estimate(samples, rate);
+                    ASSERT_TRUE(e.frequency.has_value()) << f << " Hz";
+                    errors.push_back(cents(*e.frequency, f));
+                    EXPECT_LT(errors.back(), 1.0) << f << " Hz";
+                }
+            }
+        }
+        std::sort(errors.begin(), errors.end());
+        EXPECT_LE(errors[std::size_t(0.95 * double(errors.size() - 1))], 0.2);
+        for (double f : {82.41, 440.0}) {
+            for (std::size_t offset : {0, 517, 2048}) {
+                const auto e = ZavePitchDetector::estimate(withOctave(f, rate, offset), rate);
+                ASSERT_TRUE(e.frequency.has_value()) << f << " Hz";
+                EXPECT_LE(cents(*e.frequency, f), 0.1) << f << " Hz from sample " << offset;
             }
         }
     }

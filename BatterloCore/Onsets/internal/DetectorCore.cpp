@@ -242,11 +242,8 @@ struct FluxLevels {
 FluxLevels fluxLevels(const FluxEvidence& flux, double factor) {
     if (flux.full.empty())
         return {};
-    std::vector<double> sorted(flux.full.begin(), flux.full.end());
-    const auto middle = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
-    std::nth_element(sorted.begin(), middle, sorted.end());
     const double largest = *std::max_element(flux.full.begin(), flux.full.end());
-    const double hit = 1.5 * *middle;
+    const double hit = onsetmath::hissLevel(flux.full);
     return {hit, std::max(hit, 0.5 * 0.04 * largest * factor)};
 }
 

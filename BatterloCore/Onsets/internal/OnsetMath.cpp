@@ -238,9 +238,13 @@ std::vector<std::int64_t> pickFlux(std::span<const double> flux, std::int64_t ho
     for (std::size_t k = 1; k + 1 < n; ++k) {
         if (!(flux[k] >= flux[k - 1] && flux[k] > flux[k + 1]))
             continue;
+        if (k < rules.evidence.size() && rules.evidence[k] < rules.evidenceLevel)
+            continue;
+        bool replace = false;
         if (last) {
             const double gap = double(k - *last) * double(hop) / sampleRate;
-            if (gap < minGap || (gap < 0.12 && flux[k] < 0.22 * flux[*last]))
+            replace = rules.strongerReplaces && gap < minGap && flux[k] > flux[*last];
+            if (!replace && (gap < minGap || (gap < 0.12 && flux[k] < 0.22 * flux[*last])))
                 continue;
         }
         const std::size_t from = k > span ? k - span : 0;
@@ -248,10 +252,21 @@ std::vector<std::int64_t> pickFlux(std::span<const double> flux, std::int64_t ho
         const double threshold = std::max(floorLevel, stats.median + 3.0 * stats.mad * s);
         if (!(flux[k] > threshold))
             continue;
+        if (replace)
+            picks.pop_back();
         last = k;
         picks.push_back(std::int64_t(k) * hop);
     }
     return picks;
+}
+
+double hissLevel(std::span<const double> full) {
+    if (full.empty())
+        return 0;
+    std::vector<double> sorted(full.begin(), full.end());
+    const auto middle = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    return 1.5 * *middle;
 }
 
 } // namespace batterlo::onsetmath

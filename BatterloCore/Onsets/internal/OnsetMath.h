@@ -80,8 +80,19 @@ std::optional<SpectralFlux> spectralFlux(const SourceAudio& source, bool withLow
 struct PickRules {
     bool lowBand = false;
     double factor = 1.0; // sensitivity factor; the previous detector fixes it at 1
+    // When given (one value per flux frame): a local maximum whose evidence stays below
+    // `evidenceLevel` is passed over, so it neither counts nor keeps a later one away.
+    std::span<const double> evidence = {};
+    double evidenceLevel = 0;
+    // A stronger maximum too close to the last pick takes its place instead of being dropped:
+    // a faint rise just before a hit must not keep the hit itself out.
+    bool strongerReplaces = false;
 };
 std::vector<std::int64_t> pickFlux(std::span<const double> flux, std::int64_t hop, double sampleRate,
                                    PickRules rules);
+
+// The full-band flux a hit must reach: half as much again as the buffer's median frame, the
+// hiss of a quiet take (0 for no frames).
+double hissLevel(std::span<const double> full);
 
 } // namespace batterlo::onsetmath

@@ -17,7 +17,9 @@ struct Picks {
     onsetmath::SpectralFlux flux;      // empty when there was nothing to analyse
 };
 
-// Absent only when the transform cannot be set up.
-std::optional<Picks> pick(const SourceAudio& source, double sensitivity);
+// Absent only when the transform cannot be set up. `skipHiss`: local maxima the hit detector
+// would refuse as hiss (see onsetmath::hissLevel) are no picks and keep no later one away, so a
+// more sensitive setting, which reaches down into the hiss, never loses a hit it found before.
+std::optional<Picks> pick(const SourceAudio& source, double sensitivity, bool skipHiss = false);
 
 } // namespace batterlo::spectralpicks

@@ -1,9 +1,14 @@
 #include "Veltrane/Audio/internal/TimeStretcher.h"
 
+#include "Common/FftwPlanning.h"
+
+#include <fftw3.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numbers>
 
 namespace audio {
@@ -30,6 +35,12 @@ constexpr float onsetRise = 8.0f;
 constexpr float onsetFloor = 1e-6f;
 // The first grain over an onset moves up to 1 ms to line up with what comes before it.
 constexpr double onsetSearchSeconds = 0.001;
+
+// A spectral peak below this fraction of the grain's largest is left as it is.
+constexpr float peakFloor = 1e-3f;
+// A peak is a steady partial when the grain before had one within a bin of it, at no more
+// than twice or less than half its level; a hit's noise and a note's attack change more.
+constexpr float steadyRatio = 2.0f;
 
 // Sums of a · b (and of b · b) over `count` values, vectorised.
 struct Match {
@@ -68,6 +79,76 @@ std::int64_t roundUpTo(std::int64_t value, std::int64_t multiple) {
 
 using namespace timestretcher;
 
+struct TimeStretcher::Spectra {
+    std::int64_t size = 0; // transform length: a grain, padded to a power of two
+    std::size_t bins = 0;
+    std::size_t channels = 0;
+    fftwf_plan forward = nullptr;
+    fftwf_plan inverse = nullptr;
+    float* frame = nullptr;
+    fftwf_complex* reference = nullptr; // the mono continuation of the last grain
+    fftwf_complex* mono = nullptr;      // the new grain's mono mix
+    std::vector<fftwf_complex*> channel; // the new grain, per channel (the mono one when alone)
+    std::vector<float> magnitude;
+    std::vector<float> previousMagnitude;
+    std::vector<char> previousPeak;
+    std::vector<float> turnRe, turnIm;                 // per bin, for the new grain
+    std::vector<float> previousTurnRe, previousTurnIm; // per bin, what the last grain was turned by
+    std::vector<std::size_t> peaks;
+
+    Spectra(std::int64_t grainLength, std::size_t channelCount) : channels(channelCount) {
+        size = 1;
+        while (size < grainLength)
+            size *= 2;
+        bins = std::size_t(size / 2 + 1);
+        frame = fftwf_alloc_real(std::size_t(size));
+        reference = fftwf_alloc_complex(bins);
+        mono = channels > 1 ? fftwf_alloc_complex(bins) : nullptr;
+        for (std::size_t c = 0; c < channels; ++c)
+            channel.push_back(fftwf_alloc_complex(bins));
+        {
+            std::lock_guard lock(common::fftwPlannerMutex());
+            forward = fftwf_plan_dft_r2c_1d(int(size), frame, reference, FFTW_ESTIMATE);
+            inverse = fftwf_plan_dft_c2r_1d(int(size), reference, frame, FFTW_ESTIMATE);
+        }
+        magnitude.resize(bins);
+        previousMagnitude.assign(bins, 0.0f);
+        previousPeak.assign(bins, 0);
+        turnRe.assign(bins, 1.0f);
+        turnIm.assign(bins, 0.0f);
+        previousTurnRe.assign(bins, 1.0f);
+        previousTurnIm.assign(bins, 0.0f);
+        peaks.reserve(bins);
+    }
+    ~Spectra() {
+        {
+            std::lock_guard lock(common::fftwPlannerMutex());
+            fftwf_destroy_plan(forward);
+            fftwf_destroy_plan(inverse);
+        }
+        fftwf_free(frame);
+        fftwf_free(reference);
+        fftwf_free(mono);
+        for (fftwf_complex* c : channel)
+            fftwf_free(c);
+    }
+    Spectra(const Spectra&) = delete;
+    Spectra& operator=(const Spectra&) = delete;
+
+    // The spectrum of `x` under the window (zero-padded), into `out` (allocated as the plan's).
+    void transform(const float* x, const std::vector<float>& window, fftwf_complex* out) {
+        const auto length = std::int64_t(window.size());
+        const float* w = window.data();
+#pragma omp simd
+        for (std::int64_t n = 0; n < length; ++n)
+            frame[n] = w[n] * x[n];
+        std::fill(frame + length, frame + size, 0.0f);
+        fftwf_execute_dft_r2c(forward, frame, out);
+    }
+};
+
+TimeStretcher::~TimeStretcher() = default;
+
 TimeStretcher::TimeStretcher(int channels, double sampleRate, double step)
     : m_step(step),
       m_half(std::max<std::int64_t>(levelBlock, std::llround(hopSeconds * sampleRate / double(coarseFactor)) * coarseFactor)),
@@ -87,6 +168,7 @@ TimeStretcher::TimeStretcher(int channels, double sampleRate, double step)
     m_reference.resize(std::size_t(length));
     m_coarseReference.resize(std::size_t(length / coarseFactor));
     m_inputStart = -m_half;
+    m_spectra = std::make_unique<Spectra>(length, m_input.size());
 }
 
 std::int64_t TimeStretcher::nominalCentre(std::int64_t k) const {
@@ -270,18 +352,112 @@ std::int64_t TimeStretcher::bestCentre(std::int64_t lo, std::int64_t hi, std::in
     return best;
 }
 
+bool TimeStretcher::partialPhases(std::int64_t centre) {
+    Spectra& s = *m_spectra;
+    const std::int64_t start = centre - m_half - m_inputStart;
+    for (std::size_t c = 0; c < s.channels; ++c)
+        s.transform(m_input[c].data() + start, m_window, s.channel[c]);
+    const fftwf_complex* grain = s.channel[0];
+    if (s.channels > 1) {
+        // The mono mix's spectrum is the mean of the channels'.
+        const float scale = 1.0f / float(s.channels);
+        for (std::size_t b = 0; b < s.bins; ++b) {
+            float re = 0, im = 0;
+            for (std::size_t c = 0; c < s.channels; ++c) {
+                re += s.channel[c][b][0];
+                im += s.channel[c][b][1];
+            }
+            s.mono[b][0] = re * scale;
+            s.mono[b][1] = im * scale;
+        }
+        grain = s.mono;
+    }
+    s.transform(m_mono.data() + (m_previousCentre - m_inputStart), m_window, s.reference);
+
+    float largest = 0;
+    for (std::size_t b = 0; b < s.bins; ++b) {
+        s.magnitude[b] = std::sqrt(grain[b][0] * grain[b][0] + grain[b][1] * grain[b][1]);
+        largest = std::max(largest, s.magnitude[b]);
+    }
+    s.peaks.clear();
+    for (std::size_t b = 1; b + 1 < s.bins; ++b)
+        if (s.magnitude[b] > s.magnitude[b - 1] && s.magnitude[b] >= s.magnitude[b + 1] && s.magnitude[b] > peakFloor * largest)
+            s.peaks.push_back(b);
+
+    // Each steady peak turns the bins nearer to it than to the next peak, as one partial (its
+    // main lobe turned as a whole stays the same partial); the rest stay as they are.
+    bool turned = false;
+    std::fill(s.turnRe.begin(), s.turnRe.end(), 1.0f);
+    std::fill(s.turnIm.begin(), s.turnIm.end(), 0.0f);
+    for (std::size_t i = 0; i < s.peaks.size(); ++i) {
+        const std::size_t p = s.peaks[i];
+        const float level = s.magnitude[p];
+        const float before = s.previousMagnitude[p];
+        const bool steady = (s.previousPeak[p - 1] || s.previousPeak[p] || s.previousPeak[p + 1]) &&
+                            level <= steadyRatio * before && level * steadyRatio >= before;
+        const float rr = s.reference[p][0], ri = s.reference[p][1];
+        const float referenceLevel = std::sqrt(rr * rr + ri * ri);
+        if (!steady || !(referenceLevel > 0) || !(level > 0))
+            continue;
+        // What the offset put this partial out of line by, undone, on top of the last turn:
+        // previous turn × reference / grain, at unit length.
+        const float gr = grain[p][0], gi = grain[p][1];
+        const float dr = rr * gr + ri * gi, di = ri * gr - rr * gi; // reference × conj(grain)
+        const float pr = s.previousTurnRe[p], pi = s.previousTurnIm[p];
+        float tr = pr * dr - pi * di, ti = pr * di + pi * dr;
+        const float length = std::sqrt(tr * tr + ti * ti);
+        if (!(length > 0))
+            continue;
+        tr /= length;
+        ti /= length;
+        const std::size_t from = i == 0 ? 0 : (s.peaks[i - 1] + p + 1) / 2;
+        const std::size_t to = i + 1 == s.peaks.size() ? s.bins : (p + s.peaks[i + 1] + 1) / 2;
+        std::fill(s.turnRe.begin() + std::ptrdiff_t(from), s.turnRe.begin() + std::ptrdiff_t(to), tr);
+        std::fill(s.turnIm.begin() + std::ptrdiff_t(from), s.turnIm.begin() + std::ptrdiff_t(to), ti);
+        turned = true;
+    }
+    std::swap(s.previousTurnRe, s.turnRe);
+    std::swap(s.previousTurnIm, s.turnIm);
+    std::swap(s.previousMagnitude, s.magnitude);
+    std::fill(s.previousPeak.begin(), s.previousPeak.end(), 0);
+    for (const std::size_t p : s.peaks)
+        s.previousPeak[p] = 1;
+    return turned;
+}
+
 void TimeStretcher::makeGrain() {
     const std::int64_t centre = grainCentre(m_grain);
     const std::int64_t length = 2 * m_half;
     const std::int64_t start = centre - m_half - m_inputStart;
     assert(start >= 0 && start + length <= std::int64_t(m_mono.size()));
+    const bool turned = m_grain > 0 && partialPhases(centre);
+    Spectra& s = *m_spectra;
+    const float scale = 1.0f / float(s.size);
     for (std::size_t c = 0; c < m_input.size(); ++c) {
         float* sum = m_sum[c].data();
-        const float* x = m_input[c].data() + start;
-        const float* w = m_window.data();
+        if (turned) {
+            // The channel's spectrum, turned as this grain's partials are (previousTurn now
+            // holds this grain's turn), back in time.
+            fftwf_complex* x = s.channel[c];
+            const float* tr = s.previousTurnRe.data();
+            const float* ti = s.previousTurnIm.data();
+            for (std::size_t b = 0; b < s.bins; ++b) {
+                const float re = x[b][0], im = x[b][1];
+                x[b][0] = re * tr[b] - im * ti[b];
+                x[b][1] = re * ti[b] + im * tr[b];
+            }
+            fftwf_execute_dft_c2r(s.inverse, x, s.frame);
+            const float* y = s.frame;
 #pragma omp simd
-        for (std::int64_t n = 0; n < length; ++n)
-            sum[n] += w[n] * x[n];
+            for (std::int64_t n = 0; n < length; ++n)
+                sum[n] += y[n] * scale;
+        } else {
+            const float* x = m_input[c].data() + start;
+            const float* w = m_window.data();
+#pragma omp simd
+            for (std::int64_t n = 0; n < length; ++n)
+                sum[n] += w[n] * x[n];
+        }
         // The first hop is finished; before the first grain's centre it is not output.
         if (m_grain > 0)
             m_output[c].insert(m_output[c].end(), sum, sum + m_half);

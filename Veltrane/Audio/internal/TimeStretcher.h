@@ -4,7 +4,10 @@
 // grains of the input, half overlapping, are added at a fixed output hop; each grain comes
 // from near where the speed puts it, at the offset whose waveform best continues the grain
 // before it (waveform-similarity overlap-add). Every channel takes the same offset, so a stereo
-// image stays put, and steady tones keep their frequency.
+// image stays put, and steady tones keep their frequency. One offset cannot line up all the
+// partials of a chord, though, and what each grain leaves out of line would add up to a drift
+// of several cents: so each steady partial of a grain is turned (in phase, in the spectrum) to
+// go on exactly from the one before, the same turn in every channel.
 //
 // Onsets (a sudden rise in level) are placed, not searched for: the grains over an onset
 // continue each other unstretched through the point where the speed puts it, the grains before
@@ -17,6 +20,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace audio {
@@ -25,6 +29,9 @@ class TimeStretcher {
 public:
     // `step`: input frames per output frame (0.5 lasts twice as long; must be > 0).
     TimeStretcher(int channels, double sampleRate, double step);
+    ~TimeStretcher();
+    TimeStretcher(const TimeStretcher&) = delete;
+    TimeStretcher& operator=(const TimeStretcher&) = delete;
 
     // Frames from before input frame 0 to feed first: the first grain reaches that far back.
     std::int64_t primingFrames() const { return m_half; }
@@ -54,6 +61,9 @@ private:
     // The centre in [lo, hi] whose grain best continues the last one (`fallback` when the last
     // one is silent).
     std::int64_t bestCentre(std::int64_t lo, std::int64_t hi, std::int64_t fallback);
+    // The phase each steady partial of grain `centre` must turn by to go on from the last grain
+    // as the input would have; false when nothing needs turning.
+    bool partialPhases(std::int64_t centre);
     void makeGrain();
     void dropOldInput();
 
@@ -81,6 +91,12 @@ private:
     std::int64_t m_previousCentre = 0; // input frame at the centre of the last grain
     std::vector<float> m_reference;    // scratch: windowed continuation of the last grain
     std::vector<float> m_coarseReference;
+
+    // Steady partials: a single offset cannot line up every partial of a chord, and what
+    // one grain leaves out of line would add up over many. Each grain's partials are turned
+    // by what its own offset put them out of line plus what the grain before was turned by.
+    struct Spectra;
+    std::unique_ptr<Spectra> m_spectra;
 
     // Two hops of output being summed; the first hop is finished once a grain is added.
     std::vector<std::vector<float>> m_sum;
