@@ -42,6 +42,13 @@ struct VirtualClock::Awaiter {
     void await_resume() const noexcept {}
 };
 
+struct VirtualClock::MoveAwaiter {
+    VirtualClock* clock;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { clock->m_sleepers.emplace(clock->m_continuous, h); }
+    void await_resume() const noexcept {}
+};
+
 VirtualClock::VirtualClock(QDateTime start) : m_wallStartMs(start.toMSecsSinceEpoch()) {}
 
 QDateTime VirtualClock::now() const {
@@ -53,6 +60,8 @@ QDateTime VirtualClock::now() const {
 QCoro::Task<> VirtualClock::sleep(Duration d) {
     co_await Awaiter{this, m_continuous + (d > Duration::zero() ? d : Duration::zero())};
 }
+
+QCoro::Task<> VirtualClock::nextMove() { co_await MoveAwaiter{this}; }
 
 void VirtualClock::runUntil(Duration target, bool countsUptime) {
     while (!m_sleepers.empty() && m_sleepers.begin()->first <= target) {

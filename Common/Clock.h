@@ -51,6 +51,9 @@ public:
     Duration uptime() const override { return m_uptime; }
     QDateTime now() const override;
     QCoro::Task<> sleep(Duration d) override;
+    // Suspends the awaiting coroutine until the clock next moves (by any amount, zero too): it
+    // wakes before time moves on, at the time it was asked at.
+    QCoro::Task<> nextMove();
 
     // Moves every clock forward by d, waking sleepers whose deadlines pass, in order.
     void advance(Duration d);
@@ -65,6 +68,7 @@ public:
 
 private:
     struct Awaiter;
+    struct MoveAwaiter;
     void runUntil(Duration target, bool countsUptime);
 
     Duration m_continuous{0};

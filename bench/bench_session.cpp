@@ -2,6 +2,7 @@
 // 0.3 s debounce on virtual time, then the store's verified save, until the session shows it
 // saved.
 
+#include "AwaitTask.h"
 #include "Common/Files.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
@@ -67,7 +68,7 @@ struct Bench {
           store(dir.path() + QStringLiteral("/Veltrane")),
           session(store, nullDeviceEngines(audioSession), clock) {
         common::Clock::install(&clock);
-        wait(session.loadSavedMusic());
+        benchsupport::awaitTask(session.loadSavedMusic());
         // A groove of the starting timeline, so the workspace carries one.
         ZaveGroove groove = ZaveGroove::preserving(session.timeline(), 92);
         session.setRestoring(true);
@@ -75,21 +76,10 @@ struct Bench {
         session.setGroove(groove);
         session.setRestoring(false);
         fillTypically(session);
-        wait(session.saveNow());
+        benchsupport::awaitTask(session.saveNow());
     }
     ~Bench() { common::Clock::install(nullptr); }
 
-    template <class T>
-    void wait(QCoro::Task<T>&& task) {
-        bool done = false;
-        auto body = [&]() -> QCoro::Task<> {
-            co_await std::move(task);
-            done = true;
-        };
-        auto running = body();
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
 
     QTemporaryDir dir;
     common::VirtualClock clock;

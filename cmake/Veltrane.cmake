@@ -4,6 +4,8 @@
 function(veltrane_sources out_var dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
     ${dir}/*.cpp ${dir}/*.h)
+  # A folder's screens/ is a library of its own, above the session (ARCHITECTURE.md).
+  list(FILTER _srcs EXCLUDE REGEX "^${dir}/screens/")
   set(${out_var} ${_srcs} PARENT_SCOPE)
 endfunction()
 

@@ -361,6 +361,7 @@ void EqualizerNode::reset() {
 }
 
 void EqualizerNode::design(Filter& f, const Band& band) noexcept {
+    m_designs.fetch_add(1, std::memory_order_relaxed);
     const double hz = std::clamp(double(band.frequency()), 10.0, 0.49 * m_rate);
     const double w0 = 2.0 * std::numbers::pi * hz / m_rate;
     const double cosw = std::cos(w0);

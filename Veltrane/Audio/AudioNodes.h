@@ -208,9 +208,18 @@ public:
 
     class Band {
     public:
-        void setFilterType(FilterType type) { m_type.store(type); ++m_version; }
+        // An unchanged value leaves the filter as it is: the audio thread redesigns a band
+        // only when its shape really changed.
+        void setFilterType(FilterType type) {
+            if (m_type.exchange(type) != type)
+                ++m_version;
+        }
         FilterType filterType() const { return m_type.load(); }
-        void setFrequency(float hz) { m_frequency.store(hz); ++m_version; }
+        void setFrequency(float hz) {
+            const float before = m_frequency.exchange(hz);
+            if (!(before == hz))
+                ++m_version;
+        }
         float frequency() const { return m_frequency.load(); }
         void setBypass(bool bypass) { m_bypass.store(bypass); }
         bool bypass() const { return m_bypass.load(); }
@@ -225,6 +234,8 @@ public:
 
     explicit EqualizerNode(int bands);
     int bandCount() const { return int(m_bands.size()); }
+    // Filter designs the audio thread has made since the node was made (tests).
+    std::uint64_t designCount() const { return m_designs.load(std::memory_order_relaxed); }
     Band& band(int i) { return *m_bands[std::size_t(i)]; }
     const Band& band(int i) const { return *m_bands[std::size_t(i)]; }
 
@@ -251,6 +262,7 @@ private:
     std::vector<Filter> m_filters;
     std::vector<float> m_scratch;
     double m_rate = 48000;
+    std::atomic<std::uint64_t> m_designs{0};
 };
 
 // A look-ahead peak limiter: the gain falls before a peak arrives and recovers over 24 ms, so

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <utility>
 
 namespace enginetransport {
 
@@ -150,6 +151,13 @@ void ZaveAudioEngine::play() {
         stopAll(common::errorSentence(error));
         return;
     }
+    // No device to sound on: say so now rather than play to nowhere. Stopping gives the
+    // audio session back, so the next Play looks for the device again.
+    const QString problem = m_session->outputProblem();
+    if (graph->engine->isOnNullDevice() && !problem.isEmpty()) {
+        stopAll(problem);
+        return;
+    }
     if (!m_scheduler) {
         // Reports come from the scheduler's thread and are handled in a turn of the main
         // thread; one for a run that is no longer current is dropped there.
@@ -249,8 +257,16 @@ void ZaveAudioEngine::interrupted(platform::AudioSession::InterruptionType type)
 void ZaveAudioEngine::routeChanged(platform::AudioSession::RouteChangeReason reason) {
     if (reason == platform::AudioSession::RouteChangeReason::categoryChange)
         return;
-    stopAll(QStringLiteral("Audio device changed. Press Play when ready."));
+    // Whether a route change ends a microphone take is the recorder's call: it watches the
+    // route itself. An app-audio take loses its input with the graph.
+    const QString message = QStringLiteral("Audio device changed. Press Play when ready.");
+    const bool tapped = m_appCaptureInstalled;
+    auto tellTake = std::exchange(onCaptureInterrupted, nullptr);
+    stopAll(message);
+    onCaptureInterrupted = std::move(tellTake);
     dropGraph();
+    if (tapped && onCaptureInterrupted)
+        onCaptureInterrupted(message);
 }
 
 void ZaveAudioEngine::mediaReset() {

@@ -282,8 +282,7 @@ struct ZaveAudioScheduler::State {
 
 ZaveAudioScheduler::ZaveAudioScheduler(ZaveAudioGraph& graph, Report report, common::Clock& clock)
     : m_queue(std::make_unique<platform::SerialQueue>(QStringLiteral("com.zentorra.veltrane.audio"), clock)),
-      m_state(std::make_shared<State>(graph, std::move(report), clock, *m_queue)),
-      m_waits(dynamic_cast<common::SystemClock*>(&clock) == nullptr) {
+      m_state(std::make_shared<State>(graph, std::move(report), clock, *m_queue)) {
     // Strum contacts are told while the strum layer renders, on the queue.
     graph.compositionRenderers[2].onStrumContact = [weak = std::weak_ptr<State>(m_state)](qint64 frame, bool up) {
         if (auto state = weak.lock())
@@ -300,23 +299,16 @@ ZaveAudioScheduler::~ZaveAudioScheduler() {
     m_queue.reset();
 }
 
-void ZaveAudioScheduler::post(std::function<void()> work) {
-    if (m_waits)
-        m_queue->sync(work);
-    else
-        m_queue->async(std::move(work));
-}
-
 void ZaveAudioScheduler::configure(Content content, double tempo) {
-    post([state = m_state, content = std::move(content), tempo]() mutable { state->configure(std::move(content), tempo); });
+    m_queue->async([state = m_state, content = std::move(content), tempo]() mutable { state->configure(std::move(content), tempo); });
 }
 
 void ZaveAudioScheduler::installPercussion(ZavePercussionBank bank) {
-    post([state = m_state, bank = std::move(bank)]() mutable { state->graph.installPercussion(std::move(bank)); });
+    m_queue->async([state = m_state, bank = std::move(bank)]() mutable { state->graph.installPercussion(std::move(bank)); });
 }
 
 void ZaveAudioScheduler::start(const QUuid& token) {
-    post([state = m_state, token] { state->start(token, state); });
+    m_queue->async([state = m_state, token] { state->start(token, state); });
 }
 
 void ZaveAudioScheduler::stop() {

@@ -9,9 +9,9 @@
 // the run's token, so the engine can drop reports of an older run.
 //
 // The engine owns one scheduler per graph: configure, installPercussion and start are
-// queued (and return at once); stop waits until the queue has stopped the run. On a clock
-// other than the system's (a test's virtual clock) every call waits for the queue, so the
-// clock's thread stays the only one that moves it.
+// queued (and return at once); stop waits until the queue has stopped the run. On a test's
+// virtual clock the queued work runs when the clock next moves or at the next waiting call,
+// so the clock's thread stays the only one that moves it.
 
 #include "Common/Clock.h"
 #include "Veltrane/Audio/ZavePercussionBank.h"
@@ -78,9 +78,6 @@ public:
     struct State; // the queue's side; internal
 
 private:
-    void post(std::function<void()> work);
-
     std::unique_ptr<platform::SerialQueue> m_queue;
     std::shared_ptr<State> m_state;
-    bool m_waits; // every call waits for the queue (virtual time)
 };

@@ -208,8 +208,10 @@ ZaveCompositionAudio::KeyboardSounds ZaveCompositionAudio::fetchKeyboardSounds(c
 }
 
 void ZaveCompositionAudio::prefetchElectricPiano(const ZaveComposition& composition, double sampleRate) {
-    if (composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) == ZaveKeyboardTone::electricPiano &&
-        std::isfinite(sampleRate) && sampleRate > 0)
+    // Another sound: the plan needs no electric-piano key any more, so the store may let them go.
+    if (composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) != ZaveKeyboardTone::electricPiano)
+        electricpianonotes::prefetch({}, sampleRate);
+    else if (std::isfinite(sampleRate) && sampleRate > 0)
         electricpianonotes::prefetch(ca::keyboardNotes(composition.harmony, {}), sampleRate);
 }
 
@@ -682,9 +684,29 @@ void ZaveCompositionAudio::applyGate(const Frame& f, double* mix, qint64 first, 
             ca::firstChange(first + k, first + frames, [&](qint64 index) { return stepAt(index) == step; }) - first;
         const double target = step.open ? 1 : 0.0001;
         const double factor = step.open ? openingStep : closingStep;
-        for (; k < end; ++k) {
-            m_gateLevel = target + (m_gateLevel - target) * factor;
-            mix[k] *= m_gateLevel;
+        // level += (target − level)(1 − factor) each frame, in closed form: frame i of the run
+        // has target + gap·factor^(i + 1). Four interleaved powers keep the frames independent,
+        // so they are worked on together rather than one after another.
+        const double gap = m_gateLevel - target;
+        double power[4] = {factor, factor * factor, 0, 0};
+        power[2] = power[1] * factor;
+        power[3] = power[1] * power[1];
+        const double turn = power[3];
+        const qint64 count = end - k;
+        qint64 i = 0;
+        for (; i + 4 <= count; i += 4)
+            for (int j = 0; j < 4; ++j) {
+                mix[k + i + j] *= target + gap * power[j];
+                power[j] *= turn;
+            }
+        for (int j = 0; i < count; ++i, ++j)
+            mix[k + i] *= target + gap * power[j];
+        // The level after the run's last frame: factor^count.
+        if (count > 0) {
+            const int last = int((count - 1) % 4);
+            const double reached = count % 4 == 0 ? power[3] / turn : power[last];
+            m_gateLevel = target + gap * reached;
         }
+        k = end;
     }
 }

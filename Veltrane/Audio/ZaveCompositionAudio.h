@@ -103,7 +103,8 @@ public:
 
     // Starts making the synthesised electric-piano notes the composition's progression can
     // sound on worker threads, when that is its keys sound; returns at once. The fetch that
-    // follows finds them made, or waits only for those still being made.
+    // follows finds them made, or waits only for those still being made. They are the notes
+    // the shared store keeps whatever its limit, until the next call (any other sound: none).
     static void prefetchElectricPiano(const ZaveComposition& composition, double sampleRate);
 
     // The sampled piano of the app's resources and the synthesised electric piano (its notes

@@ -4,7 +4,9 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -91,6 +93,23 @@ void raiseToRealTime() {
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
+// Touches the stack a render may use, so no block meets a page fault on its way down.
+[[gnu::noinline]] void prefaultStack() {
+    volatile char stack[256 * 1024];
+    for (std::size_t i = 0; i < sizeof stack; i += 4096)
+        stack[i] = 0;
+}
+
+// Sleeps until `seconds` of the monotonic clock, by its absolute time: a late start of the
+// sleep takes nothing from the next block.
+void sleepUntil(double seconds) {
+    timespec until{};
+    until.tv_sec = time_t(seconds);
+    until.tv_nsec = long((seconds - double(until.tv_sec)) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
 } // namespace nulldevice
 
 NullAudioDevice::NullAudioDevice(AudioStreamFormat format, common::Clock& clock, Drive drive)
@@ -122,10 +141,21 @@ void NullAudioDevice::start(AudioIOCallback* callback) {
 
 void NullAudioDevice::runThread(std::shared_ptr<Run> run) {
     nulldevice::raiseToRealTime();
+    nulldevice::prefaultStack();
+    // The first block falls due once this thread runs at its priority, not when the stream
+    // was asked for: a new thread waits for a turn at normal priority first.
+    run->startSeconds = Run::seconds(m_clock.uptime());
+    // On the system clock the thread sleeps to each block's time by the clock itself, as a
+    // sound card's interrupt would wake it; a stop is seen within one block.
+    const bool systemClock = dynamic_cast<common::SystemClock*>(&m_clock) != nullptr;
     while (!run->stopping.load()) {
         const double now = Run::seconds(m_clock.uptime());
         const double due = run->wakeSeconds(run->next);
         if (now < due) {
+            if (systemClock) {
+                nulldevice::sleepUntil(due);
+                continue;
+            }
             std::unique_lock lock(run->lock);
             run->wake.wait_for(lock, std::chrono::duration<double>(due - now),
                                [&] { return run->stopping.load(); });

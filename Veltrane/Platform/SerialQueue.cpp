@@ -12,6 +12,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -120,6 +121,7 @@ struct SerialQueue::Core : std::enable_shared_from_this<Core> {
         }
         Item::Waiter waiter;
         std::unique_lock guard(lock);
+        handOverHeld();
         items.push_back(Item{work, &waiter});
         wake.notify_all();
         finished.wait(guard, [&] { return waiter.done; });
@@ -127,9 +129,19 @@ struct SerialQueue::Core : std::enable_shared_from_this<Core> {
             std::rethrow_exception(waiter.error);
     }
 
+    // On a virtual clock: async work given since the clock last moved goes to the thread,
+    // ahead of whatever comes next. Called with the lock held.
+    void handOverHeld() {
+        for (auto& work : held)
+            items.push_back(Item{std::move(work), nullptr});
+        held.clear();
+    }
+
     const QString label;
     common::Clock& clock;
     const bool threadWaitsForTimers;
+    std::vector<std::function<void()>> held; // async work waiting for the clock's next move
+    bool handOverPending = false;            // a sleeper will hand `held` over
     std::mutex lock;
     std::condition_variable wake;
     std::condition_variable finished;
@@ -172,6 +184,23 @@ QCoro::Task<> driveFromClock(std::shared_ptr<TimerState> timer, common::Clock& c
     }
 }
 
+// Async work on a clock other than the system's: held until the clock next moves (before time
+// moves on), then run on the queue with the mover waiting, so it never races the thread that
+// moves the clock.
+QCoro::Task<> handOverOnClock(std::weak_ptr<SerialQueue::Core> weak, common::Clock& clock) {
+    if (auto* virtualClock = dynamic_cast<common::VirtualClock*>(&clock))
+        co_await virtualClock->nextMove();
+    else
+        co_await clock.sleep(SerialQueue::Duration(1));
+    if (auto core = weak.lock()) {
+        {
+            std::lock_guard hold(core->lock);
+            core->handOverPending = false;
+        }
+        core->sync([] {});
+    }
+}
+
 } // namespace serialqueue
 
 SerialQueue::SerialQueue(QString label, common::Clock& clock)
@@ -187,6 +216,7 @@ SerialQueue::~SerialQueue() {
         for (const auto& timer : m_core->timers)
             timer->cancelled.store(true);
         m_core->timers.clear();
+        m_core->handOverHeld();
         m_core->stopping = true;
     }
     m_core->wake.notify_all();
@@ -201,6 +231,17 @@ common::Clock& SerialQueue::clock() const { return m_core->clock; }
 void SerialQueue::sync(const std::function<void()>& work) { m_core->sync(work); }
 
 void SerialQueue::async(std::function<void()> work) {
+    if (!m_core->threadWaitsForTimers) {
+        bool startHandOver = false;
+        {
+            std::lock_guard hold(m_core->lock);
+            m_core->held.push_back(std::move(work));
+            startHandOver = !std::exchange(m_core->handOverPending, true);
+        }
+        if (startHandOver)
+            serialqueue::handOverOnClock(m_core, m_core->clock);
+        return;
+    }
     {
         std::lock_guard hold(m_core->lock);
         m_core->items.push_back(Core::Item{std::move(work), nullptr});

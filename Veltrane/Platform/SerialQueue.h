@@ -35,7 +35,9 @@ public:
     // Runs `work` on the queue and returns once it has run; an exception it throws is thrown
     // here. Called on the queue itself, it runs the work at once.
     void sync(const std::function<void()>& work);
-    // Queues `work` and returns at once.
+    // Queues `work` and returns at once. On a clock other than the system's, the work waits
+    // for the clock's next move (or the next sync, which runs it first) and then runs on the
+    // queue with the mover waiting; call it from the thread that moves the clock.
     void async(std::function<void()> work);
 
     // True on the queue's own thread.

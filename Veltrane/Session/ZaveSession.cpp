@@ -141,6 +141,13 @@ void ZaveSession::setStorageMessage(std::optional<QString> message) {
     emit storageMessageChanged();
 }
 
+void ZaveSession::setDocumentDamaged(bool damaged) {
+    if (damaged == m_documentDamaged)
+        return;
+    m_documentDamaged = damaged;
+    emit documentDamagedChanged();
+}
+
 void ZaveSession::setHasRecoverableBackup(bool has) {
     m_hasRecoverableBackup = has;
     emit hasRecoverableBackupChanged();
@@ -277,8 +284,7 @@ void ZaveSession::setGuitarSamples(std::vector<ZaveGuitarSample> samples) {
 
 void ZaveSession::guitarSamplesWritten() {
     schedulePersistence();
-    // Preparing the guitar recordings belongs to the guitar-recording engine, which decodes
-    // them; until then the built-in sound plays the strum and progression layers.
+    prepareGuitarRecordings();
 }
 
 void ZaveSession::setGuitarSoundMessage(std::optional<QString> message) {
@@ -384,9 +390,9 @@ void ZaveSession::setAudioLibrary(ZaveAudioLibrary library) {
 
 void ZaveSession::audioLibraryWritten(const ZaveAudioLibrary& previous) {
     schedulePersistence();
-    // New or changed library items change what the guitar recordings decode from; their
-    // preparation belongs to the guitar-recording engine (see guitarSamplesWritten).
-    (void)previous;
+    // New or changed items change what the guitar recordings decode from.
+    if (m_audioLibrary.items != previous.items && !m_guitarSamples.empty())
+        prepareGuitarRecordings();
 }
 
 void ZaveSession::setWaveforms(WaveformTable waveforms) {

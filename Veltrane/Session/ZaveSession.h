@@ -10,6 +10,8 @@
 // as a QVariant that is null when absent.
 
 #include "Common/Clock.h"
+#include "Veltrane/Audio/ZaveCancelToken.h"
+#include "Veltrane/Drums/ZaveGrooveStyle.h"
 #include "Veltrane/Model/DrumLane.h"
 #include "Veltrane/Model/VTSessionCore.h"
 #include "Veltrane/Model/ZaveTool.h"
@@ -36,6 +38,7 @@
 
 class ZaveKitDecoder;
 class ZaveStore;
+struct ZaveDecodedGuitarSample;
 struct ZaveStoreLoad;
 
 namespace platform {
@@ -210,6 +213,9 @@ public:
     // ---- Start-up load and recovery ----
     QCoro::Task<> loadSavedMusic();
     QCoro::Task<> recoverPreviousSave();
+    // The load found zave.json damaged: keeps it in Recoveries/ and starts with empty music.
+    // Does nothing unless the last load found the file damaged.
+    QCoro::Task<> startWithEmptyMusic();
 
     // ---- Document apply and snapshot ----
     ZaveDocument snapshot() const;
@@ -334,8 +340,72 @@ public:
     void openRecordingInAudio(const QUuid& id);
 
     // ---- Drum kits ----
-    // No id: the built-in sound. An imported kit's id: that kit, once its samples are decoded.
+    // No id: the built-in sound. An imported kit's id: that kit's samples are decoded in the
+    // background and the kit becomes active once the engine has them; a newer choice drops
+    // an older preparation.
     void useKit(const std::optional<QUuid>& id);
+    // Leaves any imported kit and sounds the built-in kit; the kit message names it.
+    void useBuiltInKit(ZaveBuiltInDrumKit kit);
+    // Stamps a usable kit as prepared now.
+    void prepareKit(const QUuid& id);
+    // Soft removal: an active kit is left first, then the record gets its removal date.
+    void removeKit(const QUuid& id);
+    void restoreKit(const QUuid& id);
+
+    // ---- Drum grid editing ----
+    // Each is guarded (loaded, not in recovery) where it changes the groove; a change the
+    // groove or timeline refuses sets the failed-edit message and changes nothing.
+    void selectMeasure(const QString& measureID);
+    void followPlayback();
+    void toggleFollowPlayback();
+    // The tap on a grid cell: selects lane and cell, then toggles or paints the current tool.
+    void paintCell(const VTMeasureCell& cell, DrumLane lane);
+    // The articulation of the selected measure's hit of the lane exactly at the tick.
+    std::optional<ZaveArticulation> articulation(DrumLane lane, qint64 tick) const;
+    // Sets (none: clears) the selected cell of the selected lane.
+    void setArticulation(std::optional<ZaveArticulation> articulation);
+    // Hits of the lane strictly inside the cell of the selected measure.
+    int hitsInside(DrumLane lane, const VTMeasureCell& cell) const;
+    void setSubdivisions(qint64 count);
+    void setBeatSubdivisions(qint64 count, qint64 pulse);
+    void setSwing(double percent);
+    void setGrooveTitle(const QString& title);
+    void setGrooveNote(const QString& note);
+    // Groove hits whose lane and articulation no drum voice sounds.
+    int unsupportedGrooveHits() const;
+    // Whether the lane can sound the articulation.
+    static bool supports(DrumLane lane, ZaveArticulation articulation);
+
+    // ---- Groove generation and measures ----
+    // Installs a copy of the first library groove with the id; none changes nothing.
+    void useGroove(const QUuid& id);
+    // Regenerates the target measures (all when none are given) from a style.
+    void generateGroove(std::optional<ZaveGrooveStyle> style, std::optional<double> detail, bool newVariation,
+                        bool backup, const std::optional<std::vector<QString>>& targetMeasureIDs = std::nullopt);
+    void newGroove(const VTMeter& meter);
+    void addGrooveMeasure();
+    void removeLastGrooveMeasure();
+
+    // ---- Imported originals ----
+    // Keeps the file first (asset and journal), then converts it into a strum pattern, a kit
+    // record or a library groove; the import record tells the outcome.
+    QCoro::Task<> preservePWAImport(QString path);
+    // The stored file of an asset, or none (an unknown id, or a file the store refuses).
+    QCoro::Task<std::optional<QString>> originalURL(QUuid assetID);
+    // Writes the current groove as a groove payload into Exports; none on failure.
+    QCoro::Task<std::optional<QString>> exportCurrentGroove();
+    // Copies a stored or exported file to where the user chose; false (with the message
+    // set) when it could not be written.
+    bool saveCopy(const QString& source, const QString& destination);
+    bool isImportingRhythm() const { return m_importingRhythm; }
+
+    // ---- Guitar recordings ----
+    // Decodes the active guitar-recording mappings in the background and hands them to the
+    // engine; guitarSoundMessage says how many are ready and why any failed. A newer call
+    // supersedes a running one.
+    void prepareGuitarRecordings();
+    // The bank the engine plays from.
+    const std::vector<ZaveDecodedGuitarSample>& decodedGuitar() const { return m_decodedGuitar; }
 
     // ---- Navigation ----
     // Every destination change, tool preparation and sheet dismissal releases the on-screen
@@ -381,6 +451,8 @@ public:
     StorageState storageState() const { return m_storageState; }
     const std::optional<QString>& storageMessage() const { return m_storageMessage; }
     bool hasRecoverableBackup() const { return m_hasRecoverableBackup; }
+    // The last load failed because zave.json is damaged (not unreadable, not newer).
+    bool documentDamaged() const { return m_documentDamaged; }
     bool didLoad() const { return m_didLoad; }
 
     const std::optional<ZaveTool>& presentedTool() const { return m_presentedTool; }
@@ -525,6 +597,9 @@ public:
     bool droneProgressionActive() const { return m_droneProgressionActive; }
     // Installed by the shell on the desktop: opens a tool in its own window.
     std::function<void(ZaveTool)> openToolWindow;
+    // Installed by the shell: whether a tool has its screen yet. A tool without one shows a
+    // stand-in, and opening a stand-in never changes the saved music. Unset: every tool has.
+    std::function<bool(ZaveTool)> toolHasScreen;
 
 signals:
     void coreChanged();
@@ -534,6 +609,7 @@ signals:
     void storageStateChanged();
     void storageMessageChanged();
     void hasRecoverableBackupChanged();
+    void documentDamagedChanged();
     void didLoadChanged();
     void presentedToolChanged();
     void showsStudentPanelChanged();
@@ -620,6 +696,7 @@ private:
     void setStorageState(StorageState state);
     void setStorageMessage(std::optional<QString> message);
     void setHasRecoverableBackup(bool has);
+    void setDocumentDamaged(bool damaged);
     void setRecoverableCaptures(std::vector<ZaveCaptureManifest> captures);
 
     // Property observers.
@@ -644,8 +721,9 @@ private:
     ZaveComposition playbackComposition() const;
     void editLayer(const QString& id, const std::function<void(VTAudioLayer&)>& edit);
     void releaseKeys();
-    // stop(), with `audioMessage` as what the engine shows afterwards (none clears it).
-    void stopEverything(const std::optional<QString>& audioMessage);
+    // stop(), with `audioMessage` as what the engine shows afterwards (none clears it);
+    // `keepTake` leaves a take recording.
+    void stopEverything(const std::optional<QString>& audioMessage, bool keepTake = false);
     void pausePracticeTimer();
 
     // Start-up.
@@ -655,7 +733,27 @@ private:
     void abandonGuitarPreparation();
     void applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core);
     // Loaded and not waiting for recovery: what the saved document holds may change.
+    // The shell said this tool shows a stand-in.
+    bool isStandIn(ZaveTool tool) const;
+    // Shows the practice tool's sheet.
+    void presentPracticeTool();
     bool documentEditable() const { return m_didLoad && m_storageState != StorageState::recoveryRequired; }
+
+    // The one mutation path of the groove: the change is made on a copy at the transport's
+    // tempo, the timeline rebuilt from it; both are written together, then one save and one
+    // audio reconfiguration are requested. False when it was refused or guarded off.
+    bool editGroove(const std::function<void(ZaveGroove&)>& change);
+    // Replaces groove, timeline and core with ones built from the groove, after keeping a
+    // saved setup under the title.
+    void installGroove(const ZaveGroove& groove, const QString& backupTitle);
+    // Timeline-only mode: writes the timeline after validating it.
+    bool editTimelineOnly(VTMusicalTimeline timeline);
+    // Kit and guitar preparations; each publishes only while its request is still current.
+    static QCoro::Task<> prepareImportedKit(QPointer<ZaveSession> self, quint64 request, ZaveDrumKit kit,
+                                            ZaveAsset asset, QUuid id, ZaveCancelToken cancel);
+    static QCoro::Task<> decodeGuitarRecordings(QPointer<ZaveSession> self, QUuid request,
+                                                std::vector<ZaveGuitarSample> mappings,
+                                                std::vector<ZaveDecodedGuitarSample> reuse, ZaveCancelToken cancel);
 
     // Keeps a finished capture as an asset and a recording, saves at once and then lets the
     // store drop the capture's manifest; true when the saved document holds it.
@@ -692,11 +790,13 @@ private:
     StorageState m_storageState = StorageState::loading;
     std::optional<QString> m_storageMessage;
     bool m_hasRecoverableBackup = false;
+    bool m_documentDamaged = false;
     QUuid m_documentID;
     quint64 m_revision = 0;
     bool m_didLoad = false;
     bool m_isRestoring = false;
     bool m_isObservingPlayback = false;
+    bool m_keepsTake = false; // a stop is running that leaves the take recording
     quint64 m_persistenceRequest = 0; // the pending debounced save is the one with this number
     std::shared_ptr<const ZaveDocument> m_lastScheduledDocument;
     bool m_audioUpdateScheduled = false;
@@ -722,6 +822,7 @@ private:
     std::optional<QString> m_kitMessage;
     bool m_isPreparingKit = false;
     quint64 m_kitRequest = 0;
+    ZaveCancelToken m_kitCancel; // the running kit preparation's
     int m_selectedCellTick = 0;
     std::vector<ZaveImportRecord> m_imports;
     bool m_importingRhythm = false;
@@ -739,6 +840,8 @@ private:
     std::optional<QString> m_guitarSoundMessage;
     bool m_isPreparingGuitar = false;
     QUuid m_guitarRequest;
+    ZaveCancelToken m_guitarCancel; // the running guitar preparation's
+    std::vector<ZaveDecodedGuitarSample> m_decodedGuitar;
 
     // Recorder and lessons.
     std::vector<ZaveRecording> m_recordings;

@@ -221,28 +221,3 @@ bool ZaveSession::recallSetup(const QUuid& id, bool progressionOnly) {
     applySetupWorkspace(combined, core);
     return true;
 }
-
-// ---- Kits ----
-
-void ZaveSession::useKit(const std::optional<QUuid>& id) {
-    if (!documentEditable())
-        return;
-    ++m_kitRequest;
-    setPreparingKit(false);
-    if (!id) {
-        setActiveDrumKitID(std::nullopt);
-        schedulePersistence();
-        m_audio->installBuiltInKit();
-        setKitMessage(builtinkits::title(m_composition.builtInDrumKit.value_or(ZaveBuiltInDrumKit::warm)));
-        return;
-    }
-    const auto kit = std::find_if(m_drumKits.begin(), m_drumKits.end(), [&](const ZaveDrumKit& k) {
-        return k.id == *id && !k.removedAt && !k.issue;
-    });
-    if (kit == m_drumKits.end())
-        return;
-    if (std::none_of(m_assets.begin(), m_assets.end(), [&](const ZaveAsset& a) { return a.id == kit->originalAssetID; }))
-        return;
-    // Decoding an imported kit's samples needs the kit decoder, which this version lacks.
-    setKitMessage(QStringLiteral("Kit unavailable · Imported kit samples cannot be decoded in this version."));
-}

@@ -47,6 +47,12 @@ void ZaveSession::practiceRoutineStep(const QUuid& routineID, const QUuid& stepI
                                    [&](const ZaveRoutineStep& s) { return s.id == stepID; });
     if (step == routine->steps.end())
         return;
+    if (isStandIn(ZaveTool::practiceIdea)) {
+        // Without its screen a run would only be an invisible entry in the saved music.
+        if (documentEditable())
+            presentPracticeTool();
+        return;
+    }
     // Copies: beginning the run publishes new lists.
     const ZaveRoutine fromRoutine = *routine;
     const ZaveRoutineStep fromStep = *step;

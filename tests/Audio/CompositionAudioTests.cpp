@@ -5,6 +5,8 @@
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
+#include "SchedulerTestSupport.h"
+
 #include "Veltrane/Audio/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZaveElectricPianoNotes.h"
@@ -570,4 +572,40 @@ TEST(CompositionAudio, TheSharedElectricPianoIsPrefetchedAndTakenAsItIs) {
     ZaveCompositionAudio sharedNotes(testPiano(), ZaveCompositionAudio::synthesisedElectricPiano());
     ZaveCompositionAudio direct(testPiano(), realElectricPiano());
     EXPECT_EQ(s.render(sharedNotes, K::progression, 0, 4 * 48000), s.render(direct, K::progression, 0, 4 * 48000));
+}
+
+// Past 32 drone voices the layer stops with the voice-limit sentence; at 32 it plays on.
+TEST(CompositionAudio, TooManyDroneVoicesStopTheHarmony) {
+    struct Case {
+        qint64 denominator;
+        ZaveChordLevel level;
+        std::size_t most;
+        bool stops;
+    };
+    for (const Case& c : {Case{4, ZaveChordLevel::seventh, 20, false}, Case{16, ZaveChordLevel::seventh, 32, false},
+                          Case{16, ZaveChordLevel::open, 33, true}}) {
+        SCOPED_TRACE(testing::Message() << "1/" << c.denominator << " bars, level " << int(c.level));
+        LayerRun s;
+        s.plan = ZavePlaybackPlan::make(schedulersupport::shortBars(6, c.denominator), VTMeasureLoop{"m1", "m6"},
+                                        nullptr, 240);
+        s.composition = schedulersupport::crowdedDrone(c.level);
+        ZaveCompositionAudio r(testPiano(), realElectricPiano());
+        std::size_t most = 0;
+        std::optional<QString> stopped;
+        std::vector<float> block(480);
+        for (qint64 first = 0; first < 4 * 48000 && !stopped; first += 480) {
+            try {
+                r.render(K::drone, s.composition, s.recordings, s.nylon, s.plan, s.clock, s.origin, first, block,
+                         kLayerRate);
+            } catch (const ZaveAudioError& error) {
+                stopped = QString::fromUtf8(error.what());
+            }
+            most = std::max(most, r.droneVoiceCount());
+        }
+        EXPECT_EQ(most, c.most);
+        if (c.stops)
+            EXPECT_EQ(stopped, QStringLiteral("Harmony stopped: the pattern exceeds the local voice limit."));
+        else
+            EXPECT_FALSE(stopped);
+    }
 }

@@ -106,6 +106,55 @@ TEST(ElectricPiano, KeysAskedForAtOnceShareOneMaking) {
     EXPECT_EQ(samples(after.attack), samples(before.attack));
 }
 
+// The store is capped in bytes: past the limit the key asked for least recently goes, never
+// one of the plan now playing (the last prefetch) nor the key just asked for.
+TEST(ElectricPiano, TheStoreKeepsToItsLimitAndKeepsThePlansKeys) {
+    constexpr double rate = 48000;
+    using electricpianonotes::storedNotes;
+    electricpianonotes::forget();
+    electricpianonotes::prefetch({}, rate);
+    const auto a = electricpianonotes::key(60, rate);
+    const auto b = electricpianonotes::key(62, rate);
+    const auto c = electricpianonotes::key(64, rate);
+    const auto d = electricpianonotes::key(72, rate);
+    ASSERT_LE(electricpianonotes::bytesOf(d), electricpianonotes::bytesOf(b));
+    EXPECT_GT(electricpianonotes::bytesOf(a), 100'000u);
+    electricpianonotes::forget();
+
+    // Room for exactly three: the fourth lets the least recently asked-for go.
+    const std::size_t three = electricpianonotes::bytesOf(a) + electricpianonotes::bytesOf(b) +
+                              electricpianonotes::bytesOf(c);
+    electricpianonotes::setByteLimit(three);
+    electricpianonotes::key(60, rate);
+    electricpianonotes::key(62, rate);
+    electricpianonotes::key(64, rate);
+    EXPECT_EQ(storedNotes(), (std::vector<int>{60, 62, 64}));
+    EXPECT_EQ(electricpianonotes::storedBytes(), three);
+    electricpianonotes::key(60, rate); // 62 is now the oldest
+    electricpianonotes::key(72, rate);
+    EXPECT_EQ(storedNotes(), (std::vector<int>{60, 64, 72}));
+    EXPECT_LE(electricpianonotes::storedBytes(), three);
+
+    // One byte less: the plan's keys stay even past the limit; the next plan frees them.
+    electricpianonotes::prefetch({60, 64}, rate);
+    electricpianonotes::setByteLimit(three - 1);
+    electricpianonotes::key(60, rate);
+    electricpianonotes::key(64, rate);
+    electricpianonotes::key(67, rate);
+    electricpianonotes::key(69, rate);
+    EXPECT_EQ(storedNotes(), (std::vector<int>{60, 64, 69}));
+    electricpianonotes::setByteLimit(0);
+    EXPECT_EQ(storedNotes(), (std::vector<int>{60, 64}));
+    electricpianonotes::prefetch({64}, rate);
+    EXPECT_EQ(storedNotes(), (std::vector<int>{64}));
+    // A key let go is made again when asked for: the same sound.
+    EXPECT_EQ(samples(electricpianonotes::key(60, rate).attack), samples(a.attack));
+
+    electricpianonotes::setByteLimit(electricpianonotes::defaultByteLimit);
+    electricpianonotes::prefetch({}, rate);
+    electricpianonotes::forget();
+}
+
 TEST(ElectricPiano, AKeyThatCannotBeMadeFailsEachTime) {
     // Nothing broken is kept: every ask fails with the synthesis's own error, whether it
     // makes the key itself or a worker did.

@@ -191,6 +191,39 @@ TEST(OutputGraph, ToneControlShapesWhatIsHeard) {
     }
 }
 
+// A fader move applies the whole mixer again: bands whose value did not change keep their
+// filters, and a tone move redesigns only the bands it changed.
+TEST(OutputGraph, OnlyAChangedBandIsRedesigned) {
+    OfflineGraph o;
+    auto& g = o.graph;
+    const std::vector<audio::EqualizerNode*> eqs{g.drums.tone, g.click.tone, g.drone.tone,
+                                                 g.progression.tone, g.strum.tone, g.keyboard.tone};
+    const auto designs = [&] {
+        std::vector<std::uint64_t> out;
+        for (auto* eq : eqs)
+            out.push_back(eq->designCount());
+        return out;
+    };
+    g.applyMixer(mixerOf({layer(VTLayerKind::strum, 0.7, 0.25)}), false);
+    g.compositionNodes[2]->scheduleBuffer(sine(o.rate(), 4800, 440, 0.5), std::nullopt, true);
+    g.compositionNodes[2]->play(0.0);
+    o.renderSeconds(0.1);
+    const auto settled = designs();
+    EXPECT_GT(settled[4], 0u);
+
+    g.applyMixer(mixerOf({layer(VTLayerKind::strum, 0.3, 0.25)}), false);
+    g.strum.tone->band(0).setFilterType(g.strum.tone->band(0).filterType());
+    o.renderSeconds(0.1);
+    EXPECT_EQ(designs(), settled);
+
+    // Tone 0.25 → 0.2 moves the low-pass only.
+    g.applyMixer(mixerOf({layer(VTLayerKind::strum, 0.3, 0.2)}), false);
+    o.renderSeconds(0.1);
+    auto expected = settled;
+    expected[4] += 1;
+    EXPECT_EQ(designs(), expected);
+}
+
 TEST(OutputGraph, MixerLevelsFollowMuteSoloAndTheProgressionLayer) {
     using K = VTLayerKind;
     auto with = [](VTAudioLayer l, auto edit) {

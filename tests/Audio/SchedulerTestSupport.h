@@ -76,4 +76,30 @@ inline ZaveStepRenderer::Content contentOf(const ZavePlaybackPlan& plan, const V
             std::make_shared<const std::vector<ZaveDecodedGuitarSample>>()};
 }
 
+// Bars of one beat of 1/`denominator` each: at 240 bpm a sixteenth bar lasts 62.5 ms.
+inline VTMusicalTimeline shortBars(int count, qint64 denominator) {
+    VTMusicalTimeline t;
+    for (int i = 1; i <= count; ++i)
+        t.measures.push_back({QStringLiteral("m%1").arg(i), {1, denominator, {1}}, {4}});
+    return t;
+}
+
+// A drone that follows twelve half-bar chords, each on its own bass note, at a chord level:
+// every chord glides out over about 0.4 s, so in short bars many sound at once. In sixteenth
+// bars at 240 bpm, seventh chords reach exactly 32 drone voices, open ones 33.
+inline ZaveComposition crowdedDrone(ZaveChordLevel level) {
+    ZaveComposition composition;
+    auto& harmony = composition.harmony;
+    harmony.droneFollowsProgression = true;
+    for (int i = 0; i < 12; ++i) {
+        auto step = ZaveProgressionStep::make(i % 7);
+        step.duration = 0.5;
+        step.bassPitchClass = (i * 7) % 12;
+        step.voicingSpacing = ZaveChordSpacing::open;
+        step.levelOverride = level;
+        harmony.progressionSteps.push_back(step);
+    }
+    return composition;
+}
+
 } // namespace schedulersupport

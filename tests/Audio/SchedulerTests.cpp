@@ -17,6 +17,7 @@
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 
@@ -475,6 +476,68 @@ TEST_F(LoopFixture, StopsWhenTheOutputNeverPlays) {
     EXPECT_EQ(reports.back().message, QStringLiteral("Audio output stopped. Press Play to restart."));
 }
 
+// The engine's calls hand their work over and return, as on the system clock: nothing has
+// started when start() returns; the run starts as the clock moves on, with what was
+// configured and installed before it, in order. A waiting call runs what was queued first.
+TEST_F(LoopFixture, ConfigureInstallAndStartReturnBeforeTheQueueRunsThem) {
+    nullengine::NodeRecorder clicks(*graph.engine, *graph.clickNode);
+    const auto louder = impulses(kRate);
+    ZavePercussionBank doubled;
+    for (const auto& [voice, levels] : louder.values)
+        for (const auto& [gain, buffer] : levels) {
+            auto copy = audio::AudioBuffer::make(buffer->format(), 1);
+            copy->channel(0)[0] = 2 * buffer->channel(0)[0];
+            doubled.values[voice][gain] = copy;
+        }
+    scheduler->installPercussion(doubled);
+    play(timelineOf(2), std::nullopt, mixerOf({VTLayerKind::click}));
+    EXPECT_FALSE(graph.clickNode->isPlaying());
+    EXPECT_TRUE(taken().empty());
+    advance(0.001);
+    EXPECT_TRUE(graph.clickNode->isPlaying());
+    const auto s = scheduler->snapshot();
+    EXPECT_TRUE(s.running);
+    EXPECT_DOUBLE_EQ(s.origin, started + 0.08);
+    run(0.2);
+    ASSERT_FALSE(clicks.samples().empty());
+    EXPECT_EQ(clicks.samples().front().value, 2 * impulseOf(V::accentedClick));
+
+    // Stopped, configured and started again without a move of the clock: the snapshot waits
+    // for both.
+    scheduler->stop();
+    EXPECT_FALSE(graph.clickNode->isPlaying());
+    scheduler->configure(contentOf(*plan, mixerOf({VTLayerKind::click})), 90);
+    token = QUuid::createUuid();
+    scheduler->start(token);
+    const auto again = scheduler->snapshot();
+    EXPECT_TRUE(again.running);
+    EXPECT_EQ(again.tempo, 90);
+    EXPECT_DOUBLE_EQ(again.origin, now() + 0.08);
+}
+
+// A pattern past the drone's voice limit stops the run once, with the sentence the engine
+// shows; the same pattern at the limit plays on.
+TEST_F(LoopFixture, TheVoiceLimitStopsTheRunWithItsSentence) {
+    for (const auto level : {ZaveChordLevel::seventh, ZaveChordLevel::open}) {
+        SCOPED_TRACE(int(level));
+        play(schedulersupport::shortBars(6, 16), VTMeasureLoop{"m1", "m6"}, mixerOf({VTLayerKind::drone}), 240,
+             schedulersupport::crowdedDrone(level));
+        run(2.0);
+        const auto reports = taken();
+        ASSERT_FALSE(reports.empty());
+        if (level == ZaveChordLevel::seventh) {
+            EXPECT_TRUE(scheduler->snapshot().running);
+            EXPECT_FALSE(reports.back().message);
+            scheduler->stop();
+            continue;
+        }
+        EXPECT_FALSE(scheduler->snapshot().running);
+        EXPECT_EQ(reports.back().message, QStringLiteral("Harmony stopped: the pattern exceeds the local voice limit."));
+        EXPECT_FALSE(reports.back().running);
+        EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const Reported& r) { return !r.running; }), 1);
+    }
+}
+
 TEST_F(LoopFixture, ARestartBeginsAgainWithTheNewToken) {
     play(timelineOf(4));
     run(1.3);
@@ -566,6 +629,46 @@ TEST_F(LoopFixture, ReportsTheLastStrumHeard) {
     ASSERT_FALSE(reports.empty());
     EXPECT_FALSE(reports.back().visual.strumContactSeconds);
     EXPECT_FALSE(reports.back().visual.strumUp);
+}
+
+// The path the app runs: the system clock, the null device's own thread, the queue's own
+// timers. Configure and start return at once; the run is reported from the queue and stops
+// when asked.
+TEST(SchedulerOnTheSystemClock, RunsReportsAndStops) {
+    platform::AudioSession session(std::make_unique<platform::NullAudioBackend>(kRate));
+    session.setActive(true);
+    ZaveAudioGraph graph(kRate, &session);
+    graph.installPercussion(impulses(kRate));
+    graph.engine->start();
+    std::mutex lock;
+    std::condition_variable reported;
+    std::vector<Reported> reports;
+    ZaveAudioScheduler scheduler(graph, [&](const QUuid& token, bool running,
+                                            const std::optional<VTMusicalPosition>& position, std::optional<int> step,
+                                            const ZaveRhythmVisualState& visual, const std::optional<QString>& message) {
+        const std::lock_guard hold(lock);
+        reports.push_back({token, running, position, step, visual, message, 0});
+        reported.notify_all();
+    });
+    const auto plan = ZavePlaybackPlan::make(timelineOf(8), std::nullopt, nullptr, 120);
+    const QUuid token = QUuid::createUuid();
+    scheduler.configure(contentOf(plan, mixerOf({VTLayerKind::click})), 120);
+    scheduler.start(token);
+    {
+        std::unique_lock hold(lock);
+        ASSERT_TRUE(reported.wait_for(hold, std::chrono::seconds(10), [&] { return reports.size() >= 3; }));
+        for (const auto& r : reports) {
+            EXPECT_EQ(r.token, token);
+            EXPECT_TRUE(r.running);
+            EXPECT_FALSE(r.message);
+            ASSERT_TRUE(r.position);
+            EXPECT_EQ(r.position->measureID, QStringLiteral("m1"));
+        }
+    }
+    EXPECT_TRUE(scheduler.snapshot().running);
+    scheduler.stop();
+    EXPECT_FALSE(scheduler.snapshot().running);
+    EXPECT_FALSE(graph.clickNode->isPlaying());
 }
 
 } // namespace schedulertest

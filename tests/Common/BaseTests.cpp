@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include <cstring>
@@ -183,6 +185,21 @@ TEST(Files, OutsideFileChecks) {
     ASSERT_TRUE(real.isOpen());
     EXPECT_EQ(real.copyTo(tmp.path() + QStringLiteral("/out")), 10);
     EXPECT_EQ(common::files::readRegularFile(tmp.path() + QStringLiteral("/out"), 10).bytes, QByteArray(10, 'x'));
+}
+
+// The C allocator counts as operator new does: a real-time path that calls malloc, calloc or
+// realloc (directly or through a C library) is caught too.
+TEST(AllocationCounter, CountsTheCAllocator) {
+    testsupport::AllocationCounter counter;
+    void* volatile block = std::malloc(32);
+    void* volatile zeroed = std::calloc(4, 8);
+    block = std::realloc(block, 4096);
+    char* volatile copy = strdup("held");
+    EXPECT_EQ(counter.count(), 4u);
+    std::free(copy);
+    std::free(zeroed);
+    std::free(block);
+    EXPECT_EQ(counter.count(), 4u);
 }
 
 TEST(AllocationCounter, CountsOnlyTheCallingThreadsAllocations) {

@@ -6,6 +6,7 @@
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
 
 namespace mymusictest {
@@ -67,15 +68,7 @@ void MyMusicTest::press(const QString& parent, const QString& child) {
 
 void MyMusicTest::pressItem(QQuickItem* target, const QString& objectName) {
     ASSERT_NE(target, nullptr);
-    for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
-        if (up->objectName() != QLatin1String("scroller"))
-            continue;
-        auto* content = up->property("contentItem").value<QQuickItem*>();
-        const double y = target->mapToItem(content, QPointF(0, 0)).y();
-        const double most = std::max(0.0, up->property("contentHeight").toDouble() - up->height());
-        up->setProperty("contentY", std::clamp(y - up->height() / 3, 0.0, most));
-        break;
-    }
+    testsupport::scrollIntoView(target);
     scene->settle();
     ASSERT_TRUE(target->isEnabled()) << objectName.toStdString() << " is disabled";
     testsupport::click(scene->window(), target);

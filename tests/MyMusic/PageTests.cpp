@@ -98,7 +98,7 @@ TEST_F(MyMusicPage, OpenedSectionsWithoutTheirContentSayItIsUnavailable) {
     } cases[] = {{"library.section.Lesson Notebook", true},   {"library.section.Charts / PDFs", true},
                  {"library.section.Practice sessions", true}, {"library.section.Recordings", true},
                  {"library.section.savedMusic", false},       {"library.section.Routines", false},
-                 {"library.section.Grooves & imports", true}, {"library.section.Drum kits", true},
+                 {"library.section.Grooves & imports", false}, {"library.section.Drum kits", false},
                  {"library.section.My strums", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -110,6 +110,9 @@ TEST_F(MyMusicPage, OpenedSectionsWithoutTheirContentSayItIsUnavailable) {
             EXPECT_EQ(scene->find(QStringLiteral("title"), notice)->property("text").toString(),
                       QStringLiteral("Not available in this version"));
     }
+    // The groove and kit sections hold their library pages.
+    EXPECT_TRUE(shown(QStringLiteral("rhythm.import")));
+    EXPECT_TRUE(shown(QStringLiteral("kits.import")));
 }
 
 TEST_F(MyMusicPage, OnlyTheNotebookIsFilledWhileClosedAndSectionsTakeTheAccentOfTheirGroup) {

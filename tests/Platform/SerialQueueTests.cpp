@@ -73,6 +73,33 @@ TEST(SerialQueue, TimersTickOnVirtualTimeAsTheClockMoves) {
     EXPECT_EQ(ticks.size(), 5u);
 }
 
+// On a virtual clock async work waits for the clock's next move, which runs it (in order, on
+// the queue, with the mover waiting) before time moves on; a sync call runs it first.
+TEST(SerialQueue, AsyncWorkOnVirtualTimeRunsWhenTheClockMoves) {
+    common::VirtualClock clock;
+    SerialQueue queue(QStringLiteral("test.async"), clock);
+    std::vector<int> order;
+    std::vector<std::chrono::nanoseconds> at;
+    bool onQueue = true;
+    for (int i = 0; i < 3; ++i)
+        queue.async([&, i] {
+            order.push_back(i);
+            at.push_back(clock.uptime());
+            onQueue = onQueue && queue.isCurrent();
+        });
+    EXPECT_TRUE(order.empty());
+    clock.advance(10ms);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(at, std::vector<std::chrono::nanoseconds>(3, std::chrono::nanoseconds(0)));
+    EXPECT_TRUE(onQueue);
+
+    queue.async([&] { order.push_back(3); });
+    queue.sync([&] { order.push_back(4); });
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    clock.advance(10ms);
+    EXPECT_EQ(order.size(), 5u);
+}
+
 // On the system clock the queue's thread waits for its timers itself.
 TEST(SerialQueue, TimersTickOnTheSystemClock) {
     SerialQueue queue(QStringLiteral("test.system"));

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -140,6 +141,15 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool exists(const QString& rel) const { return QFile::exists(path(rel)); }
+    // A file outside the store, as the user would pick it.
+    QString writeOutside(const QString& name, const QByteArray& bytes) const {
+        QDir().mkpath(tmp.path() + QStringLiteral("/picked"));
+        const QString file = tmp.path() + QStringLiteral("/picked/") + name;
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return file;
+    }
     ZaveDocument savedDocument() const {
         return ZaveDocument::fromJson(common::json::parse(readFile(QStringLiteral("zave.json"))));
     }

@@ -1,14 +1,15 @@
 #pragma once
 
 // Counts heap allocations, for tests that show a real-time path allocates nothing. Linking
-// this replaces the global operator new of the test executable; the count is per thread, so
-// a test reads it on the thread whose work it checks (an audio callback, a render call).
+// this replaces the global operator new and the C allocator (malloc, calloc, realloc and the
+// aligned forms) of the test executable; the count is per thread, so a test reads it on the
+// thread whose work it checks (an audio callback, a render call).
 
 #include <cstdint>
 
 namespace testsupport {
 
-// Allocations (every form of operator new) the calling thread has made so far.
+// Allocations (operator new, malloc and its kin) the calling thread has made so far.
 std::uint64_t threadAllocations();
 
 // The calling thread's allocations since construction.

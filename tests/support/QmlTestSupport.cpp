@@ -1,6 +1,7 @@
 #include "support/QmlTestSupport.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <QMutex>
 #include <QQmlComponent>
@@ -171,6 +172,18 @@ QString QmlScene::screenshot(const QString& folder, const QString& name) {
 QStringList QmlScene::warnings() const { return m_watch.warnings(); }
 
 void QmlScene::clearWarnings() { m_watch.clear(); }
+
+void scrollIntoView(QQuickItem* target) {
+    for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
+        if (up->objectName() != QLatin1String("scroller"))
+            continue;
+        auto* content = up->property("contentItem").value<QQuickItem*>();
+        const double y = target->mapToItem(content, QPointF(0, 0)).y();
+        const double most = std::max(0.0, up->property("contentHeight").toDouble() - up->height());
+        up->setProperty("contentY", std::clamp(y - up->height() / 3, 0.0, most));
+        return;
+    }
+}
 
 void click(QQuickWindow& window, QQuickItem* item) {
     ASSERT_NE(item, nullptr);

@@ -65,6 +65,10 @@ private:
     QQuickItem* m_root = nullptr;
 };
 
+// Scrolls the page (the Flickable named "scroller") that holds the item so that the item shows
+// a third of the way down.
+void scrollIntoView(QQuickItem* target);
+
 // Clicks the centre of an item (a mouse press and release).
 void click(QQuickWindow& window, QQuickItem* item);
 

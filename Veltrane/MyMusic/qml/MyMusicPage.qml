@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls.Basic
 import Veltrane.Style
 import Veltrane.MyMusic
+import Veltrane.Drums
 
 // The My Music destination: the save state of the document, then everything the student
 // keeps in collapsible sections, and the entry to the audio and stems workspace. The shell
@@ -63,14 +65,28 @@ ZavePage {
                 name: page.setupTitle
                 onNameChanged: page.setupTitle = name
             }
-            Repeater {
+            // Only the rows in view are made: a long list scrolls inside its own frame.
+            ListView {
+                id: setupList
+                objectName: "setup.list"
+                readonly property real tallest: Math.max(240, page.height - 200)
+                visible: count > 0
                 model: musicLibrary.savedSetups
+                spacing: 10
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(contentHeight, tallest)
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 delegate: ZaveSavedSetupRow {
+                    width: setupList.width
                     session: page.session
                     library: page.library
                     setupID: model.setupID
                     title: model.title
                     tempoText: model.tempoText
+                    savedText: model.savedText
                     hasComposition: model.hasComposition
                 }
             }
@@ -95,10 +111,16 @@ ZavePage {
     ZaveLibrarySection {
         title: "Grooves & imports"
         icon: "square.grid.3x3.fill"
+        content: ZaveRhythmLibraryContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "Drum kits"
         icon: "speaker.wave.2.fill"
+        content: ZaveDrumKitLibraryContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "My strums"

@@ -2,6 +2,8 @@ import QtQuick
 import Veltrane.Style
 import Veltrane.Shell
 import Veltrane.Transport
+import Veltrane.MyMusic
+import Veltrane.Drums
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -14,12 +16,15 @@ Loader {
 
     objectName: "toolContent." + tool
     sourceComponent: {
+        if (!shell.hasScreen(tool))
+            return pending
         switch (tool) {
         case "allTools": return allTools
         case "about": return credits
         case "mixer": return mixer
         case "tempo": return tempo
         case "transport": return transport
+        case "handoff": return handoff
         default: return pending
         }
     }
@@ -50,6 +55,15 @@ Loader {
     Component {
         id: transport
         TransportView { session: toolContent.shell.session }
+    }
+    Component {
+        id: handoff
+        ZaveBatterloHandoffView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
     }
     Component {
         id: pending

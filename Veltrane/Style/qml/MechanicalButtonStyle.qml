@@ -24,4 +24,5 @@ ZaveKeyStyle {
     flatColor: active ? ZaveStyle.gold : ZaveStyle.controlFace
     flatBorderWidth: 1
     flatBorderColor: ZaveStyle.rule
+    showsFocusRing: true
 }

@@ -21,4 +21,5 @@ ZaveKeyStyle {
     flatRadius: 8
     flatColor: active ? ZaveStyle.gold : ZaveStyle.teal
     outline: active ? ZaveStyle.gold : Qt.rgba(ZaveStyle.sage.r, ZaveStyle.sage.g, ZaveStyle.sage.b, 0.35)
+    showsFocusRing: true
 }

@@ -47,7 +47,11 @@ ColumnLayout {
             }
         }
         // The whole row takes taps, not only the title and the chevron.
-        background: Item {}
+        background: Item {
+            ZaveFocusRing {
+                target: header
+            }
+        }
     }
 
     ColumnLayout {

@@ -34,5 +34,11 @@ T.AbstractButton {
             }
         }
     }
-    background: Item {}
+    background: Item {
+        ZaveFocusRing {
+            target: button
+            cornerRadius: 14
+            anchors.margins: 5
+        }
+    }
 }

@@ -28,6 +28,8 @@ T.Button {
 
     // A hairline drawn over either face in every theme; none while transparent.
     property color outline: "transparent"
+    // The ring round the key while it has keyboard focus.
+    property bool showsFocusRing: false
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     transform: Translate { y: control.sinksWhenPressed && control.pressed && ZaveStyle.isConsole ? 2 : 0 }
@@ -68,6 +70,10 @@ T.Button {
             color: "transparent"
             border.width: 1
             border.color: control.outline
+        }
+        ZaveFocusRing {
+            target: control.showsFocusRing ? control : null
+            cornerRadius: control.flatRadius
         }
     }
 }

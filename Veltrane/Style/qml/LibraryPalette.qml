@@ -1,8 +1,8 @@
 pragma Singleton
 import QtQuick
-import Veltrane.Style
 
-// The theme triples of the My Music screens (original look, dark consoles, light console).
+// The theme triples of the library screens (My Music, the groove and kit libraries): original
+// look, dark consoles, light console.
 QtObject {
     readonly property color amber: ZaveStyle.palette("#DC9C2F", 0xDDA94E, 0xBE842B)
     readonly property color sage: ZaveStyle.palette("#638F82", 0x789585, 0x64887C)
