@@ -53,7 +53,7 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
     try {
         composition.validate();
     } catch (const std::exception& error) {
-        stopAll(zaveaudio::describe(error));
+        stopAll(common::errorSentence(error));
         return;
     }
     const auto kit = composition.builtInDrumKit.value_or(builtinkits::fallback);
@@ -84,7 +84,7 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
         } catch (const std::exception& error) {
             m_plan.reset();
             m_timeline.reset();
-            stopAll(zaveaudio::describe(error));
+            stopAll(common::errorSentence(error));
             return;
         }
         if (m_isTransportRunning && !keepsPositions(timeline, loop))
@@ -148,7 +148,7 @@ void ZaveAudioEngine::play() {
     try {
         graph = &ensureGraph();
     } catch (const std::exception& error) {
-        stopAll(zaveaudio::describe(error));
+        stopAll(common::errorSentence(error));
         return;
     }
     // No device to sound on: say so now rather than play to nowhere. Stopping gives the

@@ -98,35 +98,6 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
 
 ZaveSession::~ZaveSession() = default;
 
-// ---- Failed edits ----
-
-QString ZaveSession::failedEditMessage(const std::exception& error) {
-    QString reason;
-    if (const auto* store = dynamic_cast<const ZaveStoreError*>(&error)) {
-        // Kinds without a reason of their own are told by their sentence.
-        reason = store->reason().isEmpty() || store->kind() == ZaveStoreError::Kind::unsupportedSchema
-                     ? store->description()
-                     : store->reason();
-    } else if (const auto* facing = dynamic_cast<const common::UserFacingError*>(&error)) {
-        reason = facing->message();
-    } else {
-        reason = QString::fromUtf8(error.what());
-    }
-    return QStringLiteral("The change could not be applied: ") + reason;
-}
-
-QString ZaveSession::failedEditMessage(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return failedEditMessage(e);
-    } catch (...) {
-        return failedEditMessage(std::runtime_error("Unknown error"));
-    }
-}
-
-QString ZaveSession::describe(std::exception_ptr error) { return describeError(error); }
-
 // ---- Published state ----
 
 void ZaveSession::setCore(VTSessionCore core) {

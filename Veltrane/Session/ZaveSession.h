@@ -201,14 +201,6 @@ public:
                          common::Clock& clock = common::Clock::shared(), QObject* parent = nullptr);
     ~ZaveSession() override;
 
-    // ---- Failed edits ----
-    // "The change could not be applied: " followed by the error's own reason sentence.
-    static QString failedEditMessage(const std::exception& error);
-    static QString failedEditMessage(std::exception_ptr error);
-    // The sentence the user sees for an error: a store error's description, a model error's
-    // message.
-    static QString describe(std::exception_ptr error);
-
     // ---- Persistence ----
     // Request a save of the current state, 0.3 s after the last request of a burst.
     void schedulePersistence();

@@ -96,7 +96,7 @@ QCoro::Task<> ZaveSession::decodeGuitarRecordings(QPointer<ZaveSession> self, QU
                 failure = std::current_exception();
             }
             if (failure) {
-                failures.push_back(mapping.name + QStringLiteral(": ") + describe(failure));
+                failures.push_back(mapping.name + QStringLiteral(": ") + common::errorSentence(failure));
                 continue;
             }
         }

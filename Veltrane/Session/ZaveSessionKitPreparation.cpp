@@ -77,7 +77,7 @@ QCoro::Task<> ZaveSession::prepareImportedKit(QPointer<ZaveSession> self, quint6
     if (session.m_kitRequest != request)
         co_return;
     if (failure) {
-        session.setKitMessage(QStringLiteral("Kit unavailable · ") + describe(failure));
+        session.setKitMessage(QStringLiteral("Kit unavailable · ") + common::errorSentence(failure));
     } else if (const auto now = std::find_if(session.m_drumKits.begin(), session.m_drumKits.end(),
                                              [&](const ZaveDrumKit& k) { return k.id == id; });
                now == session.m_drumKits.end() || now->removedAt) {

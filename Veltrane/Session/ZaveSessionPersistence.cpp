@@ -45,7 +45,7 @@ QCoro::Task<> ZaveSession::persist(QPointer<ZaveSession> session, ZaveStore* sto
     if (!session || session->m_revision != revision)
         co_return;
     if (failure) {
-        const QString text = describe(failure);
+        const QString text = common::errorSentence(failure);
         qCWarning(lcSession) << "save failed:" << text;
         session->setStorageState(StorageState::failed);
         session->setStorageMessage(text);
@@ -96,7 +96,7 @@ QCoro::Task<> ZaveSession::loadSavedMusic() {
     }
     if (failure) {
         // The damaged file stays as it is: nothing is saved until a recovery succeeds.
-        loadFailed(StorageState::recoveryRequired, describe(failure));
+        loadFailed(StorageState::recoveryRequired, common::errorSentence(failure));
         const bool backup = co_await store->hasRecoverableBackup();
         if (!self)
             co_return;
@@ -141,7 +141,7 @@ QCoro::Task<> ZaveSession::startWithEmptyMusic() {
         co_await store->keepDamagedDocument();
     } catch (...) {
         if (self)
-            loadFailed(StorageState::recoveryRequired, describe(std::current_exception()));
+            loadFailed(StorageState::recoveryRequired, common::errorSentence(std::current_exception()));
         co_return;
     }
     if (!self)
@@ -175,7 +175,7 @@ QCoro::Task<> ZaveSession::recoverPreviousSave() {
         }
     }
     if (failure) {
-        loadFailed(StorageState::recoveryRequired, describe(failure));
+        loadFailed(StorageState::recoveryRequired, common::errorSentence(failure));
         co_return;
     }
     if (!m_didLoad) {

@@ -29,7 +29,7 @@ void ZaveSession::editPracticeRun(const QUuid& id, const std::function<void(Zave
     try {
         edited.validate();
     } catch (...) {
-        setPracticeMessage(describe(std::current_exception()));
+        setPracticeMessage(common::errorSentence(std::current_exception()));
         return;
     }
     setPracticeMessage(std::nullopt);

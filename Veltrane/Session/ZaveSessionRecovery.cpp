@@ -46,7 +46,7 @@ QCoro::Task<> ZaveSession::refreshRecoverableCaptures() {
     if (!self)
         co_return;
     if (failure) {
-        setRecordingMessage(QStringLiteral("Recovery list could not be opened. ") + describe(failure));
+        setRecordingMessage(QStringLiteral("Recovery list could not be opened. ") + common::errorSentence(failure));
         co_return;
     }
 
@@ -66,7 +66,7 @@ QCoro::Task<> ZaveSession::refreshRecoverableCaptures() {
         if (!self)
             co_return;
         if (failure) {
-            setRecordingMessage(QStringLiteral("Recovery list could not be opened. ") + describe(failure));
+            setRecordingMessage(QStringLiteral("Recovery list could not be opened. ") + common::errorSentence(failure));
             co_return;
         }
     }
@@ -89,7 +89,7 @@ QCoro::Task<> ZaveSession::recoverFileImports() {
     if (!self)
         co_return;
     if (failure) {
-        setErrorMessage(QStringLiteral("Original import recovery needs attention · ") + describe(failure));
+        setErrorMessage(QStringLiteral("Original import recovery needs attention · ") + common::errorSentence(failure));
         co_return;
     }
     if (pending.isEmpty())
@@ -186,7 +186,7 @@ QCoro::Task<> ZaveSession::recoverAudioImports() {
     if (!self)
         co_return;
     if (failure) {
-        setAudioImportMessage(QStringLiteral("Audio import recovery needs attention · ") + describe(failure));
+        setAudioImportMessage(QStringLiteral("Audio import recovery needs attention · ") + common::errorSentence(failure));
         co_return;
     }
 
@@ -212,7 +212,7 @@ QCoro::Task<> ZaveSession::recoverAudioImports() {
         try {
             registerGeneratedStems(group);
         } catch (...) {
-            groupFailure = describe(std::current_exception());
+            groupFailure = common::errorSentence(std::current_exception());
         }
     }
 

@@ -36,14 +36,6 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 // Absent only when the platform says so; an entry we cannot look at is an error.
 std::optional<EntryInfo> storeEntry(const QString& path) { return files::entryStatus(path); }
 
-QString describe(const std::exception& e) {
-    if (const auto* user = dynamic_cast<const common::UserFacingError*>(&e))
-        return user->message();
-    if (const auto* file = dynamic_cast<const FileError*>(&e))
-        return file->message();
-    return QString::fromUtf8(e.what());
-}
-
 QString damagedWords(const common::DecodingError& e) {
     if (dynamic_cast<const common::json::SyntaxError*>(&e))
         return QStringLiteral("The saved music file is damaged: it ends too early or holds text that is not saved "
@@ -75,7 +67,7 @@ auto storeErrorsOrUnavailable(F&& body) {
     } catch (const ZaveStoreError&) {
         throw;
     } catch (const std::exception& e) {
-        throw ZaveStoreError::unavailable(describe(e));
+        throw ZaveStoreError::unavailable(common::errorSentence(e));
     }
 }
 
@@ -266,7 +258,7 @@ ZaveStoreLoad ZaveStoreCore::load() {
             // The parser's own words mean nothing to a student: say what is wrong instead.
             throw ZaveStoreError::recoveryRequired(kNotOpened + damagedWords(e));
         } catch (const std::exception& e) {
-            throw ZaveStoreError::recoveryRequired(kNotOpened + describe(e));
+            throw ZaveStoreError::recoveryRequired(kNotOpened + common::errorSentence(e));
         }
         if (currentEntry->isPlainFile())
             m_knownGood = currentEntry;
@@ -438,7 +430,7 @@ void ZaveStoreCore::sweepLeftovers(const QString& base) {
                 if (!entry.isFolder && isLeftover(entry.name))
                     files::removeFile(folder + QLatin1Char('/') + entry.name);
         } catch (const std::exception& e) {
-            qCWarning(lcStore) << "could not clear leftovers in" << folder << describe(e);
+            qCWarning(lcStore) << "could not clear leftovers in" << folder << common::errorSentence(e);
         }
     };
     const auto temporary = [](const QString& name) { return files::isLeftoverTemporary(name); };
@@ -453,7 +445,7 @@ void ZaveStoreCore::sweepLeftovers(const QString& base) {
                 if (entry.isFolder)
                     folders << kits + QLatin1Char('/') + entry.name;
     } catch (const std::exception& e) {
-        qCWarning(lcStore) << "could not list kit folders" << describe(e);
+        qCWarning(lcStore) << "could not list kit folders" << common::errorSentence(e);
     }
     for (const QString& folder : folders)
         sweep(folder, temporary);
@@ -553,7 +545,7 @@ void ZaveStoreCore::dropUnjournalledCopy(const ZaveAsset& asset, const QString& 
         if (!storeEntry(journalPath(asset)))
             files::removeFile(staged);
     } catch (const std::exception& e) {
-        qCWarning(lcStore) << "could not remove a failed import copy:" << describe(e);
+        qCWarning(lcStore) << "could not remove a failed import copy:" << common::errorSentence(e);
     }
 }
 
