@@ -92,6 +92,36 @@ void BM_SaveToPlainRatio(benchmark::State& state) {
     state.counters["saveMs"] = 1000 * verified / double(state.iterations());
 }
 
+// The save split in two: the file work alone (verified write: write, fsync, read-back, rename,
+// folder fsync) against the plain write of the same bytes ("ratio"), and the CPU work of
+// validating and encoding the document ("encodeMs").
+void BM_SaveParts(benchmark::State& state) {
+    QTemporaryDir dir;
+    const ZaveDocument& doc = cached(state.range(0));
+    const QByteArray bytes = doc.encoded();
+    const std::string_view view(bytes.constData(), size_t(bytes.size()));
+    std::string buffer;
+    double plain = 0, verified = 0, encode = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        common::files::writeAtomically(dir.path() + QStringLiteral("/plain.json"), bytes);
+        const auto t1 = std::chrono::steady_clock::now();
+        common::files::writeVerified(dir.path() + QStringLiteral("/zave.json"), view, {});
+        const auto t2 = std::chrono::steady_clock::now();
+        doc.validate();
+        doc.encodeInto(buffer);
+        const auto t3 = std::chrono::steady_clock::now();
+        plain += seconds(t1 - t0);
+        verified += seconds(t2 - t1);
+        encode += seconds(t3 - t2);
+    }
+    const double n = double(state.iterations());
+    state.counters["ratio"] = verified / plain;
+    state.counters["plainMs"] = 1000 * plain / n;
+    state.counters["verifiedWriteMs"] = 1000 * verified / n;
+    state.counters["encodeMs"] = 1000 * encode / n;
+}
+
 // The time shown is the save alone; plainMs is a plain atomic write of the same bytes in the
 // same run, for telling a slow disk from a slow save on a busy machine.
 void BM_SmallDocumentSave(benchmark::State& state) {
@@ -203,6 +233,7 @@ void BM_RefuseDeepNesting(benchmark::State& state) {
 BENCHMARK(BM_PlainAtomicWrite)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VerifiedSave)->Arg(1)->Arg(10)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_SaveToPlainRatio)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_SaveParts)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_SmallDocumentSave)->Arg(512)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadInAFreshProcess)
     ->Args({10, 0})

@@ -203,10 +203,8 @@ QCoro::Task<> ZaveAudioEngine::awaitLivePercussion(quint64 request, quint64 grap
     std::optional<QString> failure;
     try {
         bank = co_await m_percussionPreparation->prepare(kit, sampleRate, m_percussionFactory);
-    } catch (const common::UserFacingError& e) {
-        failure = e.message();
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = common::errorSentence(e);
     }
     if (self) // the engine may have gone meanwhile
         finishLivePercussion(request, graphGeneration, kit, std::move(bank), std::move(failure));

@@ -120,7 +120,7 @@ QCoro::Task<bool> ZaveAudioEngine::readyForAudition(QUuid token) {
     try {
         ensureGraph();
     } catch (const std::exception& error) {
-        stopAll(zaveaudio::describe(error));
+        stopAll(common::errorSentence(error));
         co_return false;
     }
     const bool retired = co_await retirePreview(token);
@@ -141,7 +141,7 @@ ZaveAudioEngine::playAudition(const std::function<auditions::Plan(const Graph&)>
         for (const auto& note : plan.notes)
             graph.auditionNodes[std::size_t(note.player)]->scheduleBuffer(note.buffer, note.at);
     } catch (const std::exception& error) {
-        stopAll(zaveaudio::describe(error));
+        stopAll(common::errorSentence(error));
         return std::nullopt;
     }
     AuditionStart started{plan.duration, 0};

@@ -37,7 +37,7 @@ void ZaveAudioEngine::prepareKeyboard(int octave, std::optional<QUuid> owner) {
                 graph.keys[note] = ZavePCMVoices::keyboard(note, graph.format, tone);
     } catch (const std::exception& e) {
         // The notes rendered before the failure stay cached.
-        setMessage(zaveaudio::describe(e));
+        setMessage(common::errorSentence(e));
     }
 }
 
@@ -113,7 +113,7 @@ void ZaveAudioEngine::reconcileKeyboard() {
         pauseWhenIdle();
     } catch (const std::exception& e) {
         // Whatever started before the failure is stopped with everything else.
-        stopAll(zaveaudio::describe(e));
+        stopAll(common::errorSentence(e));
     }
 }
 

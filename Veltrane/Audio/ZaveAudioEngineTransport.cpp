@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <utility>
 
 namespace enginetransport {
 
@@ -52,7 +53,7 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
     try {
         composition.validate();
     } catch (const std::exception& error) {
-        stopAll(zaveaudio::describe(error));
+        stopAll(common::errorSentence(error));
         return;
     }
     const auto kit = composition.builtInDrumKit.value_or(builtinkits::fallback);
@@ -83,7 +84,7 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
         } catch (const std::exception& error) {
             m_plan.reset();
             m_timeline.reset();
-            stopAll(zaveaudio::describe(error));
+            stopAll(common::errorSentence(error));
             return;
         }
         if (m_isTransportRunning && !keepsPositions(timeline, loop))
@@ -147,7 +148,14 @@ void ZaveAudioEngine::play() {
     try {
         graph = &ensureGraph();
     } catch (const std::exception& error) {
-        stopAll(zaveaudio::describe(error));
+        stopAll(common::errorSentence(error));
+        return;
+    }
+    // No device to sound on: say so now rather than play to nowhere. Stopping gives the
+    // audio session back, so the next Play looks for the device again.
+    const QString problem = m_session->outputProblem();
+    if (graph->engine->isOnNullDevice() && !problem.isEmpty()) {
+        stopAll(problem);
         return;
     }
     if (!m_scheduler) {
@@ -249,8 +257,16 @@ void ZaveAudioEngine::interrupted(platform::AudioSession::InterruptionType type)
 void ZaveAudioEngine::routeChanged(platform::AudioSession::RouteChangeReason reason) {
     if (reason == platform::AudioSession::RouteChangeReason::categoryChange)
         return;
-    stopAll(QStringLiteral("Audio device changed. Press Play when ready."));
+    // Whether a route change ends a microphone take is the recorder's call: it watches the
+    // route itself. An app-audio take loses its input with the graph.
+    const QString message = QStringLiteral("Audio device changed. Press Play when ready.");
+    const bool tapped = m_appCaptureInstalled;
+    auto tellTake = std::exchange(onCaptureInterrupted, nullptr);
+    stopAll(message);
+    onCaptureInterrupted = std::move(tellTake);
     dropGraph();
+    if (tapped && onCaptureInterrupted)
+        onCaptureInterrupted(message);
 }
 
 void ZaveAudioEngine::mediaReset() {

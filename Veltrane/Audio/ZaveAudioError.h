@@ -25,15 +25,3 @@ private:
 
     Kind m_kind;
 };
-
-namespace zaveaudio {
-
-// The sentence an error shows where the engine publishes it: a user-facing error's own
-// sentence, else the error's text.
-inline QString describe(const std::exception& error) {
-    if (const auto* shown = dynamic_cast<const common::UserFacingError*>(&error))
-        return shown->message();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace zaveaudio

@@ -103,7 +103,7 @@ struct ZaveAudioScheduler::State {
         try {
             render(audioscheduler::lookAhead);
         } catch (const std::exception& error) {
-            stopWith(zaveaudio::describe(error));
+            stopWith(common::errorSentence(error));
             return;
         }
         // The pre-rendered audio begins at the origin, a moment from now.
@@ -154,7 +154,7 @@ struct ZaveAudioScheduler::State {
         try {
             render(at + audioscheduler::lookAhead);
         } catch (const std::exception& error) {
-            stopWith(zaveaudio::describe(error));
+            stopWith(common::errorSentence(error));
             return;
         }
         transport->prune(at - 1);

@@ -32,24 +32,6 @@ using std::chrono::duration_cast;
 const QString stoppedStatus = QStringLiteral("Audio stopped");
 const QString unavailablePrefix = QStringLiteral("Audio unavailable · ");
 
-QString describe(const std::exception& error) {
-    if (const auto* store = dynamic_cast<const ZaveStoreError*>(&error))
-        return store->description();
-    if (const auto* shown = dynamic_cast<const common::UserFacingError*>(&error))
-        return shown->message();
-    return QString::fromUtf8(error.what());
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return describe(e);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 common::Clock::Duration seconds(double s) {
     return duration_cast<common::Clock::Duration>(std::chrono::duration<double>(s));
 }
@@ -170,7 +152,7 @@ struct ZaveStemRenderer::State {
             if (channels.empty())
                 std::rethrow_exception(firstFailure);
             if (firstFailure)
-                failure = stemrenderer::describe(firstFailure);
+                failure = common::errorSentence(firstFailure);
             engine->start();
 
             region = playing;
@@ -208,7 +190,7 @@ struct ZaveStemRenderer::State {
             });
         } catch (const std::exception& error) {
             stopOnQueue();
-            status = stemrenderer::unavailablePrefix + stemrenderer::describe(error);
+            status = stemrenderer::unavailablePrefix + common::errorSentence(error);
         }
     }
 
@@ -364,7 +346,7 @@ struct ZaveStemRenderer::State {
         } catch (const std::exception& error) {
             channel.failed = true;
             if (failure.isEmpty())
-                failure = stemrenderer::describe(error);
+                failure = common::errorSentence(error);
             if (isPlaying)
                 status = stemrenderer::unavailablePrefix + failure;
         }

@@ -53,6 +53,13 @@ public:
         return reason();
     }
 
+    QString sentence() const override { return description(); }
+    // An edit refused by a record check shows the check's reason; kinds without a reason of
+    // their own are told by their sentence.
+    QString reasonSentence() const override {
+        return reason().isEmpty() || m_kind == Kind::unsupportedSchema ? description() : reason();
+    }
+
     bool operator==(const ZaveStoreError& other) const {
         return m_kind == other.m_kind && message() == other.message() && m_version == other.m_version;
     }
@@ -65,18 +72,3 @@ private:
     qint64 m_version;
 };
 
-// The sentence a person sees for an error: a store error's description, a user-facing error's
-// message, any other exception's own text.
-inline QString describeError(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ZaveStoreError& e) {
-        return e.description();
-    } catch (const common::UserFacingError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}

@@ -38,8 +38,25 @@ QStringList KeyedListModel::keys() const {
     return keys;
 }
 
+QVariantList KeyedListModel::column(const QByteArray& role) const {
+    const int at = static_cast<int>(m_roles.indexOf(role));
+    QVariantList values;
+    values.reserve(count());
+    for (const Row& row : m_rows)
+        values.append(row.values.value(at));
+    return values;
+}
+
 void KeyedListModel::apply(std::vector<Row> rows) {
     const int before = count();
+    if (m_rows.empty() && !rows.empty()) {
+        // A first fill is one change, not a row inserted at a time.
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+        emit countChanged();
+        return;
+    }
     QSet<QString> incoming;
     for (const Row& row : rows)
         incoming.insert(row.key);

@@ -34,6 +34,8 @@ public:
     // The value of a role by name, for the row with this key (invalid when there is none).
     QVariant value(const QString& key, const QByteArray& role) const;
     QStringList keys() const;
+    // One role's value of every row, in order.
+    QVariantList column(const QByteArray& role) const;
 
     void apply(std::vector<Row> rows);
 

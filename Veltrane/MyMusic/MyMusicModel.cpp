@@ -3,6 +3,8 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Session/ZaveSession.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,7 @@ int setupChoice(const std::vector<ZaveSavedSetup>& setups, const std::optional<Q
 
 MyMusicModel::MyMusicModel(QObject* parent)
     : SessionViewModel(parent),
-      m_savedSetups(new KeyedListModel({"setupID", "title", "tempoText", "hasComposition"}, this)),
+      m_savedSetups(new KeyedListModel({"setupID", "title", "tempoText", "hasComposition", "savedText"}, this)),
       m_routines(new KeyedListModel({"routineID", "title", "displayTitle"}, this)),
       m_strums(new KeyedListModel({"strumID", "title"}, this)) {}
 
@@ -65,8 +67,8 @@ int MyMusicModel::strumCount() const { return m_strums->count(); }
 
 QStringList MyMusicModel::setupChoices() const {
     QStringList choices{QStringLiteral("Current zave settings")};
-    for (const QString& id : m_savedSetups->keys())
-        choices.append(m_savedSetups->value(id, "title").toString());
+    for (const QVariant& title : m_savedSetups->column("title"))
+        choices.append(title.toString());
     return choices;
 }
 
@@ -82,7 +84,9 @@ void MyMusicModel::refreshLists() {
     if (session()) {
         for (const ZaveSavedSetup& s : session()->savedSetups()) {
             const QString id = common::uuids::upper(s.id);
-            setups.push_back({id, {id, s.title, tempoText(s.workspace.tempoBPM), s.workspace.composition.has_value()}});
+            setups.push_back({id,
+                              {id, s.title, tempoText(s.workspace.tempoBPM), s.workspace.composition.has_value(),
+                               savedText(s.savedAt)}});
         }
         for (const ZaveRoutine& r : session()->routines()) {
             const QString id = common::uuids::upper(r.id);
@@ -100,6 +104,20 @@ void MyMusicModel::refreshLists() {
     emit countsChanged();
     if (setupChoices() != choicesBefore)
         emit setupChoicesChanged();
+}
+
+QString MyMusicModel::savedText(const QDateTime& savedAt) {
+    // Local time to the minute, so two entries of one name can be told apart.
+    return QStringLiteral("Saved ")
+        + QLocale(QLocale::English).toString(savedAt.toLocalTime(), QStringLiteral("d MMM yyyy, HH:mm"));
+}
+
+bool MyMusicModel::currentMusicIsKept() const {
+    if (!session())
+        return true;
+    const ZaveWorkspace current = session()->currentWorkspace();
+    const auto& setups = session()->savedSetups();
+    return std::any_of(setups.begin(), setups.end(), [&](const ZaveSavedSetup& s) { return s.workspace == current; });
 }
 
 std::optional<QUuid> MyMusicModel::idFrom(const QString& text) { return common::uuids::parse(text); }

@@ -32,7 +32,7 @@ class MyMusicModel : public SessionViewModel {
     Q_PROPERTY(int routineCount READ routineCount NOTIFY countsChanged)
     Q_PROPERTY(int strumCount READ strumCount NOTIFY countsChanged)
 
-    // Rows {setupID, title, tempoText, hasComposition}; ids in upper-case text.
+    // Rows {setupID, title, tempoText, hasComposition, savedText}; ids in upper-case text.
     Q_PROPERTY(KeyedListModel* savedSetups READ savedSetups CONSTANT)
     // Rows {routineID, title, displayTitle}.
     Q_PROPERTY(KeyedListModel* routines READ routines CONSTANT)
@@ -61,6 +61,10 @@ public:
     Q_INVOKABLE static bool isBlank(const QString& text);
     // "92 BPM": the tempo truncated toward zero.
     static QString tempoText(double tempoBPM);
+    // "Saved 16 Dec 2026, 22:55", in local time.
+    static QString savedText(const QDateTime& savedAt);
+    // Whether the current music equals a saved setup, so loading another loses nothing.
+    Q_INVOKABLE bool currentMusicIsKept() const;
 
     // Saved setups, by the id's text. The two partial loads answer whether they were applied.
     Q_INVOKABLE bool recallProgression(const QString& setupID);

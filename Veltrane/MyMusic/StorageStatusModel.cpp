@@ -31,12 +31,18 @@ QCoro::Task<> restoreStorage(QPointer<ZaveSession> session) {
         co_await session->recoverPreviousSave();
 }
 
+QCoro::Task<> startEmpty(QPointer<ZaveSession> session) {
+    if (session)
+        co_await session->startWithEmptyMusic();
+}
+
 } // namespace storagestatusmodel
 
 void StorageStatusModel::follow(ZaveSession* session) {
     if (session)
         for (auto signal : {&ZaveSession::storageStateChanged, &ZaveSession::storageMessageChanged,
-                            &ZaveSession::hasRecoverableBackupChanged, &ZaveSession::didLoadChanged})
+                            &ZaveSession::hasRecoverableBackupChanged, &ZaveSession::didLoadChanged,
+                            &ZaveSession::documentDamagedChanged})
             connect(session, signal, this, &StorageStatusModel::changed);
     emit changed();
 }
@@ -57,3 +63,10 @@ bool StorageStatusModel::showsRestore() const {
 void StorageStatusModel::retry() { storagestatusmodel::retryStorage(session()); }
 
 void StorageStatusModel::restorePreviousSave() { storagestatusmodel::restoreStorage(session()); }
+
+bool StorageStatusModel::showsStartEmpty() const {
+    return hasMessage() && !showsRestore() && !session()->didLoad() && session()->documentDamaged()
+           && session()->storageState() == ZaveSession::StorageState::recoveryRequired;
+}
+
+void StorageStatusModel::startWithEmptyMusic() { storagestatusmodel::startEmpty(session()); }

@@ -16,6 +16,9 @@ class StorageStatusModel : public SessionViewModel {
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool showsRestore READ showsRestore NOTIFY changed)
+    // The saved music file is damaged and no backup can replace it: it can be kept aside so
+    // the app starts with empty music.
+    Q_PROPERTY(bool showsStartEmpty READ showsStartEmpty NOTIFY changed)
 
 public:
     using SessionViewModel::SessionViewModel;
@@ -24,11 +27,13 @@ public:
     bool hasMessage() const;
     QString message() const;
     bool showsRestore() const;
+    bool showsStartEmpty() const;
 
     // Saves again once the document is open and needs no recovery; otherwise runs the
     // start-up load again.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void restorePreviousSave();
+    Q_INVOKABLE void startWithEmptyMusic();
 
 signals:
     void changed();

@@ -280,7 +280,7 @@ void ZaveRecorder::startFailed(const QUuid& token, std::exception_ptr error) {
         return;
     releaseCapture();
     const bool recoverable = m_ticket && hasCapturedBytes(m_ticket->url.toLocalFile());
-    setState(State::failed(QStringLiteral("Recording could not start. ") + describeError(error), recoverable));
+    setState(State::failed(QStringLiteral("Recording could not start. ") + common::errorSentence(error), recoverable));
 }
 
 // ---- The meter and the limits ----
@@ -399,10 +399,10 @@ QCoro::Task<> ZaveRecorder::finishTake(ZaveCaptureTicket ticket, std::optional<Q
     if (error) {
         if (hasCapturedBytes(path))
             setState(State::failed(QStringLiteral("The take could not be opened. Captured bytes remain available for recovery. ")
-                                       + describeError(error),
+                                       + common::errorSentence(error),
                                    true));
         else
-            setState(State::failed(QStringLiteral("No playable audio was captured. Nothing was saved. ") + describeError(error),
+            setState(State::failed(QStringLiteral("No playable audio was captured. Nothing was saved. ") + common::errorSentence(error),
                                    false));
     } else {
         m_elapsed = duration;

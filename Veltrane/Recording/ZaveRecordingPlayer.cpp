@@ -74,7 +74,7 @@ void ZaveRecordingPlayer::play(const QString& path, const QUuid& id) {
         m_message.reset();
         emit changed();
     } catch (...) {
-        const QString description = describeError(std::current_exception());
+        const QString description = common::errorSentence(std::current_exception());
         stop();
         m_message = description;
         emit changed();

@@ -98,35 +98,6 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
 
 ZaveSession::~ZaveSession() = default;
 
-// ---- Failed edits ----
-
-QString ZaveSession::failedEditMessage(const std::exception& error) {
-    QString reason;
-    if (const auto* store = dynamic_cast<const ZaveStoreError*>(&error)) {
-        // Kinds without a reason of their own are told by their sentence.
-        reason = store->reason().isEmpty() || store->kind() == ZaveStoreError::Kind::unsupportedSchema
-                     ? store->description()
-                     : store->reason();
-    } else if (const auto* facing = dynamic_cast<const common::UserFacingError*>(&error)) {
-        reason = facing->message();
-    } else {
-        reason = QString::fromUtf8(error.what());
-    }
-    return QStringLiteral("The change could not be applied: ") + reason;
-}
-
-QString ZaveSession::failedEditMessage(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return failedEditMessage(e);
-    } catch (...) {
-        return failedEditMessage(std::runtime_error("Unknown error"));
-    }
-}
-
-QString ZaveSession::describe(std::exception_ptr error) { return describeError(error); }
-
 // ---- Published state ----
 
 void ZaveSession::setCore(VTSessionCore core) {
@@ -168,6 +139,13 @@ void ZaveSession::setStorageState(StorageState state) {
 void ZaveSession::setStorageMessage(std::optional<QString> message) {
     m_storageMessage = std::move(message);
     emit storageMessageChanged();
+}
+
+void ZaveSession::setDocumentDamaged(bool damaged) {
+    if (damaged == m_documentDamaged)
+        return;
+    m_documentDamaged = damaged;
+    emit documentDamagedChanged();
 }
 
 void ZaveSession::setHasRecoverableBackup(bool has) {
@@ -306,8 +284,7 @@ void ZaveSession::setGuitarSamples(std::vector<ZaveGuitarSample> samples) {
 
 void ZaveSession::guitarSamplesWritten() {
     schedulePersistence();
-    // Preparing the guitar recordings belongs to the guitar-recording engine, which decodes
-    // them; until then the built-in sound plays the strum and progression layers.
+    prepareGuitarRecordings();
 }
 
 void ZaveSession::setGuitarSoundMessage(std::optional<QString> message) {
@@ -413,9 +390,9 @@ void ZaveSession::setAudioLibrary(ZaveAudioLibrary library) {
 
 void ZaveSession::audioLibraryWritten(const ZaveAudioLibrary& previous) {
     schedulePersistence();
-    // New or changed library items change what the guitar recordings decode from; their
-    // preparation belongs to the guitar-recording engine (see guitarSamplesWritten).
-    (void)previous;
+    // New or changed items change what the guitar recordings decode from.
+    if (m_audioLibrary.items != previous.items && !m_guitarSamples.empty())
+        prepareGuitarRecordings();
 }
 
 void ZaveSession::setWaveforms(WaveformTable waveforms) {

@@ -10,6 +10,7 @@
 // as a QVariant that is null when absent.
 
 #include "Common/Clock.h"
+#include "Veltrane/Audio/ZaveCancelToken.h"
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 #include "Veltrane/Model/DrumLane.h"
 #include "Veltrane/Model/VTSessionCore.h"
@@ -37,6 +38,7 @@
 
 class ZaveKitDecoder;
 class ZaveStore;
+struct ZaveDecodedGuitarSample;
 struct ZaveStoreLoad;
 
 namespace platform {
@@ -199,14 +201,6 @@ public:
                          common::Clock& clock = common::Clock::shared(), QObject* parent = nullptr);
     ~ZaveSession() override;
 
-    // ---- Failed edits ----
-    // "The change could not be applied: " followed by the error's own reason sentence.
-    static QString failedEditMessage(const std::exception& error);
-    static QString failedEditMessage(std::exception_ptr error);
-    // The sentence the user sees for an error: a store error's description, a model error's
-    // message.
-    static QString describe(std::exception_ptr error);
-
     // ---- Persistence ----
     // Request a save of the current state, 0.3 s after the last request of a burst.
     void schedulePersistence();
@@ -219,6 +213,9 @@ public:
     // ---- Start-up load and recovery ----
     QCoro::Task<> loadSavedMusic();
     QCoro::Task<> recoverPreviousSave();
+    // The load found zave.json damaged: keeps it in Recoveries/ and starts with empty music.
+    // Does nothing unless the last load found the file damaged.
+    QCoro::Task<> startWithEmptyMusic();
 
     // ---- Document apply and snapshot ----
     ZaveDocument snapshot() const;
@@ -343,7 +340,9 @@ public:
     void openRecordingInAudio(const QUuid& id);
 
     // ---- Drum kits ----
-    // No id: the built-in sound. An imported kit's id: that kit, once its samples are decoded.
+    // No id: the built-in sound. An imported kit's id: that kit's samples are decoded in the
+    // background and the kit becomes active once the engine has them; a newer choice drops
+    // an older preparation.
     void useKit(const std::optional<QUuid>& id);
     // Leaves any imported kit and sounds the built-in kit; the kit message names it.
     void useBuiltInKit(ZaveBuiltInDrumKit kit);
@@ -400,6 +399,14 @@ public:
     bool saveCopy(const QString& source, const QString& destination);
     bool isImportingRhythm() const { return m_importingRhythm; }
 
+    // ---- Guitar recordings ----
+    // Decodes the active guitar-recording mappings in the background and hands them to the
+    // engine; guitarSoundMessage says how many are ready and why any failed. A newer call
+    // supersedes a running one.
+    void prepareGuitarRecordings();
+    // The bank the engine plays from.
+    const std::vector<ZaveDecodedGuitarSample>& decodedGuitar() const { return m_decodedGuitar; }
+
     // ---- Navigation ----
     // Every destination change, tool preparation and sheet dismissal releases the on-screen
     // keyboard first, so no note keeps sounding across a screen change.
@@ -444,6 +451,8 @@ public:
     StorageState storageState() const { return m_storageState; }
     const std::optional<QString>& storageMessage() const { return m_storageMessage; }
     bool hasRecoverableBackup() const { return m_hasRecoverableBackup; }
+    // The last load failed because zave.json is damaged (not unreadable, not newer).
+    bool documentDamaged() const { return m_documentDamaged; }
     bool didLoad() const { return m_didLoad; }
 
     const std::optional<ZaveTool>& presentedTool() const { return m_presentedTool; }
@@ -588,6 +597,9 @@ public:
     bool droneProgressionActive() const { return m_droneProgressionActive; }
     // Installed by the shell on the desktop: opens a tool in its own window.
     std::function<void(ZaveTool)> openToolWindow;
+    // Installed by the shell: whether a tool has its screen yet. A tool without one shows a
+    // stand-in, and opening a stand-in never changes the saved music. Unset: every tool has.
+    std::function<bool(ZaveTool)> toolHasScreen;
 
 signals:
     void coreChanged();
@@ -597,6 +609,7 @@ signals:
     void storageStateChanged();
     void storageMessageChanged();
     void hasRecoverableBackupChanged();
+    void documentDamagedChanged();
     void didLoadChanged();
     void presentedToolChanged();
     void showsStudentPanelChanged();
@@ -683,6 +696,7 @@ private:
     void setStorageState(StorageState state);
     void setStorageMessage(std::optional<QString> message);
     void setHasRecoverableBackup(bool has);
+    void setDocumentDamaged(bool damaged);
     void setRecoverableCaptures(std::vector<ZaveCaptureManifest> captures);
 
     // Property observers.
@@ -707,8 +721,9 @@ private:
     ZaveComposition playbackComposition() const;
     void editLayer(const QString& id, const std::function<void(VTAudioLayer&)>& edit);
     void releaseKeys();
-    // stop(), with `audioMessage` as what the engine shows afterwards (none clears it).
-    void stopEverything(const std::optional<QString>& audioMessage);
+    // stop(), with `audioMessage` as what the engine shows afterwards (none clears it);
+    // `keepTake` leaves a take recording.
+    void stopEverything(const std::optional<QString>& audioMessage, bool keepTake = false);
     void pausePracticeTimer();
 
     // Start-up.
@@ -718,6 +733,10 @@ private:
     void abandonGuitarPreparation();
     void applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core);
     // Loaded and not waiting for recovery: what the saved document holds may change.
+    // The shell said this tool shows a stand-in.
+    bool isStandIn(ZaveTool tool) const;
+    // Shows the practice tool's sheet.
+    void presentPracticeTool();
     bool documentEditable() const { return m_didLoad && m_storageState != StorageState::recoveryRequired; }
 
     // The one mutation path of the groove: the change is made on a copy at the transport's
@@ -729,6 +748,12 @@ private:
     void installGroove(const ZaveGroove& groove, const QString& backupTitle);
     // Timeline-only mode: writes the timeline after validating it.
     bool editTimelineOnly(VTMusicalTimeline timeline);
+    // Kit and guitar preparations; each publishes only while its request is still current.
+    static QCoro::Task<> prepareImportedKit(QPointer<ZaveSession> self, quint64 request, ZaveDrumKit kit,
+                                            ZaveAsset asset, QUuid id, ZaveCancelToken cancel);
+    static QCoro::Task<> decodeGuitarRecordings(QPointer<ZaveSession> self, QUuid request,
+                                                std::vector<ZaveGuitarSample> mappings,
+                                                std::vector<ZaveDecodedGuitarSample> reuse, ZaveCancelToken cancel);
 
     // Keeps a finished capture as an asset and a recording, saves at once and then lets the
     // store drop the capture's manifest; true when the saved document holds it.
@@ -765,11 +790,13 @@ private:
     StorageState m_storageState = StorageState::loading;
     std::optional<QString> m_storageMessage;
     bool m_hasRecoverableBackup = false;
+    bool m_documentDamaged = false;
     QUuid m_documentID;
     quint64 m_revision = 0;
     bool m_didLoad = false;
     bool m_isRestoring = false;
     bool m_isObservingPlayback = false;
+    bool m_keepsTake = false; // a stop is running that leaves the take recording
     quint64 m_persistenceRequest = 0; // the pending debounced save is the one with this number
     std::shared_ptr<const ZaveDocument> m_lastScheduledDocument;
     bool m_audioUpdateScheduled = false;
@@ -795,6 +822,7 @@ private:
     std::optional<QString> m_kitMessage;
     bool m_isPreparingKit = false;
     quint64 m_kitRequest = 0;
+    ZaveCancelToken m_kitCancel; // the running kit preparation's
     int m_selectedCellTick = 0;
     std::vector<ZaveImportRecord> m_imports;
     bool m_importingRhythm = false;
@@ -812,6 +840,8 @@ private:
     std::optional<QString> m_guitarSoundMessage;
     bool m_isPreparingGuitar = false;
     QUuid m_guitarRequest;
+    ZaveCancelToken m_guitarCancel; // the running guitar preparation's
+    std::vector<ZaveDecodedGuitarSample> m_decodedGuitar;
 
     // Recorder and lessons.
     std::vector<ZaveRecording> m_recordings;

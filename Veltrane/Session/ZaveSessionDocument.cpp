@@ -52,12 +52,15 @@ ZaveDocument ZaveSession::snapshot() const {
 
 void ZaveSession::abandonKitPreparation() {
     ++m_kitRequest; // wraps at the top of its range; a running preparation publishes nothing
+    m_kitCancel.cancel();
     setPreparingKit(false);
 }
 
 void ZaveSession::abandonGuitarPreparation() {
     m_guitarRequest = common::uuids::make();
+    m_guitarCancel.cancel();
     setPreparingGuitar(false);
+    m_decodedGuitar.clear();
     m_audio->clearGuitarSamples();
 }
 

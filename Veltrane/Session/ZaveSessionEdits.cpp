@@ -43,7 +43,7 @@ void ZaveSession::editCore(const std::function<void(VTSessionCore&)>& edit) {
         workspace.rootPitchClass = working.keyboard.rootPitchClass;
         workspace.validate();
     } catch (const std::exception& e) {
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return;
     }
     setCore(std::move(working));
@@ -57,7 +57,7 @@ void ZaveSession::editComposition(const std::function<void(ZaveComposition&)>& e
     try {
         working.validate();
     } catch (const std::exception& e) {
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return;
     }
     const ZaveHarmony& before = m_composition.harmony;
@@ -174,7 +174,7 @@ void ZaveSession::restoreSetup(const QUuid& id) {
     try {
         core = workspace.restoredCore();
     } catch (const std::exception& e) {
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return;
     }
     applySetupWorkspace(workspace, core);
@@ -210,12 +210,9 @@ bool ZaveSession::recallSetup(const QUuid& id, bool progressionOnly) {
         const ZaveWorkspace current = currentWorkspace();
         combined = progressionOnly ? current.recallingProgression(it->workspace) : current.recallingRhythm(it->workspace);
         core = combined.restoredCore();
-    } catch (const common::UserFacingError& e) {
-        // The recall's own sentence ("This older setup has no saved progression.").
-        setErrorMessage(e.message());
-        return false;
     } catch (const std::exception& e) {
-        setErrorMessage(QString::fromUtf8(e.what()));
+        // The recall's own reason ("This older setup has no saved progression."), unprefixed.
+        setErrorMessage(common::errorReason(e));
         return false;
     }
     stop();
@@ -223,29 +220,4 @@ bool ZaveSession::recallSetup(const QUuid& id, bool progressionOnly) {
     setProgressionUndo(std::nullopt);
     applySetupWorkspace(combined, core);
     return true;
-}
-
-// ---- Kits ----
-
-void ZaveSession::useKit(const std::optional<QUuid>& id) {
-    if (!documentEditable())
-        return;
-    ++m_kitRequest;
-    setPreparingKit(false);
-    if (!id) {
-        setActiveDrumKitID(std::nullopt);
-        schedulePersistence();
-        m_audio->installBuiltInKit();
-        setKitMessage(builtinkits::title(m_composition.builtInDrumKit.value_or(ZaveBuiltInDrumKit::warm)));
-        return;
-    }
-    const auto kit = std::find_if(m_drumKits.begin(), m_drumKits.end(), [&](const ZaveDrumKit& k) {
-        return k.id == *id && !k.removedAt && !k.issue;
-    });
-    if (kit == m_drumKits.end())
-        return;
-    if (std::none_of(m_assets.begin(), m_assets.end(), [&](const ZaveAsset& a) { return a.id == kit->originalAssetID; }))
-        return;
-    // Decoding an imported kit's samples needs the kit decoder, which this version lacks.
-    setKitMessage(QStringLiteral("Kit unavailable · Imported kit samples cannot be decoded in this version."));
 }

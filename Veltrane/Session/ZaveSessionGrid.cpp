@@ -64,7 +64,7 @@ bool ZaveSession::editGroove(const std::function<void(ZaveGroove&)>& change) {
         change(working);
         rebuilt = working.timeline();
     } catch (const std::exception& e) {
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return false;
     }
     // Written together: the timeline's own handler neither saves nor reconfigures meanwhile.
@@ -81,7 +81,7 @@ bool ZaveSession::editTimelineOnly(VTMusicalTimeline timeline) {
     try {
         timeline.validate();
     } catch (const std::exception& e) {
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return false;
     }
     setTimeline(std::move(timeline));
@@ -96,7 +96,7 @@ void ZaveSession::selectMeasure(const QString& measureID) {
         (void)m_timeline.measure(measureID);
     } catch (const std::exception& e) {
         setCore(std::move(core));
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return;
     }
     core.selection.selectedMeasureID = measureID;
@@ -123,7 +123,7 @@ void ZaveSession::toggleFollowPlayback() {
         (void)m_timeline.measure(core.selection.selectedMeasureID);
     } catch (const std::exception& e) {
         setCore(std::move(core));
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return;
     }
     core.selection.followsPlayback = false;
@@ -252,7 +252,7 @@ void ZaveSession::setSubdivisions(qint64 count) {
     try {
         setTimeline(m_timeline.replacingEditingGrid(measure));
     } catch (const std::exception& e) {
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return;
     }
     setSelectedCellTick(0);
@@ -280,7 +280,7 @@ void ZaveSession::setBeatSubdivisions(qint64 count, qint64 pulse) {
         try {
             setTimeline(m_timeline.replacingEditingGrid(measure));
         } catch (const std::exception& e) {
-            setErrorMessage(failedEditMessage(e));
+            setErrorMessage(common::failedChangeSentence(e));
         }
     }
     const qint64 denominator = selected->meter.denominator > 0 ? selected->meter.denominator : 4;

@@ -81,7 +81,7 @@ void ZaveSession::generateGroove(std::optional<ZaveGrooveStyle> style, std::opti
                         existing = piece.measures.front();
                 converted.insert(converted.end(), piece.events.begin(), piece.events.end());
             } catch (const std::exception& e) {
-                setErrorMessage(failedEditMessage(e));
+                setErrorMessage(common::failedChangeSentence(e));
                 failed = true;
                 break;
             }
@@ -112,7 +112,7 @@ void ZaveSession::installGroove(const ZaveGroove& groove, const QString& backupT
     try {
         timeline = groove.timeline();
     } catch (const std::exception& e) {
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return;
     }
     saveSetup(backupTitle);
@@ -134,7 +134,7 @@ void ZaveSession::installGroove(const ZaveGroove& groove, const QString& backupT
     try {
         core = workspace.restoredCore();
     } catch (const std::exception& e) {
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return;
     }
     m_isRestoring = true;
@@ -193,7 +193,7 @@ void ZaveSession::addGrooveMeasure() {
         setCore(std::move(core));
     } else {
         setCore(std::move(core));
-        setErrorMessage(failedEditMessage(VTFidelityError::unknownMeasure(id)));
+        setErrorMessage(common::failedChangeSentence(VTFidelityError::unknownMeasure(id)));
     }
     setSelectedCellTick(0);
     schedulePersistence();
@@ -207,7 +207,7 @@ void ZaveSession::removeLastGrooveMeasure() {
     try {
         groove = m_groove ? *m_groove : ZaveGroove::preserving(m_timeline, m_core.transport.tempoBPM);
     } catch (const std::exception& e) {
-        setErrorMessage(failedEditMessage(e));
+        setErrorMessage(common::failedChangeSentence(e));
         return;
     }
     groove.tempo = m_core.transport.tempoBPM;

@@ -59,7 +59,7 @@ QCoro::Task<> ZaveSession::preservePWAImport(QString path) {
     if (!self)
         co_return;
     if (failure) {
-        setErrorMessage(describe(failure));
+        setErrorMessage(common::errorSentence(failure));
         m_importingRhythm = false;
         co_return;
     }
@@ -116,7 +116,7 @@ QCoro::Task<> ZaveSession::preservePWAImport(QString path) {
             record.conversionState = QStringLiteral("Known groove fields ready") + middleDot + QStringLiteral("original preserved");
         }
     } catch (...) {
-        record.conversionState = QStringLiteral("Original preserved") + middleDot + describe(std::current_exception());
+        record.conversionState = QStringLiteral("Original preserved") + middleDot + common::errorSentence(std::current_exception());
     }
     std::vector<ZaveImportRecord> imports = m_imports;
     imports.push_back(std::move(record));
@@ -145,7 +145,7 @@ QCoro::Task<std::optional<QString>> ZaveSession::originalURL(QUuid assetID) {
     if (!self)
         co_return std::nullopt;
     if (failure) {
-        setErrorMessage(describe(failure));
+        setErrorMessage(common::errorSentence(failure));
         co_return std::nullopt;
     }
     co_return url;
@@ -160,7 +160,7 @@ QCoro::Task<std::optional<QString>> ZaveSession::exportCurrentGroove() {
     try {
         groove = m_groove ? *m_groove : ZaveGroove::preserving(m_timeline, m_core.transport.tempoBPM);
     } catch (...) {
-        setErrorMessage(describe(std::current_exception()));
+        setErrorMessage(common::errorSentence(std::current_exception()));
         co_return std::nullopt;
     }
     // The export carries the tempo the transport plays.
@@ -176,7 +176,7 @@ QCoro::Task<std::optional<QString>> ZaveSession::exportCurrentGroove() {
             if (!self)
                 co_return std::nullopt;
             if (unread) {
-                setErrorMessage(describe(unread));
+                setErrorMessage(common::errorSentence(unread));
                 co_return std::nullopt;
             }
             original = bytes;
@@ -186,7 +186,7 @@ QCoro::Task<std::optional<QString>> ZaveSession::exportCurrentGroove() {
     try {
         payload = groove.exportPWA(original);
     } catch (...) {
-        setErrorMessage(describe(std::current_exception()));
+        setErrorMessage(common::errorSentence(std::current_exception()));
         co_return std::nullopt;
     }
     std::exception_ptr unwritten;
@@ -194,7 +194,7 @@ QCoro::Task<std::optional<QString>> ZaveSession::exportCurrentGroove() {
     if (!self)
         co_return std::nullopt;
     if (unwritten) {
-        setErrorMessage(describe(unwritten));
+        setErrorMessage(common::errorSentence(unwritten));
         co_return std::nullopt;
     }
     co_return url;
@@ -204,7 +204,7 @@ bool ZaveSession::saveCopy(const QString& source, const QString& destination) {
     try {
         common::files::copyAtomically(source, destination);
     } catch (...) {
-        setErrorMessage(QStringLiteral("The file could not be saved there: ") + describe(std::current_exception())
+        setErrorMessage(QStringLiteral("The file could not be saved there: ") + common::errorSentence(std::current_exception())
                         + QStringLiteral(" Your music has not been changed."));
         return false;
     }

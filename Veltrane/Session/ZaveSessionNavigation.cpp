@@ -46,7 +46,14 @@ std::optional<std::size_t> ZaveSession::activeLessonIndex() const {
     return std::nullopt;
 }
 
+bool ZaveSession::isStandIn(ZaveTool tool) const { return toolHasScreen && !toolHasScreen(tool); }
+
 void ZaveSession::prepareTool(ZaveTool tool) {
+    // A stand-in screen uses nothing a preparation would make (a draft, a lens, a placement).
+    if (isStandIn(tool)) {
+        releaseKeyboard();
+        return;
+    }
     switch (tool) {
     case ZaveTool::wrapUp:
         if (!activeLessonIndex()) {
@@ -157,6 +164,11 @@ void ZaveSession::pausePracticeTimer() {
 void ZaveSession::beginPracticeIdea(const std::optional<QString>& givenIdeaID, const QString& givenTitle) {
     if (!documentEditable())
         return;
+    if (isStandIn(ZaveTool::practiceIdea)) {
+        // No run is made for a practice screen that is not there yet.
+        presentPracticeTool();
+        return;
+    }
     // Copies: the caller may pass a run's own idea and title, and pausing the timer replaces
     // the journal that holds them.
     const std::optional<QString> ideaID = givenIdeaID;
@@ -188,6 +200,11 @@ void ZaveSession::beginPracticeIdea(const std::optional<QString>& givenIdeaID, c
     setPracticeMessage(std::nullopt);
     setShowsStudentPanel(false);
 
+    presentPracticeTool();
+}
+
+void ZaveSession::presentPracticeTool() {
+    setShowsStudentPanel(false);
     // The practice tool always opens as a sheet, never in a window of its own.
     revertProgressionPreview();
     prepareTool(ZaveTool::practiceIdea);

@@ -45,7 +45,7 @@ QCoro::Task<> ZaveSession::persist(QPointer<ZaveSession> session, ZaveStore* sto
     if (!session || session->m_revision != revision)
         co_return;
     if (failure) {
-        const QString text = describe(failure);
+        const QString text = common::errorSentence(failure);
         qCWarning(lcSession) << "save failed:" << text;
         session->setStorageState(StorageState::failed);
         session->setStorageMessage(text);
@@ -96,10 +96,14 @@ QCoro::Task<> ZaveSession::loadSavedMusic() {
     }
     if (failure) {
         // The damaged file stays as it is: nothing is saved until a recovery succeeds.
-        loadFailed(StorageState::recoveryRequired, describe(failure));
+        loadFailed(StorageState::recoveryRequired, common::errorSentence(failure));
         const bool backup = co_await store->hasRecoverableBackup();
+        if (!self)
+            co_return;
+        setHasRecoverableBackup(backup);
+        const bool damaged = co_await store->isDocumentDamaged();
         if (self)
-            setHasRecoverableBackup(backup);
+            setDocumentDamaged(damaged);
         co_return;
     }
 
@@ -112,6 +116,7 @@ QCoro::Task<> ZaveSession::loadSavedMusic() {
         co_return;
     m_didLoad = true;
     emit didLoadChanged();
+    setDocumentDamaged(false);
     syncAudioConfiguration();
     setStorageMessage(std::nullopt);
     setHasRecoverableBackup(loaded->hasRecoverableBackup);
@@ -125,6 +130,25 @@ QCoro::Task<> ZaveSession::loadSavedMusic() {
         m_lastScheduledDocument = std::make_shared<const ZaveDocument>(snapshot());
     }
     co_await runStartupRecoveries();
+}
+
+QCoro::Task<> ZaveSession::startWithEmptyMusic() {
+    if (m_didLoad || !m_documentDamaged)
+        co_return;
+    QPointer<ZaveSession> self(this);
+    ZaveStore* store = &m_store;
+    try {
+        co_await store->keepDamagedDocument();
+    } catch (...) {
+        if (self)
+            loadFailed(StorageState::recoveryRequired, common::errorSentence(std::current_exception()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    setDocumentDamaged(false);
+    // Nothing is at zave.json now: the load starts as a first start does.
+    co_await loadSavedMusic();
 }
 
 QCoro::Task<> ZaveSession::recoverPreviousSave() {
@@ -151,13 +175,14 @@ QCoro::Task<> ZaveSession::recoverPreviousSave() {
         }
     }
     if (failure) {
-        loadFailed(StorageState::recoveryRequired, describe(failure));
+        loadFailed(StorageState::recoveryRequired, common::errorSentence(failure));
         co_return;
     }
     if (!m_didLoad) {
         m_didLoad = true;
         emit didLoadChanged();
     }
+    setDocumentDamaged(false);
     syncAudioConfiguration();
     setStorageMessage(std::nullopt);
     setStorageState(StorageState::saved);
@@ -179,7 +204,9 @@ QCoro::Task<> ZaveSession::runStartupRecoveries() {
     co_await refreshPreviouslyUnsupportedKits();
     if (!self)
         co_return;
-    // The selected imported kit is decoded and handed to the audio engine in the background.
+    // The selected imported kit and the guitar recordings are decoded and handed to the audio
+    // engine in the background.
     if (m_activeDrumKitID)
         useKit(m_activeDrumKitID);
+    prepareGuitarRecordings();
 }

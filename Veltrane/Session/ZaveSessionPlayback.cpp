@@ -30,7 +30,8 @@ void ZaveSession::installCallbacks() {
             weak->releaseKeys();
     };
     audio.onCaptureInterrupted = [weak](QString reason) {
-        if (weak)
+        // A stop that leaves the take recording does not cut it either.
+        if (weak && !weak->m_keepsTake)
             weak->m_recorder->stop(reason);
     };
     m_audio->setCallbacks(std::move(audio));
@@ -156,26 +157,27 @@ void ZaveSession::subscribeToAudioSession(platform::AudioSession* session) {
     using AS = platform::AudioSession;
     // Each event that passes its filter stops everything, in a turn of its own. The engine
     // hears the same event and publishes why sound stopped and what to do next; this stop
-    // keeps that sentence instead of clearing it.
-    auto stopLater = [this] {
+    // keeps that sentence instead of clearing it. A route change leaves a take recording:
+    // the recorder ends it itself when the take's device is gone or replaced.
+    auto stopLater = [this](bool keepTake) {
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, keepTake] {
                 const ZaveAudioEngine* engine = m_audio->engine();
                 const std::optional<QString> reason = engine ? engine->message() : std::nullopt;
-                stopEverything(reason);
+                stopEverything(reason, keepTake);
             },
             Qt::QueuedConnection);
     };
     connect(session, &AS::interruption, this, [stopLater](AS::InterruptionType type) {
         if (type == AS::InterruptionType::began)
-            stopLater();
+            stopLater(false);
     });
     connect(session, &AS::routeChanged, this, [stopLater](AS::RouteChangeReason reason) {
         if (reason != AS::RouteChangeReason::categoryChange)
-            stopLater();
+            stopLater(true);
     });
-    connect(session, &AS::mediaServicesReset, this, stopLater);
+    connect(session, &AS::mediaServicesReset, this, [stopLater] { stopLater(false); });
 }
 
 void ZaveSession::scheduleAudioConfiguration() {
@@ -195,15 +197,18 @@ void ZaveSession::scheduleAudioConfiguration() {
 
 void ZaveSession::stop() { stopEverything(std::nullopt); }
 
-void ZaveSession::stopEverything(const std::optional<QString>& audioMessage) {
+void ZaveSession::stopEverything(const std::optional<QString>& audioMessage, bool keepTake) {
     setStandaloneSound(std::nullopt);
     setProgressionPreview(std::nullopt);
     raiseAudioPlayRequest();
     setPendingAudioPlayback(std::nullopt);
     m_stemPlayer->stop();
     m_tuner->stop(std::nullopt);
-    m_recorder->stop(std::nullopt);
+    if (!keepTake)
+        m_recorder->stop(std::nullopt);
+    m_keepsTake = keepTake;
     m_audio->stopAll(audioMessage);
+    m_keepsTake = false;
     VTSessionCore core = m_core;
     core.transport.isRunning = false;
     core.keyboard.heldNotes.clear();

@@ -29,7 +29,7 @@ void ZaveSession::editPracticeRun(const QUuid& id, const std::function<void(Zave
     try {
         edited.validate();
     } catch (...) {
-        setPracticeMessage(describe(std::current_exception()));
+        setPracticeMessage(common::errorSentence(std::current_exception()));
         return;
     }
     setPracticeMessage(std::nullopt);
@@ -47,6 +47,12 @@ void ZaveSession::practiceRoutineStep(const QUuid& routineID, const QUuid& stepI
                                    [&](const ZaveRoutineStep& s) { return s.id == stepID; });
     if (step == routine->steps.end())
         return;
+    if (isStandIn(ZaveTool::practiceIdea)) {
+        // Without its screen a run would only be an invisible entry in the saved music.
+        if (documentEditable())
+            presentPracticeTool();
+        return;
+    }
     // Copies: beginning the run publishes new lists.
     const ZaveRoutine fromRoutine = *routine;
     const ZaveRoutineStep fromStep = *step;

@@ -108,7 +108,7 @@ QCoro::Task<bool> ZaveSession::preserveRecording(ZaveCaptureManifest manifest, d
         co_return false;
     if (failure) {
         m_isRestoring = false;
-        setRecordingMessage(describe(failure));
+        setRecordingMessage(common::errorSentence(failure));
         co_await refreshRecoverableCaptures();
         co_return false; // the capture stays in Captures, unacknowledged
     }
@@ -177,7 +177,7 @@ QCoro::Task<> ZaveSession::recoverRecording(ZaveCaptureManifest manifest) {
     if (failure) {
         setRecordingMessage(QStringLiteral("This take could not be opened. Its bytes are retained; Share / Save audio "
                                            "can preserve them elsewhere. ")
-                            + describe(failure));
+                            + common::errorSentence(failure));
         co_return;
     }
     const bool kept = co_await preserveRecording(take, duration);
@@ -211,7 +211,7 @@ QCoro::Task<> ZaveSession::playRecording(QUuid id) {
     // A newer request, a take or the tuner took over meanwhile: this one is dropped quietly.
     if (failure) {
         if (m_audioPlayRequest == request)
-            setRecordingMessage(describe(failure));
+            setRecordingMessage(common::errorSentence(failure));
         co_return;
     }
     if (m_audioPlayRequest != request || m_recorder->isBusy() || m_core.microphoneActive ||

@@ -47,7 +47,7 @@ QString sessionRecoveryMessage(const QString& step, std::exception_ptr failure) 
             return error.description();
     } catch (...) {
     }
-    return step + ZaveSession::describe(failure);
+    return step + common::errorSentence(failure);
 }
 
 } // namespace
@@ -226,7 +226,7 @@ QCoro::Task<> ZaveSession::recoverAudioImports() {
         try {
             registerGeneratedStems(group);
         } catch (...) {
-            groupFailure = describe(std::current_exception());
+            groupFailure = common::errorSentence(std::current_exception());
         }
     }
 

@@ -60,6 +60,12 @@ void VeltraneApp::start() {
     m_shell = std::make_unique<ZaveShellModel>(*m_session);
     m_incoming = std::make_unique<ZaveIncomingLinks>(*m_session, m_options.teacher);
     m_menu = std::make_unique<ZaveMenuCommands>(*m_session, m_incoming.get());
+    m_menu->quitHandler = [this](bool withoutSaving) {
+        if (withoutSaving)
+            quitWithoutSaving();
+        else
+            quit();
+    };
 
     m_mainWindow = createWindow(QStringLiteral("VeltraneMainWindow.qml"),
                                 {{QStringLiteral("incoming"), QVariant::fromValue(m_incoming.get())},
@@ -71,6 +77,7 @@ void VeltraneApp::start() {
                                                              std::nullopt, clock());
         configuration->configure();
         installToolWindowOpener();
+        bringSheetsForward();
         m_incoming->dismissPresented = [window = m_mainWindow] {
             if (!window)
                 return;
@@ -114,6 +121,11 @@ void VeltraneApp::open(const QString& argument) {
 
 QQuickWindow* VeltraneApp::createWindow(const QString& file, const QVariantMap& properties) {
     QQmlComponent component(m_engine.get(), QUrl(veltraneapp::moduleBase + file));
+    if (component.isError()) {
+        // Making an object from a broken component would crash: say what is wrong instead.
+        qCCritical(lcShell).noquote() << "the window" << file << "could not be made:" << component.errorString();
+        return nullptr;
+    }
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("shell"), QVariant::fromValue(m_shell.get()));
     QObject* made = component.createWithInitialProperties(initial);
@@ -138,6 +150,17 @@ void VeltraneApp::watchFirstShellFrame() {
 }
 
 common::Clock& VeltraneApp::clock() const { return m_options.clock ? *m_options.clock : common::Clock::shared(); }
+
+void VeltraneApp::bringSheetsForward() {
+    // A sheet opened from a tool window (the mixer's "Drum sounds & kits") shows on the main
+    // window: bring that window in front of the tool window, or the sheet opens unseen.
+    connect(m_session.get(), &ZaveSession::presentedToolChanged, this, [this] {
+        if (!m_session->presentedTool() || !m_mainWindow || !m_mainWindow->isVisible())
+            return;
+        m_mainWindow->raise();
+        m_mainWindow->requestActivate();
+    });
+}
 
 void VeltraneApp::installToolWindowOpener() {
     // Once the main window is on screen, tools that have a window of their own open in it.
@@ -203,15 +226,36 @@ bool VeltraneApp::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-QCoro::Task<> VeltraneApp::quit() {
-    if (m_quitting)
+QCoro::Task<> VeltraneApp::quit() { return quit(true); }
+
+QCoro::Task<> VeltraneApp::quitWithoutSaving() { return quit(false); }
+
+QCoro::Task<> VeltraneApp::quit(bool save) {
+    if (m_quitting || m_mayClose)
         co_return;
     m_quitting = true;
     QPointer<VeltraneApp> self(this);
-    if (m_session)
+    if (save && m_session) {
         co_await m_session->prepareToQuit();
-    if (!self)
-        co_return;
+        if (!self)
+            co_return;
+        // A change the store refused would be lost without a word: ask instead.
+        if (m_session->didLoad() && m_session->storageState() == ZaveSession::StorageState::failed) {
+            m_quitting = false;
+            if (m_menu)
+                m_menu->askBeforeQuit(m_session->storageMessage().value_or(QString()));
+            if (m_mainWindow && m_options.showWindow) {
+                m_mainWindow->show();
+                m_mainWindow->raise();
+                m_mainWindow->requestActivate();
+            }
+            co_return;
+        }
+    }
+    endRun();
+}
+
+void VeltraneApp::endRun() {
     m_mayClose = true;
     if (m_options.quit)
         m_options.quit();

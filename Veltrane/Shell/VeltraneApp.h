@@ -67,8 +67,11 @@ public:
     // no start task and no save of its own.
     QQuickWindow* openToolWindow(const QString& value);
 
-    // Saves at once, then ends the run.
+    // Saves at once, then ends the run. When the save fails the run goes on and the main
+    // window asks: retry, quit without saving, or cancel.
     QCoro::Task<> quit();
+    // Ends the run without the last save (the user chose to, after a failed one).
+    QCoro::Task<> quitWithoutSaving();
     // The application moved to another state: leaving the foreground (for any state but
     // active) saves at once. The application's state changes arrive here.
     void sceneStateChanged(Qt::ApplicationState state);
@@ -88,8 +91,11 @@ private:
     QQuickWindow* createWindow(const QString& file, const QVariantMap& properties);
     common::Clock& clock() const;
     void installToolWindowOpener();
+    void bringSheetsForward();
     void openNow(const QString& argument);
     void watchFirstShellFrame();
+    QCoro::Task<> quit(bool save);
+    void endRun();
 
     Options m_options;
     std::unique_ptr<QQmlEngine> m_engine;

@@ -1,5 +1,7 @@
 #include "Veltrane/Shell/ZaveMacWindowConfiguration.h"
 
+#include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSettings>
@@ -58,50 +60,100 @@ QRectF fitMainWindow(const QRectF& frame, const QRectF& screen, double width) {
     width = std::min(width, screen.width() - 2 * mainSideMargin);
     double x = std::max(frame.left(), screen.left() + mainSideMargin);
     x = std::min(screen.right() - width - mainSideMargin, x);
-    return {x, frame.top(), width, frame.height()};
+    // The title bar stays on the screen, where it can be dragged.
+    const double height = std::min(frame.height(), screen.height());
+    const double y = std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() - height));
+    return {x, y, width, height};
 }
 
-Placement placeToolWindow(const QRectF& screen, const QRectF& anchorFrame, bool anchorIsTool, QSizeF size,
-                          std::optional<QPointF> stored, double mainMinimumWidth) {
-    const double w = size.width();
-    const double h = size.height();
-    const QRectF& m = anchorFrame;
-    const QRectF& s = screen;
-    double x = m.right() + windowGap;
-    double y = m.top();
-    if (x + w > s.right())
-        x = m.left() - w - windowGap;
-    if (stored) {
-        x = stored->x();
-        y = stored->y();
-    }
-    // Inside the screen horizontally, the top below the margin, the bottom inside when it fits.
-    x = std::min(std::max(s.right() - w, s.left()), std::max(x, s.left()));
-    y = std::min(std::max(s.bottom() - h, s.top() + topMargin), std::max(y, s.top() + topMargin));
+namespace {
 
-    Placement placement;
-    const QRectF widened(m.left() - windowGap, m.top(), m.width() + 2 * windowGap, m.height());
-    if (!anchorIsTool && QRectF(x, y, w, h).intersects(widened) && s.width() >= w + mainMinimumWidth + windowGap) {
-        double right = s.right() - (x + w) - windowGap;
-        double left = x - s.left() - windowGap;
-        if (mainMinimumWidth > std::max(left, right)) {
-            x = s.center().x() > x + w / 2 ? s.left() : s.right() - w;
-            right = s.right() - (x + w) - windowGap;
-            left = x - s.left() - windowGap;
-        }
-        double mainX = 0;
-        double mainWidth = 0;
-        if (left >= mainMinimumWidth) {
-            mainWidth = std::min(left, m.width());
-            mainX = std::max(x - windowGap - mainWidth, s.left());
-        } else {
-            mainWidth = std::min(right, m.width());
-            mainX = x + w + windowGap;
-        }
-        placement.main = QRectF(mainX, m.top(), mainWidth, m.height());
+QRectF clampInto(QRectF r, const QRectF& s) {
+    r.moveLeft(std::clamp(r.left(), s.left(), std::max(s.left(), s.right() - r.width())));
+    r.moveTop(std::clamp(r.top(), s.top(), std::max(s.top(), s.bottom() - r.height())));
+    return r;
+}
+
+bool inside(const QRectF& r, const QRectF& s) {
+    return r.left() >= s.left() && r.top() >= s.top() && r.right() <= s.right() && r.bottom() <= s.bottom();
+}
+
+// Another tool window's corner sits here: the new one would hide it.
+bool clashes(const QRectF& r, const QList<QRectF>& others) {
+    return std::any_of(others.begin(), others.end(), [&](const QRectF& o) {
+        return std::abs(o.left() - r.left()) < cascadeStep && std::abs(o.top() - r.top()) < cascadeStep;
+    });
+}
+
+double overlapArea(const QRectF& a, const QRectF& b) {
+    const QRectF both = a.intersected(b);
+    return both.isEmpty() ? 0 : both.width() * both.height();
+}
+
+} // namespace
+
+QRectF placeToolWindow(const ToolWindowRequest& request) {
+    const QSizeF size = request.size;
+    const QRectF& m = request.main;
+    if (request.screens.isEmpty())
+        return {request.stored.value_or(m.topLeft()), size};
+    // The main window's screen: the one holding most of it.
+    QRectF home = request.screens.front();
+    for (const QRectF& s : request.screens)
+        if (overlapArea(s, m) > overlapArea(home, m))
+            home = s;
+
+    if (request.stored) {
+        QRectF screen = home;
+        for (const QRectF& s : request.screens)
+            if (s.contains(*request.stored))
+                screen = s;
+        return clampInto({*request.stored, size}, screen);
     }
-    placement.tool = QRectF(x, y, w, h);
-    return placement;
+
+    // Beside the main window, tops aligned, stepping down past other tool windows.
+    const auto besides = [&](QRectF r, const QRectF& screen) -> std::optional<QRectF> {
+        for (int step = 0; step < 8; ++step, r.translate(0, cascadeStep)) {
+            if (!inside(r, screen))
+                return std::nullopt;
+            if (!clashes(r, request.others))
+                return r;
+        }
+        return std::nullopt;
+    };
+    const double top = std::max(m.top(), home.top());
+    if (auto r = besides({QPointF(m.right() + windowGap, top), size}, home))
+        return *r;
+    if (auto r = besides({QPointF(m.left() - windowGap - size.width(), top), size}, home))
+        return *r;
+
+    // Another screen where the window fits whole, the nearest first.
+    QList<QRectF> others;
+    for (const QRectF& s : request.screens)
+        if (s != home && s.width() >= size.width() && s.height() >= size.height())
+            others.append(s);
+    std::sort(others.begin(), others.end(), [&](const QRectF& a, const QRectF& b) {
+        return std::abs(a.center().x() - m.center().x()) < std::abs(b.center().x() - m.center().x());
+    });
+    for (const QRectF& s : others) {
+        const double x = s.center().x() >= m.center().x() ? s.left() + windowGap : s.right() - windowGap - size.width();
+        const QRectF r = clampInto({QPointF(x, std::max(m.top(), s.top() + windowGap)), size}, s);
+        if (auto placed = besides(r, s))
+            return *placed;
+    }
+
+    // No room beside it: over the main window's far side, below its menu bar, so the menus and
+    // the near end of the transport stay in reach.
+    const bool mainOnLeft = m.center().x() <= home.center().x();
+    QRectF r({mainOnLeft ? home.right() - size.width() : home.left(), m.top() + request.mainMenuBottom}, size);
+    r = clampInto(r, home);
+    for (int step = 0; step < 8 && clashes(r, request.others); ++step) {
+        const QRectF next = r.translated(mainOnLeft ? -cascadeStep : cascadeStep, cascadeStep);
+        if (!inside(next, home))
+            break;
+        r = next;
+    }
+    return r;
 }
 
 } // namespace zavewindows
@@ -112,17 +164,40 @@ QPointer<QQuickWindow>& mainWindowSlot() {
     return window;
 }
 
-QRectF frameOf(const QQuickWindow& window) { return QRectF(window.geometry()); }
+QList<QPointer<QQuickWindow>>& toolWindows() {
+    static QList<QPointer<QQuickWindow>> windows;
+    return windows;
+}
+
+QRectF frameOf(const QQuickWindow& window) { return QRectF(window.frameGeometry()); }
 
 QRectF screenOf(const QQuickWindow& window) {
     const QScreen* screen = window.screen();
     return screen ? QRectF(screen->availableGeometry()) : QRectF();
 }
 
-// The window's own size limits win over a requested size, as a window manager's would.
-void requestFrame(QQuickWindow& window, const QRectF& frame) {
-    const QSize size = frame.size().toSize().expandedTo(window.minimumSize()).boundedTo(window.maximumSize());
-    window.setGeometry(QRect(frame.topLeft().toPoint(), size));
+QList<QRectF> screens() {
+    QList<QRectF> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(QRectF(screen->availableGeometry()));
+    return areas;
+}
+
+// The title bar and borders the window manager draws; before a window is mapped, those of the
+// main window, which the same manager decorates.
+QMargins marginsOf(const QQuickWindow& window) {
+    const QMargins own = window.frameMargins();
+    if (!own.isNull())
+        return own;
+    const QQuickWindow* main = mainWindowSlot();
+    return main ? main->frameMargins() : QMargins();
+}
+
+// From the main frame's top to below its menu bar.
+double menuBottomOf(const QQuickWindow& window) {
+    const auto* bar = window.property("menuBar").value<QQuickItem*>();
+    const double barHeight = bar && bar->isVisible() ? bar->height() : zavewindows::fallbackMenuBottom;
+    return window.frameMargins().top() + barHeight;
 }
 } // namespace zavewindowconfiguration
 
@@ -148,13 +223,18 @@ void ZaveMacWindowConfiguration::configure() {
     m_window->setTitle(m_title);
     QPointer<ZaveMacWindowConfiguration> self(this);
     if (!m_maximumSize) {
+        // No maximum: the main window may be maximised. It is fitted once it is on screen, when
+        // the window manager has placed it and its title bar is known.
         zwc::mainWindowSlot() = m_window;
-        m_window->setMaximumSize(QSize(int(zavewindows::mainWidthCap), int(zavewindows::mainHeightCap)));
-        QTimer::singleShot(0, this, [self] {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(m_window, &QQuickWindow::frameSwapped, this, [self, once] {
+            disconnect(*once);
             if (self)
                 self->fitMain();
         });
     } else {
+        zwc::toolWindows().removeIf([](const QPointer<QQuickWindow>& w) { return w.isNull(); });
+        zwc::toolWindows().append(m_window);
         QTimer::singleShot(0, this, [self] {
             if (self)
                 self->placeTool();
@@ -162,31 +242,50 @@ void ZaveMacWindowConfiguration::configure() {
     }
 }
 
-void ZaveMacWindowConfiguration::fitMain() {
+void ZaveMacWindowConfiguration::requestFrame(const QRectF& frame) {
     if (!m_window)
+        return;
+    const QMargins margins = zwc::marginsOf(*m_window);
+    // The window's own size limits win over a requested size, as a window manager's would.
+    const QSize client = frame.size().toSize().shrunkBy(margins).expandedTo(m_window->minimumSize()).boundedTo(
+        m_window->maximumSize());
+    m_window->setGeometry(QRect(frame.topLeft().toPoint() + QPoint(margins.left(), margins.top()), client));
+}
+
+void ZaveMacWindowConfiguration::fitMain() {
+    if (!m_window || m_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
     const QRectF frame = zwc::frameOf(*m_window);
     const QRectF screen = zwc::screenOf(*m_window);
     if (frame.width() <= 0 || screen.width() <= 0)
         return;
-    zwc::requestFrame(*m_window, zavewindows::fitMainWindow(frame, screen));
+    const QMargins margins = m_window->frameMargins();
+    const double width = zavewindows::mainFittedWidth + margins.left() + margins.right();
+    const QRectF fitted = zavewindows::fitMainWindow(frame, screen, width);
+    if (fitted != frame)
+        requestFrame(fitted);
 }
 
 void ZaveMacWindowConfiguration::placeTool() {
     if (!m_window || !m_positionKey || !m_maximumSize)
         return;
-    const QString key = zavewindows::positionKey(*m_positionKey);
+    zavewindows::ToolWindowRequest request;
+    request.screens = zwc::screens();
+    const QMargins margins = zwc::marginsOf(*m_window);
+    request.size = QSizeF(m_maximumSize->grownBy(margins));
+    request.stored = zavewindows::storedPosition(zavewindows::positionKey(*m_positionKey));
     QQuickWindow* mainWindow = zwc::mainWindowSlot();
-    QQuickWindow* anchor = mainWindow ? mainWindow : m_window.data();
-    // The anchor's screen: a stored corner from a monitor that is gone comes back onto it.
-    const QRectF screen = zwc::screenOf(*anchor);
-    const double mainMinimum = anchor->minimumWidth() > 0 ? anchor->minimumWidth() : zavewindows::fallbackMainMinimumWidth;
-    const zavewindows::Placement placement =
-        zavewindows::placeToolWindow(screen, zwc::frameOf(*anchor), anchor == m_window, QSizeF(*m_maximumSize),
-                                     zavewindows::storedPosition(key), mainMinimum);
-    if (placement.main)
-        zwc::requestFrame(*anchor, *placement.main);
-    zwc::requestFrame(*m_window, placement.tool);
+    if (mainWindow && mainWindow->isVisible()) {
+        request.main = zwc::frameOf(*mainWindow);
+        request.mainMenuBottom = zwc::menuBottomOf(*mainWindow);
+    } else {
+        request.main = zwc::frameOf(*m_window);
+        request.screens = {zwc::screenOf(*m_window)};
+    }
+    for (const auto& other : zwc::toolWindows())
+        if (other && other != m_window && other->isVisible())
+            request.others.append(zwc::frameOf(*other));
+    requestFrame(zavewindows::placeToolWindow(request));
     pollPosition();
 }
 

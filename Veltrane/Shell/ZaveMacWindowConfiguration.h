@@ -1,13 +1,15 @@
 #pragma once
 
-// How each window of the app sets itself up: title and size limits; the main window is capped
-// in width and fitted to its screen once; a tool window opens beside the main window (or where
-// the user left it, clamped back onto the screen), keeps the main window visible next to it and
-// remembers every later move in the settings.
+// How each window of the app sets itself up: title and size limits; the main window is fitted
+// to its screen once (it may still be maximised); a tool window opens beside the main window on
+// a screen where it fits (or where the user left it, clamped back onto a screen), never over the
+// main window's menu bar and never on top of another tool window, and remembers every later
+// move in the settings. Every rectangle here is a window's frame, its title bar included.
 
 #include "Common/Clock.h"
 #include "Veltrane/Model/ZaveTool.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -23,11 +25,12 @@ class QQuickWindow;
 namespace zavewindows {
 
 inline constexpr double windowGap = 12;
-inline constexpr double topMargin = 28;
-inline constexpr double mainWidthCap = 952;
-inline constexpr double mainHeightCap = 10000;
+// How far a tool window steps aside from another one's corner.
+inline constexpr double cascadeStep = 28;
+// The menu bar's height where the main window cannot say.
+inline constexpr double fallbackMenuBottom = 40;
+inline constexpr double mainFittedWidth = 952;
 inline constexpr double mainSideMargin = 24;
-inline constexpr double fallbackMainMinimumWidth = 820;
 inline constexpr std::chrono::milliseconds positionPollInterval{500};
 
 // A tool window's fixed size: both its minimum and its maximum.
@@ -40,19 +43,27 @@ std::optional<QPointF> storedPosition(const QString& key);
 void storePosition(const QString& key, QPointF corner);
 
 // The main window's frame once fitted to a screen: at most `width` wide and the screen's width
-// less both side margins, at least the margin away from either screen edge.
-QRectF fitMainWindow(const QRectF& frame, const QRectF& screen, double width = mainWidthCap);
+// less both side margins, at least the margin away from either screen edge, its title bar
+// inside the screen.
+QRectF fitMainWindow(const QRectF& frame, const QRectF& screen, double width = mainFittedWidth);
 
-struct Placement {
-    QRectF tool;
-    // Where the main window moves to stay visible; none: it stays.
-    std::optional<QRectF> main;
+struct ToolWindowRequest {
+    // The screens' usable areas.
+    QList<QRectF> screens;
+    QRectF main;
+    // From the main frame's top to the bottom of its menu bar: a tool window never covers it.
+    double mainMenuBottom = 0;
+    QSizeF size;
+    // Where the user left this tool window.
+    std::optional<QPointF> stored;
+    // The tool windows already open.
+    QList<QRectF> others;
 };
-// Where a tool window of `size` opens: beside `mainFrame` (or at `stored`), clamped into
-// `screen`; when it would cover the main window and the screen holds both, the main window
-// moves beside it. Without a main window the tool window is its own anchor.
-Placement placeToolWindow(const QRectF& screen, const QRectF& anchorFrame, bool anchorIsTool, QSizeF size,
-                          std::optional<QPointF> stored, double mainMinimumWidth);
+// Where a tool window opens. A remembered corner is kept, clamped onto the screen that holds
+// it (or the main window's). Otherwise: right of the main window, then left of it, on its
+// screen; then beside it on another screen where the window fits; else over the main window's
+// far side below its menu bar. A window never opens where another tool window's corner is.
+QRectF placeToolWindow(const ToolWindowRequest& request);
 
 } // namespace zavewindows
 
@@ -77,6 +88,8 @@ public:
 private:
     void fitMain();
     void placeTool();
+    // Moves the window so that its frame is `frame`.
+    void requestFrame(const QRectF& frame);
     void pollPosition();
 
     QPointer<QQuickWindow> m_window;

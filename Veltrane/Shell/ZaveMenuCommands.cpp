@@ -53,3 +53,27 @@ void ZaveMenuCommands::openTool(const QString& tool) {
     if (const auto t = zavetools::fromRawValue(tool))
         m_session->presentTool(*t);
 }
+
+void ZaveMenuCommands::quit() {
+    if (quitHandler)
+        quitHandler(false);
+}
+
+void ZaveMenuCommands::askBeforeQuit(const QString& reason) {
+    m_asksBeforeQuit = true;
+    m_quitReason = reason;
+    emit quitQuestionChanged();
+}
+
+void ZaveMenuCommands::answerQuit(const QString& answer) {
+    if (!m_asksBeforeQuit)
+        return;
+    m_asksBeforeQuit = false;
+    emit quitQuestionChanged();
+    if (!quitHandler || answer == QLatin1String("cancel"))
+        return;
+    if (answer == QLatin1String("retry"))
+        quitHandler(false);
+    else if (answer == QLatin1String("quitWithoutSaving"))
+        quitHandler(true);
+}

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class ZaveSession;
 class ZaveIncomingLinks;
 enum class ZaveTool;
@@ -19,6 +21,9 @@ class ZaveMenuCommands : public QObject {
 
     Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY enabledChanged)
     Q_PROPERTY(bool navigationEnabled READ navigationEnabled NOTIFY enabledChanged)
+    // Quitting found the latest changes unsaved: the window asks what to do, with the reason.
+    Q_PROPERTY(bool asksBeforeQuit READ asksBeforeQuit NOTIFY quitQuestionChanged)
+    Q_PROPERTY(QString quitReason READ quitReason NOTIFY quitQuestionChanged)
 
 public:
     static inline const QString mixerTitle = QStringLiteral("Mixer…");
@@ -35,11 +40,25 @@ public:
     Q_INVOKABLE void navigate(const QString& destination);
     // "audioWorkspace", "reader", "tune" or "mixer".
     Q_INVOKABLE void openTool(const QString& tool);
+    // File › Quit: saves, then ends the run, or asks first when the save failed.
+    Q_INVOKABLE void quit();
+    // The answer to the quit question: "retry", "quitWithoutSaving" or "cancel".
+    Q_INVOKABLE void answerQuit(const QString& answer);
+
+    bool asksBeforeQuit() const { return m_asksBeforeQuit; }
+    QString quitReason() const { return m_quitReason; }
+    void askBeforeQuit(const QString& reason);
+
+    // Installed by the app: quitting, saving first unless told not to.
+    std::function<void(bool withoutSaving)> quitHandler;
 
 signals:
     void enabledChanged();
+    void quitQuestionChanged();
 
 private:
     ZaveSession* m_session;
     ZaveIncomingLinks* m_incoming;
+    bool m_asksBeforeQuit = false;
+    QString m_quitReason;
 };

@@ -9,6 +9,7 @@
 ZaveShellModel::ZaveShellModel(ZaveSession& session, QObject* parent)
     : QObject(parent), m_session(&session), m_shownTool(session.presentedTool()) {
     ZaveSession* s = m_session;
+    s->toolHasScreen = [](ZaveTool tool) { return hasScreen(tool); };
     connect(s, &ZaveSession::coreChanged, this, &ZaveShellModel::destinationChanged);
     connect(s, &ZaveSession::coreChanged, this, &ZaveShellModel::tempoChanged);
     connect(s, &ZaveSession::presentedToolChanged, this, &ZaveShellModel::presentedToolWritten);
@@ -99,3 +100,21 @@ bool ZaveShellModel::usesMacWindow(const QString& tool) const {
 }
 
 bool ZaveShellModel::isTool(const QString& tool) const { return zavetools::fromRawValue(tool).has_value(); }
+
+bool ZaveShellModel::hasScreen(ZaveTool tool) {
+    switch (tool) {
+    case ZaveTool::allTools:
+    case ZaveTool::about:
+    case ZaveTool::mixer:
+    case ZaveTool::tempo:
+    case ZaveTool::transport:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ZaveShellModel::hasScreen(const QString& tool) const {
+    const auto t = zavetools::fromRawValue(tool);
+    return t && hasScreen(*t);
+}

@@ -70,6 +70,9 @@ public:
     Q_INVOKABLE QString toolTitle(const QString& tool) const;
     Q_INVOKABLE bool usesMacWindow(const QString& tool) const;
     Q_INVOKABLE bool isTool(const QString& tool) const;
+    // Whether the tool's screen is built; the others show a stand-in that says so.
+    Q_INVOKABLE bool hasScreen(const QString& tool) const;
+    static bool hasScreen(ZaveTool tool);
 
 signals:
     void destinationChanged();

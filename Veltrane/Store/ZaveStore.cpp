@@ -1,6 +1,7 @@
 #include "Veltrane/Store/ZaveStore.h"
 
 #include "Common/Json.h"
+#include "Common/JsonStream.h"
 #include "Common/Clock.h"
 #include "Common/DataFolder.h"
 #include "Common/Digest.h"
@@ -35,12 +36,12 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 // Absent only when the platform says so; an entry we cannot look at is an error.
 std::optional<EntryInfo> storeEntry(const QString& path) { return files::entryStatus(path); }
 
-QString describe(const std::exception& e) {
-    if (const auto* user = dynamic_cast<const common::UserFacingError*>(&e))
-        return user->message();
-    if (const auto* file = dynamic_cast<const FileError*>(&e))
-        return file->message();
-    return QString::fromUtf8(e.what());
+QString damagedWords(const common::DecodingError& e) {
+    if (dynamic_cast<const common::json::SyntaxError*>(&e))
+        return QStringLiteral("The saved music file is damaged: it ends too early or holds text that is not saved "
+                              "music, as when a save is cut short or another program writes into it.");
+    return QStringLiteral("The saved music file is damaged: parts of it are missing or are not what Veltrane "
+                          "saves there.");
 }
 
 QByteArray readWhole(const QString& path, qint64 limit) {
@@ -66,7 +67,7 @@ auto storeErrorsOrUnavailable(F&& body) {
     } catch (const ZaveStoreError&) {
         throw;
     } catch (const std::exception& e) {
-        throw ZaveStoreError::unavailable(describe(e));
+        throw ZaveStoreError::unavailable(common::errorSentence(e));
     }
 }
 
@@ -253,8 +254,11 @@ ZaveStoreLoad ZaveStoreCore::load() {
             result.document = decode(current);
         } catch (const ZaveStoreError&) {
             throw;
+        } catch (const common::DecodingError& e) {
+            // The parser's own words mean nothing to a student: say what is wrong instead.
+            throw ZaveStoreError::recoveryRequired(kNotOpened + damagedWords(e));
         } catch (const std::exception& e) {
-            throw ZaveStoreError::recoveryRequired(kNotOpened + describe(e));
+            throw ZaveStoreError::recoveryRequired(kNotOpened + common::errorSentence(e));
         }
         if (currentEntry->isPlainFile())
             m_knownGood = currentEntry;
@@ -329,6 +333,58 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
         std::string().swap(m_encoded);
 }
 
+bool ZaveStoreCore::isDocumentDamaged() const {
+    const auto damaged = [this](const QString& path) {
+        try {
+            (void)decode(path);
+            return false;
+        } catch (const ZaveStoreError& e) {
+            return e.kind() == ZaveStoreError::Kind::invalidDocument;
+        } catch (const common::DecodingError&) {
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    try {
+        return damaged(root() + QLatin1Char('/') + kDocument);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString ZaveStoreCore::keepDamagedDocument() {
+    const QString base = root();
+    const QString current = base + QLatin1Char('/') + kDocument;
+    const QString previous = base + QLatin1Char('/') + kPrevious;
+    if (!isDocumentDamaged())
+        throw ZaveStoreError::unavailable(QStringLiteral("The saved music file is not damaged, so it was left as it is"));
+    holdLock(true);
+    return storeErrorsOrUnavailable([&] {
+        const QString folder = directory(QStringLiteral("Recoveries"));
+        // New files under fresh names, written whole before anything is removed.
+        const auto keep = [&](const QString& path, const QString& suffix) {
+            const QString kept = folder + QLatin1Char('/') + common::uuids::upper(QUuid::createUuid()) + suffix;
+            files::writeNew(kept, readWhole(path, maximumMetadataBytes));
+            files::removeFile(path);
+            return kept;
+        };
+        const QString kept = keep(current, QStringLiteral(".json"));
+        // A backup that cannot be read back would block the fresh start: it is kept too.
+        bool backupUsable = true;
+        try {
+            (void)decode(previous);
+        } catch (const std::exception&) {
+            backupUsable = false;
+        }
+        if (!backupUsable && storeEntry(previous))
+            keep(previous, QStringLiteral(".previous.json"));
+        files::syncDirectory(base);
+        m_knownGood.reset();
+        return kept;
+    });
+}
+
 ZaveDocument ZaveStoreCore::restorePreviousSave() {
     const QString base = root();
     const QString current = base + QLatin1Char('/') + kDocument;
@@ -374,7 +430,7 @@ void ZaveStoreCore::sweepLeftovers(const QString& base) {
                 if (!entry.isFolder && isLeftover(entry.name))
                     files::removeFile(folder + QLatin1Char('/') + entry.name);
         } catch (const std::exception& e) {
-            qCWarning(lcStore) << "could not clear leftovers in" << folder << describe(e);
+            qCWarning(lcStore) << "could not clear leftovers in" << folder << common::errorSentence(e);
         }
     };
     const auto temporary = [](const QString& name) { return files::isLeftoverTemporary(name); };
@@ -389,7 +445,7 @@ void ZaveStoreCore::sweepLeftovers(const QString& base) {
                 if (entry.isFolder)
                     folders << kits + QLatin1Char('/') + entry.name;
     } catch (const std::exception& e) {
-        qCWarning(lcStore) << "could not list kit folders" << describe(e);
+        qCWarning(lcStore) << "could not list kit folders" << common::errorSentence(e);
     }
     for (const QString& folder : folders)
         sweep(folder, temporary);
@@ -489,7 +545,7 @@ void ZaveStoreCore::dropUnjournalledCopy(const ZaveAsset& asset, const QString& 
         if (!storeEntry(journalPath(asset)))
             files::removeFile(staged);
     } catch (const std::exception& e) {
-        qCWarning(lcStore) << "could not remove a failed import copy:" << describe(e);
+        qCWarning(lcStore) << "could not remove a failed import copy:" << common::errorSentence(e);
     }
 }
 
@@ -615,6 +671,14 @@ QCoro::Task<ZaveStoreLoad> ZaveStore::load() { return run([](ZaveStoreCore& c) {
 
 QCoro::Task<bool> ZaveStore::hasRecoverableBackup() {
     return run([](ZaveStoreCore& c) { return c.hasRecoverableBackup(); });
+}
+
+QCoro::Task<bool> ZaveStore::isDocumentDamaged() {
+    return run([](ZaveStoreCore& c) { return c.isDocumentDamaged(); });
+}
+
+QCoro::Task<QString> ZaveStore::keepDamagedDocument() {
+    return run([](ZaveStoreCore& c) { return c.keepDamagedDocument(); });
 }
 
 QCoro::Task<> ZaveStore::save(ZaveDocument document, quint64 revision) {

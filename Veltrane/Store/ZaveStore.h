@@ -61,6 +61,13 @@ public:
     bool hasRecoverableBackup() const;
     void save(const ZaveDocument& document, quint64 revision);
     ZaveDocument restorePreviousSave();
+    // Whether zave.json is there and readable but is not saved music (cut short, not JSON,
+    // parts missing). A newer version's file, or one that cannot be read, is not damaged.
+    bool isDocumentDamaged() const;
+    // Keeps a damaged zave.json, and a backup that is damaged too, as new owner-only files in
+    // Recoveries/ (never replacing one there), then removes them, so the next load starts
+    // with empty music. Refuses when zave.json is not damaged. Returns the kept file's path.
+    QString keepDamagedDocument();
 
     // Imports, assets and journals.
     ZaveAsset importFile(const QString& sourcePath, ZaveAssetKind kind);
@@ -143,6 +150,8 @@ public:
 
     QCoro::Task<ZaveStoreLoad> load();
     QCoro::Task<bool> hasRecoverableBackup();
+    QCoro::Task<bool> isDocumentDamaged();
+    QCoro::Task<QString> keepDamagedDocument();
     QCoro::Task<> save(ZaveDocument document, quint64 revision);
     QCoro::Task<ZaveDocument> restorePreviousSave();
     QCoro::Task<ZaveAsset> importFile(QString sourcePath, ZaveAssetKind kind);

@@ -31,14 +31,10 @@ void TeacherLessonWork::regenerateLesson(TeacherStore&, const QUuid&, bool) {}
 bool TeacherLessonWork::isBusy(const QUuid&) const { return false; }
 
 QString TeacherStore::describe(const std::exception& error) {
-    if (const auto* user = dynamic_cast<const common::UserFacingError*>(&error))
-        return user->message();
-    // The lesson reader's errors carry a code, not a sentence.
+    // The lesson reader's errors carry a code, not a sentence: the teacher screens word it.
     if (dynamic_cast<const ZaveLessonFileError*>(&error))
         return QStringLiteral("The lesson link could not be read.");
-    if (const auto* file = dynamic_cast<const common::files::FileError*>(&error))
-        return file->message();
-    return QString::fromUtf8(error.what());
+    return common::errorSentence(error);
 }
 
 TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> work, QObject* parent)

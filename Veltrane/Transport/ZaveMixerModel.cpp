@@ -1,7 +1,6 @@
 #include "ZaveMixerModel.h"
 
 #include "Common/JsonFwd.h"
-#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/ZaveSession.h"
 
@@ -14,9 +13,8 @@ const QString largeControlsKey = QStringLiteral("veltrane.mixerLargeControls");
 void ZaveMixerModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::coreChanged, this, &ZaveMixerModel::refresh);
-        // The status light follows the transport.
-        watch(session->audio(), &SessionAudio::changed, &ZaveMixerModel::layersChanged);
-        watch(session->audio()->engine(), &ZaveAudioEngine::isTransportRunningChanged, &ZaveMixerModel::layersChanged);
+        // The status light follows the transport, which the session re-announces.
+        connect(session, &ZaveSession::enginesChanged, this, &ZaveMixerModel::layersChanged);
     }
     refresh();
 }

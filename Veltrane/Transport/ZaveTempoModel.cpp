@@ -1,7 +1,6 @@
 #include "ZaveTempoModel.h"
 
 #include "Common/Clock.h"
-#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/ZaveSession.h"
 
@@ -14,8 +13,8 @@ void ZaveTempoModel::follow(ZaveSession* session) {
         for (auto signal : {&ZaveSession::coreChanged, &ZaveSession::practiceBackingChanged,
                             &ZaveSession::standaloneSoundChanged, &ZaveSession::practiceBackingVolumeChanged})
             connect(session, signal, this, &ZaveTempoModel::changed);
-        watch(session->audio(), &SessionAudio::changed, &ZaveTempoModel::changed);
-        watch(session->audio()->engine(), &ZaveAudioEngine::isTransportRunningChanged, &ZaveTempoModel::changed);
+        // The transport's running flag, as the session re-announces its engines' changes.
+        connect(session, &ZaveSession::enginesChanged, this, &ZaveTempoModel::changed);
     }
     emit changed();
 }

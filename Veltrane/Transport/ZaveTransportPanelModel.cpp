@@ -10,10 +10,8 @@ void ZaveTransportPanelModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::coreChanged, this, &ZaveTransportPanelModel::changed);
         connect(session, &ZaveSession::timelineChanged, this, &ZaveTransportPanelModel::changed);
-        watch(session->audio(), &SessionAudio::changed, &ZaveTransportPanelModel::changed);
-        const ZaveAudioEngine* engine = session->audio()->engine();
-        watch(engine, &ZaveAudioEngine::isTransportRunningChanged, &ZaveTransportPanelModel::changed);
-        watch(engine, &ZaveAudioEngine::messageChanged, &ZaveTransportPanelModel::changed);
+        // The running flag and the engine's message, as the session re-announces them.
+        connect(session, &ZaveSession::enginesChanged, this, &ZaveTransportPanelModel::changed);
     }
     emit changed();
 }

@@ -17,17 +17,12 @@ ZaveTransportRailModel::ZaveTransportRailModel(QObject* parent) : SessionViewMod
 void ZaveTransportRailModel::follow(ZaveSession* session) {
     if (session) {
         for (auto signal : {&ZaveSession::coreChanged, &ZaveSession::pendingAudioPlaybackChanged,
-                            &ZaveSession::presentedToolChanged})
+                            &ZaveSession::presentedToolChanged, &ZaveSession::storageStateChanged,
+                            &ZaveSession::storageMessageChanged})
             connect(session, signal, this, &ZaveTransportRailModel::changed);
-        watch(session->audio(), &SessionAudio::changed, &ZaveTransportRailModel::changed);
-        watch(session->stemPlayer(), &SessionStemPlayer::changed, &ZaveTransportRailModel::changed);
-        watch(session->recorder(), &SessionRecorder::changed, &ZaveTransportRailModel::changed);
-        watch(session->recordingPlayer(), &SessionRecordingPlayer::changed, &ZaveTransportRailModel::changed);
-        const ZaveAudioEngine* engine = session->audio()->engine();
-        for (auto signal : {&ZaveAudioEngine::isTransportRunningChanged, &ZaveAudioEngine::isAuditioningChanged,
-                            &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveAudioEngine::messageChanged,
-                            &ZaveAudioEngine::outputProblemChanged})
-            watch(engine, signal, &ZaveTransportRailModel::changed);
+        // The audio engine, the stem player, the recorder and the take player, as the session
+        // re-announces their changes.
+        connect(session, &ZaveSession::enginesChanged, this, &ZaveTransportRailModel::changed);
     }
     emit changed();
 }
@@ -123,4 +118,19 @@ void ZaveTransportRailModel::toggleStudentPanel() {
         return;
     session()->setPresentedTool(std::nullopt);
     session()->setShowsStudentPanel(!session()->showsStudentPanel());
+}
+
+bool ZaveTransportRailModel::saveFailed() const {
+    // The failure text stays until a save succeeds, so the strip stays through the retries.
+    return session() && session()->didLoad() && session()->storageMessage().has_value()
+           && session()->storageState() != ZaveSession::StorageState::recoveryRequired;
+}
+
+QString ZaveTransportRailModel::saveMessage() const {
+    return saveFailed() ? session()->storageMessage().value_or(QString()) : QString();
+}
+
+void ZaveTransportRailModel::retrySave() {
+    if (saveFailed())
+        session()->saveNow();
 }

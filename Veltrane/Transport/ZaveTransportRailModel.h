@@ -22,6 +22,9 @@ class ZaveTransportRailModel : public SessionViewModel {
     // output device, or the device failed); empty when there is none.
     Q_PROPERTY(QString engineMessage READ engineMessage NOTIFY changed)
     Q_PROPERTY(bool teacherMode READ teacherMode NOTIFY changed)
+    // The latest changes did not reach the disk, and the store's reason.
+    Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY changed)
+    Q_PROPERTY(QString saveMessage READ saveMessage NOTIFY changed)
 
 public:
     explicit ZaveTransportRailModel(QObject* parent = nullptr);
@@ -34,6 +37,8 @@ public:
     int tempo() const;
     QString engineMessage() const;
     bool teacherMode() const;
+    bool saveFailed() const;
+    QString saveMessage() const;
 
     // Stops when anything plays, else plays (the drum grid on the Rhythm page with no tool).
     Q_INVOKABLE void primary();
@@ -42,6 +47,8 @@ public:
     Q_INVOKABLE void route(const QString& tool);
     // The shell's Students & Lessons entry: closes any tool and toggles the student panel.
     Q_INVOKABLE void toggleStudentPanel();
+    // Saves the music again after a failed save.
+    Q_INVOKABLE void retrySave();
 
 signals:
     void changed();

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "AudioTestSupport.h"
+#include "SchedulerTestSupport.h"
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveAudioError.h"
@@ -509,4 +510,53 @@ TEST_F(EngineFixture, NoHardwareAtAllPlaysOnTheNullDeviceAndSaysSo) {
     EXPECT_TRUE(g.engine->isOnNullDevice());
     EXPECT_EQ(g.engine->deviceName(), QStringLiteral("No output"));
     EXPECT_EQ(engine->outputProblem(), QStringLiteral("No audio output device was found."));
+}
+
+TEST_F(EngineFixture, PlayWithNothingToSoundOnSaysSoAndTheFirstPlayAfterTheDeviceReturnsSounds) {
+    // Whether the system tells the app that the device came back: the first Play must bring
+    // the sound back either way.
+    for (const bool told : {true, false}) {
+        SCOPED_TRACE(told);
+        backend->hardware = true;
+        engine->configure(schedulersupport::timelineOf(4), 120, std::nullopt,
+                          schedulersupport::mixerOf({VTLayerKind::drums, VTLayerKind::click}), false, std::nullopt, {});
+        engine->play();
+        ASSERT_TRUE(engine->isTransportRunning());
+        ASSERT_NE(backend->lastCard, nullptr);
+        ASSERT_FALSE(engine->graph()->engine->isOnNullDevice());
+
+        // The device goes: its stream fails and the system lists no output any more.
+        backend->hardware = false;
+        backend->lastCard->vanish();
+        backend->lastCard = nullptr;
+        clock.advance(100ms);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(engine->isTransportRunning());
+
+        // Each Play while nothing can sound says so at once and does not pretend to play.
+        for (int press = 0; press < 2; ++press) {
+            engine->play();
+            EXPECT_FALSE(engine->isTransportRunning());
+            EXPECT_EQ(engine->message(), QStringLiteral("No audio output device was found."));
+            QCoreApplication::processEvents();
+        }
+
+        // The device comes back.
+        backend->hardware = true;
+        if (told)
+            session->postRouteChange(AudioSession::RouteChangeReason::newDeviceAvailable);
+        QCoreApplication::processEvents();
+        engine->play();
+        EXPECT_TRUE(engine->isTransportRunning());
+        EXPECT_FALSE(engine->message());
+        ASSERT_NE(engine->graph(), nullptr);
+        EXPECT_FALSE(engine->graph()->engine->isOnNullDevice());
+        EXPECT_NE(backend->lastCard, nullptr) << "the stream is on the device again";
+        clock.advance(100ms);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(engine->isTransportRunning()) << "no late event stops the new run";
+        EXPECT_EQ(engine->outputProblem(), QString());
+        engine->stopAll(std::nullopt);
+        QCoreApplication::processEvents();
+    }
 }

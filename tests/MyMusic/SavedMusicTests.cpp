@@ -4,6 +4,7 @@
 #include "MyMusicFixture.h"
 
 #include "Veltrane/Style/ZaveHelpState.h"
+#include "Veltrane/MyMusic/MyMusicModel.h"
 
 using namespace mymusictest;
 using namespace documenttest;
@@ -110,9 +111,13 @@ TEST_F(SavedMusicPage, TheRowShowsTheTempoTruncatedToWholeBeats) {
     setups[1].workspace.tempoBPM = 120;
     session->setSavedSetups(setups);
     scene->settle();
-    EXPECT_EQ(scene->find("detail", item(name("setup.label.")))->property("text").toString(), QStringLiteral("92 BPM"));
-    EXPECT_EQ(scene->find("detail", item(QStringLiteral("setup.label.") + idText(uid(90))))->property("text").toString(),
-              QStringLiteral("120 BPM"));
+    // The tempo, then when the entry was saved.
+    EXPECT_TRUE(scene->find("detail", item(name("setup.label.")))->property("text").toString().startsWith(
+        QStringLiteral("92 BPM \u00B7 Saved ")));
+    EXPECT_TRUE(scene->find("detail", item(QStringLiteral("setup.label.") + idText(uid(90))))
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("120 BPM \u00B7 Saved ")));
 }
 
 TEST_F(SavedMusicPage, RenamingStoresTheTrimmedTitleAfterTheDebounce) {
@@ -225,7 +230,16 @@ TEST_F(SavedMusicPage, LoadingTheWholeSetupRestoresItStopsPlaybackAndReachesTheD
     finishSaving();
     const int stopsBefore = audio->stops;
 
+    // The current music is in no saved setup: loading asks first, and Cancel keeps it.
     press(name("setup.restore."));
+    EXPECT_EQ(text("dialogTitle"), QStringLiteral("Load \u201CGroove\u201D?"));
+    press("setup.load.cancel");
+    EXPECT_FALSE(shown("dialogTitle"));
+    EXPECT_EQ(session->core().transport.tempoBPM, 140);
+    EXPECT_EQ(audio->stops, stopsBefore);
+
+    press(name("setup.restore."));
+    press("setup.load.confirm");
     EXPECT_GT(audio->stops, stopsBefore);
     EXPECT_EQ(session->core().transport.tempoBPM, saved.tempoBPM);
     EXPECT_EQ(session->timeline(), saved.timeline);
@@ -237,6 +251,57 @@ TEST_F(SavedMusicPage, LoadingTheWholeSetupRestoresItStopsPlaybackAndReachesTheD
     EXPECT_EQ(onDisk.workspace.tempoBPM, saved.tempoBPM);
     EXPECT_EQ(onDisk.workspace.timeline, saved.timeline);
     EXPECT_EQ(onDisk.workspace.composition->harmony.keyPc, saved.composition->harmony.keyPc);
+
+    // Now the current music is that saved setup: loading it again loses nothing and asks nothing.
+    editTempo(saved.tempoBPM);
+    press(name("setup.restore."));
+    EXPECT_FALSE(shown("dialogTitle"));
+}
+
+TEST_F(SavedMusicPage, EachRowShowsWhenItWasSavedSoEqualNamesCanBeToldApart) {
+    session->saveSetup(QStringLiteral("Groove"));
+    clock.advance(std::chrono::minutes(3));
+    session->saveSetup(QStringLiteral("Groove"));
+    scene->settle();
+    const auto& setups = session->savedSetups();
+    ASSERT_EQ(setups.size(), 3u);
+    QStringList details;
+    for (const ZaveSavedSetup& s : setups) {
+        QQuickItem* label = item(QStringLiteral("setup.label.") + idText(s.id));
+        ASSERT_NE(label, nullptr);
+        QQuickItem* detail = scene->find(QStringLiteral("detail"), label);
+        ASSERT_NE(detail, nullptr);
+        details.append(detail->property("text").toString());
+        EXPECT_EQ(details.back(), MyMusicModel::tempoText(s.workspace.tempoBPM) + QStringLiteral(" \u00B7 ")
+                                      + MyMusicModel::savedText(s.savedAt));
+    }
+    EXPECT_NE(details[1], details[2]) << "two entries named Groove, saved three minutes apart";
+    EXPECT_EQ(MyMusicModel::savedText(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 40))), QStringLiteral("Saved 5 Mar 2026, 09:07"));
+}
+
+TEST_F(SavedMusicPage, ALongListMakesOnlyTheRowsInViewAndScrollsToTheLast) {
+    std::vector<ZaveSavedSetup> setups = session->savedSetups();
+    for (int i = 0; i < 400; ++i) {
+        ZaveSavedSetup copy = setups[0];
+        copy.id = QUuid::createUuid();
+        copy.title = QStringLiteral("Take %1").arg(i);
+        setups.push_back(copy);
+    }
+    session->setSavedSetups(setups);
+    scene->settle();
+    QQuickItem* list = item("setup.list");
+    ASSERT_NE(list, nullptr);
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_LT(content->childItems().size(), 30) << "rows are made only where they show";
+    EXPECT_LE(list->height(), scene->window().height());
+
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    scene->settle();
+    const QString last = idText(setups.back().id);
+    press(QStringLiteral("setup.rename.") + last);
+    EXPECT_EQ(text("setup.rename.title"), QStringLiteral("Take 399"));
+    EXPECT_LT(content->childItems().size(), 30);
 }
 
 TEST_F(SavedMusicPage, LoadingTheProgressionKeepsTheRhythmAndTempo) {
@@ -259,6 +324,7 @@ TEST_F(SavedMusicPage, LoadingTheProgressionKeepsTheRhythmAndTempo) {
 
     // A full load clears the message.
     press(name("setup.restore."));
+    press("setup.load.confirm");
     EXPECT_FALSE(shown(name("setup.message.")));
 }
 

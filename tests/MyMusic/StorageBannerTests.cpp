@@ -3,6 +3,9 @@
 
 #include "MyMusicFixture.h"
 
+#include <QDir>
+#include <QRegularExpression>
+
 using namespace mymusictest;
 using namespace documenttest;
 using namespace std::chrono_literals;
@@ -117,6 +120,88 @@ TEST_F(StorageBanner, RetryWhileTheDocumentNeedsRecoveryLoadsItAgain) {
     scene->settle();
     EXPECT_EQ(banner(), (Shown{QStringLiteral("Saved on this device"), false, false, false}));
     EXPECT_EQ(session->savedSetups(), richDocument().savedSetups);
+}
+
+TEST_F(StorageBanner, ADamagedFileSaysWhatIsWrongInWords) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* words;
+    } rows[] = {
+        {"cut short", "{\"schemaVersion\":", "it ends too early"},
+        {"not an object", "[]", "parts of it are missing"},
+        {"no version", "{}", "parts of it are missing"},
+    };
+    common::files::ensurePrivateDirectory(root());
+    start();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        common::files::writeAtomically(path(QStringLiteral("zave.json")), row.bytes);
+        testsupport::await(session->loadSavedMusic());
+        const QString message = session->storageMessage().value_or(QString());
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Saved music could not be opened. No files were replaced. "
+                                                      "The saved music file is damaged: ")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(row.words))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("Malformed JSON")));
+        EXPECT_FALSE(message.contains(QStringLiteral("expected an object")));
+        EXPECT_TRUE(session->documentDamaged());
+    }
+}
+
+TEST_F(StorageBanner, ADamagedFileWithoutABackupIsKeptAsideAfterAQuestionAndTheMusicStartsEmpty) {
+    writeSaved(richDocument());
+    damageDocument();
+    const QByteArray damaged = readFile(QStringLiteral("zave.json"));
+    start();
+    testsupport::await(session->loadSavedMusic());
+    showPage();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Saved music needs attention"), true, true, false}));
+    ASSERT_TRUE(shown("storage.startEmpty"));
+
+    press("storage.startEmpty");
+    EXPECT_EQ(text("dialogTitle"), QStringLiteral("Start with empty music?"));
+    press("storage.startEmpty.cancel");
+    EXPECT_FALSE(shown("dialogTitle"));
+    EXPECT_EQ(session->storageState(), StorageState::recoveryRequired) << "Cancel changes nothing";
+    EXPECT_FALSE(QDir(root() + QStringLiteral("/Recoveries")).exists());
+
+    press("storage.startEmpty");
+    press("storage.startEmpty.confirm");
+    waitFor([&] { return session->didLoad() && session->storageState() == StorageState::saved; });
+    settle();
+    scene->settle();
+    EXPECT_EQ(banner(), (Shown{QStringLiteral("Saved on this device"), false, false, false}));
+    EXPECT_TRUE(session->savedSetups().empty()) << "empty music";
+    EXPECT_FALSE(shown("storage.startEmpty"));
+
+    // The damaged file is kept whole, owner-only, in Recoveries/; a new document took its place.
+    const QStringList kept = QDir(root() + QStringLiteral("/Recoveries")).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = root() + QStringLiteral("/Recoveries/") + kept.front();
+    EXPECT_EQ(readFile(QStringLiteral("Recoveries/") + kept.front()), damaged);
+    const auto keptEntry = common::files::entryStatus(keptPath);
+    ASSERT_TRUE(keptEntry);
+    EXPECT_EQ(keptEntry->mode & 0777, 0600u);
+    EXPECT_TRUE(savedDocument().savedSetups.empty());
+}
+
+TEST_F(StorageBanner, OnlyADamagedFileOffersAnEmptyStart) {
+    // A file from a newer version is not damaged: it must stay for that version.
+    writeSaved(richDocument());
+    QByteArray bytes = readFile(QStringLiteral("zave.json"));
+    bytes.replace(QRegularExpression(QStringLiteral("\"schemaVersion\"\\s*:\\s*\\d+")).match(QString::fromUtf8(bytes)).captured().toUtf8(),
+                  "\"schemaVersion\":99");
+    common::files::writeAtomically(path(QStringLiteral("zave.json")), bytes);
+    start();
+    testsupport::await(session->loadSavedMusic());
+    showPage();
+    EXPECT_EQ(session->storageState(), StorageState::recoveryRequired);
+    EXPECT_FALSE(session->documentDamaged());
+    EXPECT_FALSE(shown("storage.startEmpty"));
+    testsupport::await(session->startWithEmptyMusic());
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), bytes)
+        << "nothing is moved";
 }
 
 } // namespace

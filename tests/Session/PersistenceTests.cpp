@@ -197,9 +197,12 @@ TEST_F(Persistence, TheActiveImportedKitIsPreparedAfterTheLoad) {
     writeSaved(documenttest::richDocument());
     startAndLoad();
     ASSERT_TRUE(session->activeDrumKitID());
-    // Decoding an imported kit needs the kit decoder; until then the kit says why it is silent.
+    // The kit's original is not in the store: its preparation says so, and the kit stays the
+    // choice the document holds while the built-in sound plays.
+    waitFor([&] { return !session->isPreparingKit(); });
     EXPECT_EQ(session->kitMessage(),
-              QStringLiteral("Kit unavailable · Imported kit samples cannot be decoded in this version."));
+              QStringLiteral("Kit unavailable · The original file is missing. Your other music has not been changed."));
+    EXPECT_EQ(session->activeDrumKitID(), documenttest::ids::kit);
 }
 
 TEST_F(Persistence, LoadingTwiceDoesNothingTheSecondTime) {

@@ -49,6 +49,19 @@ TEST_F(PracticeRuns, AnUnknownRoutineOrStepStartsNothing) {
     EXPECT_FALSE(session->presentedTool());
 }
 
+TEST_F(PracticeRuns, WithoutAPracticeScreenAStepOnlyShowsTheStandIn) {
+    // The shell says the practice tool is a stand-in: the step opens it and keeps no run,
+    // and the run selected before is not rewritten as the step's.
+    session->practiceRoutineStep(ids::routine, ids::step);
+    const ZavePracticeJournal before = session->practiceJournal();
+    session->setPresentedTool(std::nullopt);
+    session->toolHasScreen = [](ZaveTool tool) { return tool != ZaveTool::practiceIdea; };
+    session->practiceRoutineStep(ids::routine, ids::guidedStep);
+    session->beginPracticeIdea(QStringLiteral("free"), QString());
+    EXPECT_EQ(session->practiceJournal(), before);
+    EXPECT_EQ(session->presentedTool(), ZaveTool::practiceIdea);
+}
+
 TEST_F(PracticeRuns, AnEditTheRunCannotHoldIsRefusedWithItsReason) {
     session->practiceRoutineStep(ids::routine, ids::step);
     const ZavePracticeRun before = *session->selectedPracticeRun();

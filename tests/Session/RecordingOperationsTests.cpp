@@ -41,7 +41,8 @@ protected:
     void SetUp() override {
         backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.3, true});
         SessionEngines engines;
-        engines.audio = nullptr; // the app's own engine
+        if (onTheEngine)
+            engines.audio = std::make_unique<SessionEngineAudio>(&audioSession, clock);
         engines.audioSession = &audioSession;
         engines.recorder = std::make_unique<SessionEngineRecorder>(&audioSession, clock, [] { return false; });
         auto t = std::make_unique<BusyTranscriber>();
@@ -94,6 +95,14 @@ protected:
     platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
     platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
     BusyTranscriber* transcriber = nullptr;
+    bool onTheEngine = false; // the app's own audio engine instead of the counting stand-in
+};
+
+// Takes while the app's own audio engine plays.
+class RecordingWhilePlaying : public RecordingOperations {
+protected:
+    RecordingWhilePlaying() { onTheEngine = true; }
+    ~RecordingWhilePlaying() override { session.reset(); } // before the audio session its engine uses
 };
 
 TEST_F(RecordingOperations, AFinishedTakeBecomesTheFirstRecordingSavedAndAcknowledged) {
@@ -296,6 +305,54 @@ TEST_F(RecordingOperations, QuittingDuringATakeKeepsIt) {
     testsupport::await(session->prepareToQuit());
     EXPECT_EQ(recorder().state(), ZaveRecorder::State::saved(id));
     EXPECT_EQ(savedDocument().recordings->front().id, id);
+}
+
+// A route change stops what plays and leaves a take recording, unless the take's device is
+// gone or replaced: the recorder ends a microphone take when a device comes or goes, and an
+// app-audio take loses its input with the graph the change drops.
+TEST_F(RecordingWhilePlaying, ARouteChangeEndsATakeOnlyWhenItsDeviceIsGoneOrReplaced) {
+    using AS = platform::AudioSession;
+    const QString deviceChanged = QStringLiteral("Recording stopped because the audio device changed.");
+    const struct {
+        const char* name;
+        ZaveRecordingSource source;
+        AS::RouteChangeReason reason;
+        std::optional<QString> ended; // none: the take goes on
+    } rows[] = {
+        {"an app-audio take, route reconfigured", ZaveRecordingSource::appAudio,
+         AS::RouteChangeReason::routeConfigurationChange, QStringLiteral("Audio device changed. Press Play when ready.")},
+        {"the route was reconfigured", ZaveRecordingSource::microphone, AS::RouteChangeReason::routeConfigurationChange,
+         std::nullopt},
+        {"a change without a reason", ZaveRecordingSource::microphone, AS::RouteChangeReason::unknown, std::nullopt},
+        {"the device went away", ZaveRecordingSource::microphone, AS::RouteChangeReason::oldDeviceUnavailable,
+         deviceChanged},
+        {"a new device arrived", ZaveRecordingSource::microphone, AS::RouteChangeReason::newDeviceAvailable,
+         deviceChanged},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        session->play(true);
+        settle();
+        ASSERT_TRUE(session->audio()->isTransportRunning());
+        testsupport::await(session->beginRecording(std::nullopt, QStringLiteral("Riff"), QString(), row.source));
+        ASSERT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording) << recorder().status().toStdString();
+        record(400ms);
+
+        audioSession.postRouteChange(row.reason);
+        settle();
+        EXPECT_FALSE(session->audio()->isTransportRunning()) << "playback always stops";
+        EXPECT_FALSE(session->core().transport.isRunning);
+        if (!row.ended) {
+            EXPECT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording);
+            record(400ms);
+            session->recorder()->stop(std::nullopt);
+        }
+        testsupport::await(session->recorder()->untilFinished());
+        settle();
+        EXPECT_EQ(recorder().stateKind(), ZaveRecorder::Kind::saved) << recorder().state().message.toStdString();
+        EXPECT_EQ(recorder().stopReason(), row.ended);
+        EXPECT_NEAR(recorder().elapsed(), row.ended ? 0.4 : 0.8, 0.05) << "what was recorded is kept";
+    }
 }
 
 // ---- A take whose process was killed ----

@@ -1,6 +1,9 @@
 // One tempo range for every folder: each rule that accepts or refuses a tempo agrees with
 // VTTempoRange at its ends and just past them, and the drum library's copy equals it.
 
+#include "Drums/DrumsTestSupport.h"
+#include "Lessons/LessonTestSupport.h"
+#include "Store/DocumentFixture.h"
 #include "support/TestSupport.h"
 
 #include "BatterloCore/Groove.h"
@@ -9,7 +12,6 @@
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
 #include "Veltrane/Model/VTTempoRange.h"
-#include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Store/ZaveWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@ namespace {
 static_assert(batterlo::Groove::minimumTempo == VTTempoRange::minimumBPM);
 static_assert(batterlo::Groove::maximumTempo == VTTempoRange::maximumBPM);
 
-bool accepts(const std::function<void()>& validate) {
+bool acceptsTempo(const std::function<void()>& validate) {
     try {
         validate();
         return true;
@@ -32,35 +34,20 @@ bool accepts(const std::function<void()>& validate) {
     }
 }
 
-ZaveGroove groove(double tempo) {
-    ZaveGroove g;
-    g.id = QUuid::createUuid();
-    g.title = QStringLiteral("Test");
+ZaveGroove tempoGroove(double tempo) {
+    ZaveGroove g = drumstest::blankGroove();
     g.tempo = tempo;
-    g.swingPercent = 50;
-    g.meter = VTMeter{4, 4, {4}};
-    g.measures.push_back(ZaveGrooveMeasure::blank(QStringLiteral("m1"), g.meter));
     return g;
 }
 
-ZaveLessonMaterial material(double tempo) {
-    ZaveLessonMaterial m;
-    m.kind = QStringLiteral("scale");
-    m.root = 2;
-    m.collection = QStringLiteral("Major");
-    m.modeIndex = 1;
-    m.family = QStringLiteral("CAGED");
-    m.positionIndex = 0;
+ZaveLessonMaterial tempoMaterial(double tempo) {
+    ZaveLessonMaterial m = lessontest::scale();
     m.tempo = tempo;
     return m;
 }
 
-ZaveWorkspace workspace(double tempo) {
-    ZaveWorkspace w;
-    w.timeline = ZaveFixture::timeline();
-    w.selectedMeasureID = QStringLiteral("measure-1");
-    w.mixer = VTMixer::defaultMixer();
-    w.keyboardOctave = 4;
+ZaveWorkspace tempoWorkspace(double tempo) {
+    ZaveWorkspace w = storetest::fixtureWorkspace();
     w.tempoBPM = tempo;
     return w;
 }
@@ -82,9 +69,9 @@ TEST(TempoRange, EveryFolderAcceptsExactlyTheOneRange) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.bpm);
         EXPECT_EQ(VTTempoRange::contains(row.bpm), row.inside);
-        EXPECT_EQ(accepts([&] { groove(row.bpm).validate(); }), row.inside) << "groove";
-        EXPECT_EQ(accepts([&] { material(row.bpm).validate(); }), row.inside) << "lesson material";
-        EXPECT_EQ(accepts([&] { (void)workspace(row.bpm).validate(); }), row.inside) << "saved workspace";
+        EXPECT_EQ(acceptsTempo([&] { tempoGroove(row.bpm).validate(); }), row.inside) << "groove";
+        EXPECT_EQ(acceptsTempo([&] { tempoMaterial(row.bpm).validate(); }), row.inside) << "lesson material";
+        EXPECT_EQ(acceptsTempo([&] { (void)tempoWorkspace(row.bpm).validate(); }), row.inside) << "saved workspace";
         EXPECT_EQ(auditions::scaleAccepted({60, 62}, 2, row.bpm, 1.0), row.inside) << "scale audition";
         EXPECT_EQ(transportTakes(row.bpm), row.inside) << "transport tempo change";
     }

@@ -232,7 +232,7 @@ TEST(FailedEdits, AreWrittenWithTheReasonNeverTheErrorValue) {
          "The change could not be applied: The original file is missing. Your other music has not been changed."},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(ZaveSession::failedEditMessage(row.error), QString::fromUtf8(row.text));
+        EXPECT_EQ(common::failedChangeSentence(row.error), QString::fromUtf8(row.text));
 }
 
 } // namespace

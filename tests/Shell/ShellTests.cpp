@@ -14,6 +14,8 @@
 #include "Veltrane/Style/ZaveHelpState.h"
 #include "Veltrane/Style/ZaveSymbols.h"
 
+#include <tuple>
+
 using namespace shelltest;
 
 namespace {
@@ -210,15 +212,39 @@ TEST_F(Shell, YourZaveShortcutsCloseThePageAndSwitchTheDestination) {
     }
 }
 
-TEST_F(Shell, FreeExplorationStartsAPracticeRunInPlaceOfThePage) {
-    const std::size_t runs = session().practiceJournal().sessions.size();
-    tap("transport.allTools");
-    tap("yourZave.free");
-    EXPECT_EQ(presented(), ZaveTool::practiceIdea);
-    EXPECT_EQ(barTitle(), QStringLiteral("Practice Idea"));
-    ASSERT_EQ(session().practiceJournal().sessions.size(), runs + 1);
-    EXPECT_EQ(session().practiceJournal().sessions.front().title, QStringLiteral("My Free Exploration"));
+TEST_F(Shell, AStandInNeverChangesTheSavedMusic) {
+    // Every way into a tool whose screen comes later: the stand-in says so, and the saved
+    // music keeps what it had (no practice run, lesson draft or chord lens).
+    const struct {
+        const char* entry;
+        const char* title;
+    } rows[] = {
+        {"yourZave.free", "Practice Idea"},
+        {"tools.entry.practiceIdea", "Practice Idea"},
+        {"tools.entry.wrapUp", "Lesson Wrap-up"},
+        {"tools.entry.keyboard", "Keyboard"},
+        {"tools.entry.voicings", "Voicings"},
+        {"tools.entry.lenses", "Chord Lens"},
+    };
     ASSERT_TRUE(run->finishSaving());
+    const auto kept = [&] {
+        const ZaveDocument d = session().snapshot();
+        return std::make_tuple(d.practiceJournal, d.lessonDrafts, d.workspace.composition);
+    };
+    const auto before = kept();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        for (int click = 0; click < 2; ++click) {
+            tap("transport.allTools");
+            tap(row.entry);
+            EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
+            EXPECT_TRUE(shows("tool.pending"));
+            ASSERT_TRUE(run->finishSaving());
+            EXPECT_TRUE(kept() == before);
+            run->session().setPresentedTool(std::nullopt);
+            settle();
+        }
+    }
 }
 
 TEST_F(Shell, TheLessonEntryFollowsTeacherMode) {

@@ -196,6 +196,30 @@ TEST_F(AppearanceTest, ChordKeysKeepTheirBorderAndStandTall) {
     }
 }
 
+TEST_F(AppearanceTest, EveryKeyStyleDrawsTheOneKeyFace) {
+    // Each key style is the one key component with its own colours: a keycap on the consoles,
+    // a flat face on the original look where the style has one, never both.
+    struct Row {
+        const char* type;
+        bool flatFace;
+    } rows[] = {
+        {"MechanicalButtonStyle", true}, {"ZaveChordButtonStyle", true}, {"ZaveModeButtonStyle", true},
+        {"ZavePowerButtonStyle", true},  {"ZaveMenuStyle", true},        {"ZaveConsoleUtilityKeyStyle", false},
+    };
+    for (auto theme : {Theme::original, Theme::creamConsole}) {
+        setTheme(theme);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.type);
+            QmlScene s(scene("Item { %1 { objectName: \"key\"; text: \"Key\"; implicitWidth: 80; implicitHeight: 50 } }")
+                           .arg(row.type));
+            auto* key = s.find("key");
+            ASSERT_TRUE(key->property("flatColor").isValid()) << "built on ZaveKeyStyle";
+            EXPECT_EQ(shown(s.find("keyFace", key)), theme != Theme::original);
+            EXPECT_EQ(shown(s.find("flatFace", key)), theme == Theme::original && row.flatFace);
+        }
+    }
+}
+
 TEST_F(AppearanceTest, KeycapsAreDarkOnlyOnBlackAndOnlyWithoutKeepsIvory) {
     struct Row {
         Theme theme;

@@ -162,18 +162,21 @@ TEST_F(TransportRail, AStalledFeedShowsTheEnginesWarning) {
     EXPECT_FALSE(shown("transport.attention"));
 }
 
-TEST_F(TransportRail, NoOutputDeviceShowsTheWarningWhileTheMusicRunsToNowhere) {
+TEST_F(TransportRail, PlayWithNoOutputDeviceSaysSoAtOnceAndStaysPlay) {
     scene.reset();
     session.reset();
     startOnTheEngine(std::make_unique<NoOutputDevice>(clock));
     show(railScene, QSize(560, 160));
-    click(QStringLiteral("transport.primary"));
-    EXPECT_TRUE(engine()->isTransportRunning());
-    EXPECT_FALSE(engine()->message().has_value());
-    ASSERT_TRUE(shown("transport.attention"));
-    EXPECT_TRUE(QQmlProperty::read(item(QStringLiteral("transport.attentionHelp")), QStringLiteral("detail"))
-                    .toString()
-                    .startsWith(QStringLiteral("No audio output device was found.\n\nPress Stop, then Play")));
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        click(QStringLiteral("transport.primary"));
+        EXPECT_FALSE(engine()->isTransportRunning()) << "nothing plays to nowhere";
+        EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Play"));
+        ASSERT_TRUE(shown("transport.attention"));
+        EXPECT_TRUE(QQmlProperty::read(item(QStringLiteral("transport.attentionHelp")), QStringLiteral("detail"))
+                        .toString()
+                        .startsWith(QStringLiteral("No audio output device was found.\n\n")));
+    }
 
     // The engine's own message comes first.
     engine()->stopAll(QStringLiteral("Audio stopped."));

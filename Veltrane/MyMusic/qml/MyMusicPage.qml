@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls.Basic
 import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
@@ -64,14 +65,28 @@ ZavePage {
                 name: page.setupTitle
                 onNameChanged: page.setupTitle = name
             }
-            Repeater {
+            // Only the rows in view are made: a long list scrolls inside its own frame.
+            ListView {
+                id: setupList
+                objectName: "setup.list"
+                readonly property real tallest: Math.max(240, page.height - 200)
+                visible: count > 0
                 model: musicLibrary.savedSetups
+                spacing: 10
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(contentHeight, tallest)
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 delegate: ZaveSavedSetupRow {
+                    width: setupList.width
                     session: page.session
                     library: page.library
                     setupID: model.setupID
                     title: model.title
                     tempoText: model.tempoText
+                    savedText: model.savedText
                     hasComposition: model.hasComposition
                 }
             }

@@ -3,9 +3,9 @@ import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.MyMusic
 
-// One saved setup: its title and tempo, rename and delete, and the three loads (the
-// progression only, the rhythm only, the whole setup). The row's message tells what a
-// partial load kept.
+// One saved setup: its title, tempo and when it was saved, rename and delete, and the three
+// loads (the progression only, the rhythm only, the whole setup). The row's message tells
+// what a partial load kept. Its questions are made only when asked, so a row stays light.
 Item {
     id: row
     property QtObject session
@@ -13,15 +13,23 @@ Item {
     property string setupID
     property string title
     property string tempoText
+    property string savedText
     property bool hasComposition: true
 
     property bool renaming: false
     property bool confirmDelete: false
+    property bool confirmLoad: false
     property string recallMessage
     property bool hasRecallMessage: false
 
     implicitHeight: column.implicitHeight + 20
     Layout.fillWidth: true
+
+    function restore() {
+        hasRecallMessage = false
+        recallMessage = ""
+        library.restoreSetup(setupID)
+    }
 
     function showRecallMessage(text) {
         recallMessage = text
@@ -48,7 +56,7 @@ Item {
                 objectName: "setup.label." + row.setupID
                 title: row.title
                 icon: "slider.horizontal.3"
-                detail: row.tempoText
+                detail: row.savedText !== "" ? row.tempoText + " \u00B7 " + row.savedText : row.tempoText
                 accent: LibraryPalette.amber
             }
             IconButton {
@@ -110,10 +118,12 @@ Item {
                 compact: true
                 enabled: loads.canRecall
                 Accessible.name: "Load full setup " + row.title
+                // Music that no saved setup keeps would be lost: ask first.
                 onClicked: {
-                    row.hasRecallMessage = false
-                    row.recallMessage = ""
-                    row.library.restoreSetup(row.setupID)
+                    if (row.library.currentMusicIsKept())
+                        row.restore()
+                    else
+                        row.confirmLoad = true
                 }
             }
         }
@@ -145,20 +155,33 @@ Item {
         }
     }
 
-    ConfirmationDialog {
-        id: deleteAlert
-        objectName: "setup.deleteAlert." + row.setupID
-        title: "Delete \u201C" + row.title + "\u201D?"
-        message: "Removes this saved entry. Your current music, recordings and other saves stay available. Routine steps using this entry will use the current zave settings."
-        actionText: "Delete saved music"
-        destructive: true
-        actionObjectName: "setup.delete.confirm"
-        cancelObjectName: "setup.delete.cancel"
-        onConfirmed: row.library.deleteSetup(row.setupID)
-        onClosed: row.confirmDelete = false
+    Loader {
+        active: row.confirmDelete
+        sourceComponent: Item { ConfirmationDialog {
+            objectName: "setup.deleteAlert." + row.setupID
+            title: "Delete \u201C" + row.title + "\u201D?"
+            message: "Removes this saved entry. Your current music, recordings and other saves stay available. Routine steps using this entry will use the current zave settings."
+            actionText: "Delete saved music"
+            destructive: true
+            actionObjectName: "setup.delete.confirm"
+            cancelObjectName: "setup.delete.cancel"
+            onConfirmed: row.library.deleteSetup(row.setupID)
+            onClosed: row.confirmDelete = false
+            Component.onCompleted: open()
+        } }
     }
-    onConfirmDeleteChanged: {
-        if (confirmDelete)
-            deleteAlert.open()
+    Loader {
+        active: row.confirmLoad
+        sourceComponent: Item { ConfirmationDialog {
+            objectName: "setup.loadAlert." + row.setupID
+            title: "Load \u201C" + row.title + "\u201D?"
+            message: "Your current music is not in Saved music. Loading the full setup replaces it. Save music first to keep it."
+            actionText: "Load full setup"
+            actionObjectName: "setup.load.confirm"
+            cancelObjectName: "setup.load.cancel"
+            onConfirmed: row.restore()
+            onClosed: row.confirmLoad = false
+            Component.onCompleted: open()
+        } }
     }
 }

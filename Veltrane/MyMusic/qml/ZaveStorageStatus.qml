@@ -53,6 +53,24 @@ ColumnLayout {
         onClicked: confirmRecovery.open()
     }
 
+    MechanicalButtonStyle {
+        objectName: "storage.startEmpty"
+        visible: status.showsStartEmpty
+        text: "Start with empty music"
+        onClicked: confirmStartEmpty.open()
+    }
+
+    ConfirmationDialog {
+        id: confirmStartEmpty
+        objectName: "storage.startEmpty.dialog"
+        title: "Start with empty music?"
+        message: "The damaged file is kept, unchanged, in the Recoveries folder inside the data folder, and Veltrane starts with empty music. Nothing is deleted."
+        actionText: "Keep the file and start"
+        actionObjectName: "storage.startEmpty.confirm"
+        cancelObjectName: "storage.startEmpty.cancel"
+        onConfirmed: status.startWithEmptyMusic()
+    }
+
     ConfirmationDialog {
         id: confirmRecovery
         objectName: "storage.restore.dialog"

@@ -16,6 +16,8 @@ Loader {
 
     objectName: "toolContent." + tool
     sourceComponent: {
+        if (!shell.hasScreen(tool))
+            return pending
         switch (tool) {
         case "allTools": return allTools
         case "about": return credits

@@ -85,7 +85,8 @@ Item {
 
         TransportRail {
             objectName: "sheetTransportRail"
-            visible: navigation.currentTool !== "tune"
+            // The tuner has none; the mixer's own window shows the mixer alone.
+            visible: navigation.currentTool !== "tune" && !(toolSheet.closeWindow && navigation.currentTool === "mixer")
             shell: toolSheet.shell
             currentTool: navigation.currentTool
             openTool: function (toolName) { navigation.navigate(toolName) }

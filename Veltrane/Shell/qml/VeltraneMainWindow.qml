@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Shell
 
@@ -36,10 +37,36 @@ ApplicationWindow {
         ZaveShell { shell: window.shell }
     }
 
+    // A command with its shortcut at the trailing end, as desktop menus show it.
+    component CommandItem: MenuItem {
+        id: commandItem
+        readonly property string hint: action && action.shortcut ? String(action.shortcut) : ""
+        contentItem: RowLayout {
+            spacing: 24
+            Text {
+                // "&&" in a command's text is one "&".
+                text: commandItem.text.replace(/&&/g, "&")
+                textFormat: Text.PlainText
+                font: commandItem.font
+                color: commandItem.enabled ? ZaveStyle.ink : ZaveStyle.mutedText
+                Layout.fillWidth: true
+            }
+            Text {
+                objectName: commandItem.action ? commandItem.action.objectName + ".shortcut" : ""
+                visible: commandItem.hint !== ""
+                text: commandItem.hint
+                textFormat: Text.PlainText
+                font: commandItem.font
+                color: ZaveStyle.mutedText
+            }
+        }
+    }
+
     // A menu as wide as its widest command, within the window: the style's fixed width would
     // cut the commands short at large text sizes.
     component CommandMenu: Menu {
         id: commandMenu
+        delegate: Component { CommandItem {} }
         width: {
             let widest = 0
             for (let i = 0; i < commandMenu.count; ++i) {
@@ -62,6 +89,13 @@ ApplicationWindow {
                 text: "Save My Music"
                 shortcut: "Ctrl+S"
                 onTriggered: window.menu.saveMyMusic()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "menu.quit"
+                text: "Quit Veltrane"
+                shortcut: "Ctrl+Q"
+                onTriggered: window.menu.quit()
             }
         }
         CommandMenu {
@@ -154,6 +188,15 @@ ApplicationWindow {
                 onTriggered: window.menu.openTool("mixer")
             }
         }
+        CommandMenu {
+            title: "Help"
+            Action {
+                objectName: "menu.about"
+                text: "About Veltrane"
+                enabled: window.navigationEnabled
+                onTriggered: window.menu.openTool("about")
+            }
+        }
     }
     readonly property bool navigationEnabled: menu !== null && menu.navigationEnabled
     // "+" shares its key with "=": Ctrl and that key enlarge the text too, without Shift.
@@ -194,6 +237,19 @@ ApplicationWindow {
                 onTriggered: window.incoming.dismissLessonImportError()
             }
         }
+    }
+
+    // Quitting found the latest changes unsaved: nothing is lost without the user's word.
+    ShellAlert {
+        objectName: "quitQuestion"
+        anchors.fill: parent
+        z: 101
+        visible: window.menu !== null && window.menu.asksBeforeQuit
+        title: "Your latest changes are not saved"
+        message: window.menu !== null ? window.menu.quitReason : ""
+        actions: [{name: "retry", text: "Retry save"}, {name: "quitWithoutSaving", text: "Quit without saving"},
+                  {name: "cancel", text: "Cancel"}]
+        onTriggered: name => window.menu.answerQuit(name)
     }
 
     ZaveNativeAppearanceBinder {

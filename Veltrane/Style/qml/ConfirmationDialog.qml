@@ -95,9 +95,11 @@ Popup {
                 destructive: dialog.destructive
                 active: !dialog.destructive
                 Layout.fillWidth: !parent.fitsRow
+                // The answer first: a host that makes the dialog only while asking lets it go
+                // as soon as it closes.
                 onClicked: {
-                    dialog.close()
                     dialog.confirmed()
+                    dialog.close()
                 }
             }
         }

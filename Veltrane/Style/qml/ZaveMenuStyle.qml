@@ -1,13 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Veltrane.Style
 
 // A picker shown as a menu on a console key: the key shows the current choice, a tap opens
 // the choices. `model` is a list of titles (or objects with a `title`); choosing one emits
 // `activated(index)` — keeping the choice is the caller's work. Its text stops growing at
 // xxxLarge, and it stays a menu at every text size.
-T.AbstractButton {
+ZaveKeyStyle {
     id: picker
     property var model: []
     property int currentIndex: -1
@@ -19,8 +18,10 @@ T.AbstractButton {
     font: ZaveStyle.controlFont(Font.DemiBold, true)
     leftPadding: 6
     rightPadding: 6
-    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(44, implicitContentHeight)
+    sinksWhenPressed: false
+    flatBorderWidth: 1
+    flatBorderColor: ZaveStyle.rule
     Accessible.role: Accessible.ComboBox
     Accessible.name: currentText
     onClicked: choices.open()
@@ -44,23 +45,6 @@ T.AbstractButton {
             size: picker.font.pixelSize * 0.8
             color: picker.tint
             Layout.rightMargin: 4
-        }
-    }
-
-    background: Item {
-        objectName: "face"
-        ZaveConsoleKeyFace {
-            anchors.fill: parent
-            visible: ZaveStyle.isConsole
-        }
-        Rectangle {
-            objectName: "flatFace"
-            anchors.fill: parent
-            visible: ZaveStyle.isOriginal
-            radius: 6
-            color: ZaveStyle.controlFace
-            border.width: 1
-            border.color: ZaveStyle.rule
         }
     }
 

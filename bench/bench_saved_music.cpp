@@ -1,0 +1,177 @@
+// Opening Saved music with 2,000 saved setups: from making the My Music page to the first
+// frame that shows the open section, and the memory that costs (resident set before making
+// the page and after that frame). The first opening of the process also compiles the page's
+// types; it is reported apart ("first_ms", "first_rss_MB"). Runs offscreen where no display
+// exists.
+
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Store/ZaveStore.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
+
+namespace {
+
+constexpr int setupCount = 2000;
+
+double residentMB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+QQuickItem* find(QQuickItem* from, const QString& name) {
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = find(child, name))
+            return found;
+    return nullptr;
+}
+
+SessionEngines nullDeviceEngines(platform::AudioSession& audioSession) {
+    SessionEngines engines;
+    engines.audioSession = &audioSession;
+    return engines;
+}
+
+struct Library {
+    Library()
+        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
+          store(dir.path() + QStringLiteral("/Veltrane")),
+          session(store, nullDeviceEngines(audioSession), clock) {
+        common::Clock::install(&clock);
+        wait(session.loadSavedMusic());
+        session.saveSetup(QStringLiteral("Groove"));
+        std::vector<ZaveSavedSetup> setups;
+        for (int i = 0; i < setupCount; ++i) {
+            ZaveSavedSetup setup = session.savedSetups().front();
+            setup.id = QUuid::createUuid();
+            // Names repeat, as a student's "Groove" saved again and again.
+            setup.title = QStringLiteral("Groove %1").arg(i % 40);
+            setup.workspace.tempoBPM = 60 + i % 120;
+            setup.savedAt = setup.savedAt.addSecs(-60 * i);
+            setups.push_back(std::move(setup));
+        }
+        session.setSavedSetups(std::move(setups));
+    }
+    ~Library() { common::Clock::install(nullptr); }
+
+    template <class T>
+    void wait(QCoro::Task<T>&& task) {
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            co_await std::move(task);
+            done = true;
+        };
+        auto running = body();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+
+    QTemporaryDir dir;
+    common::VirtualClock clock;
+    platform::AudioSession audioSession;
+    ZaveStore store;
+    ZaveSession session;
+};
+
+struct Opening {
+    double ms = -1;
+    double residentMB = 0;
+    int rows = 0;
+};
+
+// Makes the page, opens Saved music as a click would and waits for the frame that shows it.
+Opening open(QQmlEngine& engine, ZaveSession& session) {
+    Opening result;
+    const double before = residentMB();
+    QElapsedTimer clock;
+    clock.start();
+    auto window = std::make_unique<QQuickWindow>();
+    window->resize(420, 900);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Veltrane.MyMusic\nMyMusicPage {}", QUrl(QStringLiteral("file:///bench.qml")));
+    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
+    if (!page)
+        return result;
+    page->setProperty("session", QVariant::fromValue<QObject*>(&session));
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(420, 900));
+    QQuickItem* header = find(page.get(), QStringLiteral("library.section.savedMusic"));
+    if (!header)
+        return result;
+    QMetaObject::invokeMethod(header, "clicked");
+    bool drawn = false;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] { drawn = true; });
+    window->show();
+    while (!drawn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    result.ms = double(clock.nsecsElapsed()) / 1e6;
+    result.residentMB = residentMB() - before;
+    if (QQuickItem* list = find(page.get(), QStringLiteral("setup.list")))
+        if (auto* content = list->property("contentItem").value<QQuickItem*>())
+            result.rows = int(content->childItems().size());
+    page.reset();
+    window.reset();
+    QCoreApplication::processEvents();
+    return result;
+}
+
+void BM_OpenSavedMusicWith2000Setups(benchmark::State& state) {
+    static Library library;
+    static QQmlEngine engine;
+    static bool ready = [] {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        return true;
+    }();
+    (void)ready;
+    static const Opening first = open(engine, library.session);
+    state.counters["first_ms"] = first.ms;
+    state.counters["first_rss_MB"] = first.residentMB;
+    state.counters["setups"] = double(library.session.savedSetups().size());
+    Opening last;
+    for (auto _ : state) {
+        last = open(engine, library.session);
+        if (last.ms < 0) {
+            state.SkipWithError("the page never drew Saved music");
+            break;
+        }
+        state.SetIterationTime(last.ms / 1000);
+    }
+    state.counters["rss_MB"] = last.residentMB;
+    state.counters["rows_made"] = last.rows;
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenSavedMusicWith2000Setups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
