@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <functional>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
@@ -181,10 +183,21 @@ QStringList TransportTest::tabCycle(int limit) {
         // The control is the nearest item that carries a focus ring.
         QQuickItem* control = focused;
         QQuickItem* ring = nullptr;
+        // A ring is the control's own child, or sits deeper (in its background) naming it as target.
+        const std::function<QQuickItem*(QQuickItem*, QQuickItem*, bool)> ringOf = [&](QQuickItem* under, QQuickItem* owner, bool direct) -> QQuickItem* {
+            for (QQuickItem* child : under->childItems()) {
+                if (child->objectName() == QStringLiteral("focusRing")
+                    && (direct || child->property("target").value<QQuickItem*>() == owner))
+                    return child;
+                if (QQuickItem* deeper = ringOf(child, owner, false))
+                    return deeper;
+            }
+            return nullptr;
+        };
         while (control) {
-            for (QQuickItem* child : control->childItems())
-                if (child->objectName() == QStringLiteral("focusRing"))
-                    ring = child;
+            ring = ringOf(control, control, true);
+            if (ring && ring->parentItem() != control && ring->property("target").value<QQuickItem*>() != control)
+                ring = nullptr;
             if (ring)
                 break;
             control = control->parentItem();
