@@ -40,11 +40,22 @@ Column {
 )";
 
 // The item that owns the focused item's ring, and whether that ring shows.
+// A ring is the control's own child, or sits deeper (in its background) naming it as target.
+QQuickItem* ringOf(QQuickItem* under, QQuickItem* owner, bool direct) {
+    for (QQuickItem* child : under->childItems()) {
+        if (child->objectName() == QStringLiteral("focusRing")
+            && (direct || child->property("target").value<QQuickItem*>() == owner))
+            return child;
+        if (QQuickItem* deeper = ringOf(child, owner, false))
+            return deeper;
+    }
+    return nullptr;
+}
+
 std::pair<QString, bool> focusedControl(QmlScene& s) {
     for (QQuickItem* item = s.window().activeFocusItem(); item; item = item->parentItem())
-        for (QQuickItem* child : item->childItems())
-            if (child->objectName() == QStringLiteral("focusRing"))
-                return {item->objectName(), child->isVisible()};
+        if (QQuickItem* ring = ringOf(item, item, true))
+            return {item->objectName(), ring->isVisible()};
     return {QStringLiteral("(no ring)"), false};
 }
 
