@@ -25,7 +25,6 @@ ZaveKeyStyle {
     Accessible.role: Accessible.ComboBox
     Accessible.name: currentText
     onClicked: choices.open()
-    ZaveFocusRing { cornerRadius: 6 }
 
     contentItem: RowLayout {
         spacing: 4
