@@ -100,6 +100,7 @@ void BM_RhythmLibraryOpens(benchmark::State& state) {
     }
     bench.session.setGrooveLibrary(std::move(library));
     QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQuickWindow window;
     window.resize(430, 900);
     QQmlComponent component(&engine);
