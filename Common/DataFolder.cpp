@@ -1,6 +1,7 @@
 #include "Common/DataFolder.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace common::datafolder {
@@ -12,6 +13,18 @@ QString location() {
         return QDir::cleanPath(QDir(qEnvironmentVariable("VELTRANE_DATA_DIR")).absolutePath());
     const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return generic.isEmpty() ? QString() : QDir::cleanPath(generic + QStringLiteral("/Veltrane"));
+}
+
+QString settingsLocation() {
+    return isOverridden() ? location() + QStringLiteral("/Settings") : QString();
+}
+
+void keepSettingsBesideData() {
+    const QString folder = settingsLocation();
+    if (folder.isEmpty())
+        return;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
 QString legacyLocation() {

@@ -13,6 +13,15 @@ QString location();
 // Whether VELTRANE_DATA_DIR chose the location (then no older folder is looked at).
 bool isOverridden();
 
+// Where the settings live when VELTRANE_DATA_DIR chose the data folder: its "Settings" folder,
+// so that another data folder is another profile, settings and all. Empty otherwise: the
+// settings stay in the platform's place (~/.config/Veltrane).
+QString settingsLocation();
+
+// Points every QSettings of the process at settingsLocation() when there is one. Called once at
+// start, before any setting is read.
+void keepSettingsBesideData();
+
 // The folder that earlier builds used: the application data folder of the running
 // executable, which depends on its name. Empty when there is none.
 QString legacyLocation();

@@ -1,5 +1,6 @@
 // The app's entry: the application, then VeltraneApp, which builds everything else.
 
+#include "Veltrane/Platform/DisplayCheck.h"
 #include "Veltrane/Platform/SingleInstance.h"
 #include "Veltrane/Shell/VeltraneApp.h"
 
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "Common/DataFolder.h"
 #include "Common/Logging.h"
 
 #include <cstdio>
@@ -23,13 +25,10 @@ Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
 
 int main(int argc, char** argv) {
-    // Without a display Qt would stop with a plugin error that says little; say what to do.
-    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-                            || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (!hasDisplay) {
-        std::fputs("veltrane: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); to run without one, "
-                   "start it with QT_QPA_PLATFORM=offscreen\n",
-                   stderr);
+    // Without a display, or with one that does not answer, Qt would stop with a plugin error
+    // that says little; say what to do in one line.
+    if (const auto problem = platform::displayProblem()) {
+        std::fputs(qPrintable(*problem + QLatin1Char('\n')), stderr);
         return EXIT_FAILURE;
     }
 
@@ -37,6 +36,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Veltrane"));
     QCoreApplication::setApplicationName(QStringLiteral("Veltrane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Veltrane"));
+    common::datafolder::keepSettingsBesideData();
 
     // Links and lesson files the system opened the app with; a relative path means this start's
     // folder, which the running app does not share.

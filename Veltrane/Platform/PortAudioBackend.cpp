@@ -6,6 +6,7 @@
 #include "Veltrane/Platform/NullAudioDevice.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <portaudio.h>
 
 #include <algorithm>
@@ -25,6 +26,19 @@ QString paText(PaError error) { return QString::fromUtf8(Pa_GetErrorText(error))
 // ALSA reports every device it probes and does not find on standard error; what matters
 // reaches the person through the session's output problem instead.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// PortAudio asks the JACK library for a JACK server at every initialisation, and where none runs
+// JACK prints half a dozen lines of its failed connection. Its messages are sent nowhere, as
+// ALSA's are: PortAudio goes on to ALSA, and a real problem reaches the person as above. The
+// functions are looked up where PortAudio loaded JACK; a build without JACK has nothing to quiet.
+void quietJackMessage(const char*) {}
+
+void quietJack() {
+    using SetHandler = void (*)(void (*)(const char*));
+    for (const char* name : {"jack_set_error_function", "jack_set_info_function"})
+        if (auto set = reinterpret_cast<SetHandler>(::dlsym(RTLD_DEFAULT, name)))
+            set(&quietJackMessage);
+}
 
 // PortAudio's library state: initialised once, re-initialised for a rescan when no stream is open.
 class Library {
@@ -59,6 +73,7 @@ private:
     void ensure() {
         if (!m_initialised) {
             snd_lib_error_set_handler(&quietAlsa);
+            quietJack();
             m_state = Pa_Initialize();
             m_initialised = true;
         } else if (m_state != paNoError && m_openStreams == 0) {

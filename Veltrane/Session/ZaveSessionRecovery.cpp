@@ -36,6 +36,20 @@ QCoro::Task<> sessionRecoveryAcknowledge(QCoro::Task<> operation) {
     }
 }
 
+// What a recovery step says when it fails: the step's own words before the reason, unless the
+// data folder cannot be used at all. Then that is the problem the person must hear first; nothing
+// was being recovered when the folder refused to be written.
+QString sessionRecoveryMessage(const QString& step, std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ZaveStoreError& error) {
+        if (error.kind() == ZaveStoreError::Kind::unavailable)
+            return error.description();
+    } catch (...) {
+    }
+    return step + common::errorSentence(failure);
+}
+
 } // namespace
 
 QCoro::Task<> ZaveSession::refreshRecoverableCaptures() {
@@ -46,7 +60,7 @@ QCoro::Task<> ZaveSession::refreshRecoverableCaptures() {
     if (!self)
         co_return;
     if (failure) {
-        setRecordingMessage(QStringLiteral("Recovery list could not be opened. ") + common::errorSentence(failure));
+        setRecordingMessage(sessionRecoveryMessage(QStringLiteral("Recovery list could not be opened. "), failure));
         co_return;
     }
 
@@ -66,7 +80,7 @@ QCoro::Task<> ZaveSession::refreshRecoverableCaptures() {
         if (!self)
             co_return;
         if (failure) {
-            setRecordingMessage(QStringLiteral("Recovery list could not be opened. ") + common::errorSentence(failure));
+            setRecordingMessage(sessionRecoveryMessage(QStringLiteral("Recovery list could not be opened. "), failure));
             co_return;
         }
     }
@@ -89,7 +103,7 @@ QCoro::Task<> ZaveSession::recoverFileImports() {
     if (!self)
         co_return;
     if (failure) {
-        setErrorMessage(QStringLiteral("Original import recovery needs attention · ") + common::errorSentence(failure));
+        setErrorMessage(sessionRecoveryMessage(QStringLiteral("Original import recovery needs attention · "), failure));
         co_return;
     }
     if (pending.isEmpty())
@@ -186,7 +200,7 @@ QCoro::Task<> ZaveSession::recoverAudioImports() {
     if (!self)
         co_return;
     if (failure) {
-        setAudioImportMessage(QStringLiteral("Audio import recovery needs attention · ") + common::errorSentence(failure));
+        setAudioImportMessage(sessionRecoveryMessage(QStringLiteral("Audio import recovery needs attention · "), failure));
         co_return;
     }
 

@@ -104,7 +104,7 @@ QString ZaveIncomingLinks::pairingMessage() const {
     QString message = m_pendingTeacherPairing->endpoint + QStringLiteral("\nCertificate ")
         + m_pendingTeacherPairing->certificateSHA256;
     if (m_teacher.paired())
-        message += QStringLiteral("\nThis replaces the teacher Mac this device is connected to now.");
+        message += QStringLiteral("\nThis replaces the teacher computer this device is connected to now.");
     return message;
 }
 

@@ -35,7 +35,7 @@ class ZaveIncomingLinks : public QObject {
     Q_PROPERTY(QStringList lessonTasks READ lessonTasks NOTIFY incomingLessonChanged)
 
 public:
-    static inline const QString invalidPairingText = QStringLiteral("This Mac connection code is invalid.");
+    static inline const QString invalidPairingText = QStringLiteral("This computer connection code is invalid.");
     static inline const QString invalidLessonText =
         QStringLiteral("This lesson is invalid, too large, or uses an unsupported version.");
     static inline const QString invalidLessonLinkText =

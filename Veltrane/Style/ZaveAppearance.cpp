@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QVariantMap>
 
+#include <algorithm>
+
 ZaveAppearance::ZaveAppearance() : m_theme(storedTheme()), m_textSize(storedTextSize()) {}
 
 ZaveAppearance* ZaveAppearance::shared() {
@@ -55,6 +57,22 @@ QString ZaveAppearance::textSizeName() const { return zavetextsize::name(m_textS
 void ZaveAppearance::setTextSizeName(const QString& name) {
     if (auto size = zavetextsize::fromName(name))
         setTextSize(*size);
+}
+
+QVariantList ZaveAppearance::textSizes() const {
+    QVariantList rows;
+    for (auto size : zavetextsize::allCases)
+        rows.append(QVariantMap{{QStringLiteral("rawValue"), zavetextsize::name(size)},
+                                {QStringLiteral("title"), zavetextsize::title(size)}});
+    return rows;
+}
+
+bool ZaveAppearance::canEnlargeText() const { return m_textSize != zavetextsize::allCases.back(); }
+bool ZaveAppearance::canReduceText() const { return m_textSize != zavetextsize::allCases.front(); }
+
+void ZaveAppearance::stepTextSize(int steps) {
+    const int last = int(zavetextsize::allCases.size()) - 1;
+    setTextSize(ZaveTextSize(std::clamp(int(m_textSize) + steps, 0, last)));
 }
 
 QVariantList ZaveAppearance::themes() const {

@@ -22,6 +22,10 @@ class ZaveAppearance : public QObject {
     Q_PROPERTY(QString textSize READ textSizeName WRITE setTextSizeName NOTIFY textSizeChanged)
     // [{rawValue, title}] in picker order.
     Q_PROPERTY(QVariantList themes READ themes CONSTANT)
+    // [{rawValue, title}] of the text sizes, smallest first.
+    Q_PROPERTY(QVariantList textSizes READ textSizes CONSTANT)
+    Q_PROPERTY(bool canEnlargeText READ canEnlargeText NOTIFY textSizeChanged)
+    Q_PROPERTY(bool canReduceText READ canReduceText NOTIFY textSizeChanged)
 
 public:
     static inline const QString themeKey = QStringLiteral("zave.consoleAppearance");
@@ -46,6 +50,11 @@ public:
     QString textSizeName() const;
     void setTextSizeName(const QString& name);
     QVariantList themes() const;
+    QVariantList textSizes() const;
+    bool canEnlargeText() const;
+    bool canReduceText() const;
+    // One text size up (steps > 0) or down, held within the sizes there are.
+    Q_INVOKABLE void stepTextSize(int steps);
 
 signals:
     void selectedThemeChanged();

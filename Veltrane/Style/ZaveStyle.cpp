@@ -36,7 +36,8 @@ constexpr PaletteRow paletteRows[] = {
     {ZaveStyle::Colour::raisedFace, "raisedFace", 0x3A3C35, 0x5B5A4C, 0xF5ECD7},
     {ZaveStyle::Colour::darkInk, "darkInk", 0x131917, 0x25251F, 0x25251F},
     {ZaveStyle::Colour::ink, "ink", 0xEAD9BB, 0xEEE4CD, 0x302D26},
-    {ZaveStyle::Colour::mutedText, "mutedText", 0x9FA996, 0xBDB69F, 0x67604F},
+    // Cream's muted text is darker than its print colour so that it reads at 4.5:1 on its panels.
+    {ZaveStyle::Colour::mutedText, "mutedText", 0x9FA996, 0xBDB69F, 0x5A5444},
     {ZaveStyle::Colour::teal, "teal", 0x638F82, 0x789585, 0x64887C},
     {ZaveStyle::Colour::gold, "gold", 0xDC9C2F, 0xDDA94E, 0xBE842B},
     {ZaveStyle::Colour::red, "red", 0xCB5227, 0xC35D36, 0xB35130},
@@ -101,10 +102,12 @@ QColor ZaveStyle::colour(Colour c, ZaveConsoleTheme theme) {
     switch (c) {
     case Colour::actionTint:
         return cream ? styleFractions(0.14, 0.35, 0.30) : paletteColour(Colour::gold, theme);
+    // Text colours reach 4.5:1 on the page, panel and input faces of their theme.
     case Colour::goldText:
-        return cream ? styleFractions(0.51, 0.32, 0.10) : paletteColour(Colour::gold, theme);
+        return cream ? styleFractions(0.45, 0.28, 0.08) : paletteColour(Colour::gold, theme);
     case Colour::tealText:
-        return cream ? styleFractions(0.16, 0.35, 0.30) : paletteColour(Colour::teal, theme);
+        return cream ? styleFractions(0.16, 0.35, 0.30)
+               : isConsole(theme) ? styleRgb(0x8AA899) : paletteColour(Colour::teal, theme);
     case Colour::inputFace:
         return cream ? styleFractions(0.96, 0.92, 0.83) : paletteColour(Colour::darkInk, theme);
     case Colour::rule: {

@@ -28,6 +28,13 @@ constexpr double styleSizes[][12] = {
 
 QString name(ZaveTextSize size) { return QString::fromLatin1(sizeNames[static_cast<int>(size)]); }
 
+QString title(ZaveTextSize size) {
+    static const char* const titles[] = {"Extra small", "Small", "Medium", "Standard", "Large", "Extra large",
+                                         "Extra extra large", "Accessibility 1", "Accessibility 2",
+                                         "Accessibility 3", "Accessibility 4", "Accessibility 5"};
+    return QString::fromLatin1(titles[static_cast<int>(size)]);
+}
+
 std::optional<ZaveTextSize> fromName(const QString& text) {
     for (int i = 0; i < int(std::size(sizeNames)); ++i)
         if (text == QLatin1String(sizeNames[i]))

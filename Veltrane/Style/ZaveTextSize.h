@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // The app's one text-size setting, in the steps of the platform's dynamic type: fonts that
@@ -19,10 +20,17 @@ enum class ZaveTextStyle {
 namespace zavetextsize {
 
 inline constexpr ZaveTextSize standard = ZaveTextSize::large;
+inline constexpr std::array<ZaveTextSize, 12> allCases = {
+    ZaveTextSize::xSmall,         ZaveTextSize::small,          ZaveTextSize::medium,
+    ZaveTextSize::large,          ZaveTextSize::xLarge,         ZaveTextSize::xxLarge,
+    ZaveTextSize::xxxLarge,       ZaveTextSize::accessibility1, ZaveTextSize::accessibility2,
+    ZaveTextSize::accessibility3, ZaveTextSize::accessibility4, ZaveTextSize::accessibility5};
 
 // The case name ("large", "accessibility3"): the form stored and shown in menu signatures.
 QString name(ZaveTextSize size);
 std::optional<ZaveTextSize> fromName(const QString& name);
+// What the text-size picker shows ("Standard", "Accessibility 3").
+QString title(ZaveTextSize size);
 
 // The point size of a text style at a text size.
 double styleSize(ZaveTextStyle style, ZaveTextSize size);

@@ -51,6 +51,6 @@ void TeacherLesson::mergeHistory(const TeacherHistoryEntry& entry, const std::op
     } else if (previous && previous->result && previous->result->digest == entry.resultDigest) {
         message = previous->message;
     } else {
-        message = QStringLiteral("Saved lesson synced from your teacher Mac.");
+        message = QStringLiteral("Saved lesson synced from your teacher computer.");
     }
 }

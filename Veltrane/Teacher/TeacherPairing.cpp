@@ -39,7 +39,7 @@ bool TeacherPairing::isPrivateHost(const QString& host) {
 }
 
 TeacherPairing TeacherPairing::readConnectionLink(const QUrl& link) {
-    const auto invalid = [] { return TeacherError::invalid(QStringLiteral("Invalid Mac connection code")); };
+    const auto invalid = [] { return TeacherError::invalid(QStringLiteral("Invalid computer connection code")); };
     if (link.scheme() != QLatin1String("zto-veltrane") || link.host() != QLatin1String("pair") || !link.path().isEmpty()
         || link.hasQuery() || !link.hasFragment())
         throw invalid();
@@ -64,7 +64,7 @@ void TeacherPairing::validate() const {
         && isPrivateHost(url.host()) && teachertext::count(token) >= 32
         && common::digest::isSha256Hex(certificateSHA256);
     if (!ok)
-        throw TeacherError::invalid(QStringLiteral("Invalid local Mac pairing file."));
+        throw TeacherError::invalid(QStringLiteral("Invalid local computer pairing file."));
 }
 
 TeacherPairing TeacherPairing::fromJson(const cj::Value& v) {
@@ -112,8 +112,8 @@ QCoro::Task<TeacherClient::Kept> TeacherClient::savePairing(TeacherPairing pairi
         co_return Kept::forThisRunOnly;
     }
     if (existing.status == Keychain::Status::ok)
-        throw TeacherError::invalid(QStringLiteral("Mac pairing could not be updated."));
-    throw TeacherError::invalid(QStringLiteral("Mac pairing could not be saved securely."));
+        throw TeacherError::invalid(QStringLiteral("Computer pairing could not be updated."));
+    throw TeacherError::invalid(QStringLiteral("Computer pairing could not be saved securely."));
 }
 
 void TeacherClient::forgetRunPairing() { pairingForThisRun().reset(); }

@@ -28,7 +28,7 @@ struct TeacherPairing {
     // A connection link "zto-veltrane://pair#" + the record's JSON in unpadded base64url (the
     // standard alphabet and padding read the same): host "pair", empty path, no query, a
     // fragment under 8192 characters. Returns the validated record; throws TeacherError
-    // "Invalid Mac connection code", the JSON's decoding error or the record's own.
+    // "Invalid computer connection code", the JSON's decoding error or the record's own.
     static TeacherPairing readConnectionLink(const QUrl& link);
 
     // Whether a host is one the pairing may name.
@@ -56,7 +56,7 @@ public:
     static QCoro::Task<std::optional<TeacherPairing>> loadPairing();
     enum class Kept { inKeychain, forThisRunOnly };
     // Validates, then stores. Without a secret service the record is kept in memory for this
-    // run (forThisRunOnly). Throws TeacherError "Invalid local Mac pairing file.", "Mac pairing
+    // run (forThisRunOnly). Throws TeacherError "Invalid local computer pairing file.", "Mac pairing
     // could not be updated." (an existing item could not be replaced) or "Mac pairing could not
     // be saved securely." (none could be added).
     static QCoro::Task<Kept> savePairing(TeacherPairing pairing);

@@ -238,7 +238,7 @@ QCoro::Task<> TeacherStore::completePairing(TeacherPairing pairing, QString succ
     emit pairedChanged();
     // Without a secret service the pairing works for this run only, and the teacher is told.
     setMessage(kept == TeacherClient::Kept::inKeychain ? success
-                                                       : QStringLiteral("Mac pairing could not be saved securely."));
+                                                       : QStringLiteral("Computer pairing could not be saved securely."));
     resumePending();
     QMetaObject::invokeMethod(
         this, [this, alive, forceSync] {
@@ -250,7 +250,7 @@ QCoro::Task<> TeacherStore::completePairing(TeacherPairing pairing, QString succ
 
 QCoro::Task<> TeacherStore::pair(TeacherPairing pairing) {
     co_await completePairing(std::move(pairing),
-                             QStringLiteral("Connected to your local teacher Mac. Refreshing students…"), true);
+                             QStringLiteral("Connected to your local teacher computer. Refreshing students…"), true);
 }
 
 QCoro::Task<> TeacherStore::pair(QString filePath) {
@@ -268,7 +268,7 @@ QCoro::Task<> TeacherStore::pair(QString filePath) {
         co_return;
     }
     co_await completePairing(std::move(pairing),
-                             QStringLiteral("Paired with your local teacher Mac. No cloud processing."), false);
+                             QStringLiteral("Paired with your local teacher computer. No cloud processing."), false);
 }
 
 void TeacherStore::resumePending() {

@@ -151,7 +151,7 @@ private:
     QString m_studentSyncMessage = QStringLiteral("Your students and schedule are saved on this device.");
     bool m_syncingHistory = false;
     QString m_historySyncMessage =
-        QStringLiteral("Saved lessons stay available on this device. Connect your Mac to sync history.");
+        QStringLiteral("Saved lessons stay available on this device. Connect your computer to sync history.");
     std::optional<QUuid> m_recordingID;
     bool m_recordingPaused = false;
     std::shared_ptr<common::files::FolderLock> m_folderLock;

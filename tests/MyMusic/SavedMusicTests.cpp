@@ -3,6 +3,7 @@
 
 #include "MyMusicFixture.h"
 
+#include "Veltrane/Style/ZaveHelpState.h"
 #include "Veltrane/MyMusic/MyMusicModel.h"
 
 using namespace mymusictest;
@@ -152,6 +153,29 @@ TEST_F(SavedMusicPage, TheTransportAboveTheSheetClosesItUnchangedBeforeATool) {
     EXPECT_FALSE(shown("setup.rename.title"));
     EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::mixer));
     EXPECT_EQ(session->savedSetups()[0].title, QStringLiteral("Groove"));
+}
+
+// Help asked for while the sheet is open (the rail's "Playback" help above it) shows on the
+// sheet: it had no help panel of its own, so the help opened underneath it.
+TEST_F(SavedMusicPage, HelpOpenedOnTheSheetShowsOverTheSheet) {
+    press(name("setup.rename."));
+    ASSERT_TRUE(shown("setup.rename.title"));
+    QQuickItem* overlay = item("setup.rename.helpOverlay");
+    ASSERT_NE(overlay, nullptr) << "the sheet has its own help panel";
+    ZaveHelpState::shared()->toggle(QStringLiteral("Playback"), QStringLiteral("Press Stop, then Play to try again."));
+    scene->settle();
+    QQuickItem* panel = scene->tryFind(QStringLiteral("help.panel"), overlay);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    // The panel is what the sheet shows at its centre, in front of the sheet's own content.
+    const QPointF centre = panel->mapToScene(QPointF(panel->width() / 2, panel->height() / 2));
+    QQuickItem* sheetContent = overlay->parentItem();
+    QQuickItem* top = sheetContent->childAt(sheetContent->mapFromScene(centre).x(), sheetContent->mapFromScene(centre).y());
+    EXPECT_EQ(top, overlay);
+    testsupport::click(scene->window(), scene->tryFind(QStringLiteral("help.close"), overlay));
+    scene->settle();
+    EXPECT_FALSE(ZaveHelpState::shared()->hasTopic());
+    EXPECT_TRUE(shown("setup.rename.title")) << "closing the help leaves the sheet open";
 }
 
 TEST_F(SavedMusicPage, ClearingEmptiesTheFieldAndPutsTheCursorInIt) {

@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using platform::AudioBlockTime;
@@ -200,6 +204,29 @@ TEST(AudioSession, SleepingInterruptsAudio) {
     ASSERT_EQ(interruptions.count(), 2);
     EXPECT_EQ(interruptions[0][0].value<AudioSession::InterruptionType>(), AudioSession::InterruptionType::began);
     EXPECT_EQ(interruptions[1][0].value<AudioSession::InterruptionType>(), AudioSession::InterruptionType::ended);
+}
+
+// Reading the device list prints nothing: PortAudio's probe of a JACK server that does not run
+// left six lines of JACK's on the console at every start and rescan.
+TEST(PortAudioBackend, ReadingTheDevicesKeepsTheConsoleQuiet) {
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    ::dup2(captured.handle(), STDERR_FILENO);
+    {
+        auto backend = platform::makePortAudioBackend();
+        backend->defaultOutput(true);
+        backend->defaultOutput(true);
+        backend->isAvailable();
+    }
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    captured.seek(0);
+    const QString printed = QString::fromUtf8(captured.readAll());
+    EXPECT_FALSE(printed.contains(QStringLiteral("jack"), Qt::CaseInsensitive)) << printed.toStdString();
 }
 
 TEST(PortAudioBackend, ADeviceItDoesNotHaveRefusesToStart) {

@@ -3,6 +3,11 @@
 
 #include "SessionFixture.h"
 
+#include "Store/DocumentFixture.h"
+#include "Common/Files.h"
+
+#include <cerrno>
+
 #include <QDir>
 
 using namespace sessiontest;
@@ -196,6 +201,23 @@ TEST_F(StartupRecovery, TakesTheDocumentAlreadyHoldsAreAcknowledged) {
     EXPECT_EQ(session->recoverableCaptures()[0].id, interrupted.id);
     EXPECT_EQ(session->recordings().size(), 1u);
     EXPECT_FALSE(session->recordingMessage());
+}
+
+// A data folder that refuses every write (read-only, full): the start says so first. It said
+// "Original import recovery needs attention" although nothing was being imported.
+TEST_F(StartupRecovery, AFolderThatCannotBeWrittenIsNamedAsTheProblem) {
+    writeSaved(documenttest::richDocument());
+    common::files::InjectedFaults readOnly([&](common::files::FileCall call, const QString& path) {
+        const bool writes = call == common::files::FileCall::mkdir || call == common::files::FileCall::write
+                            || call == common::files::FileCall::rename || call == common::files::FileCall::link
+                            || call == common::files::FileCall::unlink;
+        return writes && path.startsWith(root()) ? EROFS : 0;
+    });
+    startAndLoad();
+    ASSERT_TRUE(session->errorMessage().has_value());
+    const QString firstLine = session->errorMessage()->section(QLatin1Char('\n'), 0, 0);
+    EXPECT_FALSE(firstLine.contains(QStringLiteral("import"), Qt::CaseInsensitive)) << firstLine.toStdString();
+    EXPECT_TRUE(firstLine.startsWith(QStringLiteral("Device storage is unavailable: "))) << firstLine.toStdString();
 }
 
 } // namespace

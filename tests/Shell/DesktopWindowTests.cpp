@@ -8,6 +8,7 @@
 #include "Common/Base64.h"
 #include "Common/Json.h"
 #include "Veltrane/Shell/ZaveIncomingLinks.h"
+#include "Veltrane/Style/ZaveAppearance.h"
 
 #include <QQmlComponent>
 
@@ -76,6 +77,30 @@ TEST_F(DesktopWindow, ShortcutsReachTheCommandsAndASheetDisablesNavigation) {
     EXPECT_TRUE(commandEnabled("menu.harmony"));
 }
 
+// View › Larger Text (Ctrl++, or Ctrl+= without Shift) and Smaller Text (Ctrl+-) step the
+// one text size, kept in the settings, and stop at the ends.
+TEST_F(DesktopWindow, TextSizeStepsFromTheViewMenu) {
+    auto* appearance = ZaveAppearance::shared();
+    appearance->setTextSize(zavetextsize::standard);
+    settle();
+    // The window system reports Ctrl and Shift with "=" as Ctrl with "+".
+    press(Qt::Key_Plus);
+    EXPECT_EQ(appearance->textSize(), ZaveTextSize::xLarge);
+    press(Qt::Key_Equal);
+    EXPECT_EQ(appearance->textSize(), ZaveTextSize::xxLarge);
+    EXPECT_EQ(ZaveAppearance::storedTextSize(), ZaveTextSize::xxLarge);
+    press(Qt::Key_Minus);
+    press(Qt::Key_Minus);
+    EXPECT_EQ(appearance->textSize(), zavetextsize::standard);
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Minus);
+    EXPECT_EQ(appearance->textSize(), ZaveTextSize::xSmall);
+    EXPECT_FALSE(commandEnabled("menu.smallerText"));
+    EXPECT_TRUE(commandEnabled("menu.largerText"));
+    appearance->setTextSize(zavetextsize::standard);
+    settle();
+}
+
 TEST_F(DesktopWindow, APairingLinkAsksBeforeAnythingIsKept) {
     const QByteArray json = common::json::writeBytes(
         common::json::Value{{"version", 1},
@@ -84,7 +109,7 @@ TEST_F(DesktopWindow, APairingLinkAsksBeforeAnythingIsKept) {
                             {"certificateSHA256", std::string(64, 'a')}});
     run->app->open(QStringLiteral("zto-veltrane://pair#") + QString::fromLatin1(common::base64::encodeURL(json)));
     ASSERT_TRUE(run->shows(QStringLiteral("pairing")));
-    EXPECT_EQ(run->text(QStringLiteral("pairing.title")), QStringLiteral("Connect to your teacher Mac?"));
+    EXPECT_EQ(run->text(QStringLiteral("pairing.title")), QStringLiteral("Connect to your teacher computer?"));
     EXPECT_TRUE(run->text(QStringLiteral("pairing.message")).startsWith(QStringLiteral("https://studio-mac.local:8443")));
     EXPECT_TRUE(run->shows(QStringLiteral("pairing.connect")));
     run->screenshot(QStringLiteral("pairing-question"));
@@ -97,7 +122,7 @@ TEST_F(DesktopWindow, UnreadableInputShowsOneAlertAndALessonOpensItsSheet) {
     run->app->open(QStringLiteral("zto-veltrane://pair#a@b"));
     ASSERT_TRUE(run->shows(QStringLiteral("lessonError")));
     EXPECT_EQ(run->text(QStringLiteral("lessonError.title")), QStringLiteral("Cannot open lesson"));
-    EXPECT_EQ(run->text(QStringLiteral("lessonError.message")), QStringLiteral("This Mac connection code is invalid."));
+    EXPECT_EQ(run->text(QStringLiteral("lessonError.message")), QStringLiteral("This computer connection code is invalid."));
     run->tap(QStringLiteral("lessonError.cancel"));
     EXPECT_FALSE(run->shows(QStringLiteral("lessonError")));
 

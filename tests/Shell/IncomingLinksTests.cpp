@@ -159,7 +159,7 @@ TEST_F(IncomingLinks, PairingWaitsForConfirmationAndShowsWhatWillBeTrusted) {
     alreadyPaired = true;
     links->openArgument(link);
     EXPECT_TRUE(links->pairingMessage().contains(
-        QStringLiteral("This replaces the teacher Mac this device is connected to now.")));
+        QStringLiteral("This replaces the teacher computer this device is connected to now.")));
     links->connectPairing();
     ASSERT_EQ(paired.size(), 1u);
     EXPECT_EQ(paired[0].endpoint, QStringLiteral("https://studio-mac.local:8443"));

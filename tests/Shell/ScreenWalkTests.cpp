@@ -326,6 +326,36 @@ TEST_P(ScreenWalk, EveryToolFromAllTools) {
     EXPECT_FALSE(run->session().presentedTool());
 }
 
+// All Tools' section titles lay out on one or two lines in this look and after a live switch
+// to every other theme and text size: a switch left them wrapped a few letters wide.
+TEST_P(ScreenWalk, AllToolsSectionTitlesKeepTheirLinesThroughALiveSwitch) {
+    tap(QStringLiteral("transport.allTools"));
+    const auto expectWhole = [&](const std::string& when) {
+        flush();
+        for (const char* section : {"section.Your zave", "section.Sound & rhythm", "section.Harmony & listening",
+                                    "section.Record & practice"}) {
+            QQuickItem* title = run->itemNow(QString::fromUtf8(section));
+            title = title ? visibleItem(title, QStringLiteral("title")) : nullptr;
+            ASSERT_NE(title, nullptr) << section;
+            EXPECT_LE(title->property("lineCount").toInt(), 2) << when << ": " << section;
+            // Words are never broken: the title is at least as wide as its longest word.
+            EXPECT_GE(title->width() + 1, title->property("contentWidth").toDouble()) << when << ": " << section;
+            EXPECT_GE(title->width(), 0.5 * title->parentItem()->width()) << when << ": " << section << " is squeezed";
+        }
+    };
+    expectWhole(lookName(GetParam()));
+    for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+        for (auto theme : zavethemes::allCases) {
+            ZaveAppearance::shared()->setTextSize(size);
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            expectWhole(lookName(GetParam()) + " switched to " + lookName(Look{theme, size}));
+        }
+    }
+    ZaveAppearance::shared()->setSelectedTheme(GetParam().theme);
+    ZaveAppearance::shared()->setTextSize(GetParam().size);
+    shoot(QStringLiteral("alltools-after-switch"));
+}
+
 TEST_P(ScreenWalk, AllToolsHelpGuideAndLessonSheets) {
     tap(QStringLiteral("transport.allTools"));
     shoot(QStringLiteral("alltools"));

@@ -152,6 +152,28 @@ TEST(Credits, EveryCreditedFontHasItsLicenceInTheApp) {
                                    "Liberation Sans license", "Material Icons license"}));
 }
 
+// Every bundled asset made by others is credited with its licence, and the licence text ships:
+// the samples cut from the soundfont carry its MIT notice.
+TEST(Credits, EveryBundledAssetIsCreditedWithItsLicenceText) {
+    ZaveCreditsModel credits;
+    const QString lines = credits.assetCredits();
+    for (const char* asset : {"Sampled piano and nylon guitar · Fluid (R3) General MIDI SoundFont",
+                              "Wood Kit drum samples · Fluid (R3) General MIDI SoundFont", "DejaVu Sans"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(asset))) << asset;
+    EXPECT_EQ(lines.count(QStringLiteral("MIT License")), 2);
+    QStringList titles;
+    QString soundfont;
+    for (const auto& l : credits.licences()) {
+        titles.append(l.toMap().value(QStringLiteral("title")).toString());
+        if (l.toMap().value(QStringLiteral("name")) == QStringLiteral("fluid-soundfont-gm"))
+            soundfont = l.toMap().value(QStringLiteral("text")).toString();
+    }
+    EXPECT_EQ(titles, (QStringList{"Inter license", "Vollkorn license", "Noto Serif license", "Liberation Sans license",
+                                   "Material Icons license", "Fluid (R3) SoundFont license", "DejaVu license"}));
+    EXPECT_TRUE(soundfont.contains(QStringLiteral("Copyright (c) 2000-2002, 2008 Frank Wen")));
+    EXPECT_TRUE(soundfont.contains(QStringLiteral("Permission is hereby granted, free of charge")));
+}
+
 TEST(Credits, TheSupportLinkEncodesItsSubject) {
     EXPECT_EQ(ZaveCreditsModel::mailLink(QStringLiteral("help@example.org"), QStringLiteral("Veltrane & more")),
               QStringLiteral("mailto:help@example.org?subject=Veltrane%20%26%20more"));

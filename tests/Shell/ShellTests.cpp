@@ -7,6 +7,10 @@
 
 #include "AppFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "Veltrane/Style/ZaveAppearance.h"
 #include "Veltrane/Style/ZaveHelpState.h"
 #include "Veltrane/Style/ZaveSymbols.h"
 
@@ -331,6 +335,41 @@ TEST_F(Shell, AboutShowsVersionAndCollapsedLicences) {
     testsupport::click(*run->window(), visibleItem(panel, QStringLiteral("disclosureHeader")));
     settle();
     EXPECT_TRUE(run->text(QStringLiteral("licence.text")).contains(QStringLiteral("Open Font License")));
+    EXPECT_TRUE(shows("licence.fluid-soundfont-gm"));
+}
+
+// All Tools offers the text size beside the theme: every size from the smallest, the current
+// one shown; a choice redraws at once and is kept.
+TEST_F(Shell, AllToolsChoosesTheTextSize) {
+    auto* appearance = ZaveAppearance::shared();
+    appearance->setTextSize(zavetextsize::standard);
+    tap("transport.allTools");
+    QQuickItem* picker = run->item(QStringLiteral("zave.textSize"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(visibleItem(picker, QStringLiteral("value"))->property("text").toString(), QStringLiteral("Standard"));
+    tap("zave.textSize");
+    QQuickItem* largest = run->item(QStringLiteral("choice.11"));
+    ASSERT_NE(largest, nullptr) << "the sizes' menu is open";
+    EXPECT_EQ(largest->property("text").toString(), QStringLiteral("Accessibility 5"));
+    testsupport::click(*run->window(), largest);
+    settle();
+    EXPECT_EQ(appearance->textSize(), ZaveTextSize::accessibility5);
+    EXPECT_EQ(ZaveAppearance::storedTextSize(), ZaveTextSize::accessibility5);
+    run->screenshot(QStringLiteral("alltools-largest-text"));
+    appearance->setTextSize(zavetextsize::standard);
+    settle();
+}
+
+// "Contact support" needs a mail program; the address shows beside a key that copies it.
+TEST_F(Shell, AboutShowsTheSupportAddressWithACopyKey) {
+    tap("transport.allTools");
+    tap("tools.entry.about");
+    EXPECT_EQ(run->text(QStringLiteral("about.supportAddress")), QStringLiteral("support@ztoutilities.com"));
+    QGuiApplication::clipboard()->clear();
+    tap("about.copyAddress");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("support@ztoutilities.com"));
+    EXPECT_EQ(run->text(QStringLiteral("about.copyAddress")), QStringLiteral("Copied"));
+    run->screenshot(QStringLiteral("about-support"));
 }
 
 TEST_F(Shell, TheListeningPromptShowsTheCueUntilDismissed) {

@@ -580,3 +580,23 @@ TEST_F(AppearanceTest, NavigationFacesLightWhenSelected) {
         EXPECT_EQ(hexOf(stops.at(0)->property("color").value<QColor>()), row.top);
     }
 }
+
+// A page title stays larger than the body text under it at every text size and theme; it
+// stopped growing at xxxLarge and fell below the text from the first accessibility size.
+TEST_F(AppearanceTest, PageTitlesStayLargerThanTheTextBelowThem) {
+    for (auto theme : zavethemes::allCases) {
+        setTheme(theme);
+        for (auto size : zavetextsize::allCases) {
+            ZaveAppearance::shared()->setTextSize(size);
+            QmlScene s(scene(R"(Column {
+                width: 2000
+                ZavePageTitle { objectName: "title"; title: "My Music"; width: parent.width }
+                ZaveHeading { objectName: "heading"; eyebrow: "Global tools"; title: "Transport"; subtitle: "Below"; width: parent.width }
+            })"), QSize(2000, 1400));
+            const int title = s.find("title")->property("font").value<QFont>().pixelSize();
+            EXPECT_GT(title, ZaveStyle::body().pixelSize()) << styletest::themeName(theme) << " at "
+                                                           << zavetextsize::name(size).toStdString();
+        }
+    }
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+}

@@ -10,6 +10,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cmath>
+
 using styletest::AppearanceTest;
 using Colour = ZaveStyle::Colour;
 using Theme = ZaveConsoleTheme;
@@ -123,7 +126,7 @@ TEST(StylePalette, EveryColourInEveryTheme) {
         {Colour::raisedFace, "#3A3C35", "#454A47", "#5B5A4C", "#F5ECD7"},
         {Colour::darkInk, "#131917", "#25251F", "#25251F", "#25251F"},
         {Colour::ink, "#EAD9BB", "#EEE4CD", "#EEE4CD", "#302D26"},
-        {Colour::mutedText, "#9FA996", "#BDB69F", "#BDB69F", "#67604F"},
+        {Colour::mutedText, "#9FA996", "#BDB69F", "#BDB69F", "#5A5444"},
         {Colour::teal, "#638F82", "#668A7C", "#789585", "#64887C"},
         {Colour::gold, "#DC9C2F", "#C79B50", "#DDA94E", "#BE842B"},
         {Colour::red, "#CB5227", "#A65E43", "#C35D36", "#B35130"},
@@ -144,8 +147,8 @@ TEST(StylePalette, CreamOverridesAndFixedColours) {
         QString walnut, cream;
     } rows[] = {
         {Colour::actionTint, "#DDA94E", fractions(0.14, 0.35, 0.30)},
-        {Colour::goldText, "#DDA94E", fractions(0.51, 0.32, 0.10)},
-        {Colour::tealText, "#789585", fractions(0.16, 0.35, 0.30)},
+        {Colour::goldText, "#DDA94E", fractions(0.45, 0.28, 0.08)},
+        {Colour::tealText, "#8AA899", fractions(0.16, 0.35, 0.30)},
         {Colour::inputFace, "#25251F", fractions(0.96, 0.92, 0.83)},
     };
     for (const auto& row : rows) {
@@ -159,6 +162,27 @@ TEST(StylePalette, CreamOverridesAndFixedColours) {
         EXPECT_EQ(hex(ZaveStyle::colour(Colour::pianoBlack, theme)), fractions(0.08, 0.10, 0.09));
         EXPECT_EQ(hex(ZaveStyle::colour(Colour::onDark, theme)), fractions(0.94, 0.90, 0.80));
     }
+}
+
+// Every colour that draws text reads at 4.5:1 or more (WCAG relative luminance) on every face
+// text stands on, in every theme: Cream's muted and gold text stood at 3.9-4.2:1 on its panels.
+TEST(StylePalette, EveryTextColourReadsAtFourAndAHalfToOneOnItsFaces) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto ratio = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const Colour texts[] = {Colour::ink, Colour::mutedText, Colour::goldText, Colour::tealText, Colour::actionTint};
+    const Colour faces[] = {Colour::pageFace, Colour::panelFace, Colour::inputFace};
+    for (auto theme : zavethemes::allCases)
+        for (Colour text : texts)
+            for (Colour face : faces)
+                EXPECT_GE(ratio(ZaveStyle::colour(text, theme), ZaveStyle::colour(face, theme)), 4.5)
+                    << zavethemes::rawValue(theme).toStdString() << ": " << hex(ZaveStyle::colour(text, theme)).toStdString()
+                    << " on " << hex(ZaveStyle::colour(face, theme)).toStdString();
 }
 
 TEST(StylePalette, PaletteSubstitutesOnlyListedDarksOnBlack) {

@@ -179,7 +179,7 @@ TEST(TeacherLesson, MergingAHistoryEntryKeepsWhatOnlyTheDeviceHas) {
     TeacherLesson fresh = lesson(1);
     fresh.result = result(entry.id);
     fresh.mergeHistory(entry, std::nullopt, false);
-    EXPECT_EQ(fresh.message, QStringLiteral("Saved lesson synced from your teacher Mac."));
+    EXPECT_EQ(fresh.message, QStringLiteral("Saved lesson synced from your teacher computer."));
     EXPECT_FALSE(fresh.files);
     EXPECT_FALSE(fresh.cleanupPending);
     EXPECT_EQ(fresh.archivedAt, entry.archivedAt);

@@ -71,7 +71,7 @@ TEST_F(TeacherStoreTest, NoFileGivesAnEmptyWritableLibraryAndWritesNothing) {
     EXPECT_FALSE(store->paired());
     EXPECT_EQ(store->studentSyncMessage(), "Your students and schedule are saved on this device.");
     EXPECT_EQ(store->historySyncMessage(),
-              "Saved lessons stay available on this device. Connect your Mac to sync history.");
+              "Saved lessons stay available on this device. Connect your computer to sync history.");
     EXPECT_FALSE(QFileInfo::exists(disk.root()));
     EXPECT_TRUE(store->saveStudent(student()));
     EXPECT_EQ(disk.read(), store->ledger());
@@ -192,7 +192,7 @@ TEST_F(TeacherStoreTest, SavingAStudentReplacesInPlaceMarksItPendingAndTellsTheM
 }
 
 TEST_F(TeacherStoreTest, PairingHostsTokensAndPins) {
-    const QString invalid = QStringLiteral("Invalid local Mac pairing file.");
+    const QString invalid = QStringLiteral("Invalid local computer pairing file.");
     const auto with = [](auto change) {
         TeacherPairing p = storePairing();
         change(p);
@@ -243,13 +243,13 @@ TEST_F(TeacherStoreTest, PairingStoresTheRecordAndStartsTheWork) {
 
     const auto store = open();
     testsupport::await(store->pair(storePairing("https://mac.example.com")));
-    EXPECT_EQ(store->message(), "Invalid local Mac pairing file.");
+    EXPECT_EQ(store->message(), "Invalid local computer pairing file.");
     EXPECT_FALSE(store->paired());
     EXPECT_TRUE(keychain.items.empty());
 
     testsupport::await(store->pair(storePairing()));
     EXPECT_TRUE(store->paired());
-    EXPECT_EQ(store->message(), "Connected to your local teacher Mac. Refreshing students…");
+    EXPECT_EQ(store->message(), "Connected to your local teacher computer. Refreshing students…");
     EXPECT_EQ(keychain.items.at({"Veltrane.LocalTeacher", "paired-mac"}), common::json::writeBytes(storePairing().toJson()));
     settle();
     EXPECT_EQ(work->calls, (QStringList{"process 00000000-0000-4000-8000-000000000101",
@@ -302,7 +302,7 @@ TEST_F(TeacherStoreTest, KeychainFailuresKeepThePreviousState) {
     const auto store = open();
     keychain.failWrites = true;
     testsupport::await(store->pair(storePairing()));
-    EXPECT_EQ(store->message(), "Mac pairing could not be saved securely.");
+    EXPECT_EQ(store->message(), "Computer pairing could not be saved securely.");
     EXPECT_FALSE(store->paired());
 
     keychain.failWrites = false;
@@ -310,7 +310,7 @@ TEST_F(TeacherStoreTest, KeychainFailuresKeepThePreviousState) {
     keychain.failWrites = true;
     TeacherPairing other = storePairing(QStringLiteral("https://localhost"));
     testsupport::await(store->pair(other));
-    EXPECT_EQ(store->message(), "Mac pairing could not be updated.");
+    EXPECT_EQ(store->message(), "Computer pairing could not be updated.");
     EXPECT_EQ(testsupport::await(TeacherClient::loadPairing()), storePairing());
 }
 
@@ -319,7 +319,7 @@ TEST_F(TeacherStoreTest, WithoutASecretServiceThePairingLastsForThisRunOnly) {
     const auto store = open();
     testsupport::await(store->pair(storePairing()));
     EXPECT_TRUE(store->paired());
-    EXPECT_EQ(store->message(), "Mac pairing could not be saved securely.");
+    EXPECT_EQ(store->message(), "Computer pairing could not be saved securely.");
     EXPECT_EQ(testsupport::await(TeacherClient::loadPairing()), storePairing());
     EXPECT_TRUE(keychain.items.empty());
     EXPECT_FALSE(fileBytes().contains("tttttttttt")) << "never in the library";
@@ -342,7 +342,7 @@ TEST_F(TeacherStoreTest, PairingFilesAreReadWithASizeLimit) {
     testsupport::await(store->pair(folder.path() + QStringLiteral("/missing.json")));
     EXPECT_EQ(store->message(), "The file does not exist");
     testsupport::await(store->pair(fileOf(8191)));
-    EXPECT_EQ(store->message(), "Paired with your local teacher Mac. No cloud processing.");
+    EXPECT_EQ(store->message(), "Paired with your local teacher computer. No cloud processing.");
     EXPECT_TRUE(store->paired());
     settle();
     EXPECT_EQ(work->calls.last(), "students force=0");

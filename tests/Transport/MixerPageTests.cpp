@@ -4,6 +4,7 @@
 #include "TransportFixture.h"
 
 #include <QSettings>
+#include <QTest>
 
 using namespace transporttest;
 
@@ -50,20 +51,128 @@ TEST_F(MixerPage, WidthDecidesTheStatusRowAndTheStripsArrangement) {
     }
 }
 
-TEST_F(MixerPage, TheLayoutChoiceIsRemembered) {
+// The Layout key opens the themed menu with a check on the current layout; a choice there
+// switches the layout and is remembered.
+TEST_F(MixerPage, TheLayoutChoiceIsMadeInItsMenuAndRemembered) {
     showPage(QSize(420, 900));
-    auto* model = scene->root()->findChild<QObject*>(QStringLiteral("mixerModel"));
-    ASSERT_NE(model, nullptr);
-    model->setProperty("largeControls", true);
+    const auto choose = [&](const char* row) {
+        click(QStringLiteral("mixer.layout"));
+        auto* found = menuRow(QStringLiteral("mixer.layoutMenu"), QString::fromUtf8(row));
+        ASSERT_NE(found, nullptr);
+        testsupport::click(scene->window(), found);
+        scene->settle();
+    };
+    const auto checked = [&](const char* row) {
+        auto* found = menuRow(QStringLiteral("mixer.layoutMenu"), QString::fromUtf8(row));
+        return found && found->property("checked").toBool();
+    };
+    EXPECT_TRUE(checked("mixer.layout.console"));
+    EXPECT_FALSE(checked("mixer.layout.large"));
+    choose("mixer.layout.large");
+    EXPECT_TRUE(item(QStringLiteral("mixer.large"))->isVisible());
     EXPECT_TRUE(QSettings().value(QStringLiteral("veltrane.mixerLargeControls")).toBool());
+    EXPECT_TRUE(checked("mixer.layout.large"));
+    EXPECT_FALSE(checked("mixer.layout.console"));
     showPage(QSize(420, 900));
-    EXPECT_TRUE(scene->root()->findChild<QObject*>(QStringLiteral("mixerModel"))->property("largeControls").toBool());
+    EXPECT_TRUE(item(QStringLiteral("mixer.large"))->isVisible());
+    choose("mixer.layout.console");
+    EXPECT_FALSE(item(QStringLiteral("mixer.large"))->isVisible());
+    EXPECT_FALSE(QSettings().value(QStringLiteral("veltrane.mixerLargeControls")).toBool());
+}
+
+// The Layout menu is drawn in the theme (its panel colour, its ink), not the stock white popup.
+TEST_F(MixerPage, TheLayoutMenuWearsTheTheme) {
+    showPage(QSize(420, 900));
+    for (Theme theme : everyTheme) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        click(QStringLiteral("mixer.layout"));
+        auto* menu = scene->root()->findChild<QObject*>(QStringLiteral("mixer.layoutMenu"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->property("visible").toBool());
+        auto* background = menu->property("background").value<QQuickItem*>();
+        ASSERT_NE(background, nullptr);
+        QColor face;
+        for (QQuickItem* child : background->childItems())
+            face = child->property("color").value<QColor>();
+        EXPECT_EQ(face.name(), ZaveStyle::colour(ZaveStyle::Colour::panelFace, theme).name()) << styletest::themeName(theme);
+        QTest::keyClick(&scene->window(), Qt::Key_Escape);
+        scene->settle();
+    }
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
 }
 
 TEST_F(MixerPage, AudioShortcutOpensTheAudioWorkspace) {
     showPage(QSize(420, 900));
     click(QStringLiteral("mixer.audioShortcut"));
     EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::audioWorkspace));
+}
+
+// On, Mute and Solo tell a screen reader they are selected while on, in both layouts.
+TEST_F(MixerPage, SwitchesExposeTheirSelectedState) {
+    const auto selected = [&](const char* name) {
+        auto* found = item(QString::fromUtf8(name));
+        if (!found)
+            return std::pair(false, false);
+        for (QObject* child : found->children())
+            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
+                return std::pair(child->property("checkable").toBool(), child->property("checked").toBool());
+        ADD_FAILURE() << name << " has no accessible state";
+        return std::pair(false, false);
+    };
+    for (bool large : {false, true}) {
+        QSettings().setValue(QStringLiteral("veltrane.mixerLargeControls"), large);
+        showPage(QSize(420, 1400));
+        const char* enabledKey = large ? "mixer.enabled.drums" : "mixer.enabledKey.drums";
+        const bool on = layer(QStringLiteral("Drums")).enabled;
+        EXPECT_EQ(selected(enabledKey), std::pair(true, on)) << large;
+        EXPECT_EQ(selected("mixer.mute.drums"), std::pair(true, false)) << large;
+        click(QStringLiteral("mixer.mute.drums"));
+        EXPECT_EQ(selected("mixer.mute.drums"), std::pair(true, true)) << large;
+        click(QString::fromUtf8(enabledKey));
+        EXPECT_EQ(selected(enabledKey), std::pair(true, !on)) << large;
+        click(QStringLiteral("mixer.solo.drums"));
+        EXPECT_EQ(selected("mixer.solo.drums"), std::pair(true, true)) << large;
+        click(QStringLiteral("mixer.solo.drums"));
+        EXPECT_EQ(selected("mixer.solo.drums"), std::pair(true, false)) << large;
+        click(QStringLiteral("mixer.mute.drums"));
+        click(QString::fromUtf8(enabledKey));
+    }
+}
+
+// Tab reaches every control of the console page in order, each with its focus ring.
+TEST_F(MixerPage, TabReachesEveryControlInOrderWithAFocusRing) {
+    showPage(QSize(420, 1200));
+    const QStringList reached = tabCycle();
+    for (const QString& name : reached)
+        EXPECT_FALSE(name.startsWith(QLatin1String("no ring"))) << name.toStdString();
+    QStringList expected{QStringLiteral("mixer.layout")};
+    for (const char* kind : {"drums", "click", "drone", "progression", "strum"})
+        for (const char* control : {"mixer.edit.", "mixer.enabledKey.", "mixer.tone.", "mixer.level.", "mixer.mute.", "mixer.solo."})
+            expected << QString::fromUtf8(control) + QString::fromUtf8(kind);
+    // The named controls come in this order; the panels below follow them.
+    QStringList named;
+    for (const QString& name : reached)
+        if (expected.contains(name))
+            named << name;
+    EXPECT_EQ(named, expected) << reached.join(QLatin1Char(' ')).toStdString();
+}
+
+// The strips' labels grow with the text size (to xxxLarge, where keys stop): at the largest
+// size they stood at the 8 to 11 pixels of the standard size.
+TEST_F(MixerPage, StripLabelsGrowWithTheTextSize) {
+    const auto pixels = [&](const char* control, const char* label) {
+        auto* found = scene->tryFind(QString::fromUtf8(label), item(QString::fromUtf8(control)));
+        return found ? found->property("font").value<QFont>().pixelSize() : 0;
+    };
+    showPage(QSize(640, 900));
+    const int name = pixels("mixer.edit.drums", "name"), mute = pixels("mixer.mute.drums", "title");
+    EXPECT_EQ(name, 11);
+    EXPECT_EQ(mute, 11);
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    scene->settle();
+    EXPECT_GE(pixels("mixer.edit.drums", "name"), 16);
+    EXPECT_GE(pixels("mixer.mute.drums", "title"), 16);
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
 }
 
 TEST_F(MixerPage, Screenshots) {
@@ -73,6 +182,12 @@ TEST_F(MixerPage, Screenshots) {
     shootEveryTheme(QStringLiteral("mixer-narrow"));
     showPage(QSize(640, 700));
     shootEveryTheme(QStringLiteral("mixer-wide"));
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    showPage(QSize(640, 900));
+    shootEveryTheme(QStringLiteral("mixer-wide-largest"));
+    click(QStringLiteral("mixer.layout"));
+    shootEveryTheme(QStringLiteral("mixer-layout-menu-largest"));
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
 }
 
 } // namespace
@@ -121,6 +236,12 @@ TEST_F(LargeControls, SwitchesToggleTheirFieldOnce) {
     EXPECT_TRUE(layer(QStringLiteral("Progression")).muted) << "switches never change each other here";
 }
 
-TEST_F(LargeControls, Screenshots) { shootEveryTheme(QStringLiteral("mixer-large")); }
+TEST_F(LargeControls, Screenshots) {
+    shootEveryTheme(QStringLiteral("mixer-large"));
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    showPage(QSize(420, 1400));
+    shootEveryTheme(QStringLiteral("mixer-large-largest"));
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "TransportFixture.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 using namespace transporttest;
 using namespace std::chrono_literals;
@@ -82,21 +83,63 @@ TEST_F(TempoTool, StepperAndReadoutFollowTheSessionsTempo) {
     editTempo(92.6);
     scene->settle();
     EXPECT_EQ(text(QStringLiteral("tempo.readout")), QStringLiteral("92 BPM"));
-    auto* stepper = item(QStringLiteral("tempo.stepper"));
-    QMetaObject::invokeMethod(stepper, "increase");
-    QMetaObject::invokeMethod(stepper, "valueModified");
-    scene->settle();
+    click(QStringLiteral("increase"));
     EXPECT_DOUBLE_EQ(tempo(), 93);
-    auto* model = scene->root()->findChild<QObject*>(QStringLiteral("tempoModel"));
-    ASSERT_NE(model, nullptr);
-    model->setProperty("tempo", 500.0);
-    EXPECT_DOUBLE_EQ(tempo(), 240);
-    model->setProperty("tempo", 10.0);
-    EXPECT_DOUBLE_EQ(tempo(), 30);
-    model->setProperty("tempo", std::nan(""));
-    EXPECT_DOUBLE_EQ(tempo(), 30);
+    click(QStringLiteral("decrease"));
+    click(QStringLiteral("decrease"));
+    EXPECT_DOUBLE_EQ(tempo(), 91);
+    key(QStringLiteral("tempo.stepper"), Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(tempo(), 92);
     scene->settle();
-    EXPECT_EQ(text(QStringLiteral("tempo.readout")), QStringLiteral("30 BPM"));
+    EXPECT_EQ(text(QStringLiteral("tempo.readout")), QStringLiteral("92 BPM"));
+}
+
+// The tempo box takes typing: a number and Return (or Tab) sets the tempo, held within 30 to
+// 240; text that is no number changes nothing and the box shows the tempo again.
+TEST_F(TempoTool, TypingATempoAndReturnSetsItWithinTheLimits) {
+    struct Case {
+        const char* typed;
+        Qt::Key finish;
+        double tempo;
+    } cases[] = {
+        {"150", Qt::Key_Return, 150}, {"500", Qt::Key_Enter, 240}, {"10", Qt::Key_Return, 30},
+        {"88", Qt::Key_Tab, 88},      {"abc", Qt::Key_Return, 88}, {"", Qt::Key_Return, 88},
+        {"99.6", Qt::Key_Return, 100},
+    };
+    auto* field = scene->tryFind(QStringLiteral("field"), item(QStringLiteral("tempo.stepper")));
+    ASSERT_NE(field, nullptr);
+    for (const auto& c : cases) {
+        type(QStringLiteral("tempo.stepper"), QString::fromUtf8(c.typed), c.finish);
+        EXPECT_DOUBLE_EQ(tempo(), c.tempo) << c.typed;
+        EXPECT_EQ(field->property("text").toString(), QString::number(c.tempo)) << c.typed;
+    }
+    EXPECT_EQ(text(QStringLiteral("tempo.readout")), QStringLiteral("100 BPM"));
+}
+
+// The tempo box is the kit's: the theme's input face and ink, the control font, never the
+// stock white box in the system font.
+TEST_F(TempoTool, TempoBoxWearsTheThemeOfEveryLook) {
+    for (Theme theme : everyTheme) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        scene->settle();
+        auto* stepper = item(QStringLiteral("tempo.stepper"));
+        auto* face = scene->tryFind(QStringLiteral("face"), stepper);
+        auto* field = scene->tryFind(QStringLiteral("field"), stepper);
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(face->property("color").value<QColor>().name(), ZaveStyle::colour(ZaveStyle::Colour::inputFace, theme).name());
+        EXPECT_EQ(field->property("color").value<QColor>().name(), ZaveStyle::colour(ZaveStyle::Colour::ink, theme).name());
+        EXPECT_EQ(field->property("font").value<QFont>().family(),
+                  ZaveStyle::font(ZaveStyle::Face::control, theme, zavetextsize::standard, 14, ZaveTextStyle::subheadline).family());
+    }
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+}
+
+// Tab walks every control of the page in reading order, each with its focus ring.
+TEST_F(TempoTool, TabReachesEveryControlInOrderWithAFocusRing) {
+    EXPECT_EQ(tabCycle(), (QStringList{"practiceBacking.fullMix", "practiceBacking.click", "practiceBacking.rock",
+                                       "practiceBacking.volume", "tempo.stepper", "tempo.slider", "tempo.tap",
+                                       "tempo.clickLayer", "tempo.editGroove", "tempo.help"}));
 }
 
 TEST_F(TempoTool, ChoosingClickWhileStoppedOnlyMarksItUntilPlay) {
@@ -127,6 +170,8 @@ TEST_F(TempoTool, EditGrooveClosesTheToolAndGoesToTheRhythmPage) {
 
 TEST_F(TempoTool, BackingVolumeSliderSetsTheSessionsVolume) {
     EXPECT_EQ(accessibleName(QStringLiteral("practiceBacking.volume")), QStringLiteral("Practice backing volume"));
+    EXPECT_EQ(text(QStringLiteral("practiceBacking.volumeLabel")), QStringLiteral("Practice backing volume"));
+    EXPECT_TRUE(item(QStringLiteral("practiceBacking.volumeLabel"))->isVisible());
     auto* slider = item(QStringLiteral("practiceBacking.volume"));
     ASSERT_NE(slider, nullptr);
     const qreal middle = slider->height() / 2;
@@ -159,6 +204,13 @@ TEST_F(TempoTool, Screenshots) {
     editTempo(96);
     click(QStringLiteral("practiceBacking.rock"));
     shootEveryTheme(QStringLiteral("tempo"));
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    shootEveryTheme(QStringLiteral("tempo-largest"));
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    // Tab onto the tempo box: its ring shows.
+    item(QStringLiteral("tempo.slider"))->forceActiveFocus(Qt::BacktabFocusReason);
+    QTest::keyClick(&scene->window(), Qt::Key_Backtab);
+    shootEveryTheme(QStringLiteral("tempo-stepper-focused"));
 }
 
 } // namespace

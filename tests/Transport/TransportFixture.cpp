@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <functional>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
@@ -128,6 +130,89 @@ void TransportTest::key(const QString& objectName, Qt::Key k) {
     target->forceActiveFocus();
     QTest::keyClick(&scene->window(), k);
     scene->settle();
+}
+
+void TransportTest::rightClick(const QString& objectName) {
+    scene->settle();
+    if (auto* target = item(objectName))
+        QTest::mouseClick(&scene->window(), Qt::RightButton, {}, inWindow(target, QPointF(target->width() / 2, target->height() / 2)));
+    scene->settle();
+}
+
+void TransportTest::type(const QString& objectName, const QString& text, Qt::Key finish) {
+    click(objectName);
+    auto* focused = scene->window().activeFocusItem();
+    if (!focused) {
+        ADD_FAILURE() << objectName.toStdString() << " took no focus";
+        return;
+    }
+    // Whatever the field held is replaced, as a user selects it first.
+    QTest::keyClick(&scene->window(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text)
+        QTest::keyClick(&scene->window(), c.toLatin1());
+    if (finish != Qt::Key_unknown)
+        QTest::keyClick(&scene->window(), finish);
+    scene->settle();
+}
+
+QQuickItem* TransportTest::menuRow(const QString& menuName, const QString& rowName, const QString& owner) const {
+    QObject* from = owner.isEmpty() ? static_cast<QObject*>(scene->root()) : item(owner);
+    QObject* menu = from ? from->findChild<QObject*>(menuName) : nullptr;
+    if (!menu) {
+        ADD_FAILURE() << "no menu named " << menuName.toStdString();
+        return nullptr;
+    }
+    auto* content = menu->property("contentItem").value<QQuickItem*>();
+    auto* row = content ? scene->tryFind(rowName, content) : nullptr;
+    if (!row)
+        ADD_FAILURE() << menuName.toStdString() << " has no row " << rowName.toStdString();
+    return row;
+}
+
+QStringList TransportTest::tabCycle(int limit) {
+    scene->settle();
+    scene->window().contentItem()->forceActiveFocus();
+    QStringList reached;
+    QQuickItem* first = nullptr;
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(&scene->window(), Qt::Key_Tab);
+        scene->settle();
+        QQuickItem* focused = scene->window().activeFocusItem();
+        if (!focused || focused == scene->window().contentItem())
+            break;
+        // The control is the nearest item that carries a focus ring.
+        QQuickItem* control = focused;
+        QQuickItem* ring = nullptr;
+        // A ring is the control's own child, or sits deeper (in its background) naming it as target.
+        const std::function<QQuickItem*(QQuickItem*, QQuickItem*, bool)> ringOf = [&](QQuickItem* under, QQuickItem* owner, bool direct) -> QQuickItem* {
+            for (QQuickItem* child : under->childItems()) {
+                if (child->objectName() == QStringLiteral("focusRing")
+                    && (direct || child->property("target").value<QQuickItem*>() == owner))
+                    return child;
+                if (QQuickItem* deeper = ringOf(child, owner, false))
+                    return deeper;
+            }
+            return nullptr;
+        };
+        while (control) {
+            ring = ringOf(control, control, true);
+            if (ring && ring->parentItem() != control && ring->property("target").value<QQuickItem*>() != control)
+                ring = nullptr;
+            if (ring)
+                break;
+            control = control->parentItem();
+        }
+        if (!control)
+            control = focused;
+        if (control == first)
+            break;
+        if (!first)
+            first = control;
+        const QString name = control->objectName().isEmpty() ? QString::fromUtf8(control->metaObject()->className())
+                                                             : control->objectName();
+        reached << (ring && ring->isVisible() ? name : QStringLiteral("no ring: ") + name);
+    }
+    return reached;
 }
 
 void TransportTest::shootEveryTheme(const QString& name) {

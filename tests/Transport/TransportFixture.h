@@ -47,6 +47,16 @@ protected:
     void release(const QString& objectName, QPointF at);
     void wheel(const QString& objectName, int angleDeltaY);
     void key(const QString& objectName, Qt::Key key);
+    void rightClick(const QString& objectName);
+    // Clicks into a text field and types `text` as keys, then `finish` (Return, Tab, none).
+    void type(const QString& objectName, const QString& text, Qt::Key finish = Qt::Key_Return);
+    // A row of the menu `menuName` (a popup: found below its content, open or not), the one
+    // inside the item `owner` when that is given.
+    QQuickItem* menuRow(const QString& menuName, const QString& rowName, const QString& owner = {}) const;
+    // Tabs from nothing through the scene until focus comes round again: the objectName of
+    // each control reached, in order. A control reached without a visible focus ring of its own
+    // is listed as "no ring: <its name or class>", so the list shows the fault.
+    QStringList tabCycle(int limit = 80);
     // Writes a screenshot per theme under <build>/screenshots/Transport/.
     void shootEveryTheme(const QString& name);
 

@@ -5,6 +5,8 @@
 
 #include "Store/DocumentFixture.h"
 
+#include <QTest>
+
 using namespace transporttest;
 using namespace documenttest;
 
@@ -62,16 +64,73 @@ TEST_F(TransportPanel, LoopSwitchOnShowsTheActiveGreenOfEveryTheme) {
     ZaveAppearance::shared()->setSelectedTheme(Theme::original);
 }
 
+// Each picker opens its themed menu of "Measure N" rows, the current one checked; a choice
+// made there pulls the other end along so the loop is never reversed.
 TEST_F(TransportPanel, PickersPullTheOtherEndAlong) {
+    const auto choose = [&](const QString& picker, int position) {
+        click(picker);
+        auto* row = menuRow(QStringLiteral("choices"), QStringLiteral("choice.%1").arg(position), picker);
+        if (!row)
+            return;
+        EXPECT_EQ(row->property("text").toString(), QStringLiteral("Measure %1").arg(position + 1));
+        testsupport::click(scene->window(), row);
+        scene->settle();
+    };
+    struct Case {
+        int first, last;
+        const char* picker;
+        int chosen;
+        int wantFirst, wantLast;
+    } cases[] = {
+        {1, 2, "transport.firstMeasure", 2, 2, 2},
+        {1, 2, "transport.lastMeasure", 0, 0, 0},
+        {0, 0, "transport.lastMeasure", 2, 0, 2},
+        {0, 2, "transport.firstMeasure", 1, 1, 2},
+    };
+    for (const auto& c : cases) {
+        session->setLoop(measure(c.first), measure(c.last));
+        scene->settle();
+        choose(QString::fromUtf8(c.picker), c.chosen);
+        EXPECT_EQ(loop(), std::pair(measure(c.wantFirst), measure(c.wantLast))) << c.picker << " " << c.chosen;
+        EXPECT_EQ(item(QStringLiteral("transport.firstMeasure"))->property("currentText").toString(),
+                  QStringLiteral("Measure %1").arg(c.wantFirst + 1));
+    }
+}
+
+// The pickers are the kit's menu keys (themed face, themed menu with a check on the current
+// measure), not the stock combo box in the system's grey.
+TEST_F(TransportPanel, PickersAreThemedMenusWithTheCurrentMeasureChecked) {
     session->setLoop(measure(1), measure(2));
-    panel->setProperty("firstMeasure", measure(2));
-    EXPECT_EQ(loop(), std::pair(measure(2), measure(2)));
-    session->setLoop(measure(1), measure(2));
-    panel->setProperty("lastMeasure", measure(0));
-    EXPECT_EQ(loop(), std::pair(measure(0), measure(0)));
-    session->setLoop(measure(0), measure(0));
-    panel->setProperty("lastMeasure", measure(2));
-    EXPECT_EQ(loop(), std::pair(measure(0), measure(2)));
+    for (Theme theme : everyTheme) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        scene->settle();
+        auto* picker = item(QStringLiteral("transport.lastMeasure"));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_TRUE(QByteArray(picker->metaObject()->className()).startsWith("ZaveMenuStyle")) << "a kit picker";
+        EXPECT_EQ(accessibleName(QStringLiteral("transport.lastMeasure")), QStringLiteral("Last measure"));
+        auto* value = scene->tryFind(QStringLiteral("value"), picker);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->property("font").value<QFont>().family(), ZaveStyle::font(ZaveStyle::Face::control, theme,
+                  zavetextsize::standard, 14, ZaveTextStyle::subheadline).family());
+        click(QStringLiteral("transport.lastMeasure"));
+        for (int i = 0; i < 3; ++i) {
+            auto* row = menuRow(QStringLiteral("choices"), QStringLiteral("choice.%1").arg(i), QStringLiteral("transport.lastMeasure"));
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->property("checked").toBool(), i == 2) << i;
+        }
+        QTest::keyClick(&scene->window(), Qt::Key_Escape);
+        scene->settle();
+    }
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+}
+
+// Tab walks Play, Loop, both pickers, Stop / release all keys and the help, each showing its
+// focus ring while it has the keyboard.
+TEST_F(TransportPanel, TabReachesEveryControlInOrderWithAFocusRing) {
+    session->setLoop(measure(0), measure(1));
+    scene->settle();
+    EXPECT_EQ(tabCycle(), (QStringList{"transport.playStop", "transport.loop", "transport.firstMeasure",
+                                       "transport.lastMeasure", "transport.stopReleaseAll", "transport.help"}));
 }
 
 TEST_F(TransportPanel, PlayAndStopFollowTheTransport) {
@@ -83,10 +142,24 @@ TEST_F(TransportPanel, PlayAndStopFollowTheTransport) {
     EXPECT_FALSE(audio->running);
 }
 
+// "Stop / release all keys" while nothing plays still lets every held key go.
+TEST_F(TransportPanel, StopReleaseAllKeysLetsHeldKeysGoWhileNothingPlays) {
+    session->editCore([](VTSessionCore& core) { core.keyboard.heldNotes = {60, 64}; });
+    ASSERT_FALSE(audio->running);
+    click(QStringLiteral("transport.stopReleaseAll"));
+    EXPECT_TRUE(session->core().keyboard.heldNotes.empty());
+    EXPECT_FALSE(audio->running);
+}
+
 TEST_F(TransportPanel, Screenshots) {
     session->setLoop(measure(0), measure(1));
     scene->settle();
     shootEveryTheme(QStringLiteral("transport"));
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    shootEveryTheme(QStringLiteral("transport-largest"));
+    click(QStringLiteral("transport.lastMeasure"));
+    shootEveryTheme(QStringLiteral("transport-picker-open"));
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
 }
 
 } // namespace

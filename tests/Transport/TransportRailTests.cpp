@@ -323,6 +323,33 @@ TEST_F(TransportRail, TheStudentsEntryGrowsWithItsText) {
     TeacherExperience::setTeacherMode(false);
 }
 
+// The Play key's menu (right click or press and hold): "Transport & loop" opens the transport
+// tool, "Stop / release all" stops and lets held keys go. The menu is the kit's themed one.
+TEST_F(TransportRail, PlayKeysMenuOpensTheTransportToolAndStopsEverything) {
+    rightClick(QStringLiteral("transport.primary"));
+    auto* menu = scene->root()->findChild<QObject*>(QStringLiteral("transport.primaryMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    EXPECT_TRUE(QByteArray(menu->metaObject()->className()).startsWith("ZaveMenu")) << menu->metaObject()->className();
+    auto* open = menuRow(QStringLiteral("transport.primaryMenu"), QStringLiteral("transport.transportAndLoop"));
+    ASSERT_NE(open, nullptr);
+    testsupport::click(scene->window(), open);
+    scene->settle();
+    EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::transport));
+
+    session->setPresentedTool(std::nullopt);
+    click(QStringLiteral("transport.primary"));
+    ASSERT_TRUE(engine()->isTransportRunning());
+    session->editCore([](VTSessionCore& core) { core.keyboard.heldNotes = {60, 64}; });
+    rightClick(QStringLiteral("transport.primary"));
+    auto* stop = menuRow(QStringLiteral("transport.primaryMenu"), QStringLiteral("transport.stopReleaseAll"));
+    ASSERT_NE(stop, nullptr);
+    testsupport::click(scene->window(), stop);
+    scene->settle();
+    EXPECT_FALSE(engine()->isTransportRunning());
+    EXPECT_TRUE(session->core().keyboard.heldNotes.empty());
+}
+
 TEST_F(TransportRail, Screenshots) {
     editTempo(104);
     shootEveryTheme(QStringLiteral("rail"));

@@ -44,6 +44,7 @@ Item {
 
         T.AbstractButton {
             id: header
+            ZaveFocusRing { cornerRadius: 6 }
             objectName: section.identifier !== "" ? section.identifier : "library.section." + section.title
             Layout.fillWidth: true
             implicitHeight: Math.max(60, headerRow.implicitHeight)

@@ -10,6 +10,7 @@ import Veltrane.Style
 // the old one; "Done" closes it too. `model` is a list of titles.
 T.AbstractButton {
     id: field
+    ZaveFocusRing { cornerRadius: 6 }
     property string title
     property string selectedTitle
     // The accessibility identifier; the choices list is identifier + ".choices".
@@ -136,6 +137,7 @@ T.AbstractButton {
                         id: row
                         required property int index
                         readonly property bool selected: index === field.currentIndex
+                        ZaveFocusRing { cornerRadius: 6 }
                         objectName: field.identifier + ".choice." + index
                         Layout.fillWidth: true
                         implicitHeight: 44

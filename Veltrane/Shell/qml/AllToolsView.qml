@@ -103,6 +103,8 @@ ZavePage {
 
     ZaveAppearancePicker {}
 
+    ZaveTextSizePicker {}
+
     ZaveSection {
         objectName: "section.Your zave"
         title: "Your zave"
@@ -179,6 +181,7 @@ ZavePage {
 
     T.AbstractButton {
         id: lessonEntry
+        ZaveFocusRing { cornerRadius: 6 }
         objectName: "teacher.open"
         readonly property string entryTitle: page.shell.teacherMode ? "Students & Lessons" : "My Lesson"
         padding: 14
@@ -241,6 +244,7 @@ ZavePage {
     }
 
     T.AbstractButton {
+        ZaveFocusRing { cornerRadius: 6 }
         objectName: "tools.entry.about"
         implicitHeight: Math.max(44, implicitContentHeight)
         Layout.fillWidth: true

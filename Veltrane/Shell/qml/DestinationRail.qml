@@ -30,6 +30,7 @@ Item {
             model: rail.destinations
             delegate: T.AbstractButton {
                 id: button
+                ZaveFocusRing { cornerRadius: 6 }
                 required property var modelData
                 readonly property bool selected: rail.shell.destination === modelData.name
                 readonly property color foreground: ZaveStyle.isConsole

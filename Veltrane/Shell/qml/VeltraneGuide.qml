@@ -79,6 +79,7 @@ Item {
 
     component GuideLink: T.AbstractButton {
         id: link
+        ZaveFocusRing { cornerRadius: 6 }
         implicitHeight: 44
         Layout.fillWidth: true
         Accessible.role: Accessible.Link
@@ -154,7 +155,7 @@ Item {
                             onClicked: guide.teacherGuide = "Teacher guide"
                         }
                         Text {
-                            text: "Local AI uses a configured Mac; cloud wrap-ups need internet. Always review notes and diagrams before sending."
+                            text: "Local AI uses a configured computer; cloud wrap-ups need internet. Always review notes and diagrams before sending."
                             textFormat: Text.PlainText
                             font: ZaveStyle.textStyleFont("footnote")
                             color: ZaveStyle.mutedText

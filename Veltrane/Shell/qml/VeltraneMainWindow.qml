@@ -99,6 +99,24 @@ ApplicationWindow {
             }
         }
         CommandMenu {
+            title: "View"
+            // Every window redraws at the new size at once; the choice is kept.
+            Action {
+                objectName: "menu.largerText"
+                text: "Larger Text"
+                shortcut: "Ctrl++"
+                enabled: ZaveAppearance.canEnlargeText
+                onTriggered: ZaveAppearance.stepTextSize(1)
+            }
+            Action {
+                objectName: "menu.smallerText"
+                text: "Smaller Text"
+                shortcut: "Ctrl+-"
+                enabled: ZaveAppearance.canReduceText
+                onTriggered: ZaveAppearance.stepTextSize(-1)
+            }
+        }
+        CommandMenu {
             title: "Veltrane"
             Action {
                 objectName: "menu.play"
@@ -181,6 +199,12 @@ ApplicationWindow {
         }
     }
     readonly property bool navigationEnabled: menu !== null && menu.navigationEnabled
+    // "+" shares its key with "=": Ctrl and that key enlarge the text too, without Shift.
+    Shortcut {
+        sequence: "Ctrl+="
+        enabled: window.menu !== null && ZaveAppearance.canEnlargeText
+        onActivated: ZaveAppearance.stepTextSize(1)
+    }
 
     // Links and files from outside: the received lesson, the pairing question and the alert
     // for anything unreadable, above everything else in the window.
@@ -197,7 +221,7 @@ ApplicationWindow {
                 objectName: "pairing"
                 anchors.fill: parent
                 visible: window.incoming.confirmsTeacherPairing
-                title: "Connect to your teacher Mac?"
+                title: "Connect to your teacher computer?"
                 message: window.incoming.pairingMessage
                 actions: [{name: "connect", text: "Connect this device"}, {name: "cancel", text: "Cancel"}]
                 onTriggered: name => name === "connect" ? window.incoming.connectPairing()

@@ -6,7 +6,7 @@ import Veltrane.Style
 import Veltrane.Shell
 
 // About and privacy: what the app does with the user's data, how to reach support (with the
-// app's version), and the fonts the app ships with their licences.
+// app's version), and the fonts and sounds the app ships with their licences.
 ZavePage {
     id: page
     objectName: "about"
@@ -77,6 +77,37 @@ ZavePage {
                 verticalAlignment: Text.AlignVCenter
             }
             background: Item {}
+            ZaveFocusRing { cornerRadius: 6 }
+        }
+        // Without a mail program the link opens nothing: the address can be copied instead.
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            TextEdit {
+                objectName: "about.supportAddress"
+                text: credits.supportAddress
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                font: ZaveStyle.body
+                color: ZaveStyle.ink
+                selectionColor: ZaveStyle.actionTint
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            MechanicalButtonStyle {
+                id: copyAddress
+                objectName: "about.copyAddress"
+                property bool copied: false
+                text: copied ? "Copied" : "Copy address"
+                compact: true
+                Accessible.name: "Copy support address"
+                onClicked: {
+                    credits.copySupportAddress()
+                    copied = true
+                }
+            }
         }
         Text {
             text: "Include your app version and what happened. Audio, names and student notes are optional—share only what you intend to send."
@@ -106,7 +137,16 @@ ZavePage {
         Layout.fillWidth: true
     }
     Text {
-        text: "Inter, Vollkorn, Noto Serif and Liberation Sans are distributed under the SIL Open Font License 1.1; Material Icons under the Apache License 2.0."
+        objectName: "about.assets"
+        text: credits.assetCredits
+        textFormat: Text.PlainText
+        font: ZaveStyle.textStyleFont("footnote")
+        color: ZaveStyle.ink
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Text {
+        text: "Inter, Vollkorn, Noto Serif and Liberation Sans are distributed under the SIL Open Font License 1.1; Material Icons under the Apache License 2.0. The sampled piano, nylon guitar and Wood Kit come from the Fluid (R3) SoundFont under the MIT License; DejaVu under the Bitstream Vera license."
         textFormat: Text.PlainText
         font: ZaveStyle.textStyleFont("footnote")
         color: ZaveStyle.mutedText

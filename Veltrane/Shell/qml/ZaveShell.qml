@@ -103,6 +103,7 @@ Item {
                         Layout.fillWidth: true
                     }
                     T.AbstractButton {
+                        ZaveFocusRing { cornerRadius: 6 }
                         objectName: "listening.dismiss"
                         implicitWidth: 44
                         implicitHeight: 44

@@ -15,6 +15,7 @@ T.AbstractButton {
     property color color: ZaveStyle.gold
     property string symbol
     readonly property bool large: ZaveStyleResolver.textSizeAtLeast(ZaveStyle.textSize, "accessibility1")
+    ZaveFocusRing { cornerRadius: 6 }
 
     objectName: "practice.entry." + symbol
     leftPadding: 14

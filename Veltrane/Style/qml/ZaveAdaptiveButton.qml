@@ -22,6 +22,8 @@ T.Button {
     transform: Translate { y: control.pressed && ZaveStyle.isConsole ? 2 : 0 }
     Accessible.name: text
 
+    ZaveFocusRing { cornerRadius: 8 }
+
     contentItem: KeyLabel {
         text: control.text
         symbol: control.symbol

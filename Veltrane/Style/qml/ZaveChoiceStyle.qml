@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Veltrane.Style
 
 // A short picker whose choices sit side by side as segments (on an ivory key on the consoles,
@@ -38,7 +39,7 @@ Item {
         base: ZaveStyle.controlFace
         cornerRadius: 6
     }
-    MouseArea {
+    T.AbstractButton {
         id: menuPicker
         objectName: "menuPicker"
         visible: picker.showsMenu
@@ -48,6 +49,9 @@ Item {
         Accessible.role: Accessible.ComboBox
         Accessible.name: picker.currentIndex >= 0 ? choices.titleAt(picker.currentIndex) : ""
         onClicked: choices.open()
+        background: Item {}
+        contentItem: Item {}
+        ZaveFocusRing { cornerRadius: 6 }
         RowLayout {
             id: menuRow
             anchors.fill: parent

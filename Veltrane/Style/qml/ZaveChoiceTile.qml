@@ -51,6 +51,8 @@ T.Button {
         verticalAlignment: Text.AlignVCenter
     }
 
+    ZaveFocusRing { cornerRadius: 6 }
+
     background: Item {
         objectName: "face"
         ZaveConsoleKeyFace {

@@ -28,6 +28,7 @@ ColumnLayout {
         Accessible.name: group.accessibleTitle
         Accessible.description: group.expanded ? "Expanded" : "Collapsed"
         onClicked: group.expanded = !group.expanded
+        ZaveFocusRing { cornerRadius: 6 }
 
         contentItem: RowLayout {
             id: headerRow
@@ -47,11 +48,7 @@ ColumnLayout {
             }
         }
         // The whole row takes taps, not only the title and the chevron.
-        background: Item {
-            ZaveFocusRing {
-                target: header
-            }
-        }
+        background: Item {}
     }
 
     ColumnLayout {

@@ -14,6 +14,13 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: "Help: " + title
     onClicked: ZaveHelpState.toggle(title, detail)
+    ZaveFocusRing {
+        anchors.fill: undefined
+        anchors.centerIn: parent
+        width: 34
+        height: 34
+        cornerRadius: 14
+    }
 
     contentItem: Item {
         Rectangle {
@@ -34,11 +41,5 @@ T.AbstractButton {
             }
         }
     }
-    background: Item {
-        ZaveFocusRing {
-            target: button
-            cornerRadius: 14
-            anchors.margins: 5
-        }
-    }
+    background: Item {}
 }

@@ -29,7 +29,7 @@ T.Button {
     // A hairline drawn over either face in every theme; none while transparent.
     property color outline: "transparent"
     // The ring round the key while it has keyboard focus.
-    property bool showsFocusRing: false
+    property bool showsFocusRing: true
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     transform: Translate { y: control.sinksWhenPressed && control.pressed && ZaveStyle.isConsole ? 2 : 0 }

@@ -13,7 +13,8 @@ Text {
     visible: !compactHeight
     text: title
     textFormat: Text.PlainText
-    font: ZaveStyle.heading(ZaveStyle.isConsole ? 34 : 28, "title2", true)
+    // It grows with every text size, so it never comes out smaller than the text below it.
+    font: ZaveStyle.heading(ZaveStyle.isConsole ? 34 : 28, "title2")
     color: ZaveStyle.ink
     maximumLineCount: 1
     elide: Text.ElideRight

@@ -25,28 +25,37 @@ Item {
         width: section.width - 24
         spacing: 8
 
-        RowLayout {
+        // The title at its one-line width, or wrapped at the section's; the line fills the
+        // rest. Placed by hand: in a row layout the wrapped title's size fed back into the
+        // layout, which gave up after a live theme change and left the title a few letters wide.
+        Item {
             objectName: "header"
-            spacing: 10
             Layout.fillWidth: true
+            implicitHeight: titleText.implicitHeight
+
+            TextMetrics {
+                id: naturalTitle
+                font: titleText.font
+                text: section.title
+            }
             Text {
                 id: titleText
                 objectName: "title"
+                width: Math.min(Math.ceil(naturalTitle.advanceWidth) + 1, parent.width)
                 text: section.title
                 textFormat: Text.PlainText
                 font: ZaveStyle.heading(18, "headline")
                 color: ZaveStyle.ink
                 wrapMode: Text.Wrap
-                Layout.maximumWidth: column.width
-                Layout.preferredWidth: implicitWidth
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
             Rectangle {
                 objectName: "line"
-                implicitHeight: 1
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
+                x: titleText.width + 10
+                width: Math.max(0, parent.width - x)
+                height: 1
+                anchors.verticalCenter: titleText.verticalCenter
                 color: ZaveStyle.teal
                 opacity: 0.5
                 Accessible.ignored: true

@@ -55,6 +55,7 @@ ZaveSegmentedControlBase {
                 Accessible.name: control.titleAt(index)
                 Accessible.checked: selected
                 onClicked: control.activated(index)
+                ZaveFocusRing { cornerRadius: 7 }
                 background: Rectangle {
                     radius: 7
                     color: segment.selected ? control.selectedTint : "transparent"

@@ -33,6 +33,7 @@ Item {
         opacity: pressed ? 0.75 : 1
         Accessible.name: shortcut.title
         onClicked: shortcut.clicked()
+        ZaveFocusRing { cornerRadius: 6 }
 
         contentItem: RowLayout {
             spacing: 8

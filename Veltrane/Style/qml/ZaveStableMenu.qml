@@ -54,6 +54,7 @@ Item {
         background: Item {}
         contentItem: Item {}
         onClicked: menu.open()
+        ZaveFocusRing { cornerRadius: 6 }
 
         ZaveMenu {
             id: menu

@@ -37,6 +37,8 @@ QtObject {
     readonly property color pianoWhite: ZaveStyleResolver.colour("pianoWhite", theme)
     readonly property color pianoBlack: ZaveStyleResolver.colour("pianoBlack", theme)
     readonly property color onDark: ZaveStyleResolver.colour("onDark", theme)
+    // The keyboard-focus ring around a control.
+    readonly property color focusRing: actionTint
 
     readonly property font body: ZaveStyleResolver.font("text", theme, textSize, 16, "body", -1, false)
     readonly property font control: ZaveStyleResolver.font("control", theme, textSize, 14, "subheadline", -1, false)
@@ -61,6 +63,11 @@ QtObject {
     function textStyleFont(textStyle, weight, limited) {
         return ZaveStyleResolver.font("text", theme, textSize, 0, textStyle, weight === undefined ? -1 : weight,
                                       limited === true)
+    }
+    // The text face at `size` points, growing as `textStyle` grows up to xxxLarge: labels of
+    // narrow controls that must still follow the text size.
+    function compact(size, textStyle, weight) {
+        return ZaveStyleResolver.font("text", theme, textSize, size, textStyle, weight === undefined ? -1 : weight, true)
     }
     // The system font at a fixed size: it does not follow the text size.
     function system(size, weight) {

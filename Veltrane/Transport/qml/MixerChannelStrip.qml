@@ -51,13 +51,15 @@ Item {
             Accessible.name: "Edit " + strip.displayName.toLowerCase()
             Accessible.description: "Opens this channel's editor without stopping playback."
             onClicked: strip.mixer.openEditor(strip.kindKey)
+            ZaveFocusRing { cornerRadius: 4 }
             contentItem: Column {
                 spacing: 2
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
+                    objectName: "name"
                     text: strip.displayName
-                    font: ZaveStyle.system(11, Font.Bold)
+                    font: ZaveStyle.compact(11, "caption2", Font.Bold)
                     color: ZaveStyle.ink
                     elide: Text.ElideRight
                 }
@@ -80,11 +82,14 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: strip.displayName + ", " + (strip.channel.enabled === true ? "enabled" : "off")
             onClicked: strip.mixer.toggle(strip.layerId, "enabled")
+            Accessible.checkable: true
+            Accessible.checked: strip.channel.enabled === true
+            ZaveFocusRing { cornerRadius: 4 }
             contentItem: Text {
                 text: enabledKey.text
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                font: ZaveStyle.system(10, Font.Bold)
+                font: ZaveStyle.compact(10, "caption2", Font.Bold)
                 color: strip.channel.enabled === true ? ConsoleColours.amberAccent : ConsoleColours.mutedText
             }
             background: Item {}
@@ -111,7 +116,7 @@ Item {
             objectName: "mixer.levelReadout." + strip.kindKey
             Layout.alignment: Qt.AlignHCenter
             text: Math.trunc((strip.channel.level ?? 0) * 100).toString()
-            font: ZaveStyle.adjusted(ZaveStyle.system(10, Font.Medium), {family: "monospace"})
+            font: ZaveStyle.adjusted(ZaveStyle.compact(10, "caption2", Font.Medium), {family: "monospace"})
             color: ZaveStyle.ink
             Accessible.name: text
         }

@@ -36,6 +36,7 @@ ColumnLayout {
         Accessible.name: "Edit " + group.displayName.toLowerCase()
         Accessible.description: "Opens this channel's editor without stopping playback."
         onClicked: group.mixer.openEditor(group.kindKey)
+        ZaveFocusRing { cornerRadius: 6 }
         background: Item {}
         contentItem: RowLayout {
             Text {
@@ -59,6 +60,8 @@ ColumnLayout {
             text: active ? "On" : "Off"
             Accessible.name: group.displayName + ", " + (active ? "enabled" : "off")
             onClicked: group.mixer.toggle(group.layerId, "enabled")
+            Accessible.checkable: true
+            Accessible.checked: active
         }
         MechanicalButtonStyle {
             objectName: "mixer.mute." + group.kindKey
@@ -67,6 +70,8 @@ ColumnLayout {
             text: "Mute"
             Accessible.name: group.displayName + " mute, " + (active ? "on" : "off")
             onClicked: group.mixer.toggle(group.layerId, "muted")
+            Accessible.checkable: true
+            Accessible.checked: active
         }
         MechanicalButtonStyle {
             objectName: "mixer.solo." + group.kindKey
@@ -75,6 +80,8 @@ ColumnLayout {
             text: "Solo"
             Accessible.name: group.displayName + " solo, " + (active ? "on" : "off")
             onClicked: group.mixer.toggle(group.layerId, "soloed")
+            Accessible.checkable: true
+            Accessible.checked: active
         }
     }
 

@@ -40,6 +40,7 @@ ColumnLayout {
         Accessible.role: Accessible.Button
         Accessible.name: text
         onClicked: sound.jump(tool)
+        ZaveFocusRing { cornerRadius: 6 }
         background: Rectangle {
             radius: 6
             color: ConsoleColours.keyOffFace

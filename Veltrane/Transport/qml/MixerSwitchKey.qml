@@ -21,6 +21,10 @@ AbstractButton {
     implicitHeight: 44
     Accessible.role: Accessible.Button
     Accessible.name: displayName + " " + name + ", " + (active ? "on" : "off")
+    // Screen readers hear a switch that is on as selected.
+    Accessible.checkable: true
+    Accessible.checked: active
+    ZaveFocusRing { cornerRadius: 4 }
 
     background: Item {
         ZaveConsoleKeyFace {
@@ -42,7 +46,7 @@ AbstractButton {
         text: key.title
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        font: ZaveStyle.system(11, Font.Bold)
+        font: ZaveStyle.compact(11, "caption2", Font.Bold)
         color: ZaveStyle.isConsole ? (ZaveStyle.darkKeys ? ConsoleColours.ivory : ConsoleColours.consoleInk)
                                    : (key.active ? ConsoleColours.consoleInk : ConsoleColours.ivory)
     }

@@ -66,7 +66,7 @@ ZavePage {
                 spacing: 12
                 Text {
                     Layout.fillWidth: true
-                    text: "Tap a name to edit"
+                    text: "Click a name to edit"
                     font: ZaveStyle.textStyleFont("caption", -1, true)
                     color: ConsoleColours.mutedText
                 }
@@ -78,7 +78,8 @@ ZavePage {
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: "Mixer layout"
                     Accessible.description: mixerModel.largeControls ? "Large controls" : "Console"
-                    onClicked: layoutMenu.popup()
+                    onClicked: layoutMenu.open()
+                    ZaveFocusRing { cornerRadius: 6 }
                     contentItem: Text {
                         id: layoutText
                         text: "Layout"
@@ -88,16 +89,22 @@ ZavePage {
                         horizontalAlignment: Text.AlignHCenter
                     }
                     background: Item {}
-                    Menu {
+                    ZaveMenu {
                         id: layoutMenu
-                        MenuItem {
+                        objectName: "mixer.layoutMenu"
+                        y: layoutKey.height
+                        ZaveMenuItem {
                             objectName: "mixer.layout.console"
                             text: "Console"
+                            checkable: true
+                            checked: !mixerModel.largeControls
                             onTriggered: mixerModel.largeControls = false
                         }
-                        MenuItem {
+                        ZaveMenuItem {
                             objectName: "mixer.layout.large"
                             text: "Large controls"
+                            checkable: true
+                            checked: mixerModel.largeControls
                             onTriggered: mixerModel.largeControls = true
                         }
                     }
@@ -174,6 +181,6 @@ ZavePage {
 
     ZaveHelpButton {
         title: "Mixer"
-        detail: "Tap a channel name to open its editor while the music continues. Drone controls the sustained sound: Static holds your selected note or chord; Follow progression changes it with the chord sequence. Only one drone source plays at a time. Keys controls both progression chords and the playable keyboard, using one level, tone, mute, solo and sound choice. The gate affects only Drone; Keys and the live keyboard stay ungated. Turn it on and move its fader to balance the level. Tone filters high frequencies on the left, stays open at the center, and filters low frequencies on the right. M silences a channel; S lets you hear it on its own. You can solo several channels together.\n\nLayout lets you choose the five-channel Console or Large controls with full-width sliders. Your choice is remembered.\n\nChoose Warm piano or Electric piano in Keys sound. Stop progression keys to play the keyboard on its own; its Keys mixer settings still apply. Audio files and stems have their own mixer. You can change drum kits while playback continues."
+        detail: "Click a channel name to open its editor while the music continues. Drone controls the sustained sound: Static holds your selected note or chord; Follow progression changes it with the chord sequence. Only one drone source plays at a time. Keys controls both progression chords and the playable keyboard, using one level, tone, mute, solo and sound choice. The gate affects only Drone; Keys and the live keyboard stay ungated. Turn it on and move its fader to balance the level. Tone filters high frequencies on the left, stays open at the center, and filters low frequencies on the right. M silences a channel; S lets you hear it on its own. You can solo several channels together.\n\nLayout lets you choose the five-channel Console or Large controls with full-width sliders. Your choice is remembered.\n\nChoose Warm piano or Electric piano in Keys sound. Stop progression keys to play the keyboard on its own; its Keys mixer settings still apply. Audio files and stems have their own mixer. You can change drum kits while playback continues."
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Transport
@@ -55,6 +54,15 @@ ZavePage {
                 onClicked: tempoModel.chooseBacking("basicRock")
             }
         }
+        Text {
+            objectName: "practiceBacking.volumeLabel"
+            Layout.fillWidth: true
+            text: "Practice backing volume"
+            font: ZaveStyle.body
+            color: ZaveStyle.ink
+            wrapMode: Text.Wrap
+            Accessible.ignored: true
+        }
         TintedSlider {
             objectName: "practiceBacking.volume"
             Layout.fillWidth: true
@@ -87,15 +95,17 @@ ZavePage {
             maximumLineCount: 1
             Accessible.name: text
         }
-        RowLayout {
+        GridLayout {
+            columns: ZaveStyle.largeText ? 1 : 2
             Layout.fillWidth: true
             Text {
                 Layout.fillWidth: true
                 text: "Tempo"
                 font: ZaveStyle.body
                 color: ZaveStyle.ink
+                Accessible.ignored: true
             }
-            SpinBox {
+            ZaveStepper {
                 objectName: "tempo.stepper"
                 from: tempoModel.minimumTempo
                 to: tempoModel.maximumTempo
@@ -153,6 +163,7 @@ ZavePage {
     }
 
     ZaveHelpButton {
+        objectName: "tempo.help"
         title: "Metronome"
         detail: "Move the slider to change the speed, or tap a steady pulse to set the tempo. Try a pace where you can stay relaxed and hear the spaces. Imported recordings keep their original speed."
     }

@@ -8,6 +8,7 @@ import Veltrane.Transport
 Slider {
     id: control
     property color tint: ZaveStyle.actionTint
+    ZaveFocusRing { cornerRadius: 6 }
 
     handle: Rectangle {
         objectName: "sliderKnob"

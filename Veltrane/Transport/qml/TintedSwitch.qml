@@ -8,6 +8,7 @@ import Veltrane.Transport
 Switch {
     id: control
     property color tint: ConsoleColours.activeGreen
+    ZaveFocusRing { cornerRadius: 6 }
 
     font: ZaveStyle.control
     palette.windowText: ZaveStyle.ink

@@ -58,6 +58,7 @@ Item {
         Layout.maximumWidth: ZaveStyle.isConsole ? 96 : 10000
         Accessible.role: Accessible.Button
         transform: Translate { y: key.pressed && ZaveStyle.isConsole ? 2 : 0 }
+        ZaveFocusRing { cornerRadius: 9 }
 
         background: Item {
             ZaveConsoleKeyFace {
@@ -187,15 +188,15 @@ Item {
                     acceptedButtons: Qt.RightButton
                     onTapped: primaryMenu.popup()
                 }
-                Menu {
+                ZaveMenu {
                     id: primaryMenu
                     objectName: "transport.primaryMenu"
-                    MenuItem {
+                    ZaveMenuItem {
                         objectName: "transport.transportAndLoop"
                         text: "Transport & loop"
                         onTriggered: rail.route("transport")
                     }
-                    MenuItem {
+                    ZaveMenuItem {
                         objectName: "transport.stopReleaseAll"
                         text: "Stop / release all"
                         onTriggered: railModel.stop()
@@ -228,6 +229,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Tempo, " + bpm + " beats per minute"
                 onClicked: rail.route("tempo")
+                ZaveFocusRing { cornerRadius: 9 }
                 background: ZaveEquipmentSurface {
                     base: ConsoleColours.surface
                     cornerRadius: 9
@@ -332,6 +334,7 @@ Item {
         }
 
         T.AbstractButton {
+            ZaveFocusRing { cornerRadius: 6 }
             objectName: "teacher.shortcut"
             visible: railModel.teacherMode
             Layout.fillWidth: true

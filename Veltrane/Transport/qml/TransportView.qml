@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Transport
@@ -48,6 +47,8 @@ ZavePage {
             text: panel.loopLabel
             font: ZaveStyle.textStyleFont("subheadline")
             color: ZaveStyle.ink
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
         TintedSwitch {
             objectName: "transport.loop"
@@ -59,26 +60,27 @@ ZavePage {
             model: panel.looping ? [
                 {name: "transport.firstMeasure", title: "First measure", first: true},
                 {name: "transport.lastMeasure", title: "Last measure", first: false}] : []
-            RowLayout {
+            // The title beside its picker; at the largest text sizes, above it.
+            GridLayout {
                 required property var modelData
+                columns: ZaveStyle.largeText ? 1 : 2
+                columnSpacing: 8
+                rowSpacing: 4
                 Layout.fillWidth: true
                 Text {
                     Layout.fillWidth: true
                     text: modelData.title
                     font: ZaveStyle.body
                     color: ZaveStyle.ink
+                    wrapMode: Text.Wrap
+                    Accessible.ignored: true
                 }
-                ComboBox {
+                ZaveMenuStyle {
                     objectName: modelData.name
-                    model: panel.measureIds
+                    model: panel.measureIds.map((id, i) => "Measure " + (i + 1))
                     currentIndex: panel.measureIds.indexOf(modelData.first ? panel.firstMeasure : panel.lastMeasure)
-                    displayText: "Measure " + (currentIndex + 1)
-                    delegate: ItemDelegate {
-                        required property int index
-                        width: ListView.view ? ListView.view.width : implicitWidth
-                        text: "Measure " + (index + 1)
-                    }
                     Accessible.name: modelData.title
+                    Accessible.description: currentText
                     onActivated: (index) => {
                         if (modelData.first)
                             panel.firstMeasure = panel.measureIds[index]
@@ -98,6 +100,7 @@ ZavePage {
     }
 
     ZaveHelpButton {
+        objectName: "transport.help"
         title: "Transport"
         detail: "Play starts the chosen measures. Loop repeats them; with Loop off, they play once. Select a measure to edit it, or choose Follow to watch the measure you hear. Stop ends the music and releases held keys. Recording and tuning also stop playback."
     }

@@ -24,6 +24,7 @@ Item {
     Accessible.name: label
     Accessible.description: accessibleValue
     Accessible.focusable: true
+    ZaveFocusRing { cornerRadius: 4 }
     Accessible.onIncreaseAction: step(true)
     Accessible.onDecreaseAction: step(false)
 

@@ -24,6 +24,7 @@ Item {
     Accessible.name: label
     Accessible.description: accessibleValue
     Accessible.focusable: true
+    ZaveFocusRing { cornerRadius: 4 }
     Accessible.onIncreaseAction: step(true)
     Accessible.onDecreaseAction: step(false)
 
@@ -39,7 +40,7 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "TONE"
-            font: ZaveStyle.system(8, Font.Bold)
+            font: ZaveStyle.compact(8, "caption2", Font.Bold)
             color: ConsoleColours.mutedText
             Accessible.ignored: true
         }
@@ -95,7 +96,7 @@ Item {
             objectName: "toneState"
             anchors.horizontalCenter: parent.horizontalCenter
             text: ZaveControlMath.toneState(dial.value)
-            font: ZaveStyle.system(8)
+            font: ZaveStyle.compact(8, "caption2")
             color: ConsoleColours.mutedText
             Accessible.ignored: true
         }

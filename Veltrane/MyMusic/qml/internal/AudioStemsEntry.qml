@@ -8,6 +8,7 @@ import Veltrane.MyMusic
 // it never expands and shows no count.
 T.AbstractButton {
     id: entry
+    ZaveFocusRing { cornerRadius: 6 }
     objectName: "library.section.Audio & stems"
     implicitHeight: Math.max(60, row.implicitHeight)
     Layout.fillWidth: true

@@ -7,6 +7,7 @@ T.AbstractButton {
     id: button
     property string symbol
     property color color: ZaveStyle.ink
+    ZaveFocusRing { cornerRadius: 6 }
 
     implicitWidth: 44
     implicitHeight: 44

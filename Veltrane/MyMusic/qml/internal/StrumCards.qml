@@ -20,6 +20,7 @@ ColumnLayout {
             readonly property string strumID: model.strumID
             accent: LibraryPalette.amber
             T.AbstractButton {
+                ZaveFocusRing { cornerRadius: 6 }
                 objectName: "strum." + card.strumID
                 Layout.fillWidth: true
                 implicitHeight: strumLabel.implicitHeight

@@ -20,6 +20,7 @@ Rectangle {
     component BarButton: T.AbstractButton {
         id: button
         property string symbol
+        ZaveFocusRing { cornerRadius: 6 }
         implicitWidth: row.implicitWidth + 8
         implicitHeight: 44
         Accessible.role: Accessible.Button

@@ -87,6 +87,7 @@ Item {
                 delegate: T.AbstractButton {
                     id: action
                     required property var modelData
+                    ZaveFocusRing { cornerRadius: 6 }
                     objectName: alert.objectName + "." + modelData.name
                     implicitHeight: Math.max(44, label.implicitHeight + 8)
                     Layout.fillWidth: true

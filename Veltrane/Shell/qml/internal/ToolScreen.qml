@@ -32,6 +32,7 @@ Item {
 
             T.AbstractButton {
                 id: backButton
+                ZaveFocusRing { cornerRadius: 6 }
                 objectName: "tool.back"
                 visible: screen.previousTool !== ""
                 anchors.left: parent.left
@@ -91,6 +92,7 @@ Item {
 
             T.AbstractButton {
                 id: closeButton
+                ZaveFocusRing { cornerRadius: 6 }
                 objectName: "tool.close"
                 anchors.right: parent.right
                 anchors.rightMargin: 8

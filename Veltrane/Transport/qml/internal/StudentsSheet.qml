@@ -107,6 +107,7 @@ Popup {
             }
             T.AbstractButton {
                 id: done
+                ZaveFocusRing { cornerRadius: 6 }
                 objectName: "teacher.studentsDone"
                 anchors.right: parent.right
                 anchors.rightMargin: 12

@@ -66,6 +66,7 @@ Item {
                 }
                 T.AbstractButton {
                     objectName: "help.move"
+                    ZaveFocusRing { cornerRadius: 6 }
                     implicitWidth: 44
                     implicitHeight: 44
                     Accessible.role: Accessible.Button
@@ -80,6 +81,7 @@ Item {
                 }
                 T.AbstractButton {
                     objectName: "help.close"
+                    ZaveFocusRing { cornerRadius: 6 }
                     implicitWidth: 44
                     implicitHeight: 44
                     Accessible.role: Accessible.Button

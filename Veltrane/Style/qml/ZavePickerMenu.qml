@@ -1,7 +1,8 @@
 import QtQuick
 import Veltrane.Style
 
-// The menu of a picker: one checkable row per choice, the current one checked.
+// The menu of a picker: one checkable row per choice, the current one checked. A choice is a
+// title or an object with a `title` and, optionally, the `name` its row goes by.
 ZaveMenu {
     id: menu
     property var model: []
@@ -17,7 +18,7 @@ ZaveMenu {
         model: menu.model ? menu.model.length : 0
         delegate: ZaveMenuItem {
             required property int index
-            objectName: "choice." + index
+            objectName: menu && menu.model[index] && menu.model[index].name ? menu.model[index].name : "choice." + index
             // A choice dropped when the list shrinks is re-read once more on its way out,
             // after its menu is gone.
             text: menu ? menu.titleAt(index) : ""

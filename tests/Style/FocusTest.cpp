@@ -1,0 +1,135 @@
+// Keyboard use of the kit: Tab reaches every focusable component in order and each shows its
+// focus ring while (and only while) it has the keyboard; the stepper takes typed numbers.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+#include "Style/StyleTestSupport.h"
+
+#include "Veltrane/Style/ZaveStyle.h"
+
+#include <QTest>
+
+#include <functional>
+
+using styletest::AppearanceTest;
+using styletest::scene;
+using testsupport::QmlScene;
+
+namespace {
+
+const char* const everyControl = R"(
+Column {
+    spacing: 10
+    padding: 10
+    MechanicalButtonStyle { objectName: "mechanical"; text: "Loop" }
+    ZaveModeButtonStyle { objectName: "mode"; text: "Major" }
+    ZavePowerButtonStyle { objectName: "power"; text: "Drone" }
+    ZaveChordButtonStyle { objectName: "chord"; text: "C" }
+    ZaveConsoleUtilityKeyStyle { objectName: "utility"; text: "Edit" }
+    ZavePrimaryButton { objectName: "primary"; text: "Save" }
+    ZaveSecondaryButton { objectName: "secondary"; text: "Cancel" }
+    ZaveChoiceTile { objectName: "tile"; title: "Guitar" }
+    ZaveShortcutButton { objectName: "shortcut"; width: 200; title: "Drums & groove"; icon: "waveform" }
+    ZaveMenuStyle { objectName: "menu"; model: ["One", "Two"]; currentIndex: 0 }
+    ZaveSegmentedControl { objectName: "segments"; width: 200; height: 32; model: ["A", "B"]; currentIndex: 0 }
+    ZaveStepper { objectName: "stepper"; from: 30; to: 240; value: 120 }
+    ZaveAppearancePicker { width: 300 }
+    ZaveTextSizePicker { width: 300 }
+    ZaveHelpButton { objectName: "help"; title: "Help" }
+}
+)";
+
+// The item that owns the focused item's ring, and whether that ring shows.
+// A ring is the control's own child, or sits deeper (in its background) naming it as target.
+QQuickItem* ringOf(QQuickItem* under, QQuickItem* owner, bool direct) {
+    for (QQuickItem* child : under->childItems()) {
+        if (child->objectName() == QStringLiteral("focusRing")
+            && (direct || child->property("target").value<QQuickItem*>() == owner))
+            return child;
+        if (QQuickItem* deeper = ringOf(child, owner, false))
+            return deeper;
+    }
+    return nullptr;
+}
+
+std::pair<QString, bool> focusedControl(QmlScene& s) {
+    for (QQuickItem* item = s.window().activeFocusItem(); item; item = item->parentItem())
+        if (QQuickItem* ring = ringOf(item, item, true))
+            return {item->objectName(), ring->isVisible()};
+    return {QStringLiteral("(no ring)"), false};
+}
+
+TEST_F(AppearanceTest, TabReachesEveryControlInOrderAndOnlyTheFocusedOneShowsItsRing) {
+    for (auto theme : zavethemes::allCases) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        SCOPED_TRACE(styletest::themeName(theme));
+        QmlScene s(scene(everyControl), QSize(420, 1200));
+        s.window().requestActivate();
+        s.settle();
+        QStringList reached;
+        for (int i = 0; i < 16; ++i) {
+            QTest::keyClick(&s.window(), Qt::Key_Tab);
+            s.settle();
+            const auto [name, ringShown] = focusedControl(s);
+            reached << (ringShown ? name : QStringLiteral("no ring: ") + name);
+            int shownRings = 0;
+            const std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+                if (item->objectName() == QStringLiteral("focusRing") && item->isVisible())
+                    ++shownRings;
+                for (QQuickItem* child : item->childItems())
+                    count(child);
+            };
+            count(s.root());
+            EXPECT_EQ(shownRings, 1) << name.toStdString();
+        }
+        EXPECT_EQ(reached, (QStringList{"mechanical", "mode", "power", "chord", "utility", "primary", "secondary",
+                                        "tile", "", "menu", "segment.0", "segment.1", "stepper", "zave.appearance",
+                                        "zave.textSize", "help"}));
+        if (theme == zavethemes::allCases.front() || theme == zavethemes::allCases.back())
+            s.screenshot(QStringLiteral("Style"), QStringLiteral("focus-help-") + QString::fromUtf8(styletest::themeName(theme)));
+    }
+}
+
+// A click gives a key the keyboard but draws no ring: the ring is for keyboard users.
+TEST_F(AppearanceTest, AClickedKeyShowsNoRing) {
+    QmlScene s(scene(everyControl), QSize(420, 1200));
+    testsupport::click(s.window(), s.find("mechanical"));
+    s.settle();
+    EXPECT_FALSE(s.find("focusRing", s.find("mechanical"))->isVisible());
+}
+
+TEST_F(AppearanceTest, TheStepperTakesTypedNumbersWithinItsRange) {
+    QmlScene s(scene(R"(Item {
+        property var modified: []
+        ZaveStepper {
+            objectName: "stepper"; from: 30; to: 240; value: 120
+            onValueModified: parent.modified = parent.modified.concat([value])
+        }
+    })"));
+    auto* stepper = s.find("stepper");
+    auto* field = s.find("field", stepper);
+    const auto type = [&](const char* text, Qt::Key finish) {
+        testsupport::click(s.window(), field);
+        QTest::keyClick(&s.window(), Qt::Key_A, Qt::ControlModifier);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(&s.window(), *c);
+        QTest::keyClick(&s.window(), finish);
+        s.settle();
+    };
+    type("150", Qt::Key_Return);
+    EXPECT_EQ(stepper->property("value").toInt(), 150);
+    type("999", Qt::Key_Enter);
+    EXPECT_EQ(stepper->property("value").toInt(), 240);
+    type("nonsense", Qt::Key_Return);
+    EXPECT_EQ(stepper->property("value").toInt(), 240);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("240"));
+    QTest::keyClick(&s.window(), Qt::Key_Down);
+    s.settle();
+    EXPECT_EQ(stepper->property("value").toInt(), 239);
+    testsupport::click(s.window(), s.find("increase", stepper));
+    s.settle();
+    EXPECT_EQ(stepper->property("value").toInt(), 240);
+    EXPECT_EQ(s.root()->property("modified").toList().last().toInt(), 240);
+}
+
+} // namespace
