@@ -4,6 +4,7 @@
 // types; it is reported apart ("first_ms", "first_rss_MB"). Runs offscreen where no display
 // exists.
 
+#include "AwaitTask.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Session/ZaveSession.h"
@@ -60,7 +61,7 @@ struct Library {
           store(dir.path() + QStringLiteral("/Veltrane")),
           session(store, nullDeviceEngines(audioSession), clock) {
         common::Clock::install(&clock);
-        wait(session.loadSavedMusic());
+        benchsupport::awaitTask(session.loadSavedMusic());
         session.saveSetup(QStringLiteral("Groove"));
         std::vector<ZaveSavedSetup> setups;
         for (int i = 0; i < setupCount; ++i) {
@@ -75,18 +76,6 @@ struct Library {
         session.setSavedSetups(std::move(setups));
     }
     ~Library() { common::Clock::install(nullptr); }
-
-    template <class T>
-    void wait(QCoro::Task<T>&& task) {
-        bool done = false;
-        auto body = [&]() -> QCoro::Task<> {
-            co_await std::move(task);
-            done = true;
-        };
-        auto running = body();
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
 
     QTemporaryDir dir;
     common::VirtualClock clock;
