@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Practice
 
 // The My Music destination: the save state of the document, then everything the student
 // keeps in collapsible sections, and the entry to the audio and stems workspace. The shell
@@ -43,6 +44,9 @@ ZavePage {
     ZaveLibrarySection {
         title: "Practice sessions"
         icon: "clock"
+        content: ZavePracticeJournalContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "Recordings"
