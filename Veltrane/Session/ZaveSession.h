@@ -297,6 +297,35 @@ public:
     // the harmony through the composition edit path.
     void setDroneFollowsProgression(bool follows);
 
+    // ---- Harmony edits, tried chords, restyle and auditions (ZaveSessionHarmonyEdits.cpp) ----
+    // The progression editor's write of one edited step: drops any tried step first, then
+    // replaces the step with the same id through the composition edit path.
+    void useProgressionStep(const ZaveProgressionStep& step);
+    // Plays a changed selected step in the running loop without saving it. Nothing happens
+    // unless a sound may start, the transport runs, the step is the selected one and the
+    // harmony with it validates.
+    void tryProgressionStep(const ZaveProgressionStep& step);
+    // Writes the tried step when it still fits the harmony; otherwise drops it.
+    void keepProgressionPreview();
+    // Restyles every in-key step after keeping a backup setup; one level of undo.
+    void styleProgression(ZaveChordLevel level, ZaveOpenFamily family);
+    // Puts back the steps of the last restyle while the key and the restyled steps are unchanged.
+    void undoProgressionStyle();
+    // Sounds MIDI notes once over whatever plays, on the keys or the nylon guitar.
+    void hearChord(const std::vector<int>& notes, bool sequential, bool guitar);
+    // A colour chord at the selected step: tried in the running loop, else heard between its
+    // neighbours.
+    void hearHarmonyColor(const ZaveHarmonySuggestion& suggestion);
+    // The drone pad: degree 0 … 6, the tonic an octave up, and the inversion cycle of the pad
+    // already sounding.
+    void selectHarmonyDegree(int degree, bool octaveUp);
+    // The harmony's keys flag and the mixer's progression layer, switched together.
+    void setProgressionKeysEnabled(bool enabled);
+    // Plays a scale or arpeggio at the session tempo over whatever plays.
+    void hearScale(const std::vector<int>& notes, const QStringList& spots, double beatsPerNote, bool guitar);
+    // Makes a copy of a built-in starter the composition's strum, as the student's own pattern.
+    void useStrumStarter(const QString& id);
+
     // ---- Saved strums ----
     // Makes the saved pattern with this id the composition's strum, as an exact copy, so a
     // later save of the strum updates that entry. An id the library lacks changes nothing.
