@@ -267,6 +267,16 @@ TEST_F(ProgressionEditor, ThePopoverEditsTheTappedChordAndTheRenderFollows) {
     press(QStringLiteral("progression.popover.done.2"));
     EXPECT_FALSE(tryItem(QStringLiteral("progression.popover.done.2")));
     EXPECT_EQ(harmony().selectedStep, 2) << "Done keeps the selection";
+    // Closed by Escape, a popover opens again on the next tap.
+    press(QStringLiteral("harmony.progression.step.1"));
+    QTest::keyClick(&scene->window(), Qt::Key_Escape);
+    scene->settle();
+    EXPECT_FALSE(tryItem(QStringLiteral("progression.popover.done.1")));
+    press(QStringLiteral("harmony.progression.step.1"));
+    EXPECT_TRUE(tryItem(QStringLiteral("progression.popover.done.1")));
+    press(QStringLiteral("progression.popover.done.1"));
+    press(QStringLiteral("harmony.progression.step.2"));
+    press(QStringLiteral("progression.popover.done.2"));
 
     // Heard as changed in the third bar only (the first two bars sound as before).
     settle();

@@ -12,7 +12,8 @@ MechanicalButtonStyle {
     property string title
     property string iconName
     property string identifier
-    default property alias content: body.data
+    // The controls the sheet edits; made each time the sheet opens.
+    property Component contentComponent
     readonly property alias presented: sheet.visible
 
     objectName: identifier
@@ -113,6 +114,11 @@ MechanicalButtonStyle {
                 y: 16
                 width: scroller.width - 32
                 spacing: 10
+                Loader {
+                    active: sheet.visible
+                    sourceComponent: panel.contentComponent
+                    Layout.fillWidth: true
+                }
             }
         }
     }

@@ -161,11 +161,13 @@ ColumnLayout {
         readonly property int index: editorModel.editingChordIndex
         readonly property Item cellItem: index >= 0 ? cellRepeater.itemAt(index) : null
         parent: T.Overlay.overlay
-        visible: index >= 0
+        // Opened and closed by the editing index, so a popover closed by Escape opens again.
+        onIndexChanged: index >= 0 ? open() : close()
         modal: true
         focus: true
         padding: 16
         width: parent ? Math.min(parent.width, 340) : 340
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         x: {
             if (!cellItem || !parent)
                 return 0
@@ -187,7 +189,15 @@ ColumnLayout {
             border.width: 1
             border.color: ZaveStyle.rule
         }
-        contentItem: ColumnLayout {
+        // Made while it shows only.
+        contentItem: Loader {
+            active: popover.visible
+            sourceComponent: popoverContent
+        }
+    }
+    Component {
+        id: popoverContent
+        ColumnLayout {
             spacing: 10
             RowLayout {
                 Layout.fillWidth: true
@@ -461,6 +471,9 @@ ColumnLayout {
         title: "Voicing, bass & length"
         iconName: "pianokeys"
         identifier: "progression.voicing.expand"
+        contentComponent: Component {
+        ColumnLayout {
+        spacing: 10
         ProgressionMenuField {
             identifier: "progression.spacing"
             title: "Spacing"
@@ -489,6 +502,8 @@ ColumnLayout {
             selectedTitle: editorModel.bassTitles[editorModel.bassChoice]
             onActivated: index => editorModel.chooseBass(index)
         }
+        }
+        }
     }
     ProgressionEditingPanel {
         id: coloursPanel
@@ -497,11 +512,7 @@ ColumnLayout {
         iconName: "paintpalette"
         identifier: "progression.colors.expand"
         // A new colours view for each opening, so it starts on "Borrow".
-        Loader {
-            active: coloursPanel.presented
-            Layout.fillWidth: true
-            sourceComponent: ZaveHarmonyColorsView { editor: editorModel }
-        }
+        contentComponent: Component { ZaveHarmonyColorsView { editor: editorModel } }
     }
 
     // ---- Progression sound ----
@@ -521,10 +532,15 @@ ColumnLayout {
 
     // ---- Whole-progression style ----
     ProgressionFoldout {
+        id: styleFoldout
         title: "Style whole progression"
         icon: "square.grid.2x2"
         accent: root.tealAccent
         identifier: "progression.style.expand"
+        Loader {
+            active: styleFoldout.expanded
+            Layout.fillWidth: true
+            sourceComponent: Component {
         ColumnLayout {
             spacing: 6
             Layout.fillWidth: true
@@ -623,6 +639,8 @@ ColumnLayout {
                 onClicked: confirmStyle.open()
             }
         }
+            }
+        }
     }
     MechanicalButtonStyle {
         objectName: "progression.whole.undo"
@@ -643,10 +661,15 @@ ColumnLayout {
 
     // ---- Advanced feel ----
     ProgressionFoldout {
+        id: feelFoldout
         title: "Advanced feel"
         icon: "waveform.path"
         accent: root.tealAccent
         identifier: "progression.feel.expand"
+        Loader {
+            active: feelFoldout.expanded
+            Layout.fillWidth: true
+            sourceComponent: Component {
         ColumnLayout {
             spacing: 6
             Layout.fillWidth: true
@@ -662,7 +685,7 @@ ColumnLayout {
                 objectName: "progression.timingFeel.value"
                 text: editorModel.timingFeelLabel
                 textFormat: Text.PlainText
-                font: ZaveStyle.control
+                font: ZaveStyle.controlFont(Font.Normal, true)
                 color: root.muted
             }
             TintedSlider {
@@ -684,20 +707,29 @@ ColumnLayout {
                 Text { text: "Behind"; font: ZaveStyle.textStyleFont("caption", Font.Normal, true); color: root.muted }
             }
         }
+            }
+        }
     }
 
     // ---- Save music ----
     ProgressionFoldout {
+        id: saveFoldout
         title: "Save music"
         icon: "square.and.arrow.down"
         accent: root.orangeAccent
         identifier: "progression.save.expand"
+        Loader {
+            active: saveFoldout.expanded
+            Layout.fillWidth: true
+            sourceComponent: Component {
         ZaveSaveMusicControls {
             identifier: "progression.save"
             session: root.session
             name: root.setupName
             onNameChanged: root.setupName = name
             Layout.fillWidth: true
+        }
+            }
         }
     }
 }
