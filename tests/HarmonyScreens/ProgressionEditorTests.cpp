@@ -496,6 +496,31 @@ TEST_F(ProgressionEditor, NothingIsWrittenBeforeTheMusicHasLoaded) {
     EXPECT_FALSE(session->errorMessage());
 }
 
+TEST_F(ProgressionEditor, TabReachesEveryControlWithAFocusRingAndAName) {
+    showEditor();
+    press(QStringLiteral("progression.style.expand"), QStringLiteral("disclosureHeader"));
+    press(QStringLiteral("progression.feel.expand"), QStringLiteral("disclosureHeader"));
+    press(QStringLiteral("progression.anyChord"));
+    const QStringList reached = testsupport::tabCycle(*scene, 120);
+    for (const QString& name : reached)
+        EXPECT_FALSE(name.startsWith(QStringLiteral("no ring: "))) << name.toStdString();
+    for (const char* name :
+         {"progression.addChord", "progression.sequenceMenu", "harmony.progression.step.0", "harmony.progression.step.3",
+          "progression.inKey", "progression.anyChord", "progression.rootPicker", "progression.qualityPicker",
+          "progression.try", "progression.use", "progression.voicing.expand", "progression.colors.expand",
+          "progression.sound", "progression.whole.seventh", "progression.whole.apply", "progression.pluckFeel",
+          "progression.timingFeel"})
+        EXPECT_TRUE(reached.contains(QString::fromUtf8(name))) << name << " in " << reached.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : reached) {
+        QQuickItem* control = tryItem(name);
+        if (!control)
+            continue;
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(access, nullptr) << name.toStdString();
+        EXPECT_FALSE(access->text(QAccessible::Name).isEmpty()) << name.toStdString() << " has no accessible name";
+    }
+}
+
 TEST_F(ProgressionEditor, Screenshots) {
     showEditor(QSize(430, 2000));
     press(QStringLiteral("progression.style.expand"), QStringLiteral("disclosureHeader"));
@@ -503,6 +528,9 @@ TEST_F(ProgressionEditor, Screenshots) {
     session->play(true);
     settle();
     press(QStringLiteral("progression.anyChord"));
+    choose(QStringLiteral("progression.rootPicker"), 9);
+    press(QStringLiteral("progression.qualityPicker"));
+    press(QStringLiteral("progression.qualityPicker.choice.") + QString::number(int(Q::m7)));
     press(QStringLiteral("progression.try"));
     shootEveryTheme(QStringLiteral("progression-editor"));
     press(QStringLiteral("harmony.progression.step.1"));
