@@ -45,7 +45,7 @@ ColumnLayout {
                 width: 3
                 height: parent.height - 16
                 radius: 2
-                color: ZaveStyle.palette("#DC9C2F", "#DDA94E", "#BE842B")
+                color: ZaveStyle.gold
             }
             GridLayout {
                 id: cardContent

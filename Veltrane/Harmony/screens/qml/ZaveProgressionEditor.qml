@@ -17,9 +17,9 @@ ColumnLayout {
     readonly property ZaveProgressionEditorModel editor: editorModel
     // The name offered for saving the setup; it starts again with each editor.
     property string setupName: "Progression"
-    readonly property color tealAccent: ZaveStyle.palette("#638F82", "#789585", "#64887C")
-    readonly property color orangeAccent: ZaveStyle.palette("#CB5227", "#C35D36", "#B35130")
-    readonly property color muted: ZaveStyle.palette("#9FA996", "#BDB69F", "#67604F")
+    readonly property color tealAccent: ZaveStyle.teal
+    readonly property color orangeAccent: ZaveStyle.red
+    readonly property color muted: ZaveStyle.mutedText
     readonly property bool accessibilitySize: ZaveStyleResolver.textSizeAtLeast(ZaveStyle.textSize, "accessibility1")
 
     spacing: 6
