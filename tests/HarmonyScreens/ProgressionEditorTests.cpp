@@ -68,22 +68,24 @@ std::vector<int> barsThatDiffer(const std::vector<float>& a, const std::vector<f
     return out;
 }
 
-class ProgressionEditor : public SessionTest {
+// The editor's scene over a session fixture: the recording stand-in of the audio engine, or
+// the app's engine on a null device.
+template <typename Base>
+class EditorScene : public Base {
 protected:
-    ProgressionEditor() {
+    using Base::audio;
+    using Base::session;
+    using Base::settle;
+
+    EditorScene() {
         styletest::useTemporarySettings();
         ZaveAppearance::shared()->setSelectedTheme(Theme::original);
         ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
-    ~ProgressionEditor() override {
+    ~EditorScene() override {
         scene.reset();
         ZaveAppearance::shared()->setSelectedTheme(Theme::original);
         ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    void SetUp() override {
-        startAndLoad();
-        session->editComposition([](ZaveComposition& c) { c.harmony.view = QStringLiteral("progression"); });
-        settle();
     }
 
     void showEditor(QSize size = QSize(430, 1600)) {
@@ -158,6 +160,62 @@ protected:
 
     std::unique_ptr<testsupport::QmlScene> scene;
 };
+
+class ProgressionEditor : public EditorScene<SessionTest> {
+protected:
+    void SetUp() override {
+        startAndLoad();
+        session->editComposition([](ZaveComposition& c) { c.harmony.view = QStringLiteral("progression"); });
+        settle();
+    }
+};
+
+class EditorOnTheEngine : public EditorScene<EngineSessionTest> {
+protected:
+    void SetUp() override {
+        startOnTheEngine();
+        session->editComposition([](ZaveComposition& c) { c.harmony.view = QStringLiteral("progression"); });
+        session->editCore([](VTSessionCore& core) {
+            for (auto& l : core.mixer.layers)
+                if (l.kind == VTLayerKind::progression)
+                    l.enabled = true;
+        });
+        settle();
+    }
+    void run(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.005) {
+            clock.advance(std::chrono::milliseconds(5));
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+TEST_F(EditorOnTheEngine, TheSoundingChordIsMarkedAndNamedPlaying) {
+    showEditor();
+    editTempo(240);
+    session->play(true);
+    run(0.5);
+    scene->settle();
+    QQuickItem* first = item(QStringLiteral("harmony.progression.step.0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(scene->find(QStringLiteral("playingMarker"), first)->isVisible());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Description).endsWith(QStringLiteral("Playing")));
+    run(1.0); // the second one-bar chord
+    scene->settle();
+    EXPECT_FALSE(scene->find(QStringLiteral("playingMarker"), first)->isVisible());
+    EXPECT_TRUE(scene->find(QStringLiteral("playingMarker"), item(QStringLiteral("harmony.progression.step.1")))->isVisible());
+
+    // The tried chord is what the engine plays; Revert puts the stored one back.
+    press(QStringLiteral("harmony.progression.step.2"));
+    press(QStringLiteral("progression.popover.done.2"));
+    press(QStringLiteral("progression.anyChord"));
+    choose(QStringLiteral("progression.rootPicker"), 9);
+    press(QStringLiteral("progression.try"));
+    EXPECT_EQ(engine->composition().harmony.stepChord(2).label, QStringLiteral("A"));
+    press(QStringLiteral("progression.preview.revert"));
+    EXPECT_EQ(engine->composition().harmony.stepChord(2).label, session->composition().harmony.stepChord(2).label);
+    session->stop();
+}
 
 TEST(ProgressionEditorLabels, BarsTimingFeelAndQualities) {
     const struct {

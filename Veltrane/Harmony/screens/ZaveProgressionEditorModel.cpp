@@ -24,14 +24,18 @@ QString noteName(int pc) { return ZaveHarmony::noteName(((pc % 12) + 12) % 12); 
 
 } // namespace
 
-ZaveProgressionEditorModel::ZaveProgressionEditorModel(QObject* parent) : SessionViewModel(parent) {}
+ZaveProgressionEditorModel::ZaveProgressionEditorModel(QObject* parent)
+    : SessionViewModel(parent),
+      m_cells(new KeyedListModel({"key", "label", "barLabel", "selected", "playing", "accessibleName", "accessibleValue"},
+                                 this)) {}
 
 void ZaveProgressionEditorModel::follow(ZaveSession* s) {
     if (s) {
         for (auto signal : {&ZaveSession::compositionChanged, &ZaveSession::progressionPreviewChanged,
-                            &ZaveSession::progressionUndoChanged, &ZaveSession::coreChanged, &ZaveSession::enginesChanged,
+                            &ZaveSession::progressionUndoChanged, &ZaveSession::coreChanged,
                             &ZaveSession::droneSourceOverrideChanged, &ZaveSession::droneProgressionActiveChanged})
             connect(s, signal, this, &ZaveProgressionEditorModel::sessionChanged);
+        connect(s, &ZaveSession::enginesChanged, this, &ZaveProgressionEditorModel::engineChanged);
     }
     m_syncedStepID = QUuid();
     sessionChanged();
@@ -44,7 +48,17 @@ void ZaveProgressionEditorModel::sessionChanged() {
         syncSelection();
     if (m_editingChordIndex >= stepCount())
         m_editingChordIndex = -1;
+    refreshCells();
+    m_shownRunning = transportRunning();
     emit changed();
+}
+
+void ZaveProgressionEditorModel::engineChanged() {
+    refreshCells();
+    if (transportRunning() != m_shownRunning) {
+        m_shownRunning = transportRunning();
+        emit changed();
+    }
 }
 
 const ZaveHarmony* ZaveProgressionEditorModel::harmony() const {
@@ -144,33 +158,30 @@ bool ZaveProgressionEditorModel::transportRunning() const {
     return session() && session()->audio()->isTransportRunning();
 }
 
-QVariantList ZaveProgressionEditorModel::cells() const {
-    QVariantList out;
+void ZaveProgressionEditorModel::refreshCells() {
+    std::vector<KeyedListModel::Row> rows;
     const ZaveHarmony* h = harmony();
-    if (!h)
-        return out;
-    std::optional<int> sounding;
-    if (transportRunning())
-        if (ZaveAudioEngine* engine = session()->audio()->engine())
-            sounding = engine->soundingProgressionStep();
-    for (int i = 0; i < int(h->progressionSteps.size()); ++i) {
-        const QString label = h->stepChord(i).label;
-        const QString bars = barLabel(h->progressionSteps[std::size_t(i)].duration);
-        const bool isSelected = i == h->selectedStep;
-        const bool playing = sounding == i;
-        QStringList value{bars};
-        if (isSelected)
-            value << QStringLiteral("Selected for editing");
-        if (playing)
-            value << QStringLiteral("Playing");
-        out << QVariantMap{{QStringLiteral("label"), label},
-                           {QStringLiteral("barLabel"), bars},
-                           {QStringLiteral("selected"), isSelected},
-                           {QStringLiteral("playing"), playing},
-                           {QStringLiteral("accessibleName"), QStringLiteral("Chord %1, %2").arg(i + 1).arg(label)},
-                           {QStringLiteral("accessibleValue"), value.join(QStringLiteral(", "))}};
+    if (h) {
+        std::optional<int> sounding;
+        if (transportRunning())
+            if (ZaveAudioEngine* engine = session()->audio()->engine())
+                sounding = engine->soundingProgressionStep();
+        for (int i = 0; i < int(h->progressionSteps.size()); ++i) {
+            const QString label = h->stepChord(i).label;
+            const QString bars = barLabel(h->progressionSteps[std::size_t(i)].duration);
+            const bool isSelected = i == h->selectedStep;
+            const bool playing = sounding == i;
+            QStringList value{bars};
+            if (isSelected)
+                value << QStringLiteral("Selected for editing");
+            if (playing)
+                value << QStringLiteral("Playing");
+            const QString key = h->progressionSteps[std::size_t(i)].id.toString(QUuid::WithoutBraces);
+            rows.push_back({key, {key, label, bars, isSelected, playing,
+                                  QStringLiteral("Chord %1, %2").arg(i + 1).arg(label), value.join(QStringLiteral(", "))}});
+        }
     }
-    return out;
+    m_cells->apply(std::move(rows));
 }
 
 int ZaveProgressionEditorModel::stepCount() const {

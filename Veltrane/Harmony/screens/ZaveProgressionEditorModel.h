@@ -8,6 +8,7 @@
 // are never saved. Every change goes through a session operation.
 
 #include "Veltrane/Harmony/ZaveHarmonyTypes.h"
+#include "Veltrane/MyMusic/KeyedListModel.h"
 #include "Veltrane/Session/SessionViewModel.h"
 
 #include <QStringList>
@@ -23,8 +24,9 @@ class ZaveProgressionEditorModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
 
-    // Chord cells, one per step: {label, barLabel, selected, playing, accessibleName, accessibleValue}.
-    Q_PROPERTY(QVariantList cells READ cells NOTIFY changed)
+    // Chord cells keyed by step id: {key, label, barLabel, selected, playing, accessibleName,
+    // accessibleValue}. A cell that stays keeps its view (and its focus) across changes.
+    Q_PROPERTY(KeyedListModel* cells READ cells CONSTANT)
     Q_PROPERTY(int stepCount READ stepCount NOTIFY changed)
     Q_PROPERTY(int selectedStep READ selectedStep NOTIFY changed)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
@@ -96,7 +98,7 @@ public:
     // The first quality whose pitch classes on `root` are the chord's, else major.
     static ZaveProgressionQuality matchingQuality(int root, const std::vector<int>& pcs);
 
-    QVariantList cells() const;
+    KeyedListModel* cells() const { return m_cells; }
     int stepCount() const;
     int selectedStep() const;
     bool canAdd() const { return stepCount() < 32; }
@@ -217,6 +219,10 @@ private:
     // Brings anyRoot and quality in line with the selected step.
     void syncSelection();
     void sessionChanged();
+    // What the engine plays changed: the playing marks, and the rest only when the transport
+    // started or stopped.
+    void engineChanged();
+    void refreshCells();
     // Writes a changed copy of the selected step.
     void writeSelected(const std::function<void(ZaveProgressionStep&)>& change);
 
@@ -230,4 +236,6 @@ private:
     QString m_colorCategory = QStringLiteral("Borrow");
     int m_editingChordIndex = -1;
     QUuid m_syncedStepID;
+    bool m_shownRunning = false;
+    KeyedListModel* m_cells;
 };

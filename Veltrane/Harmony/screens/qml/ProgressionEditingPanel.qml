@@ -80,16 +80,19 @@ MechanicalButtonStyle {
                     highlightMoveDuration: 0
                     delegate: ZaveChordButtonStyle {
                         required property int index
-                        required property var modelData
+                        required property string label
+                        required property bool selected
+                        required property bool playing
+                        required property string accessibleName
                         objectName: panel.identifier + ".step." + index
                         y: 2
-                        active: modelData.selected
-                        text: (index + 1) + " · " + modelData.label + (modelData.playing ? " ●" : "")
+                        active: selected
+                        text: (index + 1) + " · " + label + (playing ? " ●" : "")
                         font: ZaveStyle.controlFont(Font.Normal, true)
                         implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
                         implicitHeight: 44
-                        Accessible.name: modelData.accessibleName
-                        Accessible.description: modelData.selected ? "Selected for editing" : ""
+                        Accessible.name: accessibleName
+                        Accessible.description: selected ? "Selected for editing" : ""
                         onClicked: panel.editor.selectStep(index)
                     }
                 }

@@ -100,20 +100,25 @@ ColumnLayout {
             ZaveChordButtonStyle {
                 id: cell
                 required property int index
-                required property var modelData
+                required property string label
+                required property string barLabel
+                required property bool selected
+                required property bool playing
+                required property string accessibleName
+                required property string accessibleValue
                 objectName: "harmony.progression.step." + index
-                active: modelData.selected
+                active: selected
                 Layout.fillWidth: true
                 Layout.preferredWidth: 10
                 implicitHeight: Math.max(44, cellColumn.implicitHeight + 12)
-                Accessible.name: modelData.accessibleName
-                Accessible.description: modelData.accessibleValue
+                Accessible.name: accessibleName
+                Accessible.description: accessibleValue
                 onClicked: editorModel.tapCell(index)
                 contentItem: ColumnLayout {
                     id: cellColumn
                     spacing: 4
                     Text {
-                        text: cell.modelData.label
+                        text: cell.label
                         textFormat: Text.PlainText
                         font: ZaveStyle.heading(20, "title3", true)
                         fontSizeMode: Text.HorizontalFit
@@ -126,14 +131,14 @@ ColumnLayout {
                         spacing: 3
                         Layout.alignment: Qt.AlignHCenter
                         Text {
-                            text: cell.modelData.barLabel
+                            text: cell.barLabel
                             textFormat: Text.PlainText
                             font: ZaveStyle.system(11, Font.Medium)
                             color: cell.foreground
                         }
                         Rectangle {
                             objectName: "playingMarker"
-                            visible: cell.modelData.playing
+                            visible: cell.playing
                             width: 6
                             height: 6
                             radius: 3
@@ -143,7 +148,7 @@ ColumnLayout {
                 }
                 Rectangle {
                     objectName: "playingOutline"
-                    visible: cell.modelData.playing
+                    visible: cell.playing
                     anchors.fill: parent
                     anchors.margins: -2
                     radius: 8
