@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class ZaveKitDecoder;
@@ -454,6 +455,20 @@ public:
     void revertProgressionPreview();
     // The index in lessonDrafts of the active draft.
     std::optional<std::size_t> activeLessonIndex() const;
+
+    // ---- On-screen keyboard ----
+    // Marks the keyboard open at a placement and readies its voices for the register, on
+    // behalf of one embedding page (`owner`). Works before the first load too.
+    void openKeyboard(VTKeyboardPlacement placement, const QUuid& owner);
+    // Releases every key, then moves to a register 0…8; another register is refused with the
+    // failed-change message and the keys stay released.
+    void setOctave(int octave);
+    // Makes the held keys exactly these MIDI notes: each let-go and each new note is one core
+    // write. Ignored while the keyboard is closed or the microphone is in use.
+    void setKeyboardNotes(const std::set<int>& notes);
+    // The chord lens's chord as the keyboard's chord tones and root, in the register of the
+    // lens voicing. Only once loaded and outside storage recovery.
+    void useLensOnKeyboard();
 
     // ---- Practice runs ----
     // A new practice run for a built-in idea (or none), first in the journal and selected;
