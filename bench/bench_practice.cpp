@@ -81,14 +81,17 @@ void BM_PracticeSessionsListOpens(benchmark::State& state) {
         state.SkipWithError(component.errorString().toUtf8().constData());
         return;
     }
-    for (auto _ : state) {
+    const auto open = [&] {
         std::unique_ptr<QObject> list(component.createWithInitialProperties(
             {{QStringLiteral("session"), QVariant::fromValue<QObject*>(&bench.session)}}));
         auto* item = qobject_cast<QQuickItem*>(list.get());
         item->setParentItem(window.contentItem());
         item->setWidth(430);
         benchmark::DoNotOptimize(window.grabWindow());
-    }
+    };
+    open(); // the QML types are compiled once, as the app does at its first page
+    for (auto _ : state)
+        open();
     state.counters["sessions"] = double(bench.session.practiceJournal().sessions.size());
 }
 

@@ -426,6 +426,31 @@ TEST_F(PracticePage, TheNextRoutineStepIsOfferedOnlyWhileThereIsOne) {
     EXPECT_FALSE(enabled(QStringLiteral("practice.nextStep"))) << "the last step";
 }
 
+TEST_F(PracticePage, TabReachesTheEditorsControlsWithAFocusRing) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    showPage();
+    scene->window().contentItem()->forceActiveFocus();
+    QStringList reached;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(&scene->window(), Qt::Key_Tab);
+        scene->settle();
+        QQuickItem* focused = scene->window().activeFocusItem();
+        // The control is the nearest item with a name of ours.
+        while (focused && !focused->objectName().startsWith(QLatin1String("practice.")))
+            focused = focused->parentItem();
+        if (!focused)
+            continue;
+        reached.append(focused->objectName());
+        if (QQuickItem* ring = scene->tryFind(QStringLiteral("focusRing"), focused))
+            EXPECT_TRUE(ring->isVisible()) << focused->objectName().toStdString();
+    }
+    for (const char* name : {"practice.title", "practice.help", "practice.timer.toggle", "practice.timer.withMusic",
+                             "practice.goal", "practice.backing.stop", "practice.notes", "practice.save",
+                             "practice.finish", "practice.share"})
+        EXPECT_TRUE(reached.contains(QString::fromUtf8(name))) << name << " in " << reached.join(QLatin1Char(' ')).toStdString();
+}
+
 // ---- the sessions list ----
 
 TEST_F(PracticePage, SessionsAreListedOpenedRemovedAfterConfirmationAndRestored) {

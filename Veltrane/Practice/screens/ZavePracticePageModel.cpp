@@ -62,18 +62,26 @@ bool ZavePracticePageModel::beginNamed(const QString& title) {
 
 void ZavePracticeJournalModel::follow(ZaveSession* s) {
     if (s)
-        connect(s, &ZaveSession::practiceJournalChanged, this, &ZavePracticeJournalModel::changed);
-    emit changed();
+        connect(s, &ZaveSession::practiceJournalChanged, this, &ZavePracticeJournalModel::rebuild);
+    rebuild();
 }
 
-QVariantList ZavePracticeJournalModel::cards() const {
-    QVariantList rows;
-    if (!session())
-        return rows;
+void ZavePracticeJournalModel::rebuild() {
+    m_cards.clear();
+    m_removed.clear();
+    if (!session()) {
+        emit changed();
+        return;
+    }
     const QLocale locale(QLocale::English);
     for (const ZavePracticeRun& run : session()->practiceJournal().sessions) {
-        if (run.removedAt)
+        if (run.removedAt) {
+            QVariantMap row;
+            row[QStringLiteral("runID")] = pageKey(run.id);
+            row[QStringLiteral("title")] = run.displayTitle();
+            m_removed.append(row);
             continue;
+        }
         QVariantMap row;
         row[QStringLiteral("runID")] = pageKey(run.id);
         row[QStringLiteral("title")] = run.displayTitle();
@@ -81,24 +89,9 @@ QVariantList ZavePracticeJournalModel::cards() const {
                                         QStringLiteral(" · ") + ZaveDuration::label(run.elapsedSeconds) +
                                         QStringLiteral(" · ") +
                                         (run.finishedAt ? QStringLiteral("Finished") : QStringLiteral("In progress"));
-        rows.append(row);
+        m_cards.append(row);
     }
-    return rows;
-}
-
-QVariantList ZavePracticeJournalModel::removed() const {
-    QVariantList rows;
-    if (!session())
-        return rows;
-    for (const ZavePracticeRun& run : session()->practiceJournal().sessions) {
-        if (!run.removedAt)
-            continue;
-        QVariantMap row;
-        row[QStringLiteral("runID")] = pageKey(run.id);
-        row[QStringLiteral("title")] = run.displayTitle();
-        rows.append(row);
-    }
-    return rows;
+    emit changed();
 }
 
 void ZavePracticeJournalModel::open(const QString& runID) {

@@ -54,8 +54,8 @@ class ZavePracticeJournalModel : public SessionViewModel {
 public:
     using SessionViewModel::SessionViewModel;
 
-    QVariantList cards() const;
-    QVariantList removed() const;
+    QVariantList cards() const { return m_cards; }
+    QVariantList removed() const { return m_removed; }
 
     Q_INVOKABLE void open(const QString& runID);
     Q_INVOKABLE void remove(const QString& runID);
@@ -67,4 +67,10 @@ signals:
 
 protected:
     void follow(ZaveSession* session) override;
+
+private:
+    // Rebuilt once per change of the journal, not at each read.
+    void rebuild();
+    QVariantList m_cards;
+    QVariantList m_removed;
 };

@@ -71,34 +71,39 @@ ColumnLayout {
     }
 
     ZaveDisclosurePanel {
+        id: removedPanel
         objectName: "practice.sessions.removed"
         visible: journal.removed.length > 0
         title: "Recently removed sessions"
         icon: "arrow.uturn.backward"
         accent: list.accent
-        ColumnLayout {
-            spacing: 6
+        // The rows are made only while the group is open.
+        Loader {
+            active: removedPanel.expanded
             Layout.fillWidth: true
-            Repeater {
-                model: journal.removed
-                delegate: RowLayout {
-                    required property var modelData
-                    spacing: 8
-                    Layout.fillWidth: true
-                    Text {
-                        text: modelData.title
-                        textFormat: Text.PlainText
-                        font: ZaveStyle.control
-                        color: ZaveStyle.ink
-                        wrapMode: Text.Wrap
+            sourceComponent: ColumnLayout {
+                spacing: 6
+                Repeater {
+                    model: journal.removed
+                    delegate: RowLayout {
+                        required property var modelData
+                        spacing: 8
                         Layout.fillWidth: true
-                    }
-                    MechanicalButtonStyle {
-                        objectName: "practice.session.restore." + modelData.runID
-                        text: "Restore"
-                        compact: true
-                        Accessible.description: modelData.title
-                        onClicked: journal.restore(modelData.runID)
+                        Text {
+                            text: modelData.title
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.control
+                            color: ZaveStyle.ink
+                            wrapMode: Text.Wrap
+                            Layout.fillWidth: true
+                        }
+                        MechanicalButtonStyle {
+                            objectName: "practice.session.restore." + modelData.runID
+                            text: "Restore"
+                            compact: true
+                            Accessible.description: modelData.title
+                            onClicked: journal.restore(modelData.runID)
+                        }
                     }
                 }
             }
