@@ -333,8 +333,6 @@ public:
     // Keeps the composition's strum in the library: in place when the library holds its id,
     // else appended. A starter is first renamed to a copy of its own ("My …", new id).
     void saveStrum();
-    // Makes a copy of the starter with the key ("My " + its title, new id) the strum.
-    void useStrumStarter(const QString& key);
     // Keeps pasted text as a stored asset with an import record, then reads a strum code from
     // it into the library; a text that holds no code keeps its asset and record all the same.
     QCoro::Task<> importStrumText(QString text);

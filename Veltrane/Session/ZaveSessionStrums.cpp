@@ -1,5 +1,5 @@
-// The student's saved strums: saving the current strum, loading a saved one or a starter, and
-// importing a pasted strum code with its text kept first.
+// The student's saved strums: saving the current strum, loading a saved one, and importing a
+// pasted strum code with its text kept first.
 
 #include "Veltrane/Session/ZaveSession.h"
 
@@ -53,17 +53,6 @@ void ZaveSession::saveStrum() {
     else
         strums.push_back(strum);
     setStrumLibrary(std::move(strums));
-}
-
-void ZaveSession::useStrumStarter(const QString& key) {
-    if (!documentEditable())
-        return;
-    const auto& starters = ZaveStrumPattern::starters();
-    const auto it = std::find_if(starters.begin(), starters.end(), [&](const ZaveStrumStarter& s) { return s.key == key; });
-    if (it == starters.end())
-        return;
-    const ZaveStrumPattern copy = ownCopy(it->pattern);
-    editComposition([&](ZaveComposition& c) { c.strum = copy; });
 }
 
 QCoro::Task<> ZaveSession::importStrumText(QString text) {
