@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class ZaveKitDecoder;
@@ -330,6 +331,12 @@ public:
     // Makes the saved pattern with this id the composition's strum, as an exact copy, so a
     // later save of the strum updates that entry. An id the library lacks changes nothing.
     void useStrum(const QUuid& id);
+    // Keeps the composition's strum in the library: in place when the library holds its id,
+    // else appended. A starter is first renamed to a copy of its own ("My …", new id).
+    void saveStrum();
+    // Keeps pasted text as a stored asset with an import record, then reads a strum code from
+    // it into the library; a text that holds no code keeps its asset and record all the same.
+    QCoro::Task<> importStrumText(QString text);
 
     // ---- Saved setups ----
     void saveSetup(const QString& title);
@@ -454,6 +461,20 @@ public:
     void revertProgressionPreview();
     // The index in lessonDrafts of the active draft.
     std::optional<std::size_t> activeLessonIndex() const;
+
+    // ---- On-screen keyboard ----
+    // Marks the keyboard open at a placement and readies its voices for the register, on
+    // behalf of one embedding page (`owner`). Works before the first load too.
+    void openKeyboard(VTKeyboardPlacement placement, const QUuid& owner);
+    // Releases every key, then moves to a register 0…8; another register is refused with the
+    // failed-change message and the keys stay released.
+    void setOctave(int octave);
+    // Makes the held keys exactly these MIDI notes: each let-go and each new note is one core
+    // write. Ignored while the keyboard is closed or the microphone is in use.
+    void setKeyboardNotes(const std::set<int>& notes);
+    // The chord lens's chord as the keyboard's chord tones and root, in the register of the
+    // lens voicing. Only once loaded and outside storage recovery.
+    void useLensOnKeyboard();
 
     // ---- Practice runs ----
     // A new practice run for a built-in idea (or none), first in the journal and selected;
