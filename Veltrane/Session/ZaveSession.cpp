@@ -4,6 +4,7 @@
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Model/ZaveStoreError.h"
+#include "Veltrane/Session/SessionAudioInspector.h"
 #include "Veltrane/Session/SessionRecording.h"
 #include "Veltrane/Session/SessionStemPlayer.h"
 #include "Veltrane/Store/ZaveStore.h"
@@ -63,7 +64,7 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
       m_transcriber(engines.transcriber ? std::move(engines.transcriber) : std::make_unique<UnavailableTranscriber>()),
       m_tuner(engines.tuner ? std::move(engines.tuner) : std::make_unique<UnavailableTuner>()),
       m_audioInspector(engines.audioInspector ? std::move(engines.audioInspector)
-                                              : std::make_unique<UnavailableAudioInspector>()),
+                                              : std::make_unique<SessionEngineAudioInspector>()),
       m_separator(engines.separator ? std::move(engines.separator) : std::make_unique<UnavailableSeparator>()),
       m_kitDecoder(std::make_unique<ZaveKitDecoder>()),
       m_guitarDecoder(std::make_unique<ZaveKitDecoder>()),
