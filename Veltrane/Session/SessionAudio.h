@@ -16,12 +16,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
 #include <memory>
 #include <set>
 #include <optional>
+#include <vector>
 
 class ZaveAudioEngine;
 
@@ -70,6 +72,12 @@ public:
     virtual void play() = 0;
     // Ends any audition or scale preview.
     virtual void stopPreview() = 0;
+    // Auditions heard once over whatever plays: a chord (together or note by note, keys or
+    // nylon guitar), up to three chords in a row, a scale in time.
+    virtual void audition(const std::vector<int>& notes, bool sequential, bool nylon) = 0;
+    virtual void auditionChords(const std::vector<std::vector<int>>& chords) = 0;
+    virtual void auditionScale(const std::vector<int>& notes, const QStringList& spots, double bpm,
+                               double beatsPerNote, bool nylon) = 0;
     virtual bool isScalePreview() const = 0;
     // The imported kit the drums play; none for the built-in sound.
     virtual std::optional<QUuid> importedKitID() const = 0;
@@ -109,6 +117,10 @@ public:
     bool isTransportRunning() const override;
     void play() override;
     void stopPreview() override;
+    void audition(const std::vector<int>& notes, bool sequential, bool nylon) override;
+    void auditionChords(const std::vector<std::vector<int>>& chords) override;
+    void auditionScale(const std::vector<int>& notes, const QStringList& spots, double bpm, double beatsPerNote,
+                       bool nylon) override;
     bool isScalePreview() const override;
     std::optional<QUuid> importedKitID() const override;
     void setHeldNotes(const std::set<int>& notes) override;

@@ -59,6 +59,14 @@ public:
         ++previewStops;
         scalePreview = false;
     }
+    void audition(const std::vector<int>& notes, bool sequential, bool nylon) override {
+        auditions.push_back({notes, sequential, nylon});
+    }
+    void auditionChords(const std::vector<std::vector<int>>& chords) override { chordAuditions.push_back(chords); }
+    void auditionScale(const std::vector<int>& notes, const QStringList& spots, double bpm, double beatsPerNote,
+                       bool nylon) override {
+        scaleAuditions.push_back({notes, spots, bpm, beatsPerNote, nylon});
+    }
     bool isScalePreview() const override { return scalePreview; }
     std::optional<QUuid> importedKitID() const override { return importedKit; }
     void setHeldNotes(const std::set<int>& notes) override { heldNotes.push_back(notes); }
@@ -68,7 +76,23 @@ public:
     void releaseCaptureSession() override {}
     void setTeacherRecordingQuery(std::function<bool()>) override {}
 
+    struct Audition {
+        std::vector<int> notes;
+        bool sequential = false;
+        bool nylon = false;
+    };
+    struct ScaleAudition {
+        std::vector<int> notes;
+        QStringList spots;
+        double bpm = 0;
+        double beatsPerNote = 0;
+        bool nylon = false;
+    };
+
     Callbacks callbacks;
+    std::vector<Audition> auditions;
+    std::vector<std::vector<std::vector<int>>> chordAuditions;
+    std::vector<ScaleAudition> scaleAuditions;
     std::vector<ZaveRecordingSource> prepared;
     std::vector<SessionPlaybackConfiguration> configurations;
     std::vector<std::set<int>> heldNotes; // each keyboard hand-over, in order
