@@ -23,6 +23,7 @@
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
 
 namespace {
 
