@@ -331,6 +331,12 @@ public:
     // Makes the saved pattern with this id the composition's strum, as an exact copy, so a
     // later save of the strum updates that entry. An id the library lacks changes nothing.
     void useStrum(const QUuid& id);
+    // Keeps the composition's strum in the library: in place when the library holds its id,
+    // else appended. A starter is first renamed to a copy of its own ("My …", new id).
+    void saveStrum();
+    // Keeps pasted text as a stored asset with an import record, then reads a strum code from
+    // it into the library; a text that holds no code keeps its asset and record all the same.
+    QCoro::Task<> importStrumText(QString text);
 
     // ---- Saved setups ----
     void saveSetup(const QString& title);
