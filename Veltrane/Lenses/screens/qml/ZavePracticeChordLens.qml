@@ -310,7 +310,9 @@ ZaveSection {
                                         border.color: ZaveStyle.rule
                                         ZaveFocusRing { target: fretCell; cornerRadius: 5 }
                                     }
-                                    contentItem: Column {
+                                    contentItem: Item {
+                                      Column {
+                                        anchors.centerIn: parent
                                         spacing: 2
                                         Text {
                                             anchors.horizontalCenter: parent.horizontalCenter
@@ -325,6 +327,7 @@ ZaveSection {
                                             font: ZaveStyle.textStyleFont("caption2")
                                             color: fretCell.info.picked || fretCell.info.tone ? lens.markedInk : lens.cellInk
                                         }
+                                      }
                                     }
                                 }
                             }
