@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -88,7 +89,12 @@ public:
         double frequency = 0;  // Hz
         double amplitude = 0;  // peak, 1 = full scale
         bool opens = true;     // false: every stream on it refuses to start
+        // A recording played from the stream's first frame in place of the sine, then silence.
+        std::shared_ptr<const std::vector<float>> recording;
     };
+    // The stand-in microphone fed from an audio file: its first channel at the file's own rate.
+    // Throws common::UserFacingError when the file cannot be read.
+    static NullInput fileInput(const QString& path);
     // None: the machine has no microphone (the default).
     void setInput(std::optional<NullInput> input);
     // Every running input stream stops and reports `reason`, as when the device goes away.

@@ -3,6 +3,10 @@
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/NullAudioDevice.h"
 
+#include "BatterloCore/Audio/AudioFile.h"
+
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -68,7 +72,19 @@ private:
 
 NullAudioBackend::~NullAudioBackend() = default;
 
+NullAudioBackend::NullInput NullAudioBackend::fileInput(const QString& path) {
+    const auto audio = batterlo::SourceAudio::read(path);
+    NullInput input;
+    input.name = QFileInfo(path).completeBaseName();
+    input.sampleRate = audio.sampleRate;
+    input.recording = std::make_shared<const std::vector<float>>(audio.channels.empty() ? std::vector<float>{}
+                                                                                        : audio.channels.front());
+    return input;
+}
+
 float NullAudioBackend::inputSample(const NullInput& input, std::int64_t frame) {
+    if (input.recording)
+        return frame >= 0 && std::size_t(frame) < input.recording->size() ? (*input.recording)[std::size_t(frame)] : 0.0f;
     if (input.frequency <= 0 || input.sampleRate <= 0)
         return 0.0f;
     // From the frame number alone, so that a test can tell every sample the stream gave.

@@ -47,11 +47,28 @@ void SessionEngineAudio::play() { m_engine->play(); }
 
 void SessionEngineAudio::stopPreview() { m_engine->stopPreview(); }
 
+void SessionEngineAudio::audition(const std::vector<int>& notes, bool sequential, bool nylon) {
+    m_engine->audition(notes, sequential, nylon);
+}
+
+void SessionEngineAudio::auditionChords(const std::vector<std::vector<int>>& chords) {
+    m_engine->auditionChords(chords);
+}
+
+void SessionEngineAudio::auditionScale(const std::vector<int>& notes, const QStringList& spots, double bpm,
+                                       double beatsPerNote, bool nylon) {
+    m_engine->auditionScale(notes, spots, bpm, beatsPerNote, nylon);
+}
+
 bool SessionEngineAudio::isScalePreview() const { return m_engine->isScalePreview(); }
 
 std::optional<QUuid> SessionEngineAudio::importedKitID() const { return m_engine->importedKitID(); }
 
 void SessionEngineAudio::setHeldNotes(const std::set<int>& notes) { m_engine->setHeldNotes(notes); }
+
+void SessionEngineAudio::prepareKeyboard(int octave, std::optional<QUuid> owner) {
+    m_engine->prepareKeyboard(octave, owner);
+}
 
 void SessionEngineAudio::prepareCaptureSession(ZaveRecordingSource source) { m_engine->prepareCaptureSession(source); }
 

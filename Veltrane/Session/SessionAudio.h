@@ -16,12 +16,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
 #include <memory>
 #include <set>
 #include <optional>
+#include <vector>
 
 class ZaveAudioEngine;
 
@@ -70,12 +72,24 @@ public:
     virtual void play() = 0;
     // Ends any audition or scale preview.
     virtual void stopPreview() = 0;
+    // Auditions heard once over whatever plays: a chord (together or note by note, keys or
+    // nylon guitar), up to three chords in a row, a scale in time.
+    virtual void audition(const std::vector<int>& notes, bool sequential, bool nylon) = 0;
+    virtual void auditionChords(const std::vector<std::vector<int>>& chords) = 0;
+    virtual void auditionScale(const std::vector<int>& notes, const QStringList& spots, double bpm,
+                               double beatsPerNote, bool nylon) = 0;
     virtual bool isScalePreview() const = 0;
     // The imported kit the drums play; none for the built-in sound.
     virtual std::optional<QUuid> importedKitID() const = 0;
     // Exactly these keyboard notes sound; the empty set silences every keyboard voice. An
     // engine without keyboard voices has nothing to do.
     virtual void setHeldNotes(const std::set<int>& notes) { Q_UNUSED(notes); }
+    // Readies the keyboard voices for a register, for an open keyboard view (`owner`) or for
+    // none; an engine without keyboard voices has nothing to do.
+    virtual void prepareKeyboard(int octave, std::optional<QUuid> owner) {
+        Q_UNUSED(octave);
+        Q_UNUSED(owner);
+    }
 
     // Takes. Both throw the engine's error, which the recorder shows.
     virtual void prepareCaptureSession(ZaveRecordingSource source) = 0;
@@ -109,9 +123,14 @@ public:
     bool isTransportRunning() const override;
     void play() override;
     void stopPreview() override;
+    void audition(const std::vector<int>& notes, bool sequential, bool nylon) override;
+    void auditionChords(const std::vector<std::vector<int>>& chords) override;
+    void auditionScale(const std::vector<int>& notes, const QStringList& spots, double bpm, double beatsPerNote,
+                       bool nylon) override;
     bool isScalePreview() const override;
     std::optional<QUuid> importedKitID() const override;
     void setHeldNotes(const std::set<int>& notes) override;
+    void prepareKeyboard(int octave, std::optional<QUuid> owner) override;
     void prepareCaptureSession(ZaveRecordingSource source) override;
     std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString& url) override;
     void endAppCapture() override;

@@ -132,9 +132,13 @@ signals:
     void changed();
 };
 
+class ZaveTuner;
+
 // The microphone tuner.
 class SessionTuner : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Veltrane/Tuner/ZaveTuner.h")
+    Q_PROPERTY(ZaveTuner* tuner READ tuner CONSTANT)
 public:
     struct Hooks {
         // Before sharing the microphone with a teacher lesson recording.
@@ -149,6 +153,8 @@ public:
     virtual void installHooks(Hooks hooks) = 0;
     // Stops listening; the status becomes the message, or the default stopped text.
     virtual void stop(const std::optional<QString>& message) = 0;
+    // The tuner screens read; none for a stand-in.
+    virtual ZaveTuner* tuner() const { return nullptr; }
 
 signals:
     void changed();

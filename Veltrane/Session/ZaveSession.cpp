@@ -6,6 +6,7 @@
 #include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Session/SessionRecording.h"
 #include "Veltrane/Session/SessionStemPlayer.h"
+#include "Veltrane/Session/SessionTuner.h"
 #include "Veltrane/Store/ZaveStore.h"
 
 #include <QSettings>
@@ -61,7 +62,9 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
                             : sessionRecordingPlayer(engines.audioSession ? engines.audioSession : m_audio->audioSession(),
                                                      engines.teacher.lessonRecording)),
       m_transcriber(engines.transcriber ? std::move(engines.transcriber) : std::make_unique<UnavailableTranscriber>()),
-      m_tuner(engines.tuner ? std::move(engines.tuner) : std::make_unique<UnavailableTuner>()),
+      m_tuner(engines.tuner ? std::move(engines.tuner)
+                            : makeSessionTuner(engines.audioSession ? engines.audioSession : m_audio->audioSession(),
+                                               clock)),
       m_audioInspector(engines.audioInspector ? std::move(engines.audioInspector)
                                               : std::make_unique<UnavailableAudioInspector>()),
       m_separator(engines.separator ? std::move(engines.separator) : std::make_unique<UnavailableSeparator>()),

@@ -17,6 +17,8 @@ protected:
     void SetUp() override {
         SessionEngines engines;
         engines.teacher.lessonRecording = [this] { return teacherRecording; };
+        // A stand-in tuner, so that the hooks the session installs can be called directly.
+        engines.tuner = std::make_unique<UnavailableTuner>();
         startOnTheEngine(std::move(engines));
     }
 

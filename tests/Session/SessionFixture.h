@@ -59,19 +59,45 @@ public:
         ++previewStops;
         scalePreview = false;
     }
+    void audition(const std::vector<int>& notes, bool sequential, bool nylon) override {
+        auditions.push_back({notes, sequential, nylon});
+    }
+    void auditionChords(const std::vector<std::vector<int>>& chords) override { chordAuditions.push_back(chords); }
+    void auditionScale(const std::vector<int>& notes, const QStringList& spots, double bpm, double beatsPerNote,
+                       bool nylon) override {
+        scaleAuditions.push_back({notes, spots, bpm, beatsPerNote, nylon});
+    }
     bool isScalePreview() const override { return scalePreview; }
     std::optional<QUuid> importedKitID() const override { return importedKit; }
     void setHeldNotes(const std::set<int>& notes) override { heldNotes.push_back(notes); }
+    void prepareKeyboard(int octave, std::optional<QUuid> owner) override { keyboardPreparations.push_back({octave, owner}); }
     void prepareCaptureSession(ZaveRecordingSource source) override { prepared.push_back(source); }
     std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString&) override { return nullptr; }
     void endAppCapture() override {}
     void releaseCaptureSession() override {}
     void setTeacherRecordingQuery(std::function<bool()>) override {}
 
+    struct Audition {
+        std::vector<int> notes;
+        bool sequential = false;
+        bool nylon = false;
+    };
+    struct ScaleAudition {
+        std::vector<int> notes;
+        QStringList spots;
+        double bpm = 0;
+        double beatsPerNote = 0;
+        bool nylon = false;
+    };
+
     Callbacks callbacks;
+    std::vector<Audition> auditions;
+    std::vector<std::vector<std::vector<int>>> chordAuditions;
+    std::vector<ScaleAudition> scaleAuditions;
     std::vector<ZaveRecordingSource> prepared;
     std::vector<SessionPlaybackConfiguration> configurations;
     std::vector<std::set<int>> heldNotes; // each keyboard hand-over, in order
+    std::vector<std::pair<int, std::optional<QUuid>>> keyboardPreparations; // register and owner, in order
     int stops = 0;
     int builtInKits = 0;
     int guitarClears = 0;

@@ -1,4 +1,5 @@
 #include "Veltrane/Tuner/ZavePitchWorker.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -174,4 +175,22 @@ TEST(PitchWorker, IgnoresEmptyBuffers) {
         worker.submit(channels, 1, 0, 48000);
     }
     EXPECT_TRUE(collector.results.empty());
+}
+
+// submit() runs on the audio thread: it may not allocate, whatever the buffer sizes.
+TEST(PitchWorker, SubmittingAllocatesNothing) {
+    Collector collector;
+    SineSource source{330, 48000};
+    std::vector<std::vector<float>> buffers;
+    for (int frames : {1024, 240, 4096, 6000, 17})
+        buffers.push_back(source.next(frames));
+    ZavePitchWorker worker(collector.callback());
+    const testsupport::AllocationCounter counter;
+    for (int round = 0; round < 40; ++round)
+        for (const auto& b : buffers)
+            feed(worker, b, 48000);
+    EXPECT_EQ(counter.count(), 0u);
+    worker.drain();
+    std::lock_guard guard(collector.lock);
+    EXPECT_FALSE(collector.results.empty());
 }
