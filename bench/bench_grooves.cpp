@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
 

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class ZaveKitDecoder;
@@ -333,6 +334,12 @@ public:
     // Makes the saved pattern with this id the composition's strum, as an exact copy, so a
     // later save of the strum updates that entry. An id the library lacks changes nothing.
     void useStrum(const QUuid& id);
+    // Keeps the composition's strum in the library: in place when the library holds its id,
+    // else appended. A starter is first renamed to a copy of its own ("My …", new id).
+    void saveStrum();
+    // Keeps pasted text as a stored asset with an import record, then reads a strum code from
+    // it into the library; a text that holds no code keeps its asset and record all the same.
+    QCoro::Task<> importStrumText(QString text);
 
     // ---- Saved setups ----
     void saveSetup(const QString& title);
@@ -419,6 +426,13 @@ public:
     void paintCell(const VTMeasureCell& cell, DrumLane lane);
     // The articulation of the selected measure's hit of the lane exactly at the tick.
     std::optional<ZaveArticulation> articulation(DrumLane lane, qint64 tick) const;
+    // Every drum hit of the selected measure that a lane shows, in timeline order.
+    struct LaneHit {
+        DrumLane lane;
+        qint64 tick;
+        ZaveArticulation articulation;
+    };
+    std::vector<LaneHit> selectedMeasureHits() const;
     // Sets (none: clears) the selected cell of the selected lane.
     void setArticulation(std::optional<ZaveArticulation> articulation);
     // Hits of the lane strictly inside the cell of the selected measure.
@@ -482,6 +496,36 @@ public:
     void revertProgressionPreview();
     // The index in lessonDrafts of the active draft.
     std::optional<std::size_t> activeLessonIndex() const;
+
+    // ---- Charts (ZaveSessionCharts.cpp) ----
+    // Copies the PDF in as a new chart, selected and last opened; its asset id, or none when
+    // refused (the message says why) or while another import runs.
+    QCoro::Task<std::optional<QUuid>> importChart(QString path);
+    // Selects a visible chart and brings up the reader.
+    void openChart(const QUuid& id);
+    // The one validated edit path of a chart's settings and links; removed charts never change.
+    void updateChart(const QUuid& id, const std::function<void(ZaveChart&)>& change);
+    // Links a page to a measure of the current timeline, moving the measure's applying link.
+    void linkChartPage(const QUuid& id, qint64 page, const QString& measureID);
+    void removeChart(const QUuid& id);
+    void restoreChart(const QUuid& id);
+    std::optional<ZaveAsset> chartAsset(const ZaveChart& chart) const;
+    std::optional<ZaveChart> selectedChart() const;
+    std::optional<ZaveChart> resumableChart() const;
+
+    // ---- On-screen keyboard ----
+    // Marks the keyboard open at a placement and readies its voices for the register, on
+    // behalf of one embedding page (`owner`). Works before the first load too.
+    void openKeyboard(VTKeyboardPlacement placement, const QUuid& owner);
+    // Releases every key, then moves to a register 0…8; another register is refused with the
+    // failed-change message and the keys stay released.
+    void setOctave(int octave);
+    // Makes the held keys exactly these MIDI notes: each let-go and each new note is one core
+    // write. Ignored while the keyboard is closed or the microphone is in use.
+    void setKeyboardNotes(const std::set<int>& notes);
+    // The chord lens's chord as the keyboard's chord tones and root, in the register of the
+    // lens voicing. Only once loaded and outside storage recovery.
+    void useLensOnKeyboard();
 
     // ---- Practice runs ----
     // A new practice run for a built-in idea (or none), first in the journal and selected;
@@ -840,6 +884,15 @@ private:
     void abandonKitPreparation();
     void abandonGuitarPreparation();
     void applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core);
+    // Groove, timeline, composition (when given) and core written together, then one save and
+    // one audio configuration; the selected cell goes back to the measure's start.
+    void applyRestored(std::optional<ZaveGroove> groove, VTMusicalTimeline timeline,
+                       std::optional<ZaveComposition> composition, VTSessionCore core);
+    // The core a workspace restores; none, with the failed-change message, when it cannot.
+    std::optional<VTSessionCore> restoredCore(const ZaveWorkspace& workspace);
+    // Changes the selected measure's subdivisions (per beat, and the meter's numerator): in the
+    // groove when there is one, else in the timeline. False when the timeline refused it.
+    bool editSubdivisions(const VTMeasure& selected, const std::function<void(std::vector<qint64>&, qint64)>& change);
     // Loaded and not waiting for recovery: what the saved document holds may change.
     // The shell said this tool shows a stand-in.
     bool isStandIn(ZaveTool tool) const;

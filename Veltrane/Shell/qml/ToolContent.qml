@@ -4,6 +4,7 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Lenses
 import Veltrane.Recording
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
@@ -27,6 +28,9 @@ Loader {
         case "transport": return transport
         case "handoff": return handoff
         case "recorder": return recorder
+        case "keyboard": return keyboard
+        case "lenses":
+        case "voicings": return chordLens
         default: return pending
         }
     }
@@ -75,6 +79,14 @@ Loader {
                 ZaveStorageStatus { session: toolContent.shell.session }
             }
         }
+    }
+    Component {
+        id: keyboard
+        ZaveKeyboardPage { session: toolContent.shell.session }
+    }
+    Component {
+        id: chordLens
+        ZaveLensView { session: toolContent.shell.session }
     }
     Component {
         id: pending
