@@ -15,7 +15,16 @@ namespace {
 
 using lensscreens::pitchClass;
 
-// A round marker with its text centred in it.
+// The face of a marker's text at its diameter, made once per drawing: resolving the theme's
+// font is the dearest step of a redraw.
+QFont markerFont(double diameter) {
+    QFont f = ZaveStyle::body();
+    f.setPixelSize(int(std::max(8.0, diameter * 0.42)));
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+// A round marker with its text (in the painter's font) centred in it.
 void marker(QPainter* p, const QPointF& centre, double diameter, const QColor& fill, const QString& text,
             const QColor& textColour, const std::optional<QColor>& ring = std::nullopt) {
     p->setPen(Qt::NoPen);
@@ -27,10 +36,6 @@ void marker(QPainter* p, const QPointF& centre, double diameter, const QColor& f
         p->drawEllipse(centre, diameter / 2 + 2.5, diameter / 2 + 2.5);
     }
     if (!text.isEmpty()) {
-        QFont f = ZaveStyle::body();
-        f.setPixelSize(int(std::max(8.0, diameter * 0.42)));
-        f.setWeight(QFont::DemiBold);
-        p->setFont(f);
         p->setPen(textColour);
         p->drawText(QRectF(centre.x() - diameter, centre.y() - diameter / 2, 2 * diameter, diameter), Qt::AlignCenter,
                     text);
@@ -84,15 +89,19 @@ void ZaveLensFretboard::paint(QPainter* p) {
     for (int f : {3, 5, 7, 9, 12})
         if (f <= m_fretCount)
             p->drawEllipse(QPointF(fretX(f), stringY(0) + m_stringHeight / 2 + 6), 2.5, 2.5);
+    const QColor stringColour = ZaveStyle::colour(ZaveStyle::Colour::mutedText);
     for (int s = 0; s < strings; ++s) {
-        p->setPen(QPen(ZaveStyle::colour(ZaveStyle::Colour::mutedText), 1 + 0.3 * (strings - 1 - s)));
+        p->setPen(QPen(stringColour, 1 + 0.3 * (strings - 1 - s)));
         p->drawLine(QPointF(left, stringY(s)), QPointF(left + m_fretCount * fretWidth, stringY(s)));
     }
 
     const double diameter = std::min(m_stringHeight - 4, fretWidth - 6);
-    QFont mutedFont = ZaveStyle::body();
+    const QFont labels = markerFont(diameter);
+    QFont mutedFont = labels;
     mutedFont.setPixelSize(int(diameter * 0.6));
+    const QColor rootColour = gold(), toneColour = teal(), inkColour = ink();
     if (m_allLocations) {
+        p->setFont(labels);
         for (int s = 0; s < strings; ++s)
             for (int f = 0; f <= m_fretCount; ++f) {
                 const int note = m_tuning[s] + f;
@@ -100,7 +109,8 @@ void ZaveLensFretboard::paint(QPainter* p) {
                 if (!m_tones.contains(pc))
                     continue;
                 const bool root = pc == pitchClass(m_root);
-                marker(p, QPointF(fretX(f), stringY(s)), diameter, root ? gold() : teal(), pitchnames::name(pc), ink());
+                marker(p, QPointF(fretX(f), stringY(s)), diameter, root ? rootColour : toneColour, pitchnames::name(pc),
+                       inkColour);
             }
         return;
     }
@@ -121,8 +131,9 @@ void ZaveLensFretboard::paint(QPainter* p) {
         const int note = m_tuning[s] + fret;
         const bool root = pitchClass(note) == pitchClass(m_root);
         const bool bass = lowest && note == *lowest;
-        marker(p, QPointF(fretX(std::min(fret, m_fretCount)), stringY(s)), diameter, root ? gold() : teal(),
-               ZaveKeyboardView::noteName(note), ink(), bass ? std::optional<QColor>(brick()) : std::nullopt);
+        p->setFont(labels);
+        marker(p, QPointF(fretX(std::min(fret, m_fretCount)), stringY(s)), diameter, root ? rootColour : toneColour,
+               ZaveKeyboardView::noteName(note), inkColour, bass ? std::optional<QColor>(brick()) : std::nullopt);
     }
 }
 
@@ -147,8 +158,9 @@ void ZaveLensGripDiagram::paint(QPainter* p) {
     const QColor rule = ZaveStyle::colour(ZaveStyle::Colour::rule);
     const QColor text = ZaveStyle::colour(ZaveStyle::Colour::ink);
 
+    const QColor stringColour = ZaveStyle::colour(ZaveStyle::Colour::mutedText);
     for (int s = 0; s < strings; ++s) {
-        p->setPen(QPen(ZaveStyle::colour(ZaveStyle::Colour::mutedText), 1.3));
+        p->setPen(QPen(stringColour, 1.3));
         p->drawLine(QPointF(left + s * gap, top), QPointF(left + s * gap, top + boxHeight));
     }
     for (int r = 0; r <= rows; ++r) {
@@ -222,6 +234,9 @@ void ZaveLensKeyboardDiagram::paint(QPainter* p) {
             index += blackKey[pitchClass(m)] ? 0 : 1;
         return blackKey[pitchClass(n)] ? QRectF(index * w - 0.3 * w, 0, 0.6 * w, 0.61 * h) : QRectF(index * w, 0, w - 1, h);
     };
+    const QColor rootColour = gold(), toneColour = teal(), inkColour = ink();
+    const QColor blackFace = ZaveStyle::colour(ZaveStyle::Colour::pianoBlack);
+    const QColor whiteFace = ZaveStyle::colour(ZaveStyle::Colour::pianoWhite);
     for (bool black : {false, true})
         for (int n = from; n <= to; ++n) {
             if (blackKey[pitchClass(n)] != black)
@@ -229,13 +244,12 @@ void ZaveLensKeyboardDiagram::paint(QPainter* p) {
             const QRectF r = keyRect(n);
             const bool marked = m_notes.contains(n);
             const bool root = marked && pitchClass(n) == pitchClass(m_root);
-            p->fillRect(r, marked ? (root ? gold() : teal())
-                                  : ZaveStyle::colour(black ? ZaveStyle::Colour::pianoBlack : ZaveStyle::Colour::pianoWhite));
+            p->fillRect(r, marked ? (root ? rootColour : toneColour) : black ? blackFace : whiteFace);
             p->setPen(QPen(outline, 1));
             p->setBrush(Qt::NoBrush);
             p->drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
             if (marked) {
-                p->setPen(ink());
+                p->setPen(inkColour);
                 p->drawText(QRectF(r.left() - 6, r.bottom() - 22, r.width() + 12, 18), Qt::AlignCenter,
                             ZaveKeyboardView::noteName(n));
             }
