@@ -6,11 +6,7 @@
 // BM_StaffRedraw: one cell painted, then the staff preview of a 4-measure groove drawn
 // again (< 30 ms).
 
-#include "AwaitTask.h"
-#include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Platform/AudioSession.h"
-#include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Store/ZaveStore.h"
+#include "GrooveSession.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -31,34 +27,15 @@ Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
 
 namespace {
 
-SessionEngines benchEngines(platform::AudioSession& audioSession) {
-    SessionEngines engines;
-    engines.audioSession = &audioSession;
-    return engines;
-}
-
-struct RhythmBench {
-    RhythmBench()
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          store(dir.path() + QStringLiteral("/Veltrane")),
-          session(store, benchEngines(audioSession), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
-        session.newGroove(VTMeter{4, 4, {4}});
-        while (session.timeline().measures.size() < 4)
-            session.addGrooveMeasure();
-        session.generateGroove(ZaveGrooveStyle::funk, 60.0, false, false);
+// Four measures of funk at detail 60, the first selected, and a window to draw the screen in.
+struct RhythmBench : benchsupport::GrooveSession {
+    RhythmBench() : GrooveSession(4, VTMeter{4, 4, {4}}, 60.0) {
         session.selectMeasure(session.timeline().measures.front().id);
         settle();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         window.resize(430, 1100);
     }
-    ~RhythmBench() { common::Clock::install(nullptr); }
 
-    static void settle() {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
     // The component's item in the window, with the session; null (and the reason) on failure.
     std::unique_ptr<QObject> make(const char* qml, benchmark::State& state) {
         QQmlComponent component(&engine);
@@ -83,11 +60,6 @@ struct RhythmBench {
         return nullptr;
     }
 
-    QTemporaryDir dir;
-    common::VirtualClock clock;
-    platform::AudioSession audioSession;
-    ZaveStore store;
-    ZaveSession session;
     QQmlEngine engine;
     QQuickWindow window;
 };
@@ -161,7 +133,7 @@ void BM_StaffRedraw(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RhythmViewOpens)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RhythmViewOpens)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DragPaintFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_StaffRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 

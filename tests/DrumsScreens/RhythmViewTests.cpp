@@ -10,6 +10,7 @@
 #include "Audio/NullEngineSupport.h"
 #include "Audio/SchedulerTestSupport.h"
 #include "Session/SessionFixture.h"
+#include "DrumsScreensTestSupport.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Drums/screens/ZaveRhythmGridModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmModel.h"
@@ -121,23 +122,7 @@ protected:
     ZaveRhythmGridModel* gridModel() const {
         return qvariant_cast<ZaveRhythmGridModel*>(scene->root()->property("grid"));
     }
-    void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("DrumsScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
-    }
+    void shootEveryTheme(const QString& name) { drumsscreens::shootEveryTheme(*scene, name); }
 
     std::unique_ptr<testsupport::QmlScene> scene;
 };
