@@ -108,6 +108,8 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::mixer:
     case ZaveTool::tempo:
     case ZaveTool::transport:
+    case ZaveTool::tune:
+    case ZaveTool::ear:
         return true;
     default:
         return false;
