@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUuid>
 #include <QVariant>
 #include <qcoro/qcorotask.h>
@@ -268,6 +269,10 @@ private:
     void stopKeyboardImmediately();
     void releaseKeyboardVoice(std::size_t slot);
     QCoro::Task<> fadeKeyboardVoice(std::size_t slot, QUuid token, quint64 graphGeneration);
+    // A key's buffers in the keys sound: the electric piano's from the shared note store.
+    static ZavePCMVoices::KeyboardBuffers keyBuffers(int midi, const ZaveAudioFormat& format, ZaveKeyboardTone tone);
+    QCoro::Task<> makeKeysAhead(std::vector<int> notes, ZaveKeyboardTone tone, ZaveAudioFormat format,
+                                quint64 graphGeneration);
     // Auditions.
     QUuid beginAudition();
     void clearScalePreview();
@@ -338,4 +343,5 @@ private:
     quint64 m_percussionRequest = 0;
     quint64 m_graphGeneration = 0; // a new graph takes no sounds prepared for an older one
     bool m_preparingPercussion = false;
+    QThreadPool m_keyWorkers; // makes the keyboard's keys ahead; declared last, so it is finished first
 };

@@ -4,7 +4,9 @@
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 
+#include "Common/Worker.h"
 #include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/Audio/ZaveElectricPianoNotes.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"
 #include "Veltrane/Audio/ZaveSchedulerMath.h"
 
@@ -31,14 +33,55 @@ void ZaveAudioEngine::prepareKeyboard(int octave, std::optional<QUuid> owner) {
         const int low = octave * 12 + 12;
         if (graph.keys.size() > keyboardvoices::kCachedNotes)
             std::erase_if(graph.keys, [low](const auto& entry) { return entry.first < low || entry.first > low + 12; });
-        const ZaveKeyboardTone tone = m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano);
+        std::vector<int> missing;
         for (int note = low; note <= low + 12 && note <= 127; ++note)
             if (!graph.keys.contains(note))
-                graph.keys[note] = ZavePCMVoices::keyboard(note, graph.format, tone);
+                missing.push_back(note);
+        if (!missing.empty())
+            makeKeysAhead(std::move(missing), m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano),
+                          graph.format, m_graphGeneration);
     } catch (const std::exception& e) {
-        // The notes rendered before the failure stay cached.
         setMessage(common::errorSentence(e));
     }
+}
+
+ZavePCMVoices::KeyboardBuffers ZaveAudioEngine::keyBuffers(int midi, const ZaveAudioFormat& format,
+                                                           ZaveKeyboardTone tone) {
+    // The electric piano's keys are the shared store's, made once for every player of them.
+    if (tone == ZaveKeyboardTone::electricPiano)
+        return electricpianonotes::key(midi, format.sampleRate);
+    return ZavePCMVoices::keyboard(midi, format, tone);
+}
+
+// Opening the keyboard must not hold the interface: the octave's keys are made on a worker and
+// taken into the graph's cache when they are ready. A key pressed before then is made (or
+// waited for) by the press itself.
+QCoro::Task<> ZaveAudioEngine::makeKeysAhead(std::vector<int> notes, ZaveKeyboardTone tone, ZaveAudioFormat format,
+                                             quint64 graphGeneration) {
+    const QPointer<ZaveAudioEngine> self(this);
+    using Made = std::vector<std::pair<int, ZavePCMVoices::KeyboardBuffers>>;
+    auto work = [notes, tone, format]() -> Made {
+        Made made;
+        for (int note : notes)
+            made.emplace_back(note, keyBuffers(note, format, tone));
+        return made;
+    };
+    Made made;
+    std::optional<QString> failure;
+    try {
+        made = co_await common::runOn(&m_keyWorkers, std::move(work));
+    } catch (const std::exception& e) {
+        failure = common::errorSentence(e);
+    }
+    if (!self || !m_graph || m_graphGeneration != graphGeneration ||
+        m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) != tone)
+        co_return; // made for a graph or a sound that is gone
+    if (failure) {
+        setMessage(failure);
+        co_return;
+    }
+    for (auto& [note, buffers] : made)
+        m_graph->keys.try_emplace(note, std::move(buffers));
 }
 
 void ZaveAudioEngine::setHeldNotes(const std::set<int>& notes) {
@@ -86,7 +129,7 @@ void ZaveAudioEngine::reconcileKeyboard() {
                 continue; // sixteen voices sound already: this note stays silent
             auto found = graph.keys.find(note);
             if (found == graph.keys.end())
-                found = graph.keys.emplace(note, ZavePCMVoices::keyboard(note, graph.format, tone)).first;
+                found = graph.keys.emplace(note, keyBuffers(note, graph.format, tone)).first;
             const Graph::KeyBuffers buffers = found->second;
             if (graph.keys.size() > keyboardvoices::kCachedNotes)
                 graph.keys = {{note, buffers}};

@@ -66,6 +66,10 @@ std::optional<QUuid> SessionEngineAudio::importedKitID() const { return m_engine
 
 void SessionEngineAudio::setHeldNotes(const std::set<int>& notes) { m_engine->setHeldNotes(notes); }
 
+void SessionEngineAudio::prepareKeyboard(int octave, std::optional<QUuid> owner) {
+    m_engine->prepareKeyboard(octave, owner);
+}
+
 void SessionEngineAudio::prepareCaptureSession(ZaveRecordingSource source) { m_engine->prepareCaptureSession(source); }
 
 std::shared_ptr<ZaveAppAudioSink> SessionEngineAudio::beginAppCapture(const QString& url) {

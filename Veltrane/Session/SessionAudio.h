@@ -84,6 +84,12 @@ public:
     // Exactly these keyboard notes sound; the empty set silences every keyboard voice. An
     // engine without keyboard voices has nothing to do.
     virtual void setHeldNotes(const std::set<int>& notes) { Q_UNUSED(notes); }
+    // Readies the keyboard voices for a register, for an open keyboard view (`owner`) or for
+    // none; an engine without keyboard voices has nothing to do.
+    virtual void prepareKeyboard(int octave, std::optional<QUuid> owner) {
+        Q_UNUSED(octave);
+        Q_UNUSED(owner);
+    }
 
     // Takes. Both throw the engine's error, which the recorder shows.
     virtual void prepareCaptureSession(ZaveRecordingSource source) = 0;
@@ -124,6 +130,7 @@ public:
     bool isScalePreview() const override;
     std::optional<QUuid> importedKitID() const override;
     void setHeldNotes(const std::set<int>& notes) override;
+    void prepareKeyboard(int octave, std::optional<QUuid> owner) override;
     void prepareCaptureSession(ZaveRecordingSource source) override;
     std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString& url) override;
     void endAppCapture() override;

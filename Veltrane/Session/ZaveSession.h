@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class ZaveKitDecoder;
@@ -345,6 +346,12 @@ public:
     // Makes the saved pattern with this id the composition's strum, as an exact copy, so a
     // later save of the strum updates that entry. An id the library lacks changes nothing.
     void useStrum(const QUuid& id);
+    // Keeps the composition's strum in the library: in place when the library holds its id,
+    // else appended. A starter is first renamed to a copy of its own ("My …", new id).
+    void saveStrum();
+    // Keeps pasted text as a stored asset with an import record, then reads a strum code from
+    // it into the library; a text that holds no code keeps its asset and record all the same.
+    QCoro::Task<> importStrumText(QString text);
 
     // ---- Saved setups ----
     void saveSetup(const QString& title);
@@ -470,6 +477,20 @@ public:
     // The index in lessonDrafts of the active draft.
     std::optional<std::size_t> activeLessonIndex() const;
 
+    // ---- On-screen keyboard ----
+    // Marks the keyboard open at a placement and readies its voices for the register, on
+    // behalf of one embedding page (`owner`). Works before the first load too.
+    void openKeyboard(VTKeyboardPlacement placement, const QUuid& owner);
+    // Releases every key, then moves to a register 0…8; another register is refused with the
+    // failed-change message and the keys stay released.
+    void setOctave(int octave);
+    // Makes the held keys exactly these MIDI notes: each let-go and each new note is one core
+    // write. Ignored while the keyboard is closed or the microphone is in use.
+    void setKeyboardNotes(const std::set<int>& notes);
+    // The chord lens's chord as the keyboard's chord tones and root, in the register of the
+    // lens voicing. Only once loaded and outside storage recovery.
+    void useLensOnKeyboard();
+
     // ---- Practice runs ----
     // A new practice run for a built-in idea (or none), first in the journal and selected;
     // an empty title takes the idea's own. Then the practice tool opens.
@@ -482,6 +503,56 @@ public:
     void editPracticeRun(const QUuid& id, const std::function<void(ZavePracticeRun&)>& change);
     // Starts a practice run for a routine's step: its title, minutes, routine and setup.
     void practiceRoutineStep(const QUuid& routineID, const QUuid& stepID);
+    // Selects a run that is not removed and opens the practice tool; another run's timer pauses.
+    void openPracticeRun(const QUuid& id);
+    // Begins a run from chosen instructions, which it then keeps; not while a take records.
+    void beginGuidedPractice(const std::optional<ZavePracticeGuide>& guide, const QString& title);
+    // The run's own instructions, else its catalogue idea's, else its routine step's.
+    std::optional<ZavePracticeGuide> practiceGuide(const ZavePracticeRun& run) const;
+    // Keeps the resolved instructions in a run that has none of its own.
+    void capturePracticeGuide(const QUuid& id);
+    // Checkpoints the timer, saves at once and says in practiceMessage whether it was kept.
+    QCoro::Task<> savePracticeRun();
+    // Pauses, stops all sound, stamps the first finish and saves; not while a take records.
+    QCoro::Task<> finishPracticeRun(QUuid id);
+    // Soft removal; the run stays in the journal and its selection is kept.
+    void removePracticeRun(const QUuid& id);
+    void restorePracticeRun(const QUuid& id);
+
+    // ---- Practice timer ----
+    // Seconds practised, live for the running run, at the given uptime (seconds); 0 for an
+    // unknown id. Never writes.
+    double practiceElapsed(const QUuid& id, double uptime) const;
+    // The same at the clock's uptime now.
+    double practiceElapsed(const QUuid& id) const;
+    // Times a run that is neither finished nor removed, selecting it; withMusic also plays.
+    void startPracticeTimer(const QUuid& id, bool withMusic);
+    void pausePracticeTimer();
+    // Folds the time since the last checkpoint into the running run.
+    void checkpointPracticeTimer();
+
+    // ---- Takes, next tasks, setups and routine steps of a run ----
+    // A marker, or a link to a saved recording that is not removed (once per run).
+    void markPracticeTake(const QUuid& runID, const std::optional<QUuid>& recordingID);
+    // Adds a drafted next task to the practice list under its own id, then saves at once.
+    QCoro::Task<> keepPracticeTask(QUuid runID, QUuid taskID);
+    // Ticks off the practice-list item the run was begun from.
+    void completePracticeSourceTask(const QUuid& runID);
+    // Links the run to a saved setup of the current workspace, reusing an equal one.
+    void keepPracticeSetup(const QUuid& runID);
+    // Begins a run for a practice-list item.
+    void practiceTask(const QUuid& taskID);
+    // The step after the run's routine step, when there is one.
+    std::optional<std::pair<QUuid, QUuid>> nextRoutineStep(const QUuid& runID) const;
+    // Finishes and saves the run, then begins the next step of its routine.
+    QCoro::Task<> nextPracticeRoutineStep(QUuid runID);
+
+    // ---- Sharing a run as text ----
+    // The run's summary text; empty for an unknown id.
+    QString practiceRunText(const QUuid& id) const;
+    // Writes the summary into a file the user chose, replacing it whole; false (with the
+    // reason in practiceMessage) when it could not be written.
+    bool savePracticeRunText(const QUuid& id, const QString& destination);
 
     // ---- Published state ----
     const VTSessionCore& core() const { return m_core; }
@@ -768,7 +839,8 @@ private:
     // stop(), with `audioMessage` as what the engine shows afterwards (none clears it);
     // `keepTake` leaves a take recording.
     void stopEverything(const std::optional<QString>& audioMessage, bool keepTake = false);
-    void pausePracticeTimer();
+    // The periodic checkpoint of the running practice timer; ends when its request is stale.
+    static QCoro::Task<> runPracticeTimer(QPointer<ZaveSession> session, quint64 request, QUuid runID);
 
     // Start-up.
     void loadFailed(StorageState state, const QString& message);

@@ -144,23 +144,6 @@ void ZaveSession::revertProgressionPreview() {
     syncAudioConfiguration();
 }
 
-void ZaveSession::pausePracticeTimer() {
-    if (!m_runningPracticeID)
-        return;
-    const double added = m_practiceClock.checkpoint(ZavePracticeClock::systemUptime());
-    ZavePracticeJournal journal = m_practiceJournal;
-    for (auto& run : journal.sessions) {
-        if (run.id == *m_runningPracticeID) {
-            run.elapsedSeconds += added;
-            run.timerWasRunning = false;
-            break;
-        }
-    }
-    setPracticeJournal(std::move(journal));
-    setRunningPracticeID(std::nullopt);
-    ++m_practiceTimerRequest; // a pending tick of the old timer finds itself superseded
-}
-
 void ZaveSession::beginPracticeIdea(const std::optional<QString>& givenIdeaID, const QString& givenTitle) {
     if (!documentEditable())
         return;

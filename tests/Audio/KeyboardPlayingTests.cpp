@@ -7,6 +7,8 @@
 #include "NullEngineSupport.h"
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/ZaveElectricPianoNotes.h"
+
 
 #include <cmath>
 
@@ -166,12 +168,15 @@ TEST_F(Keys, OpeningTheKeyboardRendersItsOctaveAhead) {
     };
     for (const Case& c : {Case{8, 108, 120}, Case{0, 12, 24}, Case{4, 60, 72}}) {
         engine->prepareKeyboard(c.octave, std::nullopt);
+        // The keys are made on a worker and taken in by the main thread.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return engine->graph()->keys.contains(c.high); })) << c.octave;
         for (int note = c.low; note <= c.high; ++note)
             EXPECT_TRUE(engine->graph()->keys.contains(note)) << c.octave << " " << note;
     }
     EXPECT_EQ(engine->graph()->keys.size(), 39u);
     // Past 32 cached notes, opening cuts the cache back to the octave shown.
     engine->prepareKeyboard(6, std::nullopt);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->graph()->keys.size() == 13u; }));
     EXPECT_EQ(engine->graph()->keys.size(), 13u);
     EXPECT_EQ(engine->graph()->keys.begin()->first, 84);
     EXPECT_EQ(engine->graph()->keys.rbegin()->first, 96);
@@ -186,6 +191,37 @@ TEST_F(Keys, AnElectricPianoNoteRingsWhileHeld) {
     run(4, 0.05); // well past the 2.4 s attack
     EXPECT_TRUE(slot(0).node->isPlaying());
     EXPECT_EQ(engine->soundingKeyboardNotes(), (std::set<int>{57}));
+}
+
+TEST_F(Keys, OpeningTheElectricPianoTakesItsKeysFromTheSharedStore) {
+    ZaveComposition composition;
+    composition.keyboardTone = ZaveKeyboardTone::electricPiano;
+    engine->setComposition(composition);
+    electricpianonotes::forget();
+    engine->prepareKeyboard(3, std::nullopt);
+    // Nothing is made on the calling thread: the keys arrive later.
+    EXPECT_FALSE(engine->graph()->keys.contains(48));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->graph()->keys.contains(60); }));
+    for (int note = 48; note <= 60; ++note) {
+        const auto& keys = engine->graph()->keys.at(note);
+        // The very buffers the store keeps, not a second making of them.
+        EXPECT_EQ(keys.attack, electricpianonotes::key(note, engine->graph()->sampleRate()).attack) << note;
+        ASSERT_TRUE(keys.loop) << note;
+    }
+    const auto stored = electricpianonotes::storedNotes();
+    for (int note = 48; note <= 60; ++note)
+        EXPECT_NE(std::find(stored.begin(), stored.end(), note), stored.end()) << note;
+}
+
+TEST_F(Keys, KeysMadeForAnotherSoundAreNotTakenIn) {
+    engine->prepareKeyboard(2, std::nullopt); // warm piano, on its way
+    ZaveComposition composition;
+    composition.keyboardTone = ZaveKeyboardTone::electricPiano;
+    engine->setComposition(composition);
+    testsupport::waitUntil([] { return false; }, 1000); // time for the warm piano's keys to come back
+    // Either none arrived, or the electric piano's (a press would have made them).
+    for (const auto& [note, keys] : engine->graph()->keys)
+        EXPECT_TRUE(keys.loop) << note;
 }
 
 } // namespace keyboardtest

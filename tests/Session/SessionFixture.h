@@ -70,6 +70,7 @@ public:
     bool isScalePreview() const override { return scalePreview; }
     std::optional<QUuid> importedKitID() const override { return importedKit; }
     void setHeldNotes(const std::set<int>& notes) override { heldNotes.push_back(notes); }
+    void prepareKeyboard(int octave, std::optional<QUuid> owner) override { keyboardPreparations.push_back({octave, owner}); }
     void prepareCaptureSession(ZaveRecordingSource source) override { prepared.push_back(source); }
     std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString&) override { return nullptr; }
     void endAppCapture() override {}
@@ -96,6 +97,7 @@ public:
     std::vector<ZaveRecordingSource> prepared;
     std::vector<SessionPlaybackConfiguration> configurations;
     std::vector<std::set<int>> heldNotes; // each keyboard hand-over, in order
+    std::vector<std::pair<int, std::optional<QUuid>>> keyboardPreparations; // register and owner, in order
     int stops = 0;
     int builtInKits = 0;
     int guitarClears = 0;

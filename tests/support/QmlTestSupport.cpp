@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <functional>
 #include <QDir>
 #include <QMutex>
 #include <QQmlComponent>
@@ -190,6 +191,52 @@ void click(QQuickWindow& window, QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QCoreApplication::processEvents();
+}
+
+QStringList tabCycle(QmlScene& scene, int limit) {
+    scene.settle();
+    scene.window().contentItem()->forceActiveFocus();
+    QStringList reached;
+    QQuickItem* first = nullptr;
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(&scene.window(), Qt::Key_Tab);
+        scene.settle();
+        QQuickItem* focused = scene.window().activeFocusItem();
+        if (!focused || focused == scene.window().contentItem())
+            break;
+        // The control is the nearest item that carries a focus ring.
+        QQuickItem* control = focused;
+        QQuickItem* ring = nullptr;
+        // A ring is the control's own child, or sits deeper (in its background) naming it as target.
+        const std::function<QQuickItem*(QQuickItem*, QQuickItem*, bool)> ringOf = [&](QQuickItem* under, QQuickItem* owner, bool direct) -> QQuickItem* {
+            for (QQuickItem* child : under->childItems()) {
+                if (child->objectName() == QStringLiteral("focusRing")
+                    && (direct || child->property("target").value<QQuickItem*>() == owner))
+                    return child;
+                if (QQuickItem* deeper = ringOf(child, owner, false))
+                    return deeper;
+            }
+            return nullptr;
+        };
+        while (control) {
+            ring = ringOf(control, control, true);
+            if (ring && ring->parentItem() != control && ring->property("target").value<QQuickItem*>() != control)
+                ring = nullptr;
+            if (ring)
+                break;
+            control = control->parentItem();
+        }
+        if (!control)
+            control = focused;
+        if (control == first)
+            break;
+        if (!first)
+            first = control;
+        const QString name = control->objectName().isEmpty() ? QString::fromUtf8(control->metaObject()->className())
+                                                             : control->objectName();
+        reached << (ring && ring->isVisible() ? name : QStringLiteral("no ring: ") + name);
+    }
+    return reached;
 }
 
 } // namespace testsupport

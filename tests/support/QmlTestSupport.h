@@ -72,4 +72,9 @@ void scrollIntoView(QQuickItem* target);
 // Clicks the centre of an item (a mouse press and release).
 void click(QQuickWindow& window, QQuickItem* item);
 
+// Tabs through the scene from its start until focus comes round again (at most `limit` keys):
+// the objectName (else the class) of each control reached, in order, prefixed "no ring: "
+// when the control shows no focus ring.
+QStringList tabCycle(QmlScene& scene, int limit = 80);
+
 } // namespace testsupport

@@ -77,6 +77,8 @@ T.AbstractButton {
 
     Popup {
         id: sheet
+        property bool rowsMade: false
+        onAboutToShow: rowsMade = true
         parent: T.Overlay.overlay
         x: parent ? Math.round((parent.width - width) / 2) : 0
         y: parent ? Math.min(40, parent.height / 10) : 0
@@ -131,8 +133,10 @@ T.AbstractButton {
                 Layout.margins: 12
                 Accessible.role: Accessible.List
                 Accessible.name: field.title
+                // Rows are made when the sheet first opens (and kept, since a row's own tap
+                // closes it), so a screen of many fields opens fast.
                 Repeater {
-                    model: field.model ? field.model.length : 0
+                    model: sheet.rowsMade && field.model ? field.model.length : 0
                     T.AbstractButton {
                         id: row
                         required property int index
