@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 #include <qcoro/qcorotask.h>
@@ -232,6 +233,8 @@ public:
     void syncAudioConfiguration(std::optional<bool> willPlay = std::nullopt);
     // Stops everything that sounds or records.
     void stop();
+    // The recorder's "Stop backing": everything that sounds stops, a take keeps recording.
+    void stopBacking();
 
     // ---- Transport ----
     // Plays the chosen practice backing, else the drum grid and full mix; preferDrumGrid drops
@@ -372,6 +375,31 @@ public:
     // Adds a generated stem group to the library; throws when it does not fit, changing nothing.
     void registerGeneratedStems(const ZaveGeneratedStemGroup& group);
 
+    // ---- Audio library ----
+    // Keeps each file as an untouched original, registers, saves, acknowledges and inspects
+    // it, one after another; returns at once. Nothing starts before the load, in recovery,
+    // during an import, inspection or separation.
+    void importAudio(const QStringList& paths);
+    // Stops the batch after the current copy, or a decoding at its next chunk.
+    void cancelAudioImport();
+    // Decodes the item's original again (never from the cache), as a task of its own.
+    void inspectAudio(const QUuid& itemID);
+    // Fills `waveforms` for the asset from the cache, once.
+    QCoro::Task<> loadWaveform(QUuid assetID);
+    // The one path that changes an audio item: the change is dropped silently when the
+    // library no longer validates.
+    void editAudioItem(const QUuid& id, const std::function<void(ZaveAudioItem&)>& change);
+    void selectAudioProject(const QUuid& id);
+    std::optional<ZaveStemProject> selectedAudioProject() const;
+    // "Preparing · …" while a project playback waits for its audio, else the stem player's status.
+    QString importedAudioStatus() const;
+    bool hasAudioImportTask() const { return m_hasAudioImportTask; }
+    // Slices: kept on the item (at most 128), made a stem project or a one-sample kit, played.
+    void keepAudioSlice(const ZaveAudioRegion& slice, const QUuid& audioID);
+    void assignAudioSlice(const ZaveAudioRegion& slice, const QUuid& audioID, ZaveStemRole role);
+    void useSliceInRhythm(const ZaveAudioRegion& slice, const QUuid& audioID, const QString& role);
+    QCoro::Task<> playAudioSlice(ZaveAudioRegion slice, QUuid audioID, bool inContext);
+
     // ---- Recordings ----
     // Starts a take: a lesson take (with a lesson id) always records the microphone. Returns
     // once the take records or its start has failed.
@@ -476,6 +504,22 @@ public:
     void revertProgressionPreview();
     // The index in lessonDrafts of the active draft.
     std::optional<std::size_t> activeLessonIndex() const;
+
+    // ---- Charts (ZaveSessionCharts.cpp) ----
+    // Copies the PDF in as a new chart, selected and last opened; its asset id, or none when
+    // refused (the message says why) or while another import runs.
+    QCoro::Task<std::optional<QUuid>> importChart(QString path);
+    // Selects a visible chart and brings up the reader.
+    void openChart(const QUuid& id);
+    // The one validated edit path of a chart's settings and links; removed charts never change.
+    void updateChart(const QUuid& id, const std::function<void(ZaveChart&)>& change);
+    // Links a page to a measure of the current timeline, moving the measure's applying link.
+    void linkChartPage(const QUuid& id, qint64 page, const QString& measureID);
+    void removeChart(const QUuid& id);
+    void restoreChart(const QUuid& id);
+    std::optional<ZaveAsset> chartAsset(const ZaveChart& chart) const;
+    std::optional<ZaveChart> selectedChart() const;
+    std::optional<ZaveChart> resumableChart() const;
 
     // ---- On-screen keyboard ----
     // Marks the keyboard open at a placement and readies its voices for the register, on
@@ -871,6 +915,16 @@ private:
                                                 std::vector<ZaveGuitarSample> mappings,
                                                 std::vector<ZaveDecodedGuitarSample> reuse, ZaveCancelToken cancel);
 
+    // Audio library work (ZaveSessionAudioLibrary.cpp, ZaveSessionSlices.cpp).
+    static QCoro::Task<> runAudioImport(QPointer<ZaveSession> self, QStringList paths, ZaveCancelToken cancel);
+    static QCoro::Task<> runAudioInspection(QPointer<ZaveSession> self, ZaveAsset asset, ZaveCancelToken cancel);
+    // Never throws: every outcome goes to the status line, the item and a save.
+    QCoro::Task<> inspectAudioAsset(ZaveAsset asset, bool force, ZaveCancelToken cancel);
+    // Raises the play request, drops a pending project playback and stops the stem player.
+    void stopAudioProjectPlayback();
+    // Keeps the slice for a project or kit; false when it does not fit or was not kept.
+    bool keepSliceForUse(const ZaveAudioRegion& slice, const QUuid& audioID);
+
     // Keeps a finished capture as an asset and a recording, saves at once and then lets the
     // store drop the capture's manifest; true when the saved document holds it.
     QCoro::Task<bool> preserveRecording(ZaveCaptureManifest manifest, double duration);
@@ -993,4 +1047,6 @@ private:
     quint64 m_audioPlayRequest = 0;
     ZaveChartLibrary m_chartLibrary;
     bool m_isImportingChart = false;
+    ZaveCancelToken m_audioImportCancel; // the running import or re-inspection's
+    bool m_hasAudioImportTask = false;
 };
