@@ -4,6 +4,8 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Lenses
+import Veltrane.Recording
 import Veltrane.Tuner
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
@@ -26,6 +28,10 @@ Loader {
         case "tempo": return tempo
         case "transport": return transport
         case "handoff": return handoff
+        case "recorder": return recorder
+        case "keyboard": return keyboard
+        case "lenses":
+        case "voicings": return chordLens
         case "tune": return tuner
         case "ear": return ear
         default: return pending
@@ -69,6 +75,21 @@ Loader {
         }
     }
     Component {
+        id: recorder
+        ZaveRecorderView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
+    }
+    Component {
+        id: keyboard
+        ZaveKeyboardPage { session: toolContent.shell.session }
+    }
+    Component {
+        id: chordLens
+        ZaveLensView { session: toolContent.shell.session }
         id: tuner
         ZaveTunerView { session: toolContent.shell.session }
     }
