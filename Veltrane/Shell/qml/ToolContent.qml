@@ -90,6 +90,8 @@ Loader {
     Component {
         id: chordLens
         ZaveLensView { session: toolContent.shell.session }
+    }
+    Component {
         id: tuner
         ZaveTunerView { session: toolContent.shell.session }
     }
