@@ -112,6 +112,8 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::keyboard:
     case ZaveTool::lenses:
     case ZaveTool::voicings:
+    case ZaveTool::tune:
+    case ZaveTool::ear:
         return true;
     default:
         return false;

@@ -6,6 +6,7 @@ import Veltrane.MyMusic
 import Veltrane.Drums
 import Veltrane.Lenses
 import Veltrane.Recording
+import Veltrane.Tuner
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -31,6 +32,8 @@ Loader {
         case "keyboard": return keyboard
         case "lenses":
         case "voicings": return chordLens
+        case "tune": return tuner
+        case "ear": return ear
         default: return pending
         }
     }
@@ -87,6 +90,14 @@ Loader {
     Component {
         id: chordLens
         ZaveLensView { session: toolContent.shell.session }
+    }
+    Component {
+        id: tuner
+        ZaveTunerView { session: toolContent.shell.session }
+    }
+    Component {
+        id: ear
+        ZaveEarView { session: toolContent.shell.session }
     }
     Component {
         id: pending
