@@ -330,6 +330,21 @@ public:
     // Makes a copy of a built-in starter the composition's strum, as the student's own pattern.
     void useStrumStarter(const QString& id);
 
+    // ---- Ear training and the practice drone pads (ZaveSessionEarAndDrone.cpp) ----
+    // Each is an edit of the harmony through the composition edit path.
+    // Saves the answer (an interval index), counts the attempt and, when right, the success.
+    void answerEar(int index);
+    // A new pair (lower note MIDI 48 … 67, interval 0 … 12); the answer goes, the score stays.
+    void nextEarQuestion();
+    // Score 0 / 0 and a new pair; the reflection stays.
+    void resetEarPractice();
+    void setEarReflection(const QString& text);
+    // A note pad: the note's degree in the key, or a key of the same palette on that note.
+    // Both pads set root position and the tonic's own octave.
+    void chooseDroneNote(int pitchClass);
+    void chooseDroneDegree(int degree);
+    void setDroneSingleNote(bool singleNote);
+
     // ---- Saved strums ----
     // Makes the saved pattern with this id the composition's strum, as an exact copy, so a
     // later save of the strum updates that entry. An id the library lacks changes nothing.
@@ -426,6 +441,13 @@ public:
     void paintCell(const VTMeasureCell& cell, DrumLane lane);
     // The articulation of the selected measure's hit of the lane exactly at the tick.
     std::optional<ZaveArticulation> articulation(DrumLane lane, qint64 tick) const;
+    // Every drum hit of the selected measure that a lane shows, in timeline order.
+    struct LaneHit {
+        DrumLane lane;
+        qint64 tick;
+        ZaveArticulation articulation;
+    };
+    std::vector<LaneHit> selectedMeasureHits() const;
     // Sets (none: clears) the selected cell of the selected lane.
     void setArticulation(std::optional<ZaveArticulation> articulation);
     // Hits of the lane strictly inside the cell of the selected measure.
@@ -489,6 +511,22 @@ public:
     void revertProgressionPreview();
     // The index in lessonDrafts of the active draft.
     std::optional<std::size_t> activeLessonIndex() const;
+
+    // ---- Charts (ZaveSessionCharts.cpp) ----
+    // Copies the PDF in as a new chart, selected and last opened; its asset id, or none when
+    // refused (the message says why) or while another import runs.
+    QCoro::Task<std::optional<QUuid>> importChart(QString path);
+    // Selects a visible chart and brings up the reader.
+    void openChart(const QUuid& id);
+    // The one validated edit path of a chart's settings and links; removed charts never change.
+    void updateChart(const QUuid& id, const std::function<void(ZaveChart&)>& change);
+    // Links a page to a measure of the current timeline, moving the measure's applying link.
+    void linkChartPage(const QUuid& id, qint64 page, const QString& measureID);
+    void removeChart(const QUuid& id);
+    void restoreChart(const QUuid& id);
+    std::optional<ZaveAsset> chartAsset(const ZaveChart& chart) const;
+    std::optional<ZaveChart> selectedChart() const;
+    std::optional<ZaveChart> resumableChart() const;
 
     // ---- On-screen keyboard ----
     // Marks the keyboard open at a placement and readies its voices for the register, on
@@ -861,6 +899,15 @@ private:
     void abandonKitPreparation();
     void abandonGuitarPreparation();
     void applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core);
+    // Groove, timeline, composition (when given) and core written together, then one save and
+    // one audio configuration; the selected cell goes back to the measure's start.
+    void applyRestored(std::optional<ZaveGroove> groove, VTMusicalTimeline timeline,
+                       std::optional<ZaveComposition> composition, VTSessionCore core);
+    // The core a workspace restores; none, with the failed-change message, when it cannot.
+    std::optional<VTSessionCore> restoredCore(const ZaveWorkspace& workspace);
+    // Changes the selected measure's subdivisions (per beat, and the meter's numerator): in the
+    // groove when there is one, else in the timeline. False when the timeline refused it.
+    bool editSubdivisions(const VTMeasure& selected, const std::function<void(std::vector<qint64>&, qint64)>& change);
     // Loaded and not waiting for recovery: what the saved document holds may change.
     // The shell said this tool shows a stand-in.
     bool isStandIn(ZaveTool tool) const;

@@ -109,6 +109,12 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::tempo:
     case ZaveTool::transport:
     case ZaveTool::practiceIdea:
+    case ZaveTool::recorder:
+    case ZaveTool::keyboard:
+    case ZaveTool::lenses:
+    case ZaveTool::voicings:
+    case ZaveTool::tune:
+    case ZaveTool::ear:
         return true;
     default:
         return false;

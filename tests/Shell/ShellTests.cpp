@@ -86,7 +86,7 @@ TEST_F(Shell, TheRailOpensToolsAsSheetsThatCloseWithDone) {
         const char* page; // the tool's page, where it has one yet
     } rows[] = {
         {"transport.mixer", ZaveTool::mixer, "Mixer", true, "mixerView"},
-        {"transport.record", ZaveTool::recorder, "Record", true, nullptr},
+        {"transport.record", ZaveTool::recorder, "Record", true, "recorder.page"},
         {"transport.tempo", ZaveTool::tempo, "Metronome", true, "tempoView"},
         {"transport.tune", ZaveTool::tune, "Tune", false, nullptr},
         {"transport.allTools", ZaveTool::allTools, "All Tools", true, nullptr},
@@ -220,9 +220,6 @@ TEST_F(Shell, AStandInNeverChangesTheSavedMusic) {
         const char* title;
     } rows[] = {
         {"tools.entry.wrapUp", "Lesson Wrap-up"},
-        {"tools.entry.keyboard", "Keyboard"},
-        {"tools.entry.voicings", "Voicings"},
-        {"tools.entry.lenses", "Chord Lens"},
     };
     ASSERT_TRUE(run->finishSaving());
     const auto kept = [&] {
@@ -257,6 +254,28 @@ TEST_F(Shell, FreeExplorationOpensThePracticePageOnANewSession) {
     EXPECT_TRUE(shows("practice.timer.readout"));
     run->session().setPresentedTool(std::nullopt);
     settle();
+}
+
+TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
+    const struct {
+        const char* entry;
+        const char* title;
+        const char* page;
+    } rows[] = {
+        {"tools.entry.keyboard", "Keyboard", "keyboard.page"},
+        {"tools.entry.voicings", "Voicings", "lens.page"},
+        {"tools.entry.lenses", "Chord Lens", "lens.page"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        tap("transport.allTools");
+        tap(row.entry);
+        EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
+        EXPECT_TRUE(shows(row.page));
+        EXPECT_FALSE(shows("tool.pending"));
+        run->session().setPresentedTool(std::nullopt);
+        settle();
+    }
 }
 
 TEST_F(Shell, TheLessonEntryFollowsTeacherMode) {

@@ -5,6 +5,9 @@ import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
 import Veltrane.Practice
+import Veltrane.Lenses
+import Veltrane.Recording
+import Veltrane.Tuner
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -27,6 +30,12 @@ Loader {
         case "transport": return transport
         case "handoff": return handoff
         case "practiceIdea": return practice
+        case "recorder": return recorder
+        case "keyboard": return keyboard
+        case "lenses":
+        case "voicings": return chordLens
+        case "tune": return tuner
+        case "ear": return ear
         default: return pending
         }
     }
@@ -75,6 +84,31 @@ Loader {
                 ZaveStorageStatus { session: toolContent.shell.session }
             }
         }
+    }
+    Component {
+        id: recorder
+        ZaveRecorderView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
+    }
+    Component {
+        id: keyboard
+        ZaveKeyboardPage { session: toolContent.shell.session }
+    }
+    Component {
+        id: chordLens
+        ZaveLensView { session: toolContent.shell.session }
+    }
+    Component {
+        id: tuner
+        ZaveTunerView { session: toolContent.shell.session }
+    }
+    Component {
+        id: ear
+        ZaveEarView { session: toolContent.shell.session }
     }
     Component {
         id: pending
