@@ -616,8 +616,12 @@ TEST_F(ModeStudy, LeavingThePanelDuringTheSaveConnectsNothing) {
     unfold(QStringLiteral("practice.mode.drone"));
     const ZaveComposition composition = session->composition();
     press(QStringLiteral("practice.mode.useDrone"));
-    answer(QStringLiteral("practice.mode.connect.confirm"));
-    // Another run is chosen before the save returns: the panel goes away.
+    // The click starts the save; another run is chosen before any event could deliver its end,
+    // so the panel goes away while the save is still under way.
+    QQuickItem* confirm = scene->tryFind(QStringLiteral("practice.mode.connect.confirm"), scene->window().contentItem());
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(&scene->window(), Qt::LeftButton, Qt::NoModifier,
+                      confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
     session->beginPracticeIdea(std::nullopt, QStringLiteral("Other"));
     saveDone();
     settle();
