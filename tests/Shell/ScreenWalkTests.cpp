@@ -238,7 +238,7 @@ TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
     tap(QStringLiteral("setup.delete.cancel"));
     EXPECT_EQ(run->session().savedSetups().size(), 1u);
     tap(QStringLiteral("library.section.savedMusic"));
-    tap(QStringLiteral("destination.Practice"));
+    tap(QStringLiteral("destination.Harmony"));
 
     // The stand-in's help says what is missing.
     run->polish();
@@ -246,7 +246,7 @@ TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
     ASSERT_NE(notice, nullptr);
     testsupport::click(*run->window(), visibleItem(notice, QStringLiteral("help")));
     flush();
-    EXPECT_TRUE(ZaveHelpState::shared()->detail().startsWith(QLatin1String("Practice is not part of this version")))
+    EXPECT_TRUE(ZaveHelpState::shared()->detail().startsWith(QLatin1String("Harmony is not part of this version")))
         << ZaveHelpState::shared()->detail().toStdString();
     shoot(QStringLiteral("unavailable-help"));
     tap(QStringLiteral("help.close"));

@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Practice
 import Veltrane.Shell
 
 // The main window once the saved music is loaded: the title band, the transport rail, the
@@ -143,10 +144,14 @@ Item {
         }
     }
 
-    // The destination pages whose screens come later show their title.
     Component {
         id: practicePage
-        PendingPage { title: "Practice" }
+        ZavePracticeHomeView {
+            session: shellView.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: shellView.shell.session }
+            }
+        }
     }
     Component {
         id: rhythmPage
@@ -161,6 +166,7 @@ Item {
             }
         }
     }
+    // The destination pages whose screens come later show their title.
     Component {
         id: harmonyPage
         PendingPage { title: "Harmony" }
