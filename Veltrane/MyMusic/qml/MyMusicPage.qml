@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Practice
 import Veltrane.Recording
 
 // The My Music destination: the save state of the document, then everything the student
@@ -44,6 +45,9 @@ ZavePage {
     ZaveLibrarySection {
         title: "Practice sessions"
         icon: "clock"
+        content: ZavePracticeJournalContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "Recordings"

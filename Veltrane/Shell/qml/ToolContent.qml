@@ -4,6 +4,7 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Practice
 import Veltrane.Lenses
 import Veltrane.Recording
 import Veltrane.Tuner
@@ -28,6 +29,7 @@ Loader {
         case "tempo": return tempo
         case "transport": return transport
         case "handoff": return handoff
+        case "practiceIdea": return practice
         case "recorder": return recorder
         case "keyboard": return keyboard
         case "lenses":
@@ -68,6 +70,15 @@ Loader {
     Component {
         id: handoff
         ZaveBatterloHandoffView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
+    }
+    Component {
+        id: practice
+        ZavePracticeSessionView {
             session: toolContent.shell.session
             storageStatus: Component {
                 ZaveStorageStatus { session: toolContent.shell.session }
