@@ -108,6 +108,8 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::mixer:
     case ZaveTool::tempo:
     case ZaveTool::transport:
+    case ZaveTool::strum:
+    case ZaveTool::gate:
         return true;
     default:
         return false;

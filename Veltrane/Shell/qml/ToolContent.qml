@@ -4,6 +4,7 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Guitar
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -25,6 +26,8 @@ Loader {
         case "tempo": return tempo
         case "transport": return transport
         case "handoff": return handoff
+        case "strum": return strum
+        case "gate": return gate
         default: return pending
         }
     }
@@ -64,6 +67,14 @@ Loader {
                 ZaveStorageStatus { session: toolContent.shell.session }
             }
         }
+    }
+    Component {
+        id: strum
+        ZaveStrumView { session: toolContent.shell.session }
+    }
+    Component {
+        id: gate
+        ZaveGateView { session: toolContent.shell.session }
     }
     Component {
         id: pending
