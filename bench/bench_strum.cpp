@@ -10,6 +10,7 @@
 #include "AwaitTask.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
+#include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Guitar/screens/ZaveStrumNotation.h"
 #include "Veltrane/Platform/AudioBackend.h"
