@@ -490,6 +490,22 @@ public:
     // The index in lessonDrafts of the active draft.
     std::optional<std::size_t> activeLessonIndex() const;
 
+    // ---- Charts (ZaveSessionCharts.cpp) ----
+    // Copies the PDF in as a new chart, selected and last opened; its asset id, or none when
+    // refused (the message says why) or while another import runs.
+    QCoro::Task<std::optional<QUuid>> importChart(QString path);
+    // Selects a visible chart and brings up the reader.
+    void openChart(const QUuid& id);
+    // The one validated edit path of a chart's settings and links; removed charts never change.
+    void updateChart(const QUuid& id, const std::function<void(ZaveChart&)>& change);
+    // Links a page to a measure of the current timeline, moving the measure's applying link.
+    void linkChartPage(const QUuid& id, qint64 page, const QString& measureID);
+    void removeChart(const QUuid& id);
+    void restoreChart(const QUuid& id);
+    std::optional<ZaveAsset> chartAsset(const ZaveChart& chart) const;
+    std::optional<ZaveChart> selectedChart() const;
+    std::optional<ZaveChart> resumableChart() const;
+
     // ---- On-screen keyboard ----
     // Marks the keyboard open at a placement and readies its voices for the register, on
     // behalf of one embedding page (`owner`). Works before the first load too.
