@@ -4,6 +4,7 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Charts
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -25,6 +26,7 @@ Loader {
         case "tempo": return tempo
         case "transport": return transport
         case "handoff": return handoff
+        case "reader": return reader
         default: return pending
         }
     }
@@ -59,6 +61,15 @@ Loader {
     Component {
         id: handoff
         ZaveBatterloHandoffView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
+    }
+    Component {
+        id: reader
+        ZaveChartReaderView {
             session: toolContent.shell.session
             storageStatus: Component {
                 ZaveStorageStatus { session: toolContent.shell.session }
