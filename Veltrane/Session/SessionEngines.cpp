@@ -25,12 +25,6 @@ QCoro::Task<> SessionRecorder::start(ZaveStore&, ZaveRecordingPurpose, std::opti
 
 QCoro::Task<> SessionRecorder::untilFinished() { co_return; }
 
-QCoro::Task<ZaveWaveform> UnavailableAudioInspector::inspect(QString, ZaveAsset,
-                                                             std::shared_ptr<std::function<void(double)>>) {
-    throw ZaveAudioError::unavailable(QStringLiteral("Audio inspection is unavailable in this version."));
-    co_return ZaveWaveform{};
-}
-
 std::optional<QString> UnavailableSeparator::unavailableReason() const {
     return QStringLiteral("Stem separation is unavailable in this version.");
 }

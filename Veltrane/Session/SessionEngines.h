@@ -7,6 +7,7 @@
 // work until a real engine is plugged in (the stem player's is SessionEngineStemPlayer).
 
 #include "Veltrane/Audio/ZaveAppAudioSink.h"
+#include "Veltrane/Audio/ZaveCancelToken.h"
 #include "Veltrane/Audio/ZaveRecordingSource.h"
 #include "Veltrane/AudioLibrary/ZaveWaveform.h"
 #include "Veltrane/Model/ZaveAsset.h"
@@ -100,9 +101,10 @@ signals:
 class SessionAudioInspector {
 public:
     virtual ~SessionAudioInspector() = default;
-    // progress receives fractions 0 … 1 on the main thread.
-    virtual QCoro::Task<ZaveWaveform> inspect(QString url, ZaveAsset asset,
-                                              std::shared_ptr<std::function<void(double)>> progress) = 0;
+    // progress receives fractions 0 … 1 on the main thread; a cancelled token ends the
+    // decoding at its next chunk with common::CancellationError.
+    virtual QCoro::Task<ZaveWaveform> inspect(QString url, ZaveAsset asset, std::function<void(double)> progress,
+                                              ZaveCancelToken cancel) = 0;
 };
 
 // Splits a recording into four stems.
@@ -186,12 +188,6 @@ class UnavailableTranscriber final : public SessionTranscriber {
 public:
     using SessionTranscriber::SessionTranscriber;
     bool isBusy() const override { return false; }
-};
-
-class UnavailableAudioInspector final : public SessionAudioInspector {
-public:
-    QCoro::Task<ZaveWaveform> inspect(QString url, ZaveAsset asset,
-                                      std::shared_ptr<std::function<void(double)>> progress) override;
 };
 
 class UnavailableSeparator final : public SessionSeparator {

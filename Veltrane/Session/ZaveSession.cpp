@@ -4,6 +4,7 @@
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Model/ZaveStoreError.h"
+#include "Veltrane/Session/SessionAudioInspector.h"
 #include "Veltrane/Session/SessionRecording.h"
 #include "Veltrane/Session/SessionStemPlayer.h"
 #include "Veltrane/Session/SessionTuner.h"
@@ -66,7 +67,7 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
                             : makeSessionTuner(engines.audioSession ? engines.audioSession : m_audio->audioSession(),
                                                clock)),
       m_audioInspector(engines.audioInspector ? std::move(engines.audioInspector)
-                                              : std::make_unique<UnavailableAudioInspector>()),
+                                              : std::make_unique<SessionEngineAudioInspector>()),
       m_separator(engines.separator ? std::move(engines.separator) : std::make_unique<UnavailableSeparator>()),
       m_kitDecoder(std::make_unique<ZaveKitDecoder>()),
       m_guitarDecoder(std::make_unique<ZaveKitDecoder>()),

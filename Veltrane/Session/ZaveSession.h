@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 #include <qcoro/qcorotask.h>
@@ -232,6 +233,8 @@ public:
     void syncAudioConfiguration(std::optional<bool> willPlay = std::nullopt);
     // Stops everything that sounds or records.
     void stop();
+    // The recorder's "Stop backing": everything that sounds stops, a take keeps recording.
+    void stopBacking();
 
     // ---- Transport ----
     // Plays the chosen practice backing, else the drum grid and full mix; preferDrumGrid drops
@@ -331,6 +334,12 @@ public:
     // Makes the saved pattern with this id the composition's strum, as an exact copy, so a
     // later save of the strum updates that entry. An id the library lacks changes nothing.
     void useStrum(const QUuid& id);
+    // Keeps the composition's strum in the library: in place when the library holds its id,
+    // else appended. A starter is first renamed to a copy of its own ("My …", new id).
+    void saveStrum();
+    // Keeps pasted text as a stored asset with an import record, then reads a strum code from
+    // it into the library; a text that holds no code keeps its asset and record all the same.
+    QCoro::Task<> importStrumText(QString text);
 
     // ---- Saved setups ----
     void saveSetup(const QString& title);
@@ -350,6 +359,31 @@ public:
     void registerAudio(const ZaveAsset& asset);
     // Adds a generated stem group to the library; throws when it does not fit, changing nothing.
     void registerGeneratedStems(const ZaveGeneratedStemGroup& group);
+
+    // ---- Audio library ----
+    // Keeps each file as an untouched original, registers, saves, acknowledges and inspects
+    // it, one after another; returns at once. Nothing starts before the load, in recovery,
+    // during an import, inspection or separation.
+    void importAudio(const QStringList& paths);
+    // Stops the batch after the current copy, or a decoding at its next chunk.
+    void cancelAudioImport();
+    // Decodes the item's original again (never from the cache), as a task of its own.
+    void inspectAudio(const QUuid& itemID);
+    // Fills `waveforms` for the asset from the cache, once.
+    QCoro::Task<> loadWaveform(QUuid assetID);
+    // The one path that changes an audio item: the change is dropped silently when the
+    // library no longer validates.
+    void editAudioItem(const QUuid& id, const std::function<void(ZaveAudioItem&)>& change);
+    void selectAudioProject(const QUuid& id);
+    std::optional<ZaveStemProject> selectedAudioProject() const;
+    // "Preparing · …" while a project playback waits for its audio, else the stem player's status.
+    QString importedAudioStatus() const;
+    bool hasAudioImportTask() const { return m_hasAudioImportTask; }
+    // Slices: kept on the item (at most 128), made a stem project or a one-sample kit, played.
+    void keepAudioSlice(const ZaveAudioRegion& slice, const QUuid& audioID);
+    void assignAudioSlice(const ZaveAudioRegion& slice, const QUuid& audioID, ZaveStemRole role);
+    void useSliceInRhythm(const ZaveAudioRegion& slice, const QUuid& audioID, const QString& role);
+    QCoro::Task<> playAudioSlice(ZaveAudioRegion slice, QUuid audioID, bool inContext);
 
     // ---- Recordings ----
     // Starts a take: a lesson take (with a lesson id) always records the microphone. Returns
@@ -866,6 +900,16 @@ private:
                                                 std::vector<ZaveGuitarSample> mappings,
                                                 std::vector<ZaveDecodedGuitarSample> reuse, ZaveCancelToken cancel);
 
+    // Audio library work (ZaveSessionAudioLibrary.cpp, ZaveSessionSlices.cpp).
+    static QCoro::Task<> runAudioImport(QPointer<ZaveSession> self, QStringList paths, ZaveCancelToken cancel);
+    static QCoro::Task<> runAudioInspection(QPointer<ZaveSession> self, ZaveAsset asset, ZaveCancelToken cancel);
+    // Never throws: every outcome goes to the status line, the item and a save.
+    QCoro::Task<> inspectAudioAsset(ZaveAsset asset, bool force, ZaveCancelToken cancel);
+    // Raises the play request, drops a pending project playback and stops the stem player.
+    void stopAudioProjectPlayback();
+    // Keeps the slice for a project or kit; false when it does not fit or was not kept.
+    bool keepSliceForUse(const ZaveAudioRegion& slice, const QUuid& audioID);
+
     // Keeps a finished capture as an asset and a recording, saves at once and then lets the
     // store drop the capture's manifest; true when the saved document holds it.
     QCoro::Task<bool> preserveRecording(ZaveCaptureManifest manifest, double duration);
@@ -988,4 +1032,6 @@ private:
     quint64 m_audioPlayRequest = 0;
     ZaveChartLibrary m_chartLibrary;
     bool m_isImportingChart = false;
+    ZaveCancelToken m_audioImportCancel; // the running import or re-inspection's
+    bool m_hasAudioImportTask = false;
 };

@@ -85,17 +85,6 @@ void ZaveSession::editComposition(const std::function<void(ZaveComposition&)>& e
     scheduleAudioConfiguration();
 }
 
-// ---- Saved strums ----
-
-void ZaveSession::useStrum(const QUuid& id) {
-    const auto it = std::find_if(m_strumLibrary.begin(), m_strumLibrary.end(),
-                                 [&](const ZaveStrumPattern& p) { return p.id == id; });
-    if (it == m_strumLibrary.end())
-        return;
-    const ZaveStrumPattern pattern = *it;
-    editComposition([&](ZaveComposition& c) { c.strum = pattern; });
-}
-
 // ---- Saved setups ----
 
 void ZaveSession::saveSetup(const QString& title) {

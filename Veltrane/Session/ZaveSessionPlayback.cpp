@@ -197,6 +197,8 @@ void ZaveSession::scheduleAudioConfiguration() {
 
 void ZaveSession::stop() { stopEverything(std::nullopt); }
 
+void ZaveSession::stopBacking() { stopEverything(std::nullopt, true); }
+
 void ZaveSession::stopEverything(const std::optional<QString>& audioMessage, bool keepTake) {
     setStandaloneSound(std::nullopt);
     setProgressionPreview(std::nullopt);

@@ -1,10 +1,17 @@
 #include "Veltrane/Shell/ZaveIncomingLinks.h"
 
+#include "Common/Error.h"
+#include "Common/Files.h"
+#include "Common/Json.h"
+#include "Veltrane/Guitar/ZaveStrumPattern.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <utility>
 
@@ -35,6 +42,8 @@ void ZaveIncomingLinks::openArgument(const QString& argument) {
 
 // The lesson-link reader takes the link as written; the pairing reader its parsed form.
 void ZaveIncomingLinks::openLink(const QUrl& url, const QString& text) {
+    if (openStrum(url, text))
+        return;
     if (url.scheme() == scheme && url.host() == QLatin1String("pair")) {
         try {
             m_pendingTeacherPairing = TeacherPairing::readConnectionLink(url);
@@ -140,4 +149,69 @@ QStringList ZaveIncomingLinks::lessonTasks() const {
         for (const auto& task : m_incomingLesson->tasks)
             tasks << task;
     return tasks;
+}
+
+// ---- Strum codes ----
+
+namespace {
+
+// The refusal's sentence, or nothing when the text holds a readable strum code.
+std::optional<QString> strumRefusal(const QString& text) {
+    try {
+        ZaveStrumPattern::parse(ZaveStrumPattern::payload(text));
+    } catch (...) {
+        return common::errorSentence(std::current_exception());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool ZaveIncomingLinks::openStrum(const QUrl& url, const QString& text) {
+    if (url.isLocalFile()) {
+        // A strum file says so in its format; anything else is a lesson file.
+        const QString path = url.toLocalFile();
+        const auto read = common::files::readRegularFile(path, ZaveStrumPattern::kMaxDocumentBytes);
+        if (!read.bytes)
+            return false;
+        try {
+            const auto json = common::json::parse(*read.bytes);
+            const auto format = json.is_object() ? json.find("format") : json.end();
+            if (!json.is_object() || format == json.end() || *format != "zto-strum-pattern-v1")
+                return false;
+        } catch (...) {
+            return false;
+        }
+        if (const auto refusal = strumRefusal(QString::fromUtf8(*read.bytes))) {
+            setStrumImportError(*refusal);
+            return true;
+        }
+        m_session->preservePWAImport(path);
+        return true;
+    }
+    if (!url.hasQuery() || !QUrlQuery(url).hasQueryItem(QStringLiteral("strum")))
+        return false;
+    pasteText(text);
+    return true;
+}
+
+void ZaveIncomingLinks::pasteText(const QString& text) {
+    QString pasted = text;
+    if (pasted.isEmpty())
+        if (const QClipboard* clipboard = QGuiApplication::clipboard())
+            pasted = clipboard->text();
+    if (const auto refusal = strumRefusal(pasted)) {
+        setStrumImportError(*refusal);
+        return;
+    }
+    m_session->importStrumText(pasted);
+}
+
+void ZaveIncomingLinks::dismissStrumImportError() { setStrumImportError(QString()); }
+
+void ZaveIncomingLinks::setStrumImportError(const QString& error) {
+    if (error == m_strumImportError)
+        return;
+    m_strumImportError = error;
+    emit strumImportErrorChanged();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // Input from outside the app: a pairing link for the teacher's Mac, a shared lesson as a file,
-// and a shared lesson as a link (through the app's URL scheme or a web page address). All of
-// it is untrusted: each goes to its own reader, a pairing is stored only once the user confirms
-// it, and anything unreadable ends in one of three fixed messages.
+// a shared lesson as a link (through the app's URL scheme or a web page address), and a strum
+// code as a link, a file or pasted text. All of it is untrusted: each goes to its own reader, a
+// pairing is stored only once the user confirms it, a strum code is read before anything is
+// kept, and anything unreadable ends in a message.
 
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Teacher/TeacherPairing.h"
@@ -33,6 +34,7 @@ class ZaveIncomingLinks : public QObject {
     Q_PROPERTY(QString lessonRecap READ lessonRecap NOTIFY incomingLessonChanged)
     Q_PROPERTY(QString lessonNotes READ lessonNotes NOTIFY incomingLessonChanged)
     Q_PROPERTY(QStringList lessonTasks READ lessonTasks NOTIFY incomingLessonChanged)
+    Q_PROPERTY(QString strumImportError READ strumImportError NOTIFY strumImportErrorChanged)
 
 public:
     static inline const QString invalidPairingText = QStringLiteral("This computer connection code is invalid.");
@@ -69,6 +71,10 @@ public:
     Q_INVOKABLE void dismissLessonImportError();
     // The lesson sheet has been dismissed.
     Q_INVOKABLE void dismissIncomingLesson();
+    // Text pasted into the window (the clipboard's when none is given): a strum code.
+    Q_INVOKABLE void pasteText(const QString& text = QString());
+    // The strum alert's "OK".
+    Q_INVOKABLE void dismissStrumImportError();
 
     const std::optional<TeacherPairing>& pendingTeacherPairing() const { return m_pendingTeacherPairing; }
     bool confirmsTeacherPairing() const { return m_confirmsTeacherPairing; }
@@ -86,17 +92,23 @@ public:
     QString lessonRecap() const;
     QString lessonNotes() const;
     QStringList lessonTasks() const;
+    // Empty while there is no refused strum code to tell of.
+    QString strumImportError() const { return m_strumImportError; }
 
 signals:
     void pairingChanged();
     void lessonImportErrorChanged();
     void incomingLessonChanged();
+    void strumImportErrorChanged();
 
 private:
     void openLink(const QUrl& url, const QString& text);
     void presentSharedLesson(ZaveSharedLesson lesson);
     void setLessonImportError(std::optional<QString> error);
     void setIncomingLesson(std::optional<ZaveSharedLesson> lesson);
+    // A strum link or a strum file (true), which is read first: a refused code changes nothing.
+    bool openStrum(const QUrl& url, const QString& text);
+    void setStrumImportError(const QString& error);
 
     ZaveSession* m_session;
     Teacher m_teacher;
@@ -104,4 +116,5 @@ private:
     bool m_confirmsTeacherPairing = false;
     std::optional<QString> m_lessonImportError;
     std::optional<ZaveSharedLesson> m_incomingLesson;
+    QString m_strumImportError;
 };

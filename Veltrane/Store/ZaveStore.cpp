@@ -29,6 +29,7 @@ namespace {
 const QString kDocument = QStringLiteral("zave.json");
 const QString kPrevious = QStringLiteral("zave.previous.json");
 const QString kNotRegular = QStringLiteral("Choose a regular file, not a folder or file link");
+const QString kChangedWhileCopied = QStringLiteral("The file changed while it was being copied");
 const QString kNotOpened = QStringLiteral("Saved music could not be opened. No files were replaced. ");
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
@@ -495,7 +496,17 @@ ZaveAsset ZaveStoreCore::importFile(const QString& sourcePath, ZaveAssetKind kin
         }
         if (kind == ZaveAssetKind::audio && source.size() > maximumAudioImportBytes)
             throw ZaveStoreError::importTooLarge();
-        source.copyTo(staged);
+        struct stat before {};
+        ::fstat(source.descriptor(), &before);
+        const qint64 copied = source.copyTo(staged);
+        // A file written to while it was copied is not kept: the copy would be neither the
+        // old file nor the new one.
+        struct stat after {};
+        if (::fstat(source.descriptor(), &after) != 0 || copied != source.size() || after.st_size != before.st_size
+            || after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec) {
+            files::removeFile(staged);
+            throw ZaveStoreError::invalidDocument(kChangedWhileCopied);
+        }
     });
 
     return storeErrorsOrUnavailable([&] {

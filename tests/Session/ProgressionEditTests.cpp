@@ -239,6 +239,19 @@ TEST_F(ProgressionEdits, ARefusedStepWriteSaysWhyAndChangesNothing) {
     EXPECT_EQ(session->composition(), one);
 }
 
+TEST_F(ProgressionEdits, ARefusedWriteThatDropsATriedStepPutsTheStoredStepBackInTheLoop) {
+    playLoop();
+    session->tryProgressionStep(changed());
+    ASSERT_EQ(heardStep(1), changed());
+    ZaveProgressionStep invalid = selected();
+    invalid.bassIndex = 6;
+    session->useProgressionStep(invalid);
+    settle();
+    EXPECT_FALSE(session->progressionPreview());
+    ASSERT_TRUE(session->errorMessage());
+    EXPECT_EQ(heardStep(1), selected()) << "the loop no longer plays the dropped try";
+}
+
 TEST_F(ProgressionEdits, RestyleKeepsABackupAndOneUndo) {
     const std::vector<ZaveProgressionStep> before = harmony().progressionSteps;
     const std::vector<ZaveProgressionStep> restyled = harmony().styledProgression(ZaveChordLevel::seventh,

@@ -369,4 +369,38 @@ TEST_F(GuitarRecordings, ANewerPreparationSupersedesAndUnchangedRecordingsAreKep
     EXPECT_EQ(session->guitarSoundMessage(), QStringLiteral("1 guitar recording ready"));
 }
 
+TEST_F(GuitarRecordings, TheBankStaysWithinItsMemoryLimitAndSmallerLaterRecordingsStillFit) {
+    const ZaveAudioItem item = addRecording(buzz(44100 * 12), QStringLiteral("Long take"));
+    struct Case {
+        QString name;
+        double seconds;
+        qint64 frames; // decoded, or 0 when the limit refuses it
+    };
+    std::vector<Case> cases;
+    for (int i = 1; i <= 15; ++i)
+        cases.push_back({QStringLiteral("Full %1").arg(i), 12.0, 529200}); // 7,938,000 in all
+    cases.push_back({QStringLiteral("Over"), 1.5, 0});                     // 66,150 more would pass the limit
+    cases.push_back({QStringLiteral("Fits"), 1.4, 61740});                 // 7,999,740 in all
+    std::vector<ZaveGuitarSample> mappings;
+    for (const Case& c : cases)
+        mappings.push_back(chord(c.name, item, c.seconds));
+    session->setGuitarSamples(mappings);
+    waitForGuitar();
+
+    EXPECT_EQ(session->guitarSoundMessage(),
+              QStringLiteral("16 guitar recordings ready · Over: Trim the bank to fit the local audio memory limit"));
+    std::vector<QString> kept;
+    qint64 total = 0;
+    for (const ZaveDecodedGuitarSample& entry : engine->guitarSamples()) {
+        kept.push_back(entry.mapping.name);
+        total += qint64(entry.pcm.samples.size());
+        const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& x) { return x.name == entry.mapping.name; });
+        ASSERT_NE(c, cases.end());
+        EXPECT_EQ(qint64(entry.pcm.samples.size()), c->frames) << c->name.toStdString();
+    }
+    ASSERT_EQ(kept.size(), 16u);
+    EXPECT_EQ(kept.back(), QStringLiteral("Fits"));
+    EXPECT_LE(total, 8'000'000);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "Session/SessionFixture.h"
 #include "Common/Base64.h"
 #include "Common/Json.h"
+#include "Veltrane/Guitar/ZaveStrumPattern.h"
 #include "Veltrane/Shell/ZaveIncomingLinks.h"
 #include "Veltrane/Teacher/TeacherError.h"
 
@@ -188,6 +189,69 @@ TEST_F(IncomingLinks, AReceivedLessonClosesTheToolSheetAndReplacesAnEarlierLesso
     settle();
     EXPECT_EQ(links->lessonTitle(), QStringLiteral("Second"));
     EXPECT_EQ(links->lessonImportError(), ZaveIncomingLinks::invalidLessonText);
+}
+
+} // namespace
+
+namespace {
+
+QString strumCode(const QByteArray& document) {
+    return QString::fromLatin1(document.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+ZaveStrumPattern campfire() {
+    ZaveStrumPattern p = ZaveStrumPattern::makeDefault();
+    p.title = QStringLiteral("Campfire");
+    return p;
+}
+
+TEST_F(IncomingLinks, StrumCodesOpenFromLinksFilesAndPastesAndARefusedOneChangesNothing) {
+    const QByteArray document = campfire().exportData();
+    const QString strumFile = writeOutside(QStringLiteral("campfire.json"), document);
+    QByteArray broken = document;
+    broken.replace("\"current\"", "\"currant\"");
+    const QString brokenFile = writeOutside(QStringLiteral("broken.json"), broken);
+
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QString refusal; // empty: the strum reaches the library
+    } rows[] = {
+        {"link in the app's scheme", [&] { links->openArgument(QStringLiteral("zto-veltrane://strum?strum=") + strumCode(document)); }, {}},
+        {"web link", [&] { links->openUrl(QUrl(QStringLiteral("https://example.org/s?strum=") + strumCode(document))); }, {}},
+        {"file", [&] { links->openArgument(strumFile); }, {}},
+        {"paste", [&] { links->pasteText(QStringLiteral(" ") + strumCode(document) + QStringLiteral("\n")); }, {}},
+        {"link without a code", [&] { links->openArgument(QStringLiteral("zto-veltrane://strum?strum=")); },
+         QStringLiteral("No valid strum code found")},
+        {"link with a damaged code", [&] { links->openArgument(QStringLiteral("zto-veltrane://strum?strum=") + strumCode(broken)); },
+         QStringLiteral("Missing strum fields")},
+        {"file with missing fields", [&] { links->openArgument(brokenFile); }, QStringLiteral("Missing strum fields")},
+        {"pasted prose", [&] { links->pasteText(QStringLiteral("down down up")); }, QStringLiteral("No valid strum code found")},
+    };
+    size_t added = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t assets = session->assets().size();
+        const size_t imports = session->imports().size();
+        row.open();
+        if (row.refusal.isEmpty()) {
+            ++added;
+            waitFor([&] { return session->strumLibrary().size() == added && !session->isImportingRhythm(); });
+            EXPECT_EQ(session->strumLibrary().back().title, QStringLiteral("Campfire"));
+            EXPECT_EQ(session->assets().size(), assets + 1) << "the original is kept";
+            EXPECT_TRUE(links->strumImportError().isEmpty());
+        } else {
+            settle();
+            EXPECT_EQ(links->strumImportError(), row.refusal);
+            EXPECT_EQ(session->strumLibrary().size(), added);
+            EXPECT_EQ(session->assets().size(), assets) << "a refused code keeps nothing";
+            EXPECT_EQ(session->imports().size(), imports);
+            links->dismissStrumImportError();
+            EXPECT_TRUE(links->strumImportError().isEmpty());
+        }
+        EXPECT_FALSE(links->lessonImportError()) << "a strum is never read as a lesson";
+        EXPECT_FALSE(links->hasIncomingLesson());
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Lenses
 import Veltrane.Charts
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
@@ -26,6 +27,9 @@ Loader {
         case "tempo": return tempo
         case "transport": return transport
         case "handoff": return handoff
+        case "keyboard": return keyboard
+        case "lenses":
+        case "voicings": return chordLens
         case "reader": return reader
         default: return pending
         }
@@ -66,6 +70,14 @@ Loader {
                 ZaveStorageStatus { session: toolContent.shell.session }
             }
         }
+    }
+    Component {
+        id: keyboard
+        ZaveKeyboardPage { session: toolContent.shell.session }
+    }
+    Component {
+        id: chordLens
+        ZaveLensView { session: toolContent.shell.session }
     }
     Component {
         id: reader

@@ -205,6 +205,13 @@ ApplicationWindow {
         enabled: window.menu !== null && ZaveAppearance.canEnlargeText
         onActivated: ZaveAppearance.stepTextSize(1)
     }
+    // A strum code pasted where no text field takes it; a focused field pastes as usual.
+    Shortcut {
+        objectName: "pasteStrum"
+        sequences: [StandardKey.Paste]
+        enabled: window.incoming !== null
+        onActivated: window.incoming.pasteText("")
+    }
 
     // Links and files from outside: the received lesson, the pairing question and the alert
     // for anything unreadable, above everything else in the window.
@@ -235,6 +242,15 @@ ApplicationWindow {
                 message: window.incoming.lessonImportError
                 actions: [{name: "cancel", text: "OK"}]
                 onTriggered: window.incoming.dismissLessonImportError()
+            }
+            ShellAlert {
+                objectName: "strumError"
+                anchors.fill: parent
+                visible: window.incoming.strumImportError !== ""
+                title: "Cannot open strum"
+                message: window.incoming.strumImportError
+                actions: [{name: "cancel", text: "OK"}]
+                onTriggered: window.incoming.dismissStrumImportError()
             }
         }
     }
