@@ -108,6 +108,10 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::mixer:
     case ZaveTool::tempo:
     case ZaveTool::transport:
+    case ZaveTool::keyboard:
+    case ZaveTool::lenses:
+    case ZaveTool::voicings:
+    case ZaveTool::reader:
         return true;
     default:
         return false;

@@ -4,6 +4,8 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Lenses
+import Veltrane.Charts
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -25,6 +27,10 @@ Loader {
         case "tempo": return tempo
         case "transport": return transport
         case "handoff": return handoff
+        case "keyboard": return keyboard
+        case "lenses":
+        case "voicings": return chordLens
+        case "reader": return reader
         default: return pending
         }
     }
@@ -59,6 +65,23 @@ Loader {
     Component {
         id: handoff
         ZaveBatterloHandoffView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
+    }
+    Component {
+        id: keyboard
+        ZaveKeyboardPage { session: toolContent.shell.session }
+    }
+    Component {
+        id: chordLens
+        ZaveLensView { session: toolContent.shell.session }
+    }
+    Component {
+        id: reader
+        ZaveChartReaderView {
             session: toolContent.shell.session
             storageStatus: Component {
                 ZaveStorageStatus { session: toolContent.shell.session }
