@@ -110,6 +110,10 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::transport:
     case ZaveTool::strum:
     case ZaveTool::gate:
+    case ZaveTool::keyboard:
+    case ZaveTool::lenses:
+    case ZaveTool::voicings:
+    case ZaveTool::reader:
         return true;
     default:
         return false;

@@ -222,9 +222,6 @@ TEST_F(Shell, AStandInNeverChangesTheSavedMusic) {
         {"yourZave.free", "Practice Idea"},
         {"tools.entry.practiceIdea", "Practice Idea"},
         {"tools.entry.wrapUp", "Lesson Wrap-up"},
-        {"tools.entry.keyboard", "Keyboard"},
-        {"tools.entry.voicings", "Voicings"},
-        {"tools.entry.lenses", "Chord Lens"},
     };
     ASSERT_TRUE(run->finishSaving());
     const auto kept = [&] {
@@ -244,6 +241,28 @@ TEST_F(Shell, AStandInNeverChangesTheSavedMusic) {
             run->session().setPresentedTool(std::nullopt);
             settle();
         }
+    }
+}
+
+TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
+    const struct {
+        const char* entry;
+        const char* title;
+        const char* page;
+    } rows[] = {
+        {"tools.entry.keyboard", "Keyboard", "keyboard.page"},
+        {"tools.entry.voicings", "Voicings", "lens.page"},
+        {"tools.entry.lenses", "Chord Lens", "lens.page"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        tap("transport.allTools");
+        tap(row.entry);
+        EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
+        EXPECT_TRUE(shows(row.page));
+        EXPECT_FALSE(shows("tool.pending"));
+        run->session().setPresentedTool(std::nullopt);
+        settle();
     }
 }
 

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Charts
 
 // The My Music destination: the save state of the document, then everything the student
 // keeps in collapsible sections, and the entry to the audio and stems workspace. The shell
@@ -39,6 +40,9 @@ ZavePage {
         title: "Charts / PDFs"
         icon: "doc.richtext"
         count: musicLibrary.chartCount
+        content: ZaveChartLibraryContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "Practice sessions"

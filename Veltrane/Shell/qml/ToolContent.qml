@@ -5,6 +5,8 @@ import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
 import Veltrane.Guitar
+import Veltrane.Lenses
+import Veltrane.Charts
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -28,6 +30,10 @@ Loader {
         case "handoff": return handoff
         case "strum": return strum
         case "gate": return gate
+        case "keyboard": return keyboard
+        case "lenses":
+        case "voicings": return chordLens
+        case "reader": return reader
         default: return pending
         }
     }
@@ -75,6 +81,23 @@ Loader {
     Component {
         id: gate
         ZaveGateView { session: toolContent.shell.session }
+    }
+    Component {
+        id: keyboard
+        ZaveKeyboardPage { session: toolContent.shell.session }
+    }
+    Component {
+        id: chordLens
+        ZaveLensView { session: toolContent.shell.session }
+    }
+    Component {
+        id: reader
+        ZaveChartReaderView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
     }
     Component {
         id: pending

@@ -1,0 +1,241 @@
+// The chord lens page on a loaded session, driven as a user drives it: the root and quality
+// menus, the instrument menu (keyboard, guitar, ukulele, bass), the diagram mode, the grip and
+// voicing steppers and the bass choice; checked against the harmony the session keeps and the
+// session keyboard the lens sends its chord to. Screenshots of every instrument's lens in
+// every theme at the standard and the largest text size.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "LensScreenSupport.h"
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+#include "Veltrane/Guitar/ZaveFretboardFingering.h"
+#include "Veltrane/Guitar/ZaveGuitarShape.h"
+#include "Veltrane/Harmony/ZaveHarmony.h"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+using namespace sessiontest;
+
+namespace {
+
+using Theme = ZaveConsoleTheme;
+
+using lenstest::findShown;
+
+class ChordLens : public SessionTest {
+protected:
+    ChordLens() {
+        styletest::useTemporarySettings();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    ~ChordLens() override {
+        scene.reset();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+
+    void show(QSize size = QSize(430, 1300)) {
+        startAndLoad();
+        scene = std::make_unique<testsupport::QmlScene>(
+            QStringLiteral("import QtQuick\nimport Veltrane.Lenses\nZaveLensView {}"), size);
+        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        scene->settle();
+    }
+    const ZaveHarmony& harmony() const { return session->composition().harmony; }
+    QQuickItem* item(const QString& name) const {
+        // Menus open in the window's overlay, outside the page.
+        QQuickItem* found = findShown(scene->window().contentItem(), name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found;
+    }
+    bool shown(const QString& name) const { return findShown(scene->window().contentItem(), name) != nullptr; }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        if (!target)
+            return;
+        testsupport::scrollIntoView(target);
+        scene->settle();
+        testsupport::click(scene->window(), target);
+        scene->settle();
+    }
+    // Opens a menu by its button, then clicks one of its rows.
+    void choose(const QString& menu, const QString& row) {
+        click(menu);
+        click(row);
+    }
+
+    std::unique_ptr<testsupport::QmlScene> scene;
+};
+
+TEST_F(ChordLens, TheRootMenuTransposesTheChordAndPicksItsGripAfresh) {
+    show();
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.lens = ZaveChord{0, ZaveChordQuality::major};
+        c.harmony.voicingIndex = 2;
+        c.harmony.guitarShapeIndex = 3;
+    });
+    scene->settle();
+    choose("lens.root", "option.2");
+    EXPECT_EQ(harmony().lens.root, 2);
+    EXPECT_EQ(harmony().voicingIndex, 0);
+    ZaveHarmony expected = harmony();
+    expected.resetLensGuitarShape();
+    EXPECT_EQ(harmony().guitarShapeIndex, expected.guitarShapeIndex);
+    EXPECT_TRUE(text("lens.chordName").startsWith(QStringLiteral("D")));
+    // The session keyboard follows the lens.
+    EXPECT_EQ(session->core().keyboard.chordTonePitchClasses, (std::set<qint64>{2, 6, 9}));
+    EXPECT_EQ(session->core().keyboard.rootPitchClass, 2);
+}
+
+TEST_F(ChordLens, AQualityTheChordModelLacksBecomesAContextThatTheRootTransposes) {
+    show();
+    choose("lens.quality", "option.sus4");
+    ASSERT_TRUE(harmony().lensContext);
+    auto* menu = item("lens.quality");
+    EXPECT_EQ(menu->parentItem()->property("accessibilityValue").toString(), QStringLiteral("sus4"));
+    const std::vector<int> before = harmony().lensContext->pcs;
+    const int root = harmony().lens.root;
+
+    choose("lens.root", "option." + QString::number((root + 3) % 12));
+    ASSERT_TRUE(harmony().lensContext);
+    EXPECT_EQ(harmony().lensContext->suffix, QStringLiteral("sus4"));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(harmony().lensContext->pcs[i], (before[i] + 3) % 12) << i;
+}
+
+TEST_F(ChordLens, EachInstrumentShowsItsOwnDiagramAndStepper) {
+    show();
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.lens = ZaveChord{7, ZaveChordQuality::major};
+        c.harmony.guitarShapeIndex = 1;
+        c.harmony.lensInstrument = ZaveLensInstrument::guitar;
+    });
+    scene->settle();
+    EXPECT_TRUE(shown("lens.guitarShape"));
+    EXPECT_TRUE(shown("lens.shape.choice"));
+    EXPECT_FALSE(shown("lens.voicing"));
+    const int grips = int(harmony().lensGuitarShapes().size());
+    ASSERT_GT(grips, 1);
+    EXPECT_EQ(text("lens.shape.position"), QStringLiteral("Shape 2/%1 ▾").arg(grips));
+    EXPECT_EQ(text("lens.shape.frets"), harmony().lensGuitarShape()->fretLabel());
+    click("lens.shape.previous");
+    EXPECT_EQ(harmony().guitarShapeIndex, 0);
+    EXPECT_FALSE(item("lens.shape.previous")->isEnabled());
+
+    // The ukulele keeps the index and steps through its own fingerings.
+    choose("lens.instrument", "lens.instrument.ukulele");
+    EXPECT_EQ(harmony().lensInstrument, ZaveLensInstrument::ukulele);
+    EXPECT_EQ(harmony().guitarShapeIndex, 0);
+    EXPECT_TRUE(shown("lens.fingering"));
+    EXPECT_TRUE(shown("lens.legend.bass"));
+    const int fingerings = int(harmony().lensStringFingerings().size());
+    EXPECT_EQ(text("lens.voicing"), QStringLiteral("Shape 1/%1").arg(fingerings));
+    click("lens.voicing.next");
+    EXPECT_EQ(harmony().guitarShapeIndex, 1);
+    EXPECT_EQ(harmony().voicingIndex, 0) << "the fingering, not the keyboard voicing";
+
+    choose("lens.instrument", "lens.instrument.bass");
+    EXPECT_EQ(harmony().lensInstrument, ZaveLensInstrument::bass);
+    EXPECT_EQ(text("lens.selectedNotes").isEmpty(), !harmony().lensStringFingering());
+
+    // Keyboard mode: the voicing stepper moves the keyboard voicing and the bass picker shows.
+    choose("lens.instrument", "lens.instrument.keyboard");
+    EXPECT_TRUE(shown("lens.selectedKeyboard"));
+    EXPECT_TRUE(shown("harmony.bassNote"));
+    EXPECT_FALSE(shown("lens.fingeringMode"));
+    const int voicings = int(ZaveHarmony::voicingOptions(harmony().lensPitchClasses()).size());
+    EXPECT_EQ(text("lens.voicing"), QStringLiteral("Voicing 1/%1").arg(voicings));
+    click("lens.voicing.next");
+    EXPECT_EQ(harmony().voicingIndex, 1);
+    EXPECT_TRUE(text("lens.selectedNotes").contains(QStringLiteral("G")));
+    choose("harmony.bassNote", "option.4");
+    EXPECT_EQ(harmony().lensBassPitchClass, 4);
+    EXPECT_TRUE(text("lens.chordName").endsWith(QStringLiteral("/E")));
+    choose("harmony.bassNote", "option.-1");
+    EXPECT_FALSE(harmony().lensBassPitchClass);
+}
+
+TEST_F(ChordLens, AllLocationsNameTheChordTonesWithoutABass) {
+    show();
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.lens = ZaveChord{9, ZaveChordQuality::m7};
+        c.harmony.lensInstrument = ZaveLensInstrument::guitar;
+    });
+    choose("lens.instrument", "lens.allLocationsMode");
+    EXPECT_TRUE(shown("lens.allLocations"));
+    EXPECT_EQ(text("lens.chordName"), QStringLiteral("Am7"));
+    EXPECT_EQ(text("lens.selectedNotes"), QStringLiteral("A · C · E · G"));
+    choose("lens.instrument", "lens.fingeringMode");
+    EXPECT_FALSE(shown("lens.allLocations"));
+}
+
+TEST_F(ChordLens, TheChordTonesPanelShowsEachToneWithItsDegree) {
+    show();
+    session->editComposition([](ZaveComposition& c) { c.harmony.lens = ZaveChord{2, ZaveChordQuality::dominant7}; });
+    scene->settle();
+    QQuickItem* panel = item("lens.tones");
+    ASSERT_NE(panel, nullptr);
+    QQuickItem* header = findShown(panel, QStringLiteral("disclosureHeader"));
+    ASSERT_NE(header, nullptr);
+    testsupport::scrollIntoView(header);
+    scene->settle();
+    testsupport::click(scene->window(), header);
+    scene->settle();
+    const char* names[] = {"D", "F♯", "A", "C"};
+    const char* degrees[] = {"1", "3", "5", "♭7"};
+    for (int i = 0; i < 4; ++i) {
+        QQuickItem* tile = item(QStringLiteral("lens.tone.%1").arg(i));
+        ASSERT_NE(tile, nullptr) << i;
+        const QVariantMap data = tile->property("modelData").toMap();
+        EXPECT_EQ(data.value("name").toString(), QString::fromUtf8(names[i])) << i;
+        EXPECT_EQ(data.value("degree").toString(), QString::fromUtf8(degrees[i])) << i;
+    }
+    EXPECT_FALSE(shown(QStringLiteral("lens.tone.4")));
+}
+
+TEST_F(ChordLens, Screenshots) {
+    show(QSize(430, 1000));
+    session->editComposition([](ZaveComposition& c) { c.harmony.lens = ZaveChord{9, ZaveChordQuality::minor}; });
+    struct Shot {
+        const char* name;
+        const char* row;
+    };
+    const Shot shots[] = {{"guitar", "lens.instrument.guitar"},
+                          {"ukulele", "lens.instrument.ukulele"},
+                          {"bass", "lens.instrument.bass"},
+                          {"keyboard", "lens.instrument.keyboard"},
+                          {"guitar-tones", "lens.allLocationsMode"}};
+    for (const Shot& shot : shots) {
+        if (QString::fromUtf8(shot.name) == QLatin1String("guitar-tones"))
+            choose("lens.instrument", "lens.instrument.guitar");
+        choose("lens.instrument", QString::fromUtf8(shot.row));
+        for (const auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+            ZaveAppearance::shared()->setTextSize(size);
+            for (const Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
+                ZaveAppearance::shared()->setSelectedTheme(theme);
+                scene->settle();
+                scene->root()->setProperty("contentY", 0);
+                scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("lens-%1-%2-%3")
+                                                                      .arg(QString::fromUtf8(shot.name))
+                                                                      .arg(styletest::themeName(theme))
+                                                                      .arg(zavetextsize::name(size)));
+            }
+        }
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        scene->settle();
+    }
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+// The playable keyboard: its geometry and note names, then the keyboard section on a real
+// session over the null audio device, played as a user plays it (mouse press, hold, drag
+// across, Ctrl+click holds, letter keys, octave keys, Release all), checking the keys held in
+// the session and what the keyboard voices sound; and screenshots in every theme.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "Audio/NullEngineSupport.h"
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+#include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_LensesScreensPlugin)
+
+using namespace sessiontest;
+
+namespace {
+
+using Theme = ZaveConsoleTheme;
+
+TEST(KeyboardView, KeysTakeTheirPlacesAndGapsHoldNothing) {
+    ZaveKeyboardView view;
+    view.setSize(QSizeF(320, 200));
+    EXPECT_EQ(view.keyRect(0), QRectF(0, 0, 39, 200));
+    EXPECT_EQ(view.keyRect(1), QRectF(28, 0, 24, 122));
+    EXPECT_EQ(view.keyRect(12), QRectF(280, 0, 39, 200));
+    struct Case {
+        QPointF point;
+        std::optional<int> key;
+    };
+    const Case cases[] = {
+        {{39.5, 150}, std::nullopt}, // the gap at the C key's right edge, below the black key
+        {{39.5, 50}, 1},             // the C♯ key over it
+        {{10, 190}, 0},
+        {{319, 10}, 12},
+        {{-1, 10}, std::nullopt},
+        {{10, 201}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view.keyAt(c.point), c.key) << c.point.x() << "," << c.point.y();
+}
+
+TEST(KeyboardView, NotesAreNamedWithSharpsAndTheirOctave) {
+    const std::pair<int, const char*> cases[] = {{60, "C4"}, {61, "C♯4"}, {21, "A0"}, {0, "C-1"}, {127, "G9"}};
+    for (const auto& [midi, name] : cases)
+        EXPECT_EQ(ZaveKeyboardView::noteName(midi), QString::fromUtf8(name)) << midi;
+}
+
+TEST(KeyboardView, HoldsWithoutAContactToggleAndRefuseWhileUnavailable) {
+    ZaveKeyboardView view;
+    QSignalSpy reports(&view, &ZaveKeyboardView::notesChanged);
+    EXPECT_TRUE(view.toggleAccessible(67));
+    EXPECT_EQ(view.heldNotes(), (std::set<int>{67}));
+    EXPECT_TRUE(view.toggleAccessible(128)) << "ignored, yet handled";
+    EXPECT_EQ(reports.count(), 1) << "nothing changed, nothing reported";
+    EXPECT_TRUE(view.toggleAccessible(67));
+    EXPECT_TRUE(view.heldNotes().empty());
+
+    view.setAvailable(false);
+    EXPECT_FALSE(view.toggleAccessible(60));
+    EXPECT_TRUE(view.heldNotes().empty());
+    EXPECT_EQ(view.hint(), QStringLiteral("Unavailable while the tuner is using the microphone."));
+}
+
+TEST(KeyboardView, ANewResetTokenOrRegisterDropsEveryHoldSilently) {
+    ZaveKeyboardView view;
+    view.toggleAccessible(60);
+    view.toggleAccessible(64);
+    QSignalSpy reports(&view, &ZaveKeyboardView::notesChanged);
+    view.setResetToken(1);
+    EXPECT_TRUE(view.heldNotes().empty());
+    EXPECT_TRUE(view.ownership().accessibleNotes.empty());
+    view.toggleAccessible(62);
+    view.setOctave(5);
+    EXPECT_TRUE(view.heldNotes().empty());
+    EXPECT_EQ(reports.count(), 1) << "only the hold made in between";
+}
+
+// The keyboard section on a session that plays through the engine over the null device.
+class KeyboardSection : public EngineSessionTest {
+protected:
+    KeyboardSection() {
+        styletest::useTemporarySettings();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    ~KeyboardSection() override {
+        scene.reset();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+
+    void show(QSize size = QSize(430, 520)) {
+        startOnTheEngine();
+        session->enableLayer(QStringLiteral("Progression"));
+        scene = std::make_unique<testsupport::QmlScene>(
+            QStringLiteral("import QtQuick\nimport Veltrane.Lenses\nZaveKeyboardPage {}"), size);
+        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        scene->settle();
+        keys = qobject_cast<ZaveKeyboardView*>(scene->find(QStringLiteral("keyboard.keys")));
+        ASSERT_NE(keys, nullptr);
+    }
+    std::set<qint64> held() const { return session->core().keyboard.heldNotes; }
+    // The centre of a key, in window coordinates, low on the key so white keys are hit below
+    // the black ones.
+    QPoint keyPoint(int offset) const {
+        const QRectF r = keys->keyRect(offset);
+        return keys->mapToScene(QPointF(r.center().x(), r.top() + r.height() * 0.8)).toPoint();
+    }
+    QString text(const char* name) const { return scene->find(QString::fromUtf8(name))->property("text").toString(); }
+    void press(int offset, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mousePress(&scene->window(), Qt::LeftButton, modifiers, keyPoint(offset));
+    }
+    void moveTo(int offset) { QTest::mouseMove(&scene->window(), keyPoint(offset)); }
+    void release(int offset) { QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, keyPoint(offset)); }
+    void letter(Qt::Key key, bool down) {
+        if (down)
+            QTest::keyPress(&scene->window(), key);
+        else
+            QTest::keyRelease(&scene->window(), key);
+    }
+    // Moves virtual time on so the engine renders, letting the main thread take its reports.
+    void run(double seconds) {
+        for (double done = 0; done < seconds; done += 0.005) {
+            clock.advance(nullengine::seconds(0.005));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::unique_ptr<testsupport::QmlScene> scene;
+    ZaveKeyboardView* keys = nullptr;
+};
+
+TEST_F(KeyboardSection, OpeningTheSectionOpensTheSessionKeyboardUnderItsOwnOwner) {
+    show();
+    EXPECT_TRUE(session->core().keyboard.isOpen);
+    EXPECT_EQ(session->core().keyboard.placement, VTKeyboardPlacement::toolDock);
+    EXPECT_EQ(engine->keyboardOwners().size(), 1u);
+    EXPECT_EQ(text("keyboard.octave"), QStringLiteral("C4"));
+    EXPECT_EQ(text("keyboard.held"), QStringLiteral("Held: none"));
+
+    scene.reset();
+    EXPECT_TRUE(engine->keyboardOwners().empty()) << "the section gave its ownership back";
+}
+
+TEST_F(KeyboardSection, TheMousePressesHoldsDragsAcrossAndReleasesKeys) {
+    show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->graph() && engine->graph()->keys.contains(72); }));
+
+    press(4); // E4
+    EXPECT_EQ(held(), (std::set<qint64>{64}));
+    EXPECT_EQ(engine->soundingKeyboardNotes(), (std::set<int>{64}));
+    moveTo(5);
+    moveTo(7); // dragged across F onto G
+    EXPECT_EQ(held(), (std::set<qint64>{67}));
+    release(7);
+    EXPECT_TRUE(held().empty());
+
+    // Ctrl+click holds keys for good; the mouse then plays over them.
+    press(0, Qt::ControlModifier);
+    QTest::mouseRelease(&scene->window(), Qt::LeftButton, Qt::ControlModifier, keyPoint(0));
+    press(4, Qt::ControlModifier);
+    QTest::mouseRelease(&scene->window(), Qt::LeftButton, Qt::ControlModifier, keyPoint(4));
+    press(7);
+    EXPECT_EQ(held(), (std::set<qint64>{60, 64, 67}));
+    scene->settle();
+    EXPECT_EQ(text("keyboard.held"), QStringLiteral("Held: C4, E4, G4"));
+    release(7);
+    EXPECT_EQ(held(), (std::set<qint64>{60, 64}));
+
+    // What the keys sound leaves the output.
+    std::vector<std::unique_ptr<nullengine::NodeRecorder>> probes;
+    for (auto& slot : engine->graph()->keyboardSlots)
+        if (slot.note)
+            probes.push_back(std::make_unique<nullengine::NodeRecorder>(*engine->graph()->engine, *slot.node));
+    run(0.05);
+    ASSERT_EQ(probes.size(), 2u);
+    for (const auto& probe : probes)
+        EXPECT_TRUE(probe->onset()) << "a held key is heard";
+    probes.clear();
+
+    testsupport::click(scene->window(), scene->find(QStringLiteral("keyboard.releaseAll")));
+    EXPECT_TRUE(held().empty());
+    EXPECT_TRUE(keys->ownership().accessibleNotes.empty()) << "the view dropped its holds with the reset token";
+}
+
+TEST_F(KeyboardSection, LetterKeysPlayTheKeysAsOnDesktopMusicApps) {
+    show();
+    keys->forceActiveFocus();
+    letter(Qt::Key_A, true); // C
+    letter(Qt::Key_D, true); // E
+    letter(Qt::Key_G, true); // G
+    EXPECT_EQ(held(), (std::set<qint64>{60, 64, 67}));
+    letter(Qt::Key_D, false);
+    EXPECT_EQ(held(), (std::set<qint64>{60, 67}));
+    letter(Qt::Key_W, true); // C♯
+    letter(Qt::Key_K, true); // the C above
+    EXPECT_EQ(held(), (std::set<qint64>{60, 61, 67, 72}));
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_G, Qt::Key_W, Qt::Key_K})
+        letter(key, false);
+    EXPECT_TRUE(held().empty());
+
+    // Space holds the focused key; the arrows move the focus.
+    QTest::keyClick(&scene->window(), Qt::Key_Right);
+    QTest::keyClick(&scene->window(), Qt::Key_Right);
+    QTest::keyClick(&scene->window(), Qt::Key_Space);
+    EXPECT_EQ(held(), (std::set<qint64>{62}));
+    EXPECT_EQ(keys->focusedKeyValue(), QStringLiteral("Held"));
+    QTest::keyClick(&scene->window(), Qt::Key_Space);
+    EXPECT_TRUE(held().empty());
+}
+
+TEST_F(KeyboardSection, TheOctaveKeysMoveTheRegisterWithinTwoToSix) {
+    show();
+    press(0);
+    testsupport::click(scene->window(), scene->find(QStringLiteral("keyboard.octaveUp")));
+    release(0);
+    EXPECT_EQ(session->core().keyboard.octave, 5);
+    EXPECT_TRUE(held().empty()) << "a register change releases the keys";
+    scene->settle();
+    EXPECT_EQ(text("keyboard.octave"), QStringLiteral("C5"));
+    press(0);
+    EXPECT_EQ(held(), (std::set<qint64>{72}));
+    release(0);
+
+    auto* up = scene->find(QStringLiteral("keyboard.octaveUp"));
+    testsupport::click(scene->window(), up);
+    scene->settle();
+    EXPECT_FALSE(up->isEnabled()) << "stepping stops at 6";
+    auto* down = scene->find(QStringLiteral("keyboard.octaveDown"));
+    for (int i = 0; i < 4; ++i)
+        testsupport::click(scene->window(), down);
+    scene->settle();
+    EXPECT_EQ(session->core().keyboard.octave, 2);
+    EXPECT_FALSE(down->isEnabled());
+}
+
+TEST_F(KeyboardSection, TheMicrophoneMakesTheKeysUnavailable) {
+    show();
+    VTSessionCore core = session->core();
+    core.microphoneActive = true;
+    session->setCore(core);
+    scene->settle();
+    press(0);
+    release(0);
+    EXPECT_TRUE(held().empty());
+    EXPECT_EQ(keys->hint(), QStringLiteral("Unavailable while the tuner is using the microphone."));
+}
+
+TEST_F(KeyboardSection, Screenshots) {
+    show(QSize(430, 560));
+    session->editComposition([](ZaveComposition& c) { c.harmony.selectedDegree = 5; }); // A minor tones
+    press(9, Qt::ControlModifier);
+    QTest::mouseRelease(&scene->window(), Qt::LeftButton, Qt::ControlModifier, keyPoint(9));
+    press(4);
+    for (const auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+        ZaveAppearance::shared()->setTextSize(size);
+        for (const Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            scene->settle();
+            scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("keyboard-%1-%2")
+                                                                  .arg(styletest::themeName(theme))
+                                                                  .arg(zavetextsize::name(size)));
+        }
+    }
+    release(4);
+}
+
+} // namespace

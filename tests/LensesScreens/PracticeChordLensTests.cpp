@@ -1,0 +1,233 @@
+// The chord lens of a practice run, driven by objectName on a loaded session: the chord it
+// starts from and keeps, the chord type and custom tones, transposing, the fret window, fret
+// picks with their feedback and the reference grips; checked against the run's stored study.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "Common/UuidText.h"
+#include "LensScreenSupport.h"
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+#include "Veltrane/Guitar/ZaveGuitarShape.h"
+#include "Veltrane/Practice/ZavePracticeChordStudy.h"
+
+#include <QTest>
+
+using namespace sessiontest;
+
+namespace {
+
+using Theme = ZaveConsoleTheme;
+
+using lenstest::findShown;
+
+class PracticeLens : public SessionTest {
+protected:
+    PracticeLens() {
+        styletest::useTemporarySettings();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    ~PracticeLens() override {
+        scene.reset();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+
+    void show(const std::function<void(ZaveHarmony&)>& harmony = {}) {
+        startAndLoad();
+        if (harmony)
+            session->editComposition([&](ZaveComposition& c) { harmony(c.harmony); });
+        session->beginPracticeIdea(QStringLiteral("see-chord-everywhere"), QString());
+        runID = session->practiceJournal().sessions.front().id;
+        scene = std::make_unique<testsupport::QmlScene>(
+            QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Veltrane.Lenses\n"
+                           "Flickable { id: page; objectName: \"scroller\"; property alias session: lens.session;"
+                           " property alias runID: lens.runID; contentHeight: lens.implicitHeight; clip: true\n"
+                           " ZavePracticeChordLens { id: lens; width: page.width } }"),
+            QSize(430, 900));
+        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        scene->root()->setProperty("runID", common::uuids::upper(runID));
+        scene->settle();
+    }
+    std::optional<ZavePracticeChordStudy> stored() const {
+        for (const auto& run : session->practiceJournal().sessions)
+            if (run.id == runID)
+                return run.chordStudy;
+        return std::nullopt;
+    }
+    QQuickItem* item(const QString& name) const {
+        QQuickItem* found = findShown(scene->window().contentItem(), name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found;
+    }
+    bool shown(const QString& name) const { return findShown(scene->window().contentItem(), name) != nullptr; }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    // Scrolls the page only when the item is not in the window already.
+    void bringIntoView(QQuickItem* target) {
+        const QRectF r = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        if (r.top() < 0 || r.bottom() > scene->window().height())
+            testsupport::scrollIntoView(target);
+    }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        if (!target)
+            return;
+        bringIntoView(target);
+        scene->settle();
+        testsupport::click(scene->window(), target);
+        scene->settle();
+    }
+    // Opens a collapsed panel by its header; one already open stays open.
+    void open(const QString& panel) {
+        QQuickItem* p = item(panel);
+        ASSERT_NE(p, nullptr);
+        if (findShown(p, QStringLiteral("disclosureContent")))
+            return;
+        QQuickItem* header = findShown(p, QStringLiteral("disclosureHeader"));
+        ASSERT_NE(header, nullptr);
+        bringIntoView(header);
+
+        scene->settle();
+        testsupport::click(scene->window(), header);
+        scene->settle();
+    }
+    void choose(const QString& menu, const QString& row) {
+        click(menu);
+        QQuickItem* target = item(row);
+        if (!target)
+            return;
+        testsupport::click(scene->window(), target);
+        scene->settle();
+    }
+
+    std::unique_ptr<testsupport::QmlScene> scene;
+    QUuid runID;
+};
+
+TEST_F(PracticeLens, TheRunKeepsTheChordOfTheSelectionItFirstShowed) {
+    show([](ZaveHarmony& h) {
+        h.view = QStringLiteral("drone");
+        h.selectedDegree = 5; // A minor in C major
+    });
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(stored()->root, 9);
+    EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{9, 0, 4}));
+    EXPECT_EQ(text("practice.lens.chord"), QStringLiteral("Am"));
+
+    session->editComposition([](ZaveComposition& c) { c.harmony.selectedDegree = 1; });
+    scene->settle();
+    EXPECT_EQ(stored()->root, 9) << "the run keeps its chord";
+    EXPECT_EQ(text("practice.lens.chord"), QStringLiteral("Am"));
+}
+
+TEST_F(PracticeLens, CustomTonesKeepTheChordAndNameIt) {
+    show([](ZaveHarmony& h) {
+        h.view = QStringLiteral("drone");
+        h.selectedDegree = 0;
+    });
+    open("practice.lens.chooseChord");
+    choose("practice.lens.quality", "option.custom");
+    EXPECT_EQ(text("practice.lens.chord"), QStringLiteral("C · custom"));
+    EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{0, 4, 7}));
+    EXPECT_TRUE(shown("practice.lens.custom"));
+
+    // Transposing moves every tone in its order and keeps the name.
+    choose("practice.lens.root", "option.2");
+    EXPECT_EQ(stored()->root, 2);
+    EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{2, 6, 9}));
+    EXPECT_EQ(stored()->suffix, QStringLiteral(" · custom"));
+    EXPECT_EQ(text("practice.lens.chord"), QStringLiteral("D · custom"));
+}
+
+TEST_F(PracticeLens, TheFretWindowStepsToTheTopOfTheNeckAndBack) {
+    show();
+    open("practice.lens.reveal");
+    open("practice.lens.fretboard");
+    std::vector<int> starts;
+    for (int i = 0; i < 9 && item("practice.lens.higherFrets")->isEnabled(); ++i) {
+        click("practice.lens.higherFrets");
+        starts.push_back(stored()->fretStart);
+    }
+    EXPECT_EQ(starts, (std::vector<int>{3, 6, 9, 12, 15, 18, 21, 22}));
+    EXPECT_EQ(text("practice.lens.window"), QStringLiteral("Frets 22–24"));
+    EXPECT_FALSE(item("practice.lens.higherFrets")->isEnabled());
+    click("practice.lens.lowerFrets");
+    EXPECT_EQ(stored()->fretStart, 19);
+}
+
+TEST_F(PracticeLens, FretPicksKeepOnePerStringAndAnswerWhenTonesAreShown) {
+    show([](ZaveHarmony& h) {
+        h.view = QStringLiteral("drone");
+        h.selectedDegree = 0; // C major
+    });
+    open("practice.lens.reveal");
+    open("practice.lens.fretboard");
+    // C major on frets 0–2: A string fret 3 is outside; pick open G, B string fret 1, E fret 0.
+    click("practice.lens.fret.3.0");
+    click("practice.lens.fret.4.1");
+    click("practice.lens.fret.5.0");
+    EXPECT_EQ(stored()->frets, (std::vector<int>{-1, -1, -1, 0, 1, 0}));
+    EXPECT_EQ(text("practice.lens.myFrets"), QStringLiteral("My frets · low E to high E: × × × 0 1 0"));
+    EXPECT_FALSE(shown("practice.lens.feedback")) << "tones are not revealed yet";
+
+    click("practice.lens.tones");
+    EXPECT_TRUE(stored()->showsTones);
+    EXPECT_EQ(text("practice.lens.feedback"), QStringLiteral("Your voicing contains all these chord tones."));
+    click("practice.lens.fret.4.2"); // C♯ replaces C on the B string
+    EXPECT_EQ(stored()->frets[4], 2);
+    EXPECT_EQ(text("practice.lens.feedback"),
+              QStringLiteral("Listen to the difference, then compare with the highlighted chord tones."));
+    click("practice.lens.fret.4.2");
+    EXPECT_EQ(stored()->frets[4], -1) << "a picked fret clicked again clears its string";
+}
+
+TEST_F(PracticeLens, ReferenceGripsStepWithinTheirList) {
+    show([](ZaveHarmony& h) {
+        h.view = QStringLiteral("drone");
+        h.selectedDegree = 4; // G major
+    });
+    open("practice.lens.reveal");
+    click("practice.lens.shapes");
+    const auto shapes = stored()->referenceShapes();
+    ASSERT_FALSE(shapes.empty());
+    EXPECT_TRUE(shown("practice.lens.referenceDiagram"));
+    QStringList frets;
+    for (int f : shapes[0].frets)
+        frets << (f >= 0 ? QString::number(f) : QStringLiteral("×"));
+    EXPECT_EQ(text("practice.lens.reference.frets"), QStringLiteral("Low E to high E: ") + frets.join(" · "));
+    if (shapes.size() > 1) {
+        click("practice.lens.reference.next");
+        EXPECT_EQ(stored()->referenceIndex, 1);
+    }
+}
+
+TEST_F(PracticeLens, Screenshots) {
+    show([](ZaveHarmony& h) {
+        h.view = QStringLiteral("drone");
+        h.selectedDegree = 5;
+    });
+    open("practice.lens.reveal");
+    open("practice.lens.fretboard");
+    click("practice.lens.tones");
+    click("practice.lens.fret.3.2");
+    for (const auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+        ZaveAppearance::shared()->setTextSize(size);
+        for (const Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            scene->settle();
+            scene->root()->setProperty("contentY", 0);
+            scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("practice-lens-%1-%2")
+                                                                  .arg(styletest::themeName(theme))
+                                                                  .arg(zavetextsize::name(size)));
+        }
+    }
+}
+
+} // namespace
