@@ -22,7 +22,10 @@ inline void startQt() {
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "minimal:enable_fonts", 1);
     qInstallMessageHandler(quiet);
-    static QGuiApplication app(argc, argv);
+    // Never destroyed: at exit the fuzzer's process outlives Qt's thread storage, and tearing
+    // down the font database then would crash after the run.
+    static auto* app = new QGuiApplication(argc, argv);
+    (void)app;
 }
 
 inline QByteArray bytes(const std::uint8_t* data, std::size_t size) {

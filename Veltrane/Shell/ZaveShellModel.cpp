@@ -114,6 +114,10 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::lenses:
     case ZaveTool::voicings:
     case ZaveTool::reader:
+    case ZaveTool::practiceIdea:
+    case ZaveTool::recorder:
+    case ZaveTool::tune:
+    case ZaveTool::ear:
         return true;
     default:
         return false;

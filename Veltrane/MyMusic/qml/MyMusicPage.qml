@@ -5,6 +5,8 @@ import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
 import Veltrane.Charts
+import Veltrane.Practice
+import Veltrane.Recording
 
 // The My Music destination: the save state of the document, then everything the student
 // keeps in collapsible sections, and the entry to the audio and stems workspace. The shell
@@ -47,11 +49,18 @@ ZavePage {
     ZaveLibrarySection {
         title: "Practice sessions"
         icon: "clock"
+        content: ZavePracticeJournalContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "Recordings"
         icon: "waveform"
         count: musicLibrary.recordingCount
+        content: ZaveRecordingLibraryContent {
+            session: page.session
+            showRecordButtons: true
+        }
     }
     AudioStemsEntry {
         onClicked: musicLibrary.openTool("audioWorkspace")

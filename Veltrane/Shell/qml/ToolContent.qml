@@ -7,6 +7,9 @@ import Veltrane.Drums
 import Veltrane.Guitar
 import Veltrane.Lenses
 import Veltrane.Charts
+import Veltrane.Practice
+import Veltrane.Recording
+import Veltrane.Tuner
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -34,6 +37,10 @@ Loader {
         case "lenses":
         case "voicings": return chordLens
         case "reader": return reader
+        case "practiceIdea": return practice
+        case "recorder": return recorder
+        case "tune": return tuner
+        case "ear": return ear
         default: return pending
         }
     }
@@ -83,6 +90,24 @@ Loader {
         ZaveGateView { session: toolContent.shell.session }
     }
     Component {
+        id: practice
+        ZavePracticeSessionView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
+    }
+    Component {
+        id: recorder
+        ZaveRecorderView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
+    }
+    Component {
         id: keyboard
         ZaveKeyboardPage { session: toolContent.shell.session }
     }
@@ -98,6 +123,14 @@ Loader {
                 ZaveStorageStatus { session: toolContent.shell.session }
             }
         }
+    }
+    Component {
+        id: tuner
+        ZaveTunerView { session: toolContent.shell.session }
+    }
+    Component {
+        id: ear
+        ZaveEarView { session: toolContent.shell.session }
     }
     Component {
         id: pending
