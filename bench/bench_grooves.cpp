@@ -4,7 +4,7 @@
 // BM_Generate16Measures: a new variation of every measure of a 16-measure groove (< 20 ms).
 // BM_RhythmLibraryOpens: the rhythm library page made over 500 grooves and drawn once (< 150 ms).
 
-#include "AwaitTask.h"
+#include "GrooveSession.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
 #include "Veltrane/Platform/AudioBackend.h"
@@ -22,41 +22,14 @@
 #include <benchmark/benchmark.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
 
 namespace {
 
-SessionEngines grooveBenchEngines(platform::AudioSession& audioSession) {
-    SessionEngines engines;
-    engines.audioSession = &audioSession;
-    return engines;
-}
-
-struct GrooveBench {
-    explicit GrooveBench(int measures)
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          store(dir.path() + QStringLiteral("/Veltrane")),
-          session(store, grooveBenchEngines(audioSession), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
-        session.newGroove(VTMeter{4, 4, {1, 1, 1, 1}});
-        while (static_cast<int>(session.timeline().measures.size()) < measures)
-            session.addGrooveMeasure();
-        session.generateGroove(ZaveGrooveStyle::funk, 80.0, false, false);
-        settle();
-    }
-    ~GrooveBench() { common::Clock::install(nullptr); }
-
-    static void settle() {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    QTemporaryDir dir;
-    common::VirtualClock clock;
-    platform::AudioSession audioSession;
-    ZaveStore store;
-    ZaveSession session;
+// The bench's groove: `measures` measures of 4/4 with one cell a beat, funk at detail 80.
+struct GrooveBench : benchsupport::GrooveSession {
+    explicit GrooveBench(int measures) : GrooveSession(measures, VTMeter{4, 4, {1, 1, 1, 1}}, 80.0) {}
 };
 
 void BM_GridEditWhilePlaying(benchmark::State& state) {

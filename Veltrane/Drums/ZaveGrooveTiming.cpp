@@ -19,29 +19,50 @@ const ZaveGrooveMeasure* findMeasure(const ZaveGroove& groove, const QString& id
 VTMusicalTimeline ZaveGroove::timeline() const {
     validate();
     VTMusicalTimeline result;
+    result.measures.reserve(measures.size());
     for (const auto& m : measures)
         result.measures.push_back({m.id, meter, m.subdivisions});
 
+    // Every edit of a long groove rebuilds its timeline (and playback checks it again): the
+    // references and the cell numbers are made once and shared, so an event costs one string.
+    static const std::vector<QString> numbers = [] {
+        std::vector<QString> n;
+        for (int i = 0; i <= 64; ++i)
+            n.push_back(QString::number(i));
+        return n;
+    }();
+    const auto number = [](qint64 i) { return i >= 0 && i < qint64(numbers.size()) ? numbers[size_t(i)] : QString::number(i); };
+
     result.events = extraEvents;
     const qint64 pulseTicks = kTicksPerWholeNote / meter.denominator;
+    QString laneKeys[grooveroles::allCases.size()];
+    QString references[grooveroles::allCases.size()][articulations::allCases.size()];
+    for (size_t r = 0; r < grooveroles::allCases.size(); ++r)
+        laneKeys[r] = grooveroles::rawValue(grooveroles::allCases[r]);
     for (const auto& m : measures) {
-        for (ZaveDrumRole role : grooveroles::allCases) {
-            const ZaveLaneCells* lane = m.lane(role);
-            const QString laneKey = grooveroles::rawValue(role);
+        for (size_t r = 0; r < grooveroles::allCases.size(); ++r) {
+            const QString& laneKey = laneKeys[r];
+            const ZaveLaneCells* lane = m.lane(grooveroles::allCases[r]);
+            // Concatenated, not arg(): a measure id may itself contain "%1".
+            const QString prefix = QStringLiteral("groove.") + m.id + u'.' + laneKey + u'.';
             for (size_t p = 0; p < lane->size(); ++p) {
                 const qint64 n = m.subdivisions[p];
                 for (qint64 c = 0; c < n; ++c) {
                     const ZaveCell& cell = (*lane)[p][size_t(c)];
                     if (!cell)
                         continue;
+                    QString& reference = references[r][size_t(*cell)];
+                    if (reference.isEmpty())
+                        reference = QStringLiteral("pwa-groove.") + laneKey + u'.' + articulations::rawValue(*cell);
+                    const QString& pulse = number(qint64(p));
+                    const QString& step = number(c);
                     VTTimelineEvent event;
-                    // Concatenated, not arg(): a measure id may itself contain "%1".
-                    event.id = QStringLiteral("groove.") + m.id + u'.' + laneKey + u'.' + QString::number(p) + u'.' +
-                               QString::number(c);
+                    event.id.reserve(prefix.size() + pulse.size() + 1 + step.size());
+                    event.id.append(prefix).append(pulse).append(u'.').append(step);
                     event.consumer = VTTimelineConsumer::drums;
                     event.position = {m.id, qint64(p) * pulseTicks + (c * pulseTicks) / n};
                     event.durationTicks = 0;
-                    event.contentReference = QStringLiteral("pwa-groove.") + laneKey + u'.' + articulations::rawValue(*cell);
+                    event.contentReference = reference;
                     result.events.push_back(std::move(event));
                 }
             }

@@ -426,6 +426,13 @@ public:
     void paintCell(const VTMeasureCell& cell, DrumLane lane);
     // The articulation of the selected measure's hit of the lane exactly at the tick.
     std::optional<ZaveArticulation> articulation(DrumLane lane, qint64 tick) const;
+    // Every drum hit of the selected measure that a lane shows, in timeline order.
+    struct LaneHit {
+        DrumLane lane;
+        qint64 tick;
+        ZaveArticulation articulation;
+    };
+    std::vector<LaneHit> selectedMeasureHits() const;
     // Sets (none: clears) the selected cell of the selected lane.
     void setArticulation(std::optional<ZaveArticulation> articulation);
     // Hits of the lane strictly inside the cell of the selected measure.
@@ -877,6 +884,15 @@ private:
     void abandonKitPreparation();
     void abandonGuitarPreparation();
     void applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core);
+    // Groove, timeline, composition (when given) and core written together, then one save and
+    // one audio configuration; the selected cell goes back to the measure's start.
+    void applyRestored(std::optional<ZaveGroove> groove, VTMusicalTimeline timeline,
+                       std::optional<ZaveComposition> composition, VTSessionCore core);
+    // The core a workspace restores; none, with the failed-change message, when it cannot.
+    std::optional<VTSessionCore> restoredCore(const ZaveWorkspace& workspace);
+    // Changes the selected measure's subdivisions (per beat, and the meter's numerator): in the
+    // groove when there is one, else in the timeline. False when the timeline refused it.
+    bool editSubdivisions(const VTMeasure& selected, const std::function<void(std::vector<qint64>&, qint64)>& change);
     // Loaded and not waiting for recovery: what the saved document holds may change.
     // The shell said this tool shows a stand-in.
     bool isStandIn(ZaveTool tool) const;

@@ -138,16 +138,31 @@ void ZaveSession::deleteSetup(const QUuid& setupID) {
     schedulePersistence();
 }
 
-void ZaveSession::applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core) {
+void ZaveSession::applyRestored(std::optional<ZaveGroove> groove, VTMusicalTimeline timeline,
+                                std::optional<ZaveComposition> composition, VTSessionCore core) {
     m_isRestoring = true;
-    setTimeline(workspace.timeline);
-    setGroove(workspace.groove);
-    setComposition(workspace.restoredComposition());
-    setCore(core);
+    setGroove(std::move(groove));
+    setTimeline(std::move(timeline));
+    if (composition)
+        setComposition(std::move(*composition));
+    setCore(std::move(core));
     setSelectedCellTick(0);
     m_isRestoring = false;
     schedulePersistence();
     syncAudioConfiguration();
+}
+
+std::optional<VTSessionCore> ZaveSession::restoredCore(const ZaveWorkspace& workspace) {
+    try {
+        return workspace.restoredCore();
+    } catch (const std::exception& e) {
+        setErrorMessage(common::failedChangeSentence(e));
+        return std::nullopt;
+    }
+}
+
+void ZaveSession::applySetupWorkspace(const ZaveWorkspace& workspace, const VTSessionCore& core) {
+    applyRestored(workspace.groove, workspace.timeline, workspace.restoredComposition(), core);
 }
 
 void ZaveSession::restoreSetup(const QUuid& id) {
@@ -159,14 +174,10 @@ void ZaveSession::restoreSetup(const QUuid& id) {
         return;
     const ZaveWorkspace workspace = it->workspace;
     stop();
-    VTSessionCore core;
-    try {
-        core = workspace.restoredCore();
-    } catch (const std::exception& e) {
-        setErrorMessage(common::failedChangeSentence(e));
+    const std::optional<VTSessionCore> core = restoredCore(workspace);
+    if (!core)
         return;
-    }
-    applySetupWorkspace(workspace, core);
+    applySetupWorkspace(workspace, *core);
 
     if (!workspace.drumKitID) {
         useKit(std::nullopt);

@@ -24,20 +24,33 @@ ZaveDrumRole grooveRole(DrumLane lane) {
     return ZaveDrumRole::kick;
 }
 
-// "native-editor.drums.perc.hit" for the rack lane: the first-start timeline's hit references.
-QString plainHitReference(DrumLane lane) {
-    return QStringLiteral("native-editor.drums.") + drumlanes::rawValue(lane).toLower() + QStringLiteral(".hit");
-}
-
-QString grooveReferencePrefix(DrumLane lane) {
-    return QStringLiteral("pwa-groove.") + grooveroles::rawValue(grooveRole(lane)) + QLatin1Char('.');
+// The lane a drum hit's reference names: "native-editor.drums.perc.hit" (the first-start
+// timeline's references) or "pwa-groove.<lane key>.<articulation>". Built once: the grid
+// reads every hit of a measure on each redraw.
+std::optional<DrumLane> hitLane(const QString& reference) {
+    struct References {
+        QString plain[6];
+        QString groove[6];
+    };
+    static const References references = [] {
+        References r;
+        for (size_t i = 0; i < drumlanes::allCases.size(); ++i) {
+            const DrumLane lane = drumlanes::allCases[i];
+            r.plain[i] = QStringLiteral("native-editor.drums.") + drumlanes::rawValue(lane).toLower() + QStringLiteral(".hit");
+            r.groove[i] = QStringLiteral("pwa-groove.") + grooveroles::rawValue(grooveRole(lane)) + QLatin1Char('.');
+        }
+        return r;
+    }();
+    for (size_t i = 0; i < drumlanes::allCases.size(); ++i)
+        if (reference == references.plain[i] || reference.startsWith(references.groove[i]))
+            return drumlanes::allCases[i];
+    return std::nullopt;
 }
 
 // A drum hit of the lane in the measure, at any tick.
 bool isLaneHit(const VTTimelineEvent& event, DrumLane lane, const QString& measureID) {
-    if (event.consumer != VTTimelineConsumer::drums || event.position.measureID != measureID)
-        return false;
-    return event.contentReference == plainHitReference(lane) || event.contentReference.startsWith(grooveReferencePrefix(lane));
+    return event.consumer == VTTimelineConsumer::drums && event.position.measureID == measureID
+           && hitLane(event.contentReference) == lane;
 }
 
 // The text after the last "." read as an articulation; anything else is a normal hit.
@@ -140,6 +153,18 @@ std::optional<ZaveArticulation> ZaveSession::articulation(DrumLane lane, qint64 
     return std::nullopt;
 }
 
+std::vector<ZaveSession::LaneHit> ZaveSession::selectedMeasureHits() const {
+    const QString& measureID = m_core.selection.selectedMeasureID;
+    std::vector<LaneHit> hits;
+    for (const VTTimelineEvent& event : m_timeline.events) {
+        if (event.consumer != VTTimelineConsumer::drums || event.position.measureID != measureID)
+            continue;
+        if (const std::optional<DrumLane> lane = sessiongrid::hitLane(event.contentReference))
+            hits.push_back({*lane, event.position.tick, sessiongrid::hitArticulation(event)});
+    }
+    return hits;
+}
+
 int ZaveSession::hitsInside(DrumLane lane, const VTMeasureCell& cell) const {
     const QString& measureID = m_core.selection.selectedMeasureID;
     return static_cast<int>(std::count_if(m_timeline.events.begin(), m_timeline.events.end(), [&](const VTTimelineEvent& e) {
@@ -228,34 +253,42 @@ void ZaveSession::setArticulation(std::optional<ZaveArticulation> value) {
 
 // ---- Subdivisions, swing, title and note ----
 
+bool ZaveSession::editSubdivisions(const VTMeasure& selected,
+                                   const std::function<void(std::vector<qint64>&, qint64)>& change) {
+    if (m_groove) {
+        const QString id = selected.id;
+        editGroove([&](ZaveGroove& groove) {
+            for (ZaveGrooveMeasure& m : groove.measures)
+                if (m.id == id) {
+                    change(m.subdivisions, groove.meter.numerator);
+                    break;
+                }
+        });
+        return true;
+    }
+    VTMeasure measure = selected;
+    change(measure.subdivisionsPerPulse, measure.meter.numerator);
+    try {
+        setTimeline(m_timeline.replacingEditingGrid(measure));
+    } catch (const std::exception& e) {
+        setErrorMessage(common::failedChangeSentence(e));
+        return false;
+    }
+    return true;
+}
+
 void ZaveSession::setSubdivisions(qint64 count) {
     if (!documentEditable())
         return;
     const std::optional<VTMeasure> selected = selectedMeasure();
     if (!selected)
         return;
-    if (m_groove) {
-        const QString id = selected->id;
-        editGroove([&](ZaveGroove& groove) {
-            for (ZaveGrooveMeasure& m : groove.measures)
-                if (m.id == id) {
-                    // The cells stay: a pulse given fewer cells keeps its later ones for later.
-                    m.subdivisions.assign(static_cast<size_t>(std::max<qint64>(0, groove.meter.numerator)), count);
-                    break;
-                }
-        });
+    // The groove's cells stay: a pulse given fewer cells keeps its later ones for later.
+    const bool changed = editSubdivisions(*selected, [&](std::vector<qint64>& subdivisions, qint64 numerator) {
+        subdivisions.assign(static_cast<size_t>(std::max<qint64>(0, numerator)), count);
+    });
+    if (changed)
         setSelectedCellTick(0);
-        return;
-    }
-    VTMeasure measure = *selected;
-    measure.subdivisionsPerPulse.assign(static_cast<size_t>(std::max<qint64>(0, measure.meter.numerator)), count);
-    try {
-        setTimeline(m_timeline.replacingEditingGrid(measure));
-    } catch (const std::exception& e) {
-        setErrorMessage(common::failedChangeSentence(e));
-        return;
-    }
-    setSelectedCellTick(0);
 }
 
 void ZaveSession::setBeatSubdivisions(qint64 count, qint64 pulse) {
@@ -264,25 +297,10 @@ void ZaveSession::setBeatSubdivisions(qint64 count, qint64 pulse) {
     const std::optional<VTMeasure> selected = selectedMeasure();
     if (!selected || pulse < 0 || pulse >= static_cast<qint64>(selected->subdivisionsPerPulse.size()))
         return;
-    if (m_groove) {
-        const QString id = selected->id;
-        editGroove([&](ZaveGroove& groove) {
-            for (ZaveGrooveMeasure& m : groove.measures)
-                if (m.id == id) {
-                    if (pulse < static_cast<qint64>(m.subdivisions.size()))
-                        m.subdivisions[static_cast<size_t>(pulse)] = count;
-                    break;
-                }
-        });
-    } else {
-        VTMeasure measure = *selected;
-        measure.subdivisionsPerPulse[static_cast<size_t>(pulse)] = count;
-        try {
-            setTimeline(m_timeline.replacingEditingGrid(measure));
-        } catch (const std::exception& e) {
-            setErrorMessage(common::failedChangeSentence(e));
-        }
-    }
+    editSubdivisions(*selected, [&](std::vector<qint64>& subdivisions, qint64) {
+        if (pulse < static_cast<qint64>(subdivisions.size()))
+            subdivisions[static_cast<size_t>(pulse)] = count;
+    });
     const qint64 denominator = selected->meter.denominator > 0 ? selected->meter.denominator : 4;
     setSelectedCellTick(static_cast<int>(pulse * (kTicksPerWholeNote / denominator)));
 }

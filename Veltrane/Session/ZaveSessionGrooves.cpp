@@ -130,21 +130,10 @@ void ZaveSession::installGroove(const ZaveGroove& groove, const QString& backupT
     workspace.rootPitchClass = m_core.keyboard.rootPitchClass;
     workspace.groove = groove;
     workspace.composition = m_composition;
-    VTSessionCore core;
-    try {
-        core = workspace.restoredCore();
-    } catch (const std::exception& e) {
-        setErrorMessage(common::failedChangeSentence(e));
+    const std::optional<VTSessionCore> core = restoredCore(workspace);
+    if (!core)
         return;
-    }
-    m_isRestoring = true;
-    setGroove(groove);
-    setTimeline(std::move(timeline));
-    setCore(std::move(core));
-    setSelectedCellTick(0);
-    m_isRestoring = false;
-    schedulePersistence();
-    syncAudioConfiguration();
+    applyRestored(groove, std::move(timeline), std::nullopt, *core);
 }
 
 void ZaveSession::newGroove(const VTMeter& meter) {

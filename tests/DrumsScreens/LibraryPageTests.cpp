@@ -9,6 +9,7 @@
 #include "Common/Base64.h"
 #include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
+#include "DrumsScreensTestSupport.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Drums/screens/ZaveDrumKitLibraryModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmLibraryModel.h"
@@ -111,23 +112,7 @@ protected:
         scene->settle();
     }
     QString writePicked(const QString& name, const QByteArray& bytes) const { return writeOutside(name, bytes); }
-    void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("DrumsScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
-    }
+    void shootEveryTheme(const QString& name) { drumsscreens::shootEveryTheme(*scene, name); }
 
     std::unique_ptr<testsupport::QmlScene> scene;
 };

@@ -33,3 +33,17 @@ void DrumRowsModel::replace(std::vector<QVariantList> rows) {
     if (sizeChanged)
         emit countChanged();
 }
+
+void DrumRowsModel::update(std::vector<QVariantList> rows) {
+    if (rows.size() != m_rows.size()) {
+        replace(std::move(rows));
+        return;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] == m_rows[i])
+            continue;
+        m_rows[i] = std::move(rows[i]);
+        const QModelIndex changed = index(static_cast<int>(i));
+        emit dataChanged(changed, changed);
+    }
+}

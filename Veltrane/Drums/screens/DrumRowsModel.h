@@ -26,6 +26,9 @@ public:
     // A row's value by role name (invalid out of range).
     Q_INVOKABLE QVariant value(int row, const QString& role) const;
     void replace(std::vector<QVariantList> rows);
+    // As replace, but a list of the same length only announces the rows that differ, so a
+    // view redraws just those.
+    void update(std::vector<QVariantList> rows);
 
 signals:
     void countChanged();

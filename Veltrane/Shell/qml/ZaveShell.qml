@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.MyMusic
+import Veltrane.Drums
 import Veltrane.Shell
 
 // The main window once the saved music is loaded: the title band, the transport rail, the
@@ -149,7 +150,16 @@ Item {
     }
     Component {
         id: rhythmPage
-        PendingPage { title: "Rhythm" }
+        RhythmView {
+            session: shellView.shell.session
+            saveMusicControls: Component {
+                ZaveSaveMusicControls {
+                    session: shellView.shell.session
+                    name: "Rhythm"
+                    identifier: "rhythm.save"
+                }
+            }
+        }
     }
     Component {
         id: harmonyPage

@@ -1,0 +1,401 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Veltrane.Style
+import Veltrane.Drums
+
+// The Rhythm destination: the page on which the student edits the session's drum groove. One
+// scrolling column: the title, the backing row, the toolbar, the step grid, the articulation
+// palette, the kit selector, the patterns-and-swing panel, the strum and gate section, the
+// groove-and-meter panel and the save panel; with the two confirmations and the page's sheets.
+// Hosts hand it the session and, from folders above this one, the save control and the strum
+// and gate editors; one not handed over shows the unavailable notice.
+Item {
+    id: view
+    property QtObject session
+    property Component saveMusicControls: null
+    property Component strumEditor: null
+    property Component gateEditor: null
+
+    // View-local state.
+    property string musicName: "Rhythm"
+    property bool confirmRemove: false
+    property bool confirmNewPattern: false
+    property bool showsGrooveSettings: false
+    property bool showsKitChooser: false
+    property bool showsMeasureChooser: false
+    property bool showsRhythmHelp: false
+    property bool showsGrooveLesson: false
+    property url exportURL
+    property bool isExporting: false
+    property bool showsExtraLanes: false
+    property bool showsStrumAndGate: false
+
+    readonly property ZaveRhythmModel rhythm: rhythmModel
+    readonly property ZaveRhythmGridModel grid: gridModel
+    readonly property var tools: ["normal", "accent", "ghost", "flam", "cross", "open", "ride", "crash"]
+    readonly property string helpText: "Tap a step to add or remove a hit. Gold lights the step you hear; a pale green outline marks your selected step. Turn Velocity on to cycle between a quiet ghost note, a hit, an accent and silence. Count shows the syllables. Hold a step for more ways to play it. Use 8, 3 or 16 above each beat to change its subdivision.\n\nChoose a drum pattern, then move Groove detail toward Simple or Complex. Style and detail update the whole groove by default. Choose Selected measure for a one-bar change. Generate variation uses that same scope and asks first. The previous complete setup is kept in Saved music.\n\nUse + to add a measure. To remove the final bar, choose Remove last measure in Rhythm options or Groove & meter. This removes the last bar, not the selected one, and keeps a complete backup in My Music.\n\nSelect a measure to edit it while the music continues. Follow returns the editor to the measure you hear. Choose a kit to change the sound; Mixer balances the layers."
+
+    objectName: "rhythm.view"
+    implicitWidth: 430
+    implicitHeight: 900
+
+    ZaveRhythmModel {
+        id: rhythmModel
+        session: view.session
+        onGrooveOrTempoChanged: view.exportURL = ""
+        onExported: (file) => {
+            view.exportURL = file
+            view.isExporting = false
+        }
+        onJumpChanged: view.followJump()
+    }
+    ZaveRhythmGridModel {
+        id: gridModel
+        session: view.session
+        showsExtraLanes: view.showsExtraLanes
+    }
+
+    // Scrolls to the section another screen asked to open.
+    function followJump() {
+        const target = rhythmModel.jumpTarget
+        if (target === "" || target === "drone" || target === "progression")
+            return
+        if (target === "strum" || target === "gate")
+            showsStrumAndGate = true
+        Qt.callLater(function () {
+            const section = target === "drums" ? toolbarSection : target === "click" ? toolbarSection : strumSection
+            const flick = page.flickable
+            const y = section.mapToItem(flick.contentItem, 0, 0).y
+            flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
+        })
+    }
+    Component.onCompleted: followJump()
+
+    ZavePage {
+        id: page
+        objectName: "rhythm.scroll"
+        anchors.fill: parent
+        spacing: 4
+
+        // The header: the page title (and, in teacher mode, the groove lesson bookmark).
+        RowLayout {
+            spacing: 8
+            visible: !(Window.height > 0 && Window.height < 480)
+            Layout.fillWidth: true
+            ZavePageTitle { title: "Rhythm"; Layout.fillWidth: true }
+            MechanicalButtonStyle {
+                objectName: "teacherGrooveBookmark"
+                visible: rhythmModel.teacherMode
+                text: "Groove → lesson"
+                compact: true
+                onClicked: view.showsGrooveLesson = true
+            }
+        }
+
+        // The backing row, while a practice backing or standalone sound plays instead of the grid.
+        RowLayout {
+            objectName: "rhythm.backing"
+            visible: rhythmModel.hasBacking
+            spacing: 10
+            Layout.fillWidth: true
+            Text {
+                text: rhythmModel.playbackSourceLabel
+                textFormat: Text.PlainText
+                font: ZaveStyle.textStyleFont("caption")
+                color: ZaveStyle.goldText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            MechanicalButtonStyle {
+                objectName: "rhythm.useDrumGrid"
+                text: "Use drum grid"
+                compact: true
+                onClicked: rhythmModel.useDrumGrid()
+            }
+        }
+
+        Item {
+            id: toolbarSection
+            objectName: "rhythm.section.drums"
+            implicitHeight: toolbar.implicitHeight
+            Layout.fillWidth: true
+            RhythmToolbar {
+                id: toolbar
+                width: parent.width
+                rhythm: rhythmModel
+                onChooseMeasure: view.showsMeasureChooser = true
+                onNewPattern: view.confirmNewPattern = true
+                onGrooveSettings: view.showsGrooveSettings = true
+                onRemoveLast: view.confirmRemove = true
+                onHelp: view.showsRhythmHelp = true
+            }
+        }
+
+        RhythmStepGrid {
+            id: stepGrid
+            grid: gridModel
+            tools: view.tools
+            showsCountGuide: rhythmModel.showsCountGuide
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            Layout.topMargin: 4
+            Layout.bottomMargin: 4
+        }
+
+        RhythmPalette {
+            grid: gridModel
+            tools: view.tools
+        }
+
+        RhythmKitRow {
+            rhythm: rhythmModel
+            showsExtraLanes: view.showsExtraLanes
+            onChooseKit: view.showsKitChooser = true
+            onToggleLanes: view.showsExtraLanes = !view.showsExtraLanes
+        }
+
+        ZaveDisclosurePanel {
+            objectName: "rhythm.patternsPanel"
+            title: "Patterns & swing"
+            icon: "waveform.path"
+            accent: RhythmColours.gold
+            RhythmSoundAndFeel {
+                rhythm: rhythmModel
+                Layout.fillWidth: true
+            }
+        }
+
+        // The strum and gate section.
+        Item {
+            id: strumSection
+            objectName: "rhythm.section." + (rhythmModel.rhythmPane === "strum" ? "strum" : "gate")
+            implicitHeight: strumColumn.implicitHeight + 20
+            Layout.fillWidth: true
+            ZaveEquipmentSurface {
+                anchors.fill: parent
+                base: RhythmColours.panel
+                cornerRadius: 8
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 8
+                color: "transparent"
+                border.width: 1
+                border.color: ZaveStyle.rule
+            }
+            ColumnLayout {
+                id: strumColumn
+                x: 10
+                y: 10
+                width: parent.width - 20
+                spacing: 6
+                T.AbstractButton {
+                    id: strumOpen
+                    objectName: "rhythm.strumGateDisclosure"
+                    visible: !view.showsStrumAndGate
+                    implicitHeight: Math.max(44, strumOpenRow.implicitHeight)
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Strum & rhythmic gate"
+                    Accessible.description: "Collapsed"
+                    onClicked: view.showsStrumAndGate = true
+                    contentItem: RowLayout {
+                        id: strumOpenRow
+                        spacing: 6
+                        ZaveSymbol { name: "music.note.list"; size: 17; color: ZaveStyle.ink }
+                        Text {
+                            text: "Strum & rhythmic gate"
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.controlFont(Font.DemiBold, true)
+                            color: ZaveStyle.ink
+                            wrapMode: Text.Wrap
+                            Layout.fillWidth: true
+                        }
+                        ZaveSymbol { name: "chevron.down"; size: 15; color: ZaveStyle.ink }
+                    }
+                    background: Item { ZaveFocusRing { target: strumOpen } }
+                }
+                RowLayout {
+                    visible: view.showsStrumAndGate
+                    spacing: 6
+                    Layout.fillWidth: true
+                    ZaveSegmentedControl {
+                        objectName: "rhythm.workspace"
+                        Accessible.name: "Rhythm workspace"
+                        model: ["Strum", "Rhythmic Gate"]
+                        currentIndex: rhythmModel.rhythmPane === "strum" ? 0 : 1
+                        onActivated: (index) => rhythmModel.setRhythmPane(index === 0 ? "strum" : "gate")
+                        Layout.fillWidth: true
+                    }
+                    T.AbstractButton {
+                        id: strumClose
+                        objectName: "rhythm.strumGateDisclosure"
+                        implicitWidth: 44
+                        implicitHeight: 44
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Close Strum and rhythmic gate"
+                        Accessible.description: "Expanded"
+                        onClicked: view.showsStrumAndGate = false
+                        contentItem: ZaveSymbol { name: "chevron.up"; size: 15; color: ZaveStyle.ink }
+                        background: Item { ZaveFocusRing { target: strumClose } }
+                    }
+                }
+                Loader {
+                    objectName: "rhythm.paneEditor"
+                    active: view.showsStrumAndGate
+                    visible: active
+                    Layout.fillWidth: true
+                    sourceComponent: {
+                        const editor = rhythmModel.rhythmPane === "strum" ? view.strumEditor : view.gateEditor
+                        return editor !== null ? editor : paneUnavailable
+                    }
+                }
+            }
+        }
+
+        ZaveDisclosurePanel {
+            objectName: "rhythm.meterPanel"
+            title: "Groove & meter"
+            icon: "metronome"
+            accent: RhythmColours.teal
+            RhythmGrooveSettings {
+                rhythm: rhythmModel
+                view: view
+                Layout.fillWidth: true
+            }
+        }
+
+        ZaveDisclosurePanel {
+            objectName: "rhythm.savePanel"
+            title: "Save music"
+            icon: "square.and.arrow.down"
+            accent: RhythmColours.brick
+            Loader {
+                active: view.saveMusicControls !== null
+                sourceComponent: view.saveMusicControls
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    Component {
+        id: paneUnavailable
+        ZaveUnavailableNotice {
+            feature: rhythmModel.rhythmPane === "strum" ? "Strum" : "Rhythmic gate"
+        }
+    }
+
+    Loader {
+        active: view.confirmNewPattern
+        sourceComponent: Item { ConfirmationDialog {
+            objectName: "rhythm.newPatternDialog"
+            title: "Start a new drum pattern?"
+            message: "Your current music setup will be saved in My Music. Start with one empty measure, using the current tempo and time signature."
+            actionText: "Save current and start empty"
+            actionObjectName: "rhythm.newPattern.confirm"
+            cancelObjectName: "rhythm.newPattern.cancel"
+            onConfirmed: rhythmModel.startNewPattern()
+            onClosed: view.confirmNewPattern = false
+            Component.onCompleted: open()
+        } }
+    }
+    Loader {
+        active: view.confirmRemove
+        sourceComponent: Item { ConfirmationDialog {
+            objectName: "rhythm.removeDialog"
+            title: "Remove the final measure?"
+            message: "The final bar will be removed, regardless of which bar is selected. A backup of the complete setup will remain in My Music."
+            actionText: "Keep backup and remove"
+            destructive: true
+            actionObjectName: "rhythm.remove.confirm"
+            cancelObjectName: "rhythm.remove.cancel"
+            onConfirmed: rhythmModel.removeLastMeasure()
+            onClosed: view.confirmRemove = false
+            Component.onCompleted: open()
+        } }
+    }
+
+    RhythmSheet {
+        sheetName: "rhythm.measureSheet"
+        session: view.session
+        title: "Measures"
+        shown: view.showsMeasureChooser
+        onDone: view.showsMeasureChooser = false
+        Repeater {
+            model: rhythmModel.measures
+            delegate: RhythmControlButton {
+                required property int index
+                required property string measureID
+                required property int number
+                required property string label
+                required property bool active
+                required property bool playing
+                objectName: "rhythm.measure." + index
+                text: number
+                font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("subheadline", Font.DemiBold), {})
+                Accessible.name: label
+                Accessible.description: playing ? "Playing" : ""
+                Accessible.checkable: true
+                Accessible.checked: active
+                onClicked: {
+                    rhythmModel.selectMeasure(measureID)
+                    view.showsMeasureChooser = false
+                }
+            }
+        }
+    }
+
+    RhythmSheet {
+        sheetName: "rhythm.helpSheet"
+        session: view.session
+        title: "Rhythm"
+        shown: view.showsRhythmHelp
+        onDone: view.showsRhythmHelp = false
+        Text {
+            objectName: "rhythm.helpText"
+            text: view.helpText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: ZaveStyle.body
+            color: ZaveStyle.ink
+            Layout.fillWidth: true
+        }
+    }
+
+    RhythmSheet {
+        sheetName: "rhythm.grooveSheet"
+        session: view.session
+        title: "Groove & meter"
+        shown: view.showsGrooveSettings
+        onDone: view.showsGrooveSettings = false
+        RhythmGrooveSettings {
+            rhythm: rhythmModel
+            view: view
+            Layout.fillWidth: true
+        }
+        ZaveHelpButton {
+            objectName: "rhythm.grooveSheetHelp"
+            title: "Rhythm"
+            detail: view.helpText
+        }
+    }
+
+    RhythmKitChooser {
+        session: view.session
+        shown: view.showsKitChooser
+        onDone: view.showsKitChooser = false
+    }
+
+    RhythmSheet {
+        sheetName: "rhythm.lessonSheet"
+        session: view.session
+        title: "Groove lesson"
+        shown: view.showsGrooveLesson
+        onDone: view.showsGrooveLesson = false
+        RhythmStaffPreview {
+            session: view.session
+            Layout.fillWidth: true
+        }
+    }
+}

@@ -1,0 +1,502 @@
+// The rhythm screen on a real session, driven by its items' objectNames as a student would:
+// painting by click and drag, erasing, the palette's tools, the held step's menu, keyboard
+// moves, subdivisions, measures, the kit chooser, swing and feel, the count guide, the
+// sounding step on the engine's virtual clock, and what the engine's plan then plays; with
+// screenshots in every theme at the standard and the largest text size.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "Audio/NullEngineSupport.h"
+#include "Audio/SchedulerTestSupport.h"
+#include "Session/SessionFixture.h"
+#include "DrumsScreensTestSupport.h"
+#include "Style/StyleTestSupport.h"
+#include "Veltrane/Drums/screens/ZaveRhythmGridModel.h"
+#include "Veltrane/Drums/screens/ZaveRhythmModel.h"
+
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The kit's and this folder's plugins are imported beside the library pages' tests.
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
+
+using namespace sessiontest;
+
+namespace {
+
+using Theme = ZaveConsoleTheme;
+
+QQuickItem* shownItem(QQuickItem* start, const QString& name) {
+    if (!start->isVisible())
+        return nullptr;
+    if (start->objectName() == name)
+        return start;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = shownItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// What a screen on a session needs: the scene, finding shown items, clicks, drags and keys.
+template <typename Base>
+class RhythmScreen : public Base {
+protected:
+    RhythmScreen() {
+        styletest::useTemporarySettings();
+        QSettings().remove(QLatin1String(ZaveRhythmModel::countGuideKey));
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    ~RhythmScreen() override {
+        scene.reset();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+
+    // A groove of one empty 4/4 measure of sixteenths.
+    void emptyGroove() {
+        this->session->newGroove(VTMeter{4, 4, {4}});
+        this->settle();
+    }
+    void showView(QSize size = QSize(430, 1500)) {
+        scene = std::make_unique<testsupport::QmlScene>(QStringLiteral("import QtQuick\nimport Veltrane.Drums\nRhythmView {}"), size);
+        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(this->session.get()));
+        scene->root()->setSize(size);
+        scene->settle();
+    }
+    QQuickItem* tryItem(const QString& name) const { return shownItem(scene->window().contentItem(), name); }
+    QQuickItem* item(const QString& name) const {
+        QQuickItem* found = tryItem(name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found;
+    }
+    QPoint centre(QQuickItem* target) const {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    void press(QQuickItem* target, const QString& what, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_NE(target, nullptr) << what.toStdString();
+        testsupport::scrollIntoView(target);
+        scene->settle();
+        ASSERT_TRUE(target->isEnabled()) << what.toStdString() << " is disabled";
+        QTest::mouseClick(&scene->window(), button, {}, centre(target));
+        scene->settle();
+    }
+    void press(const QString& name, Qt::MouseButton button = Qt::LeftButton) { press(item(name), name, button); }
+    // A press on the first item, a move through each of the others, a release on the last.
+    void drag(const QStringList& names) {
+        std::vector<QPoint> points;
+        for (const QString& name : names) {
+            QQuickItem* target = item(name);
+            ASSERT_NE(target, nullptr) << name.toStdString();
+            points.push_back(centre(target));
+        }
+        QTest::mousePress(&scene->window(), Qt::LeftButton, {}, points.front());
+        for (size_t i = 1; i < points.size(); ++i) {
+            // Through the middle of the way, as a hand moves.
+            QTest::mouseMove(&scene->window(), (points[i - 1] + points[i]) / 2);
+            QTest::mouseMove(&scene->window(), points[i]);
+        }
+        QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, points.back());
+        scene->settle();
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(&scene->window(), static_cast<Qt::Key>(k), modifiers);
+        scene->settle();
+    }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    QString accessibleName(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("label").toString() : QString();
+    }
+    QString stepValue(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("accessibleValue").toString() : QString();
+    }
+    std::optional<ZaveArticulation> hit(DrumLane lane, qint64 tick) const { return this->session->articulation(lane, tick); }
+    ZaveRhythmGridModel* gridModel() const {
+        return qvariant_cast<ZaveRhythmGridModel*>(scene->root()->property("grid"));
+    }
+    void shootEveryTheme(const QString& name) { drumsscreens::shootEveryTheme(*scene, name); }
+
+    std::unique_ptr<testsupport::QmlScene> scene;
+};
+
+class RhythmView : public RhythmScreen<SessionTest> {};
+
+const QString kick0 = QStringLiteral("grid.Kick.0.0");
+
+// ---- The step grid ----
+
+TEST_F(RhythmView, AClickPaintsAStepAndASecondClickErasesIt) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    EXPECT_EQ(accessibleName(kick0), QStringLiteral("Kick, beat 1, subdivision 1"));
+    EXPECT_EQ(stepValue(kick0), QStringLiteral("Empty"));
+
+    press(kick0);
+    EXPECT_EQ(hit(DrumLane::kick, 0), ZaveArticulation::normal);
+    EXPECT_EQ(stepValue(kick0), QStringLiteral("normal"));
+    EXPECT_TRUE(item(kick0)->property("selected").toBool()) << "the tapped step is the selected one";
+    ASSERT_TRUE(session->groove());
+    EXPECT_EQ(session->groove()->measures.front().data.at(QStringLiteral("kick"))[0][0], ZaveArticulation::normal);
+
+    press(kick0);
+    EXPECT_FALSE(hit(DrumLane::kick, 0));
+    EXPECT_EQ(stepValue(kick0), QStringLiteral("Empty"));
+}
+
+TEST_F(RhythmView, ADragPaintsAlongItsLaneAndADragFromAHitErases) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    drag({QStringLiteral("grid.Hat.0.0"), QStringLiteral("grid.Hat.0.1"), QStringLiteral("grid.Hat.0.2"),
+          QStringLiteral("grid.Hat.0.3"), QStringLiteral("grid.Snare.0.3")});
+    for (qint64 tick : {0, 240, 480, 720})
+        EXPECT_EQ(hit(DrumLane::hat, tick), ZaveArticulation::normal) << tick;
+    EXPECT_FALSE(hit(DrumLane::snare, 720)) << "the drag stays in the lane it started in";
+    EXPECT_FALSE(hit(DrumLane::hat, 960));
+
+    // From a step holding the tool, the drag erases, and leaves empty steps empty.
+    drag({QStringLiteral("grid.Hat.0.2"), QStringLiteral("grid.Hat.0.3"), QStringLiteral("grid.Hat.1.0")});
+    EXPECT_EQ(hit(DrumLane::hat, 0), ZaveArticulation::normal);
+    EXPECT_EQ(hit(DrumLane::hat, 240), ZaveArticulation::normal);
+    EXPECT_FALSE(hit(DrumLane::hat, 480));
+    EXPECT_FALSE(hit(DrumLane::hat, 720));
+    EXPECT_FALSE(hit(DrumLane::hat, 960));
+}
+
+TEST_F(RhythmView, ThePalettesToolIsWhatATapPaints) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    EXPECT_TRUE(item(QStringLiteral("rhythm.paint.normal"))->property("active").toBool());
+    press(QStringLiteral("rhythm.paint.accent"));
+    EXPECT_EQ(session->rhythmArticulationTool(), ZaveArticulation::accent);
+    EXPECT_FALSE(item(QStringLiteral("rhythm.paint.normal"))->property("active").toBool());
+    EXPECT_EQ(session->selectedCellTick(), 0) << "choosing a tool selects nothing";
+    press(QStringLiteral("grid.Snare.1.0"));
+    EXPECT_EQ(hit(DrumLane::snare, 960), ZaveArticulation::accent);
+    EXPECT_EQ(item(QStringLiteral("grid.Snare.1.0"))->property("symbol").toString(), QStringLiteral(">"));
+
+    // A cymbal on the kick is refused with the session's message; the hat takes it.
+    press(QStringLiteral("rhythm.paint.crash"));
+    press(kick0);
+    EXPECT_FALSE(hit(DrumLane::kick, 0));
+    EXPECT_EQ(session->property("errorMessage").toString(),
+              QStringLiteral("This instrument does not support crash. Choose a supported articulation or another lane."));
+    press(QStringLiteral("grid.Hat.0.0"));
+    EXPECT_EQ(hit(DrumLane::hat, 0), ZaveArticulation::crash);
+}
+
+TEST_F(RhythmView, AHeldOrRightClickedStepOpensItsMenu) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(kick0, Qt::RightButton);
+    ASSERT_TRUE(tryItem(QStringLiteral("rhythm.stepMenu.ghost")));
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.stepMenu.cross"))) << "the kick has no cross-stick";
+    EXPECT_TRUE(tryItem(QStringLiteral("rhythm.stepMenu.clear")));
+    EXPECT_EQ(text(QStringLiteral("rhythm.stepMenu.ghost")), QStringLiteral("(•) Ghost"));
+    press(QStringLiteral("rhythm.stepMenu.ghost"));
+    EXPECT_EQ(hit(DrumLane::kick, 0), ZaveArticulation::ghost);
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.stepMenu.ghost"))) << "the menu closes";
+
+    // Press and hold the hat: its menu offers every cymbal sound; a choice never toggles.
+    QQuickItem* hat = item(QStringLiteral("grid.Hat.2.0"));
+    ASSERT_NE(hat, nullptr);
+    QTest::mousePress(&scene->window(), Qt::LeftButton, {}, centre(hat));
+    QTest::qWait(1000);
+    QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, centre(hat));
+    scene->settle();
+    EXPECT_FALSE(hit(DrumLane::hat, 1920)) << "a hold paints nothing";
+    ASSERT_TRUE(tryItem(QStringLiteral("rhythm.stepMenu.accentCrash")));
+    press(QStringLiteral("rhythm.stepMenu.normal"));
+    EXPECT_EQ(hit(DrumLane::hat, 1920), ZaveArticulation::normal);
+    press(hat, QStringLiteral("hat"), Qt::RightButton);
+    press(QStringLiteral("rhythm.stepMenu.normal"));
+    EXPECT_EQ(hit(DrumLane::hat, 1920), ZaveArticulation::normal) << "the menu keeps a matching hit";
+    press(hat, QStringLiteral("hat"), Qt::RightButton);
+    press(QStringLiteral("rhythm.stepMenu.clear"));
+    EXPECT_FALSE(hit(DrumLane::hat, 1920));
+}
+
+TEST_F(RhythmView, TheKeyboardMovesPaintsAndChoosesTools) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(kick0);
+    press(kick0); // selected, empty again
+    ASSERT_TRUE(item(QStringLiteral("rhythm.grid"))->hasActiveFocus());
+    EXPECT_TRUE(shownItem(item(kick0), QStringLiteral("focusRing"))) << "the ring marks the keyboard's step";
+
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    EXPECT_EQ(session->selectedLane(), DrumLane::snare);
+    EXPECT_EQ(session->selectedCellTick(), 480);
+    EXPECT_TRUE(shownItem(item(QStringLiteral("grid.Snare.0.2")), QStringLiteral("focusRing")));
+    EXPECT_FALSE(shownItem(item(kick0), QStringLiteral("focusRing")));
+    key(Qt::Key_Space);
+    EXPECT_EQ(hit(DrumLane::snare, 480), ZaveArticulation::normal);
+
+    key(Qt::Key_2); // the second tool: accent
+    EXPECT_EQ(session->rhythmArticulationTool(), ZaveArticulation::accent);
+    key(Qt::Key_Space);
+    EXPECT_EQ(hit(DrumLane::snare, 480), ZaveArticulation::accent);
+
+    // The edges hold the step; Left from the first cell stays there.
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Up);
+    for (int i = 0; i < 20; ++i)
+        key(Qt::Key_Left);
+    EXPECT_EQ(session->selectedLane(), DrumLane::kick);
+    EXPECT_EQ(session->selectedCellTick(), 0);
+
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(tryItem(QStringLiteral("rhythm.stepMenu.flam"))) << "the menu key opens the step's menu";
+}
+
+TEST_F(RhythmView, SubdivisionKeysChangeOneBeatAndItsSyllables) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    QQuickItem* grid = item(QStringLiteral("rhythm.grid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(gridModel()->accessibleName(), QStringLiteral("Complete measure 1, 16 time cells"));
+    EXPECT_EQ(gridModel()->counts().join(QLatin1Char(' ')), QStringLiteral("1 e & a 2 e & a 3 e & a 4 e & a"));
+    EXPECT_EQ(grid->height(), 4 * 40 + 48 + 16) << "four lanes with the count guide";
+
+    press(QStringLiteral("rhythm.beat.1.division.3"));
+    EXPECT_EQ(session->selectedMeasure()->subdivisionsPerPulse, (std::vector<qint64>{4, 3, 4, 4}));
+    EXPECT_EQ(gridModel()->counts().mid(4, 3).join(QLatin1Char(' ')), QStringLiteral("2 trip let"));
+    EXPECT_TRUE(item(QStringLiteral("rhythm.beat.1.division.3"))->property("current").toBool());
+    EXPECT_TRUE(tryItem(QStringLiteral("grid.Perc.1.2")));
+    EXPECT_FALSE(tryItem(QStringLiteral("grid.Perc.1.3")));
+    EXPECT_EQ(accessibleName(QStringLiteral("grid.Perc.2.1")), QStringLiteral("Rack tom, beat 3, subdivision 2"));
+
+    // Count off: the syllables go and the grid is 16 points lower.
+    press(QStringLiteral("rhythm.count"));
+    EXPECT_FALSE(QSettings().value(QLatin1String(ZaveRhythmModel::countGuideKey), true).toBool());
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.count.0")));
+    EXPECT_EQ(grid->height(), 4 * 40 + 48);
+
+    // Extra lanes: all six.
+    press(QStringLiteral("rhythm.moreDrums"));
+    EXPECT_TRUE(tryItem(QStringLiteral("grid.Floor.0.0")));
+    EXPECT_TRUE(tryItem(QStringLiteral("grid.Stick.0.0")));
+    EXPECT_EQ(text(QStringLiteral("rhythm.moreDrums")), QStringLiteral("Hide unused lanes"));
+}
+
+TEST_F(RhythmView, MeasuresAreAddedChosenAndTheLastOneRemovedAfterAsking) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    EXPECT_EQ(text(QStringLiteral("measureText")), QStringLiteral("1/1"));
+    press(QStringLiteral("rhythm.addMeasure"));
+    ASSERT_EQ(session->timeline().measures.size(), 2u);
+    EXPECT_EQ(session->selectedMeasureNumber(), 2);
+    EXPECT_EQ(text(QStringLiteral("measureText")), QStringLiteral("2/2"));
+
+    press(QStringLiteral("rhythm.measureChooser"));
+    press(QStringLiteral("rhythm.measure.0"));
+    EXPECT_EQ(session->selectedMeasureNumber(), 1);
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.measure.0"))) << "choosing closes the sheet";
+
+    press(QStringLiteral("rhythm.options"));
+    press(QStringLiteral("rhythm.removeLast"));
+    press(QStringLiteral("rhythm.remove.cancel"));
+    EXPECT_EQ(session->timeline().measures.size(), 2u) << "cancel removes nothing";
+    press(QStringLiteral("rhythm.options"));
+    press(QStringLiteral("rhythm.removeLast"));
+    press(QStringLiteral("rhythm.remove.confirm"));
+    EXPECT_EQ(session->timeline().measures.size(), 1u);
+    EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before removing last measure"));
+    press(QStringLiteral("rhythm.options"));
+    EXPECT_FALSE(item(QStringLiteral("rhythm.removeLast"))->isEnabled()) << "one measure stays";
+}
+
+TEST_F(RhythmView, ANewPatternKeepsTheOldOneAndStartsEmpty) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(kick0);
+    press(QStringLiteral("rhythm.newPattern"));
+    press(QStringLiteral("rhythm.newPattern.confirm"));
+    EXPECT_FALSE(hit(DrumLane::kick, 0));
+    EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before new 4/4 groove"));
+}
+
+TEST_F(RhythmView, TheKitChooserNamesAndChangesTheSound) {
+    startAndLoad();
+    showView();
+    EXPECT_EQ(text(QStringLiteral("rhythm.kitName")), QStringLiteral("Warm"));
+    press(QStringLiteral("rhythm.kit"));
+    press(QStringLiteral("rhythm.builtInKit.bt-studio"));
+    EXPECT_EQ(session->composition().builtInDrumKit, ZaveBuiltInDrumKit::studio);
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.builtInKit.bt-studio"))) << "a built-in choice closes the sheet";
+    EXPECT_EQ(text(QStringLiteral("rhythm.kitName")), QStringLiteral("Dry Studio"));
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.importedHeading"))) << "no imported kits";
+}
+
+TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.swing")))
+        press(header, QStringLiteral("patterns header"));
+    ASSERT_TRUE(tryItem(QStringLiteral("rhythm.swing")));
+    EXPECT_EQ(text(QStringLiteral("rhythm.swingLabel")), QStringLiteral("Swing 50%"));
+    press(QStringLiteral("rhythm.swing"));
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    ASSERT_TRUE(session->groove());
+    EXPECT_GT(session->groove()->swingPercent, 50.0);
+    EXPECT_EQ(text(QStringLiteral("rhythm.swingLabel")),
+              QStringLiteral("Swing %1%").arg(static_cast<int>(session->groove()->swingPercent)));
+
+    press(QStringLiteral("rhythm.addMeasure"));
+    press(QStringLiteral("rhythm.patternScope.selected"));
+    EXPECT_EQ(text(QStringLiteral("rhythm.scopeCaption")),
+              QStringLiteral("Style and detail update measure 2 immediately. The previous setup is kept in Saved music."));
+    press(QStringLiteral("rhythm.variation"));
+    press(QStringLiteral("rhythm.variation.confirm"));
+    EXPECT_EQ(session->composition().grooveVariation, 1);
+    EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before changing drum pattern"));
+    const auto hitsIn = [&](const QString& id) {
+        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
+                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
+    };
+    EXPECT_EQ(hitsIn(session->timeline().measures[0].id), 0) << "only the selected measure";
+    EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
+}
+
+TEST_F(RhythmView, TheGrooveSettingsSubdivideRenameAndStartANewMeter) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.options"));
+    press(QStringLiteral("rhythm.grooveSettings"));
+    ASSERT_TRUE(tryItem(QStringLiteral("rhythm.grooveSheet")));
+    EXPECT_EQ(text(QStringLiteral("rhythm.fullMeasure")), QStringLiteral("4/4 · 16 cells"));
+    press(QStringLiteral("rhythm.subdivisions"));
+    press(QStringLiteral("rhythm.subdivisions.3"));
+    EXPECT_EQ(text(QStringLiteral("rhythm.fullMeasure")), QStringLiteral("4/4 · 12 cells"));
+
+    press(QStringLiteral("rhythm.grooveTitle"));
+    QTest::keyClick(&scene->window(), Qt::Key_A, Qt::ControlModifier);
+    for (char c : std::string("Backbeat"))
+        QTest::keyClick(&scene->window(), c);
+    scene->settle();
+    EXPECT_EQ(session->groove()->title, QStringLiteral("Backbeat"));
+
+    press(QStringLiteral("rhythm.newMeter"));
+    press(QStringLiteral("rhythm.meter.12"));
+    EXPECT_EQ(session->selectedMeasure()->meter, (VTMeter{7, 8, {2, 2, 3}}));
+    EXPECT_EQ(text(QStringLiteral("rhythm.grouping")), QStringLiteral("2+2+3"));
+    EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before new 7/8 groove"));
+    press(QStringLiteral("rhythm.grooveSheet.done"));
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.grooveSheet")));
+}
+
+TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
+    startAndLoad();
+    emptyGroove();
+    session->addGrooveMeasure();
+    session->selectMeasure(session->timeline().measures.front().id);
+    showView();
+    EXPECT_FALSE(tryItem(QStringLiteral("teacherGrooveBookmark"))) << "only in teacher mode";
+    scene.reset();
+    QSettings().setValue(QLatin1String(ZaveRhythmModel::teacherKey), true);
+    showView();
+    press(QStringLiteral("teacherGrooveBookmark"));
+    ASSERT_TRUE(tryItem(QStringLiteral("rhythm.lesson.staff")));
+    EXPECT_TRUE(tryItem(QStringLiteral("rhythm.staffRow.0.0")));
+    EXPECT_TRUE(tryItem(QStringLiteral("rhythm.staffRow.1.0")));
+    EXPECT_EQ(item(QStringLiteral("rhythm.lesson.staff"))->height(), 400) << "two bars of one row each";
+    const QImage before = scene->grab();
+    session->paintCell(session->wholeMeasure()->cells[4], DrumLane::snare);
+    scene->settle();
+    EXPECT_NE(scene->grab(), before) << "the staff follows the edit";
+    scene->screenshot(QStringLiteral("DrumsScreens"), QStringLiteral("rhythm-lesson"));
+    QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
+}
+
+TEST_F(RhythmView, TheRhythmDestinationLooksRightInEveryTheme) {
+    startAndLoad();
+    emptyGroove();
+    showView(QSize(430, 1100));
+    press(kick0);
+    press(QStringLiteral("rhythm.paint.accent"));
+    press(QStringLiteral("grid.Snare.1.0"));
+    press(QStringLiteral("rhythm.paint.ghost"));
+    press(QStringLiteral("grid.Hat.0.2"));
+    shootEveryTheme(QStringLiteral("rhythm"));
+    press(QStringLiteral("rhythm.kit"));
+    shootEveryTheme(QStringLiteral("rhythm-kits"));
+}
+
+// ---- On the engine ----
+
+class RhythmOnTheEngine : public RhythmScreen<EngineSessionTest> {
+protected:
+    void SetUp() override {
+        startOnTheEngine();
+        engine->setPercussionFactory(
+            [](ZaveBuiltInDrumKit, double rate, const ZaveCancelToken&) { return schedulersupport::impulses(rate); });
+    }
+    void run(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.005) {
+            clock.advance(nullengine::seconds(0.005));
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+TEST_F(RhythmOnTheEngine, TheSoundingStepFollowsPlaybackAndEditsAreHeard) {
+    emptyGroove();
+    showView();
+    press(kick0);
+    press(QStringLiteral("rhythm.paint.accent"));
+    press(QStringLiteral("grid.Snare.1.0"));
+    session->play(true);
+    settle();
+    ASSERT_TRUE(engine->isTransportRunning());
+    std::set<int> lit;
+    for (int i = 0; i < 40; ++i) {
+        run(0.05);
+        scene->settle();
+        const int tick = gridModel()->soundingTick();
+        if (tick >= 0)
+            lit.insert(tick);
+        // Exactly one column is lit: in every lane, the step at the sounding tick.
+        if (tick >= 0) {
+            QQuickItem* step = item(QStringLiteral("grid.Kick.%1.%2").arg(tick / 960).arg(tick % 960 / 240));
+            ASSERT_NE(step, nullptr);
+            EXPECT_TRUE(step->property("sounding").toBool());
+        }
+    }
+    EXPECT_GE(lit.size(), 4u) << "the sounding step moves with the clock";
+    ASSERT_TRUE(engine->plan());
+    EXPECT_EQ(engine->plan()->timeline, session->timeline()) << "the edits are what plays";
+
+    // While it plays, a paint reaches the engine's plan.
+    press(QStringLiteral("grid.Kick.2.0"));
+    settle();
+    EXPECT_EQ(engine->plan()->timeline, session->timeline());
+
+    session->stop();
+    settle();
+    scene->settle();
+    EXPECT_EQ(gridModel()->soundingTick(), -1) << "nothing is lit once stopped";
+}
+
+} // namespace
