@@ -21,7 +21,7 @@ endif()
 if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 endif()
-if(CMAKE_UNITY_BUILD)
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a batch every source but the first counts as a header, so GCC would warn about each
   # file-local type a template of that file uses.
   add_compile_options(-Wno-subobject-linkage)

@@ -324,6 +324,16 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
+std::optional<QByteArray> renderDescription(const QByteArray& description, QString* error) {
+    try {
+        return render(parseDescription(description));
+    } catch (const Stop& stop) {
+        if (error)
+            *error = stop.message;
+        return std::nullopt;
+    }
+}
+
 int run(const QStringList& args, std::FILE* errors) {
     try {
         if (args.size() != 3)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace notaprint {
 
@@ -10,5 +12,8 @@ namespace notaprint {
 // place and 0 is returned; on failure one line goes to `errors`, nothing is written at the
 // output path, and 1 is returned.
 int run(const QStringList& args, std::FILE* errors);
+
+// One description's bytes drawn into PNG bytes; on failure nothing and the run's message.
+std::optional<QByteArray> renderDescription(const QByteArray& description, QString* error);
 
 } // namespace notaprint

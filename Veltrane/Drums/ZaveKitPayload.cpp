@@ -29,7 +29,8 @@ constexpr ShapeField kShapeFields[] = {
 } // namespace
 
 ZaveKitShape ZaveKitShape::parse(const cj::Value& object) {
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
         const bool known = std::any_of(std::begin(kShapeFields), std::end(kShapeFields),
                                        [&](const ShapeField& f) { return key == f.key; });
         if (!known)

@@ -4,7 +4,7 @@
 // setups, routines and strums as lists, and every action of the page. Views never edit the
 // session themselves; they call these.
 
-#include "Veltrane/MyMusic/KeyedListModel.h"
+#include "Veltrane/Style/KeyedListModel.h"
 #include "Veltrane/Session/SessionViewModel.h"
 
 #include <QPointer>

@@ -49,9 +49,25 @@ AudioSession::AudioSession(std::unique_ptr<AudioBackend> backend, common::Clock&
 
 AudioSession::~AudioSession() { *m_alive = false; }
 
+namespace {
+
+// The clock installed now, asked afresh at every call. The process-wide session outlives
+// whatever clock was installed when it was first made (a test's clock ends with the test), so
+// it must never keep that one.
+class InstalledClock final : public common::Clock {
+public:
+    Duration continuous() const override { return common::Clock::shared().continuous(); }
+    Duration uptime() const override { return common::Clock::shared().uptime(); }
+    QDateTime now() const override { return common::Clock::shared().now(); }
+    QCoro::Task<> sleep(Duration d) override { co_await common::Clock::shared().sleep(d); }
+};
+
+} // namespace
+
 AudioSession& AudioSession::shared() {
     static AudioSession* session = [] {
-        auto* s = new AudioSession(makePortAudioBackend());
+        static InstalledClock clock;
+        auto* s = new AudioSession(makePortAudioBackend(clock), clock);
         if (QFileInfo(QStringLiteral("/dev/snd")).isDir())
             s->watchDevices(QStringLiteral("/dev/snd"));
         s->watchForSleep();

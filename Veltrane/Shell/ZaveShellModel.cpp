@@ -108,6 +108,7 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::mixer:
     case ZaveTool::tempo:
     case ZaveTool::transport:
+    case ZaveTool::recorder:
     case ZaveTool::keyboard:
     case ZaveTool::lenses:
     case ZaveTool::voicings:

@@ -37,7 +37,7 @@ QString diagramSpell(int letter, int pc) {
     int d = (pc - kNaturals[letter] + 12) % 12;
     if (d >= 7)
         d -= 12;
-    QString name(QLatin1Char(kLetters[letter]));
+    QString name{QLatin1Char(kLetters[letter])};
     name += (d > 0 ? QStringLiteral("♯") : QStringLiteral("♭")).repeated(std::abs(d));
     return name;
 }

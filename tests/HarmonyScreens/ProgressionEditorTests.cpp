@@ -410,6 +410,24 @@ TEST_F(ProgressionEditor, AnyChordIsHeardTriedKeptAndNoticedOutsideTheKey) {
     EXPECT_EQ(text(QStringLiteral("progression.preview.label")),
               QStringLiteral("Trying Am7 when chord 3 next plays · not saved"));
     EXPECT_EQ(audio->configurations.back().composition.harmony.stepChord(2).label, QStringLiteral("Am7"));
+    // Another chord selected ends the trial (it no longer fits) and writes nothing else; the
+    // chord is tried again and kept.
+    press(QStringLiteral("harmony.progression.step.0"));
+    press(QStringLiteral("progression.popover.done.0"));
+    EXPECT_FALSE(tryItem(QStringLiteral("progression.preview")));
+    EXPECT_FALSE(session->progressionPreview());
+    EXPECT_EQ(session->composition(), [&] {
+        ZaveComposition c = stored;
+        c.harmony.selectedStep = 0;
+        return c;
+    }());
+    press(QStringLiteral("harmony.progression.step.2"));
+    press(QStringLiteral("progression.popover.done.2"));
+    press(QStringLiteral("progression.anyChord"));
+    choose(QStringLiteral("progression.rootPicker"), 9);
+    press(QStringLiteral("progression.qualityPicker"));
+    press(QStringLiteral("progression.qualityPicker.choice.") + QString::number(int(Q::m7)));
+    press(QStringLiteral("progression.try"));
     press(QStringLiteral("progression.preview.keep"));
     EXPECT_FALSE(session->progressionPreview());
     EXPECT_FALSE(tryItem(QStringLiteral("progression.preview")));

@@ -3,7 +3,7 @@
 
 #include "support/TestSupport.h"
 
-#include "Veltrane/MyMusic/KeyedListModel.h"
+#include "Veltrane/Style/KeyedListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

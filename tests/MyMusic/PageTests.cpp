@@ -96,7 +96,7 @@ TEST_F(MyMusicPage, OpenedSectionsWithoutTheirContentSayItIsUnavailable) {
         const char* id;
         bool standIn;
     } cases[] = {{"library.section.Lesson Notebook", true},   {"library.section.Charts / PDFs", true},
-                 {"library.section.Practice sessions", true}, {"library.section.Recordings", true},
+                 {"library.section.Practice sessions", true}, {"library.section.Recordings", false},
                  {"library.section.savedMusic", false},       {"library.section.Routines", false},
                  {"library.section.Grooves & imports", false}, {"library.section.Drum kits", false},
                  {"library.section.My strums", false}};
@@ -113,6 +113,9 @@ TEST_F(MyMusicPage, OpenedSectionsWithoutTheirContentSayItIsUnavailable) {
     // The groove and kit sections hold their library pages.
     EXPECT_TRUE(shown(QStringLiteral("rhythm.import")));
     EXPECT_TRUE(shown(QStringLiteral("kits.import")));
+    // The recordings section holds the recordings library with its record buttons.
+    EXPECT_TRUE(shown(QStringLiteral("recordings.none")));
+    EXPECT_TRUE(shown(QStringLiteral("recordings.recordIdea")));
 }
 
 TEST_F(MyMusicPage, OnlyTheNotebookIsFilledWhileClosedAndSectionsTakeTheAccentOfTheirGroup) {

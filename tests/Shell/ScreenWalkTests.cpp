@@ -286,6 +286,16 @@ TEST_P(ScreenWalk, TheMenus) {
         const QString title = menu->property("text").toString();
         testsupport::click(*run->window(), menu);
         shoot(QStringLiteral("menu-") + title);
+        // Titles and commands read on what they are drawn on: the stock bar and menus are white
+        // in every theme, under the theme's ink.
+        const QImage drawn = run->window()->grabWindow();
+        const auto readable = [&](QQuickItem* item, QQuickItem* label) {
+            const QPointF face = item->mapToScene(QPointF(2, item->height() / 2)) * run->window()->devicePixelRatio();
+            const QColor ink = label->property("color").value<QColor>();
+            EXPECT_GE(testsupport::contrastRatio(drawn.pixelColor(face.toPoint()), ink), 4.5)
+                << lookName(GetParam()) << ": " << label->property("text").toString().toStdString();
+        };
+        readable(menu, menu->property("contentItem").value<QQuickItem*>());
         // Every command reads whole: none is narrower than its text.
         auto* popup = menu->property("menu").value<QObject*>();
         ASSERT_NE(popup, nullptr);
@@ -295,6 +305,11 @@ TEST_P(ScreenWalk, TheMenus) {
             ASSERT_NE(command, nullptr);
             EXPECT_GE(command->width() + 0.5, command->implicitWidth())
                 << lookName(GetParam()) << ": " << command->property("text").toString().toStdString() << " is cut short";
+            if (command->inherits("QQuickMenuItem")) {
+                const auto labels = command->property("contentItem").value<QQuickItem*>()->childItems();
+                ASSERT_FALSE(labels.isEmpty());
+                readable(command, labels.first());
+            }
         }
         ++shown;
         QTest::keyClick(run->window(), Qt::Key_Escape);

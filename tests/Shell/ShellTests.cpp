@@ -86,7 +86,7 @@ TEST_F(Shell, TheRailOpensToolsAsSheetsThatCloseWithDone) {
         const char* page; // the tool's page, where it has one yet
     } rows[] = {
         {"transport.mixer", ZaveTool::mixer, "Mixer", true, "mixerView"},
-        {"transport.record", ZaveTool::recorder, "Record", true, nullptr},
+        {"transport.record", ZaveTool::recorder, "Record", true, "recorder.page"},
         {"transport.tempo", ZaveTool::tempo, "Metronome", true, "tempoView"},
         {"transport.tune", ZaveTool::tune, "Tune", false, nullptr},
         {"transport.allTools", ZaveTool::allTools, "All Tools", true, nullptr},

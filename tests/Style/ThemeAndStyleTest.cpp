@@ -167,20 +167,12 @@ TEST(StylePalette, CreamOverridesAndFixedColours) {
 // Every colour that draws text reads at 4.5:1 or more (WCAG relative luminance) on every face
 // text stands on, in every theme: Cream's muted and gold text stood at 3.9-4.2:1 on its panels.
 TEST(StylePalette, EveryTextColourReadsAtFourAndAHalfToOneOnItsFaces) {
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const auto ratio = [&](const QColor& a, const QColor& b) {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
     const Colour texts[] = {Colour::ink, Colour::mutedText, Colour::goldText, Colour::tealText, Colour::actionTint};
     const Colour faces[] = {Colour::pageFace, Colour::panelFace, Colour::inputFace};
     for (auto theme : zavethemes::allCases)
         for (Colour text : texts)
             for (Colour face : faces)
-                EXPECT_GE(ratio(ZaveStyle::colour(text, theme), ZaveStyle::colour(face, theme)), 4.5)
+                EXPECT_GE(testsupport::contrastRatio(ZaveStyle::colour(text, theme), ZaveStyle::colour(face, theme)), 4.5)
                     << zavethemes::rawValue(theme).toStdString() << ": " << hex(ZaveStyle::colour(text, theme)).toStdString()
                     << " on " << hex(ZaveStyle::colour(face, theme)).toStdString();
 }

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace testsupport {
@@ -30,6 +32,15 @@ std::optional<QByteArray> readFile(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     return f.readAll();
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 bool waitUntil(const std::function<bool()>& done, int milliseconds) {

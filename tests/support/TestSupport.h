@@ -6,6 +6,7 @@
 #include "Veltrane/Model/ZaveStoreError.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QString>
@@ -92,6 +93,9 @@ private:
 
 // Reads a whole file, or an empty optional when it cannot be read.
 std::optional<QByteArray> readFile(const QString& path);
+
+// WCAG contrast ratio of two colours (1 to 21); text must read at 4.5 or more.
+double contrastRatio(const QColor& a, const QColor& b);
 
 // Runs the event loop until `done` holds (for work that answers from another thread), at most
 // `milliseconds`; true when it holds.

@@ -8,7 +8,7 @@
 // are never saved. Every change goes through a session operation.
 
 #include "Veltrane/Harmony/ZaveHarmonyTypes.h"
-#include "Veltrane/MyMusic/KeyedListModel.h"
+#include "Veltrane/Style/KeyedListModel.h"
 #include "Veltrane/Session/SessionViewModel.h"
 
 #include <QStringList>

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Recording
 
 // The My Music destination: the save state of the document, then everything the student
 // keeps in collapsible sections, and the entry to the audio and stems workspace. The shell
@@ -48,6 +49,10 @@ ZavePage {
         title: "Recordings"
         icon: "waveform"
         count: musicLibrary.recordingCount
+        content: ZaveRecordingLibraryContent {
+            session: page.session
+            showRecordButtons: true
+        }
     }
     AudioStemsEntry {
         onClicked: musicLibrary.openTool("audioWorkspace")

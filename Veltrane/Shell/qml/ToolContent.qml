@@ -5,6 +5,7 @@ import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
 import Veltrane.Lenses
+import Veltrane.Recording
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -26,6 +27,7 @@ Loader {
         case "tempo": return tempo
         case "transport": return transport
         case "handoff": return handoff
+        case "recorder": return recorder
         case "keyboard": return keyboard
         case "lenses":
         case "voicings": return chordLens
@@ -63,6 +65,15 @@ Loader {
     Component {
         id: handoff
         ZaveBatterloHandoffView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
+    }
+    Component {
+        id: recorder
+        ZaveRecorderView {
             session: toolContent.shell.session
             storageStatus: Component {
                 ZaveStorageStatus { session: toolContent.shell.session }

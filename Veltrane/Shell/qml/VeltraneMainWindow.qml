@@ -38,9 +38,10 @@ ApplicationWindow {
     }
 
     // A command with its shortcut at the trailing end, as desktop menus show it.
-    component CommandItem: MenuItem {
+    component CommandItem: ZaveMenuItem {
         id: commandItem
         readonly property string hint: action && action.shortcut ? String(action.shortcut) : ""
+        leftPadding: 12
         contentItem: RowLayout {
             spacing: 24
             Text {
@@ -64,7 +65,7 @@ ApplicationWindow {
 
     // A menu as wide as its widest command, within the window: the style's fixed width would
     // cut the commands short at large text sizes.
-    component CommandMenu: Menu {
+    component CommandMenu: ZaveMenu {
         id: commandMenu
         delegate: Component { CommandItem {} }
         width: {
@@ -79,7 +80,7 @@ ApplicationWindow {
     }
 
     // The window's own menu bar (no native one here). Save and stop are never disabled.
-    menuBar: MenuBar {
+    menuBar: ZaveMenuBar {
         objectName: "menuBar"
         visible: window.menu !== null
         CommandMenu {
@@ -90,7 +91,7 @@ ApplicationWindow {
                 shortcut: "Ctrl+S"
                 onTriggered: window.menu.saveMyMusic()
             }
-            MenuSeparator {}
+            ZaveMenuSeparator {}
             Action {
                 objectName: "menu.quit"
                 text: "Quit Veltrane"
@@ -131,7 +132,7 @@ ApplicationWindow {
                 shortcut: "Ctrl+."
                 onTriggered: window.menu.stopAll()
             }
-            MenuSeparator {}
+            ZaveMenuSeparator {}
             Action {
                 objectName: "menu.practice"
                 text: "Practice"
@@ -160,7 +161,7 @@ ApplicationWindow {
                 enabled: window.navigationEnabled
                 onTriggered: window.menu.navigate("myMusic")
             }
-            MenuSeparator {}
+            ZaveMenuSeparator {}
             Action {
                 objectName: "menu.audioWorkspace"
                 // "&&" shows one "&": a single one marks the next letter as the mnemonic.

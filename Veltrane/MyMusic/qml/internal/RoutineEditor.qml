@@ -51,7 +51,7 @@ ColumnLayout {
                     icon: "music.note"
                     accent: LibraryPalette.sage
 
-                    GrowingInputField {
+                    ZaveGrowingInputField {
                         objectName: "step.title." + stepPanel.stepID
                         placeholderText: "Practice"
                         text: stepPanel.stepTitle

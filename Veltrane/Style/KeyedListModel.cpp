@@ -1,4 +1,4 @@
-#include "Veltrane/MyMusic/KeyedListModel.h"
+#include "Veltrane/Style/KeyedListModel.h"
 
 #include <QSet>
 

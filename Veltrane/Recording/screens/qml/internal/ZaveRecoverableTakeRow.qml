@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltrane.Style
+import Veltrane.Recording
+
+// One interrupted take, with "Retry saving audio".
+ColumnLayout {
+    id: row
+    required property string captureID
+    required property string createdText
+    required property bool recovering
+    property ZaveCaptureModel capture
+
+    spacing: 8
+
+    Text {
+        text: "Recover take · " + row.createdText
+        textFormat: Text.PlainText
+        font: ZaveStyle.textStyleFont("subheadline")
+        color: ZaveStyle.ink
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    MechanicalButtonStyle {
+        objectName: "capture.recover." + row.captureID
+        text: row.recovering ? "Recovering\u2026" : "Retry saving audio"
+        compact: true
+        enabled: !row.recovering && !row.capture.busy
+        onClicked: row.capture.recover(row.captureID)
+    }
+}

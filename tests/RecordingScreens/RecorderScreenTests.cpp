@@ -1,0 +1,279 @@
+// The recorder screen and the recordings library on a real session whose recorder takes from
+// the null microphone: a take is recorded, stopped and saved by clicking; the meter and the
+// status follow the recorder; the library lists, plays, renames, removes and restores; an
+// interrupted take is offered and saved again; screenshots in every theme and text size.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "Common/UuidText.h"
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Recording/ZaveRecorder.h"
+#include "Veltrane/Session/SessionRecording.h"
+
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Theme = ZaveConsoleTheme;
+
+QQuickItem* findShown(QQuickItem* start, const QString& name) {
+    if (start->objectName() == name && start->isVisible())
+        return start;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findShown(child, name))
+            return found;
+    return nullptr;
+}
+
+class RecorderScreen : public SessionTest {
+protected:
+    RecorderScreen() {
+        styletest::useTemporarySettings();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    ~RecorderScreen() override {
+        scene.reset();
+        session.reset(); // before the audio session its engines use
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    void SetUp() override {
+        backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.5, true});
+        SessionEngines engines;
+        engines.audio = std::make_unique<SessionEngineAudio>(&audioSession, clock);
+        engines.audioSession = &audioSession;
+        engines.recorder = std::make_unique<SessionEngineRecorder>(&audioSession, clock, [] { return false; });
+        start(std::move(engines));
+        testsupport::await(session->loadSavedMusic());
+        settle();
+    }
+
+    ZaveRecorder& recorder() { return *static_cast<SessionEngineRecorder*>(session->recorder())->recorder(); }
+
+    void show(const QString& qml, QSize size = QSize(430, 1500)) {
+        scene = std::make_unique<testsupport::QmlScene>(
+            QStringLiteral("import QtQuick\nimport Veltrane.Recording\n") + qml, size);
+        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        scene->settle();
+    }
+    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
+    QQuickItem* item(const QString& name) const {
+        QQuickItem* found = tryItem(name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found;
+    }
+    void press(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        testsupport::scrollIntoView(target);
+        scene->settle();
+        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
+        testsupport::click(scene->window(), target);
+        scene->settle();
+    }
+    void type(const QString& name, const QString& text) {
+        QQuickItem* field = item(name);
+        ASSERT_NE(field, nullptr);
+        testsupport::scrollIntoView(field);
+        scene->settle();
+        testsupport::click(scene->window(), field);
+        for (const QChar c : text)
+            QTest::keyClick(&scene->window(), c.toLatin1());
+        scene->settle();
+    }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    bool enabled(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isEnabled();
+    }
+    void record(std::chrono::milliseconds d) {
+        for (auto t = 0ms; t < d; t += 200ms) {
+            clock.advance(200ms);
+            recorder().syncCapture();
+            settle();
+            scene->settle();
+        }
+    }
+    void waitForRecorder(ZaveRecorder::Kind kind) {
+        waitFor([&] { return recorder().stateKind() == kind; });
+        scene->settle();
+    }
+    void shootEveryTheme(const QString& name) {
+        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+            ZaveAppearance::shared()->setTextSize(size);
+            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
+                ZaveAppearance::shared()->setSelectedTheme(theme);
+                scene->settle();
+                const QString file = scene->screenshot(
+                    QStringLiteral("RecordingScreens"),
+                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
+                        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
+                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+            }
+        }
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        scene->settle();
+    }
+    // A take recorded through the screen: Record, a second of audio, Stop & save audio.
+    QUuid takeThroughTheScreen(const QString& title) {
+        type(QStringLiteral("recorder.title"), title);
+        press(QStringLiteral("capture.record"));
+        waitForRecorder(ZaveRecorder::Kind::recording);
+        record(1200ms);
+        const QUuid id = recorder().ticket()->manifest.id;
+        press(QStringLiteral("capture.stopSave"));
+        testsupport::await(session->recorder()->untilFinished());
+        settle();
+        scene->settle();
+        return id;
+    }
+
+    platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
+    platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
+    std::unique_ptr<testsupport::QmlScene> scene;
+};
+
+TEST_F(RecorderScreen, ATakeIsRecordedStoppedAndSavedByClicking) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    EXPECT_EQ(text(QStringLiteral("capture.status")), QStringLiteral("Ready"));
+    EXPECT_EQ(text(QStringLiteral("capture.record")), QStringLiteral("Record"));
+    EXPECT_TRUE(tryItem(QStringLiteral("recordings.none")));
+    EXPECT_FALSE(tryItem(QStringLiteral("recordings.recordIdea"))) << "no record buttons on the recorder";
+
+    type(QStringLiteral("recorder.title"), QStringLiteral("Verse riff"));
+    EXPECT_TRUE(tryItem(QStringLiteral("recorder.keyboardDone")));
+    press(QStringLiteral("capture.record"));
+    waitForRecorder(ZaveRecorder::Kind::recording);
+    record(1200ms);
+    // The source row is locked, the meter lights, the status counts.
+    EXPECT_FALSE(enabled(QStringLiteral("capture.source.appAudio")));
+    EXPECT_TRUE(text(QStringLiteral("capture.status")).startsWith(QStringLiteral("Recording · ")));
+    EXPECT_EQ(text(QStringLiteral("capture.sourceLine")), QStringLiteral("Microphone · ") + recorder().inputName());
+    QQuickItem* meter = item(QStringLiteral("capture.meter"));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->property("level").toDouble(), recorder().inputLevel());
+    EXPECT_GT(recorder().inputLevel(), 0.0);
+    EXPECT_TRUE(scene->find(QStringLiteral("capture.meter.segment.0"), meter)->property("isLit").toBool());
+    EXPECT_FALSE(scene->find(QStringLiteral("capture.meter.segment.15"), meter)->property("isLit").toBool());
+    shootEveryTheme(QStringLiteral("recorder-recording"));
+
+    const QUuid id = recorder().ticket()->manifest.id;
+    press(QStringLiteral("capture.stopSave"));
+    testsupport::await(session->recorder()->untilFinished());
+    settle();
+    scene->settle();
+    ASSERT_EQ(session->recordings().size(), 1u);
+    EXPECT_EQ(session->recordings()[0].id, id);
+    EXPECT_EQ(session->recordings()[0].title, QStringLiteral("Verse riff"));
+    EXPECT_EQ(text(QStringLiteral("capture.status")), QStringLiteral("Audio saved on this device"));
+    EXPECT_TRUE(tryItem(QStringLiteral("recordings.card.") + common::uuids::upper(id)));
+    EXPECT_FALSE(tryItem(QStringLiteral("recordings.none")));
+    shootEveryTheme(QStringLiteral("recorder"));
+}
+
+TEST_F(RecorderScreen, AnAppAudioTakeIsKeptToo) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    press(QStringLiteral("capture.source.appAudio"));
+    EXPECT_EQ(text(QStringLiteral("capture.sourceExplanation")),
+              QStringLiteral("Captures Veltrane\u2019s backing and on-screen instruments directly. No microphone."));
+    const QUuid id = takeThroughTheScreen(QStringLiteral("Mix"));
+    ASSERT_EQ(session->recordings().size(), 1u) << text(QStringLiteral("capture.status")).toStdString() << " / "
+                                                 << session->recordingMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(session->recordings()[0].id, id);
+    EXPECT_GT(session->recordings()[0].duration, 0.5);
+}
+
+TEST_F(RecorderScreen, ClosingTheRecorderKeepsTheTakeWithItsReason) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    press(QStringLiteral("capture.record"));
+    waitForRecorder(ZaveRecorder::Kind::recording);
+    record(600ms);
+    scene.reset(); // the sheet goes away
+    testsupport::await(session->recorder()->untilFinished());
+    settle();
+    EXPECT_EQ(session->recordings().size(), 1u);
+    EXPECT_EQ(recorder().stopReason(), QStringLiteral("Recording stopped when the recorder was closed."));
+}
+
+TEST_F(RecorderScreen, TheLibraryPlaysRenamesRemovesAndRestores) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    const QUuid id = takeThroughTheScreen(QStringLiteral("Groove"));
+    scene.reset();
+    show(QStringLiteral("ZaveRecordingLibraryContent {}"));
+    const QString key = common::uuids::upper(id);
+    EXPECT_TRUE(tryItem(QStringLiteral("recordings.recordIdea")));
+    EXPECT_TRUE(tryItem(QStringLiteral("recordings.wrapUp")));
+    press(QStringLiteral("recordings.open.") + key);
+    waitFor([&] { return enabled(QStringLiteral("recording.play.") + key); });
+    scene->settle();
+
+    press(QStringLiteral("recording.play.") + key);
+    waitFor([&] { return session->recordingPlayer()->playingID() == id; });
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("recording.play.") + key), QStringLiteral("Stop"));
+    press(QStringLiteral("recording.play.") + key);
+    waitFor([&] { return !session->recordingPlayer()->playingID(); });
+
+    type(QStringLiteral("recording.title.") + key, QStringLiteral(" take 2"));
+    EXPECT_EQ(session->recordings()[0].title, QStringLiteral("Groove take 2"));
+    EXPECT_EQ(text(QStringLiteral("recording.title.") + key), QStringLiteral("Groove take 2"));
+    shootEveryTheme(QStringLiteral("recordings-library"));
+
+    // Removal asks first; Cancel keeps it.
+    press(QStringLiteral("recording.remove.") + key);
+    press(QStringLiteral("recording.removeCancel.") + key);
+    EXPECT_FALSE(session->recordings()[0].removedAt);
+    press(QStringLiteral("recording.remove.") + key);
+    press(QStringLiteral("recording.removeConfirm.") + key);
+    EXPECT_TRUE(session->recordings()[0].removedAt);
+    EXPECT_TRUE(tryItem(QStringLiteral("recordings.none")));
+    press(QStringLiteral("recordings.removed"));
+    press(QStringLiteral("recordings.restore.") + key);
+    EXPECT_FALSE(session->recordings()[0].removedAt);
+    EXPECT_TRUE(tryItem(QStringLiteral("recordings.card.") + key));
+}
+
+TEST_F(RecorderScreen, ATakeWhoseSaveFailedIsOfferedAndSavedAgain) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    // A raw write the document's check refuses: every save fails until it is undone.
+    VTSessionCore core = session->core();
+    core.keyboard.octave = 12;
+    session->setCore(core);
+    const QUuid id = takeThroughTheScreen(QStringLiteral("Lost"));
+    EXPECT_TRUE(session->recordings().empty() || !session->recoverableCaptures().empty());
+    ASSERT_EQ(session->recoverableCaptures().size(), 1u);
+    const QString row = QStringLiteral("capture.recover.") + common::uuids::upper(id);
+    ASSERT_TRUE(tryItem(row));
+    EXPECT_EQ(text(row), QStringLiteral("Retry saving audio"));
+    EXPECT_FALSE(text(QStringLiteral("capture.message")).isEmpty()) << "the failed save says why";
+    shootEveryTheme(QStringLiteral("recorder-recoverable"));
+
+    core.keyboard.octave = 4;
+    session->setCore(core);
+    press(row);
+    waitFor([&] { return session->recoverableCaptures().empty(); });
+    scene->settle();
+    EXPECT_FALSE(tryItem(row)) << "a recovered take leaves the list";
+    ASSERT_EQ(session->recordings().size(), 1u);
+    EXPECT_EQ(session->recordings()[0].title, QStringLiteral("Lost"));
+}
+
+} // namespace
