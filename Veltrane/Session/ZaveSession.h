@@ -330,6 +330,21 @@ public:
     // Makes a copy of a built-in starter the composition's strum, as the student's own pattern.
     void useStrumStarter(const QString& id);
 
+    // ---- Ear training and the practice drone pads (ZaveSessionEarAndDrone.cpp) ----
+    // Each is an edit of the harmony through the composition edit path.
+    // Saves the answer (an interval index), counts the attempt and, when right, the success.
+    void answerEar(int index);
+    // A new pair (lower note MIDI 48 … 67, interval 0 … 12); the answer goes, the score stays.
+    void nextEarQuestion();
+    // Score 0 / 0 and a new pair; the reflection stays.
+    void resetEarPractice();
+    void setEarReflection(const QString& text);
+    // A note pad: the note's degree in the key, or a key of the same palette on that note.
+    // Both pads set root position and the tonic's own octave.
+    void chooseDroneNote(int pitchClass);
+    void chooseDroneDegree(int degree);
+    void setDroneSingleNote(bool singleNote);
+
     // ---- Saved strums ----
     // Makes the saved pattern with this id the composition's strum, as an exact copy, so a
     // later save of the strum updates that entry. An id the library lacks changes nothing.

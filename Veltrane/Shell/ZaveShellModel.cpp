@@ -108,10 +108,16 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::mixer:
     case ZaveTool::tempo:
     case ZaveTool::transport:
-    case ZaveTool::recorder:
+    case ZaveTool::strum:
+    case ZaveTool::gate:
     case ZaveTool::keyboard:
     case ZaveTool::lenses:
     case ZaveTool::voicings:
+    case ZaveTool::reader:
+    case ZaveTool::practiceIdea:
+    case ZaveTool::recorder:
+    case ZaveTool::tune:
+    case ZaveTool::ear:
         return true;
     default:
         return false;

@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
+
+namespace pitchworker {
+
+std::uint64_t threadCpuNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::uint64_t(t.tv_sec) * 1'000'000'000u + std::uint64_t(t.tv_nsec);
+}
+
+} // namespace pitchworker
 
 ZavePitchWorker::ZavePitchWorker(Result result)
     : m_result(std::move(result)), m_samples(sampleCapacity, 0.0f), m_window(windowSize, 0.0f),
@@ -101,7 +112,10 @@ bool ZavePitchWorker::takeChunks() {
                 std::copy(m_window.begin() + long(m_windowStart), m_window.end(), m_snapshot.begin());
                 std::copy(m_window.begin(), m_window.begin() + long(m_windowStart),
                           m_snapshot.begin() + long(windowSize - m_windowStart));
+                const std::uint64_t before = pitchworker::threadCpuNanos();
                 const auto estimate = ZavePitchDetector::estimate(m_snapshot, m_windowRate);
+                m_cpuNanos.fetch_add(pitchworker::threadCpuNanos() - before, std::memory_order_relaxed);
+                m_estimates.fetch_add(1, std::memory_order_relaxed);
                 if (m_result)
                     m_result(estimate);
             }

@@ -41,6 +41,10 @@ public:
     // For tests and benchmarks; never call it from the audio thread.
     void drain();
 
+    // CPU time the worker's thread has spent in estimates, and how many it ran.
+    double estimateCpuSeconds() const { return double(m_cpuNanos.load(std::memory_order_relaxed)) * 1e-9; }
+    std::uint64_t estimates() const { return m_estimates.load(std::memory_order_relaxed); }
+
     // Buffers dropped because the worker fell more than the ring behind.
     std::uint64_t droppedBuffers() const { return m_dropped.load(std::memory_order_relaxed); }
 
@@ -75,6 +79,8 @@ private:
     // Set by submit() when a buffer starts an estimate, cleared by the worker when it is done.
     std::atomic<bool> m_pending{false};
     std::atomic<std::uint64_t> m_dropped{0};
+    std::atomic<std::uint64_t> m_cpuNanos{0};
+    std::atomic<std::uint64_t> m_estimates{0};
 
     // Worker side.
     std::vector<float> m_window; // circular, windowSize

@@ -85,6 +85,8 @@ public:
     // (not yet published: that happens in the next turn of the event loop). For tests and
     // benchmarks.
     void drainInput();
+    // The worker of the current listening attempt, for benchmarks; none while not listening.
+    const ZavePitchWorker* worker() const { return m_worker.get(); }
 
 signals:
     void isActiveChanged();

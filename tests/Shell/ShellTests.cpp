@@ -219,8 +219,6 @@ TEST_F(Shell, AStandInNeverChangesTheSavedMusic) {
         const char* entry;
         const char* title;
     } rows[] = {
-        {"yourZave.free", "Practice Idea"},
-        {"tools.entry.practiceIdea", "Practice Idea"},
         {"tools.entry.wrapUp", "Lesson Wrap-up"},
     };
     ASSERT_TRUE(run->finishSaving());
@@ -242,6 +240,20 @@ TEST_F(Shell, AStandInNeverChangesTheSavedMusic) {
             settle();
         }
     }
+}
+
+TEST_F(Shell, FreeExplorationOpensThePracticePageOnANewSession) {
+    tap("transport.allTools");
+    tap("yourZave.free");
+    EXPECT_EQ(barTitle(), QStringLiteral("Practice Idea"));
+    EXPECT_TRUE(shows("practice.page"));
+    EXPECT_FALSE(shows("tool.pending"));
+    const auto begun = session().selectedPracticeRun();
+    ASSERT_TRUE(begun);
+    EXPECT_EQ(begun->title, QStringLiteral("My Free Exploration"));
+    EXPECT_TRUE(shows("practice.timer.readout"));
+    run->session().setPresentedTool(std::nullopt);
+    settle();
 }
 
 TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {

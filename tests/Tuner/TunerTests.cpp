@@ -93,8 +93,9 @@ TEST_F(TunerTest, RecordedTonesArePublishedAsNoteFrequencyAndCents) {
         std::sort(cents.begin(), cents.end());
         EXPECT_NEAR(frequencies[frequencies.size() / 2], e.frequency, e.frequencyTolerance);
         EXPECT_NEAR(cents[cents.size() / 2], e.cents, e.centsTolerance);
-        if (e.tone.vibratoCents == 0)
+        if (e.tone.vibratoCents == 0) {
             EXPECT_NEAR(cents.back() - cents.front(), 0, 0.5) << "a steady tone reads steadily";
+        }
         // One reading per tap buffer that finds the worker free: about one every 21 ms here.
         EXPECT_GE(readings, 1500 / 25);
         tuner->stop();

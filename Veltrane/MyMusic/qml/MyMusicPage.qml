@@ -4,6 +4,8 @@ import QtQuick.Controls.Basic
 import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Charts
+import Veltrane.Practice
 import Veltrane.Recording
 
 // The My Music destination: the save state of the document, then everything the student
@@ -40,10 +42,16 @@ ZavePage {
         title: "Charts / PDFs"
         icon: "doc.richtext"
         count: musicLibrary.chartCount
+        content: ZaveChartLibraryContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "Practice sessions"
         icon: "clock"
+        content: ZavePracticeJournalContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "Recordings"

@@ -4,8 +4,12 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Guitar
 import Veltrane.Lenses
+import Veltrane.Charts
+import Veltrane.Practice
 import Veltrane.Recording
+import Veltrane.Tuner
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -27,10 +31,16 @@ Loader {
         case "tempo": return tempo
         case "transport": return transport
         case "handoff": return handoff
-        case "recorder": return recorder
+        case "strum": return strum
+        case "gate": return gate
         case "keyboard": return keyboard
         case "lenses":
         case "voicings": return chordLens
+        case "reader": return reader
+        case "practiceIdea": return practice
+        case "recorder": return recorder
+        case "tune": return tuner
+        case "ear": return ear
         default: return pending
         }
     }
@@ -72,6 +82,23 @@ Loader {
         }
     }
     Component {
+        id: strum
+        ZaveStrumView { session: toolContent.shell.session }
+    }
+    Component {
+        id: gate
+        ZaveGateView { session: toolContent.shell.session }
+    }
+    Component {
+        id: practice
+        ZavePracticeSessionView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
+    }
+    Component {
         id: recorder
         ZaveRecorderView {
             session: toolContent.shell.session
@@ -87,6 +114,23 @@ Loader {
     Component {
         id: chordLens
         ZaveLensView { session: toolContent.shell.session }
+    }
+    Component {
+        id: reader
+        ZaveChartReaderView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
+    }
+    Component {
+        id: tuner
+        ZaveTunerView { session: toolContent.shell.session }
+    }
+    Component {
+        id: ear
+        ZaveEarView { session: toolContent.shell.session }
     }
     Component {
         id: pending

@@ -1,0 +1,631 @@
+// The practice page on a real session, driven through objectNames as a student would: the idea
+// chooser, the session editor (timer, goal, takes, next tasks, chart and setup, closing
+// actions, sharing), the sessions list with removal and restore, and the mode study with its
+// drone link; screenshots in every theme at the standard and the largest text size.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+#include "Veltrane/Practice/ZavePracticeIdea.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
+
+using namespace sessiontest;
+using namespace documenttest;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Theme = ZaveConsoleTheme;
+
+QQuickItem* findShown(QQuickItem* start, const QString& name) {
+    if (!start->isVisible())
+        return nullptr;
+    if (start->objectName() == name)
+        return start;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findShown(child, name))
+            return found;
+    return nullptr;
+}
+
+QObject* findDialog(QQuickItem* start, const QString& name) {
+    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findDialog(child, name))
+            return found;
+    return nullptr;
+}
+
+QString key(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
+
+class PracticePage : public SessionTest {
+protected:
+    PracticePage() {
+        styletest::useTemporarySettings();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    ~PracticePage() override {
+        scene.reset();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+
+    void load() {
+        writeSaved(richDocument());
+        startAndLoad();
+        session->useKit(std::nullopt);
+    }
+    void showPage(QSize size = QSize(430, 1600)) {
+        scene = std::make_unique<testsupport::QmlScene>(
+            QStringLiteral("import QtQuick\nimport Veltrane.Practice\nZavePracticeSessionView {}"), size);
+        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        scene->settle();
+    }
+    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
+    QQuickItem* item(const QString& name) const {
+        QQuickItem* found = tryItem(name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found;
+    }
+    void press(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        testsupport::scrollIntoView(target);
+        scene->settle();
+        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
+        testsupport::click(scene->window(), target);
+        scene->settle();
+    }
+    // Opens a folded panel by its header.
+    void unfold(const QString& panel) {
+        QQuickItem* outer = item(panel);
+        ASSERT_NE(outer, nullptr) << panel.toStdString();
+        if (outer->property("expanded").toBool())
+            return;
+        outer->setProperty("expanded", true);
+        scene->settle();
+    }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    bool enabled(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isEnabled();
+    }
+    // Clicks into a text field, selects all and types.
+    void type(const QString& name, const QString& typed) {
+        QQuickItem* field = item(name);
+        ASSERT_NE(field, nullptr) << name.toStdString();
+        testsupport::scrollIntoView(field);
+        scene->settle();
+        testsupport::click(scene->window(), field);
+        QTest::keySequence(&scene->window(), QKeySequence::SelectAll);
+        QTest::keyClick(&scene->window(), Qt::Key_Delete);
+        for (const QChar c : typed)
+            QTest::keyClick(&scene->window(), c.toLatin1());
+        scene->settle();
+    }
+    // Opens a picker and clicks its row.
+    void choose(const QString& picker, int row) {
+        press(picker);
+        QObject* menu = item(picker)->findChild<QObject*>(QStringLiteral("choices"));
+        ASSERT_NE(menu, nullptr) << picker.toStdString();
+        auto* content = menu->property("contentItem").value<QQuickItem*>();
+        QQuickItem* choice = content ? scene->tryFind(QStringLiteral("choice.%1").arg(row), content) : nullptr;
+        ASSERT_NE(choice, nullptr) << picker.toStdString() << " row " << row;
+        testsupport::click(scene->window(), choice);
+        scene->settle();
+    }
+    QStringList choices(const QString& picker) const {
+        QQuickItem* found = item(picker);
+        return found ? found->property("model").toStringList() : QStringList();
+    }
+    // The button of a confirmation dialog, as the user clicks it.
+    void answer(const QString& button) {
+        QQuickItem* target = scene->tryFind(button, scene->window().contentItem());
+        ASSERT_NE(target, nullptr) << button.toStdString();
+        testsupport::click(scene->window(), target);
+        scene->settle();
+    }
+    ZavePracticeRun selected() const {
+        const auto run = session->selectedPracticeRun();
+        if (!run)
+            ADD_FAILURE() << "no selected run";
+        return run.value_or(ZavePracticeRun{});
+    }
+    // Lets every immediate and debounced save run to its end.
+    void saveDone() {
+        for (int i = 0; i < 10 && session->storageState() == StorageState::saving; ++i) {
+            advance(300ms);
+            QDeadlineTimer deadline(500);
+            while (session->storageState() == StorageState::saving && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            scene->settle();
+        }
+        EXPECT_NE(session->storageState(), StorageState::saving);
+    }
+    void shootEveryTheme(const QString& name) {
+        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+            ZaveAppearance::shared()->setTextSize(size);
+            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
+                ZaveAppearance::shared()->setSelectedTheme(theme);
+                scene->settle();
+                const QString file = scene->screenshot(
+                    QStringLiteral("PracticeScreens"),
+                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
+                        (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
+                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+            }
+        }
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        scene->settle();
+    }
+
+    std::unique_ptr<testsupport::QmlScene> scene;
+};
+
+// ---- the idea chooser ----
+
+TEST_F(PracticePage, TheChooserListsTheCatalogueAndFindsIdeasBySearch) {
+    load();
+    showPage();
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.choose")));
+    for (const ZavePracticeIdea& idea : ZavePracticeIdea::catalog())
+        EXPECT_TRUE(tryItem(QStringLiteral("practice.idea.") + idea.id)) << idea.id.toStdString();
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.noIdeas")));
+    shootEveryTheme(QStringLiteral("chooser"));
+
+    type(QStringLiteral("practice.search"), QStringLiteral("   "));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.idea.free"))) << "a blank search keeps every idea";
+    type(QStringLiteral("practice.search"), QStringLiteral("zzqx"));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.noIdeas")));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.idea.free")));
+}
+
+TEST_F(PracticePage, BeginStartsANamedIdeaOnlyWithANameAndClearsIt) {
+    load();
+    showPage();
+    EXPECT_FALSE(enabled(QStringLiteral("practice.begin")));
+    type(QStringLiteral("practice.name"), QStringLiteral("   "));
+    EXPECT_FALSE(enabled(QStringLiteral("practice.begin")));
+    type(QStringLiteral("practice.name"), QStringLiteral(" Arpeggios "));
+    press(QStringLiteral("practice.begin"));
+    EXPECT_EQ(selected().title, QStringLiteral(" Arpeggios ")) << "the name exactly as typed";
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.choose")));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.timer.readout")));
+
+    // Back to the chooser: the name starts empty again.
+    session->removePracticeRun(selected().id);
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("practice.name")), QString());
+}
+
+TEST_F(PracticePage, AnIdeaCardStartsGuidedPracticeWithItsInstructions) {
+    load();
+    showPage();
+    press(QStringLiteral("practice.idea.free"));
+    const ZavePracticeIdea free = *ZavePracticeIdea::inCatalog(QStringLiteral("free"));
+    EXPECT_EQ(selected().guide, free.guide());
+    EXPECT_EQ(selected().title, QStringLiteral("My ") + free.title);
+    EXPECT_EQ(text(QStringLiteral("practice.timer.toggle")), QStringLiteral("Start"));
+    EXPECT_EQ(text(QStringLiteral("practice.timer.state")), QStringLiteral("Paused"));
+    unfold(QStringLiteral("practice.tryThis"));
+    shootEveryTheme(QStringLiteral("editor"));
+}
+
+// ---- the editor ----
+
+TEST_F(PracticePage, TheTimerRunsPausesAndResumesFromTheEditor) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    showPage();
+    press(QStringLiteral("practice.timer.toggle"));
+    EXPECT_EQ(session->runningPracticeID(), selected().id);
+    EXPECT_EQ(text(QStringLiteral("practice.timer.toggle")), QStringLiteral("Pause"));
+    EXPECT_EQ(text(QStringLiteral("practice.timer.state")), QStringLiteral("Practicing"));
+    EXPECT_FALSE(enabled(QStringLiteral("practice.share"))) << "no sharing while the time runs";
+
+    advance(75s);
+    saveDone();
+    // The readout redraws once a second on its own.
+    QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("practice.timer.readout")), QStringLiteral("1:15"), 3000);
+    press(QStringLiteral("practice.timer.toggle"));
+    EXPECT_FALSE(session->runningPracticeID());
+    EXPECT_EQ(text(QStringLiteral("practice.timer.toggle")), QStringLiteral("Resume"));
+    EXPECT_EQ(text(QStringLiteral("practice.timer.readout")), QStringLiteral("1:15"));
+    EXPECT_TRUE(enabled(QStringLiteral("practice.share")));
+
+    recorder->current = SessionRecorder::State::recording;
+    emit session->enginesChanged();
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("practice.timer.withMusic")));
+    EXPECT_TRUE(enabled(QStringLiteral("practice.timer.toggle")));
+    EXPECT_FALSE(enabled(QStringLiteral("practice.finish")));
+    recorder->current = SessionRecorder::State::idle;
+    emit session->enginesChanged();
+    scene->settle();
+    const int plays = audio->plays;
+    press(QStringLiteral("practice.timer.withMusic"));
+    EXPECT_EQ(audio->plays, plays + 1);
+    EXPECT_EQ(session->runningPracticeID(), selected().id);
+}
+
+TEST_F(PracticePage, ARunRecoveredAfterARestartShowsAsRecoveredAndPaused) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    session->editPracticeRun(selected().id, [](ZavePracticeRun& r) {
+        r.timerWasRunning = true;
+        r.plannedMinutes = 20;
+    });
+    showPage();
+    EXPECT_EQ(text(QStringLiteral("practice.timer.state")), QStringLiteral("Recovered · paused"));
+    EXPECT_EQ(text(QStringLiteral("practice.timer.target")), QStringLiteral("Target · 20 min"));
+}
+
+TEST_F(PracticePage, GoalNotesAndNameAreKeptAsTyped) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    showPage();
+    type(QStringLiteral("practice.goal"), QStringLiteral("Even eighths "));
+    type(QStringLiteral("practice.notes"), QStringLiteral("Rushed the turn"));
+    EXPECT_EQ(selected().goal, QStringLiteral("Even eighths "));
+    EXPECT_EQ(selected().notes, QStringLiteral("Rushed the turn"));
+    type(QStringLiteral("practice.title"), QStringLiteral("Scales in D"));
+    EXPECT_EQ(selected().title, QStringLiteral("Scales in D"));
+}
+
+TEST_F(PracticePage, TakesAndNextTasksAreMarkedAttachedAndKept) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    showPage();
+    unfold(QStringLiteral("practice.materials"));
+    unfold(QStringLiteral("practice.takes"));
+    EXPECT_EQ(item(QStringLiteral("practice.takes"))->property("title").toString(), QStringLiteral("Takes · 0"));
+    press(QStringLiteral("practice.takes.mark"));
+    ASSERT_EQ(selected().takes.size(), 1u);
+    const QString marker = key(selected().takes[0].id);
+    EXPECT_EQ(text(QStringLiteral("practice.take.caption.") + marker), QStringLiteral("1 · 0:00 · marker"));
+    type(QStringLiteral("practice.take.note.") + marker, QStringLiteral("clean"));
+    EXPECT_EQ(selected().takes[0].note, QStringLiteral("clean"));
+
+    EXPECT_FALSE(enabled(QStringLiteral("practice.takes.attach"))) << "nothing chosen";
+    EXPECT_EQ(choices(QStringLiteral("practice.takes.recording")),
+              (QStringList{QStringLiteral("Choose a recording"), QStringLiteral("Lesson · 0:30")}));
+    choose(QStringLiteral("practice.takes.recording"), 1);
+    press(QStringLiteral("practice.takes.attach"));
+    press(QStringLiteral("practice.takes.attach"));
+    ASSERT_EQ(selected().takes.size(), 2u) << "a recording is linked once";
+    const QString linked = key(selected().takes[1].id);
+    EXPECT_EQ(text(QStringLiteral("practice.take.play.") + linked), QStringLiteral("Play · Lesson"));
+    session->removeRecording(ids::recording);
+    scene->settle();
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.take.play.") + linked));
+
+    unfold(QStringLiteral("practice.tasks"));
+    press(QStringLiteral("practice.tasks.add"));
+    ASSERT_EQ(selected().nextTasks.size(), 1u);
+    const QString task = key(selected().nextTasks[0].id);
+    EXPECT_FALSE(enabled(QStringLiteral("practice.task.keep.") + task)) << "a blank draft cannot be kept";
+    type(QStringLiteral("practice.task.text.") + task, QStringLiteral(" Triplets "));
+    press(QStringLiteral("practice.task.keep.") + task);
+    saveDone();
+    EXPECT_EQ(session->practiceTasks().back().text, QStringLiteral("Triplets"));
+    EXPECT_EQ(text(QStringLiteral("practice.task.keep.") + task), QStringLiteral("Kept"));
+    EXPECT_FALSE(enabled(QStringLiteral("practice.task.keep.") + task));
+    EXPECT_FALSE(enabled(QStringLiteral("practice.task.text.") + task));
+    shootEveryTheme(QStringLiteral("takes"));
+}
+
+TEST_F(PracticePage, ChartAndSetupLinksAndTheKeptSetup) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    showPage();
+    unfold(QStringLiteral("practice.materials"));
+    unfold(QStringLiteral("practice.references"));
+    EXPECT_EQ(choices(QStringLiteral("practice.chart")), (QStringList{QStringLiteral("No chart"), QStringLiteral("File")}));
+    EXPECT_EQ(choices(QStringLiteral("practice.setup")),
+              (QStringList{QStringLiteral("Current zave settings"), QStringLiteral("Groove")}));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.chart.resume")));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.setup.restore")));
+
+    choose(QStringLiteral("practice.chart"), 1);
+    EXPECT_EQ(selected().chartID, ids::chart);
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.chart.resume")));
+
+    choose(QStringLiteral("practice.setup"), 1);
+    EXPECT_EQ(selected().setupID, ids::setup);
+    EXPECT_TRUE(enabled(QStringLiteral("practice.setup.restore")));
+    session->editPracticeRun(selected().id, [](ZavePracticeRun& r) { r.setupID = uid(997); });
+    scene->settle();
+    EXPECT_EQ(choices(QStringLiteral("practice.setup")).last(), QStringLiteral("Setup unavailable"));
+    EXPECT_FALSE(enabled(QStringLiteral("practice.setup.restore")));
+
+    editTempo(133); // a workspace no saved setup holds
+    press(QStringLiteral("practice.setup.keep"));
+    press(QStringLiteral("practice.setup.keep"));
+    ASSERT_EQ(session->savedSetups().size(), 2u) << "one kept, then reused";
+    EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Practice · Scales"));
+    EXPECT_EQ(selected().setupID, session->savedSetups().back().id);
+}
+
+TEST_F(PracticePage, FinishingOffersPracticeAgainAndTheTextIsShared) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    const QUuid first = selected().id;
+    showPage();
+    press(QStringLiteral("practice.finish"));
+    saveDone();
+    scene->settle();
+    EXPECT_TRUE(selected().finishedAt);
+    EXPECT_EQ(text(QStringLiteral("practice.message")), QStringLiteral("Practice session saved on this device"));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.finish")));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.timer.toggle"))) << "a finished run has no timer buttons";
+    EXPECT_EQ(text(QStringLiteral("practice.timer.state")), QStringLiteral("Finished"));
+
+    press(QStringLiteral("practice.share"));
+    QQuickItem* copy = scene->tryFind(QStringLiteral("practice.share.copy"), scene->window().contentItem());
+    if (!copy) {
+        QObject* menu = item(QStringLiteral("practice.share"))->findChild<QObject*>(QStringLiteral("practice.share.menu"));
+        ASSERT_NE(menu, nullptr);
+        copy = scene->tryFind(QStringLiteral("practice.share.copy"), menu->property("contentItem").value<QQuickItem*>());
+    }
+    ASSERT_NE(copy, nullptr);
+    testsupport::click(scene->window(), copy);
+    scene->settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Scales\nPractice time: 0:00"));
+
+    // Save as a file through the dialog, as the user names it.
+    QMetaObject::invokeMethod(scene->root()->findChild<QObject*>(QStringLiteral("practice.share.picker")), "open");
+    scene->settle();
+    QObject* dialog = findDialog(scene->window().contentItem(), QStringLiteral("practice.share.picker.dialog"));
+    ASSERT_NE(dialog, nullptr);
+    const QString file = tmp.path() + QStringLiteral("/scales.txt");
+    QMetaObject::invokeMethod(dialog, "reject");
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
+    QMetaObject::invokeMethod(dialog, "open");
+    scene->settle();
+    QMetaObject::invokeMethod(dialog, "accept");
+    scene->settle();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("Scales\nPractice time: 0:00"));
+
+    press(QStringLiteral("practice.again"));
+    EXPECT_NE(selected().id, first);
+    EXPECT_EQ(selected().title, QStringLiteral("Scales"));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.finish")));
+}
+
+TEST_F(PracticePage, TheNextRoutineStepIsOfferedOnlyWhileThereIsOne) {
+    load();
+    session->practiceRoutineStep(ids::routine, ids::step);
+    showPage();
+    EXPECT_TRUE(enabled(QStringLiteral("practice.nextStep")));
+    press(QStringLiteral("practice.nextStep"));
+    saveDone();
+    scene->settle();
+    EXPECT_EQ(selected().sourceStepID, ids::guidedStep);
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.nextStep")));
+    EXPECT_FALSE(enabled(QStringLiteral("practice.nextStep"))) << "the last step";
+}
+
+TEST_F(PracticePage, TabReachesTheEditorsControlsWithAFocusRing) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    showPage();
+    scene->window().contentItem()->forceActiveFocus();
+    QStringList reached;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(&scene->window(), Qt::Key_Tab);
+        scene->settle();
+        QQuickItem* focused = scene->window().activeFocusItem();
+        // The control is the nearest item with a name of ours.
+        while (focused && !focused->objectName().startsWith(QLatin1String("practice.")))
+            focused = focused->parentItem();
+        if (!focused)
+            continue;
+        reached.append(focused->objectName());
+        if (QQuickItem* ring = scene->tryFind(QStringLiteral("focusRing"), focused))
+            EXPECT_TRUE(ring->isVisible()) << focused->objectName().toStdString();
+    }
+    for (const char* name : {"practice.title", "practice.help", "practice.timer.toggle", "practice.timer.withMusic",
+                             "practice.goal", "practice.backing.stop", "practice.notes", "practice.save",
+                             "practice.finish", "practice.share"})
+        EXPECT_TRUE(reached.contains(QString::fromUtf8(name))) << name << " in " << reached.join(QLatin1Char(' ')).toStdString();
+}
+
+// ---- the sessions list ----
+
+TEST_F(PracticePage, SessionsAreListedOpenedRemovedAfterConfirmationAndRestored) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("   "));
+    const QUuid blank = selected().id;
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Chords"));
+    const QUuid chords = selected().id;
+    showPage();
+    unfold(QStringLiteral("practice.more"));
+    unfold(QStringLiteral("practice.saved"));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.session.open.") + key(chords)));
+    EXPECT_EQ(text(QStringLiteral("practice.sessions.choose")), QStringLiteral("Choose a practice idea"));
+    shootEveryTheme(QStringLiteral("sessions"));
+
+    press(QStringLiteral("practice.session.open.") + key(blank));
+    EXPECT_EQ(session->practiceJournal().selectedID, blank);
+
+    press(QStringLiteral("practice.session.remove.") + key(chords));
+    answer(QStringLiteral("practice.session.remove.cancel"));
+    EXPECT_FALSE(session->practiceJournal().sessions[0].removedAt) << "cancel keeps it";
+    press(QStringLiteral("practice.session.remove.") + key(chords));
+    answer(QStringLiteral("practice.session.remove.confirm"));
+    EXPECT_TRUE(session->practiceJournal().sessions[0].removedAt);
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.session.open.") + key(chords)));
+    unfold(QStringLiteral("practice.sessions.removed"));
+    press(QStringLiteral("practice.session.restore.") + key(chords));
+    EXPECT_FALSE(session->practiceJournal().sessions[0].removedAt);
+}
+
+TEST_F(PracticePage, AnEmptyJournalOffersOnlyChoosingAnIdea) {
+    load();
+    showPage();
+    unfold(QStringLiteral("practice.more"));
+    unfold(QStringLiteral("practice.saved"));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.sessions")));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.sessions.removed")));
+    press(QStringLiteral("practice.sessions.choose"));
+    EXPECT_EQ(session->presentedTool(), ZaveTool::practiceIdea);
+    EXPECT_TRUE(session->practiceJournal().sessions.empty());
+}
+
+// ---- the mode study ----
+
+class ModeStudy : public PracticePage {
+protected:
+    void beginModes() {
+        load();
+        showPage();
+        press(QStringLiteral("practice.idea.explore-modes"));
+    }
+    ZavePracticeModeStudy stored() const { return selected().modeStudy.value_or(ZavePracticeModeStudy{}); }
+};
+
+TEST_F(ModeStudy, ThePanelStoresItsFirstStudyAndFollowsTheChoices) {
+    beginModes();
+    ASSERT_TRUE(tryItem(QStringLiteral("practice.mode")));
+    ASSERT_TRUE(selected().modeStudy) << "the proposed study is stored when the panel appears";
+    const ZavePracticeModeStudy first = stored();
+    EXPECT_EQ(text(QStringLiteral("practice.mode.title")), first.title());
+
+    choose(QStringLiteral("practice.mode.tonic"), 2);
+    choose(QStringLiteral("practice.mode.choice"), 1);
+    EXPECT_EQ(stored().tonic, 2);
+    EXPECT_EQ(stored().mode, ZavePracticeMode::dorian);
+    EXPECT_EQ(text(QStringLiteral("practice.mode.title")), QStringLiteral("D Dorian"));
+
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.mode.parent")));
+    choose(QStringLiteral("practice.mode.comparison"), 1);
+    ASSERT_TRUE(tryItem(QStringLiteral("practice.mode.parent")));
+    EXPECT_EQ(item(QStringLiteral("practice.mode.parent"))->property("currentText").toString(), QStringLiteral("C major"));
+    choose(QStringLiteral("practice.mode.parent"), 7);
+    EXPECT_EQ(text(QStringLiteral("practice.mode.title")), QStringLiteral("A Dorian"));
+
+    press(QStringLiteral("practice.mode.theoryToggle"));
+    EXPECT_EQ(text(QStringLiteral("practice.mode.formula")), QStringLiteral("1 · 2 · ♭3 · 4 · 5 · 6 · ♭7"));
+    press(QStringLiteral("practice.mode.notesToggle"));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.mode.note.6")));
+    press(QStringLiteral("practice.mode.note.0"));
+    recorder->current = SessionRecorder::State::recording;
+    emit session->enginesChanged();
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("practice.mode.hear")));
+    EXPECT_FALSE(enabled(QStringLiteral("practice.mode.note.0")));
+    EXPECT_TRUE(enabled(QStringLiteral("practice.mode.stop")));
+    recorder->current = SessionRecorder::State::idle;
+    emit session->enginesChanged();
+    scene->settle();
+    unfold(QStringLiteral("practice.mode.drone"));
+    shootEveryTheme(QStringLiteral("modes"));
+}
+
+TEST_F(ModeStudy, ConnectingTheDroneKeepsTheSetupAndFollowsModeChanges) {
+    beginModes();
+    session->enableLayer(QStringLiteral("Progression"));
+    scene->settle();
+    unfold(QStringLiteral("practice.mode.drone"));
+    choose(QStringLiteral("practice.mode.tonic"), 2);
+    choose(QStringLiteral("practice.mode.choice"), 1);
+    const size_t setups = session->savedSetups().size();
+
+    press(QStringLiteral("practice.mode.useDrone"));
+    answer(QStringLiteral("practice.mode.connect.cancel"));
+    EXPECT_EQ(session->savedSetups().size(), setups) << "cancel saves nothing";
+
+    press(QStringLiteral("practice.mode.useDrone"));
+    answer(QStringLiteral("practice.mode.connect.confirm"));
+    saveDone();
+    QTRY_VERIFY_WITH_TIMEOUT(tryItem(QStringLiteral("practice.mode.disconnect")) != nullptr, 3000);
+    ASSERT_EQ(session->savedSetups().size(), setups + 1);
+    EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before mode exploration · D Dorian"));
+    EXPECT_EQ(stored().priorSetupID, session->savedSetups().back().id);
+    EXPECT_FALSE(layer(QStringLiteral("Progression")).enabled);
+    EXPECT_FALSE(session->composition().gate.enabled);
+    EXPECT_TRUE(stored().matchesDrone(session->composition().harmony));
+    EXPECT_EQ(text(QStringLiteral("practice.mode.message")),
+              QStringLiteral("Drone connected. Your previous setup is saved; press Start drone when ready."));
+    EXPECT_EQ(text(QStringLiteral("practice.mode.dronePower")), QStringLiteral("Start drone"));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.mode.restoreSetup")));
+
+    // Connected: a new mode moves the drone with it.
+    choose(QStringLiteral("practice.mode.choice"), 3);
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.mode.disconnect")));
+    EXPECT_EQ(session->composition().harmony.selectedDegree, 3);
+
+    // Connecting again keeps pointing at the first backup.
+    const QUuid prior = *stored().priorSetupID;
+    press(QStringLiteral("practice.mode.disconnect"));
+    press(QStringLiteral("practice.mode.useDrone"));
+    answer(QStringLiteral("practice.mode.connect.confirm"));
+    saveDone();
+    QTRY_VERIFY_WITH_TIMEOUT(tryItem(QStringLiteral("practice.mode.disconnect")) != nullptr, 3000);
+    EXPECT_EQ(stored().priorSetupID, prior);
+
+    // Not connected: the harmony is left alone.
+    press(QStringLiteral("practice.mode.disconnect"));
+    const ZaveHarmony harmony = session->composition().harmony;
+    choose(QStringLiteral("practice.mode.choice"), 5);
+    EXPECT_EQ(session->composition().harmony, harmony);
+
+    press(QStringLiteral("practice.mode.restoreSetup"));
+    EXPECT_TRUE(layer(QStringLiteral("Progression")).enabled) << "the setup from before the first connection";
+}
+
+TEST_F(ModeStudy, AFailedSaveLeavesTheBackingAsItWas) {
+    beginModes();
+    unfold(QStringLiteral("practice.mode.drone"));
+    VTSessionCore core = session->core();
+    core.keyboard.octave = 12; // a state the store refuses to write
+    session->setCore(core);
+    const ZaveComposition composition = session->composition();
+    press(QStringLiteral("practice.mode.useDrone"));
+    answer(QStringLiteral("practice.mode.connect.confirm"));
+    saveDone();
+    QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("practice.mode.message")),
+                              QStringLiteral("The setup has not saved. Retry storage above; the backing has not changed."), 3000);
+    EXPECT_EQ(session->composition(), composition);
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.mode.useDrone")));
+}
+
+TEST_F(ModeStudy, LeavingThePanelDuringTheSaveConnectsNothing) {
+    beginModes();
+    unfold(QStringLiteral("practice.mode.drone"));
+    const ZaveComposition composition = session->composition();
+    press(QStringLiteral("practice.mode.useDrone"));
+    // The click starts the save; another run is chosen before any event could deliver its end,
+    // so the panel goes away while the save is still under way.
+    QQuickItem* confirm = scene->tryFind(QStringLiteral("practice.mode.connect.confirm"), scene->window().contentItem());
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(&scene->window(), Qt::LeftButton, Qt::NoModifier,
+                      confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Other"));
+    saveDone();
+    settle();
+    EXPECT_EQ(session->composition().harmony, composition.harmony);
+}
+
+} // namespace
