@@ -108,11 +108,15 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::mixer:
     case ZaveTool::tempo:
     case ZaveTool::transport:
-    case ZaveTool::practiceIdea:
-    case ZaveTool::recorder:
+    case ZaveTool::strum:
+    case ZaveTool::gate:
     case ZaveTool::keyboard:
     case ZaveTool::lenses:
     case ZaveTool::voicings:
+    case ZaveTool::scaleLens:
+    case ZaveTool::reader:
+    case ZaveTool::practiceIdea:
+    case ZaveTool::recorder:
     case ZaveTool::tune:
     case ZaveTool::ear:
         return true;

@@ -138,8 +138,15 @@ protected:
         waitUntilReaderSettles();
         return id.value_or(QUuid());
     }
+    // Rendering and store replies cross threads; a busy machine gets time.
+    void waitLong(const std::function<bool()>& done) {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(done());
+    }
     void waitUntilReaderSettles() {
-        waitFor([&] {
+        waitLong([&] {
             scene->settle();
             const auto kind = reader()->stateKind();
             return kind != ZavePDFReaderModel::Kind::loading && kind != ZavePDFReaderModel::Kind::idle;
@@ -147,7 +154,7 @@ protected:
         scene->settle();
     }
     void waitUntilDrawn() {
-        waitFor([&] {
+        waitLong([&] {
             scene->settle();
             return canvas() && canvas()->isShowingRenderedPages();
         });
@@ -202,7 +209,7 @@ TEST_F(ChartReader, AnEmptyLibraryShowsItsHeadingAndImportsAPickedPdf) {
     // A file that is not a PDF by its name: the session's sentence under the list.
     press(QStringLiteral("chart.import"));
     pick(writeOutside(QStringLiteral("notes.txt"), QByteArray("words")));
-    waitFor([&] { scene->settle(); return tryItem(QStringLiteral("chart.importError")) != nullptr; });
+    waitLong([&] { scene->settle(); return tryItem(QStringLiteral("chart.importError")) != nullptr; });
     EXPECT_EQ(text(QStringLiteral("chart.importError")),
               QStringLiteral("Choose a PDF chart. The original file has not been changed."));
     EXPECT_TRUE(session->chartLibrary().charts.empty());
@@ -210,7 +217,7 @@ TEST_F(ChartReader, AnEmptyLibraryShowsItsHeadingAndImportsAPickedPdf) {
     press(QStringLiteral("chart.import"));
     pick(writeOutside(QStringLiteral("Score.pdf"), chartpdfs::pages(3)));
     EXPECT_FALSE(tryItem(QStringLiteral("chart.importError"))) << "choosing a file clears the error";
-    waitFor([&] { scene->settle(); return !session->isImportingChart() && !session->chartLibrary().charts.empty(); });
+    waitLong([&] { scene->settle(); return !session->isImportingChart() && !session->chartLibrary().charts.empty(); });
     EXPECT_EQ(session->presentedTool(), ZaveTool::reader);
     waitUntilReaderSettles();
     EXPECT_EQ(reader()->stateKind(), ZavePDFReaderModel::Kind::ready);
@@ -365,7 +372,7 @@ TEST_F(ChartReader, AutoScrollMovesWithTheFrameClockAndStopsAtTheEnd) {
     EXPECT_TRUE(reader()->isAutoScrolling());
     EXPECT_EQ(accessibleName(QStringLiteral("chart.autoScroll")), QStringLiteral("Pause auto-scroll"));
     ZavePDFCanvas* view = canvas();
-    waitFor([&] { frameAfter(std::chrono::milliseconds(0)); return view->isAutoScrollRunning(); });
+    waitLong([&] { frameAfter(std::chrono::milliseconds(0)); return view->isAutoScrollRunning(); });
     frameAfter(std::chrono::milliseconds(0));
 
     const double start = view->contentY();

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Charts
 import Veltrane.Practice
 import Veltrane.Recording
 
@@ -41,6 +42,9 @@ ZavePage {
         title: "Charts / PDFs"
         icon: "doc.richtext"
         count: musicLibrary.chartCount
+        content: ZaveChartLibraryContent {
+            session: page.session
+        }
     }
     ZaveLibrarySection {
         title: "Practice sessions"

@@ -4,8 +4,10 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
-import Veltrane.Practice
+import Veltrane.Guitar
 import Veltrane.Lenses
+import Veltrane.Charts
+import Veltrane.Practice
 import Veltrane.Recording
 import Veltrane.Tuner
 
@@ -29,11 +31,15 @@ Loader {
         case "tempo": return tempo
         case "transport": return transport
         case "handoff": return handoff
-        case "practiceIdea": return practice
-        case "recorder": return recorder
+        case "strum": return strum
+        case "gate": return gate
         case "keyboard": return keyboard
         case "lenses":
         case "voicings": return chordLens
+        case "scaleLens": return scaleLens
+        case "reader": return reader
+        case "practiceIdea": return practice
+        case "recorder": return recorder
         case "tune": return tuner
         case "ear": return ear
         default: return pending
@@ -77,6 +83,14 @@ Loader {
         }
     }
     Component {
+        id: strum
+        ZaveStrumView { session: toolContent.shell.session }
+    }
+    Component {
+        id: gate
+        ZaveGateView { session: toolContent.shell.session }
+    }
+    Component {
         id: practice
         ZavePracticeSessionView {
             session: toolContent.shell.session
@@ -101,6 +115,19 @@ Loader {
     Component {
         id: chordLens
         ZaveLensView { session: toolContent.shell.session }
+    }
+    Component {
+        id: scaleLens
+        ZaveScaleLensView { session: toolContent.shell.session }
+    }
+    Component {
+        id: reader
+        ZaveChartReaderView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+        }
     }
     Component {
         id: tuner

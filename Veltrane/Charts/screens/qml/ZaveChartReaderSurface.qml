@@ -377,7 +377,8 @@ Rectangle {
                 objectName: "chart.page"
                 hasFlatFace: false
                 text: surface.model ? surface.model.pageLabel : ""
-                foreground: surface.barInk
+                // On the consoles the number sits on a keycap, in the key's own ink.
+                foreground: ZaveStyle.isOriginal ? surface.barInk : ZaveStyle.ink
                 font: ZaveStyle.textStyleFont("subheadline", -1, true)
                 enabled: surface.model ? surface.model.isReady : false
                 implicitWidth: Math.max(72, implicitContentWidth + leftPadding + rightPadding)

@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Dialogs
+
+// The platform's file picker, made the first time it is asked for. `picked` brings the one
+// file chosen; a cancelled pick does nothing.
+Item {
+    id: picker
+    visible: false
+    property string title
+    property var nameFilters: []
+    // Save mode: the user names where a copy goes.
+    property bool saving: false
+    property var dialog: null
+    signal picked(url file)
+
+    function open() {
+        if (!dialog)
+            dialog = dialogComponent.createObject(picker)
+        dialog.open()
+    }
+
+    readonly property Component dialogComponent: Component {
+        FileDialog {
+            objectName: picker.objectName + ".dialog"
+            title: picker.title
+            nameFilters: picker.nameFilters
+            fileMode: picker.saving ? FileDialog.SaveFile : FileDialog.OpenFile
+            onAccepted: picker.picked(selectedFile)
+        }
+    }
+}
