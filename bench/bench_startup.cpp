@@ -24,6 +24,7 @@ Q_IMPORT_QML_PLUGIN(Veltrane_GuitarScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_AudioLibraryScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
 
 namespace {
