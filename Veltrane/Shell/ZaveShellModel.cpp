@@ -118,6 +118,7 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::recorder:
     case ZaveTool::tune:
     case ZaveTool::ear:
+    case ZaveTool::circle:
         return true;
     default:
         return false;

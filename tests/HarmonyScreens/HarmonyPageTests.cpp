@@ -5,7 +5,11 @@
 #include "HarmonySceneSupport.h"
 #include "support/TestSupport.h"
 
+#include "Veltrane/Harmony/screens/ZaveCircleModel.h"
+#include "Veltrane/Harmony/screens/ZaveHarmonyLessonModel.h"
 #include "Veltrane/Harmony/screens/ZaveHarmonyPageModel.h"
+#include "Veltrane/Lessons/ZaveSharedLesson.h"
+#include "Veltrane/Harmony/screens/ZaveLayerControlModel.h"
 
 #include <QAccessible>
 #include <QSettings>
@@ -22,6 +26,7 @@ protected:
     void SetUp() override {
         QSettings().remove(QLatin1String(ZaveHarmonyPageModel::theoryKey));
         QSettings().remove(QLatin1String(ZaveHarmonyPageModel::teacherKey));
+        QSettings().remove(QLatin1String(ZaveCircleModel::keyListKey));
         startAndLoad();
         session->navigate(VTDestination::harmony);
         settle();
@@ -261,6 +266,182 @@ TEST_F(HarmonyPage, ModeButtonsPinTheProgressionAndShowTheModesSections) {
         EXPECT_EQ(step.levelOverride, std::optional(ZaveChordLevel::seventh));
 }
 
+TEST_F(HarmonyPage, TheCircleStandsUnderThePadsOrInItsOwnFoldAndSetsTheKey) {
+    showPage(QSize(430, 1800));
+    ASSERT_TRUE(tryItem(QStringLiteral("circle.diagram"))) << "inline under the drone pads";
+    EXPECT_FALSE(tryItem(QStringLiteral("harmony.circle.expand")));
+    press(QStringLiteral("circle.major.7"));
+    EXPECT_EQ(harmony().keyPc, 7);
+    EXPECT_EQ(padText(0, "main"), QStringLiteral("G"));
+    EXPECT_EQ(accessible(QStringLiteral("harmony.keyChoice"), QAccessible::Name), QStringLiteral("Key, G"));
+
+    press(QStringLiteral("harmony.mode.progression"));
+    EXPECT_FALSE(tryItem(QStringLiteral("circle.diagram")));
+    press(QStringLiteral("harmony.circle.expand"));
+    ASSERT_TRUE(tryItem(QStringLiteral("circle.diagram")));
+    press(QStringLiteral("circle.major.2"));
+    EXPECT_EQ(harmony().keyPc, 2);
+    EXPECT_EQ(harmony().view, QStringLiteral("progression"));
+    press(QStringLiteral("harmony.circle.expand"));
+    EXPECT_FALSE(tryItem(QStringLiteral("circle.diagram")));
+}
+
+TEST_F(HarmonyPage, PresetsReplaceTheProgressionInTheKeyAndTheSummaryCounts) {
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.keyPc = 3;
+        c.harmony.view = QStringLiteral("progression");
+    });
+    showPage();
+    EXPECT_EQ(text(QStringLiteral("harmony.progression.summaryHeading")), QStringLiteral("Chord sequence · 4"));
+    const struct {
+        int preset;
+        std::size_t steps;
+        ZaveHarmonyPalette palette;
+        const char* first;
+    } rows[] = {
+        {0, 12, ZaveHarmonyPalette::major, "E♭7"}, {1, 12, ZaveHarmonyPalette::minor, "E♭m7"},
+        {2, 4, ZaveHarmonyPalette::major, "Fm7"},  {3, 4, ZaveHarmonyPalette::minor, "Fm7♭5"},
+        {4, 4, ZaveHarmonyPalette::major, "E♭"},   {5, 4, ZaveHarmonyPalette::major, "E♭"},
+        {5, 4, ZaveHarmonyPalette::major, "E♭"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.preset);
+        const QUuid before = harmony().progressionSteps.front().id;
+        press(QStringLiteral("harmony.progression.presets"));
+        press(QStringLiteral("harmony.progression.presets.%1").arg(row.preset));
+        EXPECT_EQ(harmony().progressionSteps.size(), row.steps);
+        EXPECT_EQ(harmony().palette, row.palette);
+        EXPECT_EQ(harmony().keyPc, 3) << "the key is kept";
+        EXPECT_NE(harmony().progressionSteps.front().id, before) << "rebuilt, also the same preset again";
+        EXPECT_EQ(text(QStringLiteral("harmony.progression.summaryHeading")),
+                  QStringLiteral("Chord sequence · %1").arg(row.steps));
+        EXPECT_EQ(harmony().stepChord(0).label, QString::fromUtf8(row.first));
+        EXPECT_EQ(audio->configurations.back().composition.harmony.progressionSteps, harmony().progressionSteps);
+    }
+    EXPECT_TRUE(session->savedSetups().empty()) << "a preset keeps no backup";
+    EXPECT_TRUE(accessible(QStringLiteral("harmony.progression.chords"), QAccessible::Name)
+                    .startsWith(QStringLiteral("Progression: E♭, B♭, Cm, A♭")));
+}
+
+TEST(LayerTone, ReadsLowPassOpenOrHighPass) {
+    const struct {
+        double tone;
+        const char* label;
+    } rows[] = {{0.0, "Low-pass"}, {0.479, "Low-pass"}, {0.48, "Open"}, {0.5, "Open"},
+                {0.52, "Open"},    {0.521, "High-pass"}, {1.0, "High-pass"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(ZaveLayerControlModel::toneLabel(row.tone), QString::fromUtf8(row.label)) << row.tone;
+}
+
+TEST_F(HarmonyPage, SoloPlaysTheDroneOrTheKeysAloneAndStops) {
+    showPage();
+    const VTMixer mixer = session->core().mixer;
+    EXPECT_EQ(accessible(QStringLiteral("layer.power.Drone"), QAccessible::Name), QStringLiteral("Start drone"));
+    press(QStringLiteral("layer.power.Drone"));
+    EXPECT_EQ(session->standaloneSound(), std::optional(ZaveSession::StandaloneSound::drone));
+    EXPECT_TRUE(audio->isTransportRunning());
+    EXPECT_EQ(accessible(QStringLiteral("layer.power.Drone"), QAccessible::Name), QStringLiteral("Stop drone"));
+    EXPECT_TRUE(selected(QStringLiteral("layer.power.Drone")));
+
+    // Over a progression the button plays the keys alone, replacing the drone.
+    press(QStringLiteral("harmony.mode.progression"));
+    EXPECT_EQ(accessible(QStringLiteral("layer.power.Progression"), QAccessible::Name), QStringLiteral("Start keys"));
+    press(QStringLiteral("layer.power.Progression"));
+    EXPECT_EQ(session->standaloneSound(), std::optional(ZaveSession::StandaloneSound::keys));
+    press(QStringLiteral("layer.power.Progression"));
+    EXPECT_FALSE(audio->isTransportRunning());
+    EXPECT_EQ(session->core().mixer, mixer) << "the saved mixer settings stay";
+}
+
+TEST_F(HarmonyPage, SoloIsDisabledWhileATakeIsRecordingOrBeforeTheMusicLoads) {
+    showPage();
+    recorder->current = SessionRecorder::State::recording;
+    emit recorder->changed();
+    settle();
+    EXPECT_FALSE(item(QStringLiteral("layer.power.Drone"))->isEnabled());
+    recorder->current = SessionRecorder::State::idle;
+    emit recorder->changed();
+    settle();
+    EXPECT_TRUE(item(QStringLiteral("layer.power.Drone"))->isEnabled());
+    session.reset();
+    start();
+    showPage();
+    EXPECT_FALSE(item(QStringLiteral("layer.power.Drone"))->isEnabled());
+}
+
+TEST_F(HarmonyPage, TheDroneToneAndBassAreSetFromThePage) {
+    showPage();
+    press(QStringLiteral("harmony.sound.expand"));
+    EXPECT_EQ(text(QStringLiteral("tone.Drone.value")), QStringLiteral("Open"));
+    QQuickItem* slider = item(QStringLiteral("tone.Drone"));
+    ASSERT_NE(slider, nullptr);
+    slider->forceActiveFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&scene->window(), Qt::Key_Left);
+    scene->settle();
+    EXPECT_LT(layer(QStringLiteral("Drone")).tone, 0.48);
+    EXPECT_EQ(text(QStringLiteral("tone.Drone.value")), QStringLiteral("Low-pass"));
+    EXPECT_EQ(audio->configurations.back().mixer, session->core().mixer) << "the engine hears the tone";
+
+    chooseFrom(QStringLiteral("harmony.bassNote"), QStringLiteral("harmony.bassNote.6"));
+    EXPECT_EQ(harmony().droneBassPitchClass, std::optional(6));
+    EXPECT_EQ(text(QStringLiteral("harmony.bassNote.label")), QStringLiteral("Bass: F♯"));
+    EXPECT_EQ(text(QStringLiteral("harmony.drone.name")), QStringLiteral("C/F♯"));
+    ASSERT_FALSE(configuredDrone().empty());
+    EXPECT_EQ(configuredDrone().front() % 12, 6) << "the chosen bass sounds lowest";
+    chooseFrom(QStringLiteral("harmony.bassNote"), QStringLiteral("harmony.bassNote.voicing"));
+    EXPECT_EQ(harmony().droneBassPitchClass, std::nullopt);
+    EXPECT_EQ(text(QStringLiteral("harmony.bassNote.label")), QStringLiteral("Voicing bass"));
+    EXPECT_EQ(text(QStringLiteral("harmony.drone.name")), QStringLiteral("C"));
+}
+
+TEST_F(HarmonyPage, InTeacherModeHarmonyBecomesALessonMaterial) {
+    showPage();
+    EXPECT_FALSE(tryItem(QStringLiteral("harmony.lessonMaterials"))) << "only in teacher mode";
+    QSettings().setValue(QLatin1String(ZaveHarmonyPageModel::teacherKey), true);
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.keyPc = 3;
+        c.harmony.palette = ZaveHarmonyPalette::minor;
+    });
+    showPage();
+    press(QStringLiteral("harmony.lessonMaterials"));
+    EXPECT_FALSE(tryItem(QStringLiteral("harmony.lessonMaterials.progression"))) << "no progression over a drone";
+    EXPECT_EQ(text(QStringLiteral("harmony.lessonMaterials.chordScale")), QStringLiteral("Add E♭ minor chord scale to lesson"));
+    press(QStringLiteral("harmony.lessonMaterials.chordScale"));
+    QQuickItem* sheet = item(QStringLiteral("harmony.lessonPreview.done"));
+    ASSERT_NE(sheet, nullptr) << "the preview names the material and says it is not here yet";
+    EXPECT_TRUE(tryItem(QStringLiteral("unavailable")));
+    auto* lessons = scene->root()->findChild<ZaveHarmonyLessonModel*>();
+    ASSERT_NE(lessons, nullptr);
+    EXPECT_EQ(lessons->previewTitle(), QStringLiteral("E♭ minor chord scale"));
+    const ZaveSharedLesson shared = ZaveSharedLesson::readLink(lessons->previewLink());
+    ASSERT_TRUE(shared.extendedMaterial && shared.extendedMaterial->harmony);
+    const ZaveHarmony& scale = *shared.extendedMaterial->harmony;
+    ASSERT_EQ(scale.progressionSteps.size(), 7u);
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(scale.progressionSteps[std::size_t(k)].degree, k);
+    EXPECT_EQ(shared.extendedMaterial->guitarVoicingVersion, std::optional<qint64>(3));
+    EXPECT_EQ(harmony().view, QStringLiteral("drone")) << "the page stays in drone view";
+    const QString first = lessons->previewID();
+    press(QStringLiteral("harmony.lessonPreview.done"));
+    press(QStringLiteral("harmony.lessonMaterials"));
+    press(QStringLiteral("harmony.lessonMaterials.chordScale"));
+    EXPECT_NE(lessons->previewID(), first) << "new steps, a new material";
+    press(QStringLiteral("harmony.lessonPreview.done"));
+
+    press(QStringLiteral("harmony.mode.progression"));
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+        press(QStringLiteral("harmony.lessonMaterials"));
+        press(QStringLiteral("harmony.lessonMaterials.progression"));
+        EXPECT_EQ(lessons->previewTitle(), QStringLiteral("E♭ minor progression"));
+        ids << lessons->previewID();
+        press(QStringLiteral("harmony.lessonPreview.done"));
+    }
+    EXPECT_EQ(ids[0], ids[1]) << "the same harmony is the same material";
+    QSettings().remove(QLatin1String(ZaveHarmonyPageModel::teacherKey));
+}
+
 TEST_F(HarmonyPage, TheInversionStepperCountsFromOneAndStopsAtTheChordsLastNote) {
     showPage();
     QQuickItem* stepper = item(QStringLiteral("harmony.inversion"));
@@ -319,6 +500,61 @@ TEST_F(HarmonyPage, Screenshots) {
     press(QStringLiteral("harmony.layer.cancel"));
     press(QStringLiteral("harmony.mode.progression"));
     shootEveryTheme(QStringLiteral("harmony-progression"));
+}
+
+class HarmonyPageOnTheEngine : public harmonytest::HarmonyScene<EngineSessionTest> {
+protected:
+    void SetUp() override {
+        startOnTheEngine();
+        session->editComposition([](ZaveComposition& c) { c.harmony.view = QStringLiteral("progression"); });
+        session->editCore([](VTSessionCore& core) {
+            for (auto& l : core.mixer.layers)
+                if (l.kind == VTLayerKind::progression)
+                    l.enabled = true;
+        });
+        settle();
+    }
+    void run(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.005) {
+            clock.advance(std::chrono::milliseconds(5));
+            QCoreApplication::processEvents();
+        }
+        scene->settle();
+    }
+    bool lit(int step) const {
+        QQuickItem* cell = tryItem(QStringLiteral("harmony.progression.score.%1").arg(step));
+        return cell && scene->find(QStringLiteral("playing"), cell)->isVisible();
+    }
+    QString scoreValue() const {
+        return QAccessible::queryAccessibleInterface(item(QStringLiteral("harmony.progression.chords")))
+            ->text(QAccessible::Description);
+    }
+};
+
+TEST_F(HarmonyPageOnTheEngine, TheScoreLightsTheChordTheEngineIsPlaying) {
+    showScene(QStringLiteral("import QtQuick\nimport Veltrane.Style\nimport Veltrane.Harmony\n"
+                             "ZavePage { property alias session: page.session\n"
+                             "  ZaveHarmonyEditor { id: page } }"),
+              QSize(430, 1400));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(item(QStringLiteral("harmony.progression.chords")))
+                  ->text(QAccessible::Name),
+              QStringLiteral("Progression: C, Am, F, G"));
+    EXPECT_EQ(scoreValue(), QString());
+    editTempo(240);
+    session->play(true);
+    run(0.5);
+    EXPECT_TRUE(lit(0));
+    EXPECT_FALSE(lit(1));
+    EXPECT_EQ(scoreValue(), QStringLiteral("Playing chord 1"));
+    run(1.0);
+    EXPECT_FALSE(lit(0));
+    EXPECT_TRUE(lit(1));
+    EXPECT_EQ(scoreValue(), QStringLiteral("Playing chord 2"));
+    session->stop();
+    run(0.1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(lit(i)) << i;
+    EXPECT_EQ(scoreValue(), QString());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "Veltrane/Harmony/screens/ZaveHarmonyPageModel.h"
 
 #include "Common/JsonFwd.h"
+#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
+#include "Veltrane/Harmony/ZaveProgression.h"
 #include "Veltrane/Model/ZaveTool.h"
 #include "Veltrane/Session/ZaveSession.h"
 
@@ -28,9 +30,12 @@ QVariantMap option(const QString& id, const QString& title, bool selected = fals
 ZaveHarmonyPageModel::ZaveHarmonyPageModel(QObject* parent) : SessionViewModel(parent) {}
 
 void ZaveHarmonyPageModel::follow(ZaveSession* s) {
-    if (s)
+    if (s) {
         for (auto signal : {&ZaveSession::compositionChanged, &ZaveSession::editorJumpChanged, &ZaveSession::coreChanged})
             connect(s, signal, this, &ZaveHarmonyPageModel::changed);
+        connect(s, &ZaveSession::enginesChanged, this, &ZaveHarmonyPageModel::followEngine);
+    }
+    followEngine();
     emit changed();
 }
 
@@ -183,6 +188,53 @@ QString ZaveHarmonyPageModel::jumpTarget() const {
 
 bool ZaveHarmonyPageModel::atHarmony() const {
     return session() && session()->core().destination == VTDestination::harmony;
+}
+
+void ZaveHarmonyPageModel::followEngine() {
+    int sounding = -1;
+    if (session() && session()->audio()->isTransportRunning())
+        if (ZaveAudioEngine* engine = session()->audio()->engine())
+            sounding = engine->soundingProgressionStep().value_or(-1);
+    if (sounding == m_soundingStep)
+        return;
+    m_soundingStep = sounding;
+    emit soundingStepChanged();
+}
+
+QString ZaveHarmonyPageModel::summaryHeading() const {
+    return QStringLiteral("Chord sequence · ") + QString::number(harmony() ? harmony()->progressionSteps.size() : 0);
+}
+
+QStringList ZaveHarmonyPageModel::presetTitles() {
+    QStringList out;
+    for (ZaveProgressionPreset preset : common::json::allCases<ZaveProgressionPreset>())
+        out << progressionpreset::id(preset);
+    return out;
+}
+
+QStringList ZaveHarmonyPageModel::scoreLabels() const {
+    QStringList out;
+    if (const ZaveHarmony* h = harmony())
+        for (int i = 0; i < int(h->progressionSteps.size()); ++i)
+            out << h->stepChord(i).label;
+    return out;
+}
+
+QString ZaveHarmonyPageModel::scoreAccessibleName() const {
+    return QStringLiteral("Progression: ") + scoreLabels().join(QStringLiteral(", "));
+}
+
+QString ZaveHarmonyPageModel::scoreAccessibleValue() const {
+    return m_soundingStep >= 0 ? QStringLiteral("Playing chord ") + QString::number(m_soundingStep + 1) : QString();
+}
+
+void ZaveHarmonyPageModel::choosePreset(int index) {
+    const auto presets = common::json::allCases<ZaveProgressionPreset>();
+    if (!session() || index < 0 || index >= int(presets.size()))
+        return;
+    session()->editComposition([preset = presets[std::size_t(index)]](ZaveComposition& c) {
+        progressionpreset::apply(preset, c.harmony);
+    });
 }
 
 void ZaveHarmonyPageModel::chooseKey(const QString& id) {

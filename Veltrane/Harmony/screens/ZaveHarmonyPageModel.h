@@ -8,6 +8,7 @@
 #include "Veltrane/Session/SessionViewModel.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -43,6 +44,15 @@ class ZaveHarmonyPageModel : public SessionViewModel {
     Q_PROPERTY(int inversionMax READ inversionMax NOTIFY changed)
     Q_PROPERTY(int droneBass READ droneBass NOTIFY changed)
 
+    // Progression summary, presets and the playback score.
+    Q_PROPERTY(QString summaryHeading READ summaryHeading NOTIFY changed)
+    Q_PROPERTY(QStringList presetTitles READ presetTitles CONSTANT)
+    Q_PROPERTY(QStringList scoreLabels READ scoreLabels NOTIFY changed)
+    Q_PROPERTY(QString scoreAccessibleName READ scoreAccessibleName NOTIFY changed)
+    // The step sounding now (-1 while the transport is stopped or none is reported).
+    Q_PROPERTY(int soundingStep READ soundingStep NOTIFY soundingStepChanged)
+    Q_PROPERTY(QString scoreAccessibleValue READ scoreAccessibleValue NOTIFY soundingStepChanged)
+
     // The editor jump the session holds ("" when none), its target's raw name, and whether the
     // Harmony destination is showing.
     Q_PROPERTY(QString jumpID READ jumpID NOTIFY changed)
@@ -77,6 +87,12 @@ public:
     int inversion() const;
     int inversionMax() const;
     int droneBass() const;
+    QString summaryHeading() const;
+    static QStringList presetTitles();
+    QStringList scoreLabels() const;
+    QString scoreAccessibleName() const;
+    int soundingStep() const { return m_soundingStep; }
+    QString scoreAccessibleValue() const;
     QString jumpID() const;
     QString jumpTarget() const;
     bool atHarmony() const;
@@ -97,9 +113,12 @@ public:
     Q_INVOKABLE void chooseInversion(int inversion);
     // A negative pitch class clears the drone's own bass.
     Q_INVOKABLE void chooseDroneBass(int pitchClass);
+    // Replaces the progression with a preset (in the order of presetTitles) in the current key.
+    Q_INVOKABLE void choosePreset(int index);
 
 signals:
     void changed();
+    void soundingStepChanged();
 
 protected:
     void follow(ZaveSession* session) override;
@@ -107,4 +126,7 @@ protected:
 private:
     const ZaveHarmony* harmony() const;
     bool tonicRaised() const;
+    void followEngine();
+
+    int m_soundingStep = -1;
 };

@@ -17,7 +17,7 @@ T.AbstractButton {
     height: 44
     Accessible.role: Accessible.Button
     containmentMask: QtObject {
-        function contains(point) {
+        function contains(point: point) : bool {
             const dx = point.x - 22
             const dy = point.y - 22
             return dx * dx + dy * dy <= 22 * 22

@@ -8,6 +8,7 @@ import Veltrane.Harmony
 Item {
     id: view
     property QtObject session
+    property bool reflectionExpanded: false
 
     objectName: "harmony.view"
     implicitWidth: 430
@@ -41,6 +42,16 @@ Item {
             session: view.session
             onLensOpened: view.scrollTo(editor.lensTop, true)
             onEditorReady: target => view.scrollTo(target === "drone" ? editor.droneTop : editor.progressionTop, false)
+        }
+        HarmonyFoldout {
+            title: "Listening & reflection"
+            icon: "ear"
+            identifier: "harmony.reflection.expand"
+            expanded: view.reflectionExpanded
+            onToggled: view.reflectionExpanded = !view.reflectionExpanded
+            content: Component {
+                ZaveHarmonyReflection { session: view.session }
+            }
         }
     }
 }

@@ -15,8 +15,11 @@ ColumnLayout {
     // A window as short as a phone held sideways.
     readonly property bool landscape: Window.height > 0 && Window.height < 480
     readonly property ZaveCircleModel model: circleModel
+    // The width the circle is given: its holder's, so the height never waits on its own layout.
+    readonly property real availableWidth: parent ? parent.width : 0
     readonly property real diagramHeight: landscape ? 244
-                                                    : width > 0 ? Math.min(width, circleModel.showsMinors ? 360 : 300) : 300
+                                                    : availableWidth > 0 ? Math.min(availableWidth, circleModel.showsMinors ? 360 : 300)
+                                                                         : 300
 
     readonly property color keyText: ZaveStyle.palette(Qt.color("#EAD9BB"), 0xEEE4CD, 0x302D26)
     readonly property color keyFace: ZaveStyle.palette(Qt.color("#151917"), 0x242523, 0xE5DDC9)
@@ -205,20 +208,20 @@ ColumnLayout {
     }
 
     // ---- The circle ----
-    RowLayout {
+    Item {
+        id: circleRow
         visible: !circleModel.showsKeyList
-        spacing: 16
+        implicitHeight: Math.max(circle.diagramHeight, minorList.visible ? minorList.implicitHeight : 0)
         Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
 
         Item {
             id: diagramHolder
             objectName: "circle.diagram"
             Accessible.role: Accessible.Grouping
             Accessible.name: "Circle of fifths"
-            Layout.fillWidth: !circle.landscape
-            Layout.preferredWidth: circle.landscape ? circle.diagramHeight : -1
-            Layout.preferredHeight: circle.diagramHeight
-            implicitHeight: circle.diagramHeight
+            width: circle.landscape ? circle.diagramHeight : circleRow.width
+            height: circle.diagramHeight
 
             ZaveCircleDiagram {
                 id: diagram
@@ -297,10 +300,11 @@ ColumnLayout {
 
         // Relative minors beside the circle, in landscape.
         ColumnLayout {
+            id: minorList
             visible: circle.landscape && circleModel.showsMinors
             spacing: 6
-            Layout.minimumWidth: 200
-            Layout.maximumWidth: 320
+            x: diagramHolder.width + 16
+            width: Math.max(200, Math.min(320, circleRow.width - x))
             Text {
                 text: "Relative minor keys"
                 textFormat: Text.PlainText

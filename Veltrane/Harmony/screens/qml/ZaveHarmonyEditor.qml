@@ -75,6 +75,61 @@ ColumnLayout {
             title: "Harmony"
             Layout.fillWidth: true
         }
+        T.AbstractButton {
+            id: lessonButton
+            objectName: "harmony.lessonMaterials"
+            visible: lessons.teacherMode
+            implicitWidth: lessonText.implicitWidth + 12
+            implicitHeight: Math.max(44, lessonText.implicitHeight)
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: "Add Harmony materials to lesson"
+            Accessible.description: "Preview the current progression or chord scale for the lesson"
+            onClicked: lessonMenu.popup(lessonButton, 0, height)
+            background: Item {}
+            ZaveFocusRing { cornerRadius: 6 }
+            contentItem: Text {
+                id: lessonText
+                text: "Harmony → lesson"
+                textFormat: Text.PlainText
+                font: ZaveStyle.compact(12, "caption", Font.DemiBold)
+                color: ZaveStyle.actionTint
+                verticalAlignment: Text.AlignVCenter
+            }
+            ZaveMenu {
+                id: lessonMenu
+                ZaveMenuItem {
+                    objectName: "harmony.lessonMaterials.progression"
+                    visible: lessons.offersProgression
+                    height: visible ? implicitHeight : 0
+                    text: "Add progression diagram to lesson"
+                    onTriggered: lessons.previewProgression()
+                }
+                ZaveMenuItem {
+                    objectName: "harmony.lessonMaterials.chordScale"
+                    text: lessons.chordScaleItem
+                    onTriggered: lessons.previewChordScale()
+                }
+            }
+        }
+    }
+    ZaveHarmonyLessonModel {
+        id: lessons
+        session: page.session
+        onPreviewChanged: if (previewTitle !== "") lessonSheet.open()
+    }
+    // The teacher workspace's preview comes later; the sheet names the material and says so.
+    ZaveSheet {
+        id: lessonSheet
+        objectName: "harmony.lessonPreview"
+        title: lessons.previewTitle
+        doneText: "Done"
+        doneName: "harmony.lessonPreview.done"
+        onClosed: lessons.closePreview()
+        ZaveUnavailableNotice {
+            feature: "Adding Harmony materials to lesson"
+            Layout.fillWidth: true
+            Layout.margins: 16
+        }
     }
 
     // ---- 2. Key header ----
@@ -202,6 +257,10 @@ ColumnLayout {
                 Layout.fillWidth: true
                 onClicked: pageModel.chooseMode(modelData)
             }
+        }
+        ZaveHarmonySoloButton {
+            session: page.session
+            keys: !page.isDrone
         }
         ZaveHelpButton {
             objectName: "harmony.help"
@@ -364,12 +423,10 @@ ColumnLayout {
             }
             Item { Layout.fillWidth: true }
         }
-        Loader {
-            objectName: "harmony.drone.bassHolder"
-            active: !pageModel.singleNote && page.bassComponent !== null
-            visible: active
-            sourceComponent: page.bassComponent
-            Layout.fillWidth: true
+        ZaveBassPicker {
+            visible: !pageModel.singleNote
+            value: pageModel.droneBass
+            onChosen: value => pageModel.chooseDroneBass(value)
         }
     }
 
@@ -379,6 +436,67 @@ ColumnLayout {
         visible: !page.isDrone
         spacing: 8
         Layout.fillWidth: true
+        ZavePanel {
+            objectName: "harmony.progression.panel"
+            visible: !page.progressionExpanded
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                EquipmentLabel {
+                    objectName: "harmony.progression.summaryHeading"
+                    text: pageModel.summaryHeading
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                    Layout.fillWidth: true
+                }
+                T.AbstractButton {
+                    id: presetsButton
+                    objectName: "harmony.progression.presets"
+                    implicitWidth: presetsRow.implicitWidth + 12
+                    implicitHeight: Math.max(44, presetsRow.implicitHeight)
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: "Presets"
+                    Accessible.description: "Replace the current progression with a preset in the selected key"
+                    onClicked: presetsMenu.popup(presetsButton, 0, height)
+                    background: Item {}
+                    ZaveFocusRing { cornerRadius: 6 }
+                    contentItem: RowLayout {
+                        id: presetsRow
+                        spacing: 4
+                        ZaveSymbol {
+                            name: "list.bullet"
+                            size: 13
+                            color: ZaveStyle.actionTint
+                        }
+                        Text {
+                            text: "Presets"
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.compact(12, "caption", Font.DemiBold)
+                            color: ZaveStyle.actionTint
+                        }
+                    }
+                    ZaveMenu {
+                        id: presetsMenu
+                        Repeater {
+                            model: pageModel.presetTitles
+                            delegate: ZaveMenuItem {
+                                required property int index
+                                required property string modelData
+                                objectName: "harmony.progression.presets." + index
+                                text: modelData
+                                onTriggered: pageModel.choosePreset(index)
+                            }
+                        }
+                    }
+                }
+            }
+            ZaveProgressionPlaybackScore {
+                labels: pageModel.scoreLabels
+                soundingStep: pageModel.soundingStep
+                accessibleName: pageModel.scoreAccessibleName
+                accessibleValue: pageModel.scoreAccessibleValue
+            }
+        }
         HarmonyFoldout {
             title: page.progressionExpanded ? "Done editing" : "Edit progression"
             icon: "music.note.list"
@@ -409,6 +527,10 @@ ColumnLayout {
             ColumnLayout {
                 spacing: 10
                 ZaveDroneSourceControl { session: page.session }
+                ZaveToneControl {
+                    session: page.session
+                    name: "Drone"
+                }
             }
         }
     }
@@ -425,9 +547,13 @@ ColumnLayout {
         content: page.circleComponent
     }
 
-    // Parts made by the page's own files, kept apart so each can be built on its own.
-    property Component circleComponent: null
-    property Component bassComponent: null
+    // The inline circle, under the drone pads and in the progression's circle fold.
+    property Component circleComponent: Component {
+        ZaveCircleView {
+            session: page.session
+            inline: true
+        }
+    }
 
     onShowsChordLayerChanged: if (showsChordLayer) layerSheet.open()
 
