@@ -267,6 +267,7 @@ TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
         {"tools.entry.voicings", "Voicings", "lens.page"},
         {"tools.entry.lenses", "Chord Lens", "lens.page"},
         {"tools.entry.circle", "Circle", "circle.view"},
+        {"tools.entry.scaleLens", "Scale Lens", "scaleLens.page"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.entry);
