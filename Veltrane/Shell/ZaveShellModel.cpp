@@ -120,6 +120,7 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::audioWorkspace:
     case ZaveTool::tune:
     case ZaveTool::ear:
+    case ZaveTool::circle:
         return true;
     default:
         return false;
