@@ -283,6 +283,7 @@ TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
         const char* page;
     } rows[] = {
         {"tools.entry.keyboard", "Keyboard", "keyboard.page"},
+        {"tools.entry.handoff", "Batterlo handoff", "handoff.drumSounds"},
         {"tools.entry.voicings", "Voicings", "lens.page"},
         {"tools.entry.lenses", "Chord Lens", "lens.page"},
         {"tools.entry.circle", "Circle", "circle.view"},
