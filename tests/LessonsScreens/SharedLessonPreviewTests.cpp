@@ -9,6 +9,7 @@
 #include "Lessons/LessonTestSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
+#include "Veltrane/Lessons/screens/ZaveSharedLessonPreviewModel.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -130,7 +131,11 @@ TEST_F(SharedLessonPreview, AReceivedLessonIsShownAndAddedToTheNotebookWhichClos
     show(received);
     EXPECT_EQ(text(QStringLiteral("lessonPreview.navigationTitle")), QStringLiteral("Shared lesson"));
     EXPECT_EQ(text(QStringLiteral("lessonPreview.title")), received.title);
-    EXPECT_EQ(text(QStringLiteral("lessonPreview.text")), received.text());
+    // The text in pieces, one a line: the title, a blank line, the recap and so on.
+    EXPECT_EQ(text(QStringLiteral("lessonPreview.text.0")), received.title);
+    EXPECT_EQ(text(QStringLiteral("lessonPreview.text.2")), received.recap);
+    EXPECT_EQ(scene->root()->property("model").value<QObject*>()->property("textPieces").toStringList().join(QLatin1Char('\n')),
+              received.text());
     EXPECT_FALSE(shows(QStringLiteral("lesson.openMaterial"))) << "no material, no button";
     EXPECT_FALSE(shows(QStringLiteral("lesson.exists")));
     EXPECT_FALSE(shows(QStringLiteral("lesson.message")));
@@ -277,6 +282,34 @@ TEST_F(SharedLessonPreview, TabReachesEveryControlWithAFocusRingAndAName) {
         ASSERT_NE(access, nullptr) << name;
         EXPECT_FALSE(access->text(QAccessible::Name).isEmpty()) << name;
     }
+}
+
+TEST(LessonTextPieces, LongLinesAreCutBeforeTheLimitAtABlankAndNeverInsideACharacter) {
+    const qsizetype limit = ZaveSharedLessonPreviewModel::pieceCharacters;
+    const QString words = QStringLiteral("word ").repeated(1000);         // blanks to cut at
+    const QString flags = QStringLiteral("\U0001F1E9\U0001F1EA").repeated(1500); // no blank, 4 units each
+    const struct {
+        const char* name;
+        QString line;
+        int pieces;
+    } rows[] = {
+        {"short", QStringLiteral("Play it slowly."), 1},
+        {"exactly the limit", QString(limit, QLatin1Char('a')), 1},
+        {"words", words, 3},
+        {"one long run of flags", flags, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList pieces = ZaveSharedLessonPreviewModel::pieces(row.line);
+        EXPECT_EQ(pieces.size(), row.pieces);
+        EXPECT_EQ(pieces.join(QString()), row.line) << "nothing lost or added";
+        for (const QString& piece : pieces) {
+            EXPECT_LE(piece.size(), limit);
+            EXPECT_FALSE(piece.front().isLowSurrogate()) << "a character was cut";
+        }
+    }
+    EXPECT_EQ(ZaveSharedLessonPreviewModel::pieces(QStringLiteral("a\n\nb")),
+              (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
 }
 
 } // namespace
