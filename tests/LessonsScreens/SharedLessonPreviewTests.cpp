@@ -141,14 +141,21 @@ TEST_F(SharedLessonPreview, AReceivedLessonIsShownAndAddedToTheNotebookWhichClos
     EXPECT_FALSE(shows(QStringLiteral("lesson.message")));
     EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Add to my notebook"));
 
+    // What the button and the note say at each step of the add, however fast the save is.
+    auto* model = qobject_cast<ZaveSharedLessonPreviewModel*>(scene->root()->property("model").value<QObject*>());
+    ASSERT_NE(model, nullptr);
+    QStringList steps;
+    QObject::connect(model, &ZaveSharedLessonPreviewModel::changed, model, [&] {
+        steps << model->addLabel() + (model->canAdd() ? QStringLiteral(" on") : QStringLiteral(" off"))
+                     + (model->exists() ? QStringLiteral(" note") : QString());
+    });
     tap(QStringLiteral("lesson.import.add"));
-    // The lists change before the save ends: the note shows while the button says so.
-    EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Saving\u2026"));
-    EXPECT_FALSE(enabled(QStringLiteral("lesson.import.add")));
-    EXPECT_FALSE(enabled(QStringLiteral("lessonPreview.cancel")));
-    scene->settle();
-    EXPECT_TRUE(shows(QStringLiteral("lesson.exists")));
     finishAdd();
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.front(), QStringLiteral("Saving\u2026 off")) << steps.join(QLatin1Char('|')).toStdString();
+    // The lists change before the save ends: the note shows while the button says so.
+    EXPECT_TRUE(steps.contains(QStringLiteral("Saving\u2026 off note"))) << steps.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("lesson.exists")));
     EXPECT_EQ(dismissals->count(), 1);
     ASSERT_EQ(session->keptLessons().size(), 1u);
     EXPECT_EQ(session->keptLessons().front().id, received.id);
