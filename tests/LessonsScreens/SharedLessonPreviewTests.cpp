@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "Lessons/LessonTestSupport.h"
+#include "LensesScreens/LensScreenSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Lessons/screens/ZaveSharedLessonPreviewModel.h"
@@ -24,15 +25,6 @@ using namespace std::chrono_literals;
 using Theme = ZaveConsoleTheme;
 
 namespace {
-
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
 
 ZaveSharedLesson lesson(std::optional<ZaveLessonMaterial> material = std::nullopt) {
     ZaveSharedLesson l;
@@ -80,7 +72,7 @@ protected:
         dismissals = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(dismissed()));
         scene->settle();
     }
-    QQuickItem* item(const QString& name) const { return findShown(scene->window().contentItem(), name); }
+    QQuickItem* item(const QString& name) const { return lenstest::findShown(scene->window().contentItem(), name); }
     bool shows(const QString& name) const { return item(name) != nullptr; }
     QString text(const QString& name) const {
         QQuickItem* found = item(name);
