@@ -113,6 +113,7 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::keyboard:
     case ZaveTool::lenses:
     case ZaveTool::voicings:
+    case ZaveTool::scaleLens:
     case ZaveTool::reader:
     case ZaveTool::practiceIdea:
     case ZaveTool::recorder:

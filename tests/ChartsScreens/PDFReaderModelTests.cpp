@@ -9,6 +9,7 @@
 #include "Veltrane/Charts/screens/ZavePDFReaderModel.h"
 
 #include <QFile>
+#include <QSemaphore>
 
 using namespace sessiontest;
 using Kind = ZavePDFReaderModel::Kind;
@@ -143,9 +144,18 @@ TEST_F(PDFReaderModel, AReadyDocumentIsKeptUnlessForced) {
 TEST_F(PDFReaderModel, ANewerOpeningOrACloseDropsTheOlderResult) {
     const ZaveChart a = chartOf(chartpdfs::pages(2), 1, QStringLiteral("A.pdf"));
     const ZaveChart b = chartOf(chartpdfs::pages(4), 3, QStringLiteral("B.pdf"));
+    // The store's one thread is held, so the first opening is surely still waiting when the
+    // second one starts.
+    QSemaphore gate;
+    auto held = store->run([&gate](ZaveStoreCore&) {
+        gate.acquire();
+        return true;
+    });
     auto first = reader.load(assetOf(a), a, *store, false);
     EXPECT_EQ(reader.stateKind(), Kind::loading);
     auto second = reader.load(assetOf(b), b, *store, false);
+    gate.release();
+    testsupport::await(std::move(held));
     testsupport::await(std::move(first));
     testsupport::await(std::move(second));
     EXPECT_EQ(reader.loadedAssetID(), b.assetID);

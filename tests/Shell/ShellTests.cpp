@@ -265,6 +265,7 @@ TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
         {"tools.entry.keyboard", "Keyboard", "keyboard.page"},
         {"tools.entry.voicings", "Voicings", "lens.page"},
         {"tools.entry.lenses", "Chord Lens", "lens.page"},
+        {"tools.entry.scaleLens", "Scale Lens", "scaleLens.page"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.entry);

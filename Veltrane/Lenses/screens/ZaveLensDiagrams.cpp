@@ -1,5 +1,7 @@
 #include "Veltrane/Lenses/screens/ZaveLensDiagrams.h"
 
+#include "Veltrane/Harmony/ZaveHarmony.h"
+#include "Veltrane/Lenses/ZaveScaleModel.h"
 #include "Veltrane/Lenses/screens/LensLists.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 #include "Veltrane/Model/ZaveChord.h"
@@ -254,4 +256,127 @@ void ZaveLensKeyboardDiagram::paint(QPainter* p) {
                             ZaveKeyboardView::noteName(n));
             }
         }
+}
+
+// ---- Scale keyboard ----
+
+ZaveScaleLensKeyboard::ZaveScaleLensKeyboard(QQuickItem* parent) : ZaveLensDiagram(parent) {
+    connect(this, &ZaveScaleLensKeyboard::inputsChanged, this, [this] { update(); });
+    setFillColor(Qt::transparent);
+    setOpaquePainting(false);
+}
+
+std::pair<int, int> ZaveScaleLensKeyboard::drawnRange() const {
+    int low = *std::min_element(m_notes.begin(), m_notes.end());
+    int high = *std::max_element(m_notes.begin(), m_notes.end());
+    // The drawing begins and ends on a white key.
+    if (ZaveScaleLensPosition::isBlack(low))
+        --low;
+    if (ZaveScaleLensPosition::isBlack(high))
+        ++high;
+    return {low, high};
+}
+
+int ZaveScaleLensKeyboard::whiteKeyCount() const {
+    if (m_notes.isEmpty())
+        return 1;
+    const auto [low, high] = drawnRange();
+    int count = 0;
+    for (int n = low; n <= high; ++n)
+        count += ZaveScaleLensPosition::isBlack(n) ? 0 : 1;
+    return std::max(count, 1);
+}
+
+std::vector<ZaveScaleLensKeyboard::Key> ZaveScaleLensKeyboard::keys(const QSizeF& size) const {
+    std::vector<Key> out;
+    if (m_notes.isEmpty())
+        return out;
+    const auto [low, high] = drawnRange();
+    const double w = size.width() / whiteKeyCount();
+    const double h = size.height();
+    std::vector<Key> blacks;
+    int white = 0;
+    for (int n = low; n <= high; ++n) {
+        if (ZaveScaleLensPosition::isBlack(n)) {
+            // `white` is the index of the first white key above it.
+            blacks.push_back({n, true, QRectF(white * w - 0.3 * w, 0, 0.6 * w, 0.61 * h)});
+        } else {
+            out.push_back({n, false, QRectF(white * w, 0, std::max(w - 1, 1.0), h)});
+            ++white;
+        }
+    }
+    out.insert(out.end(), blacks.begin(), blacks.end());
+    return out;
+}
+
+QString ZaveScaleLensKeyboard::degreeOf(int note) const {
+    std::vector<int> pcs;
+    for (int n : m_notes)
+        pcs.push_back(pitchClass(n));
+    return scalelensfamily::degree(pitchClass(note), m_root, pcs);
+}
+
+QString ZaveScaleLensKeyboard::keyLabel(int note) const {
+    return m_showsDegrees && m_notes.contains(note) ? degreeOf(note) : ZaveKeyboardView::noteName(note);
+}
+
+QString ZaveScaleLensKeyboard::accessibilityValue() const {
+    QStringList items;
+    for (int note : m_notes)
+        items.push_back(m_showsDegrees ? ZaveKeyboardView::noteName(note) + QStringLiteral(", degree ") + degreeOf(note)
+                                       : ZaveKeyboardView::noteName(note));
+    const QString rootName = ZaveHarmony::notes()[size_t(pitchClass(m_root))];
+    if (m_showsDegrees)
+        return QStringLiteral("Labels: Degrees. ") + items.join(QStringLiteral("; ")) + QStringLiteral(". Root: ") + rootName;
+    return items.join(QStringLiteral(", ")) + QStringLiteral(". Root: ") + rootName;
+}
+
+void ZaveScaleLensKeyboard::paint(QPainter* p) {
+    const QColor goldFill = gold();
+    const QColor tealFill = teal();
+    const QColor inkColour = ink();
+    const QColor pianoWhite = ZaveStyle::colour(ZaveStyle::Colour::pianoWhite);
+    const QColor pianoBlack = ZaveStyle::colour(ZaveStyle::Colour::pianoBlack);
+    const QColor onDark = ZaveStyle::colour(ZaveStyle::Colour::onDark);
+    const QColor plainOutline = ZaveStyle::palette(QColor(58, 60, 53), 0x5B5A4C, 0xF5ECD7);
+    const QColor ring = ZaveStyle::palette(QColor(203, 82, 39), 0xC35D36, 0xB35130);
+    const std::optional<int> highlighted =
+        m_highlighted.isValid() ? std::optional<int>(m_highlighted.toInt()) : std::nullopt;
+    QFont labelFont = ZaveStyle::body();
+    labelFont.setWeight(QFont::DemiBold);
+    QFont markFont = ZaveStyle::body();
+    markFont.setWeight(QFont::Bold);
+    markFont.setPixelSize(9);
+
+    for (const Key& key : keys(size())) {
+        const bool marked = m_notes.contains(key.note);
+        const bool root = marked && pitchClass(key.note) == pitchClass(m_root);
+        const QColor fill = root ? goldFill : marked ? tealFill : key.black ? pianoBlack : pianoWhite;
+        const QColor keyInk = !marked && key.black ? onDark : inkColour;
+        const QRectF& r = key.rect;
+        p->fillRect(r, fill);
+        p->setBrush(Qt::NoBrush);
+        p->setPen(marked ? QPen(inkColour, 1.5) : QPen(plainOutline, 1));
+        p->drawRect(r.adjusted(0.75, 0.75, -0.75, -0.75));
+        if (highlighted && *highlighted == key.note) {
+            p->setPen(QPen(ring, 4));
+            p->drawRect(r.adjusted(3, 3, -3, -3));
+        }
+        const QString label = keyLabel(key.note);
+        const bool degreeLabel = marked && m_showsDegrees;
+        double points = degreeLabel ? (key.black ? 11 : 14) : (key.black ? 8 : 10);
+        if (m_fitsWidth)
+            points = std::min(points, std::max(4.0, (r.width() - 2) / std::max<qsizetype>(label.size(), 1) * 1.5));
+        labelFont.setPixelSize(std::max(1, int(std::lround(points))));
+        p->setFont(labelFont);
+        p->setPen(keyInk);
+        const double cx = r.center().x();
+        p->drawText(QRectF(cx - 40, r.bottom() - 17 - 10, 80, 20), Qt::AlignCenter, label);
+        if (marked) {
+            p->setFont(markFont);
+            p->drawText(QRectF(cx - 20, r.bottom() - 36 - 10, 40, 20), Qt::AlignCenter,
+                        root ? QStringLiteral("R") : QStringLiteral("•"));
+            p->fillRect(QRectF(r.left() + 2, r.bottom() - 5, std::max(r.width() - 4, 1.0), 3), inkColour);
+        }
+    }
 }

@@ -36,6 +36,7 @@ Loader {
         case "keyboard": return keyboard
         case "lenses":
         case "voicings": return chordLens
+        case "scaleLens": return scaleLens
         case "reader": return reader
         case "practiceIdea": return practice
         case "recorder": return recorder
@@ -114,6 +115,10 @@ Loader {
     Component {
         id: chordLens
         ZaveLensView { session: toolContent.shell.session }
+    }
+    Component {
+        id: scaleLens
+        ZaveScaleLensView { session: toolContent.shell.session }
     }
     Component {
         id: reader

@@ -1,0 +1,19 @@
+import QtQuick
+import Veltrane.Style
+import Veltrane.Lenses
+
+// The Scale Lens tool: a heading over the scale lens panel, on the major collection.
+ZavePage {
+    id: page
+    property QtObject session
+    objectName: "scaleLens.page"
+
+    ZaveHeading {
+        eyebrow: "Harmony"
+        title: "Scale Lens"
+    }
+    ZaveScaleLensPanel {
+        session: page.session
+        initialCollection: "Major"
+    }
+}
