@@ -5,6 +5,7 @@ import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
 import Veltrane.Practice
+import Veltrane.Harmony
 import Veltrane.Shell
 
 // The main window once the saved music is loaded: the title band, the transport rail, the
@@ -166,10 +167,9 @@ Item {
             }
         }
     }
-    // The destination pages whose screens come later show their title.
     Component {
         id: harmonyPage
-        PendingPage { title: "Harmony" }
+        HarmonyView { session: shellView.shell.session }
     }
     Component {
         id: myMusicPage
