@@ -4,13 +4,16 @@
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZavePercussionPreparation.h"
+#include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Platform/AudioSession.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <cmath>
+#include <mutex>
 
 namespace audioengine {
 
@@ -41,6 +44,18 @@ ZaveAudioEngine::ZaveAudioEngine(platform::AudioSession* session, common::Clock&
     connect(m_session, &AS::interruption, this, &ZaveAudioEngine::interrupted, Qt::QueuedConnection);
     connect(m_session, &AS::routeChanged, this, &ZaveAudioEngine::routeChanged, Qt::QueuedConnection);
     connect(m_session, &AS::mediaServicesReset, this, &ZaveAudioEngine::mediaReset, Qt::QueuedConnection);
+    // Every graph carries the nylon guitar, decoded once per process (about a quarter of a
+    // second): starting it now keeps it off the main thread at the first Play. A failure stays
+    // in the bank and is reported when a graph is made.
+    static std::once_flag warming;
+    std::call_once(warming, [] {
+        QThreadPool::globalInstance()->start([] {
+            try {
+                ZaveSampleBank::shared().nylonNotes();
+            } catch (...) {
+            }
+        });
+    });
 }
 
 ZaveAudioEngine::~ZaveAudioEngine() {

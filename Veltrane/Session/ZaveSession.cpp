@@ -100,7 +100,12 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
     subscribeToAudioSession(engines.audioSession ? engines.audioSession : m_audio->audioSession());
 }
 
-ZaveSession::~ZaveSession() = default;
+// Preparations still waiting on the store, which outlives the session, stop at their next
+// step instead of reaching the decoders that go with it.
+ZaveSession::~ZaveSession() {
+    m_kitCancel.cancel();
+    m_guitarCancel.cancel();
+}
 
 // ---- Published state ----
 

@@ -16,6 +16,7 @@
 #include "Veltrane/Model/VTSessionCore.h"
 #include "Veltrane/Model/ZaveTool.h"
 #include "Veltrane/Harmony/ZaveProgression.h"
+#include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Practice/ZavePracticeRun.h"
 #include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/SessionEngines.h"
@@ -399,6 +400,8 @@ public:
     void assignAudioSlice(const ZaveAudioRegion& slice, const QUuid& audioID, ZaveStemRole role);
     void useSliceInRhythm(const ZaveAudioRegion& slice, const QUuid& audioID, const QString& role);
     QCoro::Task<> playAudioSlice(ZaveAudioRegion slice, QUuid audioID, bool inContext);
+    // Stops a slice or project preview: the play request moves on, nothing pending starts.
+    void stopAudioPreview() { stopAudioProjectPlayback(); }
 
     // ---- Recordings ----
     // Starts a take: a lesson take (with a lesson id) always records the microphone. Returns
@@ -604,6 +607,28 @@ public:
     // Writes the summary into a file the user chose, replacing it whole; false (with the
     // reason in practiceMessage) when it could not be written.
     bool savePracticeRunText(const QUuid& id, const QString& destination);
+
+    // ---- Lessons (ZaveSessionLessons.cpp) ----
+    // Questions the document may hold, removed ones included.
+    static constexpr std::size_t maximumLessonQuestions = 2000;
+    // Loaded, outside recovery and fewer than the most questions.
+    bool canAddLessonQuestion() const;
+    // Loaded, outside recovery and no take held by the recorder.
+    bool canKeepSharedLesson() const;
+    // A new question first in the list, its text trimmed and cut to its limit; blank text,
+    // a full list or a question the document could not hold changes nothing.
+    void addLessonQuestion(const QString& text, const std::optional<QUuid>& practiceRunID = std::nullopt,
+                           const std::optional<QString>& ideaID = std::nullopt,
+                           const std::optional<QString>& sourceTitle = std::nullopt);
+    // The change is made on a copy; one that does not validate is dropped without a message.
+    void editLessonQuestion(const QUuid& id, const std::function<void(ZaveLessonQuestion&)>& change);
+    // Keeps a read and validated lesson as a draft and a kept wrap-up under its id (a lesson
+    // kept before only gains a missing material), then saves at once; true when saved.
+    QCoro::Task<bool> addSharedLesson(ZaveSharedLesson lesson);
+    // A lesson's practice material on the workspace: harmony and strum through the composition
+    // edit, the tempo unless it is to be kept, the groove after a "Before shared lesson groove"
+    // setup (an invalid groove only sets errorMessage).
+    void applyLessonMaterial(const ZaveLessonMaterial& material);
 
     // ---- Published state ----
     const VTSessionCore& core() const { return m_core; }

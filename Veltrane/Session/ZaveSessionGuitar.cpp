@@ -21,6 +21,7 @@ QCoro::Task<ZaveDecodedGuitarSample> sessionDecodeGuitar(ZaveStore* store, ZaveK
                                                          ZaveGuitarSample mapping, ZaveAsset asset,
                                                          ZaveCancelToken cancel) {
     const QString url = co_await store->assetURL(asset);
+    cancel.check(); // the decoder goes with a session closed meanwhile
     co_return co_await decoder->decodeGuitar(mapping, url, cancel);
 }
 

@@ -18,11 +18,14 @@ QCoro::Task<ZaveDecodedKit> sessionDecodeKit(ZaveStore* store, ZaveKitDecoder* d
                                              ZaveAsset asset, QUuid id, ZaveCancelToken cancel) {
     if (kit.sourceSlice) {
         const QString url = co_await store->assetURL(asset);
+        cancel.check(); // the decoder goes with a session closed meanwhile
         co_return co_await decoder->decodeSlice(*kit.sourceSlice, url, id, kit.name, cancel);
     }
     const QByteArray bytes = co_await store->readPayload(asset);
+    cancel.check();
     const ZaveKitPayload payload = ZaveKitPayload::parse(bytes, asset.id);
     const QStringList urls = co_await store->kitSampleURLs(payload);
+    cancel.check();
     co_return co_await decoder->decode(payload, urls, id, cancel);
 }
 

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
@@ -30,6 +31,8 @@ class ZaveIncomingLinks : public QObject {
     Q_PROPERTY(bool hasLessonImportError READ hasLessonImportError WRITE setHasLessonImportError NOTIFY lessonImportErrorChanged)
     Q_PROPERTY(QString lessonImportError READ lessonImportErrorText NOTIFY lessonImportErrorChanged)
     Q_PROPERTY(bool hasIncomingLesson READ hasIncomingLesson NOTIFY incomingLessonChanged)
+    // The received lesson for its preview: a ZaveSharedLesson, or nothing.
+    Q_PROPERTY(QVariant incomingLessonValue READ incomingLessonValue NOTIFY incomingLessonChanged)
     Q_PROPERTY(QString lessonTitle READ lessonTitle NOTIFY incomingLessonChanged)
     Q_PROPERTY(QString lessonRecap READ lessonRecap NOTIFY incomingLessonChanged)
     Q_PROPERTY(QString lessonNotes READ lessonNotes NOTIFY incomingLessonChanged)
@@ -88,6 +91,9 @@ public:
     void setHasLessonImportError(bool shows);
     const std::optional<ZaveSharedLesson>& incomingLesson() const { return m_incomingLesson; }
     bool hasIncomingLesson() const { return m_incomingLesson.has_value(); }
+    QVariant incomingLessonValue() const {
+        return m_incomingLesson ? QVariant::fromValue(*m_incomingLesson) : QVariant();
+    }
     QString lessonTitle() const;
     QString lessonRecap() const;
     QString lessonNotes() const;

@@ -117,6 +117,7 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::reader:
     case ZaveTool::practiceIdea:
     case ZaveTool::recorder:
+    case ZaveTool::audioWorkspace:
     case ZaveTool::tune:
     case ZaveTool::ear:
         return true;

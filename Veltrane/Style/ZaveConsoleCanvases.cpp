@@ -118,13 +118,14 @@ void ZaveKeycapCanvas::paint(QPainter* p) {
 namespace {
 void paintSlate(QPainter* p, const QRectF& r) {
     p->fillRect(r, QColor::fromRgbF(0.055, 0.06, 0.057));
-    QPainterPath lines;
-    for (double y : ZaveSlateCanvas::hairlines(r.height())) {
-        lines.moveTo(r.left(), r.top() + y);
-        lines.lineTo(r.right(), r.top() + y);
-    }
-    p->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.012), 0.5));
-    p->drawPath(lines);
+    // Each hairline is a half-point band filled as a rectangle: stroking them as one path took
+    // the raster engine tens of milliseconds per window-sized slate, for the same pixels.
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QColor hairline = QColor::fromRgbF(1, 1, 1, 0.012);
+    for (double y : ZaveSlateCanvas::hairlines(r.height()))
+        p->fillRect(QRectF(r.left(), r.top() + y - 0.25, r.width(), 0.5), hairline);
+    p->restore();
 }
 
 const QPixmap& textureTile(const QString& name) {

@@ -232,6 +232,20 @@ TEST_F(RecorderScreen, TheLibraryPlaysRenamesRemovesAndRestores) {
     press(QStringLiteral("recording.play.") + key);
     waitFor([&] { return !session->recordingPlayer()->playingID(); });
 
+    // Share / Save audio writes the recording's file where the chooser says.
+    press(QStringLiteral("recording.share.") + key);
+    QQuickItem* picker = scene->tryFind(QStringLiteral("recording.savePicker.") + key);
+    ASSERT_NE(picker, nullptr);
+    const QString copy = tmp.path() + QStringLiteral("/shared-take.wav");
+    QMetaObject::invokeMethod(picker, "picked", Q_ARG(QUrl, QUrl::fromLocalFile(copy)));
+    scene->settle();
+    QFile written(copy);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString stored = testsupport::await(session->recordingURL(id));
+    QFile original(stored);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), original.readAll()) << "the copy is the recording byte for byte";
+
     type(QStringLiteral("recording.title.") + key, QStringLiteral(" take 2"));
     EXPECT_EQ(session->recordings()[0].title, QStringLiteral("Groove take 2"));
     EXPECT_EQ(text(QStringLiteral("recording.title.") + key), QStringLiteral("Groove take 2"));

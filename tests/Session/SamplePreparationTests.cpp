@@ -174,6 +174,22 @@ TEST_F(SamplePreparation, AChosenKitIsDecodedPlayedAndPreparedAgainAtTheNextStar
     EXPECT_NEAR(firstRun(drums()), kitSampleFrames * 48000 / 44100, 8);
 }
 
+TEST_F(SamplePreparation, ASessionClosedWhileItsKitIsReadLeavesTheRestOfThePreparationUndone) {
+    const ZaveDrumKit kit = importKit(QStringLiteral("Garage"));
+    const ZaveAsset asset = session->assets().back();
+    session->useKit(kit.id);
+    ASSERT_TRUE(session->isPreparingKit());
+    taps.clear();
+    session.reset();
+    // The store outlives the session: its reads for the preparation finish afterwards, and the
+    // decoding that would come next must not reach the session's decoder, gone with it (it hung
+    // or crashed here).
+    for (int round = 0; round < 4; ++round) {
+        testsupport::await(store->readPayload(asset));
+        settle();
+    }
+}
+
 TEST_F(SamplePreparation, OnlyTheNewestKitChoiceIsInstalled) {
     const ZaveDrumKit first = importKit(QStringLiteral("First"));
     const ZaveDrumKit second = importKit(QStringLiteral("Second"));

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "AppFixture.h"
+#include "Lessons/LessonTestSupport.h"
 #include "Common/Base64.h"
 #include "Common/Json.h"
 #include "Veltrane/Shell/ZaveIncomingLinks.h"
@@ -153,9 +154,45 @@ TEST_F(DesktopWindow, UnreadableInputShowsOneAlertAndALessonOpensItsSheet) {
     delete popup;
     EXPECT_FALSE(commandEnabled("menu.rhythm")) << "the received lesson is in the way";
     run->screenshot(QStringLiteral("lesson-preview"));
-    run->tap(QStringLiteral("lessonPreview.close"));
+    run->tap(QStringLiteral("lessonPreview.cancel"));
     EXPECT_FALSE(run->shows(QStringLiteral("lessonPreview")));
     EXPECT_TRUE(commandEnabled("menu.rhythm"));
+    EXPECT_TRUE(run->session().keptLessons().empty());
+
+    // Received again and added: the notebook keeps it and the preview closes.
+    run->app->open(lesson.link());
+    ASSERT_TRUE(waitUntil([&] { return run->shows(QStringLiteral("lessonPreview")); }));
+    run->tap(QStringLiteral("lesson.import.add"));
+    ASSERT_TRUE(waitUntil([&] { return !run->shows(QStringLiteral("lessonPreview")); }));
+    ASSERT_EQ(run->session().keptLessons().size(), 1u);
+    EXPECT_EQ(run->session().keptLessons().front().id, lesson.id);
+}
+
+TEST_F(DesktopWindow, AReceivedLessonsMaterialOpensInTheToolThatPlaysIt) {
+    const struct {
+        const char* kind;
+        const char* shown; // an item of the tool's screen
+    } rows[] = {
+        {"groove", "lesson.material.rhythm"},
+        {"strum", "lesson.material.strum"},
+        {"chord", "lesson.material.lenses"},
+        {"scale", "tool.pending"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        ZaveSharedLesson lesson = ZaveSharedLesson::withMaterial(QStringLiteral("Lesson material"),
+                                                                 lessontest::ofKind(row.kind), QUuid::createUuid());
+        run->app->open(lesson.link());
+        ASSERT_TRUE(waitUntil([&] { return run->shows(QStringLiteral("lessonPreview")); }));
+        run->tap(QStringLiteral("lesson.openMaterial"));
+        ASSERT_TRUE(waitUntil([&] { return run->shows(QString::fromUtf8(row.shown)); }));
+        if (QLatin1String(row.kind) == QLatin1String("groove"))
+            run->screenshot(QStringLiteral("lesson-material-groove"));
+        run->tap(QStringLiteral("lesson.material.done"));
+        EXPECT_FALSE(run->shows(QStringLiteral("lesson.material")));
+        EXPECT_TRUE(run->shows(QStringLiteral("lessonPreview")));
+        run->tap(QStringLiteral("lessonPreview.cancel"));
+    }
 }
 
 } // namespace

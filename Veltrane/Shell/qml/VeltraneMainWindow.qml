@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Shell
+import Veltrane.Lessons
 
 // The main window: the storage page until the saved music is loaded, and while it needs
 // recovery; the shell afterwards. The theme, font and tint every screen inherits are set here,
@@ -221,9 +222,22 @@ ApplicationWindow {
         z: 100
         active: window.incoming !== null
         sourceComponent: Item {
-            IncomingLessonSheet {
+            ZaveSharedLessonPreview {
+                id: lessonPreview
                 anchors.fill: parent
-                incoming: window.incoming
+                visible: window.incoming.hasIncomingLesson
+                session: window.shell.session
+                lesson: window.incoming.incomingLessonValue
+                onDismissed: window.incoming.dismissIncomingLesson()
+                materialContent: Component {
+                    LessonMaterialContent {
+                        session: window.shell.session
+                        tool: lessonPreview.materialTool
+                        keyboardFirst: lessonPreview.keyboardFirst
+                        pendingTitle: lessonPreview.materialTool === "progression" ? "Harmony"
+                                                                                   : window.shell.toolTitle(lessonPreview.materialTool)
+                    }
+                }
             }
             ShellAlert {
                 objectName: "pairing"

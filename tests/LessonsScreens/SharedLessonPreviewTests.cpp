@@ -1,0 +1,282 @@
+// The shared lesson preview on a real session, driven by its items' objectNames: a received
+// lesson is kept (once, with a retry after a failed save), a lesson the notebook holds says
+// so, a take in progress holds the add back, and the practice material is applied and opened
+// in its tool, whose closing stops the sound. Screenshots in every theme and text size.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "Lessons/LessonTestSupport.h"
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_LessonsScreensPlugin)
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+using Theme = ZaveConsoleTheme;
+
+namespace {
+
+QQuickItem* findShown(QQuickItem* start, const QString& name) {
+    if (start->objectName() == name && start->isVisible())
+        return start;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findShown(child, name))
+            return found;
+    return nullptr;
+}
+
+ZaveSharedLesson lesson(std::optional<ZaveLessonMaterial> material = std::nullopt) {
+    ZaveSharedLesson l;
+    l.id = QUuid::createUuid();
+    l.title = QStringLiteral("Week 5: the backbeat");
+    l.recap = QStringLiteral("Snare on two and four, hi-hat in eighths.");
+    l.notes = QStringLiteral("Count out loud.");
+    l.tasks = {QStringLiteral("Play along at 80"), QStringLiteral("Record one take")};
+    if (material) {
+        const bool basic = material->kind == QLatin1String("scale") || material->kind == QLatin1String("chord");
+        (basic ? l.material : l.extendedMaterial) = material;
+    }
+    return l;
+}
+
+class SharedLessonPreview : public SessionTest {
+protected:
+    SharedLessonPreview() {
+        styletest::useTemporarySettings();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    ~SharedLessonPreview() override {
+        scene.reset();
+        session.reset();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    void SetUp() override { startAndLoad(); }
+
+    // The preview of a received lesson (or of a kept one by id); its material sheet shows the
+    // tool's name where the app shows the tool.
+    void show(const std::optional<ZaveSharedLesson>& received, const QString& keptID = QString()) {
+        scene = std::make_unique<testsupport::QmlScene>(
+            QStringLiteral("import QtQuick\nimport Veltrane.Style\nimport Veltrane.Lessons\n"
+                           "ZaveSharedLessonPreview { id: p\n"
+                           "  materialContent: Component { Text { objectName: 'tool'; text: p.materialTool + (p.keyboardFirst ? ' keyboard' : '') } } }"),
+            QSize(720, 640));
+        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        if (received)
+            scene->root()->setProperty("lesson", QVariant::fromValue(*received));
+        if (!keptID.isEmpty())
+            scene->root()->setProperty("keptLessonID", keptID);
+        dismissals = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(dismissed()));
+        scene->settle();
+    }
+    QQuickItem* item(const QString& name) const { return findShown(scene->window().contentItem(), name); }
+    bool shows(const QString& name) const { return item(name) != nullptr; }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found ? found->property("text").toString() : QString();
+    }
+    bool enabled(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isEnabled();
+    }
+    void tap(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        testsupport::scrollIntoView(target);
+        scene->settle();
+        testsupport::click(scene->window(), target);
+    }
+    // Lets the save the add started reach its end.
+    void finishAdd() {
+        waitFor([&] { return !scene->root()->property("model").value<QObject*>()->property("saving").toBool(); });
+        scene->settle();
+    }
+    void shootEveryTheme(const QString& name) {
+        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+            ZaveAppearance::shared()->setTextSize(size);
+            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
+                ZaveAppearance::shared()->setSelectedTheme(theme);
+                scene->settle();
+                const QString file = scene->screenshot(
+                    QStringLiteral("LessonsScreens"),
+                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
+                        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
+                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+            }
+        }
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        scene->settle();
+    }
+
+    std::unique_ptr<testsupport::QmlScene> scene;
+    std::unique_ptr<QSignalSpy> dismissals;
+};
+
+TEST_F(SharedLessonPreview, AReceivedLessonIsShownAndAddedToTheNotebookWhichClosesIt) {
+    const ZaveSharedLesson received = lesson();
+    show(received);
+    EXPECT_EQ(text(QStringLiteral("lessonPreview.navigationTitle")), QStringLiteral("Shared lesson"));
+    EXPECT_EQ(text(QStringLiteral("lessonPreview.title")), received.title);
+    EXPECT_EQ(text(QStringLiteral("lessonPreview.text")), received.text());
+    EXPECT_FALSE(shows(QStringLiteral("lesson.openMaterial"))) << "no material, no button";
+    EXPECT_FALSE(shows(QStringLiteral("lesson.exists")));
+    EXPECT_FALSE(shows(QStringLiteral("lesson.message")));
+    EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Add to my notebook"));
+
+    tap(QStringLiteral("lesson.import.add"));
+    // The lists change before the save ends: the note shows while the button says so.
+    EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Saving\u2026"));
+    EXPECT_FALSE(enabled(QStringLiteral("lesson.import.add")));
+    EXPECT_FALSE(enabled(QStringLiteral("lessonPreview.cancel")));
+    scene->settle();
+    EXPECT_TRUE(shows(QStringLiteral("lesson.exists")));
+    finishAdd();
+    EXPECT_EQ(dismissals->count(), 1);
+    ASSERT_EQ(session->keptLessons().size(), 1u);
+    EXPECT_EQ(session->keptLessons().front().id, received.id);
+    EXPECT_EQ(savedDocument().keptLessons, session->keptLessons());
+}
+
+TEST_F(SharedLessonPreview, AFailedSaveOffersARetryThatThenCloses) {
+    VTSessionCore core = session->core();
+    core.keyboard.octave = 12; // the document refuses it, so the save fails
+    session->setCore(core);
+    show(lesson());
+    tap(QStringLiteral("lesson.import.add"));
+    finishAdd();
+    EXPECT_EQ(dismissals->count(), 0);
+    EXPECT_EQ(text(QStringLiteral("lesson.message")),
+              QStringLiteral("Couldn\u2019t save yet. Your lesson is available here to retry."));
+    EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Keep existing entry"));
+    EXPECT_EQ(text(QStringLiteral("lesson.exists")),
+              QStringLiteral("This lesson is already in your notebook. Your local copy will be kept."));
+    shootEveryTheme(QStringLiteral("preview-retry"));
+
+    core.keyboard.octave = 4;
+    session->setCore(core);
+    tap(QStringLiteral("lesson.import.add"));
+    finishAdd();
+    EXPECT_EQ(dismissals->count(), 1);
+    EXPECT_EQ(session->keptLessons().size(), 1u);
+    EXPECT_EQ(savedDocument().keptLessons, session->keptLessons());
+}
+
+TEST_F(SharedLessonPreview, AKeptLessonOpensAsAnExistingEntry) {
+    ASSERT_TRUE(testsupport::await(session->addSharedLesson(lesson(lessontest::ofKind("chord")))));
+    const KeptLessonWrapUp kept = session->keptLessons().front();
+    show(std::nullopt, kept.id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(text(QStringLiteral("lessonPreview.title")), kept.title);
+    EXPECT_TRUE(shows(QStringLiteral("lesson.exists")));
+    EXPECT_TRUE(shows(QStringLiteral("lesson.openMaterial")));
+    EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Keep existing entry"));
+    tap(QStringLiteral("lesson.import.add"));
+    finishAdd();
+    EXPECT_EQ(dismissals->count(), 1);
+    EXPECT_EQ(session->keptLessons(), std::vector<KeptLessonWrapUp>{kept}) << "nothing of the student's copy changes";
+}
+
+TEST_F(SharedLessonPreview, ATakeInProgressDisablesTheAddUntilTheRecorderIsFree) {
+    show(lesson());
+    const struct {
+        SessionRecorder::State state;
+        bool canAdd;
+    } rows[] = {
+        {SessionRecorder::State::requestingPermission, false}, {SessionRecorder::State::recording, false},
+        {SessionRecorder::State::saving, false},                {SessionRecorder::State::failed, true},
+        {SessionRecorder::State::idle, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.state));
+        recorder->current = row.state;
+        emit session->enginesChanged();
+        scene->settle();
+        EXPECT_EQ(enabled(QStringLiteral("lesson.import.add")), row.canAdd);
+        EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Add to my notebook"));
+    }
+}
+
+TEST_F(SharedLessonPreview, CancelClosesWithoutKeeping) {
+    show(lesson());
+    tap(QStringLiteral("lessonPreview.cancel"));
+    scene->settle();
+    EXPECT_EQ(dismissals->count(), 1);
+    EXPECT_TRUE(session->keptLessons().empty());
+}
+
+TEST_F(SharedLessonPreview, PracticeMaterialIsAppliedAndOpensItsToolWhoseClosingStopsTheSound) {
+    ZaveLessonMaterial chord = lessontest::ofKind("chord");
+    chord.keyboard = true;
+    chord.harmony->keyPc = 9;
+    const struct {
+        const char* name;
+        ZaveLessonMaterial material;
+        QString tool;
+        bool viaEscape;
+    } rows[] = {
+        {"chord on the keyboard", chord, QStringLiteral("lenses keyboard"), false},
+        {"scale", lessontest::ofKind("scale"), QStringLiteral("scaleLens"), true},
+        {"strum", lessontest::ofKind("strum"), QStringLiteral("strum"), false},
+        {"groove", lessontest::ofKind("groove"), QStringLiteral("rhythm"), false},
+        {"progression", lessontest::ofKind("progression"), QStringLiteral("progression"), true},
+        {"circle", lessontest::ofKind("circle"), QStringLiteral("circle"), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        editTempo(110);
+        show(lesson(row.material));
+        EXPECT_FALSE(shows(QStringLiteral("lesson.material")));
+        tap(QStringLiteral("lesson.openMaterial"));
+        scene->settle();
+        ASSERT_TRUE(shows(QStringLiteral("lesson.material")));
+        EXPECT_EQ(text(QStringLiteral("lesson.material.title")), lesson().title);
+        EXPECT_EQ(text(QStringLiteral("tool")), row.tool);
+        // The material's tempo; an installed groove brings its own.
+        EXPECT_EQ(session->core().transport.tempoBPM, row.material.groove ? row.material.groove->tempo : 96);
+        if (row.material.harmony)
+            EXPECT_EQ(session->composition().harmony, *row.material.harmony);
+        if (row.material.groove)
+            EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before shared lesson groove"));
+        if (row.tool == QLatin1String("rhythm"))
+            shootEveryTheme(QStringLiteral("preview-material"));
+
+        const int stops = audio->stops;
+        if (row.viaEscape) {
+            QTest::keyClick(&scene->window(), Qt::Key_Escape);
+        } else {
+            tap(QStringLiteral("lesson.material.done"));
+        }
+        scene->settle();
+        EXPECT_FALSE(shows(QStringLiteral("lesson.material")));
+        EXPECT_GT(audio->stops, stops) << "closing the material stops the sound";
+        EXPECT_EQ(dismissals->count(), 0) << "the preview stays";
+    }
+}
+
+TEST_F(SharedLessonPreview, TabReachesEveryControlWithAFocusRingAndAName) {
+    show(lesson(lessontest::ofKind("chord")));
+    shootEveryTheme(QStringLiteral("preview"));
+    const QStringList reached = testsupport::tabCycle(*scene, 40);
+    for (const QString& name : reached)
+        EXPECT_FALSE(name.startsWith(QStringLiteral("no ring: "))) << name.toStdString();
+    for (const char* name : {"lessonPreview.cancel", "lesson.openMaterial", "lesson.import.add"}) {
+        EXPECT_TRUE(reached.contains(QString::fromUtf8(name))) << name << " in " << reached.join(QLatin1Char(' ')).toStdString();
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(QString::fromUtf8(name)));
+        ASSERT_NE(access, nullptr) << name;
+        EXPECT_FALSE(access->text(QAccessible::Name).isEmpty()) << name;
+    }
+}
+
+} // namespace
