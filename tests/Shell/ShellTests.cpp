@@ -70,6 +70,7 @@ TEST_F(Shell, TheRailNavigatesTheFourDestinations) {
         run->tap(QStringLiteral("destination.") + QString::fromUtf8(destination));
         EXPECT_EQ(common::json::rawValue(session().core().destination), QString::fromUtf8(destination));
         EXPECT_TRUE(run->shows(QStringLiteral("heading.") + QString::fromUtf8(destination)));
+        EXPECT_EQ(run->shows(QStringLiteral("harmony.page")), std::string_view(destination) == "Harmony");
         EXPECT_FALSE(session().listeningCue()) << "choosing a destination clears the cue";
         QQuickItem* button = run->item(QStringLiteral("destination.") + QString::fromUtf8(destination));
         ASSERT_NE(button, nullptr);
@@ -282,8 +283,10 @@ TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
         const char* page;
     } rows[] = {
         {"tools.entry.keyboard", "Keyboard", "keyboard.page"},
+        {"tools.entry.handoff", "Batterlo handoff", "handoff.drumSounds"},
         {"tools.entry.voicings", "Voicings", "lens.page"},
         {"tools.entry.lenses", "Chord Lens", "lens.page"},
+        {"tools.entry.circle", "Circle", "circle.view"},
         {"tools.entry.scaleLens", "Scale Lens", "scaleLens.page"},
     };
     for (const auto& row : rows) {

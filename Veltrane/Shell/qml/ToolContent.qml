@@ -4,6 +4,7 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Harmony
 import Veltrane.Guitar
 import Veltrane.Lenses
 import Veltrane.Charts
@@ -44,6 +45,7 @@ Loader {
         case "audioWorkspace": return audioWorkspace
         case "tune": return tuner
         case "ear": return ear
+        case "circle": return circleOfFifths
         default: return pending
         }
     }
@@ -156,6 +158,12 @@ Loader {
     Component {
         id: ear
         ZaveEarView { session: toolContent.shell.session }
+    }
+    Component {
+        id: circleOfFifths
+        ZavePage {
+            ZaveCircleView { session: toolContent.shell.session }
+        }
     }
     Component {
         id: pending
