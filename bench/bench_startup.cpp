@@ -26,6 +26,7 @@ Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_LessonsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_AudioLibraryScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
 
 namespace {

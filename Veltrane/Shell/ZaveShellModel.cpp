@@ -108,6 +108,7 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::mixer:
     case ZaveTool::tempo:
     case ZaveTool::transport:
+    case ZaveTool::handoff:
     case ZaveTool::strum:
     case ZaveTool::gate:
     case ZaveTool::keyboard:
@@ -117,6 +118,7 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::reader:
     case ZaveTool::practiceIdea:
     case ZaveTool::recorder:
+    case ZaveTool::audioWorkspace:
     case ZaveTool::tune:
     case ZaveTool::ear:
     case ZaveTool::circle:

@@ -257,6 +257,25 @@ TEST_F(Shell, FreeExplorationOpensThePracticePageOnANewSession) {
     settle();
 }
 
+TEST_F(Shell, TheAudioWorkspaceToolShowsItsScreen) {
+    tap("transport.allTools");
+    tap("tools.entry.audioWorkspace");
+    EXPECT_EQ(barTitle(), QStringLiteral("Audio & stems"));
+    EXPECT_TRUE(shows("audio.workspace"));
+    EXPECT_FALSE(shows("tool.pending"));
+    run->session().setPresentedTool(std::nullopt);
+    settle();
+}
+
+TEST_F(Shell, TheRecorderCarriesThePlayableKeyboard) {
+    tap("transport.allTools");
+    tap("tools.entry.recorder");
+    EXPECT_TRUE(shows("recorder.page"));
+    EXPECT_TRUE(shows("recorder.keyboard"));
+    run->session().setPresentedTool(std::nullopt);
+    settle();
+}
+
 TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
     const struct {
         const char* entry;
@@ -264,6 +283,7 @@ TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
         const char* page;
     } rows[] = {
         {"tools.entry.keyboard", "Keyboard", "keyboard.page"},
+        {"tools.entry.handoff", "Batterlo handoff", "handoff.drumSounds"},
         {"tools.entry.voicings", "Voicings", "lens.page"},
         {"tools.entry.lenses", "Chord Lens", "lens.page"},
         {"tools.entry.circle", "Circle", "circle.view"},

@@ -10,6 +10,7 @@ import Veltrane.Lenses
 import Veltrane.Charts
 import Veltrane.Practice
 import Veltrane.Recording
+import Veltrane.AudioLibrary
 import Veltrane.Tuner
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
@@ -41,6 +42,7 @@ Loader {
         case "reader": return reader
         case "practiceIdea": return practice
         case "recorder": return recorder
+        case "audioWorkspace": return audioWorkspace
         case "tune": return tuner
         case "ear": return ear
         case "circle": return circleOfFifths
@@ -107,6 +109,24 @@ Loader {
             session: toolContent.shell.session
             storageStatus: Component {
                 ZaveStorageStatus { session: toolContent.shell.session }
+            }
+            keyboard: Component {
+                KeyboardSurface {
+                    session: toolContent.shell.session
+                    placement: "harmony"
+                }
+            }
+        }
+    }
+    Component {
+        id: audioWorkspace
+        ZaveAudioWorkspaceView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+            originalShare: Component {
+                ZaveOriginalShare { session: toolContent.shell.session }
             }
         }
     }
