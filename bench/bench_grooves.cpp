@@ -25,6 +25,7 @@ Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_AudioLibraryScreensPlugin)
 
 namespace {
 

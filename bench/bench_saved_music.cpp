@@ -27,6 +27,7 @@
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_AudioLibraryScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
 
 namespace {

@@ -20,11 +20,13 @@
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_HarmonyScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_GuitarScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_LessonsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_AudioLibraryScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "notaprint/PngEncoder.h"
 
+#include "LessonDiagrams/CircleOfFifths.h"
 #include "LessonDiagrams/LessonDiagram.h"
 #include "Common/Files.h"
 #include "Common/Json.h"
@@ -80,11 +81,10 @@ void drawCircle(UpPage& up, const Description& d) {
         throw Stop{QStringLiteral("Invalid fifths circle")};
     up.strokeCircleInSquare(350, 165, 500, 2);
     for (int i = 0; i < 12; ++i) {
-        const double theta = std::numbers::pi / 2 - i * std::numbers::pi / 6;
-        up.text(d.notes[i], 600 + 250 * std::cos(theta) - 65, 415 + 250 * std::sin(theta) - 45, 130, 34,
-                colours::ink(), true);
-        up.text(d.chords[i], 600 + 165 * std::cos(theta) - 55, 415 + 165 * std::sin(theta) - 45, 110, 25,
-                colours::gold(), true);
+        // Upward y: the shared direction with its vertical part turned over.
+        const QPointF along = fifthsDirection(i);
+        up.text(d.notes[i], 600 + 250 * along.x() - 65, 415 - 250 * along.y() - 45, 130, 34, colours::ink(), true);
+        up.text(d.chords[i], 600 + 165 * along.x() - 55, 415 - 165 * along.y() - 45, 110, 25, colours::gold(), true);
     }
 }
 

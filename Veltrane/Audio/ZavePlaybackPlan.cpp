@@ -32,7 +32,9 @@ double flamOffset(double tempo) { return tempo * double(kTicksPerQuarterNote) / 
 ZavePlaybackPlan ZavePlaybackPlan::make(const VTMusicalTimeline& timeline, const std::optional<VTMeasureLoop>& loop,
                                         const ZaveGroove* groove, double tempo) {
     timeline.validate();
-    if (groove) {
+    // Every edit while playing comes through here: the groove is read against the timeline
+    // in place, and only a disagreement builds its own timeline (for the errors that raises).
+    if (groove && !groove->makesTimeline(timeline)) {
         const VTMusicalTimeline own = groove->timeline();
         if (!(own == timeline))
             throw ZaveGrooveError::invalid(QStringLiteral("Groove and playback timeline disagree"));
@@ -50,6 +52,14 @@ ZavePlaybackPlan ZavePlaybackPlan::make(const VTMusicalTimeline& timeline, const
     const double lower = double(plan.range.lower);
     const double upper = double(plan.range.upper);
     const double flam = playbackplan::flamOffset(tempo);
+    std::optional<ZaveGroove::TickPlacer> placed;
+    if (groove)
+        placed.emplace(*groove, timeline);
+    // Room for every event and every beat's click; only flams' grace notes may grow it.
+    size_t beats = 0;
+    for (const VTMeasure& measure : timeline.measures)
+        beats += size_t(std::max<qint64>(measure.meter.numerator, 0));
+    plan.hits.reserve(timeline.events.size() + beats);
 
     for (const VTTimelineEvent& event : timeline.events) {
         if (event.consumer != VTTimelineConsumer::drums)
@@ -60,7 +70,7 @@ ZavePlaybackPlan ZavePlaybackPlan::make(const VTMusicalTimeline& timeline, const
         const auto voice = percussionvoice::groove(hit->first, hit->second);
         if (!voice)
             continue;
-        const double tick = groove ? groove->scheduledTick(event, timeline) : double(timeline.absoluteTick(event.position));
+        const double tick = placed ? (*placed)(event) : double(timeline.absoluteTick(event.position));
         if (!(lower <= tick && tick < upper))
             continue;
         if (hit->second == ZaveArticulation::flam)

@@ -8,6 +8,7 @@
 #include "Veltrane/Model/VTMusicalTimeline.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QUuid>
 
@@ -123,8 +124,30 @@ struct ZaveGroove {
 
     // The timeline of the grid plus the kept extra events; validated on both sides.
     VTMusicalTimeline timeline() const;
+    // Whether timeline() would equal `timeline`, compared without building it. Throws as
+    // validate() does.
+    bool makesTimeline(const VTMusicalTimeline& timeline) const;
     // The swung play position of an event, in fractional ticks from the timeline's start.
     double scheduledTick(const VTTimelineEvent& event, const VTMusicalTimeline& timeline) const;
+    // scheduledTick for many events of one timeline that passed validate(): each measure is
+    // found once and each pulse's swing worked out once. Keeps references to both.
+    class TickPlacer {
+    public:
+        TickPlacer(const ZaveGroove& groove, const VTMusicalTimeline& timeline);
+        double operator()(const VTTimelineEvent& event);
+
+    private:
+        struct Place {
+            qint64 start = 0;  // the measure's first absolute tick
+            qint64 length = 0; // its length in ticks
+            const ZaveGrooveMeasure* measure = nullptr;
+            // Per pulse: how many fractions are known (0 until first asked), and them.
+            std::vector<std::pair<int, std::array<double, 4>>> pulses;
+        };
+        const ZaveGroove& m_groove;
+        const VTMusicalTimeline& m_timeline;
+        QHash<QStringView, Place> m_places;
+    };
     // The lane and articulation a drum event's content reference names: the three plain editor
     // hits ("native-editor.drums.kick.hit", snare, hat) as normal hits, or
     // "pwa-groove.<lane>.<articulation>"; none for any other reference.

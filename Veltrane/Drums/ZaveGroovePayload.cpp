@@ -238,6 +238,19 @@ QByteArray ZaveGroove::exportPWA(const std::optional<QByteArray>& original) cons
     return cj::writeBytes(base, {.pretty = true});
 }
 
+namespace {
+
+// The case whose raw value is `raw`, compared without making a string.
+template <class E>
+std::optional<E> rawValueIn(QStringView raw) {
+    for (const auto& entry : cj::EnumTable<E>::entries)
+        if (raw == QLatin1StringView(entry.raw))
+            return entry.value;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<std::pair<ZaveDrumRole, ZaveArticulation>> ZaveGroove::gridHit(const QString& reference) {
     if (reference == QLatin1String("native-editor.drums.kick.hit"))
         return std::pair{ZaveDrumRole::kick, ZaveArticulation::normal};
@@ -245,11 +258,16 @@ std::optional<std::pair<ZaveDrumRole, ZaveArticulation>> ZaveGroove::gridHit(con
         return std::pair{ZaveDrumRole::snare, ZaveArticulation::normal};
     if (reference == QLatin1String("native-editor.drums.hat.hit"))
         return std::pair{ZaveDrumRole::cym, ZaveArticulation::normal};
-    const QStringList parts = reference.split(u'.');
-    if (parts.size() != 3 || parts[0] != QLatin1String("pwa-groove"))
+    // Read in place: playback asks this of every drum event after each edit.
+    QStringView rest = reference;
+    if (!rest.startsWith(u"pwa-groove."))
         return std::nullopt;
-    const auto lane = grooveroles::fromRawValue(parts[1]);
-    const auto articulation = articulations::fromRawValue(parts[2]);
+    rest = rest.mid(11);
+    const qsizetype dot = rest.indexOf(u'.');
+    if (dot < 0 || rest.indexOf(u'.', dot + 1) >= 0)
+        return std::nullopt;
+    const auto lane = rawValueIn<ZaveDrumRole>(rest.left(dot));
+    const auto articulation = rawValueIn<ZaveArticulation>(rest.mid(dot + 1));
     if (!lane || !articulation)
         return std::nullopt;
     return std::pair{*lane, *articulation};

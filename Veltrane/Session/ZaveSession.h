@@ -400,6 +400,8 @@ public:
     void assignAudioSlice(const ZaveAudioRegion& slice, const QUuid& audioID, ZaveStemRole role);
     void useSliceInRhythm(const ZaveAudioRegion& slice, const QUuid& audioID, const QString& role);
     QCoro::Task<> playAudioSlice(ZaveAudioRegion slice, QUuid audioID, bool inContext);
+    // Stops a slice or project preview: the play request moves on, nothing pending starts.
+    void stopAudioPreview() { stopAudioProjectPlayback(); }
 
     // ---- Recordings ----
     // Starts a take: a lesson take (with a lesson id) always records the microphone. Returns

@@ -118,8 +118,10 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::reader:
     case ZaveTool::practiceIdea:
     case ZaveTool::recorder:
+    case ZaveTool::audioWorkspace:
     case ZaveTool::tune:
     case ZaveTool::ear:
+    case ZaveTool::circle:
         return true;
     default:
         return false;

@@ -2,6 +2,7 @@
 
 #include "Common/Json.h"
 #include "BatterloCore/Notation/ChordChart.h"
+#include "LessonDiagrams/CircleOfFifths.h"
 #include "LessonDiagrams/LessonDiagram.h"
 #include "BatterloCore/Notation/NotationFonts.h"
 #include "BatterloCore/Notation/StrumScoreRenderer.h"
@@ -36,9 +37,8 @@ bool drawCircle(DiagramPage& page, const Reading& r) {
     const QPointF c(600, 480);
     page.strokeCircle(c, 220, colours::ink(), 2);
     for (int i = 0; i < 12; ++i) {
-        const double theta = std::numbers::pi / 2 - i * std::numbers::pi / 6;
-        const QPointF outer = c + 280 * QPointF(std::cos(theta), -std::sin(theta));
-        const QPointF inner = c + 150 * QPointF(std::cos(theta), -std::sin(theta));
+        const QPointF outer = fifthsPoint(c, 280, i);
+        const QPointF inner = fifthsPoint(c, 150, i);
         page.text(r.notes[i], outer.x() - 65, outer.y() - 25.5, 130, 34, colours::ink(), true);
         page.text(r.chords[i], inner.x() - 55, inner.y() - 18.75, 110, 25, colours::gold(), true);
     }

@@ -4,12 +4,15 @@
 
 #include "Veltrane/Audio/ZavePlaybackPlan.h"
 #include "Veltrane/Audio/ZaveTransport.h"
+#include "Drums/DrumsTestSupport.h"
 #include "Veltrane/Drums/ZaveGroove.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using Hit = ZaveScheduledHit;
 using V = ZavePercussionVoice;
@@ -229,6 +232,55 @@ TEST(PlaybackPlan, AGroovePlaysItsSwungPositionsAndMustMatchTheTimeline) {
     edited.events.pop_back();
     EXPECT_EQ(outcome([&] { ZavePlaybackPlan::make(edited, std::nullopt, &groove, 120); }),
               "Groove and playback timeline disagree");
+}
+
+namespace {
+
+// The drum hits as each event read alone places them: its voice and gain, its swung tick from
+// the groove's one-at-a-time look-up, a flam's grace note ahead; sorted by tick, voice, gain.
+std::vector<Hit> hitsReadOneByOne(const VTMusicalTimeline& t, const ZaveGroove& groove, VTTickRange range, double tempo) {
+    std::vector<Hit> out;
+    const double flam = tempo * double(kTicksPerQuarterNote) / 60 * 0.028;
+    for (const VTTimelineEvent& e : t.events) {
+        const auto hit = e.consumer == VTTimelineConsumer::drums ? ZaveGroove::gridHit(e.contentReference) : std::nullopt;
+        const auto voice = hit ? percussionvoice::groove(hit->first, hit->second) : std::nullopt;
+        const double tick = groove.scheduledTick(e, t);
+        if (!voice || tick < double(range.lower) || tick >= double(range.upper))
+            continue;
+        if (hit->second == ZaveArticulation::flam)
+            out.push_back({std::max(double(range.lower), tick - flam), *voice, 0.55});
+        out.push_back({tick, *voice, percussionvoice::gain(hit->second)});
+    }
+    return out;
+}
+
+std::vector<Hit> sorted(std::vector<Hit> hits) {
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        return std::tie(a.tick, a.voice, a.gain) < std::tie(b.tick, b.voice, b.gain);
+    });
+    return hits;
+}
+
+} // namespace
+
+TEST(PlaybackPlan, AGroovesHitsAreThoseOfEachEventReadAlone) {
+    for (const auto& [what, groove] : drumstest::variedGrooves()) {
+        const VTMusicalTimeline t = groove.timeline();
+        const std::optional<VTMeasureLoop> loops[] = {
+            std::nullopt, VTMeasureLoop{t.measures[1].id, t.measures.back().id}, VTMeasureLoop{t.measures[1].id, t.measures[1].id}};
+        for (const auto& loop : loops)
+            for (double tempo : {60.0, 174.0}) {
+                const ZavePlaybackPlan plan = ZavePlaybackPlan::make(t, loop, &groove, tempo);
+                EXPECT_EQ(sorted(drumsOf(plan)), sorted(hitsReadOneByOne(t, groove, plan.range, tempo)))
+                    << what << (loop ? ", looped" : "") << " at " << tempo;
+                EXPECT_FALSE(drumsOf(plan).empty()) << what;
+                // The same as a plan without the groove except for the drums' swung places.
+                const ZavePlaybackPlan unswung = ZavePlaybackPlan::make(t, loop, nullptr, tempo);
+                EXPECT_EQ(clicksOf(plan), clicksOf(unswung)) << what;
+                EXPECT_EQ(plan.bars, unswung.bars) << what;
+                EXPECT_EQ(plan.range, unswung.range) << what;
+            }
+    }
 }
 
 TEST(PlaybackPlan, BuildingRefusesBrokenInput) {

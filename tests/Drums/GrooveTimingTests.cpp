@@ -126,6 +126,95 @@ TEST(GrooveTimeline, ScheduledTicks) {
     EXPECT_EQ(outcome([&] { g.scheduledTick(missing, t); }), "m7");
 }
 
+TEST(GrooveTimeline, ReadingATimelineInPlaceAgreesWithBuildingIt) {
+    for (const auto& [what, groove] : variedGrooves()) {
+        const VTMusicalTimeline own = groove.timeline();
+        ASSERT_FALSE(own.events.empty()) << what;
+        std::vector<std::pair<std::string, VTMusicalTimeline>> variants{{"own", own}};
+        const auto vary = [&](const std::string& how, const std::function<void(VTMusicalTimeline&)>& change) {
+            VTMusicalTimeline t = own;
+            change(t);
+            variants.emplace_back(how, std::move(t));
+        };
+        const size_t last = own.events.size() - 1;
+        vary("last event dropped", [&](auto& t) { t.events.pop_back(); });
+        vary("event added", [&](auto& t) { t.events.push_back(t.events.front()); });
+        vary("events swapped", [&](auto& t) { std::swap(t.events.front(), t.events.back()); });
+        vary("id one longer", [&](auto& t) { t.events[last].id += u'0'; });
+        vary("id one shorter", [&](auto& t) { t.events[last].id.chop(1); });
+        vary("id of another lane", [&](auto& t) { t.events[last].id.replace(u'.', u'_'); });
+        vary("reference", [&](auto& t) { t.events[last].contentReference += u'x'; });
+        vary("reference lane", [&](auto& t) { t.events[last].contentReference = "pwa-groove.zz.normal"; });
+        vary("tick", [&](auto& t) { t.events[last].position.tick += 1; });
+        vary("measure of an event", [&](auto& t) { t.events[last].position.measureID = t.measures.front().id == t.events[last].position.measureID ? t.measures.back().id : t.measures.front().id; });
+        vary("consumer", [&](auto& t) { t.events[last].consumer = VTTimelineConsumer::click; });
+        vary("duration", [&](auto& t) { t.events[last].durationTicks = 1; });
+        vary("measure id", [&](auto& t) { t.measures.back().id += u'x'; });
+        vary("subdivisions", [&](auto& t) { t.measures.front().subdivisionsPerPulse.front() = 3; });
+        vary("meter grouping", [&](auto& t) { t.measures.front().meter.grouping = {1}; });
+        vary("measure added", [&](auto& t) { t.measures.push_back(t.measures.back()); t.measures.back().id = "extra"; });
+        vary("extra events only", [&](auto& t) { t.events.assign(t.events.begin(), t.events.begin() + qsizetype(groove.extraEvents.size())); });
+        for (const auto& [how, t] : variants)
+            EXPECT_EQ(groove.makesTimeline(t), groove.timeline() == t) << what << ", " << how;
+    }
+    ZaveGroove broken = blankGroove();
+    broken.swingPercent = 90;
+    EXPECT_EQ(outcome([&] { broken.makesTimeline(blankGroove().timeline()); }), "Unsupported groove range");
+}
+
+TEST(GrooveTimeline, PlacingManyEventsGivesEachOnesScheduledTick) {
+    for (const auto& [what, groove] : variedGrooves()) {
+        const VTMusicalTimeline t = groove.timeline();
+        ZaveGroove::TickPlacer placed(groove, t);
+        for (const VTTimelineEvent& e : t.events)
+            EXPECT_EQ(placed(e), groove.scheduledTick(e, t)) << what << ", " << e.id.toStdString();
+        // Events the grid did not make: inside a cell, past the grid, in a measure the groove lacks.
+        VTMusicalTimeline other = t;
+        other.measures.push_back({"elsewhere", groove.meter, t.measures.front().subdivisionsPerPulse});
+        ZaveGroove::TickPlacer placedOther(groove, other);
+        const qint64 length = groove.meter.lengthTicks();
+        const VTTimelineEvent odd[] = {
+            {"groove.x", VTTimelineConsumer::drums, {t.measures.back().id, 500}, 0, "x"},
+            {"groove.y", VTTimelineConsumer::drums, {t.measures.front().id, length - 1}, 0, "x"},
+            {"groove.z", VTTimelineConsumer::drums, {"elsewhere", 480}, 0, "x"},
+            {"plain", VTTimelineConsumer::drums, {t.measures.back().id, 700}, 0, "x"},
+        };
+        for (const VTTimelineEvent& e : odd)
+            EXPECT_EQ(placedOther(e), groove.scheduledTick(e, other)) << what << ", " << e.id.toStdString();
+        const VTTimelineEvent outside{"groove.o", VTTimelineConsumer::drums, {t.measures.front().id, length}, 0, "x"};
+        EXPECT_EQ(outcome([&] { placed(outside); }), "Position outside measure") << what;
+        const VTTimelineEvent missing{"groove.m", VTTimelineConsumer::drums, {"m77", 0}, 0, "x"};
+        EXPECT_EQ(outcome([&] { placed(missing); }), "m77") << what;
+    }
+}
+
+TEST(GrooveTimeline, GridHitsAreReadFromTheirReferences) {
+    using R = ZaveDrumRole;
+    using A = ZaveArticulation;
+    const struct {
+        const char* reference;
+        std::optional<std::pair<R, A>> hit;
+    } cases[] = {
+        {"pwa-groove.kick.accent", std::pair{R::kick, A::accent}},
+        {"pwa-groove.stick.cross", std::pair{R::stick, A::cross}},
+        {"pwa-groove.cym.accentCrash", std::pair{R::cym, A::accentCrash}},
+        {"native-editor.drums.hat.hit", std::pair{R::cym, A::normal}},
+        {"native-editor.drums.floor.hit", std::nullopt},
+        {"pwa-groove.kick.accent.extra", std::nullopt},
+        {"pwa-groove.kick", std::nullopt},
+        {"pwa-groove..normal", std::nullopt},
+        {"pwa-groove.kick.", std::nullopt},
+        {"pwa-groove.Kick.normal", std::nullopt},
+        {"pwa-groove.kick.Normal", std::nullopt},
+        {"pwa-grooves.kick.normal", std::nullopt},
+        {"xpwa-groove.kick.normal", std::nullopt},
+        {"pwa-groove.kïck.normal", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZaveGroove::gridHit(QString::fromUtf8(c.reference)), c.hit) << c.reference;
+}
+
 TEST(GrooveNotation, StaffGroove) {
     ZaveGroove g = blankGroove({4, 4, {4}}, 2);
     g.title = "Shuffle";

@@ -12,6 +12,7 @@
 #include "Session/SessionFixture.h"
 #include "DrumsScreensTestSupport.h"
 #include "Style/StyleTestSupport.h"
+#include "Veltrane/Drums/screens/ZaveDrumKitLibraryModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmGridModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmModel.h"
 
@@ -405,6 +406,69 @@ TEST_F(RhythmView, TheGrooveSettingsSubdivideRenameAndStartANewMeter) {
     EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before new 7/8 groove"));
     press(QStringLiteral("rhythm.grooveSheet.done"));
     EXPECT_FALSE(tryItem(QStringLiteral("rhythm.grooveSheet")));
+}
+
+TEST_F(RhythmView, EverySheetAndPanelOpensClosesFromItsOwnButtonAndOpensAgain) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    const auto kitLists = [&] { return scene->root()->findChildren<ZaveDrumKitLibraryModel*>().size(); };
+    EXPECT_EQ(kitLists(), 0) << "the kit sheet is made when first opened";
+    const struct {
+        const char* sheet;
+        QStringList open;
+        const char* content;
+    } sheets[] = {
+        {"rhythm.measureSheet", {"rhythm.measureChooser"}, "rhythm.measure.0"},
+        {"rhythm.helpSheet", {"rhythm.options", "rhythm.help"}, "rhythm.helpText"},
+        {"rhythm.grooveSheet", {"rhythm.options", "rhythm.grooveSettings"}, "rhythm.grooveTitle"},
+        {"rhythm.kitSheet", {"rhythm.kit"}, "rhythm.builtInKit.bt-studio"},
+    };
+    for (const auto& c : sheets) {
+        const QString sheet = QString::fromLatin1(c.sheet);
+        for (int time = 1; time <= 3; ++time) {
+            for (const QString& control : c.open)
+                press(control);
+            ASSERT_TRUE(tryItem(sheet)) << c.sheet << " opening " << time;
+            EXPECT_TRUE(tryItem(QString::fromLatin1(c.content))) << c.sheet << " opening " << time;
+            press(sheet + QStringLiteral(".done"));
+            EXPECT_FALSE(tryItem(sheet)) << c.sheet << " closing " << time;
+        }
+    }
+    EXPECT_EQ(kitLists(), 1) << "a closed sheet is kept, not made again";
+
+    // Closed by a choice inside it, while the choice remakes its own list.
+    press(QStringLiteral("rhythm.kit"));
+    press(QStringLiteral("rhythm.builtInKit.bt-studio"));
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.kitSheet")));
+    press(QStringLiteral("rhythm.kit"));
+    EXPECT_TRUE(tryItem(QStringLiteral("rhythm.builtInKit.bt-studio")));
+    press(QStringLiteral("rhythm.kitSheet.done"));
+    press(QStringLiteral("rhythm.measureChooser"));
+    press(QStringLiteral("rhythm.measure.0"));
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.measureSheet")));
+    press(QStringLiteral("rhythm.measureChooser"));
+    EXPECT_TRUE(tryItem(QStringLiteral("rhythm.measure.0")));
+    press(QStringLiteral("rhythm.measureSheet.done"));
+
+    const struct {
+        const char* panel;
+        const char* content;
+    } panels[] = {
+        {"rhythm.patternsPanel", "rhythm.swing"},
+        {"rhythm.meterPanel", "rhythm.grooveTitle"},
+    };
+    for (const auto& c : panels) {
+        QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QString::fromLatin1(c.panel)));
+        ASSERT_NE(header, nullptr) << c.panel;
+        EXPECT_FALSE(tryItem(QString::fromLatin1(c.content))) << c.panel << " starts closed";
+        for (int time = 1; time <= 2; ++time) {
+            press(header, QString::fromLatin1(c.panel));
+            EXPECT_TRUE(tryItem(QString::fromLatin1(c.content))) << c.panel << " opening " << time;
+            press(header, QString::fromLatin1(c.panel));
+            EXPECT_FALSE(tryItem(QString::fromLatin1(c.content))) << c.panel << " closing " << time;
+        }
+    }
 }
 
 TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {

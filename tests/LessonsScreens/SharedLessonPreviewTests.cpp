@@ -7,8 +7,10 @@
 #include "support/TestSupport.h"
 
 #include "Lessons/LessonTestSupport.h"
+#include "LensesScreens/LensScreenSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
+#include "Veltrane/Lessons/screens/ZaveSharedLessonPreviewModel.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -23,15 +25,6 @@ using namespace std::chrono_literals;
 using Theme = ZaveConsoleTheme;
 
 namespace {
-
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
 
 ZaveSharedLesson lesson(std::optional<ZaveLessonMaterial> material = std::nullopt) {
     ZaveSharedLesson l;
@@ -79,7 +72,7 @@ protected:
         dismissals = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(dismissed()));
         scene->settle();
     }
-    QQuickItem* item(const QString& name) const { return findShown(scene->window().contentItem(), name); }
+    QQuickItem* item(const QString& name) const { return lenstest::findShown(scene->window().contentItem(), name); }
     bool shows(const QString& name) const { return item(name) != nullptr; }
     QString text(const QString& name) const {
         QQuickItem* found = item(name);
@@ -130,20 +123,31 @@ TEST_F(SharedLessonPreview, AReceivedLessonIsShownAndAddedToTheNotebookWhichClos
     show(received);
     EXPECT_EQ(text(QStringLiteral("lessonPreview.navigationTitle")), QStringLiteral("Shared lesson"));
     EXPECT_EQ(text(QStringLiteral("lessonPreview.title")), received.title);
-    EXPECT_EQ(text(QStringLiteral("lessonPreview.text")), received.text());
+    // The text in pieces, one a line: the title, a blank line, the recap and so on.
+    EXPECT_EQ(text(QStringLiteral("lessonPreview.text.0")), received.title);
+    EXPECT_EQ(text(QStringLiteral("lessonPreview.text.2")), received.recap);
+    EXPECT_EQ(scene->root()->property("model").value<QObject*>()->property("textPieces").toStringList().join(QLatin1Char('\n')),
+              received.text());
     EXPECT_FALSE(shows(QStringLiteral("lesson.openMaterial"))) << "no material, no button";
     EXPECT_FALSE(shows(QStringLiteral("lesson.exists")));
     EXPECT_FALSE(shows(QStringLiteral("lesson.message")));
     EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Add to my notebook"));
 
+    // What the button and the note say at each step of the add, however fast the save is.
+    auto* model = qobject_cast<ZaveSharedLessonPreviewModel*>(scene->root()->property("model").value<QObject*>());
+    ASSERT_NE(model, nullptr);
+    QStringList steps;
+    QObject::connect(model, &ZaveSharedLessonPreviewModel::changed, model, [&] {
+        steps << model->addLabel() + (model->canAdd() ? QStringLiteral(" on") : QStringLiteral(" off"))
+                     + (model->exists() ? QStringLiteral(" note") : QString());
+    });
     tap(QStringLiteral("lesson.import.add"));
-    // The lists change before the save ends: the note shows while the button says so.
-    EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Saving\u2026"));
-    EXPECT_FALSE(enabled(QStringLiteral("lesson.import.add")));
-    EXPECT_FALSE(enabled(QStringLiteral("lessonPreview.cancel")));
-    scene->settle();
-    EXPECT_TRUE(shows(QStringLiteral("lesson.exists")));
     finishAdd();
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.front(), QStringLiteral("Saving\u2026 off")) << steps.join(QLatin1Char('|')).toStdString();
+    // The lists change before the save ends: the note shows while the button says so.
+    EXPECT_TRUE(steps.contains(QStringLiteral("Saving\u2026 off note"))) << steps.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("lesson.exists")));
     EXPECT_EQ(dismissals->count(), 1);
     ASSERT_EQ(session->keptLessons().size(), 1u);
     EXPECT_EQ(session->keptLessons().front().id, received.id);
@@ -277,6 +281,34 @@ TEST_F(SharedLessonPreview, TabReachesEveryControlWithAFocusRingAndAName) {
         ASSERT_NE(access, nullptr) << name;
         EXPECT_FALSE(access->text(QAccessible::Name).isEmpty()) << name;
     }
+}
+
+TEST(LessonTextPieces, LongLinesAreCutBeforeTheLimitAtABlankAndNeverInsideACharacter) {
+    const qsizetype limit = ZaveSharedLessonPreviewModel::pieceCharacters;
+    const QString words = QStringLiteral("word ").repeated(1000);         // blanks to cut at
+    const QString flags = QStringLiteral("\U0001F1E9\U0001F1EA").repeated(1500); // no blank, 4 units each
+    const struct {
+        const char* name;
+        QString line;
+        int pieces;
+    } rows[] = {
+        {"short", QStringLiteral("Play it slowly."), 1},
+        {"exactly the limit", QString(limit, QLatin1Char('a')), 1},
+        {"words", words, 3},
+        {"one long run of flags", flags, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList pieces = ZaveSharedLessonPreviewModel::pieces(row.line);
+        EXPECT_EQ(pieces.size(), row.pieces);
+        EXPECT_EQ(pieces.join(QString()), row.line) << "nothing lost or added";
+        for (const QString& piece : pieces) {
+            EXPECT_LE(piece.size(), limit);
+            EXPECT_FALSE(piece.front().isLowSurrogate()) << "a character was cut";
+        }
+    }
+    EXPECT_EQ(ZaveSharedLessonPreviewModel::pieces(QStringLiteral("a\n\nb")),
+              (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Veltrane/Recording/ZaveRecorder.h"
 #include "Veltrane/Session/SessionRecording.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -232,6 +233,20 @@ TEST_F(RecorderScreen, TheLibraryPlaysRenamesRemovesAndRestores) {
     press(QStringLiteral("recording.play.") + key);
     waitFor([&] { return !session->recordingPlayer()->playingID(); });
 
+    // Share / Save audio writes the recording's file where the chooser says.
+    press(QStringLiteral("recording.share.") + key);
+    QQuickItem* picker = scene->tryFind(QStringLiteral("recording.savePicker.") + key);
+    ASSERT_NE(picker, nullptr);
+    const QString copy = tmp.path() + QStringLiteral("/shared-take.wav");
+    QMetaObject::invokeMethod(picker, "picked", Q_ARG(QUrl, QUrl::fromLocalFile(copy)));
+    scene->settle();
+    QFile written(copy);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString stored = testsupport::await(session->recordingURL(id));
+    QFile original(stored);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), original.readAll()) << "the copy is the recording byte for byte";
+
     type(QStringLiteral("recording.title.") + key, QStringLiteral(" take 2"));
     EXPECT_EQ(session->recordings()[0].title, QStringLiteral("Groove take 2"));
     EXPECT_EQ(text(QStringLiteral("recording.title.") + key), QStringLiteral("Groove take 2"));
@@ -263,6 +278,17 @@ TEST_F(RecorderScreen, ATakeWhoseSaveFailedIsOfferedAndSavedAgain) {
     const QString row = QStringLiteral("capture.recover.") + common::uuids::upper(id);
     ASSERT_TRUE(tryItem(row));
     EXPECT_EQ(text(row), QStringLiteral("Retry saving audio"));
+    // The raw captured audio can be saved elsewhere before it is retried.
+    const QString share = QStringLiteral("capture.shareCaptured.") + common::uuids::upper(id);
+    waitFor([&] {
+        scene->settle();
+        return tryItem(share) != nullptr;
+    });
+    QQuickItem* capturePicker = scene->tryFind(QStringLiteral("capture.savePicker.") + common::uuids::upper(id));
+    ASSERT_NE(capturePicker, nullptr);
+    const QString rawCopy = tmp.path() + QStringLiteral("/captured.caf");
+    QMetaObject::invokeMethod(capturePicker, "picked", Q_ARG(QUrl, QUrl::fromLocalFile(rawCopy)));
+    EXPECT_GT(QFileInfo(rawCopy).size(), 0);
     EXPECT_FALSE(text(QStringLiteral("capture.message")).isEmpty()) << "the failed save says why";
     shootEveryTheme(QStringLiteral("recorder-recoverable"));
 

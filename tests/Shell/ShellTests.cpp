@@ -70,6 +70,7 @@ TEST_F(Shell, TheRailNavigatesTheFourDestinations) {
         run->tap(QStringLiteral("destination.") + QString::fromUtf8(destination));
         EXPECT_EQ(common::json::rawValue(session().core().destination), QString::fromUtf8(destination));
         EXPECT_TRUE(run->shows(QStringLiteral("heading.") + QString::fromUtf8(destination)));
+        EXPECT_EQ(run->shows(QStringLiteral("harmony.page")), std::string_view(destination) == "Harmony");
         EXPECT_FALSE(session().listeningCue()) << "choosing a destination clears the cue";
         QQuickItem* button = run->item(QStringLiteral("destination.") + QString::fromUtf8(destination));
         ASSERT_NE(button, nullptr);
@@ -256,6 +257,25 @@ TEST_F(Shell, FreeExplorationOpensThePracticePageOnANewSession) {
     settle();
 }
 
+TEST_F(Shell, TheAudioWorkspaceToolShowsItsScreen) {
+    tap("transport.allTools");
+    tap("tools.entry.audioWorkspace");
+    EXPECT_EQ(barTitle(), QStringLiteral("Audio & stems"));
+    EXPECT_TRUE(shows("audio.workspace"));
+    EXPECT_FALSE(shows("tool.pending"));
+    run->session().setPresentedTool(std::nullopt);
+    settle();
+}
+
+TEST_F(Shell, TheRecorderCarriesThePlayableKeyboard) {
+    tap("transport.allTools");
+    tap("tools.entry.recorder");
+    EXPECT_TRUE(shows("recorder.page"));
+    EXPECT_TRUE(shows("recorder.keyboard"));
+    run->session().setPresentedTool(std::nullopt);
+    settle();
+}
+
 TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
     const struct {
         const char* entry;
@@ -266,6 +286,7 @@ TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
         {"tools.entry.handoff", "Batterlo handoff", "handoff.drumSounds"},
         {"tools.entry.voicings", "Voicings", "lens.page"},
         {"tools.entry.lenses", "Chord Lens", "lens.page"},
+        {"tools.entry.circle", "Circle", "circle.view"},
         {"tools.entry.scaleLens", "Scale Lens", "scaleLens.page"},
     };
     for (const auto& row : rows) {

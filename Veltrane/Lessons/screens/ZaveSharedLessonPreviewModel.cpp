@@ -3,6 +3,7 @@
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QPointer>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -39,8 +40,41 @@ void ZaveSharedLessonPreviewModel::setLessonValue(const QVariant& value) {
     else
         m_lesson.reset();
     m_keptLessonID.clear();
-    emit lessonChanged();
+    lessonReplaced();
     emit changed();
+}
+
+void ZaveSharedLessonPreviewModel::lessonReplaced() {
+    m_pieces = m_lesson ? pieces(m_lesson->text()) : QStringList();
+    emit lessonChanged();
+}
+
+QStringList ZaveSharedLessonPreviewModel::pieces(const QString& text) {
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        qsizetype start = 0;
+        while (line.size() - start > pieceCharacters) {
+            qsizetype cut = start + pieceCharacters;
+            qsizetype blank = cut;
+            while (blank > start && !line.at(blank - 1).isSpace())
+                --blank;
+            if (blank > start) {
+                cut = blank;
+            } else {
+                // No blank: cut where a character ends, never inside one.
+                QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+                finder.setPosition(cut);
+                if (!finder.isAtBoundary())
+                    cut = finder.toPreviousBoundary();
+                if (cut <= start)
+                    cut = start + pieceCharacters;
+            }
+            out << line.mid(start, cut - start);
+            start = cut;
+        }
+        out << line.mid(start);
+    }
+    return out;
 }
 
 void ZaveSharedLessonPreviewModel::setKeptLessonID(const QString& id) {
@@ -49,7 +83,7 @@ void ZaveSharedLessonPreviewModel::setKeptLessonID(const QString& id) {
     m_keptLessonID = id;
     m_lesson.reset();
     resolveKept();
-    emit lessonChanged();
+    lessonReplaced();
     emit changed();
 }
 
@@ -63,7 +97,7 @@ void ZaveSharedLessonPreviewModel::resolveKept() {
     if (found == kept.end())
         return;
     m_lesson = ZaveSharedLesson::fromKept(*found);
-    emit lessonChanged();
+    lessonReplaced();
 }
 
 QString ZaveSharedLessonPreviewModel::title() const { return m_lesson ? m_lesson->title : QString(); }

@@ -9,6 +9,7 @@
 #include "Veltrane/Session/SessionViewModel.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,6 +25,9 @@ class ZaveSharedLessonPreviewModel : public SessionViewModel {
     Q_PROPERTY(bool hasLesson READ hasLesson NOTIFY lessonChanged)
     Q_PROPERTY(QString title READ title NOTIFY lessonChanged)
     Q_PROPERTY(QString text READ text NOTIFY lessonChanged)
+    // The text as the preview lays it out: one piece per line, long lines in pieces of at most
+    // pieceCharacters ending at a blank, so a 1 MiB lesson lays out only what shows.
+    Q_PROPERTY(QStringList textPieces READ textPieces NOTIFY lessonChanged)
     Q_PROPERTY(bool hasMaterial READ hasMaterial NOTIFY lessonChanged)
     // The tool that plays the material: "scaleLens", "lenses", "circle", "progression",
     // "strum" or "rhythm"; empty without material.
@@ -51,6 +55,11 @@ public:
     bool hasLesson() const { return m_lesson.has_value(); }
     QString title() const;
     QString text() const;
+    QStringList textPieces() const { return m_pieces; }
+    static constexpr qsizetype pieceCharacters = 2000;
+    // Each line of `text`, long ones cut at a blank (else between two characters) before the
+    // limit; the pieces of one line joined again, and the lines joined by line breaks, give `text`.
+    static QStringList pieces(const QString& text);
     bool hasMaterial() const { return material() != nullptr; }
     QString materialTool() const;
     bool keyboardFirst() const;
@@ -82,7 +91,10 @@ private:
     void resolveKept();
     void finishAdd(bool saved);
 
+    void lessonReplaced();
+
     std::optional<ZaveSharedLesson> m_lesson;
+    QStringList m_pieces;
     QString m_keptLessonID;
     bool m_saving = false;
     bool m_materialOpen = false;

@@ -115,6 +115,13 @@ void ZaveRecordingLibraryModel::resolveAudio(const QString& id) {
         resolve(QPointer<ZaveRecordingLibraryModel>(this), QPointer<ZaveSession>(session()), recordingLibraryID(id));
 }
 
+bool ZaveRecordingLibraryModel::saveAudio(const QString& id, const QUrl& destination) {
+    const auto found = m_audio.constFind(recordingLibraryID(id));
+    if (!session() || found == m_audio.constEnd() || !destination.isLocalFile())
+        return false;
+    return session()->saveCopy(*found, destination.toLocalFile());
+}
+
 QCoro::Task<> ZaveRecordingLibraryModel::resolve(QPointer<ZaveRecordingLibraryModel> self,
                                                  QPointer<ZaveSession> session, QUuid id) {
     QString path;

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -43,6 +44,9 @@ public:
     Q_INVOKABLE void restore(const QString& id);
     // Looks the recording's audio file up; the row's audioReady or audioError follows.
     Q_INVOKABLE void resolveAudio(const QString& id);
+    // Writes a copy of the recording's resolved audio where the user chose; false (with the
+    // session's message set) when it could not be written.
+    Q_INVOKABLE bool saveAudio(const QString& id, const QUrl& destination);
 
 signals:
     void changed();

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Shell
+import Veltrane.Lessons
 
 // Every tool in three coloured groups, the shortcuts to the main pages and to a free
 // practice session, the guide, the theme picker, the lesson or teacher entry and About.
@@ -272,8 +273,21 @@ ZavePage {
         objectName: "teacherSheet"
         shown: page.showingTeacher
         onDismissed: page.showingTeacher = false
-        // The lesson and teacher screens come later: the sheet shows its title.
-        sourceComponent: PendingSheetPage {
+        // The student's "My Lesson"; the teacher workspace comes later: the sheet shows its title.
+        sourceComponent: page.shell.teacherMode ? teacherPending : studentLesson
+    }
+    Component {
+        id: studentLesson
+        StudentLessonView {
+            session: page.shell.session
+            teacherMode: page.shell.teacherMode
+            onTeacherModeToggled: on => page.shell.teacherMode = on
+            onDone: page.showingTeacher = false
+        }
+    }
+    Component {
+        id: teacherPending
+        PendingSheetPage {
             title: lessonEntry.entryTitle
             onDone: page.showingTeacher = false
         }

@@ -4,11 +4,13 @@ import Veltrane.Shell
 import Veltrane.Transport
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Harmony
 import Veltrane.Guitar
 import Veltrane.Lenses
 import Veltrane.Charts
 import Veltrane.Practice
 import Veltrane.Recording
+import Veltrane.AudioLibrary
 import Veltrane.Tuner
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
@@ -40,8 +42,10 @@ Loader {
         case "reader": return reader
         case "practiceIdea": return practice
         case "recorder": return recorder
+        case "audioWorkspace": return audioWorkspace
         case "tune": return tuner
         case "ear": return ear
+        case "circle": return circleOfFifths
         default: return pending
         }
     }
@@ -106,6 +110,24 @@ Loader {
             storageStatus: Component {
                 ZaveStorageStatus { session: toolContent.shell.session }
             }
+            keyboard: Component {
+                KeyboardSurface {
+                    session: toolContent.shell.session
+                    placement: "harmony"
+                }
+            }
+        }
+    }
+    Component {
+        id: audioWorkspace
+        ZaveAudioWorkspaceView {
+            session: toolContent.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+            originalShare: Component {
+                ZaveOriginalShare { session: toolContent.shell.session }
+            }
         }
     }
     Component {
@@ -136,6 +158,12 @@ Loader {
     Component {
         id: ear
         ZaveEarView { session: toolContent.shell.session }
+    }
+    Component {
+        id: circleOfFifths
+        ZavePage {
+            ZaveCircleView { session: toolContent.shell.session }
+        }
     }
     Component {
         id: pending

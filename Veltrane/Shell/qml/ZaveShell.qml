@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Harmony
 import Veltrane.Shell
 
 // The main window once the saved music is loaded: the title band, the transport rail, the
@@ -163,7 +164,7 @@ Item {
     }
     Component {
         id: harmonyPage
-        PendingPage { title: "Harmony" }
+        HarmonyView { session: shellView.shell.session }
     }
     Component {
         id: myMusicPage

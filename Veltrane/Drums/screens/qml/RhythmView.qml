@@ -31,6 +31,8 @@ Item {
     property bool showsExtraLanes: false
     property bool showsStrumAndGate: false
 
+    // The view by a name the parts made later can reach past their own `view` properties.
+    readonly property Item rhythmView: view
     readonly property ZaveRhythmModel rhythm: rhythmModel
     readonly property ZaveRhythmGridModel grid: gridModel
     readonly property var tools: ["normal", "accent", "ghost", "flam", "cross", "open", "ride", "crash"]
@@ -156,13 +158,15 @@ Item {
         }
 
         ZaveDisclosurePanel {
+            id: patternsPanel
             objectName: "rhythm.patternsPanel"
             title: "Patterns & swing"
             icon: "waveform.path"
             accent: RhythmColours.gold
-            RhythmSoundAndFeel {
-                rhythm: rhythmModel
+            OnFirstUse {
+                wanted: patternsPanel.expanded
                 Layout.fillWidth: true
+                sourceComponent: RhythmSoundAndFeel { rhythm: rhythmModel }
             }
         }
 
@@ -255,24 +259,29 @@ Item {
         }
 
         ZaveDisclosurePanel {
+            id: meterPanel
             objectName: "rhythm.meterPanel"
             title: "Groove & meter"
             icon: "metronome"
             accent: RhythmColours.teal
-            RhythmGrooveSettings {
-                rhythm: rhythmModel
-                view: view
+            OnFirstUse {
+                wanted: meterPanel.expanded
                 Layout.fillWidth: true
+                sourceComponent: RhythmGrooveSettings {
+                    rhythm: rhythmModel
+                    view: rhythmView
+                }
             }
         }
 
         ZaveDisclosurePanel {
+            id: savePanel
             objectName: "rhythm.savePanel"
             title: "Save music"
             icon: "square.and.arrow.down"
             accent: RhythmColours.brick
-            Loader {
-                active: view.saveMusicControls !== null
+            OnFirstUse {
+                wanted: savePanel.expanded && view.saveMusicControls !== null
                 sourceComponent: view.saveMusicControls
                 Layout.fillWidth: true
             }
@@ -316,86 +325,121 @@ Item {
         } }
     }
 
-    RhythmSheet {
-        sheetName: "rhythm.measureSheet"
-        session: view.session
-        title: "Measures"
-        shown: view.showsMeasureChooser
-        onDone: view.showsMeasureChooser = false
-        Repeater {
-            model: rhythmModel.measures
-            delegate: RhythmControlButton {
-                required property int index
-                required property string measureID
-                required property int number
-                required property string label
-                required property bool active
-                required property bool playing
-                objectName: "rhythm.measure." + index
-                text: number
-                font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("subheadline", Font.DemiBold), {})
-                Accessible.name: label
-                Accessible.description: playing ? "Playing" : ""
-                Accessible.checkable: true
-                Accessible.checked: active
-                onClicked: {
-                    rhythmModel.selectMeasure(measureID)
-                    view.showsMeasureChooser = false
+    // The sheets are made the first time they open and kept from then on.
+    OnFirstUse {
+        wanted: view.showsMeasureChooser
+        sourceComponent: Item {
+            RhythmSheet {
+                sheetName: "rhythm.measureSheet"
+                session: view.session
+                title: "Measures"
+                shown: view.showsMeasureChooser
+                onDone: view.showsMeasureChooser = false
+                Repeater {
+                    model: rhythmModel.measures
+                    delegate: RhythmControlButton {
+                        required property int index
+                        required property string measureID
+                        required property int number
+                        required property string label
+                        required property bool active
+                        required property bool playing
+                        objectName: "rhythm.measure." + index
+                        text: number
+                        font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("subheadline", Font.DemiBold), {})
+                        Accessible.name: label
+                        Accessible.description: playing ? "Playing" : ""
+                        Accessible.checkable: true
+                        Accessible.checked: active
+                        onClicked: {
+                            rhythmModel.selectMeasure(measureID)
+                            view.showsMeasureChooser = false
+                        }
+                    }
                 }
             }
         }
     }
 
-    RhythmSheet {
-        sheetName: "rhythm.helpSheet"
-        session: view.session
-        title: "Rhythm"
-        shown: view.showsRhythmHelp
-        onDone: view.showsRhythmHelp = false
-        Text {
-            objectName: "rhythm.helpText"
-            text: view.helpText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: ZaveStyle.body
-            color: ZaveStyle.ink
-            Layout.fillWidth: true
+    OnFirstUse {
+        wanted: view.showsRhythmHelp
+        sourceComponent: Item {
+            RhythmSheet {
+                sheetName: "rhythm.helpSheet"
+                session: view.session
+                title: "Rhythm"
+                shown: view.showsRhythmHelp
+                onDone: view.showsRhythmHelp = false
+                Text {
+                    objectName: "rhythm.helpText"
+                    text: view.helpText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: ZaveStyle.body
+                    color: ZaveStyle.ink
+                    Layout.fillWidth: true
+                }
+            }
         }
     }
 
-    RhythmSheet {
-        sheetName: "rhythm.grooveSheet"
-        session: view.session
-        title: "Groove & meter"
-        shown: view.showsGrooveSettings
-        onDone: view.showsGrooveSettings = false
-        RhythmGrooveSettings {
-            rhythm: rhythmModel
-            view: view
-            Layout.fillWidth: true
-        }
-        ZaveHelpButton {
-            objectName: "rhythm.grooveSheetHelp"
-            title: "Rhythm"
-            detail: view.helpText
+    OnFirstUse {
+        wanted: view.showsGrooveSettings
+        sourceComponent: Item {
+            RhythmSheet {
+                sheetName: "rhythm.grooveSheet"
+                session: view.session
+                title: "Groove & meter"
+                shown: view.showsGrooveSettings
+                onDone: view.showsGrooveSettings = false
+                RhythmGrooveSettings {
+                    rhythm: rhythmModel
+                    view: rhythmView
+                    Layout.fillWidth: true
+                }
+                ZaveHelpButton {
+                    objectName: "rhythm.grooveSheetHelp"
+                    title: "Rhythm"
+                    detail: view.helpText
+                }
+            }
         }
     }
 
-    RhythmKitChooser {
-        session: view.session
-        shown: view.showsKitChooser
-        onDone: view.showsKitChooser = false
+    OnFirstUse {
+        wanted: view.showsKitChooser
+        sourceComponent: Item {
+            RhythmKitChooser {
+                session: view.session
+                shown: view.showsKitChooser
+                onDone: view.showsKitChooser = false
+            }
+        }
     }
 
-    RhythmSheet {
-        sheetName: "rhythm.lessonSheet"
-        session: view.session
-        title: "Groove lesson"
-        shown: view.showsGrooveLesson
-        onDone: view.showsGrooveLesson = false
-        RhythmStaffPreview {
-            session: view.session
-            Layout.fillWidth: true
+    OnFirstUse {
+        wanted: view.showsGrooveLesson
+        sourceComponent: Item {
+            RhythmSheet {
+                sheetName: "rhythm.lessonSheet"
+                session: view.session
+                title: "Groove lesson"
+                shown: view.showsGrooveLesson
+                onDone: view.showsGrooveLesson = false
+                RhythmStaffPreview {
+                    session: view.session
+                    Layout.fillWidth: true
+                }
+            }
         }
+    }
+
+    // Made the first time it is wanted and kept from then on: a sheet closes itself from its
+    // own buttons, so it must outlive the click that closes it.
+    component OnFirstUse: Loader {
+        property bool wanted: false
+        active: false
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
     }
 }

@@ -15,13 +15,13 @@ Item {
     // The tool that plays the material, made by the host in the material sheet; it reads
     // `materialTool` and `keyboardFirst`.
     property Component materialContent
-    readonly property string materialTool: model.materialTool
-    readonly property bool keyboardFirst: model.keyboardFirst
-    readonly property alias model: model
+    readonly property string materialTool: lessonModel.materialTool
+    readonly property bool keyboardFirst: lessonModel.keyboardFirst
+    readonly property alias model: lessonModel
     signal dismissed()
 
     ZaveSharedLessonPreviewModel {
-        id: model
+        id: lessonModel
         session: preview.session
         lesson: preview.lesson
         keptLessonID: preview.keptLessonID
@@ -42,7 +42,7 @@ Item {
         id: card
         objectName: "lessonPreview"
         width: Math.min(600, preview.width - 40)
-        height: Math.min(preview.height - 40, bar.implicitHeight + column.implicitHeight + 48)
+        height: Math.min(preview.height - 40, bar.implicitHeight + scroller.contentHeight + 48)
         anchors.centerIn: parent
         radius: 14
         color: ZaveStyle.pageFace
@@ -66,56 +66,68 @@ Item {
             ZaveSecondaryButton {
                 objectName: "lessonPreview.cancel"
                 text: "Cancel"
-                enabled: !model.saving
+                enabled: !lessonModel.saving
                 onClicked: preview.dismissed()
             }
         }
 
-        ScrollView {
+        // The lesson's text as a list of pieces, so only what shows is laid out.
+        ListView {
             id: scroller
             objectName: "scroller"
             anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom; margins: 16 }
-            contentWidth: availableWidth
-            ScrollBar.vertical.policy: ScrollBar.AsNeeded
-            ColumnLayout {
-                id: column
-                width: scroller.availableWidth
-                spacing: 16
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            spacing: 0
+            model: lessonModel.textPieces
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            header: Item {
+                width: scroller.width
+                height: title.implicitHeight + 16
                 Text {
+                    id: title
                     objectName: "lessonPreview.title"
-                    text: model.title
+                    width: parent.width
+                    text: lessonModel.title
                     textFormat: Text.PlainText
                     font: ZaveStyle.adjusted(ZaveStyle.heading(22, "title2"), { bold: true })
                     color: ZaveStyle.ink
                     wrapMode: Text.Wrap
-                    Layout.fillWidth: true
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
-                TextEdit {
-                    objectName: "lessonPreview.text"
-                    text: model.text
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    activeFocusOnPress: false
-                    font: ZaveStyle.body
-                    color: ZaveStyle.ink
-                    selectionColor: ZaveStyle.actionTint
-                    wrapMode: TextEdit.Wrap
-                    Layout.fillWidth: true
-                    Accessible.name: "Lesson text"
-                }
+            }
+            delegate: TextEdit {
+                required property string modelData
+                required property int index
+                objectName: "lessonPreview.text." + index
+                width: scroller.width
+                text: modelData
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                activeFocusOnPress: false
+                font: ZaveStyle.body
+                color: ZaveStyle.ink
+                selectionColor: ZaveStyle.actionTint
+                wrapMode: TextEdit.Wrap
+                Accessible.name: modelData
+            }
+            footer: ColumnLayout {
+                width: scroller.width
+                spacing: 16
+                Item { implicitHeight: 0 }
                 ZaveAdaptiveButton {
                     objectName: "lesson.openMaterial"
-                    visible: model.hasMaterial
+                    visible: lessonModel.hasMaterial
                     prominent: true
                     text: "Open practice material"
-                    onClicked: model.openMaterial()
+                    onClicked: lessonModel.openMaterial()
                 }
                 Text {
                     objectName: "lesson.exists"
-                    visible: model.exists
+                    visible: lessonModel.exists
                     text: "This lesson is already in your notebook. Your local copy will be kept."
                     textFormat: Text.PlainText
                     font: ZaveStyle.body
@@ -125,8 +137,8 @@ Item {
                 }
                 Text {
                     objectName: "lesson.message"
-                    visible: model.message !== ""
-                    text: model.message
+                    visible: lessonModel.message !== ""
+                    text: lessonModel.message
                     textFormat: Text.PlainText
                     font: ZaveStyle.body
                     color: ZaveStyle.ink
@@ -136,9 +148,9 @@ Item {
                 ZaveAdaptiveButton {
                     objectName: "lesson.import.add"
                     prominent: true
-                    text: model.addLabel
-                    enabled: model.canAdd
-                    onClicked: model.add()
+                    text: lessonModel.addLabel
+                    enabled: lessonModel.canAdd
+                    onClicked: lessonModel.add()
                 }
             }
         }
@@ -149,7 +161,7 @@ Item {
         id: materialSheet
         objectName: "lesson.material"
         anchors.fill: parent
-        visible: model.materialOpen
+        visible: lessonModel.materialOpen
         Rectangle {
             anchors.fill: parent
             color: ZaveStyle.pageFace
@@ -164,7 +176,7 @@ Item {
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
             Text {
                 objectName: "lesson.material.title"
-                text: model.title
+                text: lessonModel.title
                 textFormat: Text.PlainText
                 font: ZaveStyle.textStyleFont("headline")
                 color: ZaveStyle.ink
@@ -177,13 +189,13 @@ Item {
                 objectName: "lesson.material.done"
                 prominent: true
                 text: "Done"
-                onClicked: model.closeMaterial()
+                onClicked: lessonModel.closeMaterial()
             }
         }
         Loader {
             objectName: "lesson.material.content"
             anchors { left: parent.left; right: parent.right; top: materialBar.bottom; bottom: parent.bottom; topMargin: 8 }
-            active: model.materialOpen && preview.materialContent !== null
+            active: lessonModel.materialOpen && preview.materialContent !== null
             sourceComponent: preview.materialContent
         }
     }
@@ -191,6 +203,6 @@ Item {
     Shortcut {
         sequence: "Escape"
         enabled: preview.visible
-        onActivated: model.materialOpen ? model.closeMaterial() : (model.saving ? undefined : preview.dismissed())
+        onActivated: lessonModel.materialOpen ? lessonModel.closeMaterial() : (lessonModel.saving ? undefined : preview.dismissed())
     }
 }

@@ -10,6 +10,9 @@ ZavePage {
     property QtObject session
     // The storage banner, handed in by the shell.
     property Component storageStatus
+    // The playable keyboard, handed in by the shell (it belongs to the keyboard pages); what is
+    // played on it goes into an app-audio take.
+    property Component keyboard
     property string title
     property string note
 
@@ -64,6 +67,13 @@ ZavePage {
         text: controls.capture.backingRunning ? "Stop backing" : "Play backing"
         active: controls.capture.backingRunning
         onClicked: controls.capture.toggleBacking()
+    }
+    Loader {
+        objectName: "recorder.keyboard"
+        active: page.keyboard !== null
+        visible: active
+        sourceComponent: page.keyboard
+        Layout.fillWidth: true
     }
     ZaveShortcutButton {
         objectName: "recorder.wrapUp"

@@ -50,6 +50,20 @@ ColumnLayout {
             enabled: !detail.library.recorderBusy && detail.audioReady
             onClicked: detail.library.play(detail.recordingID)
         }
+        MechanicalButtonStyle {
+            objectName: "recording.share." + detail.recordingID
+            visible: detail.audioReady
+            text: "Share / Save audio"
+            symbol: "square.and.arrow.up"
+            compact: true
+            onClicked: savePicker.open()
+        }
+    }
+    RecordingSavePicker {
+        id: savePicker
+        objectName: "recording.savePicker." + detail.recordingID
+        title: "Share / Save audio"
+        onPicked: (file) => detail.library.saveAudio(detail.recordingID, file)
     }
     Text {
         objectName: "recording.error." + detail.recordingID

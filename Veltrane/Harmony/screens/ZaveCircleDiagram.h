@@ -1,0 +1,58 @@
+#pragma once
+
+// The rings of the circle of fifths, drawn as vectors at the item's size so they stay sharp at
+// every window size; the key buttons stand on them at keyCentre().
+
+#include <QColor>
+#include <QPointF>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+class ZaveCircleDiagram : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // The side of the square the circle fits (the diagram's height).
+    Q_PROPERTY(double side READ side WRITE setSide NOTIFY geometryChanged)
+    Q_PROPERTY(bool showsInnerRing READ showsInnerRing WRITE setShowsInnerRing NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor ringColor READ ringColor WRITE setRingColor NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor innerRingColor READ innerRingColor WRITE setInnerRingColor NOTIFY appearanceChanged)
+    Q_PROPERTY(double outerRadius READ outerRadius NOTIFY geometryChanged)
+    Q_PROPERTY(double innerRadius READ innerRadius NOTIFY geometryChanged)
+    Q_PROPERTY(QPointF centre READ centre NOTIFY geometryChanged)
+
+public:
+    explicit ZaveCircleDiagram(QQuickItem* parent = nullptr);
+
+    double side() const { return m_side; }
+    void setSide(double side);
+    bool showsInnerRing() const { return m_showsInnerRing; }
+    void setShowsInnerRing(bool shows);
+    QColor ringColor() const { return m_ringColor; }
+    void setRingColor(const QColor& colour);
+    QColor innerRingColor() const { return m_innerRingColor; }
+    void setInnerRingColor(const QColor& colour);
+
+    // Half the smaller of the side and the width; the top key's centre is 24 below the top.
+    QPointF centre() const;
+    double outerRadius() const;
+    double innerRadius() const { return outerRadius() - 48; }
+
+    // The centre of the key at circle position 0–11 on the outer ring, or on the inner one.
+    Q_INVOKABLE QPointF keyCentre(int position, bool inner) const;
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void geometryChanged();
+    void appearanceChanged();
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    double m_side = 300;
+    bool m_showsInnerRing = false;
+    QColor m_ringColor;
+    QColor m_innerRingColor;
+};

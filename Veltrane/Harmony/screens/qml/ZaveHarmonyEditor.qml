@@ -1,0 +1,608 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Veltrane.Style
+import Veltrane.Harmony
+import Veltrane.SessionControls
+
+// The Harmony page: the title, the key header, the switch between a held drone and a chord
+// progression, the lens entries, the section of the active mode, the drone sound and, with a
+// progression, the circle of fifths. It reads the session and changes it only through its
+// operations; which sections are open is its own and never saved.
+ColumnLayout {
+    id: page
+    property QtObject session
+    // Hosts that scroll: the lens entries were opened; an editor asked for is open and shown.
+    signal lensOpened()
+    signal editorReady(string target)
+
+    // View state.
+    property bool progressionExpanded: false
+    property bool soundExpanded: false
+    property bool circleExpanded: false
+    property bool showsChordLayer: false
+
+    readonly property ZaveHarmonyPageModel harmony: pageModel
+    readonly property bool isDrone: pageModel.view === "drone"
+    readonly property color muted: ZaveStyle.palette(Qt.color("#9FA996"), 0xBDB69F, 0x67604F)
+    readonly property color sand: ZaveStyle.palette(Qt.color("#EAD9BB"), 0xEEE4CD, 0x302D26)
+    readonly property color brick: ZaveStyle.palette(Qt.color("#CB5227"), 0xC35D36, 0xB35130)
+    // The sections in page order; a host finds one to scroll to by its name.
+    readonly property alias lensTop: lensSection
+    readonly property alias droneTop: dronePreviewRow
+    readonly property alias progressionTop: lensSection
+
+    objectName: "harmony.page"
+    spacing: 8
+    Layout.fillWidth: true
+
+    ZaveHarmonyPageModel {
+        id: pageModel
+        session: page.session
+        onJumpIDChanged: page.serveJumps()
+    }
+
+    // Editor jumps: each is served at most once by this page, and only while it is still the
+    // newest, the Harmony page shows and the mode is the jump's.
+    property string focusedEditorJumpID: ""
+    function serveJumps() {
+        if (pageModel.jumpTarget === "progression")
+            progressionExpanded = true
+        if (isDrone)
+            focusEditor("drone")
+        else if (progressionExpanded)
+            focusEditor("progression")
+    }
+    function focusEditor(target) {
+        const id = pageModel.jumpID
+        if (id === "" || pageModel.jumpTarget !== target || id === focusedEditorJumpID)
+            return
+        Qt.callLater(function () {
+            if (pageModel.jumpID !== id || focusedEditorJumpID === id || !pageModel.atHarmony
+                    || pageModel.view !== target)
+                return
+            focusedEditorJumpID = id
+            page.editorReady(target)
+        })
+    }
+    Component.onCompleted: serveJumps()
+
+    // ---- 1. Title ----
+    RowLayout {
+        spacing: 8
+        Layout.fillWidth: true
+        ZavePageTitle {
+            title: "Harmony"
+            Layout.fillWidth: true
+        }
+        T.AbstractButton {
+            id: lessonButton
+            objectName: "harmony.lessonMaterials"
+            visible: lessons.teacherMode
+            implicitWidth: lessonText.implicitWidth + 12
+            implicitHeight: Math.max(44, lessonText.implicitHeight)
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: "Add Harmony materials to lesson"
+            Accessible.description: "Preview the current progression or chord scale for the lesson"
+            onClicked: lessonMenu.popup(lessonButton, 0, height)
+            background: Item {}
+            ZaveFocusRing { cornerRadius: 6 }
+            contentItem: Text {
+                id: lessonText
+                text: "Harmony → lesson"
+                textFormat: Text.PlainText
+                font: ZaveStyle.compact(12, "caption", Font.DemiBold)
+                color: ZaveStyle.actionTint
+                verticalAlignment: Text.AlignVCenter
+            }
+            ZaveMenu {
+                id: lessonMenu
+                ZaveMenuItem {
+                    objectName: "harmony.lessonMaterials.progression"
+                    visible: lessons.offersProgression
+                    height: visible ? implicitHeight : 0
+                    text: "Add progression diagram to lesson"
+                    onTriggered: lessons.previewProgression()
+                }
+                ZaveMenuItem {
+                    objectName: "harmony.lessonMaterials.chordScale"
+                    text: lessons.chordScaleItem
+                    onTriggered: lessons.previewChordScale()
+                }
+            }
+        }
+    }
+    ZaveHarmonyLessonModel {
+        id: lessons
+        session: page.session
+        onPreviewChanged: if (previewTitle !== "") lessonSheet.open()
+    }
+    // The teacher workspace's preview comes later; the sheet names the material and says so.
+    ZaveSheet {
+        id: lessonSheet
+        objectName: "harmony.lessonPreview"
+        title: lessons.previewTitle
+        doneText: "Done"
+        doneName: "harmony.lessonPreview.done"
+        onClosed: lessons.closePreview()
+        ZaveUnavailableNotice {
+            feature: "Adding Harmony materials to lesson"
+            Layout.fillWidth: true
+            Layout.margins: 16
+        }
+    }
+
+    // ---- 2. Key header ----
+    ColumnLayout {
+        spacing: 4
+        Layout.fillWidth: true
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            Text {
+                text: "Key"
+                textFormat: Text.PlainText
+                font: ZaveStyle.textStyleFont("subheadline", Font.DemiBold, true)
+                color: page.muted
+                Accessible.ignored: true
+            }
+            ZaveStableMenu {
+                objectName: "harmony.keyMenu"
+                options: pageModel.keyOptions
+                signature: ZaveStyle.stableMenuSignature("key:" + pageModel.keyPc)
+                accessibilityLabel: "Key, " + pageModel.keyName
+                accessibilityValue: pageModel.keyName
+                accessibilityIdentifier: "harmony.keyChoice"
+                onSelected: id => pageModel.chooseKey(id)
+                HarmonyKeyLabel {
+                    text: pageModel.keyName
+                    preferredWidth: ZaveStyle.isConsole ? 50 : 66
+                }
+            }
+            ZaveStableMenu {
+                objectName: "harmony.paletteMenu"
+                options: pageModel.paletteOptions
+                signature: ZaveStyle.stableMenuSignature("palette:" + pageModel.palette)
+                accessibilityLabel: "Palette, " + pageModel.paletteTitle
+                accessibilityValue: pageModel.palette
+                accessibilityIdentifier: "harmony.paletteChoice"
+                onSelected: id => pageModel.choosePalette(id)
+                HarmonyKeyLabel {
+                    text: pageModel.paletteTitle
+                    preferredWidth: 110
+                    alignment: Qt.AlignLeft
+                }
+            }
+            Item { Layout.fillWidth: true }
+            ZaveStableMenu {
+                objectName: "harmony.toolsMenu"
+                options: pageModel.toolOptions
+                signature: ZaveStyle.stableMenuSignature(pageModel.showsTheory ? "true" : "false")
+                accessibilityLabel: "More harmony tools"
+                accessibilityIdentifier: "harmony.moreTools"
+                onSelected: id => pageModel.chooseTool(id)
+                Item {
+                    implicitWidth: 44
+                    implicitHeight: 44
+                    ZaveConsoleKeyFace {
+                        anchors.fill: parent
+                        visible: ZaveStyle.isConsole
+                        accent: ZaveStyle.palette(Qt.color("#DC9C2F"), 0xDDA94E, 0xBE842B)
+                    }
+                    ZaveSymbol {
+                        anchors.centerIn: parent
+                        name: "ellipsis"
+                        size: 17
+                        color: ZaveStyle.isConsole && !ZaveStyle.darkKeys
+                               ? ZaveStyle.palette(Qt.color("#131917"), 0x25251F, 0x25251F) : page.sand
+                    }
+                }
+            }
+        }
+        // The drone's choices: a note or a chord, and the chord layer.
+        RowLayout {
+            visible: page.isDrone
+            spacing: 8
+            Layout.fillWidth: true
+            ZaveStableMenu {
+                objectName: "harmony.noteChordMenu"
+                options: [{ id: "notes", title: "Notes", isSelected: false, accessibilityIdentifier: "harmony.noteChordChoice.notes" },
+                          { id: "chords", title: "Chords", isSelected: false, accessibilityIdentifier: "harmony.noteChordChoice.chords" }]
+                signature: ZaveStyle.stableMenuSignature("noteChord")
+                accessibilityLabel: "Harmony view, " + (pageModel.singleNote ? "Notes" : "Chords")
+                accessibilityIdentifier: "harmony.noteChordChoice"
+                onSelected: id => pageModel.chooseSingleNote(id === "notes")
+                Layout.fillWidth: true
+                implicitWidth: noteChordLabel.implicitWidth
+                implicitHeight: noteChordLabel.implicitHeight
+                HarmonyKeyLabel {
+                    id: noteChordLabel
+                    width: parent.width
+                    height: parent.height
+                    text: pageModel.singleNote ? "Notes" : "Chords"
+                }
+            }
+            T.AbstractButton {
+                objectName: "harmony.layer"
+                Layout.fillWidth: true
+                implicitHeight: layerLabel.implicitHeight
+                implicitWidth: layerLabel.implicitWidth
+                Accessible.role: Accessible.Button
+                Accessible.name: "Chord layer"
+                Accessible.description: pageModel.chordLayerValue
+                onClicked: page.showsChordLayer = true
+                background: Item {}
+                ZaveFocusRing { cornerRadius: 6 }
+                contentItem: HarmonyKeyLabel {
+                    id: layerLabel
+                    text: pageModel.chordLayerText
+                }
+            }
+        }
+    }
+
+    // ---- 3. Mode row ----
+    RowLayout {
+        spacing: 6
+        Layout.fillWidth: true
+        Repeater {
+            model: ["drone", "progression"]
+            delegate: ZaveModeButtonStyle {
+                required property string modelData
+                objectName: "harmony.mode." + modelData
+                text: modelData === "drone" ? "Drone" : "Progression"
+                active: pageModel.view === modelData
+                Accessible.checkable: true
+                Accessible.checked: active
+                Layout.fillWidth: true
+                onClicked: pageModel.chooseMode(modelData)
+            }
+        }
+        ZaveHarmonySoloButton {
+            session: page.session
+            keys: !page.isDrone
+        }
+        ZaveHelpButton {
+            objectName: "harmony.help"
+            title: "Harmony"
+            detail: "Choose a key and explore notes or chords. Drone holds one sound; Progression moves between chords. Tap Edit progression to change individual chords. The Chord Lens shows and plays a selected voicing. Start drone plays only the drone; Start keys plays only the chord progression. The top Play button starts the full mix after stopping. Other layers retain their settings."
+        }
+    }
+
+    // ---- 4. Lens entries: each opens its tool ----
+    RowLayout {
+        id: lensSection
+        objectName: "harmony.lensTop"
+        spacing: 8
+        Layout.fillWidth: true
+        MechanicalButtonStyle {
+            objectName: "harmony.lens.chord"
+            text: "Chord Lens"
+            symbol: "viewfinder"
+            compact: true
+            Layout.fillWidth: true
+            onClicked: {
+                pageModel.chooseTool("chordLens")
+                page.lensOpened()
+            }
+        }
+        MechanicalButtonStyle {
+            objectName: "harmony.lens.scale"
+            text: "Scale Lens"
+            symbol: "pianokeys"
+            compact: true
+            Layout.fillWidth: true
+            onClicked: {
+                pageModel.chooseTool("scaleLens")
+                page.lensOpened()
+            }
+        }
+    }
+
+    // ---- 5. Drone section ----
+    ColumnLayout {
+        objectName: "harmony.droneSection"
+        visible: page.isDrone
+        spacing: 8
+        Layout.fillWidth: true
+
+        GridLayout {
+            objectName: "harmony.pads"
+            columns: 4
+            rowSpacing: 7
+            columnSpacing: 7
+            Layout.fillWidth: true
+            Repeater {
+                model: 8
+                delegate: ZaveChordButtonStyle {
+                    id: pad
+                    required property int index
+                    readonly property var info: pageModel.pads.length === 8 ? pageModel.pads[index] : ({})
+                    objectName: "harmony.degree." + index
+                    active: info.selected === true
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Accessible.name: info.accessibleName || ""
+                    Accessible.checkable: true
+                    Accessible.checked: active
+                    onClicked: pageModel.tapPad(index)
+                    contentItem: ColumnLayout {
+                        spacing: 3
+                        Text {
+                            objectName: "top"
+                            text: pad.info.top || ""
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.system(11, Font.DemiBold)
+                            color: pad.foreground
+                            horizontalAlignment: Text.AlignHCenter
+                            Layout.fillWidth: true
+                        }
+                        Text {
+                            objectName: "main"
+                            text: pad.info.main || ""
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.compact(22, "title3", Font.Bold)
+                            color: pad.foreground
+                            horizontalAlignment: Text.AlignHCenter
+                            maximumLineCount: 1
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: Math.max(1, Math.floor(font.pixelSize / 2))
+                            Layout.fillWidth: true
+                        }
+                        Text {
+                            objectName: "harmony.modeLabel." + pad.index
+                            visible: pageModel.showsTheory
+                            text: pad.info.mode || ""
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.system(11)
+                            color: pad.foreground
+                            horizontalAlignment: Text.AlignHCenter
+                            maximumLineCount: 1
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.7))
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+            }
+        }
+
+        Loader {
+            objectName: "harmony.drone.circle"
+            active: page.isDrone && page.circleComponent !== null
+            visible: active
+            sourceComponent: page.circleComponent
+            Layout.fillWidth: true
+        }
+
+        RowLayout {
+            id: dronePreviewRow
+            objectName: "harmony.drone.row"
+            spacing: 4
+            Layout.fillWidth: true
+            Text {
+                objectName: "harmony.drone.name"
+                text: pageModel.droneName
+                textFormat: Text.PlainText
+                font: ZaveStyle.textStyleFont("headline", Font.DemiBold, true)
+                color: ZaveStyle.goldText
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            MechanicalButtonStyle {
+                objectName: "harmony.drone.preview"
+                text: pageModel.singleNote ? "Hear note" : "Hear chord"
+                compact: true
+                onClicked: pageModel.hearDrone()
+            }
+        }
+
+        RowLayout {
+            visible: !pageModel.singleNote
+            spacing: 8
+            Layout.fillWidth: true
+            Text {
+                text: "Inversion " + (pageModel.inversion + 1)
+                textFormat: Text.PlainText
+                font: ZaveStyle.textStyleFont("caption", -1, true)
+                color: ZaveStyle.ink
+                Accessible.ignored: true
+            }
+            ZaveStepper {
+                objectName: "harmony.inversion"
+                from: 0
+                to: pageModel.inversionMax
+                value: pageModel.inversion
+                textFromValue: function (value) { return String(value + 1) }
+                valueFromText: function (text) {
+                    const n = Number(String(text).trim())
+                    return isFinite(n) && String(text).trim() !== "" ? Math.round(n) - 1 : value
+                }
+                Accessible.name: "Inversion " + (pageModel.inversion + 1)
+                onValueModified: pageModel.chooseInversion(value)
+            }
+            Item { Layout.fillWidth: true }
+        }
+        ZaveBassPicker {
+            visible: !pageModel.singleNote
+            value: pageModel.droneBass
+            onChosen: value => pageModel.chooseDroneBass(value)
+        }
+    }
+
+    // ---- 6. Progression section ----
+    ColumnLayout {
+        objectName: "harmony.progressionSection"
+        visible: !page.isDrone
+        spacing: 8
+        Layout.fillWidth: true
+        ZavePanel {
+            objectName: "harmony.progression.panel"
+            visible: !page.progressionExpanded
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                EquipmentLabel {
+                    objectName: "harmony.progression.summaryHeading"
+                    text: pageModel.summaryHeading
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                    Layout.fillWidth: true
+                }
+                T.AbstractButton {
+                    id: presetsButton
+                    objectName: "harmony.progression.presets"
+                    implicitWidth: presetsRow.implicitWidth + 12
+                    implicitHeight: Math.max(44, presetsRow.implicitHeight)
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: "Presets"
+                    Accessible.description: "Replace the current progression with a preset in the selected key"
+                    onClicked: presetsMenu.popup(presetsButton, 0, height)
+                    background: Item {}
+                    ZaveFocusRing { cornerRadius: 6 }
+                    contentItem: RowLayout {
+                        id: presetsRow
+                        spacing: 4
+                        ZaveSymbol {
+                            name: "list.bullet"
+                            size: 13
+                            color: ZaveStyle.actionTint
+                        }
+                        Text {
+                            text: "Presets"
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.compact(12, "caption", Font.DemiBold)
+                            color: ZaveStyle.actionTint
+                        }
+                    }
+                    ZaveMenu {
+                        id: presetsMenu
+                        Repeater {
+                            model: pageModel.presetTitles
+                            delegate: ZaveMenuItem {
+                                required property int index
+                                required property string modelData
+                                objectName: "harmony.progression.presets." + index
+                                text: modelData
+                                onTriggered: pageModel.choosePreset(index)
+                            }
+                        }
+                    }
+                }
+            }
+            ZaveProgressionPlaybackScore {
+                labels: pageModel.scoreLabels
+                soundingStep: pageModel.soundingStep
+                accessibleName: pageModel.scoreAccessibleName
+                accessibleValue: pageModel.scoreAccessibleValue
+            }
+        }
+        HarmonyFoldout {
+            title: page.progressionExpanded ? "Done editing" : "Edit progression"
+            icon: "music.note.list"
+            identifier: "harmony.progression.expand"
+            expanded: page.progressionExpanded
+            onToggled: page.progressionExpanded = !page.progressionExpanded
+            content: Component {
+                ZaveProgressionEditor { session: page.session }
+            }
+            onExpandedChanged: if (expanded) {
+                page.focusEditor("progression")
+                Qt.callLater(function () {
+                    if (page.progressionExpanded)
+                        page.editorReady("progression")
+                })
+            }
+        }
+    }
+
+    // ---- 7. Drone sound ----
+    HarmonyFoldout {
+        title: "Drone sound"
+        icon: "slider.horizontal.3"
+        identifier: "harmony.sound.expand"
+        expanded: page.soundExpanded
+        onToggled: page.soundExpanded = !page.soundExpanded
+        content: Component {
+            ColumnLayout {
+                spacing: 10
+                ZaveDroneSourceControl { session: page.session }
+                ZaveToneControl {
+                    session: page.session
+                    name: "Drone"
+                }
+            }
+        }
+    }
+
+    // ---- 8. Circle of fifths (progression) ----
+    HarmonyFoldout {
+        visible: !page.isDrone
+        title: "Circle of fifths"
+        icon: "circle"
+        accent: page.brick
+        identifier: "harmony.circle.expand"
+        expanded: page.circleExpanded
+        onToggled: page.circleExpanded = !page.circleExpanded
+        content: page.circleComponent
+    }
+
+    // The inline circle, under the drone pads and in the progression's circle fold.
+    property Component circleComponent: Component {
+        ZaveCircleView {
+            session: page.session
+            inline: true
+        }
+    }
+
+    onShowsChordLayerChanged: if (showsChordLayer) layerSheet.open()
+
+    // ---- Chord layer sheet ----
+    ZaveSheet {
+        id: layerSheet
+        objectName: "harmony.layerSheet"
+        title: "Chord layer"
+        cancelText: "Cancel"
+        cancelName: "harmony.layer.cancel"
+        onClosed: page.showsChordLayer = false
+        ColumnLayout {
+            spacing: 6
+            Layout.fillWidth: true
+            Layout.margins: 16
+            EquipmentLabel { text: "Chord layer" }
+            Repeater {
+                model: ["Triads", "7ths", "Open"]
+                delegate: HarmonyChoiceRow {
+                    required property int index
+                    required property string modelData
+                    objectName: "harmony.layer.level." + index
+                    title: modelData
+                    selected: pageModel.chordLevel === index
+                    onClicked: {
+                        pageModel.chooseLevel(index)
+                        layerSheet.close()
+                    }
+                }
+            }
+            EquipmentLabel {
+                visible: pageModel.chordLevel === 2
+                text: "Open family"
+                Layout.topMargin: 8
+            }
+            Repeater {
+                model: pageModel.chordLevel === 2 ? ["Spacious", "Suspended", "Lush"] : []
+                delegate: HarmonyChoiceRow {
+                    required property int index
+                    required property string modelData
+                    objectName: "harmony.layer.family." + index
+                    title: modelData
+                    selected: pageModel.openFamily === index
+                    onClicked: {
+                        pageModel.chooseFamily(index)
+                        layerSheet.close()
+                    }
+                }
+            }
+        }
+    }
+}

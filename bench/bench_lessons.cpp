@@ -1,0 +1,117 @@
+// Shared lessons on a loaded session:
+// BM_LessonFileOpensToItsPreview: a lesson file of just under 1 MiB read from disk (one
+// descriptor, size check, decode, validation) and shown in its preview, drawn once (< 100 ms).
+
+#include "AwaitTask.h"
+#include "Common/Files.h"
+#include "Common/Json.h"
+#include "Veltrane/Lessons/ZaveSharedLesson.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Store/ZaveStore.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <benchmark/benchmark.h>
+
+Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_LessonsScreensPlugin)
+
+namespace {
+
+SessionEngines lessonBenchEngines(platform::AudioSession& audioSession) {
+    SessionEngines engines;
+    engines.audioSession = &audioSession;
+    return engines;
+}
+
+struct LessonBench {
+    LessonBench()
+        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
+          store(dir.path() + QStringLiteral("/Veltrane")),
+          session(store, lessonBenchEngines(audioSession), clock) {
+        common::Clock::install(&clock);
+        benchsupport::awaitTask(session.loadSavedMusic());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    ~LessonBench() { common::Clock::install(nullptr); }
+
+    QTemporaryDir dir;
+    common::VirtualClock clock;
+    platform::AudioSession audioSession;
+    ZaveStore store;
+    ZaveSession session;
+};
+
+// A valid lesson whose file is just under 1 MiB: long recap and notes, 200 long tasks, in
+// two-byte characters so the text stays within its character limits.
+QString writeLargeLesson(const QString& folder) {
+    ZaveSharedLesson lesson;
+    lesson.id = QUuid::createUuid();
+    lesson.title = QStringLiteral("Week 12: everything we played");
+    const QString word = QStringLiteral("\u00e9t\u00e9 ");
+    lesson.recap = word.repeated(24000);
+    lesson.notes = word.repeated(24000);
+    for (int i = 0; i < 200; ++i)
+        lesson.tasks.push_back(word.repeated(600));
+    QByteArray bytes = common::json::writeBytes(lesson.toJson());
+    const QString path = folder + QStringLiteral("/large.vtlesson");
+    common::files::writeAtomically(path, bytes);
+    return path;
+}
+
+void BM_LessonFileOpensToItsPreview(benchmark::State& state) {
+    LessonBench bench;
+    const QString path = writeLargeLesson(bench.dir.path());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQuickWindow window;
+    window.resize(720, 900);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Veltrane.Lessons\nZaveSharedLessonPreview {}", QUrl());
+    if (component.isError()) {
+        state.SkipWithError(component.errorString().toUtf8().constData());
+        return;
+    }
+    const auto open = [&] {
+        const ZaveSharedLesson lesson = ZaveSharedLesson::read(QUrl::fromLocalFile(path));
+        std::unique_ptr<QObject> preview(component.createWithInitialProperties(
+            {{QStringLiteral("session"), QVariant::fromValue<QObject*>(&bench.session)},
+             {QStringLiteral("lesson"), QVariant::fromValue(lesson)}}));
+        auto* item = qobject_cast<QQuickItem*>(preview.get());
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(720, 900));
+        benchmark::DoNotOptimize(window.grabWindow());
+    };
+    open(); // the QML types are compiled once, as the app does at its first sheet
+    for (auto _ : state)
+        open();
+    state.counters["fileBytes"] = double(QFileInfo(path).size());
+}
+
+void BM_LessonFileRead(benchmark::State& state) {
+    LessonBench bench;
+    const QString path = writeLargeLesson(bench.dir.path());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ZaveSharedLesson::read(QUrl::fromLocalFile(path)));
+}
+
+} // namespace
+
+BENCHMARK(BM_LessonFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LessonFileOpensToItsPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,116 @@
+// The audio workspace page on a real session: import is offered only while nothing else runs,
+// the status line and the split section follow the library, and a selected project switches
+// the page between the project and the library.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "AudioScreenSupport.h"
+
+#include "AudioLibrary/EncodedAudio.h"
+#include "Common/UuidText.h"
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+#include "Veltrane/Style/ZaveAppearance.h"
+
+#include <QTest>
+
+using namespace sessiontest;
+
+namespace {
+
+class Workspace : public audioscreens::AudioScreenTest {
+protected:
+    QUuid importTone(const QString& name) {
+        const long frames = 3 * 8000;
+        const QString file = writeOutside(
+            name, encodedaudio::floatWav(1, 8000, frames, std::vector<float>(size_t(frames), 0.3f)));
+        session->importAudio({file});
+        waitFor([&] { return !session->isImportingAudio(); });
+        settle();
+        return session->audioLibrary().items.back().id;
+    }
+    void show() {
+        showScene(QStringLiteral("ZaveAudioWorkspaceView {}"), QSize(430, 1000));
+    }
+};
+
+TEST_F(Workspace, ImportWaitsForTheSavedMusic) {
+    start();
+    show();
+    EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.import"))) << "not before the saved music has loaded";
+    testsupport::await(session->loadSavedMusic());
+    settle();
+    scene->settle();
+    EXPECT_TRUE(enabled(QStringLiteral("audio.workspace.import")));
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.empty")));
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.browse"))) << "only the help button without a project";
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.help")));
+
+    // While an import runs: import is off, the progress and Cancel show.
+    session->setImportingAudio(true);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.import")));
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.progress")));
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.cancel")));
+    session->setImportingAudio(false);
+    scene->settle();
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.progress")));
+
+    // While a separation runs the split section stays, even with nothing inspected.
+    session->setSeparatingAudio(true);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.import")));
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.split")));
+    session->setSeparatingAudio(false);
+}
+
+TEST_F(Workspace, TheStatusAndSplitSectionFollowTheLibrary) {
+    startAndLoad();
+    show();
+    const QUuid id = importTone(QStringLiteral("song.wav"));
+    scene->settle();
+    QQuickItem* status = tryItem(QStringLiteral("audio.status"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->property("text").toString(), session->audioImportMessage().value_or(QString()));
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.split")));
+    EXPECT_EQ(tryItem(QStringLiteral("separation.status"))->property("text").toString(),
+              QStringLiteral("Separation unavailable · no verified model installed"));
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.empty")));
+    press(QStringLiteral("audio.item.open.") + common::uuids::upper(id));
+    audioscreens::shootEveryTheme(*scene, QStringLiteral("audio-workspace"));
+
+    // Nothing inspected and not removed left: the invitation instead.
+    session->editAudioItem(id, [](ZaveAudioItem& item) { item.removedAt = QDateTime::currentDateTimeUtc(); });
+    scene->settle();
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.split")));
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.empty")));
+}
+
+TEST_F(Workspace, ASelectedProjectAndTheLibraryTakeTurns) {
+    startAndLoad();
+    const QUuid id = importTone(QStringLiteral("song.wav"));
+    session->assignAudioSlice({QUuid::createUuid(), QStringLiteral("Riff"), 0.5, 1.5, std::nullopt}, id,
+                              ZaveStemRole::other);
+    settle();
+    ASSERT_EQ(session->audioLibrary().projects.size(), 1u);
+    const QString project = common::uuids::upper(session->audioLibrary().projects[0].id);
+    show();
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.project.unavailable")));
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.import")));
+    QQuickItem* browse = tryItem(QStringLiteral("audio.workspace.browse"));
+    ASSERT_TRUE(browse);
+    EXPECT_EQ(browse->property("text").toString(), QStringLiteral("Recordings & projects"));
+
+    press(QStringLiteral("audio.workspace.browse"));
+    EXPECT_EQ(browse->property("text").toString(), QStringLiteral("Return to project"));
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.import")));
+    EXPECT_TRUE(session->audioLibrary().selectedProjectID) << "browsing keeps the project selected";
+
+    // Opening the project from the list shows it again.
+    press(QStringLiteral("audio.project.open.") + project);
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.project.unavailable")));
+    EXPECT_EQ(browse->property("text").toString(), QStringLiteral("Recordings & projects"));
+}
+
+} // namespace

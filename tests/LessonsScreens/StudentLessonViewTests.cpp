@@ -1,0 +1,153 @@
+// "My Lesson" on a real session, driven by objectName: the lesson details kept in the
+// settings, the kept lessons in the reverse of the notebook's order opening in their preview,
+// the way to the notebook and the teacher-mode switch.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "LensesScreens/LensScreenSupport.h"
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+#include "Veltrane/Lessons/screens/ZaveStudentLessonModel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace sessiontest;
+using Theme = ZaveConsoleTheme;
+
+namespace {
+
+class StudentLesson : public SessionTest {
+protected:
+    StudentLesson() {
+        styletest::useTemporarySettings();
+        for (const char* key : {ZaveStudentLessonModel::teacherNameKey, ZaveStudentLessonModel::lessonDayKey,
+                                ZaveStudentLessonModel::lessonTimeKey})
+            QSettings().remove(QLatin1String(key));
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    ~StudentLesson() override {
+        scene.reset();
+        session.reset();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    void SetUp() override { startAndLoad(); }
+
+    void show() {
+        scene.reset();
+        scene = std::make_unique<testsupport::QmlScene>(
+            QStringLiteral("import QtQuick\nimport Veltrane.Lessons\nStudentLessonView {}"), QSize(600, 900));
+        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        done = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(done()));
+        toggled = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(teacherModeToggled(bool)));
+        scene->settle();
+    }
+    QQuickItem* item(const QString& name) const { return lenstest::findShown(scene->window().contentItem(), name); }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found ? found->property("text").toString() : QString();
+    }
+    void tap(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        testsupport::scrollIntoView(target);
+        scene->settle();
+        testsupport::click(scene->window(), target);
+        scene->settle();
+    }
+    void type(const QString& name, const QString& words) {
+        tap(name);
+        for (const QChar c : words)
+            QTest::keyClick(&scene->window(), c.toLatin1());
+        scene->settle();
+    }
+    KeptLessonWrapUp kept(const QString& title) {
+        KeptLessonWrapUp k;
+        k.id = QUuid::createUuid();
+        k.title = title;
+        k.writtenRecap = QStringLiteral("Recap of ") + title;
+        k.keptAt = clock.now();
+        return k;
+    }
+
+    std::unique_ptr<testsupport::QmlScene> scene;
+    std::unique_ptr<QSignalSpy> done;
+    std::unique_ptr<QSignalSpy> toggled;
+};
+
+TEST_F(StudentLesson, TheLessonDetailsStartEmptyAndAreKeptInTheSettings) {
+    show();
+    EXPECT_EQ(text(QStringLiteral("student.teacherName")), QString());
+    EXPECT_EQ(text(QStringLiteral("student.lessonTime")), QString());
+    EXPECT_EQ(text(QStringLiteral("student.lessonDay")), QStringLiteral("Not set"));
+
+    type(QStringLiteral("student.teacherName"), QStringLiteral("Ms Rivera"));
+    type(QStringLiteral("student.lessonTime"), QStringLiteral("4:30 pm"));
+    tap(QStringLiteral("student.lessonDay"));
+    tap(QStringLiteral("choice.3"));
+    EXPECT_EQ(text(QStringLiteral("student.lessonDay")), QStringLiteral("Wednesday"));
+    QSettings settings;
+    EXPECT_EQ(settings.value(ZaveStudentLessonModel::teacherNameKey).toString(), QStringLiteral("Ms Rivera"));
+    EXPECT_EQ(settings.value(ZaveStudentLessonModel::lessonTimeKey).toString(), QStringLiteral("4:30 pm"));
+    EXPECT_EQ(settings.value(ZaveStudentLessonModel::lessonDayKey).toString(), QStringLiteral("Wednesday"));
+
+    show(); // as after a restart
+    EXPECT_EQ(text(QStringLiteral("student.teacherName")), QStringLiteral("Ms Rivera"));
+    EXPECT_EQ(text(QStringLiteral("student.lessonTime")), QStringLiteral("4:30 pm"));
+    EXPECT_EQ(text(QStringLiteral("student.lessonDay")), QStringLiteral("Wednesday"));
+}
+
+TEST_F(StudentLesson, KeptLessonsAreListedInReverseAndOpenInTheirPreview) {
+    const std::vector<KeptLessonWrapUp> lessons{kept(QStringLiteral("Third")), kept(QStringLiteral("Second")),
+                                                kept(QStringLiteral("First"))};
+    session->setKeptLessons(lessons);
+    show();
+    std::vector<qreal> ys;
+    for (const auto& k : lessons) {
+        QQuickItem* row = item(QStringLiteral("student.lesson.") + common::uuids::upper(k.id));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->property("text").toString(), k.title);
+        ys.push_back(row->mapToScene(QPointF()).y());
+    }
+    EXPECT_GT(ys[0], ys[1]);
+    EXPECT_GT(ys[1], ys[2]) << "the last of the session's list comes first";
+    for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole})
+        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            ZaveAppearance::shared()->setTextSize(size);
+            scene->settle();
+            scene->screenshot(QStringLiteral("LessonsScreens"),
+                              QStringLiteral("my-lesson-") + QString::fromUtf8(styletest::themeName(theme))
+                                  + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
+        }
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    scene->settle();
+
+    tap(QStringLiteral("student.lesson.") + common::uuids::upper(lessons[1].id));
+    ASSERT_NE(item(QStringLiteral("lessonPreview")), nullptr);
+    EXPECT_EQ(text(QStringLiteral("lessonPreview.title")), QStringLiteral("Second"));
+    EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Keep existing entry"));
+    tap(QStringLiteral("lessonPreview.cancel"));
+    EXPECT_EQ(item(QStringLiteral("lessonPreview")), nullptr);
+}
+
+TEST_F(StudentLesson, NotesLeadToMyMusicAndTheSwitchAsksForTeacherMode) {
+    show();
+    tap(QStringLiteral("student.openNotes"));
+    EXPECT_EQ(done->count(), 1);
+    EXPECT_EQ(session->core().destination, VTDestination::myMusic);
+
+    tap(QStringLiteral("student.teacherMode"));
+    ASSERT_EQ(toggled->count(), 1);
+    EXPECT_EQ(toggled->front().front().toBool(), true);
+    tap(QStringLiteral("sheet.done"));
+    EXPECT_EQ(done->count(), 2);
+}
+
+} // namespace
