@@ -19,21 +19,8 @@ using namespace sessiontest;
 
 namespace {
 
-using Theme = ZaveConsoleTheme;
-
-
-class AudioScreen : public SessionTest {
+class AudioScreen : public audioscreens::AudioScreenTest {
 protected:
-    AudioScreen() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~AudioScreen() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
     void SetUp() override { startAndLoad(); }
 
     // A mono recording at 8 kHz: half a second of tone, then silence, over `seconds`.
@@ -59,29 +46,7 @@ protected:
     }
 
     void show(const QString& qml, QSize size = QSize(430, 1400)) {
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.AudioLibrary\n") + qml, size);
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        scene->settle();
-        settle();
-        scene->settle();
-    }
-    QQuickItem* tryItem(const QString& name) const { return audioscreens::findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
-    void press(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
+        showScene(qml, size);
         settle();
         scene->settle();
     }
@@ -92,10 +57,6 @@ protected:
         for (const QChar c : text)
             QTest::keyClick(&scene->window(), c.toLatin1());
         scene->settle();
-    }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
     }
     // The detail line of a library label under `card`.
     QString cardText(const QString& card) const {
@@ -112,8 +73,6 @@ protected:
             walk(found);
         return texts.join(QLatin1Char('|'));
     }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 TEST_F(AudioScreen, AnEmptyLibraryShowsOnlyTheRecoveryGroup) {

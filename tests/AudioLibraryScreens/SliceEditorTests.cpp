@@ -19,21 +19,9 @@ using namespace sessiontest;
 
 namespace {
 
-using Theme = ZaveConsoleTheme;
-
-
-class SliceEditor : public SessionTest {
+class SliceEditor : public audioscreens::AudioScreenTest {
 protected:
-    SliceEditor() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~SliceEditor() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
+    using AudioScreenTest::item;
     void SetUp() override { startAndLoad(); }
 
     // A mono recording at 8 kHz with a short burst at every whole second.
@@ -61,36 +49,11 @@ protected:
     }
 
     void show(QSize size = QSize(430, 1100)) {
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.AudioLibrary\nZaveAudioSliceEditor { width: 420 }"), size);
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        showScene(QStringLiteral("ZaveAudioSliceEditor { width: 420 }"), size);
         scene->root()->setProperty("itemID", key);
         testsupport::await(session->loadWaveform(item().assetID));
         settle();
         scene->settle();
-    }
-    QQuickItem* tryItem(const QString& name) const { return audioscreens::findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
-    void press(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
-        settle();
-        scene->settle();
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
     }
     // Selects what the field holds, types over it and presses Return.
     void typeTime(const QString& field, const QString& text) {
@@ -110,7 +73,6 @@ protected:
     bool sheetOpen() const { return editorModel()->property("sheetOpen").toBool(); }
     QString roleShown() const { return item(QStringLiteral("audio.slice.role"))->property("currentText").toString(); }
 
-    std::unique_ptr<testsupport::QmlScene> scene;
     QUuid audioID;
     QString key;
 };

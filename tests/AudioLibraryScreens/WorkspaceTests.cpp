@@ -19,16 +19,8 @@ using namespace sessiontest;
 
 namespace {
 
-
-class Workspace : public SessionTest {
+class Workspace : public audioscreens::AudioScreenTest {
 protected:
-    Workspace() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~Workspace() override { scene.reset(); }
-
     QUuid importTone(const QString& name) {
         const long frames = 3 * 8000;
         const QString file = writeOutside(
@@ -39,27 +31,8 @@ protected:
         return session->audioLibrary().items.back().id;
     }
     void show() {
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.AudioLibrary\nZaveAudioWorkspaceView {}"), QSize(430, 1000));
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        scene->settle();
+        showScene(QStringLiteral("ZaveAudioWorkspaceView {}"), QSize(430, 1000));
     }
-    QQuickItem* tryItem(const QString& name) const { return audioscreens::findShown(scene->window().contentItem(), name); }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        return found && found->isEnabled();
-    }
-    void press(const QString& name) {
-        QQuickItem* target = tryItem(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        testsupport::click(scene->window(), target);
-        scene->settle();
-    }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 TEST_F(Workspace, ImportWaitsForTheSavedMusic) {

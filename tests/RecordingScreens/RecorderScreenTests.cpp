@@ -14,6 +14,7 @@
 #include "Veltrane/Recording/ZaveRecorder.h"
 #include "Veltrane/Session/SessionRecording.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -277,6 +278,17 @@ TEST_F(RecorderScreen, ATakeWhoseSaveFailedIsOfferedAndSavedAgain) {
     const QString row = QStringLiteral("capture.recover.") + common::uuids::upper(id);
     ASSERT_TRUE(tryItem(row));
     EXPECT_EQ(text(row), QStringLiteral("Retry saving audio"));
+    // The raw captured audio can be saved elsewhere before it is retried.
+    const QString share = QStringLiteral("capture.shareCaptured.") + common::uuids::upper(id);
+    waitFor([&] {
+        scene->settle();
+        return tryItem(share) != nullptr;
+    });
+    QQuickItem* capturePicker = scene->tryFind(QStringLiteral("capture.savePicker.") + common::uuids::upper(id));
+    ASSERT_NE(capturePicker, nullptr);
+    const QString rawCopy = tmp.path() + QStringLiteral("/captured.caf");
+    QMetaObject::invokeMethod(capturePicker, "picked", Q_ARG(QUrl, QUrl::fromLocalFile(rawCopy)));
+    EXPECT_GT(QFileInfo(rawCopy).size(), 0);
     EXPECT_FALSE(text(QStringLiteral("capture.message")).isEmpty()) << "the failed save says why";
     shootEveryTheme(QStringLiteral("recorder-recoverable"));
 

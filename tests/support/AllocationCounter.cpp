@@ -13,6 +13,9 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* p);
 }
 
+// ThreadSanitizer brings its own allocator: there the count stays at zero.
+#ifndef VELTRANE_TSAN_BUILD
+
 namespace {
 
 // Initial-exec: reading it never allocates, so malloc itself may count.
@@ -96,3 +99,11 @@ void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+
+#else
+
+namespace testsupport {
+std::uint64_t threadAllocations() { return 0; }
+} // namespace testsupport
+
+#endif

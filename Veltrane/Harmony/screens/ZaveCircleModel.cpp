@@ -88,9 +88,9 @@ QString ZaveCircleModel::adjacentCaption() const {
 
 QVariantList ZaveCircleModel::keys() const {
     QVariantList out;
-    const ZaveHarmony* h = harmony();
-    if (!h)
-        return out;
+    // Always twelve keys, so the circle's keys stay in place; before a session, a new harmony's.
+    static const ZaveHarmony fresh;
+    const ZaveHarmony* h = harmony() ? harmony() : &fresh;
     const int k = pc(h->keyPc);
     const bool minor = h->palette == ZaveHarmonyPalette::minor;
     const int pairMajor = minor ? pc(k + 3) : k;
@@ -107,7 +107,7 @@ QVariantList ZaveCircleModel::keys() const {
             {QStringLiteral("pc"), major},
             {QStringLiteral("name"), name},
             {QStringLiteral("roman"), diatonic && inScale != scale.end() ? h->roman(int(inScale - scale.begin())) : QString()},
-            {QStringLiteral("signature"), keySignatures() ? signature(major) : QString()},
+            {QStringLiteral("signature"), h->showKeySignatures.value_or(false) ? signature(major) : QString()},
             {QStringLiteral("current"), !minor && k == major},
             {QStringLiteral("related"), isRelated},
             {QStringLiteral("minorPc"), pc(major + 9)},

@@ -46,6 +46,7 @@ void ZaveScaleLensPanelModel::follow(ZaveSession* session) {
             watch(engine, &ZaveAudioEngine::scalePreviewSpotChanged, &ZaveScaleLensPanelModel::previewChanged);
         }
         m_lastTempo = session->core().transport.tempoBPM;
+        m_lastMicrophone = session->core().microphoneActive;
     }
     emit changed();
     emit previewChanged();
@@ -54,10 +55,16 @@ void ZaveScaleLensPanelModel::follow(ZaveSession* session) {
 void ZaveScaleLensPanelModel::coreMoved() {
     // A new global tempo would leave a running preview at the old one.
     const double tempo = session()->core().transport.tempoBPM;
-    if (m_lastTempo && *m_lastTempo != tempo)
+    const bool microphone = session()->core().microphoneActive;
+    const bool tempoMoved = m_lastTempo && *m_lastTempo != tempo;
+    if (tempoMoved)
         stopPreview();
+    // The core publishes often while playing; the lens redraws only for what it shows.
+    const bool redraw = tempoMoved || microphone != m_lastMicrophone;
     m_lastTempo = tempo;
-    emit changed();
+    m_lastMicrophone = microphone;
+    if (redraw)
+        emit changed();
 }
 
 // ---- Inputs and lifecycle ----

@@ -221,6 +221,7 @@ private:
     ZaveScaleCollection m_initialCollection = ZaveScaleCollection::major;
     bool m_shown = false;
     std::optional<double> m_lastTempo;
+    bool m_lastMicrophone = false;
 
     // The last position list and what it was built from: the generators are deterministic, so
     // the list is rebuilt only when its inputs change.

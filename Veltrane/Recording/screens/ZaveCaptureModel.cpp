@@ -5,8 +5,11 @@
 #include "Veltrane/Recording/ZaveRecorder.h"
 #include "Veltrane/Session/SessionRecording.h"
 #include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Store/ZaveStore.h"
 
+#include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 
 const QString ZaveCaptureModel::closedReason = QStringLiteral("Recording stopped when the recorder was closed.");
 
@@ -33,7 +36,7 @@ QString captureSourceRaw(ZaveRecordingSource source) {
 } // namespace
 
 ZaveCaptureModel::ZaveCaptureModel(QObject* parent)
-    : SessionViewModel(parent), m_recoverable(new KeyedListModel({"captureID", "createdText", "recovering"}, this)) {}
+    : SessionViewModel(parent), m_recoverable(new KeyedListModel({"captureID", "createdText", "recovering", "audioReady"}, this)) {}
 
 QString ZaveCaptureModel::momentText(const QDateTime& moment) {
     return QLocale(QLocale::English).toString(moment.toLocalTime(), QStringLiteral("d MMM yyyy, HH:mm"));
@@ -72,7 +75,8 @@ void ZaveCaptureModel::refresh() {
     if (session())
         for (const ZaveCaptureManifest& manifest : session()->recoverableCaptures()) {
             const QString id = common::uuids::upper(manifest.id);
-            rows.push_back({id, {id, momentText(manifest.createdAt), m_recovering.contains(id)}});
+            rows.push_back({id, {id, momentText(manifest.createdAt), m_recovering.contains(id), m_captureAudio.contains(id)}});
+            lookForCaptureAudio(id);
         }
     m_recoverable->apply(std::move(rows));
     emit changed();
@@ -200,4 +204,47 @@ void ZaveCaptureModel::recover(const QString& captureID) {
         recoverThenClear(QPointer<ZaveCaptureModel>(this), QPointer<ZaveSession>(session()), manifest, captureID);
         return;
     }
+}
+
+bool ZaveCaptureModel::saveCapturedAudio(const QString& captureID, const QUrl& destination) {
+    const auto found = m_captureAudio.constFind(captureID);
+    if (!session() || found == m_captureAudio.constEnd() || !destination.isLocalFile())
+        return false;
+    return session()->saveCopy(*found, destination.toLocalFile());
+}
+
+// The take's file may still be moving into place when its row first appears: a lookup that
+// finds nothing is tried again a little later, a few times.
+void ZaveCaptureModel::lookForCaptureAudio(const QString& captureID) {
+    constexpr int attempts = 20;
+    if (!session() || m_captureAudio.contains(captureID) || m_lookingFor.contains(captureID)
+        || m_lookups.value(captureID) >= attempts)
+        return;
+    m_lookingFor.insert(captureID);
+    m_lookups[captureID] += 1;
+    findCaptureAudio(QPointer<ZaveCaptureModel>(this), QPointer<ZaveSession>(session()), QUuid::fromString(captureID));
+}
+
+QCoro::Task<> ZaveCaptureModel::findCaptureAudio(QPointer<ZaveCaptureModel> self, QPointer<ZaveSession> session,
+                                                 QUuid captureID) {
+    QString path;
+    try {
+        auto lookup = session->store().captureAudioURL(captureID);
+        path = co_await std::move(lookup);
+    } catch (...) {
+        path.clear(); // no audio to offer yet; the row stays without a share link
+    }
+    if (!self)
+        co_return;
+    const QString id = common::uuids::upper(captureID);
+    self->m_lookingFor.remove(id);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        QTimer::singleShot(250, self.data(), [self, id] {
+            if (self)
+                self->lookForCaptureAudio(id);
+        });
+        co_return;
+    }
+    self->m_captureAudio.insert(id, path);
+    self->refresh();
 }

@@ -9,8 +9,10 @@
 #include "Veltrane/Style/KeyedListModel.h"
 
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <qcoro/qcorotask.h>
 #include <QtQml/qqmlregistration.h>
 
@@ -38,7 +40,8 @@ class ZaveCaptureModel : public SessionViewModel {
     Q_PROPERTY(QString recordingMessage READ recordingMessage NOTIFY changed)
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
     Q_PROPERTY(bool backingRunning READ backingRunning NOTIFY changed)
-    // Rows {captureID, createdText, recovering}.
+    // Rows {captureID, createdText, recovering, audioReady}: audioReady once the take's
+    // captured audio has been found.
     Q_PROPERTY(KeyedListModel* recoverableTakes READ recoverableTakes CONSTANT)
 
 public:
@@ -76,6 +79,9 @@ public:
     Q_INVOKABLE void toggleBacking();
     Q_INVOKABLE void openTool(const QString& raw);
     Q_INVOKABLE void recover(const QString& captureID);
+    // Writes a copy of an interrupted take's captured audio where the user chose; false (with
+    // the session's message set) when it could not be written.
+    Q_INVOKABLE bool saveCapturedAudio(const QString& captureID, const QUrl& destination);
 
 signals:
     void changed();
@@ -89,7 +95,14 @@ private:
     static QCoro::Task<> recoverThenClear(QPointer<ZaveCaptureModel> self, QPointer<ZaveSession> session,
                                           ZaveCaptureManifest manifest, QString captureID);
 
+    void lookForCaptureAudio(const QString& captureID);
+    static QCoro::Task<> findCaptureAudio(QPointer<ZaveCaptureModel> self, QPointer<ZaveSession> session,
+                                          QUuid captureID);
+
     QString m_lessonID;
+    QHash<QString, QString> m_captureAudio; // found captured audio by capture id
+    QHash<QString, int> m_lookups;          // lookups made per capture id
+    QSet<QString> m_lookingFor;             // lookups under way
     KeyedListModel* m_recoverable;
     QSet<QString> m_recovering;
 };

@@ -49,6 +49,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         font: ZaveStyle.textStyleFont("caption")
         color: LibraryPalette.muted
+        wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
     Text {

@@ -257,11 +257,12 @@ ColumnLayout {
                     }
                 }
             }
+            // Twelve keys that stay: a new key changes their bindings, not the keys themselves.
             Repeater {
-                model: circleModel.keys
+                model: 12
                 delegate: CircleKey {
-                    required property var modelData
                     required property int index
+                    readonly property var modelData: circleModel.keys[index]
                     readonly property point at: diagram.width, diagram.side, diagram.keyCentre(index, false)
                     objectName: "circle.major." + modelData.pc
                     x: at.x - 22
@@ -277,10 +278,10 @@ ColumnLayout {
                 }
             }
             Repeater {
-                model: circleModel.showsMinors && !circle.landscape ? circleModel.keys : []
+                model: circleModel.showsMinors && !circle.landscape ? 12 : 0
                 delegate: CircleKey {
-                    required property var modelData
                     required property int index
+                    readonly property var modelData: circleModel.keys[index]
                     readonly property point at: diagram.width, diagram.side, diagram.keyCentre(index, true)
                     objectName: "circle.minor." + modelData.minorPc
                     x: at.x - 22

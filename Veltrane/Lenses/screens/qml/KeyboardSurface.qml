@@ -31,7 +31,7 @@ ZaveSection {
         Layout.fillWidth: true
         spacing: 8
         ZaveKeysSoundPicker {
-            objectName: "keyboard.sound"
+            identifier: "keyboard.sound"
             session: surface.session
             Layout.fillWidth: true
         }

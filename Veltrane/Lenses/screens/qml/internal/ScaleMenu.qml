@@ -9,8 +9,13 @@ ZaveMenu {
     property var options: []
     signal chosen(string id)
 
+    // The rows are made when the menu opens, not on every change of what they would list.
+    property var shownOptions: []
+    onAboutToShow: shownOptions = options
+    onClosed: shownOptions = []
+
     Instantiator {
-        model: menu.options
+        model: menu.shownOptions
         delegate: ZaveMenuItem {
             required property var modelData
             objectName: modelData.accessibilityIdentifier ? modelData.accessibilityIdentifier : "option." + modelData.id
@@ -18,11 +23,12 @@ ZaveMenu {
             enabled: !modelData.header
             checkable: !modelData.header
             checked: !!modelData.isSelected
-            // Closed before the choice lands: the choice rebuilds these rows.
             onTriggered: {
+                // Closing drops this row; what the handler needs is taken first.
                 const id = modelData.id
-                menu.close()
-                menu.chosen(id)
+                const owner = menu
+                owner.close()
+                owner.chosen(id)
             }
         }
         onObjectAdded: (index, object) => menu.insertItem(index, object)

@@ -94,12 +94,13 @@ Item {
             spacing: 2
             Row {
                 Repeater {
-                    model: board.columns
+                    // By count: a new position of the same span reuses every cell.
+                    model: board.columns.length
                     delegate: Text {
-                        required property int modelData
+                        required property int index
                         width: board.columnWidth
                         height: 22
-                        text: modelData
+                        text: board.columns[index]
                         font: ZaveStyle.textStyleFont("caption", Font.DemiBold)
                         color: ZaveStyle.ink
                         horizontalAlignment: Text.AlignHCenter
@@ -117,11 +118,11 @@ Item {
                     required property int modelData
                     readonly property int string: modelData
                     Repeater {
-                        model: board.columns
+                        model: board.columns.length
                         delegate: Item {
                             id: cellItem
-                            required property int modelData
-                            readonly property int fret: modelData
+                            required property int index
+                            readonly property int fret: board.columns[index]
                             readonly property var dot: board.dotAt[stringRow.string + "." + fret]
                             width: board.columnWidth
                             height: board.cell

@@ -9,6 +9,7 @@ ColumnLayout {
     required property string captureID
     required property string createdText
     required property bool recovering
+    required property bool audioReady
     property ZaveCaptureModel capture
 
     spacing: 8
@@ -27,5 +28,19 @@ ColumnLayout {
         compact: true
         enabled: !row.recovering && !row.capture.busy
         onClicked: row.capture.recover(row.captureID)
+    }
+    MechanicalButtonStyle {
+        objectName: "capture.shareCaptured." + row.captureID
+        visible: row.audioReady
+        text: "Share / Save captured audio"
+        symbol: "square.and.arrow.up"
+        compact: true
+        onClicked: savePicker.open()
+    }
+    RecordingSavePicker {
+        id: savePicker
+        objectName: "capture.savePicker." + row.captureID
+        title: "Share / Save captured audio"
+        onPicked: (file) => row.capture.saveCapturedAudio(row.captureID, file)
     }
 }

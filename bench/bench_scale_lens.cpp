@@ -1,0 +1,214 @@
+// The scale lens in the app's window, on a loaded session over a null audio device.
+//
+// BM_ChangeRedraw: from a change of the tonic (what:0), the mode (what:1) or the guitar
+// position (what:2) to the frame that shows it. Target under 8 ms.
+//
+// BM_ChangeOnly: the tonic change alone, before drawing: what the lens works out and the
+// bindings it re-evaluates.
+//
+// BM_OpenBrowser: from switching the panel from the keyboard to the guitar position browser
+// (what:0), or from opening the menu that lists every position of the scale (what:1), to the
+// frame that shows it. Target under 150 ms. The first opening of the process also compiles
+// the lens's types; it is left out by a warm-up.
+//
+//   build/bench/bench_scale_lens --benchmark_counters_tabular=true
+//
+// Runs offscreen where no display exists.
+
+#include "AwaitTask.h"
+#include "Veltrane/Lenses/screens/ZaveScaleLensPanelModel.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Store/ZaveStore.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_LensesScreensPlugin)
+
+namespace {
+
+SessionEngines nullDeviceEngines(platform::AudioSession& audioSession) {
+    SessionEngines engines;
+    engines.audioSession = &audioSession;
+    return engines;
+}
+
+QQuickItem* find(QQuickItem* from, const QString& name) {
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = find(child, name))
+            return found;
+    return nullptr;
+}
+
+// The Scale Lens page in a window, on a loaded session.
+struct Lens {
+    Lens()
+        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
+          store(dir.path() + QStringLiteral("/Veltrane")),
+          session(store, nullDeviceEngines(audioSession), clock) {
+        common::Clock::install(&clock);
+        benchsupport::awaitTask(session.loadSavedMusic());
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.resize(430, 1000);
+        window.show();
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Veltrane.Lenses\nZaveScaleLensView { width: 430; height: 1000 }",
+                          QUrl(QStringLiteral("file:///bench.qml")));
+        page.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!page) {
+            qWarning().noquote() << component.errorString();
+            return;
+        }
+        page->setProperty("session", QVariant::fromValue<QObject*>(&session));
+        page->setParentItem(window.contentItem());
+        model = qobject_cast<ZaveScaleLensPanelModel*>(
+            find(page.get(), QStringLiteral("scaleLens.panel"))->property("model").value<QObject*>());
+        frame();
+    }
+    ~Lens() {
+        page.reset();
+        common::Clock::install(nullptr);
+    }
+    // Runs the change, then waits for the frame that shows it; milliseconds in all.
+    double frame(const std::function<void()>& change = {}) {
+        bool drawn = false;
+        const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+        QElapsedTimer timer;
+        timer.start();
+        if (change)
+            change();
+        window.requestUpdate();
+        while (!drawn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QObject::disconnect(connection);
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    QTemporaryDir dir;
+    common::VirtualClock clock;
+    platform::AudioSession audioSession;
+    ZaveStore store;
+    ZaveSession session;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> page;
+    ZaveScaleLensPanelModel* model = nullptr;
+};
+
+Lens& lens() {
+    static Lens shown;
+    return shown;
+}
+
+void BM_ChangeRedraw(benchmark::State& state) {
+    Lens& l = lens();
+    if (!l.model) {
+        state.SkipWithError("the lens never loaded");
+        return;
+    }
+    l.frame([&] {
+        l.model->chooseInstrument(false);
+        l.model->chooseFamily(QStringLiteral("3 notes/string"));
+    });
+    int step = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        ++step;
+        const double ms = l.frame([&] {
+            switch (state.range(0)) {
+            case 0: l.model->chooseRoot(step % 12); break;
+            case 1: l.model->chooseMode(step % 7); break;
+            default:
+                l.model->choosePosition(step % std::max(1, l.model->positionCount()));
+                break;
+            }
+        });
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["worstMs"] = worst;
+}
+// The change alone: what the lens works out, and the bindings it re-evaluates, before drawing.
+void BM_ChangeOnly(benchmark::State& state) {
+    Lens& l = lens();
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        QElapsedTimer timer;
+        timer.start();
+        l.model->chooseRoot(step % 12);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_ChangeOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+
+BENCHMARK(BM_ChangeRedraw)->ArgName("what")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+
+void BM_OpenBrowser(benchmark::State& state) {
+    Lens& l = lens();
+    if (!l.model) {
+        state.SkipWithError("the lens never loaded");
+        return;
+    }
+    // CAGED in G: the longest list of positions over the neck.
+    l.frame([&] {
+        l.model->chooseRoot(7);
+        l.model->chooseFamily(QStringLiteral("CAGED"));
+    });
+    // Warm-up: the browser's and the menu's types compile on first use.
+    l.frame([&] { l.model->chooseInstrument(true); });
+    l.frame([&] { l.model->chooseInstrument(false); });
+    double worst = 0;
+    int positions = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        if (state.range(0) == 0) {
+            l.frame([&] { l.model->chooseInstrument(true); });
+            ms = l.frame([&] { l.model->chooseInstrument(false); });
+        } else {
+            QQuickItem* button = find(l.page.get(), QStringLiteral("scaleLens.guitar.choosePosition"));
+            QObject* menu = button ? button->findChild<QObject*>(QStringLiteral("scaleLens.guitar.positions")) : nullptr;
+            if (!menu) {
+                state.SkipWithError("no position menu");
+                break;
+            }
+            ms = l.frame([&] { QMetaObject::invokeMethod(menu, "open"); });
+            positions = menu->property("count").toInt();
+            l.frame([&] { QMetaObject::invokeMethod(menu, "close"); });
+        }
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["worstMs"] = worst;
+    state.counters["positions"] = state.range(0) == 1 ? positions : l.model->positionCount();
+}
+BENCHMARK(BM_OpenBrowser)->ArgName("what")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
