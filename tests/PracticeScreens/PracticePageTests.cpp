@@ -3,11 +3,7 @@
 // actions, sharing), the sessions list with removal and restore, and the mode study with its
 // drone link; screenshots in every theme at the standard and the largest text size.
 
-#include "support/QmlTestSupport.h"
-#include "support/TestSupport.h"
-
-#include "Session/SessionFixture.h"
-#include "Style/StyleTestSupport.h"
+#include "PracticeScreenFixture.h"
 #include "Veltrane/Practice/ZavePracticeIdea.h"
 
 #include <QClipboard>
@@ -19,165 +15,13 @@
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
 
-using namespace sessiontest;
-using namespace documenttest;
-using namespace std::chrono_literals;
-
 namespace {
 
-using Theme = ZaveConsoleTheme;
+using namespace practicescreens;
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-QObject* findDialog(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findDialog(child, name))
-            return found;
-    return nullptr;
-}
-
-QString key(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
-
-class PracticePage : public SessionTest {
+class PracticePage : public PracticeScreen {
 protected:
-    PracticePage() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~PracticePage() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-
-    void load() {
-        writeSaved(richDocument());
-        startAndLoad();
-        session->useKit(std::nullopt);
-    }
-    void showPage(QSize size = QSize(430, 1600)) {
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Practice\nZavePracticeSessionView {}"), size);
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        scene->settle();
-    }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
-    void press(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
-    }
-    // Opens a folded panel by its header.
-    void unfold(const QString& panel) {
-        QQuickItem* outer = item(panel);
-        ASSERT_NE(outer, nullptr) << panel.toStdString();
-        if (outer->property("expanded").toBool())
-            return;
-        outer->setProperty("expanded", true);
-        scene->settle();
-    }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
-    }
-    // Clicks into a text field, selects all and types.
-    void type(const QString& name, const QString& typed) {
-        QQuickItem* field = item(name);
-        ASSERT_NE(field, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(field);
-        scene->settle();
-        testsupport::click(scene->window(), field);
-        QTest::keySequence(&scene->window(), QKeySequence::SelectAll);
-        QTest::keyClick(&scene->window(), Qt::Key_Delete);
-        for (const QChar c : typed)
-            QTest::keyClick(&scene->window(), c.toLatin1());
-        scene->settle();
-    }
-    // Opens a picker and clicks its row.
-    void choose(const QString& picker, int row) {
-        press(picker);
-        QObject* menu = item(picker)->findChild<QObject*>(QStringLiteral("choices"));
-        ASSERT_NE(menu, nullptr) << picker.toStdString();
-        auto* content = menu->property("contentItem").value<QQuickItem*>();
-        QQuickItem* choice = content ? scene->tryFind(QStringLiteral("choice.%1").arg(row), content) : nullptr;
-        ASSERT_NE(choice, nullptr) << picker.toStdString() << " row " << row;
-        testsupport::click(scene->window(), choice);
-        scene->settle();
-    }
-    QStringList choices(const QString& picker) const {
-        QQuickItem* found = item(picker);
-        return found ? found->property("model").toStringList() : QStringList();
-    }
-    // The button of a confirmation dialog, as the user clicks it.
-    void answer(const QString& button) {
-        QQuickItem* target = scene->tryFind(button, scene->window().contentItem());
-        ASSERT_NE(target, nullptr) << button.toStdString();
-        testsupport::click(scene->window(), target);
-        scene->settle();
-    }
-    ZavePracticeRun selected() const {
-        const auto run = session->selectedPracticeRun();
-        if (!run)
-            ADD_FAILURE() << "no selected run";
-        return run.value_or(ZavePracticeRun{});
-    }
-    // Lets every immediate and debounced save run to its end.
-    void saveDone() {
-        for (int i = 0; i < 10 && session->storageState() == StorageState::saving; ++i) {
-            advance(300ms);
-            QDeadlineTimer deadline(500);
-            while (session->storageState() == StorageState::saving && !deadline.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            scene->settle();
-        }
-        EXPECT_NE(session->storageState(), StorageState::saving);
-    }
-    void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("PracticeScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
-                        (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
-    }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
+    void showPage(QSize size = QSize(430, 1600)) { showScreen(QStringLiteral("ZavePracticeSessionView"), size); }
 };
 
 // ---- the idea chooser ----

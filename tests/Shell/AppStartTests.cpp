@@ -66,7 +66,7 @@ TEST_F(AppStart, AFirstStartShowsTheStoragePageThenTheShell) {
     ASSERT_TRUE(run.waitForShell());
     EXPECT_FALSE(shellBeforeLoad);
     EXPECT_FALSE(run.shows(QStringLiteral("storagePage")));
-    EXPECT_TRUE(run.shows(QStringLiteral("heading.Practice")));
+    EXPECT_TRUE(run.shows(QStringLiteral("practice.home")));
     ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::saved; }));
     EXPECT_FALSE(saved().isEmpty()) << "the first start saves the music shown";
     run.reportWarnings();

@@ -240,16 +240,16 @@ TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
     tap(QStringLiteral("library.section.savedMusic"));
     tap(QStringLiteral("destination.Practice"));
 
-    // The stand-in's help says what is missing.
+    // The stand-in of the lesson form, in the practice home's lesson sheet, says what is missing.
+    tap(QStringLiteral("teacher.home"));
     run->polish();
     QQuickItem* notice = run->itemNow(QStringLiteral("unavailable"));
     ASSERT_NE(notice, nullptr);
-    testsupport::click(*run->window(), visibleItem(notice, QStringLiteral("help")));
-    flush();
-    EXPECT_TRUE(ZaveHelpState::shared()->detail().startsWith(QLatin1String("Practice is not part of this version")))
-        << ZaveHelpState::shared()->detail().toStdString();
-    shoot(QStringLiteral("unavailable-help"));
-    tap(QStringLiteral("help.close"));
+    EXPECT_TRUE(notice->property("detail").toString().startsWith(QLatin1String("My lesson is not part of this version")))
+        << notice->property("detail").toString().toStdString();
+    shoot(QStringLiteral("unavailable-lesson"));
+    tap(QStringLiteral("practice.lesson.done"));
+    EXPECT_FALSE(shows(QStringLiteral("practice.lesson")));
 
     // The prompt, its help and the alert a failed change raises.
     run->session().setListeningCue(QStringLiteral("The major third above the drone"));

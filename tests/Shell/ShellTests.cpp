@@ -69,7 +69,11 @@ TEST_F(Shell, TheRailNavigatesTheFourDestinations) {
         session().setListeningCue(QStringLiteral("the third"));
         run->tap(QStringLiteral("destination.") + QString::fromUtf8(destination));
         EXPECT_EQ(common::json::rawValue(session().core().destination), QString::fromUtf8(destination));
-        EXPECT_TRUE(run->shows(QStringLiteral("heading.") + QString::fromUtf8(destination)));
+        // The practice home page has a header of its own instead of a page title.
+        const QString page = QString::fromUtf8(destination) == QLatin1String("Practice")
+                                 ? QStringLiteral("practice.home")
+                                 : QStringLiteral("heading.") + QString::fromUtf8(destination);
+        EXPECT_TRUE(run->shows(page));
         EXPECT_EQ(run->shows(QStringLiteral("harmony.page")), std::string_view(destination) == "Harmony");
         EXPECT_FALSE(session().listeningCue()) << "choosing a destination clears the cue";
         QQuickItem* button = run->item(QStringLiteral("destination.") + QString::fromUtf8(destination));

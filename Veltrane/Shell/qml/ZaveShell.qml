@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.MyMusic
 import Veltrane.Drums
+import Veltrane.Practice
 import Veltrane.Harmony
 import Veltrane.Shell
 
@@ -144,10 +145,14 @@ Item {
         }
     }
 
-    // The destination pages whose screens come later show their title.
     Component {
         id: practicePage
-        PendingPage { title: "Practice" }
+        ZavePracticeHomeView {
+            session: shellView.shell.session
+            storageStatus: Component {
+                ZaveStorageStatus { session: shellView.shell.session }
+            }
+        }
     }
     Component {
         id: rhythmPage

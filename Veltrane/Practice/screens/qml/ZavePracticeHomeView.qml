@@ -1,0 +1,439 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Veltrane.Style
+import Veltrane.Practice
+
+// The practice home page, the page of the Practice destination: a launch pad into the rest
+// of the app. The header, three starting points, the lesson button, the quick tools, the
+// Explore shortcuts, the selected unfinished session, the chart to resume, the practice list
+// and the audio workspace. It keeps nothing of its own; every control calls the session.
+// The shell hands it the session, the storage banner and the student's lesson form:
+// ZavePracticeHomeView { session: ...; storageStatus: Component {...}; myLesson: Component {...} }.
+ZavePage {
+    id: page
+    property QtObject session
+    property Component storageStatus
+    // The lesson sheet's content; without one the sheet says the form is unavailable.
+    property Component myLesson
+    property bool teacherVisible: false
+    // The library section requested ("ideas", "routines", "mine"); empty while it is closed.
+    property string practiceLibrary: ""
+
+    readonly property color clay: ZaveStyle.palette(Qt.rgba(203 / 255, 82 / 255, 39 / 255, 1), 0xC35D36, 0xB35130)
+    readonly property color amber: ZaveStyle.palette(Qt.rgba(220 / 255, 156 / 255, 47 / 255, 1), 0xDDA94E, 0xBE842B)
+    readonly property color teal: ZaveStyle.palette(Qt.rgba(99 / 255, 143 / 255, 130 / 255, 1), 0x789585, 0x64887C)
+    readonly property color paperTone: ZaveStyle.palette(Qt.rgba(234 / 255, 217 / 255, 187 / 255, 1), 0xEEE4CD, 0x302D26)
+    readonly property color panelTone: ZaveStyle.palette(Qt.rgba(27 / 255, 31 / 255, 29 / 255, 1), 0x30312D, 0xD7CCB4)
+    readonly property color wellTone: ZaveStyle.palette(Qt.rgba(38 / 255, 41 / 255, 39 / 255, 1), 0x42433B, 0xC6B99C)
+    readonly property color mutedTone: ZaveStyle.palette(Qt.rgba(159 / 255, 169 / 255, 150 / 255, 1), 0xBDB69F, 0x67604F)
+    // Regular width shows the larger artwork.
+    readonly property bool regularWidth: width >= 700
+    readonly property real homeArtworkSide: regularWidth ? 168 : 126
+    readonly property bool accessibilityText: ZaveStyleResolver.textSizeAtLeast(ZaveStyle.textSize, "accessibility1")
+
+    objectName: "practice.home"
+
+    ZavePracticeHomeModel {
+        id: home
+        session: page.session
+    }
+
+    ZavePracticeLibraryPresenter {
+        session: page.session
+        storageStatus: page.storageStatus
+        section: page.practiceLibrary
+        onSectionCleared: page.practiceLibrary = ""
+    }
+
+    // 1. The header, always at the large text size.
+    Item {
+        id: header
+        objectName: "practice.artworkHeader"
+        clip: true
+        implicitHeight: headerColumn.implicitHeight + 28
+        Layout.fillWidth: true
+        Accessible.role: Accessible.Grouping
+
+        Rectangle {
+            anchors.fill: parent
+            visible: !ZaveStyle.darkKeys
+            color: Qt.rgba(page.panelTone.r, page.panelTone.g, page.panelTone.b, 0.45)
+            Accessible.ignored: true
+        }
+        ColumnLayout {
+            id: headerColumn
+            x: 14
+            y: 12
+            width: header.width - 28
+            spacing: 6
+            RowLayout {
+                spacing: 12
+                Layout.fillWidth: true
+                Text {
+                    objectName: "Practice.title"
+                    text: "Veltrane<font color=\"" + page.clay + "\">.</font>"
+                    textFormat: Text.StyledText
+                    font: ZaveStyle.adjusted(ZaveStyleResolver.font("heading", ZaveStyle.theme, "large", 38, "largeTitle", -1, false),
+                                             { letterSpacing: -1 })
+                    color: ZaveStyle.ink
+                    maximumLineCount: 1
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.65))
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: "Veltrane."
+                }
+                ZaveHomeSleeveArtwork {
+                    objectName: "practice.artwork"
+                    Layout.preferredWidth: page.homeArtworkSide
+                    Layout.preferredHeight: page.homeArtworkSide
+                }
+            }
+            Text {
+                text: "Experiment. Listen. Reflect."
+                textFormat: Text.PlainText
+                font: ZaveStyle.system(14, Font.Medium)
+                color: ZaveStyle.tealText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+        ZaveHomePrintGrain {
+            anchors.fill: parent
+            light: Qt.rgba(page.paperTone.r, page.paperTone.g, page.paperTone.b, 0.06)
+            readonly property color darkTone: ZaveStyle.palette(Qt.rgba(19 / 255, 25 / 255, 23 / 255, 1), 0x25251F, 0x25251F)
+            dark: Qt.rgba(darkTone.r, darkTone.g, darkTone.b, 0.12)
+        }
+        Row {
+            x: 0
+            anchors.bottom: parent.bottom
+            spacing: 3
+            Accessible.ignored: true
+            Rectangle { width: 32; height: 1; color: page.clay }
+            Rectangle { width: 13; height: 1; color: page.amber }
+            Rectangle { width: 7; height: 1; color: page.teal }
+        }
+    }
+
+    // 2. The starting points.
+    ColumnLayout {
+        objectName: "practice.primaryActions"
+        spacing: 8
+        Layout.fillWidth: true
+        ZaveSleeveAction {
+            number: "01"
+            title: "Free Exploration"
+            subtitle: "Just play. No rules."
+            symbol: "waveform"
+            color: page.amber
+            onClicked: home.beginFree()
+        }
+        ZaveSleeveAction {
+            number: "02"
+            title: "Find the Beat"
+            subtitle: "Grooves to move with."
+            symbol: "circle"
+            color: page.teal
+            onClicked: home.findTheBeat()
+        }
+        ZaveSleeveAction {
+            number: "03"
+            title: "Record an Idea"
+            subtitle: "Capture and build."
+            symbol: "mic"
+            color: page.clay
+            onClicked: home.openTool("recorder")
+        }
+    }
+
+    // 3. My Lesson, outside teacher mode.
+    ZavePrimaryButton {
+        id: lessonButton
+        objectName: "teacher.home"
+        visible: !home.teacherMode
+        text: "My Lesson"
+        Layout.fillWidth: true
+        Accessible.description: home.lessonSummary
+        onClicked: {
+            home.reloadSettings()
+            page.teacherVisible = true
+        }
+        contentItem: ColumnLayout {
+            spacing: 2
+            RowLayout {
+                spacing: 6
+                Layout.alignment: Qt.AlignHCenter
+                ZaveSymbol {
+                    name: "calendar"
+                    size: 16
+                    color: lessonButton.foreground
+                }
+                Text {
+                    text: "My Lesson"
+                    textFormat: Text.PlainText
+                    font: lessonButton.font
+                    color: lessonButton.foreground
+                }
+            }
+            Text {
+                objectName: "student.home.summary"
+                text: home.lessonSummary
+                textFormat: Text.PlainText
+                font: ZaveStyle.textStyleFont("caption")
+                color: lessonButton.foreground
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+    }
+    PracticeSheet {
+        objectName: "practice.lessonSheet"
+        sheetName: "practice.lesson"
+        session: page.session
+        shown: page.teacherVisible && !home.teacherMode
+        firstPage: page.myLesson ? page.myLesson : lessonUnavailable
+        onDone: page.teacherVisible = false
+        onDismissed: home.reloadSettings()
+    }
+    Component {
+        id: lessonUnavailable
+        ZavePage {
+            property string pageTitle: "My Lesson"
+            ZaveUnavailableNotice {
+                feature: "My lesson"
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    // 4–5. Quick tools.
+    RowLayout {
+        spacing: 8
+        Layout.fillWidth: true
+        Layout.topMargin: 6
+        EquipmentLabel { text: "Quick tools" }
+        Rectangle {
+            implicitHeight: 1
+            color: ZaveStyle.rule
+            Layout.fillWidth: true
+            Accessible.ignored: true
+        }
+    }
+    GridLayout {
+        objectName: "practice.quickTools"
+        columns: page.accessibilityText ? 2 : 4
+        columnSpacing: 6
+        rowSpacing: 6
+        Layout.fillWidth: true
+        Repeater {
+            model: [
+                { title: "Tuner", symbol: "tuningfork", tool: "tune" },
+                { title: "Metronome", symbol: "metronome", tool: "tempo" },
+                { title: "Drums", symbol: "square.grid.3x3", tool: "" },
+                { title: "Recorder", symbol: "mic", tool: "recorder" }
+            ]
+            delegate: PracticePlainButton {
+                id: tile
+                required property var modelData
+                objectName: "practice.tool." + (modelData.tool || "drums")
+                Accessible.name: modelData.title
+                Layout.fillWidth: true
+                Layout.minimumWidth: 10
+                Layout.preferredWidth: 10
+                onClicked: modelData.tool ? home.openTool(modelData.tool) : home.navigate("Rhythm")
+                contentItem: ColumnLayout {
+                    spacing: 4
+                    Item {
+                        implicitHeight: 46
+                        Layout.fillWidth: true
+                        ZaveEquipmentSurface {
+                            anchors.fill: parent
+                            base: page.wellTone
+                            cornerRadius: 6
+                        }
+                        ZaveSymbol {
+                            anchors.centerIn: parent
+                            name: tile.modelData.symbol
+                            size: 21
+                            color: page.paperTone
+                        }
+                    }
+                    Text {
+                        text: tile.modelData.title
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.textStyleFont("caption2", Font.DemiBold)
+                        color: page.paperTone
+                        horizontalAlignment: Text.AlignHCenter
+                        maximumLineCount: 1
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.75))
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+        }
+    }
+
+    // 6–7. Explore.
+    RowLayout {
+        spacing: 8
+        Layout.fillWidth: true
+        Layout.topMargin: 6
+        EquipmentLabel { text: "Explore" }
+        Item { Layout.fillWidth: true }
+        ZaveHelpButton {
+            objectName: "practice.help"
+            title: "Veltrane"
+            detail: "The three large actions are your immediate starting points. Ideas & routines opens your library, Harmony opens drones and progressions, and Charts opens your saved music. Tuner, metronome, drums and recorder remain in Quick Tools."
+        }
+    }
+    ColumnLayout {
+        objectName: "practice.startingPoints"
+        spacing: 0
+        Layout.fillWidth: true
+        ZaveShortcutButton {
+            objectName: "practice.shortcut.library"
+            title: "Ideas & routines"
+            icon: "sparkle"
+            color: page.amber
+            onClicked: page.practiceLibrary = "ideas"
+        }
+        ZaveShortcutButton {
+            objectName: "practice.shortcut.harmony"
+            title: "Explore harmony"
+            icon: "waveform.path"
+            color: page.teal
+            onClicked: home.navigate("Harmony")
+        }
+        ZaveShortcutButton {
+            objectName: "practice.shortcut.charts"
+            title: "Charts / PDFs"
+            icon: "doc.text"
+            color: page.clay
+            onClicked: home.openTool("reader")
+        }
+    }
+
+    // 8. The selected unfinished session.
+    GridLayout {
+        objectName: "practice.sessionRow"
+        visible: home.hasSessionRow
+        columns: ZaveStyle.largeText ? 1 : 2
+        columnSpacing: 8
+        rowSpacing: 6
+        Layout.fillWidth: true
+        Text {
+            objectName: "practice.sessionRow.title"
+            text: home.sessionTitle
+            textFormat: Text.PlainText
+            font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
+            color: ZaveStyle.ink
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        MechanicalButtonStyle {
+            objectName: "practice.sessionRow.open"
+            text: home.sessionRunning ? "Session running" : "Open session"
+            compact: true
+            onClicked: home.openSession()
+        }
+    }
+
+    // 9. The chart to resume.
+    PracticePlainButton {
+        id: resume
+        objectName: "practice.resumeChart"
+        visible: home.hasResumeChart
+        Accessible.name: "Resume chart, " + home.chartName + ", page " + home.chartPage
+        Layout.fillWidth: true
+        onClicked: home.resumeChart()
+        background: Item {
+            ZaveEquipmentSurface {
+                anchors.fill: parent
+                base: page.panelTone
+                cornerRadius: 6
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 6
+                color: "transparent"
+                border.width: 1
+                border.color: ZaveStyle.rule
+            }
+            ZaveFocusRing { target: resume; cornerRadius: 6 }
+        }
+        leftPadding: 10
+        rightPadding: 10
+        topPadding: 6
+        bottomPadding: 6
+        contentItem: RowLayout {
+            spacing: 8
+            ZaveSymbol {
+                name: "doc.text"
+                size: 17
+                color: ZaveStyle.tealText
+                Layout.preferredWidth: 23
+            }
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+                Text {
+                    text: "Resume chart"
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.adjusted(ZaveStyle.control, { weight: Font.DemiBold })
+                    color: page.paperTone
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "practice.resumeChart.name"
+                    text: home.chartName
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("caption")
+                    color: page.mutedTone
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                }
+            }
+            Text {
+                objectName: "practice.resumeChart.page"
+                text: "p. " + home.chartPage
+                textFormat: Text.PlainText
+                font: ZaveStyle.textStyleFont("caption")
+                color: page.paperTone
+                Layout.minimumWidth: implicitWidth
+            }
+            ZaveSymbol {
+                name: "chevron.right"
+                size: 11
+                color: page.paperTone
+            }
+        }
+    }
+
+    // 10. The practice list.
+    ZaveDisclosurePanel {
+        objectName: "practice.listPanel"
+        title: "My practice list"
+        icon: "checklist"
+        accent: page.teal
+        ZavePracticeListContent {
+            session: page.session
+        }
+    }
+
+    // 11. The audio workspace.
+    ZaveShortcutButton {
+        objectName: "practice.audio"
+        title: "Audio & stems"
+        icon: "waveform"
+        color: page.teal
+        onClicked: home.openTool("audioWorkspace")
+    }
+}
