@@ -138,6 +138,7 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::tune:
     case ZaveTool::ear:
     case ZaveTool::circle:
+    case ZaveTool::wrapUp:
         return true;
     default:
         return false;
