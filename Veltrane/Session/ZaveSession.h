@@ -10,6 +10,7 @@
 // as a QVariant that is null when absent.
 
 #include "Common/Clock.h"
+#include "Veltrane/Audio/AudioEngineInterface.h"
 #include "Veltrane/Audio/ZaveCancelToken.h"
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 #include "Veltrane/Model/DrumLane.h"
@@ -18,7 +19,6 @@
 #include "Veltrane/Harmony/ZaveProgression.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Practice/ZavePracticeRun.h"
-#include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/SessionEngines.h"
 #include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
 #include "Veltrane/Stems/ZaveSeparationFiles.h"
@@ -40,6 +40,7 @@
 #include <set>
 #include <vector>
 
+class ZaveAudioEngine;
 class ZaveKitDecoder;
 class ZaveStore;
 struct ZaveDecodedGuitarSample;
@@ -79,7 +80,7 @@ struct SessionTeacherMicrophone {
 
 // The engines the session owns. Any left empty gets its stand-in.
 struct SessionEngines {
-    std::unique_ptr<SessionAudio> audio;
+    std::unique_ptr<AudioEngineInterface> audio;
     std::unique_ptr<SessionStemPlayer> stemPlayer;
     std::unique_ptr<SessionRecorder> recorder;
     std::unique_ptr<SessionRecordingPlayer> recordingPlayer;
@@ -172,7 +173,7 @@ class ZaveSession : public QObject {
     Q_PROPERTY(bool isImportingChart READ isImportingChart WRITE setImportingChart NOTIFY isImportingChartChanged)
 
     // The engines; their change notifications are forwarded as `enginesChanged`.
-    Q_PROPERTY(SessionAudio* audio READ audio CONSTANT)
+    Q_PROPERTY(AudioEngineInterface* audio READ audio CONSTANT)
     Q_PROPERTY(SessionStemPlayer* stemPlayer READ stemPlayer CONSTANT)
     Q_PROPERTY(SessionRecorder* recorder READ recorder CONSTANT)
     Q_PROPERTY(SessionRecordingPlayer* recordingPlayer READ recordingPlayer CONSTANT)
@@ -658,6 +659,33 @@ public:
     // setup (an invalid groove only sets errorMessage).
     void applyLessonMaterial(const ZaveLessonMaterial& material);
 
+    // ---- Wrap-ups (ZaveSessionWrapUps.cpp) ----
+    // The title a wrap-up gets when the student gave none.
+    static QString defaultLessonTitle();
+    // Makes a draft the active one, readied for the editor, and opens the wrap-up tool.
+    void openLesson(const QUuid& id);
+    // A new empty draft at the end, active, in the wrap-up tool.
+    void newLesson();
+    // Once per draft: copies in the notes and the tasks that only its saved entry holds.
+    void prepareLessonForEditing(const QUuid& id);
+    // Replaces the draft's notes and tasks by a proposal built from its recap; tasks whose
+    // text recurs keep their id and done state. A recap typed since the last transcript is
+    // recorded as a written transcript.
+    void buildLessonProposals(const QUuid& id);
+    // Keeps the draft (notes and every task with text) as its saved entry under a dated title,
+    // then saves at once; true when the document reached the saved state.
+    QCoro::Task<bool> saveLessonEntry(QUuid id);
+    // Sets the draft back to its saved entry.
+    void discardLessonChanges(const QUuid& id);
+    // Removes the draft and its saved entry; its recordings stay, unlinked. Not while a take
+    // is being made.
+    void deleteLesson(const QUuid& id);
+    // Ticks a kept task off or on again, in the draft too when it still holds the task.
+    void toggleKeptLessonTask(const QUuid& lessonID, const QUuid& taskID);
+    // The title followed by " · " and the date in the locale's medium style, unless it
+    // already ends so.
+    static QString datedLessonTitle(const QString& title, const QDateTime& date);
+
     // ---- Published state ----
     const VTSessionCore& core() const { return m_core; }
     void setCore(VTSessionCore core);
@@ -784,7 +812,18 @@ public:
     void setImportingChart(bool importing);
 
     // ---- Engines and plain state ----
-    SessionAudio* audio() const { return m_audio.get(); }
+    AudioEngineInterface* audio() const { return m_audio.get(); }
+    // The app's audio engine, which the session owns; none when a stand-in that plays nothing
+    // takes its place.
+    ZaveAudioEngine* audioEngine() const { return m_audioEngine; }
+    // What the transport shows of the audio engine: whether the transport runs; whether
+    // anything of it sounds (the transport, an audition, keyboard notes); its status line (its
+    // message, else "Playing", "Preview", "Keyboard" or "Stopped"); why nothing is heard (its
+    // message, else the output's problem; empty while it plays).
+    bool isTransportRunning() const { return m_audio->isTransportRunning(); }
+    bool isAudioSounding() const;
+    QString audioStatusLabel() const;
+    QString audioMessage() const;
     SessionStemPlayer* stemPlayer() const { return m_stemPlayer.get(); }
     SessionRecorder* recorder() const { return m_recorder.get(); }
     SessionRecordingPlayer* recordingPlayer() const { return m_recordingPlayer.get(); }
@@ -1011,7 +1050,8 @@ private:
     common::Clock& m_clock;
 
     // Engines (constant).
-    std::unique_ptr<SessionAudio> m_audio;
+    std::unique_ptr<AudioEngineInterface> m_audio;
+    ZaveAudioEngine* m_audioEngine = nullptr; // m_audio, when it is the app's engine
     std::unique_ptr<SessionStemPlayer> m_stemPlayer;
     std::unique_ptr<SessionRecorder> m_recorder;
     std::unique_ptr<SessionRecordingPlayer> m_recordingPlayer;

@@ -25,7 +25,7 @@ ZaveLensModel::ZaveLensModel(QObject* parent) : SessionViewModel(parent) {}
 void ZaveLensModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::compositionChanged, this, &ZaveLensModel::compositionMoved);
-        if (ZaveAudioEngine* engine = session->audio()->engine()) {
+        if (ZaveAudioEngine* engine = session->audioEngine()) {
             watch(engine, &ZaveAudioEngine::isAuditioningChanged, &ZaveLensModel::changed);
             watch(engine, &ZaveAudioEngine::previewSourceChanged, &ZaveLensModel::changed);
         }
@@ -277,11 +277,6 @@ QList<int> ZaveLensModel::gripFrets() const {
     return grip ? toList(grip->frets) : QList<int>{};
 }
 
-int ZaveLensModel::gripBase() const {
-    const auto grip = harmony() ? harmony()->lensGuitarShape() : std::nullopt;
-    return grip ? grip->diagramBase() : 1;
-}
-
 QString ZaveLensModel::gripFretLabel() const {
     const auto grip = harmony() ? harmony()->lensGuitarShape() : std::nullopt;
     return grip ? grip->fretLabel() : QString();
@@ -409,12 +404,12 @@ QString ZaveLensModel::hearTitle() const {
 }
 
 bool ZaveLensModel::isAuditioning() const {
-    const ZaveAudioEngine* engine = session() ? session()->audio()->engine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
     return engine && engine->isAuditioning();
 }
 
 QString ZaveLensModel::previewSource() const {
-    const ZaveAudioEngine* engine = session() ? session()->audio()->engine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
     return engine ? engine->previewSource() : QString();
 }
 
