@@ -25,9 +25,6 @@ QCoro::Task<> SessionRecorder::start(ZaveStore&, ZaveRecordingPurpose, std::opti
 
 QCoro::Task<> SessionRecorder::untilFinished() { co_return; }
 
-std::optional<QString> UnavailableSeparator::unavailableReason() const {
-    return QStringLiteral("Stem separation is unavailable in this version.");
-}
 
 QString UnavailableStemPlayer::status() const { return QStringLiteral("Stem playback is unavailable in this version."); }
 
