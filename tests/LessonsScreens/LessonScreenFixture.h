@@ -57,6 +57,19 @@ protected:
             ADD_FAILURE() << "no visible item named " << name.toStdString();
         return found && found->isEnabled();
     }
+    // A property of the item's Accessible attached object ("name", "description", ...).
+    QString accessible(const QString& name, const char* property = "name") const {
+        QQuickItem* found = item(name);
+        if (!found) {
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+            return {};
+        }
+        for (QObject* child : found->children())
+            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
+                return child->property(property).toString();
+        ADD_FAILURE() << name.toStdString() << " has no accessible properties";
+        return {};
+    }
     void tap(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();

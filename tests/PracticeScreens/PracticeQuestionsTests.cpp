@@ -3,11 +3,6 @@
 
 #include "PracticeScreenFixture.h"
 
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
-
 namespace {
 
 using namespace practicescreens;
