@@ -69,6 +69,22 @@ bool LessonWrapUpDraft::canKeep() const {
                        [](const LessonTaskDraft& t) { return t.keep && !ct::trimmed(t.text).isEmpty(); });
 }
 
+void LessonWrapUpDraft::invalidateChangedProposals() {
+    if (!proposal || proposal->sourceText == recap)
+        return;
+    if (notes == proposal->notes)
+        notes.clear();
+    const auto& proposed = proposal->tasks;
+    std::erase_if(tasks, [&](const LessonTaskDraft& t) {
+        return std::any_of(proposed.begin(), proposed.end(),
+                           [&](const LessonTaskDraft& p) { return p.id == t.id && p.text == t.text; });
+    });
+    keepNotes = false;
+    for (LessonTaskDraft& t : tasks)
+        t.keep = false;
+    proposal.reset();
+}
+
 LessonWrapUpDraft LessonWrapUpDraft::fromJson(const cj::Value& v) {
     return {cj::required<QUuid>(v, "id"),
             cj::required<QString>(v, "title"),

@@ -83,6 +83,9 @@ struct LessonWrapUpDraft {
 
     // Kept notes that are not blank, or a kept task whose text is not blank.
     bool canKeep() const;
+    // Once the recap no longer reads as the proposal's source, the proposal stops claiming
+    // what it produced: untouched proposed notes and tasks go, every selection is cleared.
+    void invalidateChangedProposals();
 
     static LessonWrapUpDraft fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

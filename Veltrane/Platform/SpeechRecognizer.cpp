@@ -1,0 +1,313 @@
+#include "Veltrane/Platform/SpeechRecognizer.h"
+
+#include "BatterloCore/Audio/AudioFile.h"
+#include "Veltrane/Platform/internal/PlanarResampler.h"
+
+#include <pocketsphinx.h>
+#include <sndfile.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace speechrecognizer {
+
+// Samples handed to the decoder at a time: 0.1 s, so a stop is noticed quickly.
+constexpr std::size_t kBlock = kSpeechSampleRate / 10;
+// The decoder's frames per second (its default -frate).
+constexpr double kFrameRate = 100;
+constexpr std::int64_t kReadChunk = 4096;
+
+// Fillers, silences and sentence marks are not words; "read(2)" is a second pronunciation of
+// "read".
+bool isWord(const char* word) {
+    return word && *word && word[0] != '<' && word[0] != '[' && !(word[0] == '+' && word[1] == '+');
+}
+
+QString plainWord(const char* word) {
+    QString text = QString::fromUtf8(word);
+    const qsizetype paren = text.indexOf(QLatin1Char('('));
+    if (paren > 0 && text.endsWith(QLatin1Char(')')))
+        text.truncate(paren);
+    return text;
+}
+
+QString plainText(const char* hyp) {
+    if (!hyp)
+        return {};
+    QStringList words;
+    for (const QString& piece : QString::fromUtf8(hyp).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QByteArray utf8 = piece.toUtf8();
+        if (isWord(utf8.constData()))
+            words.append(plainWord(utf8.constData()));
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+std::vector<SpeechWord> wordsOf(ps_seg_t* seg) {
+    std::vector<SpeechWord> words;
+    for (; seg; seg = ps_seg_next(seg)) {
+        const char* word = ps_seg_word(seg);
+        if (!isWord(word))
+            continue;
+        int sf = 0, ef = 0;
+        ps_seg_frames(seg, &sf, &ef);
+        words.push_back({plainWord(word), sf / kFrameRate, std::max(0, ef - sf + 1) / kFrameRate});
+    }
+    return words;
+}
+
+QString joined(const std::vector<SpeechWord>& words) {
+    QStringList texts;
+    for (const SpeechWord& w : words)
+        texts.append(w.text);
+    return texts.join(QLatin1Char(' '));
+}
+
+// pocketsphinx's configuration and model loading keep global state (its log file among them).
+std::mutex& loadMutex() {
+    static std::mutex m;
+    return m;
+}
+
+} // namespace speechrecognizer
+
+QString SpeechModel::debianEnglishFolder() { return QStringLiteral("/usr/share/pocketsphinx/model/en-us"); }
+
+SpeechModel SpeechModel::debianEnglish() {
+    const QString root = debianEnglishFolder();
+    return {root + QStringLiteral("/en-us"), root + QStringLiteral("/en-us.lm.bin"),
+            root + QStringLiteral("/cmudict-en-us.dict")};
+}
+
+SpeechModel SpeechModel::inBundle(const QString& root) {
+    return {root + QStringLiteral("/model/en-us"), root + QStringLiteral("/model/en-us.lm.bin"),
+            root + QStringLiteral("/tokenizer/cmudict-en-us.dict")};
+}
+
+bool SpeechModel::isInstalled() const {
+    return QFileInfo(acousticModel + QStringLiteral("/mdef")).isFile() && QFileInfo(languageModel).isFile() &&
+           QFileInfo(dictionary).isFile();
+}
+
+struct SpeechRecognizer::State {
+    ps_decoder_t* decoder = nullptr;
+};
+
+SpeechRecognizer::SpeechRecognizer(const SpeechModel& model, const std::vector<SpeechVocabularyWord>& extraWords)
+    : m_state(std::make_unique<State>()) {
+    using namespace speechrecognizer;
+    if (!model.isInstalled())
+        throw SpeechRecognizerError(QStringLiteral("The English speech model is not installed."));
+    const QByteArray hmm = QFile::encodeName(model.acousticModel);
+    const QByteArray lm = QFile::encodeName(model.languageModel);
+    const QByteArray dict = QFile::encodeName(model.dictionary);
+    {
+        const std::lock_guard lock(loadMutex());
+        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                                       "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+        if (!config)
+            throw SpeechRecognizerError(QStringLiteral("The English speech model could not be loaded."));
+        m_state->decoder = ps_init(config);
+        cmd_ln_free_r(config);
+    }
+    if (!m_state->decoder)
+        throw SpeechRecognizerError(QStringLiteral("The English speech model could not be loaded."));
+    for (const SpeechVocabularyWord& extra : extraWords) {
+        const QByteArray word = extra.word.toLower().toUtf8();
+        const QByteArray phones = extra.phones.toUtf8();
+        if (word.isEmpty() || phones.isEmpty() || hasWord(extra.word))
+            continue;
+        // The last word updates the search once for all of them.
+        ps_add_word(m_state->decoder, word.constData(), phones.constData(), &extra == &extraWords.back());
+    }
+}
+
+SpeechRecognizer::~SpeechRecognizer() {
+    if (m_state->decoder)
+        ps_free(m_state->decoder);
+}
+
+QStringList SpeechRecognizer::supportedLocales() { return {QStringLiteral("en-US")}; }
+
+bool SpeechRecognizer::hasWord(const QString& word) const {
+    const QByteArray utf8 = word.toLower().toUtf8();
+    char* phones = ps_lookup_word(m_state->decoder, utf8.constData());
+    const bool found = phones != nullptr;
+    ckd_free(phones);
+    return found;
+}
+
+SpeechResult SpeechRecognizer::recognize(std::span<const std::int16_t> samples, const Options& options,
+                                         const std::function<void(const SpeechResult&)>& partial,
+                                         const std::atomic<bool>* stop) {
+    using namespace speechrecognizer;
+    ps_decoder_t* ps = m_state->decoder;
+    // A new stream restarts the frame count, so word times count from these samples.
+    if (ps_start_stream(ps) < 0 || ps_start_utt(ps) < 0)
+        throw SpeechRecognizerError(QStringLiteral("The speech decoder could not start."));
+    const std::size_t partialSamples =
+        std::max<std::size_t>(kBlock, std::size_t(std::max(0.1, options.partialEvery) * kSpeechSampleRate));
+    std::size_t sinceReport = 0;
+    QString lastPartial;
+    bool stopped = false;
+    for (std::size_t at = 0; at < samples.size(); at += kBlock) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            stopped = true;
+            break;
+        }
+        const std::size_t n = std::min(kBlock, samples.size() - at);
+        if (ps_process_raw(ps, samples.data() + at, n, FALSE, FALSE) < 0) {
+            ps_end_utt(ps);
+            throw SpeechRecognizerError(QStringLiteral("The speech decoder failed."));
+        }
+        sinceReport += n;
+        if (partial && sinceReport >= partialSamples) {
+            sinceReport = 0;
+            SpeechResult result;
+            result.text = plainText(ps_get_hyp(ps, nullptr));
+            if (result.text != lastPartial) {
+                lastPartial = result.text;
+                result.words = wordsOf(ps_seg_iter(ps));
+                partial(result);
+            }
+        }
+    }
+    ps_end_utt(ps);
+
+    SpeechResult result;
+    result.isFinal = !stopped;
+    result.words = wordsOf(ps_seg_iter(ps));
+    result.text = joined(result.words);
+    if (!stopped && options.alternatives > 1 && !result.words.empty()) {
+        ps_nbest_t* nbest = ps_nbest(ps);
+        int seen = 0;
+        while (nbest && seen < options.alternatives * 4 && int(result.alternatives.size()) < options.alternatives - 1) {
+            nbest = ps_nbest_next(nbest);
+            if (!nbest)
+                break;
+            ++seen;
+            const QString text = plainText(ps_nbest_hyp(nbest, nullptr));
+            if (!text.isEmpty() && text != result.text &&
+                std::find(result.alternatives.begin(), result.alternatives.end(), text) == result.alternatives.end())
+                result.alternatives.push_back(text);
+        }
+        if (nbest)
+            ps_nbest_free(nbest);
+    }
+    return result;
+}
+
+std::vector<std::int16_t> readSpeechSamples(const QString& path, double start, double end,
+                                            const std::function<void()>& checkpoint) {
+    using namespace speechrecognizer;
+    batterlo::AudioFileReader reader = batterlo::AudioFileReader::open(path);
+    const int channels = reader.info().channelCount;
+    const double rate = reader.info().sampleRate;
+    if (channels < 1 || !(rate > 0))
+        throw SpeechRecognizerError(QStringLiteral("The audio file's format is not supported."));
+    const std::int64_t first = std::max<std::int64_t>(0, std::int64_t(std::floor(std::max(0.0, start) * rate)));
+    const std::int64_t last = std::isfinite(end) ? std::int64_t(std::ceil(end * rate)) : INT64_MAX;
+    if (first > 0)
+        reader.seek(first);
+
+    std::unique_ptr<PlanarResampler> resampler;
+    if (rate != kSpeechSampleRate)
+        resampler = std::make_unique<PlanarResampler>(1, rate, kSpeechSampleRate);
+    std::vector<std::vector<float>> planes(static_cast<std::size_t>(channels), std::vector<float>(kReadChunk));
+    std::vector<float*> pointers;
+    for (auto& plane : planes)
+        pointers.push_back(plane.data());
+    std::vector<float> mono(kReadChunk);
+    std::vector<std::int16_t> out;
+    if (std::isfinite(end) && end > start)
+        out.reserve(std::size_t((end - start) * kSpeechSampleRate) + 16);
+    auto append = [&out](const float* data, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            const float v = std::clamp(data[i], -1.0f, 1.0f);
+            out.push_back(std::int16_t(std::lrint(v * 32767.0f)));
+        }
+    };
+    std::int64_t at = first;
+    while (at < last) {
+        if (checkpoint)
+            checkpoint();
+        const std::int64_t want = std::min<std::int64_t>(kReadChunk, last - at);
+        const std::int64_t got = reader.readFrames(pointers.data(), want);
+        if (got <= 0)
+            break;
+        for (std::int64_t i = 0; i < got; ++i) {
+            float sum = 0;
+            for (int c = 0; c < channels; ++c)
+                sum += planes[std::size_t(c)][std::size_t(i)];
+            mono[std::size_t(i)] = sum / float(channels);
+        }
+        if (resampler) {
+            const float* in[1] = {mono.data()};
+            const int made = resampler->convert(in, int(got));
+            append(resampler->planes()[0], made);
+        } else {
+            append(mono.data(), int(got));
+        }
+        at += got;
+    }
+    if (resampler) {
+        const int made = resampler->flush();
+        append(resampler->planes()[0], made);
+    }
+    return out;
+}
+
+double speechAudioDuration(const QString& path) {
+    batterlo::AudioFileReader reader = batterlo::AudioFileReader::open(path);
+    const auto& info = reader.info();
+    if (!(info.sampleRate > 0))
+        return 0;
+    if (info.frames > 0)
+        return double(info.frames) / info.sampleRate;
+    const int channels = std::max(1, info.channelCount);
+    std::vector<std::vector<float>> planes(static_cast<std::size_t>(channels), std::vector<float>(speechrecognizer::kReadChunk));
+    std::vector<float*> pointers;
+    for (auto& plane : planes)
+        pointers.push_back(plane.data());
+    std::int64_t frames = 0;
+    for (;;) {
+        const std::int64_t got = reader.readFrames(pointers.data(), speechrecognizer::kReadChunk);
+        if (got <= 0)
+            break;
+        frames += got;
+    }
+    return double(frames) / info.sampleRate;
+}
+
+void writeSpeechSamples(const QString& path, std::span<const std::int16_t> samples) {
+    SF_INFO info{};
+    info.samplerate = kSpeechSampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw SpeechRecognizerError(QStringLiteral("An audio section could not be written."));
+    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (!file) {
+        ::close(fd);
+        throw SpeechRecognizerError(QStringLiteral("An audio section could not be written."));
+    }
+    const sf_count_t written = sf_write_short(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
+    if (written != sf_count_t(samples.size()))
+        throw SpeechRecognizerError(QStringLiteral("An audio section could not be written."));
+}
+
+} // namespace platform
