@@ -1,6 +1,6 @@
 #include "Veltrane/Session/SessionEngines.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 
 bool SessionRecorder::isBusy() const {
     switch (state()) {
