@@ -69,6 +69,33 @@ bool LessonWrapUpDraft::canKeep() const {
                        [](const LessonTaskDraft& t) { return t.keep && !ct::trimmed(t.text).isEmpty(); });
 }
 
+bool LessonWrapUpDraft::useReviewedTranscript(const ZaveTranscript& reviewed, const QString& expectedRecap) {
+    if (!recordingID || reviewed.source != ZaveTranscript::Source::onDeviceSpeech || reviewed.recordingID != recordingID ||
+        pendingTranscriptID != reviewed.id || recap != expectedRecap || ct::trimmed(reviewed.text).isEmpty())
+        return false;
+    recap = reviewed.text;
+    transcript = reviewed;
+    pendingTranscriptID.reset();
+    invalidateChangedProposals();
+    return true;
+}
+
+void LessonWrapUpDraft::invalidateChangedProposals() {
+    if (!proposal || proposal->sourceText == recap)
+        return;
+    if (notes == proposal->notes)
+        notes.clear();
+    const std::vector<LessonTaskDraft>& proposed = proposal->tasks;
+    std::erase_if(tasks, [&](const LessonTaskDraft& task) {
+        return std::any_of(proposed.begin(), proposed.end(),
+                           [&](const LessonTaskDraft& p) { return p.id == task.id && p.text == task.text; });
+    });
+    keepNotes = false;
+    for (LessonTaskDraft& task : tasks)
+        task.keep = false;
+    proposal.reset();
+}
+
 LessonWrapUpDraft LessonWrapUpDraft::fromJson(const cj::Value& v) {
     return {cj::required<QUuid>(v, "id"),
             cj::required<QString>(v, "title"),
