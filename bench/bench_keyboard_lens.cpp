@@ -5,10 +5,9 @@
 // clock. tone:0 warm piano, tone:1 electric piano (from the shared note store). The counter
 // worstMs is the longest single call; the target is under 16 ms.
 //
-// BM_LensRedraw: one redraw of each lens drawing at its size on the page, painted into an
-// image as the scene graph's painted items are: the guitar grip box, a bass fingering on the
-// fretboard, every chord-tone location on the guitar neck, and the keyboard voicing. The
-// target is under 8 ms per redraw.
+// BM_LensRedraw: one redraw of the lens's keyboard voicing at its size on the page, painted
+// into an image as the scene graph's painted items are. The target is under 8 ms per redraw.
+// (The fretboards and grip boxes are measured by bench_fret_diagrams.)
 //
 //   build/bench/bench_keyboard_lens --benchmark_counters_tabular=true
 
@@ -82,42 +81,12 @@ void redraw(benchmark::State& state, Item& item, QSizeF size) {
 }
 
 void BM_LensRedraw(benchmark::State& state) {
-    switch (state.range(0)) {
-    case 0: {
-        ZaveLensGripDiagram grip;
-        grip.setProperty("frets", QVariant::fromValue(QList<int>{3, 2, 0, 0, 3, 3}));
-        grip.setProperty("root", 7);
-        redraw(state, grip, QSizeF(406, 194));
-        break;
-    }
-    case 1: {
-        ZaveLensFretboard board;
-        board.setProperty("tuning", QVariant::fromValue(QList<int>{28, 33, 38, 43}));
-        board.setProperty("frets", QVariant::fromValue(QList<int>{3, 2, 0, 0}));
-        board.setProperty("tones", QVariant::fromValue(QList<int>{7, 11, 2}));
-        board.setProperty("root", 7);
-        redraw(state, board, QSizeF(406, 144));
-        break;
-    }
-    case 2: {
-        ZaveLensFretboard board;
-        board.setProperty("tuning", QVariant::fromValue(QList<int>{40, 45, 50, 55, 59, 64}));
-        board.setProperty("tones", QVariant::fromValue(QList<int>{9, 0, 4, 7}));
-        board.setProperty("root", 9);
-        board.setProperty("allLocations", true);
-        redraw(state, board, QSizeF(406, 204));
-        break;
-    }
-    default: {
-        ZaveLensKeyboardDiagram keys;
-        keys.setProperty("notes", QVariant::fromValue(QList<int>{45, 52, 57, 60, 64}));
-        keys.setProperty("root", 9);
-        redraw(state, keys, QSizeF(406, 145));
-        break;
-    }
-    }
+    ZaveLensKeyboardDiagram keys;
+    keys.setProperty("notes", QVariant::fromValue(QList<int>{45, 52, 57, 60, 64}));
+    keys.setProperty("root", 9);
+    redraw(state, keys, QSizeF(406, 145));
 }
-BENCHMARK(BM_LensRedraw)->ArgName("drawing")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LensRedraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -116,6 +116,12 @@ inline const std::array<QString, 12>& notes() {
     return names;
 }
 inline QString name(int pitchClass) { return notes()[size_t(vtpitch::pitchClass(pitchClass))]; }
+// The sharp name and octave of a MIDI note: 60 is "C4", 61 "C♯4", 0 "C-1".
+inline QString octaveName(int midi) {
+    static const char* const names[] = {"C", "C♯", "D", "D♯", "E", "F", "F♯", "G", "G♯", "A", "A♯", "B"};
+    // Integer division truncates toward zero, as the octave numbering of the names wants.
+    return QString::fromUtf8(names[vtpitch::pitchClass(midi)]) + QString::number(midi / 12 - 1);
+}
 } // namespace pitchnames
 
 enum class ZaveLensInstrument { guitar, ukulele, bass };

@@ -640,6 +640,33 @@ public:
     // setup (an invalid groove only sets errorMessage).
     void applyLessonMaterial(const ZaveLessonMaterial& material);
 
+    // ---- Wrap-ups (ZaveSessionWrapUps.cpp) ----
+    // The title a wrap-up gets when the student gave none.
+    static QString defaultLessonTitle();
+    // Makes a draft the active one, readied for the editor, and opens the wrap-up tool.
+    void openLesson(const QUuid& id);
+    // A new empty draft at the end, active, in the wrap-up tool.
+    void newLesson();
+    // Once per draft: copies in the notes and the tasks that only its saved entry holds.
+    void prepareLessonForEditing(const QUuid& id);
+    // Replaces the draft's notes and tasks by a proposal built from its recap; tasks whose
+    // text recurs keep their id and done state. A recap typed since the last transcript is
+    // recorded as a written transcript.
+    void buildLessonProposals(const QUuid& id);
+    // Keeps the draft (notes and every task with text) as its saved entry under a dated title,
+    // then saves at once; true when the document reached the saved state.
+    QCoro::Task<bool> saveLessonEntry(QUuid id);
+    // Sets the draft back to its saved entry.
+    void discardLessonChanges(const QUuid& id);
+    // Removes the draft and its saved entry; its recordings stay, unlinked. Not while a take
+    // is being made.
+    void deleteLesson(const QUuid& id);
+    // Ticks a kept task off or on again, in the draft too when it still holds the task.
+    void toggleKeptLessonTask(const QUuid& lessonID, const QUuid& taskID);
+    // The title followed by " · " and the date in the locale's medium style, unless it
+    // already ends so.
+    static QString datedLessonTitle(const QString& title, const QDateTime& date);
+
     // ---- Published state ----
     const VTSessionCore& core() const { return m_core; }
     void setCore(VTSessionCore core);

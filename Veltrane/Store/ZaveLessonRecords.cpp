@@ -85,14 +85,14 @@ void LessonWrapUpDraft::invalidateChangedProposals() {
         return;
     if (notes == proposal->notes)
         notes.clear();
-    const std::vector<LessonTaskDraft>& proposed = proposal->tasks;
-    std::erase_if(tasks, [&](const LessonTaskDraft& task) {
+    const auto& proposed = proposal->tasks;
+    std::erase_if(tasks, [&](const LessonTaskDraft& t) {
         return std::any_of(proposed.begin(), proposed.end(),
-                           [&](const LessonTaskDraft& p) { return p.id == task.id && p.text == task.text; });
+                           [&](const LessonTaskDraft& p) { return p.id == t.id && p.text == t.text; });
     });
     keepNotes = false;
-    for (LessonTaskDraft& task : tasks)
-        task.keep = false;
+    for (LessonTaskDraft& t : tasks)
+        t.keep = false;
     proposal.reset();
 }
 

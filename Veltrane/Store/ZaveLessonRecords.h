@@ -83,14 +83,14 @@ struct LessonWrapUpDraft {
 
     // Kept notes that are not blank, or a kept task whose text is not blank.
     bool canKeep() const;
+    // Once the recap no longer reads as the proposal's source, the proposal stops claiming
+    // what it produced: untouched proposed notes and tasks go, every selection is cleared.
+    void invalidateChangedProposals();
 
     // Puts the reviewed transcript's words into the recap, only while it is this draft's
     // pending on-device transcript of its recording and the recap still reads `expectedRecap`
     // exactly. True when the recap was replaced.
     bool useReviewedTranscript(const ZaveTranscript& transcript, const QString& expectedRecap);
-    // A proposal no longer built from the recap is dropped, with the notes and tasks the
-    // student did not change; what the student changed or added stays, not kept.
-    void invalidateChangedProposals();
 
     static LessonWrapUpDraft fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

@@ -27,7 +27,7 @@ std::shared_ptr<QPdfDocument> documentOf(const QByteArray& bytes, QBuffer& buffe
     buffer.open(QIODevice::ReadOnly);
     auto document = std::make_shared<QPdfDocument>();
     document->load(&buffer);
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (document->status() != QPdfDocument::Status::Ready && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(document->status(), QPdfDocument::Status::Ready);

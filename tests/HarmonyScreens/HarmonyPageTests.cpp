@@ -476,7 +476,7 @@ TEST_F(HarmonyPage, TabReachesEveryControlWithAFocusRingAndAName) {
         EXPECT_FALSE(name.startsWith(QStringLiteral("no ring: "))) << name.toStdString();
     for (const char* name :
          {"harmony.keyChoice", "harmony.paletteChoice", "harmony.moreTools", "harmony.noteChordChoice", "harmony.layer",
-          "harmony.mode.drone", "harmony.mode.progression", "harmony.lens.chord", "harmony.degree.0", "harmony.degree.7",
+          "harmony.mode.drone", "harmony.mode.progression", "harmony.quickLens", "harmony.scaleLens", "harmony.degree.0", "harmony.degree.7",
           "harmony.drone.preview", "harmony.sound.expand"})
         EXPECT_TRUE(reached.contains(QString::fromUtf8(name))) << name << " in " << reached.join(QLatin1Char(' ')).toStdString();
     for (const QString& name : reached) {

@@ -23,6 +23,7 @@ Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_LensesScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_HarmonyScreensPlugin)
 
 using namespace sessiontest;

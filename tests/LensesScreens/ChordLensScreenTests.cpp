@@ -180,6 +180,58 @@ TEST_F(ChordLens, AllLocationsNameTheChordTonesWithoutABass) {
     EXPECT_FALSE(shown("lens.allLocations"));
 }
 
+TEST_F(ChordLens, TheFretboardsDrawTheLensChordAndPlayATappedNote) {
+    show();
+    // C with a sus4 context: the markers follow the context's tones, the gold the chord's root.
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.lens = ZaveChord{0, ZaveChordQuality::major};
+        c.harmony.lensContext = ZaveLensContext{QStringLiteral("sus4"), {0, 5, 7}};
+        c.harmony.lensInstrument = ZaveLensInstrument::guitar;
+    });
+    choose("lens.instrument", "lens.allLocationsMode");
+    const auto value = [&](const char* cell) {
+        QQuickItem* found = item(QString::fromLatin1(cell));
+        return found ? found->property("accessibilityValue").toString() : QStringLiteral("missing");
+    };
+    // The A string (row 4): C at fret 3, E at 7 (not in the context), F at 8.
+    EXPECT_EQ(value("lens.fret.4.3"), QStringLiteral("Root"));
+    EXPECT_EQ(value("lens.fret.4.7"), QString());
+    EXPECT_EQ(value("lens.fret.4.8"), QStringLiteral("Chord tone"));
+    EXPECT_EQ(item("lens.stringLabel.0")->property("text").toString(), QStringLiteral("e"));
+    const size_t before = audio->auditions.size();
+    click("lens.fret.4.3");
+    ASSERT_EQ(audio->auditions.size(), before + 1);
+    EXPECT_EQ(audio->auditions.back().notes, std::vector<int>{48});
+    EXPECT_FALSE(audio->auditions.back().nylon);
+
+    // The guitar grip: one element named by the grip and its frets.
+    choose("lens.instrument", "lens.fingeringMode");
+    const auto grip = harmony().lensGuitarShape();
+    ASSERT_TRUE(grip);
+    QQuickItem* diagram = item("lens.guitarShape");
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_EQ(diagram->property("accessibleLabel").toString(),
+              grip->name + QStringLiteral(", low E to high E frets: ") + grip->fretLabel());
+
+    // The ukulele's chord box draws the harmony's fingering, note by note.
+    choose("lens.instrument", "lens.instrument.ukulele");
+    const auto fingering = harmony().lensStringFingering();
+    ASSERT_TRUE(fingering);
+    EXPECT_TRUE(shown("lens.fretboard.compact"));
+    for (size_t s = 0; s < fingering->frets.size(); ++s) {
+        const auto& fret = fingering->frets[s];
+        EXPECT_EQ(shown(QStringLiteral("lens.fingering.muted.%1").arg(s)), !fret) << s;
+        if (fret)
+            EXPECT_TRUE(shown(QStringLiteral("lens.fingering.note.%1.%2").arg(s).arg(*fret))) << s;
+    }
+    const int lowest = fingering->notes(lensinstrument::tuning(ZaveLensInstrument::ukulele)).front();
+    for (size_t s = 0; s < fingering->frets.size(); ++s)
+        if (fingering->frets[s] && lensinstrument::tuning(ZaveLensInstrument::ukulele)[s] + *fingering->frets[s] == lowest) {
+            click(QStringLiteral("lens.fingering.note.%1.%2").arg(s).arg(*fingering->frets[s]));
+            EXPECT_EQ(audio->auditions.back().notes, std::vector<int>{lowest});
+        }
+}
+
 TEST_F(ChordLens, TheChordTonesPanelShowsEachToneWithItsDegree) {
     show();
     session->editComposition([](ZaveComposition& c) { c.harmony.lens = ZaveChord{2, ZaveChordQuality::dominant7}; });

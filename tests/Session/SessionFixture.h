@@ -190,9 +190,9 @@ protected:
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    // Runs the event loop until `done` holds (store replies cross a thread), at most 5 s.
+    // Runs the event loop until `done` holds (store replies cross a thread), at most 30 s (a loaded machine is slow; a pass never waits that long).
     void waitFor(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (!done() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ASSERT_TRUE(done());

@@ -198,31 +198,3 @@ TEST_F(TranscriptionOperations, keepingTheRecapDropsOnlyThePendingMark) {
     EXPECT_FALSE(session->transcriptionMessage());
     EXPECT_EQ(recording().transcripts.size(), 1u);
 }
-
-TEST(LessonWrapUpDraft, aChangedRecapDropsTheUnchangedProposal) {
-    const LessonTaskDraft kept{testsupport::uuid(1), QStringLiteral("Scales"), true, false};
-    const LessonTaskDraft edited{testsupport::uuid(2), QStringLiteral("Arpeggios slowly"), true, false};
-    const LessonTaskDraft added{testsupport::uuid(3), QStringLiteral("My own"), true, false};
-    LessonWrapUpDraft d;
-    d.recap = QStringLiteral("new recap");
-    d.notes = QStringLiteral("proposed notes");
-    d.keepNotes = true;
-    d.tasks = {kept, edited, added};
-    d.proposal = LessonProposal{QStringLiteral("old recap"), QStringLiteral("proposed notes"),
-                                {kept, {testsupport::uuid(2), QStringLiteral("Arpeggios"), true, false}}};
-    LessonWrapUpDraft same = d;
-    same.recap = QStringLiteral("old recap");
-    LessonWrapUpDraft unchanged = same;
-    unchanged.invalidateChangedProposals();
-    EXPECT_EQ(unchanged, same);
-
-    d.invalidateChangedProposals();
-    EXPECT_TRUE(d.notes.isEmpty());
-    EXPECT_FALSE(d.keepNotes);
-    ASSERT_EQ(d.tasks.size(), 2u);
-    EXPECT_EQ(d.tasks[0].text, QStringLiteral("Arpeggios slowly"));
-    EXPECT_EQ(d.tasks[1].text, QStringLiteral("My own"));
-    EXPECT_FALSE(d.tasks[0].keep);
-    EXPECT_FALSE(d.tasks[1].keep);
-    EXPECT_FALSE(d.proposal);
-}

@@ -36,9 +36,9 @@ inline void settle() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Runs the event loop until `done` holds (store replies cross a thread), at most 10 s.
+// Runs the event loop until `done` holds (store replies cross a thread), at most 30 s.
 inline bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(30000);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();

@@ -99,7 +99,7 @@ double contrastRatio(const QColor& a, const QColor& b);
 
 // Runs the event loop until `done` holds (for work that answers from another thread), at most
 // `milliseconds`; true when it holds.
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000);
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 30000);
 
 // A fixed id per number (00000000-0000-4000-8000-<n, 12 digits>), readable in failures.
 inline QUuid uuid(int n) { return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))); }

@@ -1,6 +1,7 @@
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 
 #include "Veltrane/Lenses/screens/LensLists.h"
+#include "Veltrane/Model/ZaveChord.h"
 #include "Veltrane/Style/ZaveAppearance.h"
 #include "Veltrane/Style/ZaveStyle.h"
 
@@ -35,12 +36,7 @@ ZaveKeyboardView::ZaveKeyboardView(QQuickItem* parent) : QQuickPaintedItem(paren
     connect(ZaveAppearance::shared(), &ZaveAppearance::selectedThemeChanged, this, [this] { update(); });
 }
 
-QString ZaveKeyboardView::noteName(int midi) {
-    static const char* const names[] = {"C", "C♯", "D", "D♯", "E", "F", "F♯", "G", "G♯", "A", "A♯", "B"};
-    const int index = ((midi % 12) + 12) % 12;
-    // Integer division truncates toward zero, as the octave numbering of the names wants.
-    return QString::fromUtf8(names[index]) + QString::number(midi / 12 - 1);
-}
+QString ZaveKeyboardView::noteName(int midi) { return pitchnames::octaveName(midi); }
 
 // ---- Inputs from the surface ----
 

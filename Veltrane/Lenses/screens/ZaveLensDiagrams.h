@@ -1,9 +1,9 @@
 #pragma once
 
-// The chord lens's own drawings, as vector paths redrawn from their inputs in the theme's
-// colours: a fretboard (one fingering, or every location of the chord's tones), a guitar grip
-// box and a piano keyboard with the voicing's keys marked. Each is decorative: the lens's
-// texts next to it carry what it shows for accessibility.
+// The lenses' keyboard drawings, as vector paths redrawn from their inputs in the theme's
+// colours: the chord lens's piano keyboard with the voicing's keys marked and the scale lens's
+// keyboard. Each is decorative: the lens's texts next to it carry what it shows for
+// accessibility. Fretboards and grip boxes are drawn by Veltrane.Guitar.
 
 #include <QList>
 #include <QVariant>
@@ -22,64 +22,7 @@ protected:
     // The theme's colour of the lens's roles.
     static QColor gold();
     static QColor teal();
-    static QColor brick();
-    static QColor muted();
     static QColor ink();
-};
-
-// A fretboard, low string at the bottom, frets 0…`fretCount` from the left. With `frets` (one
-// per string, −1 muted) it marks that fingering: the root in gold, the lowest note as the bass
-// ringed in brick, the others teal; with `allLocations` every fret whose note is a chord tone.
-class ZaveLensFretboard : public ZaveLensDiagram {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QList<int> tuning MEMBER m_tuning NOTIFY inputsChanged)
-    Q_PROPERTY(QList<int> frets MEMBER m_frets NOTIFY inputsChanged)
-    Q_PROPERTY(QList<int> tones MEMBER m_tones NOTIFY inputsChanged)
-    Q_PROPERTY(int root MEMBER m_root NOTIFY inputsChanged)
-    Q_PROPERTY(bool allLocations MEMBER m_allLocations NOTIFY inputsChanged)
-    Q_PROPERTY(int fretCount MEMBER m_fretCount NOTIFY inputsChanged)
-    Q_PROPERTY(qreal fretWidth MEMBER m_fretWidth NOTIFY inputsChanged)
-    Q_PROPERTY(qreal stringHeight MEMBER m_stringHeight NOTIFY inputsChanged)
-
-public:
-    explicit ZaveLensFretboard(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
-
-signals:
-    void inputsChanged();
-
-private:
-    QList<int> m_tuning;
-    QList<int> m_frets;
-    QList<int> m_tones;
-    int m_root = 0;
-    bool m_allLocations = false;
-    int m_fretCount = 12;
-    qreal m_fretWidth = 44;
-    qreal m_stringHeight = 30;
-};
-
-// A guitar grip as a chord box: six strings from low E at the left, five frets from `base`,
-// × over a muted string, ○ over an open one, a dot on each fretted string (gold on the root).
-class ZaveLensGripDiagram : public ZaveLensDiagram {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QList<int> frets MEMBER m_frets NOTIFY inputsChanged)
-    Q_PROPERTY(int base MEMBER m_base NOTIFY inputsChanged)
-    Q_PROPERTY(int root MEMBER m_root NOTIFY inputsChanged)
-
-public:
-    explicit ZaveLensGripDiagram(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
-
-signals:
-    void inputsChanged();
-
-private:
-    QList<int> m_frets;
-    int m_base = 1;
-    int m_root = 0;
 };
 
 // A piano keyboard over whole octaves around `notes`, at least two, fitted to the width: the

@@ -277,11 +277,6 @@ QList<int> ZaveLensModel::gripFrets() const {
     return grip ? toList(grip->frets) : QList<int>{};
 }
 
-int ZaveLensModel::gripBase() const {
-    const auto grip = harmony() ? harmony()->lensGuitarShape() : std::nullopt;
-    return grip ? grip->diagramBase() : 1;
-}
-
 QString ZaveLensModel::gripFretLabel() const {
     const auto grip = harmony() ? harmony()->lensGuitarShape() : std::nullopt;
     return grip ? grip->fretLabel() : QString();

@@ -51,7 +51,6 @@ class ZaveLensModel : public SessionViewModel {
     Q_PROPERTY(int selectedShapeIndex READ selectedShapeIndex NOTIFY changed)
     Q_PROPERTY(QString gripName READ gripName NOTIFY changed)
     Q_PROPERTY(QList<int> gripFrets READ gripFrets NOTIFY changed)
-    Q_PROPERTY(int gripBase READ gripBase NOTIFY changed)
     Q_PROPERTY(QString gripFretLabel READ gripFretLabel NOTIFY changed)
     Q_PROPERTY(QString gripPosition READ gripPosition NOTIFY changed)
     Q_PROPERTY(QString gripOmissions READ gripOmissions NOTIFY changed)
@@ -103,7 +102,6 @@ public:
     int selectedShapeIndex() const;
     QString gripName() const;
     QList<int> gripFrets() const;
-    int gripBase() const;
     QString gripFretLabel() const;
     QString gripPosition() const;
     QString gripOmissions() const;

@@ -187,11 +187,6 @@ QList<int> ZavePracticeChordLensModel::referenceFrets() const {
     return shapes.empty() ? QList<int>{} : toList(shapes[size_t(referenceIndex())].frets);
 }
 
-int ZavePracticeChordLensModel::referenceBase() const {
-    const auto shapes = study().referenceShapes();
-    return shapes.empty() ? 1 : shapes[size_t(referenceIndex())].diagramBase();
-}
-
 QString ZavePracticeChordLensModel::referenceLine() const {
     QStringList parts;
     for (int f : referenceFrets())

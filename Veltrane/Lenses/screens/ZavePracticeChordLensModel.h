@@ -44,7 +44,6 @@ class ZavePracticeChordLensModel : public SessionViewModel {
     Q_PROPERTY(int referenceIndex READ referenceIndex NOTIFY changed)
     Q_PROPERTY(QString referenceName READ referenceName NOTIFY changed)
     Q_PROPERTY(QList<int> referenceFrets READ referenceFrets NOTIFY changed)
-    Q_PROPERTY(int referenceBase READ referenceBase NOTIFY changed)
     Q_PROPERTY(QString referenceLine READ referenceLine NOTIFY changed)
     Q_PROPERTY(QString referenceOmissions READ referenceOmissions NOTIFY changed)
 
@@ -77,7 +76,6 @@ public:
     int referenceIndex() const;
     QString referenceName() const;
     QList<int> referenceFrets() const;
-    int referenceBase() const;
     QString referenceLine() const;
     QString referenceOmissions() const;
 

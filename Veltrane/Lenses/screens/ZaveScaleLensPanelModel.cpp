@@ -31,7 +31,20 @@ QVariantList collectionModes(ZaveScaleCollection c) {
 
 } // namespace
 
-ZaveScaleLensPanelModel::ZaveScaleLensPanelModel(QObject* parent) : SessionViewModel(parent) {}
+ZaveScaleLensPanelModel::ZaveScaleLensPanelModel(QObject* parent) : SessionViewModel(parent) {
+    // Made first, so it runs before any binding re-reads what changed.
+    connect(this, &ZaveScaleLensPanelModel::changed, this, [this] { forget(); });
+}
+
+ZaveScaleLensPanelModel::~ZaveScaleLensPanelModel() = default;
+
+void ZaveScaleLensPanelModel::forget() const { m_shownCache.reset(); }
+
+ZaveScaleLensPanelModel::Shown& ZaveScaleLensPanelModel::cache() const {
+    if (!m_shownCache)
+        m_shownCache = std::make_unique<Shown>();
+    return *m_shownCache;
+}
 
 void ZaveScaleLensPanelModel::follow(ZaveSession* session) {
     if (session) {
@@ -121,7 +134,7 @@ void ZaveScaleLensPanelModel::disappear() {
 // ---- Changes and their reactions ----
 
 ZaveScaleLensPanelModel::BrowserInputs ZaveScaleLensPanelModel::browserInputs() const {
-    const ZaveHarmony h = harmony();
+    const ZaveHarmony& h = lensHarmony();
     return {exploredPcs(), m_state.root, h.keyPc, h.palette == ZaveHarmonyPalette::minor, m_state.family};
 }
 
@@ -129,6 +142,7 @@ void ZaveScaleLensPanelModel::mutate(const std::function<void(State&)>& change) 
     const State before = m_state;
     const BrowserInputs browserBefore = browserInputs();
     change(m_state);
+    forget();
     State& s = m_state;
     bool stop = false;
     if (s.collection != before.collection) {
@@ -149,6 +163,7 @@ void ZaveScaleLensPanelModel::mutate(const std::function<void(State&)>& change) 
         if (s.positionIndex != before.positionIndex)
             stop = true;
     }
+    forget();
     if (stop)
         stopPreview();
     if (!(m_state == before))
@@ -322,8 +337,13 @@ QString ZaveScaleLensPanelModel::collection() const { return scalecollection::ra
 int ZaveScaleLensPanelModel::modeIndex() const { return scalemode::index(m_state.mode); }
 QString ZaveScaleLensPanelModel::family() const { return scalelensfamily::rawValue(m_state.family); }
 
-ZaveHarmony ZaveScaleLensPanelModel::harmony() const {
-    ZaveHarmony h = session() ? session()->composition().harmony : ZaveHarmony();
+ZaveHarmony ZaveScaleLensPanelModel::harmony() const { return lensHarmony(); }
+
+const ZaveHarmony& ZaveScaleLensPanelModel::lensHarmony() const {
+    Shown& c = cache();
+    if (c.harmony)
+        return *c.harmony;
+    ZaveHarmony& h = c.harmony.emplace(session() ? session()->composition().harmony : ZaveHarmony());
     if (m_state.family == ZaveScaleLensFamily::pentatonic) {
         h.keyPc = pitchClass(m_state.root);
         h.palette = hasMinorThird(m_state.mode) ? ZaveHarmonyPalette::minor : ZaveHarmonyPalette::major;
@@ -332,6 +352,20 @@ ZaveHarmony ZaveScaleLensPanelModel::harmony() const {
         h.palette = ZaveHarmonyPalette::major;
     }
     return h;
+}
+
+const std::vector<int>& ZaveScaleLensPanelModel::lensScale() const {
+    Shown& c = cache();
+    if (!c.scale)
+        c.scale = lensHarmony().scale();
+    return *c.scale;
+}
+
+const std::vector<QString>& ZaveScaleLensPanelModel::lensScaleNames() const {
+    Shown& c = cache();
+    if (!c.scaleNames)
+        c.scaleNames = lensHarmony().scaleNames();
+    return *c.scaleNames;
 }
 
 std::vector<int> ZaveScaleLensPanelModel::scalePcs() const {
@@ -350,9 +384,11 @@ std::vector<int> ZaveScaleLensPanelModel::scalePcs() const {
 }
 
 std::optional<std::vector<int>> ZaveScaleLensPanelModel::exploredPcs() const {
-    if (m_state.collection != ZaveScaleCollection::major || !m_state.arpeggio.isEmpty())
-        return scalePcs();
-    return std::nullopt;
+    Shown& c = cache();
+    if (!c.explored)
+        c.explored = m_state.collection != ZaveScaleCollection::major || !m_state.arpeggio.isEmpty()
+            ? std::optional(scalePcs()) : std::nullopt;
+    return *c.explored;
 }
 
 QString ZaveScaleLensPanelModel::tonicTitle() const { return ZaveHarmony::notes()[size_t(pitchClass(m_state.root))]; }
@@ -441,12 +477,18 @@ QVariantList ZaveScaleLensPanelModel::arpeggioOptions() const {
 }
 
 QList<int> ZaveScaleLensPanelModel::keyboardNotes() const {
-    return toList(ZaveScaleLensPosition::notes(scalePcs(), m_state.root, 0, m_state.octave));
+    Shown& c = cache();
+    if (!c.keyboardNotes)
+        c.keyboardNotes = toList(ZaveScaleLensPosition::notes(scalePcs(), m_state.root, 0, m_state.octave));
+    return *c.keyboardNotes;
 }
 
 QList<int> ZaveScaleLensPanelModel::keyboardHearNotes() const {
-    return toList(ZaveScaleLensPosition::circuit(ZaveScaleLensPosition::notes(scalePcs(), m_state.root, 0, m_state.octave),
-                                                 m_state.root));
+    Shown& c = cache();
+    if (!c.keyboardHearNotes)
+        c.keyboardHearNotes = toList(ZaveScaleLensPosition::circuit(
+            ZaveScaleLensPosition::notes(scalePcs(), m_state.root, 0, m_state.octave), m_state.root));
+    return *c.keyboardHearNotes;
 }
 
 QString ZaveScaleLensPanelModel::octaveText() const { return QStringLiteral("Octave %1").arg(m_state.octave); }
@@ -454,8 +496,12 @@ QString ZaveScaleLensPanelModel::octaveText() const { return QStringLiteral("Oct
 // ---- Guitar positions ----
 
 const std::vector<ZaveScaleGuitarPosition>& ZaveScaleLensPanelModel::positions() const {
+    Shown& c = cache();
+    if (c.positionsChecked)
+        return m_positions;
+    c.positionsChecked = true;
     const BrowserInputs in = browserInputs();
-    const std::vector<int> pcs = in.explored ? *in.explored : harmony().scale();
+    const std::vector<int> pcs = in.explored ? *in.explored : lensScale();
     PositionsKey key{pcs, in, m_state.arpeggioFingeringVersion};
     if (m_positionsKey && *m_positionsKey == key)
         return m_positions;
@@ -509,7 +555,10 @@ QString ZaveScaleLensPanelModel::counterText() const {
 }
 
 QVariantList ZaveScaleLensPanelModel::positionOptions() const {
-    QVariantList out;
+    Shown& c = cache();
+    if (c.positionOptions)
+        return *c.positionOptions;
+    QVariantList& out = c.positionOptions.emplace();
     const auto& list = positions();
     const int shownAt = shownIndex();
     for (size_t i = 0; i < list.size(); ++i) {
@@ -522,9 +571,12 @@ QVariantList ZaveScaleLensPanelModel::positionOptions() const {
 }
 
 QList<int> ZaveScaleLensPanelModel::fretColumns() const {
+    Shown& c = cache();
+    if (c.fretColumns)
+        return *c.fretColumns;
     const auto* p = shown();
     const auto range = p ? p->fretRange() : ZaveScaleGuitarPosition::FretRange{};
-    QList<int> out;
+    QList<int>& out = c.fretColumns.emplace();
     for (int f = range.lower; f <= range.upper; ++f)
         out.push_back(f);
     return out;
@@ -533,17 +585,19 @@ QList<int> ZaveScaleLensPanelModel::fretColumns() const {
 QString ZaveScaleLensPanelModel::fretNoteName(int midi) const {
     const int pc = pitchClass(midi);
     if (!exploredPcs()) {
-        const ZaveHarmony h = harmony();
-        const auto scale = h.scale();
+        const auto& scale = lensScale();
         const auto found = std::find(scale.begin(), scale.end(), pc);
         if (found != scale.end())
-            return h.scaleNames()[size_t(found - scale.begin())];
+            return lensScaleNames()[size_t(found - scale.begin())];
     }
     return ZaveHarmony::notes()[size_t(pc)];
 }
 
 QVariantList ZaveScaleLensPanelModel::dots() const {
-    QVariantList out;
+    Shown& c = cache();
+    if (c.dots)
+        return *c.dots;
+    QVariantList& out = c.dots.emplace();
     const auto* p = shown();
     if (!p)
         return out;
@@ -577,13 +631,20 @@ QVariantList ZaveScaleLensPanelModel::dots() const {
 }
 
 QList<int> ZaveScaleLensPanelModel::guitarHearNotes() const {
-    const auto* p = shown();
-    return p ? toList(ZaveScaleLensPosition::circuit(p->notes(), m_state.root)) : QList<int>();
+    Shown& c = cache();
+    if (!c.guitarHearNotes) {
+        const auto* p = shown();
+        c.guitarHearNotes = p ? toList(ZaveScaleLensPosition::circuit(p->notes(), m_state.root)) : QList<int>();
+    }
+    return *c.guitarHearNotes;
 }
 
 QStringList ZaveScaleLensPanelModel::guitarHearSpots() const {
+    Shown& c = cache();
+    if (c.guitarHearSpots)
+        return *c.guitarHearSpots;
+    QStringList& out = c.guitarHearSpots.emplace();
     const auto* p = shown();
-    QStringList out;
     if (!p)
         return out;
     auto spots = p->spots;

@@ -7,6 +7,7 @@
 // Exploring never edits the session: hearing goes through ZaveSession::hearScale and
 // hearChord, and every change of what would sound stops a running preview.
 
+#include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/ZaveScaleGuitarPosition.h"
 #include "Veltrane/Lenses/ZaveScaleModel.h"
 #include "Veltrane/Session/SessionViewModel.h"
@@ -18,10 +19,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-struct ZaveHarmony;
 struct ZaveLessonMaterial;
 
 class ZaveScaleLensPanelModel : public SessionViewModel {
@@ -86,6 +87,7 @@ class ZaveScaleLensPanelModel : public SessionViewModel {
 
 public:
     explicit ZaveScaleLensPanelModel(QObject* parent = nullptr);
+    ~ZaveScaleLensPanelModel() override;
 
     // The panel's own state; initial values as a freshly shown panel has them.
     struct State {
@@ -222,6 +224,30 @@ private:
     bool m_shown = false;
     std::optional<double> m_lastTempo;
     bool m_lastMicrophone = false;
+
+    // What the panel shows, worked out once per change: every binding of the lens re-reads its
+    // property when `changed` fires, so the getters hand out these instead of recomputing.
+    struct Shown {
+        std::optional<ZaveHarmony> harmony;
+        std::optional<std::vector<int>> scale;
+        std::optional<std::vector<QString>> scaleNames;
+        std::optional<std::optional<std::vector<int>>> explored;
+        bool positionsChecked = false;
+        std::optional<QVariantList> dots;
+        std::optional<QVariantList> positionOptions;
+        std::optional<QList<int>> fretColumns;
+        std::optional<QList<int>> guitarHearNotes;
+        std::optional<QStringList> guitarHearSpots;
+        std::optional<QList<int>> keyboardNotes;
+        std::optional<QList<int>> keyboardHearNotes;
+    };
+    // Drops what was worked out; the next read works it out from the state again.
+    void forget() const;
+    Shown& cache() const;
+    const ZaveHarmony& lensHarmony() const;
+    const std::vector<int>& lensScale() const;
+    const std::vector<QString>& lensScaleNames() const;
+    mutable std::unique_ptr<Shown> m_shownCache;
 
     // The last position list and what it was built from: the generators are deterministic, so
     // the list is rebuilt only when its inputs change.

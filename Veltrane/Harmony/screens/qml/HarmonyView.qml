@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Harmony
+import Veltrane.Lenses
 
-// The Harmony destination: the Harmony page in a scrolling page, which it scrolls to the lens
-// entries when one opens and to an editor another screen asked for.
+// The Harmony destination: the harmony editor with its lens drawers, the playable keyboard and
+// the listening reflection in one scrolling page, which scrolls to the drawers when one opens
+// and to an editor another screen asked for.
 Item {
     id: view
     property QtObject session
@@ -23,10 +25,29 @@ Item {
             scrollAnimation.restart()
         } else {
             flick.contentY = target
+            // An editor that has just opened makes the page taller only once it is laid out;
+            // until then the page keeps the section at the top as it grows.
+            pinned = section
+            unpin.restart()
         }
+    }
+    property Item pinned: null
+    Timer {
+        id: unpin
+        interval: 250
+        onTriggered: view.pinned = null
+    }
+    Connections {
+        target: scroller.flickable
+        function onContentHeightChanged() {
+            if (view.pinned)
+                view.scrollTo(view.pinned, false)
+        }
+        function onMovementStarted() { view.pinned = null }
     }
     NumberAnimation {
         id: scrollAnimation
+        objectName: "harmony.scrollAnimation"
         target: scroller.flickable
         property: "contentY"
         duration: 250
@@ -42,6 +63,11 @@ Item {
             session: view.session
             onLensOpened: view.scrollTo(editor.lensTop, true)
             onEditorReady: target => view.scrollTo(target === "drone" ? editor.droneTop : editor.progressionTop, false)
+        }
+        // The keyboard's owner id is made with this section, once per page.
+        KeyboardSurface {
+            session: view.session
+            placement: "harmony"
         }
         HarmonyFoldout {
             title: "Listening & reflection"

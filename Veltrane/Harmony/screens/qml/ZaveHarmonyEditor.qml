@@ -4,15 +4,16 @@ import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Harmony
 import Veltrane.SessionControls
+import Veltrane.Lenses
 
 // The Harmony page: the title, the key header, the switch between a held drone and a chord
-// progression, the lens entries, the section of the active mode, the drone sound and, with a
+// progression, the lens drawers, the section of the active mode, the drone sound and, with a
 // progression, the circle of fifths. It reads the session and changes it only through its
 // operations; which sections are open is its own and never saved.
 ColumnLayout {
     id: page
     property QtObject session
-    // Hosts that scroll: the lens entries were opened; an editor asked for is open and shown.
+    // Hosts that scroll: a lens drawer has opened; an editor asked for is open and shown.
     signal lensOpened()
     signal editorReady(string target)
 
@@ -30,7 +31,7 @@ ColumnLayout {
     // The sections in page order; a host finds one to scroll to by its name.
     readonly property alias lensTop: lensSection
     readonly property alias droneTop: dronePreviewRow
-    readonly property alias progressionTop: lensSection
+    readonly property alias progressionTop: progressionSection
 
     objectName: "harmony.page"
     spacing: 8
@@ -269,34 +270,11 @@ ColumnLayout {
         }
     }
 
-    // ---- 4. Lens entries: each opens its tool ----
-    RowLayout {
+    // ---- 4. Lens drawers: the chord lens or the scale lens, opened in place ----
+    HarmonyLensDrawers {
         id: lensSection
-        objectName: "harmony.lensTop"
-        spacing: 8
-        Layout.fillWidth: true
-        MechanicalButtonStyle {
-            objectName: "harmony.lens.chord"
-            text: "Chord Lens"
-            symbol: "viewfinder"
-            compact: true
-            Layout.fillWidth: true
-            onClicked: {
-                pageModel.chooseTool("chordLens")
-                page.lensOpened()
-            }
-        }
-        MechanicalButtonStyle {
-            objectName: "harmony.lens.scale"
-            text: "Scale Lens"
-            symbol: "pianokeys"
-            compact: true
-            Layout.fillWidth: true
-            onClicked: {
-                pageModel.chooseTool("scaleLens")
-                page.lensOpened()
-            }
-        }
+        session: page.session
+        onOpened: page.lensOpened()
     }
 
     // ---- 5. Drone section ----
@@ -432,6 +410,7 @@ ColumnLayout {
 
     // ---- 6. Progression section ----
     ColumnLayout {
+        id: progressionSection
         objectName: "harmony.progressionSection"
         visible: !page.isDrone
         spacing: 8

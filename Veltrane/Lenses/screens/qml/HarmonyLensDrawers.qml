@@ -73,7 +73,7 @@ ColumnLayout {
                 }
                 Text {
                     text: drawer.text
-                    font: ZaveStyle.controlFont(Font.DemiBold)
+                    font: ZaveStyle.controlFont(Font.DemiBold, true)
                     color: drawers.keyForeground
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: Math.max(1, font.pixelSize * 0.85)

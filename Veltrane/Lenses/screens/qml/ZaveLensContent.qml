@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
+import Veltrane.Guitar
 import Veltrane.Lenses
 
 // The chord lens: the harmony's lens chord on a keyboard or on a guitar, ukulele or bass
@@ -308,18 +309,16 @@ ColumnLayout {
                     LensLegendKey { objectName: "lens.legend.root"; title: "Root"; colour: lens.gold; hint: "Every chord root, in every octave." }
                     LensLegendKey { objectName: "lens.legend.voicing"; title: "Chord tone"; colour: lens.teal; hint: "Other chord tones, in every octave." }
                 }
-                ZaveLensFretboard {
+                ZaveFretboard {
                     objectName: "lens.allLocations"
                     visible: !lensModel.showsKeyboard && lensModel.showsAllLocations
                     Layout.fillWidth: true
                     Layout.preferredHeight: implicitHeight
+                    session: lens.session
                     tuning: lensModel.tuning
-                    tones: lensModel.lensTones
+                    chordTones: lensModel.lensTones
                     root: lensModel.lensRoot
-                    allLocations: true
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: "Chord tones across the neck"
-                    Accessible.description: lensModel.notesLine
+                    showsAllLocations: true
                 }
 
                 // Guitar grip.
@@ -327,17 +326,12 @@ ColumnLayout {
                     visible: lensModel.isGuitar && !lensModel.showsAllLocations
                     Layout.fillWidth: true
                     spacing: 4
-                    ZaveLensGripDiagram {
+                    ZaveGuitarDiagram {
                         objectName: "lens.guitarShape"
                         visible: lensModel.gripCount > 0
                         Layout.fillWidth: true
                         Layout.preferredHeight: 194
-                        frets: lensModel.gripFrets
-                        base: lensModel.gripBase
-                        root: lensModel.lensRoot
-                        Accessible.role: Accessible.Graphic
-                        Accessible.name: lensModel.gripName
-                        Accessible.description: lensModel.gripFretLabel
+                        shape: ({ name: lensModel.gripName, frets: lensModel.gripFrets })
                     }
                     Text {
                         objectName: "lens.shape.frets"
@@ -380,18 +374,18 @@ ColumnLayout {
                         LensLegendKey { objectName: "lens.legend.voicing"; title: "Voicing"; colour: lens.teal; hint: "Other notes in this voicing." }
                         LensLegendKey { objectName: "lens.legend.bass"; title: "Bass"; colour: ZaveStyle.palette("#CB5227", 0xC35D36, 0xB35130); bass: true; hint: "Lowest note of this fingering." }
                     }
-                    ZaveLensFretboard {
+                    ZaveFretboard {
                         objectName: "lens.fingering"
                         visible: lensModel.hasFingering
                         Layout.fillWidth: true
                         Layout.preferredHeight: implicitHeight
+                        session: lens.session
                         tuning: lensModel.tuning
-                        frets: lensModel.fingeringFrets
-                        tones: lensModel.lensTones
+                        chordTones: lensModel.lensTones
                         root: lensModel.lensRoot
-                        Accessible.role: Accessible.Graphic
-                        Accessible.name: lensModel.instrumentLabel + " fingering"
-                        Accessible.description: lensModel.notesLine
+                        // A muted string is a string not played.
+                        fingering: lensModel.fingeringFrets.map(f => f < 0 ? null : f)
+                        showsAllLocations: false
                     }
                     Text {
                         objectName: "lens.fingering.omitted"

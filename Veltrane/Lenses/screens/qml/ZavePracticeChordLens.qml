@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
+import Veltrane.Guitar
 import Veltrane.Lenses
 
 // The chord lens of one practice run: choose a chord, hear it, then reveal its tones, sketch a
@@ -413,15 +414,11 @@ ZaveSection {
                         onClicked: study.setReferenceIndex(study.referenceIndex + 1)
                     }
                 }
-                ZaveLensGripDiagram {
+                ZavePracticeShapeDiagram {
                     objectName: "practice.lens.referenceDiagram"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 192
-                    frets: study.referenceFrets
-                    base: study.referenceBase
-                    root: study.root
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: study.referenceName
+                    shape: ({ name: study.referenceName, frets: study.referenceFrets })
                 }
                 Text {
                     objectName: "practice.lens.reference.frets"

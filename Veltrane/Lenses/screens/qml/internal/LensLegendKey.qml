@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
+import Veltrane.Guitar
 
 // One key of a fretboard legend: a marker in the key's colour (ringed for the bass), then its title.
 RowLayout {
@@ -14,13 +15,11 @@ RowLayout {
     Accessible.name: title
     Accessible.description: hint
 
-    Rectangle {
-        implicitWidth: 14
-        implicitHeight: 14
-        radius: 7
-        color: key.colour
-        border.width: key.bass ? 2 : 0
-        border.color: ZaveStyle.ink
+    ZaveFretNoteMarker {
+        fillColor: key.colour
+        bass: key.bass
+        diameter: 14
+        filled: true
         Accessible.ignored: true
     }
     Text {

@@ -19,13 +19,21 @@ Item {
 
     readonly property bool accessibilitySize: ZaveStyleResolver.textSizeAtLeast(ZaveStyle.textSize, "accessibility1")
     readonly property real cell: compact ? (ZaveStyle.isConsole ? 24 : 30) : (accessibilitySize ? 52 : 44)
-    readonly property real columnWidth: Math.max(44, (width - 26) / Math.max(1, columns.length))
-    readonly property var dotAt: {
-        const map = {}
-        for (const d of dots)
-            map[d.id] = d
-        return map
+    // The columns are consecutive frets; a position of another span only moves these two.
+    readonly property int firstFret: columns.length > 0 ? columns[0] : 0
+    readonly property int columnCount: Math.max(1, columns.length)
+    readonly property real columnWidth: Math.max(44, (width - 26) / columnCount)
+    // The dots as a plain list in reading order (high e first, then up the neck), read once
+    // per position: the buttons below are a fixed pool that takes them in that order.
+    readonly property var dotList: {
+        const out = []
+        const n = dots.length
+        for (let i = 0; i < n; ++i)
+            out.push(dots[i])
+        out.sort((a, b) => (b.string - a.string) || (a.fret - b.fret))
+        return out
     }
+    function rowTop(row) { return 4 + 22 + 2 + row * (cell + 2) }
     readonly property var stringNames: ["Low E", "A", "D", "G", "B", "High E"]
     readonly property color muted: ZaveStyle.palette(Qt.rgba(159 / 255, 169 / 255, 150 / 255, 1), 0xBDB69F, 0x67604F)
     readonly property color gold: ZaveStyle.palette(Qt.rgba(220 / 255, 156 / 255, 47 / 255, 1), 0xDDA94E, 0xBE842B)
@@ -82,120 +90,114 @@ Item {
         x: 26
         width: board.width - 26
         height: board.height
-        contentWidth: board.columns.length * board.columnWidth
+        contentWidth: board.columnCount * board.columnWidth
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        Column {
-            topPadding: 4
-            bottomPadding: 4
-            spacing: 2
-            Row {
-                Repeater {
-                    // By count: a new position of the same span reuses every cell.
-                    model: board.columns.length
-                    delegate: Text {
-                        required property int index
-                        width: board.columnWidth
-                        height: 22
-                        text: board.columns[index]
-                        font: ZaveStyle.textStyleFont("caption", Font.DemiBold)
-                        color: ZaveStyle.ink
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        fontSizeMode: Text.Fit
-                        minimumPixelSize: 8
-                        minimumPointSize: 6
-                    }
-                }
+        // Fret numbers over their columns.
+        Repeater {
+            model: board.columnCount
+            delegate: Text {
+                required property int index
+                x: index * board.columnWidth
+                y: 4
+                width: board.columnWidth
+                height: 22
+                text: board.firstFret + index
+                font: ZaveStyle.textStyleFont("caption", Font.DemiBold)
+                color: ZaveStyle.ink
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 8
+                minimumPointSize: 6
             }
-            Repeater {
-                model: [5, 4, 3, 2, 1, 0]
-                delegate: Row {
-                    id: stringRow
-                    required property int modelData
-                    readonly property int string: modelData
-                    Repeater {
-                        model: board.columns.length
-                        delegate: Item {
-                            id: cellItem
-                            required property int index
-                            readonly property int fret: board.columns[index]
-                            readonly property var dot: board.dotAt[stringRow.string + "." + fret]
-                            width: board.columnWidth
-                            height: board.cell
-                            Rectangle {
-                                // The string; the three wound strings are thicker.
-                                width: parent.width
-                                height: stringRow.string <= 2 ? 2 : 1
-                                anchors.verticalCenter: parent.verticalCenter
-                                color: board.muted
-                                opacity: 0.6
-                            }
-                            Rectangle {
-                                // The fret wire; the nut after the open column.
-                                width: cellItem.fret === 0 ? 3 : 1
-                                height: board.cell - 5
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                color: ZaveStyle.rule
-                            }
-                            T.AbstractButton {
-                                id: dotButton
-                                readonly property bool playing: !!cellItem.dot && board.previewSpot === cellItem.dot.id
-                                readonly property real diameter: Math.min(board.columnWidth - 6, board.cell - 10)
-                                visible: !!cellItem.dot
-                                objectName: cellItem.dot ? "scaleLens.guitar.note." + cellItem.dot.id : ""
-                                anchors.centerIn: parent
-                                width: Math.min(board.columnWidth - 2, board.cell - 4)
-                                height: width
-                                enabled: board.canHear
-                                focusPolicy: Qt.StrongFocus
-                                Accessible.role: Accessible.Button
-                                Accessible.name: cellItem.dot ? cellItem.dot.name : ""
-                                Accessible.description: playing ? "Playing. Play this note" : "Play this note"
-                                onClicked: board.play(cellItem.dot.string, cellItem.dot.fret)
-                                background: Item {}
-                                contentItem: Item {
-                                    Rectangle {
-                                        anchors.centerIn: parent
-                                        width: dotButton.diameter
-                                        height: width
-                                        radius: width / 2
-                                        color: cellItem.dot && cellItem.dot.root ? board.gold : board.teal
-                                        border.width: 1.5
-                                        border.color: board.ink
-                                        Text {
-                                            anchors.fill: parent
-                                            anchors.margins: 2
-                                            text: cellItem.dot ? cellItem.dot.label : ""
-                                            font: ZaveStyle.system(12, Font.Bold)
-                                            color: board.ink
-                                            horizontalAlignment: Text.AlignHCenter
-                                            verticalAlignment: Text.AlignVCenter
-                                            fontSizeMode: Text.HorizontalFit
-                                            minimumPixelSize: 7
-                                        }
-                                    }
-                                    Rectangle {
-                                        objectName: "ring"
-                                        visible: dotButton.playing
-                                        anchors.centerIn: parent
-                                        width: dotButton.width
-                                        height: width
-                                        radius: width / 2
-                                        color: "transparent"
-                                        border.width: 3
-                                        border.color: board.ringColour
-                                    }
-                                }
-                                ZaveFocusRing { cornerRadius: width / 2 }
-                            }
+        }
+        // The strings, high e at the top; the three wound strings are thicker.
+        Repeater {
+            model: 6
+            delegate: Rectangle {
+                required property int index
+                readonly property int string: 5 - index
+                width: grid.contentWidth
+                height: string <= 2 ? 2 : 1
+                y: board.rowTop(index) + (board.cell - height) / 2
+                color: board.muted
+                opacity: 0.6
+            }
+        }
+        // A fret wire closes each column; the nut after the open column.
+        Repeater {
+            model: board.columnCount
+            delegate: Rectangle {
+                required property int index
+                width: board.firstFret + index === 0 ? 3 : 1
+                x: (index + 1) * board.columnWidth - width
+                y: board.rowTop(0) + 2.5
+                height: board.rowTop(5) + board.cell - 2.5 - y
+                color: ZaveStyle.rule
+            }
+        }
+        // The dots: a pool of buttons kept across positions, each showing the dot at its place
+        // in the list, so a new scale, mode or position rewrites a few bindings and makes
+        // nothing.
+        Repeater {
+            model: Math.max(24, board.dotList.length)
+            delegate: T.AbstractButton {
+                id: dotButton
+                required property int index
+                readonly property var dot: index < board.dotList.length ? board.dotList[index] : null
+                readonly property bool playing: !!dot && board.previewSpot === dot.id
+                readonly property real diameter: Math.min(board.columnWidth - 6, board.cell - 10)
+                visible: !!dot
+                objectName: dot ? "scaleLens.guitar.note." + dot.id : ""
+                width: Math.min(board.columnWidth - 2, board.cell - 4)
+                height: width
+                x: (dot ? dot.fret - board.firstFret : 0) * board.columnWidth + (board.columnWidth - width) / 2
+                y: board.rowTop(dot ? 5 - dot.string : 0) + (board.cell - height) / 2
+                enabled: board.canHear
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: dot ? dot.name : ""
+                Accessible.description: playing ? "Playing. Play this note" : "Play this note"
+                onClicked: board.play(dot.string, dot.fret)
+                background: Item {}
+                contentItem: Item {
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: dotButton.diameter
+                        height: width
+                        radius: width / 2
+                        color: dotButton.dot && dotButton.dot.root ? board.gold : board.teal
+                        border.width: 1.5
+                        border.color: board.ink
+                        Text {
+                            anchors.fill: parent
+                            anchors.margins: 2
+                            text: dotButton.dot ? dotButton.dot.label : ""
+                            font: ZaveStyle.system(12, Font.Bold)
+                            color: board.ink
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 7
                         }
                     }
+                    Rectangle {
+                        objectName: "ring"
+                        visible: dotButton.playing
+                        anchors.centerIn: parent
+                        width: dotButton.width
+                        height: width
+                        radius: width / 2
+                        color: "transparent"
+                        border.width: 3
+                        border.color: board.ringColour
+                    }
                 }
+                ZaveFocusRing { cornerRadius: width / 2 }
             }
         }
     }
