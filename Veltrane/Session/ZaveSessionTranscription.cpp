@@ -61,7 +61,8 @@ QCoro::Task<> ZaveSession::transcribeLesson(QUuid lessonID) {
         const QString url = co_await recordingURL(recordingID);
         if (!self)
             co_return;
-        transcript = co_await m_transcriber->transcribe(url, recordingID, {});
+        const QStringList noHints;
+        transcript = co_await m_transcriber->transcribe(url, recordingID, noHints);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -210,7 +210,6 @@ QCoro::Task<> LessonOfflineModelStore::fetch(QNetworkAccessManager& client, QUrl
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(m_options.requestTimeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -222,12 +221,23 @@ QCoro::Task<> LessonOfflineModelStore::fetch(QNetworkAccessManager& client, QUrl
     bool writeFailed = false;
     QTimer resource;
     resource.setSingleShot(true);
-    QObject::connect(&resource, &QTimer::timeout, reply, [&] {
+    QObject::connect(&resource, &QTimer::timeout, &resource, [&] {
         timedOut = true;
         reply->abort();
     });
     resource.start(m_options.resourceTimeout);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+    // The longest wait for more data; our own flag, so a time-out is told apart from a pause.
+    QTimer idle;
+    idle.setSingleShot(true);
+    QObject::connect(&idle, &QTimer::timeout, &idle, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    idle.start(m_options.requestTimeout);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &idle, [&] { idle.start(m_options.requestTimeout); });
+    // Every handler's context is a timer of this frame, so none outlives it.
+    QObject::connect(reply, &QNetworkReply::readyRead, &idle, [&] {
+        idle.start(m_options.requestTimeout);
         const QByteArray chunk = reply->readAll();
         if (out.write(chunk) != chunk.size()) {
             writeFailed = true;
@@ -237,6 +247,8 @@ QCoro::Task<> LessonOfflineModelStore::fetch(QNetworkAccessManager& client, QUrl
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
     resource.stop();
+    idle.stop();
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
     m_reply = nullptr;
     const QByteArray rest = reply->readAll();
     if (!writeFailed && out.write(rest) != rest.size())

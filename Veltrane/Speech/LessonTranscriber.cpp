@@ -537,7 +537,8 @@ QCoro::Task<LessonSpeechPass> LessonTranscriber::recognize(QString url, LessonSp
         }
     });
     watchdog(passID);
-    co_return co_await PassAwaiter{this};
+    PassAwaiter awaiter{this};
+    co_return co_await awaiter;
 }
 
 QCoro::Task<> LessonTranscriber::watchdog(QUuid passID) {
