@@ -72,14 +72,22 @@ void ZaveCaptureModel::follow(ZaveSession* s) {
 
 void ZaveCaptureModel::refresh() {
     std::vector<KeyedListModel::Row> rows;
+    QStringList unseen;
     if (session())
         for (const ZaveCaptureManifest& manifest : session()->recoverableCaptures()) {
             const QString id = common::uuids::upper(manifest.id);
             rows.push_back({id, {id, momentText(manifest.createdAt), m_recovering.contains(id), m_captureAudio.contains(id)}});
-            lookForCaptureAudio(id);
+            // Only a new row starts a lookup: the recorder refreshes many times a second, which
+            // would use up the retries before the take's file is in place.
+            if (!m_lookups.contains(id))
+                unseen.append(id);
         }
     m_recoverable->apply(std::move(rows));
     emit changed();
+    // After the rows are in place: a lookup that answers at once refreshes them again, and
+    // must not be overwritten by the rows made before it answered.
+    for (const QString& id : unseen)
+        lookForCaptureAudio(id);
 }
 
 QString ZaveCaptureModel::state() const {
