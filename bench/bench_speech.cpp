@@ -3,14 +3,13 @@
 // with pauses) transcribed on the one speech worker: time over audio length (target ≤ 0.5) and
 // the process's peak memory (target < 300 MB).
 
-#include "AwaitTask.h"
-
 #include "Veltrane/Platform/SpeechRecognizer.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 #include "Veltrane/Speech/LessonTranscriber.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -55,10 +54,17 @@ int wordErrors(const QString& reference, const QString& hypothesis, int* words) 
     return previous[std::size_t(h.size())];
 }
 
+// Waits in the event loop without spinning, so the process's CPU time is the transcription's.
 ZaveTranscript transcribe(LessonTranscriber& transcriber, const QString& path) {
     ZaveTranscript result;
-    auto run = [&]() -> QCoro::Task<> { result = co_await transcriber.transcribe(path, QUuid::createUuid(), {}); };
-    benchsupport::awaitTask(run());
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<> {
+        const QStringList noHints;
+        result = co_await transcriber.transcribe(path, QUuid::createUuid(), noHints);
+        loop.quit();
+    };
+    auto running = run();
+    loop.exec();
     return result;
 }
 
