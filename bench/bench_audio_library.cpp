@@ -14,7 +14,7 @@
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Recording/ZaveRecorder.h"
-#include "Veltrane/Session/SessionAudio.h"
+#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Session/SessionRecording.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Store/ZaveStore.h"
@@ -116,7 +116,7 @@ struct TakeBench {
         common::Clock::install(&clock);
         backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.5, true});
         SessionEngines engines;
-        engines.audio = std::make_unique<SessionEngineAudio>(&audioSession, clock);
+        engines.audio = std::make_unique<ZaveAudioEngine>(&audioSession, clock);
         engines.audioSession = &audioSession;
         engines.recorder = std::make_unique<SessionEngineRecorder>(&audioSession, clock, [] { return false; });
         session = std::make_unique<ZaveSession>(store, std::move(engines), clock);

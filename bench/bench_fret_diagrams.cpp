@@ -48,6 +48,8 @@ struct Board {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         window.resize(430, 400);
         window.show();
+        while (!window.isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     // Makes a fretboard in the window with these properties; false when it could not be made.
     bool make(const QVariantMap& properties) {
@@ -71,7 +73,7 @@ struct Board {
         timer.start();
         if (change)
             change();
-        window.requestUpdate();
+        window.update();
         while (!drawn)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QObject::disconnect(connection);

@@ -38,7 +38,7 @@ void BM_GridEditWhilePlaying(benchmark::State& state) {
     GrooveBench bench(32);
     bench.session.play(true);
     GrooveBench::settle();
-    ZaveAudioEngine* engine = bench.session.audio()->engine();
+    ZaveAudioEngine* engine = bench.session.audioEngine();
     if (!engine || !engine->plan() || !bench.session.audio()->isTransportRunning()) {
         state.SkipWithError("the groove does not play");
         return;

@@ -67,7 +67,7 @@ struct Playing {
         session.stop();
         common::Clock::install(nullptr);
     }
-    ZaveAudioEngine& engine() { return *session.audio()->engine(); }
+    ZaveAudioEngine& engine() { return *session.audioEngine(); }
     // Runs queued work until the engine plays the selected step as `step`.
     bool waitForEngine(const ZaveProgressionStep& step) {
         for (int i = 0; i < 1000; ++i) {

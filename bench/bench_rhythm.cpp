@@ -1,12 +1,15 @@
 // The rhythm screen, on the session over the app's own engines and a null output device,
 // drawn offscreen:
-// BM_RhythmViewOpens: the screen made over a 4-measure groove and drawn once (< 150 ms).
+// BM_RhythmViewOpens/<theme>: the screen made over a 4-measure groove and drawn once (< 150 ms),
+// in each look (0 original, 1 slate, 2 dark, 3 cream console; the consoles draw keycaps), once
+// the screen's types are compiled.
 // BM_DragPaintFrames: a drag across the 16 steps of the hat lane, each move followed by a
 // drawn frame; the counter slowestFrameMs is the slowest of them (< 16 ms).
 // BM_StaffRedraw: one cell painted, then the staff preview of a 4-measure groove drawn
 // again (< 30 ms).
 
 #include "GrooveSession.h"
+#include "Veltrane/Style/ZaveAppearance.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -15,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
@@ -65,7 +69,12 @@ struct RhythmBench : benchsupport::GrooveSession {
 };
 
 void BM_RhythmViewOpens(benchmark::State& state) {
+    static constexpr ZaveConsoleTheme themes[] = {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,
+                                                  ZaveConsoleTheme::darkConsole, ZaveConsoleTheme::creamConsole};
+    ZaveAppearance::shared()->setSelectedTheme(themes[state.range(0)]);
     RhythmBench bench;
+    if (!bench.make("RhythmView {}", state)) // the QML types are compiled once, as at the app's first page
+        return;
     for (auto _ : state) {
         auto view = bench.make("RhythmView {}", state);
         if (!view)
@@ -133,13 +142,17 @@ void BM_StaffRedraw(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RhythmViewOpens)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RhythmViewOpens)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DragPaintFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_StaffRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The chosen look is kept in settings of the benchmark's own, not the user's.
+    QTemporaryDir settings;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

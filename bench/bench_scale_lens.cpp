@@ -1,7 +1,9 @@
 // The scale lens in the app's window, on a loaded session over a null audio device.
 //
 // BM_ChangeRedraw: from a change of the tonic (what:0), the mode (what:1) or the guitar
-// position (what:2) to the frame that shows it. Target under 8 ms.
+// position (what:2) to the frame that shows it. Target under 8 ms. The counters split the
+// mean frame: the change with the bindings it re-runs, layout, the scene graph's sync (new
+// text and nodes) and the drawing.
 //
 // BM_ChangeOnly: the tonic change alone, before drawing: what the lens works out and the
 // bindings it re-evaluates.
@@ -32,6 +34,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -45,6 +49,12 @@ SessionEngines nullDeviceEngines(platform::AudioSession& audioSession) {
     SessionEngines engines;
     engines.audioSession = &audioSession;
     return engines;
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 QQuickItem* find(QQuickItem* from, const QString& name) {
@@ -85,18 +95,45 @@ struct Lens {
         page.reset();
         common::Clock::install(nullptr);
     }
+    // Where one frame's time went, in milliseconds: the change with the bindings it re-runs,
+    // then layout up to the scene graph's sync, the sync (new text and nodes), the drawing.
+    struct Split {
+        double change = 0, layout = 0, sync = 0, render = 0;
+        // The main thread's own CPU time for the whole frame: what the frame costs, apart
+        // from time spent waiting while a shared machine runs something else.
+        double cpu = 0;
+    };
     // Runs the change, then waits for the frame that shows it; milliseconds in all.
-    double frame(const std::function<void()>& change = {}) {
-        bool drawn = false;
-        const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+    double frame(const std::function<void()>& change = {}, Split* split = nullptr) {
+        std::atomic<bool> drawn = false;
+        std::atomic<qint64> syncStart = 0, syncEnd = 0, renderEnd = 0;
         QElapsedTimer timer;
+        const QList<QMetaObject::Connection> connections{
+            QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window,
+                             [&] { syncStart = timer.nsecsElapsed(); }, Qt::DirectConnection),
+            QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window,
+                             [&] { syncEnd = timer.nsecsElapsed(); }, Qt::DirectConnection),
+            QObject::connect(&window, &QQuickWindow::afterRendering, &window,
+                             [&] { renderEnd = timer.nsecsElapsed(); }, Qt::DirectConnection),
+            QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { drawn = true; },
+                             Qt::DirectConnection)};
+        const double cpuStart = threadCpuMs();
         timer.start();
         if (change)
             change();
+        const qint64 changed = timer.nsecsElapsed();
         window.requestUpdate();
         while (!drawn)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QObject::disconnect(connection);
+        for (const auto& c : connections)
+            QObject::disconnect(c);
+        if (split) {
+            split->cpu = threadCpuMs() - cpuStart;
+            split->change = double(changed) / 1e6;
+            split->layout = double(syncStart - changed) / 1e6;
+            split->sync = double(syncEnd - syncStart) / 1e6;
+            split->render = double(renderEnd - syncEnd) / 1e6;
+        }
         return double(timer.nsecsElapsed()) / 1e6;
     }
 
@@ -128,21 +165,36 @@ void BM_ChangeRedraw(benchmark::State& state) {
     });
     int step = 0;
     double worst = 0;
+    Lens::Split sum;
     for (auto _ : state) {
         ++step;
-        const double ms = l.frame([&] {
-            switch (state.range(0)) {
-            case 0: l.model->chooseRoot(step % 12); break;
-            case 1: l.model->chooseMode(step % 7); break;
-            default:
-                l.model->choosePosition(step % std::max(1, l.model->positionCount()));
-                break;
-            }
-        });
+        Lens::Split split;
+        const double ms = l.frame(
+            [&] {
+                switch (state.range(0)) {
+                case 0: l.model->chooseRoot(step % 12); break;
+                case 1: l.model->chooseMode(step % 7); break;
+                default:
+                    l.model->choosePosition(step % std::max(1, l.model->positionCount()));
+                    break;
+                }
+            },
+            &split);
         worst = std::max(worst, ms);
+        sum.change += split.change;
+        sum.layout += split.layout;
+        sum.sync += split.sync;
+        sum.render += split.render;
+        sum.cpu += split.cpu;
         state.SetIterationTime(ms / 1000);
     }
+    const double n = std::max<double>(1, double(state.iterations()));
     state.counters["worstMs"] = worst;
+    state.counters["changeMs"] = sum.change / n;
+    state.counters["layoutMs"] = sum.layout / n;
+    state.counters["syncMs"] = sum.sync / n;
+    state.counters["renderMs"] = sum.render / n;
+    state.counters["frameCpuMs"] = sum.cpu / n;
 }
 // The change alone: what the lens works out, and the bindings it re-evaluates, before drawing.
 void BM_ChangeOnly(benchmark::State& state) {
@@ -206,6 +258,10 @@ BENCHMARK(BM_OpenBrowser)->ArgName("what")->Arg(0)->Arg(1)->Unit(benchmark::kMil
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a display's frame clock the platform holds every requested frame back 5 ms;
+    // the frame is drawn as soon as it is asked for, so the figures are the lens's own work.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -63,7 +63,7 @@ void BM_StrumEditWhilePlaying(benchmark::State& state) {
     bench.session.enableLayer(QStringLiteral("Strum"));
     bench.session.play(true);
     StrumBench::settle();
-    ZaveAudioEngine* engine = bench.session.audio()->engine();
+    ZaveAudioEngine* engine = bench.session.audioEngine();
     if (!engine || !engine->plan() || !bench.session.audio()->isTransportRunning()) {
         state.SkipWithError("the strum does not play");
         return;
@@ -173,7 +173,7 @@ void BM_GuitarBankFirstUse(benchmark::State& state) {
         s.notes = {48, 52, 55, 60};
         mappings.push_back(s);
     }
-    ZaveAudioEngine* engine = bench.session.audio()->engine();
+    ZaveAudioEngine* engine = bench.session.audioEngine();
     for (auto _ : state) {
         // New ids each time, so nothing is reused from the previous bank.
         for (auto& m : mappings) {

@@ -32,12 +32,21 @@ QCoro::Task<> idlePause(QPointer<ZaveAudioEngine> engine, common::Clock& clock, 
 } // namespace audioengine
 
 ZaveAudioEngine::ZaveAudioEngine(platform::AudioSession* session, common::Clock& clock, QObject* parent)
-    : QObject(parent), m_session(session ? session : &platform::AudioSession::shared()), m_clock(clock),
+    : AudioEngineInterface(parent), m_session(session ? session : &platform::AudioSession::shared()), m_clock(clock),
       m_percussionFactory([](ZaveBuiltInDrumKit kit, double rate, const ZaveCancelToken& cancel) {
           return ZavePercussionBank::make(kit, rate, cancel);
       }),
       m_percussionPreparation(new ZavePercussionPreparation(this)) {
     m_guitarSamples = std::make_shared<const std::vector<ZaveDecodedGuitarSample>>();
+    // What the screens show of the engine changes with any of these.
+    for (auto signal : {&ZaveAudioEngine::isTransportRunningChanged, &ZaveAudioEngine::messageChanged,
+                        &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveAudioEngine::soundingProgressionStepChanged,
+                        &ZaveAudioEngine::rhythmVisualChanged, &ZaveAudioEngine::isAuditioningChanged,
+                        &ZaveAudioEngine::scalePreviewSpotChanged, &ZaveAudioEngine::scalePreviewNoteChanged,
+                        &ZaveAudioEngine::isScalePreviewChanged, &ZaveAudioEngine::previewSourceChanged,
+                        &ZaveAudioEngine::importedKitIDChanged, &ZaveAudioEngine::preparedDrumKitChanged,
+                        &ZaveAudioEngine::outputProblemChanged})
+        connect(this, signal, this, &AudioEngineInterface::changed);
     connect(m_session, &platform::AudioSession::outputProblemChanged, this, &ZaveAudioEngine::outputProblemChanged);
     // Each event is handled in a turn of its own on the main thread, whichever thread posted it.
     using AS = platform::AudioSession;

@@ -4,9 +4,11 @@
 // session and the graph for every sounding feature (ensureGraph), maps the mixer onto the
 // graph's channels (applyMixer), pauses the graph when nothing has sounded for a moment,
 // prepares the session for takes and taps the output mix for app-audio takes. Screens follow
-// what it plays through its published properties.
+// what it plays through its published properties; the session drives it through
+// AudioEngineInterface.
 
 #include "Common/Clock.h"
+#include "Veltrane/Audio/AudioEngineInterface.h"
 #include "Veltrane/Audio/ZaveAppAudioSink.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 #include "Veltrane/Audio/ZaveRecordingSource.h"
@@ -44,7 +46,7 @@ namespace auditions {
 struct Plan;
 }
 
-class ZaveAudioEngine : public QObject {
+class ZaveAudioEngine : public AudioEngineInterface {
     Q_OBJECT
     Q_PROPERTY(bool isTransportRunning READ isTransportRunning WRITE setTransportRunning NOTIFY isTransportRunningChanged)
     Q_PROPERTY(QVariant message READ messageValue NOTIFY messageChanged)
@@ -73,7 +75,7 @@ public:
     ~ZaveAudioEngine() override;
 
     // ---- Published state ----
-    bool isTransportRunning() const { return m_isTransportRunning; }
+    bool isTransportRunning() const override { return m_isTransportRunning; }
     void setTransportRunning(bool running);
     const std::optional<QString>& message() const { return m_message; }
     void setMessage(std::optional<QString> message);
@@ -89,11 +91,11 @@ public:
     void setScalePreviewSpot(std::optional<QString> spot);
     std::optional<int> scalePreviewNote() const { return m_scalePreviewNote; }
     void setScalePreviewNote(std::optional<int> note);
-    bool isScalePreview() const { return m_isScalePreview; }
+    bool isScalePreview() const override { return m_isScalePreview; }
     void setScalePreview(bool preview);
     const QString& previewSource() const { return m_previewSource; }
     void setPreviewSource(const QString& source);
-    std::optional<QUuid> importedKitID() const { return m_importedKitID; }
+    std::optional<QUuid> importedKitID() const override { return m_importedKitID; }
     void setImportedKitID(std::optional<QUuid> id);
     ZaveBuiltInDrumKit preparedDrumKit() const { return m_preparedDrumKit; }
     void setPreparedDrumKit(ZaveBuiltInDrumKit kit);
@@ -118,13 +120,13 @@ public:
     double hostSeconds() const;
 
     // ---- Takes ----
-    void prepareCaptureSession(ZaveRecordingSource source);
-    void releaseCaptureSession();
+    void prepareCaptureSession(ZaveRecordingSource source) override;
+    void releaseCaptureSession() override;
     // Taps the output mix (after the limiter) into a new sink for `url`, in the output mixer's
     // format, 1024 frames at a time. Throws "A take is already recording" while one is tapped.
-    std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString& url);
+    std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString& url) override;
     // Removes the tap, if one is installed.
-    void endAppCapture();
+    void endAppCapture() override;
     bool appCaptureInstalled() const { return m_appCaptureInstalled; }
     bool captureSessionActive() const { return m_captureSessionActive; }
 
@@ -138,11 +140,13 @@ public:
     void configure(const VTMusicalTimeline& timeline, double tempo, const std::optional<VTMeasureLoop>& loop,
                    const VTMixer& mixer, bool microphoneActive, const std::optional<ZaveGroove>& groove,
                    const ZaveComposition& composition);
+    void configure(const PlaybackConfiguration& configuration) override;
     // Starts the transport from the start of the plan's range; nothing while the microphone is
     // active, while it already runs, or without a plan.
-    void play();
+    void play() override;
     // Installs an imported sample kit in place of the built-in drum sounds (none: back to them).
     void installKit(std::shared_ptr<const ZaveDecodedKit> kit);
+    void installBuiltInKit() override;
     double tempo() const { return m_tempo; }
     const std::optional<ZavePlaybackPlan>& plan() const { return m_plan; }
     ZaveAudioScheduler* scheduler() { return m_scheduler.get(); }
@@ -150,7 +154,7 @@ public:
     // the audio session back (unless a teacher recording or a take holds it). A take being
     // recorded is told why (`message`, or "Audio stopped."). The message is published; none
     // clears it.
-    void stopAll(const std::optional<QString>& message);
+    void stopAll(const std::optional<QString>& message) override;
     // The message when one is set; else "Playing", "Preview", "Keyboard" or "Stopped".
     QString statusLabel() const;
 
@@ -159,6 +163,7 @@ public:
     std::function<void(bool isRunning, std::optional<VTMusicalPosition> position)> onPosition;
     std::function<void()> onReleaseKeys;
     std::function<void(const QString& reason)> onCaptureInterrupted;
+    void setCallbacks(Callbacks callbacks) override;
 
     // ---- Auditions: chords, chord sequences and scales heard once, outside the transport ----
     // Each refuses silently while the microphone is active or when nothing valid is left to
@@ -166,27 +171,27 @@ public:
     // A chord at once (at most 8 notes) or note by note (at most 32), on the keys sound or the
     // nylon guitar; at once, a guitar recording of exactly these notes is preferred when the
     // composition uses recordings.
-    void audition(const std::vector<int>& notes, bool sequential, bool nylon);
+    void audition(const std::vector<int>& notes, bool sequential, bool nylon) override;
     // Up to three chords of up to eight notes, 1.6 s apart, on the keys sound.
-    void auditionChords(const std::vector<std::vector<int>>& chords);
+    void auditionChords(const std::vector<std::vector<int>>& chords) override;
     // A scale in time, publishing the spot and note now sounding. `spots` holds one fretboard
     // label per note; bpm 30…240; a half or a whole beat per note.
     void auditionScale(const std::vector<int>& notes, const QStringList& spots, double bpm, double beatsPerNote,
-                       bool nylon);
+                       bool nylon) override;
     // Ends any audition: fades the audition players out and stops them.
-    void stopPreview();
+    void stopPreview() override;
     const QUuid& auditionToken() const { return m_auditionToken; }
 
     // ---- Touch keyboard: 16 voices that sound the held notes at the progression layer's level ----
     // Registers an open keyboard view (it keeps the graph from pausing) and renders the 13 notes
     // of the octave (its C to the next C; octave 4 starts at MIDI 60) ahead of the first touch.
     // A failure is published as the message; nothing sounds.
-    void prepareKeyboard(int octave, std::optional<QUuid> owner);
+    void prepareKeyboard(int octave, std::optional<QUuid> owner) override;
     // Sounds exactly these notes (those outside 0…127 are ignored): new notes start on free
     // voices, let-go notes fade out over 60 ms, held notes ring on; every voice plays at
     // 0.74 / √n for n notes. Silent while the microphone is active or the progression layer
     // is not heard. A failure stops everything with its reason.
-    void setHeldNotes(const std::set<int>& notes);
+    void setHeldNotes(const std::set<int>& notes) override;
 
     // ---- What the engine plays with ----
     const VTMixer& mixer() const { return m_mixer; }
@@ -202,6 +207,7 @@ public:
     // The decoded guitar recordings the strum layer and the auditions may use.
     const std::vector<ZaveDecodedGuitarSample>& guitarSamples() const { return *m_guitarSamples; }
     void setGuitarSamples(std::vector<ZaveDecodedGuitarSample> samples);
+    void clearGuitarSamples() override;
     // Open keyboard views and held notes keep the graph from pausing.
     std::set<QUuid>& keyboardOwners() { return m_keyboardOwners; }
     std::set<int>& heldNotes() { return m_heldNotes; }
@@ -210,14 +216,14 @@ public:
 
     // ---- Wiring ----
     using TeacherRecordingQuery = std::function<bool()>;
-    void setTeacherRecordingQuery(TeacherRecordingQuery query) { m_teacherRecording = std::move(query); }
+    void setTeacherRecordingQuery(TeacherRecordingQuery query) override { m_teacherRecording = std::move(query); }
     using AppCaptureFactory = std::function<std::shared_ptr<ZaveAppAudioSink>(const QString& url, const audio::AudioFormat& format)>;
     void setAppCaptureFactory(AppCaptureFactory factory) { m_appCaptureFactory = std::move(factory); }
     // How a built-in kit's percussion bank is rendered: the synthesised and sampled voices
     // unless replaced.
     void setPercussionFactory(ZaveAudioGraph::PercussionFactory factory) { m_percussionFactory = std::move(factory); }
 
-    platform::AudioSession& session() { return *m_session; }
+    platform::AudioSession* audioSession() override { return m_session; }
 
 signals:
     void isTransportRunningChanged();

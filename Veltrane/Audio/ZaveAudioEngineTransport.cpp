@@ -44,6 +44,20 @@ void ZaveAudioEngine::setGuitarSamples(std::vector<ZaveDecodedGuitarSample> samp
     configureScheduler();
 }
 
+void ZaveAudioEngine::clearGuitarSamples() { setGuitarSamples({}); }
+
+void ZaveAudioEngine::installBuiltInKit() { installKit(nullptr); }
+
+void ZaveAudioEngine::setCallbacks(Callbacks callbacks) {
+    onPosition = std::move(callbacks.onPosition);
+    onReleaseKeys = std::move(callbacks.onReleaseKeys);
+    onCaptureInterrupted = std::move(callbacks.onCaptureInterrupted);
+}
+
+void ZaveAudioEngine::configure(const PlaybackConfiguration& c) {
+    configure(c.timeline, c.tempo, c.loop, c.mixer, c.microphoneActive, c.groove, c.composition);
+}
+
 void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
                                 const std::optional<VTMeasureLoop>& loop, const VTMixer& mixer, bool microphoneActive,
                                 const std::optional<ZaveGroove>& groove, const ZaveComposition& composition) {

@@ -3,9 +3,11 @@
 #include "Veltrane/Speech/LessonTranscriber.h"
 
 #include "Common/UuidText.h"
+#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Model/ZaveStoreError.h"
+#include "Veltrane/Recording/ZaveAppAudioCapture.h"
 #include "Veltrane/Session/SessionAudioInspector.h"
 #include "Veltrane/Session/SessionRecording.h"
 #include "Veltrane/Session/SessionStemPlayer.h"
@@ -52,7 +54,8 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
     : QObject(parent),
       m_store(store),
       m_clock(clock),
-      m_audio(engines.audio ? std::move(engines.audio) : std::make_unique<SessionEngineAudio>(engines.audioSession, clock)),
+      m_audio(engines.audio ? std::move(engines.audio) : std::make_unique<ZaveAudioEngine>(engines.audioSession, clock)),
+      m_audioEngine(qobject_cast<ZaveAudioEngine*>(m_audio.get())),
       m_stemPlayer(engines.stemPlayer ? std::move(engines.stemPlayer)
                                       : sessionStemPlayer(store,
                                                           engines.audioSession ? engines.audioSession
@@ -95,8 +98,12 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
     setCore(core);
     setActiveLessonID(m_lessonDrafts.front().id);
 
+    // App-audio takes write the output mix through the recorder's writer.
+    if (m_audioEngine)
+        m_audioEngine->setAppCaptureFactory(&ZaveAppAudioCapture::make);
+
     // The screens follow the engines through the session alone.
-    connect(m_audio.get(), &SessionAudio::changed, this, &ZaveSession::enginesChanged);
+    connect(m_audio.get(), &AudioEngineInterface::changed, this, &ZaveSession::enginesChanged);
     connect(m_stemPlayer.get(), &SessionStemPlayer::changed, this, &ZaveSession::enginesChanged);
     connect(m_recorder.get(), &SessionRecorder::changed, this, &ZaveSession::enginesChanged);
     connect(m_recordingPlayer.get(), &SessionRecordingPlayer::changed, this, &ZaveSession::enginesChanged);

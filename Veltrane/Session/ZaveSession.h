@@ -10,6 +10,7 @@
 // as a QVariant that is null when absent.
 
 #include "Common/Clock.h"
+#include "Veltrane/Audio/AudioEngineInterface.h"
 #include "Veltrane/Audio/ZaveCancelToken.h"
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 #include "Veltrane/Model/DrumLane.h"
@@ -18,7 +19,6 @@
 #include "Veltrane/Harmony/ZaveProgression.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Practice/ZavePracticeRun.h"
-#include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/SessionEngines.h"
 #include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
 #include "Veltrane/Store/ZaveDocument.h"
@@ -39,6 +39,7 @@
 #include <set>
 #include <vector>
 
+class ZaveAudioEngine;
 class ZaveKitDecoder;
 class ZaveStore;
 struct ZaveDecodedGuitarSample;
@@ -78,7 +79,7 @@ struct SessionTeacherMicrophone {
 
 // The engines the session owns. Any left empty gets its stand-in.
 struct SessionEngines {
-    std::unique_ptr<SessionAudio> audio;
+    std::unique_ptr<AudioEngineInterface> audio;
     std::unique_ptr<SessionStemPlayer> stemPlayer;
     std::unique_ptr<SessionRecorder> recorder;
     std::unique_ptr<SessionRecordingPlayer> recordingPlayer;
@@ -171,7 +172,7 @@ class ZaveSession : public QObject {
     Q_PROPERTY(bool isImportingChart READ isImportingChart WRITE setImportingChart NOTIFY isImportingChartChanged)
 
     // The engines; their change notifications are forwarded as `enginesChanged`.
-    Q_PROPERTY(SessionAudio* audio READ audio CONSTANT)
+    Q_PROPERTY(AudioEngineInterface* audio READ audio CONSTANT)
     Q_PROPERTY(SessionStemPlayer* stemPlayer READ stemPlayer CONSTANT)
     Q_PROPERTY(SessionRecorder* recorder READ recorder CONSTANT)
     Q_PROPERTY(SessionRecordingPlayer* recordingPlayer READ recordingPlayer CONSTANT)
@@ -793,7 +794,18 @@ public:
     void setImportingChart(bool importing);
 
     // ---- Engines and plain state ----
-    SessionAudio* audio() const { return m_audio.get(); }
+    AudioEngineInterface* audio() const { return m_audio.get(); }
+    // The app's audio engine, which the session owns; none when a stand-in that plays nothing
+    // takes its place.
+    ZaveAudioEngine* audioEngine() const { return m_audioEngine; }
+    // What the transport shows of the audio engine: whether the transport runs; whether
+    // anything of it sounds (the transport, an audition, keyboard notes); its status line (its
+    // message, else "Playing", "Preview", "Keyboard" or "Stopped"); why nothing is heard (its
+    // message, else the output's problem; empty while it plays).
+    bool isTransportRunning() const { return m_audio->isTransportRunning(); }
+    bool isAudioSounding() const;
+    QString audioStatusLabel() const;
+    QString audioMessage() const;
     SessionStemPlayer* stemPlayer() const { return m_stemPlayer.get(); }
     SessionRecorder* recorder() const { return m_recorder.get(); }
     SessionRecordingPlayer* recordingPlayer() const { return m_recordingPlayer.get(); }
@@ -1018,7 +1030,8 @@ private:
     common::Clock& m_clock;
 
     // Engines (constant).
-    std::unique_ptr<SessionAudio> m_audio;
+    std::unique_ptr<AudioEngineInterface> m_audio;
+    ZaveAudioEngine* m_audioEngine = nullptr; // m_audio, when it is the app's engine
     std::unique_ptr<SessionStemPlayer> m_stemPlayer;
     std::unique_ptr<SessionRecorder> m_recorder;
     std::unique_ptr<SessionRecordingPlayer> m_recordingPlayer;

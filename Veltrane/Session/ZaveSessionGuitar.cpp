@@ -46,7 +46,7 @@ void ZaveSession::prepareGuitarRecordings() {
 
     // Old and new banks never reach the scheduler together: the built-in sound plays meanwhile.
     std::vector<ZaveDecodedGuitarSample> reuse = std::exchange(m_decodedGuitar, {});
-    if (ZaveAudioEngine* engine = m_audio->engine())
+    if (ZaveAudioEngine* engine = m_audioEngine)
         engine->setGuitarSamples({});
 
     if (active.empty()) {
@@ -116,7 +116,7 @@ QCoro::Task<> ZaveSession::decodeGuitarRecordings(QPointer<ZaveSession> self, QU
         co_return;
     ZaveSession& session = *self;
     session.m_decodedGuitar = bank;
-    if (ZaveAudioEngine* engine = session.m_audio->engine())
+    if (ZaveAudioEngine* engine = session.m_audioEngine)
         engine->setGuitarSamples(std::move(bank));
     session.setPreparingGuitar(false);
     const qsizetype ready = qsizetype(session.m_decodedGuitar.size());

@@ -88,7 +88,7 @@ QCoro::Task<> ZaveSession::prepareImportedKit(QPointer<ZaveSession> self, quint6
     } else if (session.m_core.microphoneActive || session.m_recorder->isBusy()) {
         session.setKitMessage(QStringLiteral("Finish microphone use, then prepare this kit again."));
     } else {
-        if (ZaveAudioEngine* engine = session.m_audio->engine())
+        if (ZaveAudioEngine* engine = session.m_audioEngine)
             engine->installKit(decoded);
         session.setActiveDrumKitID(id);
         session.schedulePersistence();

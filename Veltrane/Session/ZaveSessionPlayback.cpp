@@ -20,7 +20,7 @@ void ZaveSession::installCallbacks() {
     // once it is gone.
     QPointer<ZaveSession> weak(this);
 
-    SessionAudio::Callbacks audio;
+    AudioEngineInterface::Callbacks audio;
     audio.onPosition = [weak](bool isRunning, std::optional<VTMusicalPosition> position) {
         if (weak)
             weak->receivePosition(isRunning, position);
@@ -163,7 +163,7 @@ void ZaveSession::subscribeToAudioSession(platform::AudioSession* session) {
         QMetaObject::invokeMethod(
             this,
             [this, keepTake] {
-                const ZaveAudioEngine* engine = m_audio->engine();
+                const ZaveAudioEngine* engine = m_audioEngine;
                 const std::optional<QString> reason = engine ? engine->message() : std::nullopt;
                 stopEverything(reason, keepTake);
             },

@@ -4,6 +4,7 @@
 #include "Veltrane/Session/ZaveSession.h"
 
 #include "Common/UuidText.h"
+#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 #include "Veltrane/Model/VTTempoRange.h"
 
@@ -213,6 +214,23 @@ std::optional<int> measureNumber(const VTMusicalTimeline& timeline, const QStrin
 
 int ZaveSession::selectedMeasureNumber() const {
     return sessiontransport::measureNumber(m_timeline, m_core.selection.selectedMeasureID).value_or(1);
+}
+
+bool ZaveSession::isAudioSounding() const {
+    if (m_audio->isTransportRunning())
+        return true;
+    return m_audioEngine && (m_audioEngine->isAuditioning() || !m_audioEngine->soundingKeyboardNotes().empty());
+}
+
+QString ZaveSession::audioStatusLabel() const {
+    if (m_audioEngine)
+        return m_audioEngine->statusLabel();
+    return m_audio->isTransportRunning() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+}
+
+QString ZaveSession::audioMessage() const {
+    // Without an output the app plays on to nowhere; the message says why nothing is heard.
+    return m_audioEngine ? m_audioEngine->message().value_or(m_audioEngine->outputProblem()) : QString();
 }
 
 QString ZaveSession::soundingMeasureLabel() const {

@@ -7,17 +7,33 @@
 #include <QSettings>
 
 ZaveShellModel::ZaveShellModel(ZaveSession& session, QObject* parent)
-    : QObject(parent), m_session(&session), m_shownTool(session.presentedTool()) {
+    : QObject(parent), m_session(&session), m_shownTool(session.presentedTool()),
+      m_shownDestination(session.core().destination) {
     ZaveSession* s = m_session;
     s->toolHasScreen = [](ZaveTool tool) { return hasScreen(tool); };
-    connect(s, &ZaveSession::coreChanged, this, &ZaveShellModel::destinationChanged);
+    // Only a new destination: a page that publishes the core while it is being made (the
+    // Harmony page's keyboard opening) must not re-run the choice of page it is made by.
+    connect(s, &ZaveSession::coreChanged, this, [this] {
+        if (m_session->core().destination == m_shownDestination)
+            return;
+        m_shownDestination = m_session->core().destination;
+        emit destinationChanged();
+    });
     connect(s, &ZaveSession::coreChanged, this, &ZaveShellModel::tempoChanged);
     connect(s, &ZaveSession::presentedToolChanged, this, &ZaveShellModel::presentedToolWritten);
     connect(s, &ZaveSession::showsStudentPanelChanged, this, &ZaveShellModel::showsStudentPanelChanged);
     connect(s, &ZaveSession::listeningCueChanged, this, &ZaveShellModel::listeningCueChanged);
     connect(s, &ZaveSession::errorMessageChanged, this, &ZaveShellModel::errorMessageChanged);
-    connect(s, &ZaveSession::didLoadChanged, this, &ZaveShellModel::showsStoragePageChanged);
-    connect(s, &ZaveSession::storageStateChanged, this, &ZaveShellModel::showsStoragePageChanged);
+    // Likewise only when the storage page comes or goes, not on every save of the shell's pages.
+    m_showsStoragePage = showsStoragePage();
+    const auto storageMoved = [this] {
+        if (showsStoragePage() == m_showsStoragePage)
+            return;
+        m_showsStoragePage = !m_showsStoragePage;
+        emit showsStoragePageChanged();
+    };
+    connect(s, &ZaveSession::didLoadChanged, this, storageMoved);
+    connect(s, &ZaveSession::storageStateChanged, this, storageMoved);
 }
 
 QObject* ZaveShellModel::sessionObject() const { return m_session; }
@@ -122,6 +138,7 @@ bool ZaveShellModel::hasScreen(ZaveTool tool) {
     case ZaveTool::tune:
     case ZaveTool::ear:
     case ZaveTool::circle:
+    case ZaveTool::wrapUp:
         return true;
     default:
         return false;

@@ -12,6 +12,7 @@
 
 class ZaveSession;
 enum class ZaveTool;
+enum class VTDestination;
 
 class ZaveShellModel : public QObject {
     Q_OBJECT
@@ -90,4 +91,6 @@ private:
     ZaveSession* m_session;
     // The tool whose sheet is up; when it goes away, by whatever means, the session hears once.
     std::optional<ZaveTool> m_shownTool;
+    VTDestination m_shownDestination;
+    bool m_showsStoragePage = false;
 };

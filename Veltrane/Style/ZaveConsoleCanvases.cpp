@@ -2,11 +2,15 @@
 
 #include "Veltrane/Style/ZaveConsoleMaterials.h"
 
+#include <QCache>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QMutex>
 #include <QPixmap>
+#include <QQuickWindow>
+#include <QSGImageNode>
 
 #include <algorithm>
 #include <cmath>
@@ -51,16 +55,52 @@ void clipToCorners(QPainter* p, const QRectF& r, double radius) {
 
 } // namespace
 
-ZaveKeycapCanvas::ZaveKeycapCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(this, &ZaveKeycapCanvas::changed, this, [this] { update(); });
+namespace {
+
+// Everything that changes a keycap's pixels; the colours only count where they show.
+struct KeycapKey {
+    double width, height, pixelRatio, shadowMargin;
+    bool active, green, dark;
+    QRgb tint;
+
+    bool operator==(const KeycapKey&) const = default;
+};
+
+size_t qHash(const KeycapKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.width, k.height, k.pixelRatio, k.shadowMargin, k.active, k.green, k.dark, k.tint);
 }
 
-void ZaveKeycapCanvas::paint(QPainter* p) {
+KeycapKey keyOf(const ZaveKeycapCanvas::Look& look) {
+    QRgb tint = 0;
+    if (look.active)
+        tint = (look.dark ? look.accent : look.gold).rgba();
+    return {look.size.width(), look.size.height(), look.pixelRatio, look.shadowMargin, look.active,
+            look.green && !look.dark, look.dark, tint};
+}
+
+// Drawings kept by their look, the least recently used dropped first; the cost is in KiB.
+// The scene graph may ask from its render thread, so the cache is locked.
+struct KeycapCache {
+    QMutex lock;
+    QCache<KeycapKey, QImage> images{24 * 1024};
+};
+
+KeycapCache& keycapCache() {
+    static KeycapCache cache;
+    return cache;
+}
+
+QSize pixelSize(const ZaveKeycapCanvas::Look& look) {
+    return QSize(qRound(look.size.width()), qRound(look.size.height())) * look.pixelRatio;
+}
+
+} // namespace
+
+void ZaveKeycapCanvas::paint(QPainter* p, const Look& look) {
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF key = QRectF(0, 0, width(), height()).adjusted(m_shadowMargin, m_shadowMargin, -m_shadowMargin,
-                                                                 -m_shadowMargin);
+    const double width = look.size.width(), height = look.size.height(), margin = look.shadowMargin;
+    const QRectF key = QRectF(0, 0, width, height).adjusted(margin, margin, -margin, -margin);
     if (key.width() <= 0 || key.height() <= 0)
         return;
     const double radius = 7;
@@ -72,12 +112,12 @@ void ZaveKeycapCanvas::paint(QPainter* p) {
                     QColor::fromRgbF(0, 0, 0, alpha));
     }
 
-    const auto cap = m_dark ? ZaveConsoleMaterials::Cap::dark
-                            : (m_green ? ZaveConsoleMaterials::Cap::green : ZaveConsoleMaterials::Cap::ivory);
+    const auto cap = look.dark ? ZaveConsoleMaterials::Cap::dark
+                               : (look.green ? ZaveConsoleMaterials::Cap::green : ZaveConsoleMaterials::Cap::ivory);
     const QImage& image = ZaveConsoleMaterials::keycap(cap);
 
     // The key is composited as one group, clipped to its rounded rectangle.
-    QImage group(QSize(int(std::ceil(width())), int(std::ceil(height()))) * 2, QImage::Format_ARGB32_Premultiplied);
+    QImage group(QSize(int(std::ceil(width)), int(std::ceil(height))) * 2, QImage::Format_ARGB32_Premultiplied);
     group.setDevicePixelRatio(2);
     group.fill(Qt::transparent);
     {
@@ -87,15 +127,15 @@ void ZaveKeycapCanvas::paint(QPainter* p) {
         g.setClipPath(keyShape(key, radius));
         if (!image.isNull())
             drawNineSlice(&g, key, image);
-        if (m_active) {
-            if (m_dark) {
+        if (look.active) {
+            if (look.dark) {
                 g.setCompositionMode(QPainter::CompositionMode_Screen);
-                QColor glow = m_accent;
+                QColor glow = look.accent;
                 glow.setAlphaF(glow.alphaF() * 0.25);
                 g.fillRect(key, glow);
             } else {
                 g.setCompositionMode(QPainter::CompositionMode_Multiply);
-                QColor tint = m_gold;
+                QColor tint = look.gold;
                 tint.setAlphaF(tint.alphaF() * 0.32);
                 g.fillRect(key, tint);
             }
@@ -105,7 +145,7 @@ void ZaveKeycapCanvas::paint(QPainter* p) {
     }
     p->drawImage(QPointF(0, 0), group);
 
-    if (m_dark) {
+    if (look.dark) {
         QLinearGradient bevel(key.topLeft(), key.bottomLeft());
         bevel.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.2));
         bevel.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.8));
@@ -113,6 +153,91 @@ void ZaveKeycapCanvas::paint(QPainter* p) {
         p->setBrush(Qt::NoBrush);
         p->drawPath(keyShape(key.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
     }
+}
+
+QImage ZaveKeycapCanvas::image(const Look& look) {
+    const QSize pixels = pixelSize(look);
+    if (pixels.isEmpty())
+        return {};
+    const KeycapKey key = keyOf(look);
+    KeycapCache& cache = keycapCache();
+    {
+        QMutexLocker locked(&cache.lock);
+        if (const QImage* kept = cache.images.object(key))
+            return *kept;
+    }
+    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(look.pixelRatio);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        paint(&painter, look);
+    }
+    QMutexLocker locked(&cache.lock);
+    cache.images.insert(key, new QImage(drawn), std::max<qsizetype>(1, drawn.sizeInBytes() / 1024));
+    return drawn;
+}
+
+int ZaveKeycapCanvas::cachedImages() {
+    KeycapCache& cache = keycapCache();
+    QMutexLocker locked(&cache.lock);
+    return int(cache.images.count());
+}
+
+ZaveKeycapCanvas::ZaveKeycapCanvas(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+    setAntialiasing(true);
+    connect(this, &ZaveKeycapCanvas::changed, this, [this] { update(); });
+}
+
+ZaveKeycapCanvas::Look ZaveKeycapCanvas::look() const {
+    Look l;
+    l.size = size();
+    l.pixelRatio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    l.active = m_active;
+    l.green = m_green;
+    l.dark = m_dark;
+    l.accent = m_accent;
+    l.gold = m_gold;
+    l.shadowMargin = m_shadowMargin;
+    return l;
+}
+
+void ZaveKeycapCanvas::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void ZaveKeycapCanvas::itemChange(ItemChange change, const ItemChangeData& value) {
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
+    QQuickItem::itemChange(change, value);
+}
+
+QSGNode* ZaveKeycapCanvas::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    const QImage drawn = image(look());
+    if (drawn.isNull()) {
+        delete old;
+        m_shownKey = 0;
+        return nullptr;
+    }
+    auto* node = static_cast<QSGImageNode*>(old);
+    // A new drawing gets a new node, whose texture goes with it.
+    if (node && drawn.cacheKey() != m_shownKey) {
+        delete node;
+        node = nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setTexture(window()->createTextureFromImage(drawn));
+        m_shownKey = drawn.cacheKey();
+    }
+    // Shown over the item's size rounded to whole points, as the drawing was made.
+    node->setRect(QRectF(QPointF(0, 0), QSizeF(drawn.size()) / drawn.devicePixelRatio()));
+    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    return node;
 }
 
 namespace {

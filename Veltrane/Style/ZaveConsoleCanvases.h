@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -9,7 +10,9 @@
 // One keycap: the ivory artwork stretched through its cap insets, tinted for green and dark
 // caps, lit when active, with its drop shadow. The canvas reaches `shadowMargin` beyond the
 // key on every side so the shadow has room; the key fills the rest.
-class ZaveKeycapCanvas : public QQuickPaintedItem {
+// A screen shows dozens of keycaps of a few sizes and states, so each drawing is made once per
+// size, state and colours and kept (see `image`); an item only shows the kept picture.
+class ZaveKeycapCanvas : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool active MEMBER m_active NOTIFY changed)
@@ -20,16 +23,38 @@ class ZaveKeycapCanvas : public QQuickPaintedItem {
     Q_PROPERTY(double shadowMargin MEMBER m_shadowMargin NOTIFY changed)
 
 public:
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        bool active = false, green = false, dark = false;
+        QColor accent, gold;
+        double shadowMargin = 4;
+    };
+    // The keycap as drawn for `look`: the item's size rounded to whole points, times the pixel
+    // ratio. Made on first use and kept (within a bounded cache) for the same look.
+    static QImage image(const Look& look);
+    // Draws the keycap of `look` with `painter` (its geometry follows the exact size).
+    static void paint(QPainter* painter, const Look& look);
+    // How many drawings are kept, for tests.
+    static int cachedImages();
+
     explicit ZaveKeycapCanvas(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
 signals:
     void changed();
 
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
+    Look look() const;
     bool m_active = false, m_green = false, m_dark = false;
     QColor m_accent, m_gold;
     double m_shadowMargin = 4;
+    // The image the node shows, to replace its texture only when the drawing changes.
+    qint64 m_shownKey = 0;
 };
 
 // An equipment surface: a rounded area of a base colour with the theme's material over it

@@ -88,6 +88,7 @@ constexpr SymbolRow symbolRows[] = {
     {"sparkle", 0xE65F}, // auto_awesome
     {"speaker.wave.1.fill", 0xE04D}, // volume_down
     {"speaker.wave.2.fill", 0xE050}, // volume_up
+    {"square", 0xE835}, // check_box_outline_blank
     {"square.and.arrow.down", 0xE2C4}, // file_download
     {"square.and.arrow.up", 0xE6B8}, // ios_share
     {"square.and.pencil", 0xE745}, // edit_note

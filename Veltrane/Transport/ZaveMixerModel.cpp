@@ -1,7 +1,6 @@
 #include "ZaveMixerModel.h"
 
 #include "Common/JsonFwd.h"
-#include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QSettings>
@@ -138,7 +137,7 @@ void ZaveMixerModel::setLargeControls(bool large) {
     emit largeControlsChanged();
 }
 
-bool ZaveMixerModel::transportRunning() const { return session() && session()->audio()->isTransportRunning(); }
+bool ZaveMixerModel::transportRunning() const { return session() && session()->isTransportRunning(); }
 
 void ZaveMixerModel::openTool(const QString& tool) {
     const auto parsed = common::json::fromRawValue<ZaveTool>(tool);

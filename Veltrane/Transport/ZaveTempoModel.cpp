@@ -1,7 +1,6 @@
 #include "ZaveTempoModel.h"
 
 #include "Common/Clock.h"
-#include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <cmath>
@@ -19,7 +18,7 @@ void ZaveTempoModel::follow(ZaveSession* session) {
     emit changed();
 }
 
-bool ZaveTempoModel::running() const { return session() && session()->audio()->isTransportRunning(); }
+bool ZaveTempoModel::running() const { return session() && session()->isTransportRunning(); }
 
 double ZaveTempoModel::tempo() const { return session() ? session()->core().transport.tempoBPM : 0.0; }
 

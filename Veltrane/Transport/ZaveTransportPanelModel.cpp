@@ -1,7 +1,5 @@
 #include "ZaveTransportPanelModel.h"
 
-#include "Veltrane/Audio/ZaveAudioEngine.h"
-#include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <algorithm>
@@ -16,14 +14,10 @@ void ZaveTransportPanelModel::follow(ZaveSession* session) {
     emit changed();
 }
 
-bool ZaveTransportPanelModel::running() const { return session() && session()->audio()->isTransportRunning(); }
+bool ZaveTransportPanelModel::running() const { return session() && session()->isTransportRunning(); }
 
 QString ZaveTransportPanelModel::statusLabel() const {
-    if (!session())
-        return {};
-    if (const ZaveAudioEngine* engine = session()->audio()->engine())
-        return engine->statusLabel();
-    return running() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+    return session() ? session()->audioStatusLabel() : QString();
 }
 
 QString ZaveTransportPanelModel::loopLabel() const { return session() ? session()->loopLabel() : QString(); }

@@ -1,8 +1,6 @@
 #include "ZaveTransportRailModel.h"
 
 #include "Common/JsonFwd.h"
-#include "Veltrane/Audio/ZaveAudioEngine.h"
-#include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/SessionEngines.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
@@ -37,13 +35,8 @@ void ZaveTransportRailModel::setCurrentTool(const QString& tool) {
 bool ZaveTransportRailModel::playing() const {
     if (!session())
         return false;
-    SessionAudio* audio = session()->audio();
-    if (audio->isTransportRunning())
+    if (session()->isAudioSounding())
         return true;
-    if (const ZaveAudioEngine* engine = audio->engine()) {
-        if (engine->isAuditioning() || !engine->soundingKeyboardNotes().empty())
-            return true;
-    }
     if (session()->stemPlayer() && session()->stemPlayer()->isPlaying())
         return true;
     if (session()->pendingAudioPlayback())
@@ -76,12 +69,7 @@ int ZaveTransportRailModel::tempo() const {
 }
 
 QString ZaveTransportRailModel::engineMessage() const {
-    if (!session())
-        return {};
-    // Without an output the app plays on to nowhere; the strip says why nothing is heard.
-    if (const ZaveAudioEngine* engine = session()->audio()->engine())
-        return engine->message().value_or(engine->outputProblem());
-    return {};
+    return session() ? session()->audioMessage() : QString();
 }
 
 bool ZaveTransportRailModel::teacherMode() const { return TeacherExperience::teacherMode(); }

@@ -337,6 +337,33 @@ TEST_F(PracticePage, AnEmptyJournalOffersOnlyChoosingAnIdea) {
     EXPECT_TRUE(session->practiceJournal().sessions.empty());
 }
 
+TEST_F(PracticePage, IdeasAndRoutinesOpensTheLibraryOnItsIdeasEvenWithASessionSelected) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    const QUuid scales = selected().id;
+    showPage();
+    unfold(QStringLiteral("practice.more"));
+    press(QStringLiteral("practice.library.open"));
+    ASSERT_TRUE(tryItem(QStringLiteral("practice.library")));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.library.ideas")));
+    EXPECT_EQ(text(QStringLiteral("practice.library.count")),
+              QStringLiteral("%1 ideas").arg(ZavePracticeIdea::catalog().size()));
+    const std::size_t before = session->practiceJournal().sessions.size();
+    press(QStringLiteral("practice.library.done"));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.library")));
+    EXPECT_EQ(session->practiceJournal().sessions.size(), before) << "closing starts nothing";
+    EXPECT_EQ(selected().id, scales);
+
+    // Opened again, a chosen idea starts once the sheet has gone.
+    press(QStringLiteral("practice.library.open"));
+    const ZavePracticeIdea idea = ZavePracticeIdea::catalog().at(2);
+    press(QStringLiteral("practice.idea.") + idea.id);
+    press(QStringLiteral("practice.idea.begin"));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.library")));
+    ASSERT_EQ(session->practiceJournal().sessions.size(), before + 1);
+    EXPECT_EQ(selected().guide, idea.guide());
+}
+
 // ---- the mode study ----
 
 class ModeStudy : public PracticePage {

@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.5, true});
         SessionEngines engines;
-        engines.audio = std::make_unique<SessionEngineAudio>(&audioSession, clock);
+        engines.audio = std::make_unique<ZaveAudioEngine>(&audioSession, clock);
         engines.audioSession = &audioSession;
         engines.recorder = std::make_unique<SessionEngineRecorder>(&audioSession, clock, [] { return false; });
         start(std::move(engines));

@@ -79,7 +79,7 @@ TEST_F(HarmonySound, ChoosingSwitchesTheLayersAndKeepsTheChoice) {
         EXPECT_EQ(session->droneSourceOverride(), std::optional(row.drone)) << name;
         EXPECT_EQ(session->progressionSound(), row.sound) << name;
         // Heard at once with the drone source chosen.
-        const SessionPlaybackConfiguration& sent = audio->configurations.back();
+        const PlaybackConfiguration& sent = audio->configurations.back();
         EXPECT_EQ(sent.composition.harmony.droneFollowsProgression, std::optional(row.drone)) << name;
         EXPECT_EQ(sent.mixer, session->core().mixer) << name;
         EXPECT_FALSE(session->errorMessage()) << name;

@@ -42,7 +42,7 @@ protected:
         backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.3, true});
         SessionEngines engines;
         if (onTheEngine)
-            engines.audio = std::make_unique<SessionEngineAudio>(&audioSession, clock);
+            engines.audio = std::make_unique<ZaveAudioEngine>(&audioSession, clock);
         engines.audioSession = &audioSession;
         engines.recorder = std::make_unique<SessionEngineRecorder>(&audioSession, clock, [] { return false; });
         auto t = std::make_unique<BusyTranscriber>();

@@ -35,10 +35,10 @@ inline void PrintTo(StorageState s, std::ostream* os) {
 }
 
 // Counts what the session asks of the audio engine; plays nothing.
-class RecordingAudio final : public SessionAudio {
+class RecordingAudio final : public AudioEngineInterface {
 public:
     void setCallbacks(Callbacks callbacks) override { this->callbacks = std::move(callbacks); }
-    void configure(const SessionPlaybackConfiguration& configuration) override { configurations.push_back(configuration); }
+    void configure(const PlaybackConfiguration& configuration) override { configurations.push_back(configuration); }
     void stopAll(const std::optional<QString>&) override {
         ++stops;
         running = false;
@@ -95,7 +95,7 @@ public:
     std::vector<std::vector<std::vector<int>>> chordAuditions;
     std::vector<ScaleAudition> scaleAuditions;
     std::vector<ZaveRecordingSource> prepared;
-    std::vector<SessionPlaybackConfiguration> configurations;
+    std::vector<PlaybackConfiguration> configurations;
     std::vector<std::set<int>> heldNotes; // each keyboard hand-over, in order
     std::vector<std::pair<int, std::optional<QUuid>>> keyboardPreparations; // register and owner, in order
     int stops = 0;
@@ -247,7 +247,7 @@ protected:
         engines.recorder = std::move(recorderFake);
         store = std::make_unique<ZaveStore>(root());
         session = std::make_unique<ZaveSession>(*store, std::move(engines), clock);
-        engine = session->audio()->engine();
+        engine = session->audioEngine();
         ASSERT_NE(engine, nullptr);
         testsupport::await(session->loadSavedMusic());
         settle();

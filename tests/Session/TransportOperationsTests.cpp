@@ -20,7 +20,7 @@ class Transport : public SessionTest {
 protected:
     void SetUp() override { startAndLoad(); }
 
-    const SessionPlaybackConfiguration& sent() const { return audio->configurations.back(); }
+    const PlaybackConfiguration& sent() const { return audio->configurations.back(); }
     const VTAudioLayer& sentLayer(const char* id) const {
         for (const auto& layer : sent().mixer.layers)
             if (layer.id == QLatin1String(id))
@@ -67,6 +67,22 @@ TEST_F(Transport, PlayWhilePlayingStartsNothingNew) {
     EXPECT_TRUE(audio->running);
     EXPECT_EQ(audio->stops, 0);
     EXPECT_TRUE(session->core().transport.isRunning);
+}
+
+// Without the app's engine (a stand-in that plays nothing), what the transport shows of the
+// audio comes from the running flag alone.
+TEST_F(Transport, TheAudioStatusFollowsAnEngineStandIn) {
+    EXPECT_EQ(session->audioEngine(), nullptr);
+    EXPECT_FALSE(session->isTransportRunning());
+    EXPECT_FALSE(session->isAudioSounding());
+    EXPECT_EQ(session->audioStatusLabel(), QStringLiteral("Stopped"));
+    session->play(false);
+    EXPECT_TRUE(session->isTransportRunning());
+    EXPECT_TRUE(session->isAudioSounding());
+    EXPECT_EQ(session->audioStatusLabel(), QStringLiteral("Playing"));
+    EXPECT_EQ(session->audioMessage(), QString()) << "a stand-in has nothing to say";
+    session->stop();
+    EXPECT_EQ(session->audioStatusLabel(), QStringLiteral("Stopped"));
 }
 
 TEST_F(Transport, TheDrumGridWaitsForTheSelectedKit) {
@@ -344,7 +360,7 @@ TEST_F(Transport, TheSteadyBeatPlaysItsOwnBarLoopedAtTheSessionTempo) {
     session->setTempo(104);
     session->setPracticeBacking(Sound::basicRock);
     session->play(false);
-    const SessionPlaybackConfiguration& c = sent();
+    const PlaybackConfiguration& c = sent();
     ASSERT_EQ(c.timeline.measures.size(), 1u);
     EXPECT_EQ(c.timeline.measures[0].id, QStringLiteral("practice-rock"));
     EXPECT_EQ(c.loop, (VTMeasureLoop{"practice-rock", "practice-rock"}));

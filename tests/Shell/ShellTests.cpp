@@ -217,33 +217,20 @@ TEST_F(Shell, YourZaveShortcutsCloseThePageAndSwitchTheDestination) {
     }
 }
 
-TEST_F(Shell, AStandInNeverChangesTheSavedMusic) {
-    // Every way into a tool whose screen comes later: the stand-in says so, and the saved
-    // music keeps what it had (no practice run, lesson draft or chord lens).
-    const struct {
-        const char* entry;
-        const char* title;
-    } rows[] = {
-        {"tools.entry.wrapUp", "Lesson Wrap-up"},
-    };
+TEST_F(Shell, TheWrapUpEntryOpensTheEditorOfTheActiveDraft) {
+    // The wrap-up tool shows the editor of the active draft; a new session's own empty draft
+    // is that draft, so opening the tool twice makes no other.
     ASSERT_TRUE(run->finishSaving());
-    const auto kept = [&] {
-        const ZaveDocument d = session().snapshot();
-        return std::make_tuple(d.practiceJournal, d.lessonDrafts, d.workspace.composition);
-    };
-    const auto before = kept();
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.entry);
-        for (int click = 0; click < 2; ++click) {
-            tap("transport.allTools");
-            tap(row.entry);
-            EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
-            EXPECT_TRUE(shows("tool.pending"));
-            ASSERT_TRUE(run->finishSaving());
-            EXPECT_TRUE(kept() == before);
-            run->session().setPresentedTool(std::nullopt);
-            settle();
-        }
+    const std::size_t drafts = session().lessonDrafts().size();
+    for (int click = 0; click < 2; ++click) {
+        tap("transport.allTools");
+        tap("tools.entry.wrapUp");
+        EXPECT_EQ(barTitle(), QStringLiteral("Lesson Wrap-up"));
+        EXPECT_TRUE(shows("lesson.editor"));
+        EXPECT_FALSE(shows("tool.pending"));
+        EXPECT_EQ(session().lessonDrafts().size(), drafts);
+        run->session().setPresentedTool(std::nullopt);
+        settle();
     }
 }
 

@@ -5,6 +5,9 @@
 #include "Veltrane/Style/ZavePrintArtwork.h"
 #include "Veltrane/Style/ZaveTempoDigits.h"
 
+#include <QPainter>
+
+#include <functional>
 #include <set>
 
 TEST(TempoDigits, SegmentTableLightsTheSevenSegmentDigits) {
@@ -107,6 +110,84 @@ TEST(ConsoleMaterials, KeycapIsCutFromItsArtworkByTheFixedCrop) {
     EXPECT_LT(qGray(dark.pixel(middle)), 70);
     EXPECT_GT(qGray(cap.pixel(middle)), 200);
     EXPECT_TRUE(ZaveConsoleMaterials::artwork("NoSuchArtwork").isNull());
+}
+
+// A keycap is drawn once per look and the kept picture reused; it must be exactly what
+// drawing that look directly gives, and only the colour that shows may tell two looks apart.
+TEST(ConsoleKeycap, EachLookIsDrawnOnceAndKeptPixelForPixel) {
+    ZaveKeycapCanvas::Look look;
+    look.size = QSizeF(88, 52);
+    look.pixelRatio = 2;
+    look.accent = QColor(0x30, 0xA0, 0x90);
+    look.gold = QColor(0xE0, 0xA8, 0x30);
+    const QImage first = ZaveKeycapCanvas::image(look);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(176, 104));
+    EXPECT_EQ(ZaveKeycapCanvas::image(look).cacheKey(), first.cacheKey()) << "the same look is not drawn again";
+
+    QImage direct(first.size(), QImage::Format_ARGB32_Premultiplied);
+    direct.setDevicePixelRatio(2);
+    direct.fill(Qt::transparent);
+    {
+        QPainter painter(&direct);
+        ZaveKeycapCanvas::paint(&painter, look);
+    }
+    EXPECT_EQ(first, direct);
+
+    struct Row {
+        const char* change;
+        std::function<void(ZaveKeycapCanvas::Look&)> apply;
+        bool samePicture;
+    } rows[] = {
+        {"accent of an unlit key", [](auto& l) { l.accent = Qt::red; }, true},
+        {"gold of an unlit key", [](auto& l) { l.gold = Qt::red; }, true},
+        {"lit", [](auto& l) { l.active = true; }, false},
+        {"green", [](auto& l) { l.green = true; }, false},
+        {"dark", [](auto& l) { l.dark = true; }, false},
+        {"green under dark", [](auto& l) { l.dark = true; l.green = true; }, false},
+        {"a point wider", [](auto& l) { l.size.rwidth() += 1; }, false},
+        {"shadow margin", [](auto& l) { l.shadowMargin = 6; }, false},
+    };
+    for (const Row& row : rows) {
+        ZaveKeycapCanvas::Look changed = look;
+        row.apply(changed);
+        const QImage picture = ZaveKeycapCanvas::image(changed);
+        EXPECT_EQ(picture.cacheKey() == first.cacheKey(), row.samePicture) << row.change;
+        if (!row.samePicture && picture.size() == first.size()) {
+            EXPECT_NE(picture, first) << row.change;
+        }
+    }
+
+    // Lit keys: gold tints an ivory cap, the accent glows on a dark one; the other colour is unseen.
+    ZaveKeycapCanvas::Look lit = look;
+    lit.active = true;
+    ZaveKeycapCanvas::Look otherGold = lit;
+    otherGold.gold = Qt::red;
+    EXPECT_NE(ZaveKeycapCanvas::image(otherGold), ZaveKeycapCanvas::image(lit));
+    ZaveKeycapCanvas::Look otherAccent = lit;
+    otherAccent.accent = Qt::red;
+    EXPECT_EQ(ZaveKeycapCanvas::image(otherAccent).cacheKey(), ZaveKeycapCanvas::image(lit).cacheKey());
+    lit.dark = true;
+    otherAccent.dark = true;
+    otherGold.dark = true;
+    EXPECT_NE(ZaveKeycapCanvas::image(otherAccent), ZaveKeycapCanvas::image(lit));
+    EXPECT_EQ(ZaveKeycapCanvas::image(otherGold).cacheKey(), ZaveKeycapCanvas::image(lit).cacheKey());
+}
+
+TEST(ConsoleKeycap, FractionalSizesRoundToWholePointsAndNothingIsDrawnForNoArea) {
+    ZaveKeycapCanvas::Look look;
+    look.size = QSizeF(80.4, 44.6);
+    look.pixelRatio = 2;
+    EXPECT_EQ(ZaveKeycapCanvas::image(look).size(), QSize(160, 90));
+    look.size = QSizeF(0.3, 40);
+    EXPECT_TRUE(ZaveKeycapCanvas::image(look).isNull());
+    // Too small for the key inside its shadow margins: a clear picture.
+    look.size = QSizeF(6, 6);
+    const QImage blank = ZaveKeycapCanvas::image(look);
+    ASSERT_FALSE(blank.isNull());
+    for (int y = 0; y < blank.height(); ++y)
+        for (int x = 0; x < blank.width(); ++x)
+            ASSERT_EQ(qAlpha(blank.pixel(x, y)), 0) << x << "," << y;
 }
 
 TEST(ConsoleMaterials, PanelTexturesTileSeamlessly) {

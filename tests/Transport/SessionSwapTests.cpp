@@ -4,7 +4,7 @@
 #include "TransportFixture.h"
 
 #include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Session/SessionAudio.h"
+#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Transport/ZaveMixerModel.h"
 #include "Veltrane/Transport/ZaveTempoModel.h"
 #include "Veltrane/Transport/ZaveTransportPanelModel.h"
@@ -44,7 +44,7 @@ protected:
         SessionEngines engines;
         engines.audioSession = &otherAudioSession;
         other = std::make_unique<ZaveSession>(*otherStore, std::move(engines), clock);
-        ASSERT_NE(other->audio()->engine(), nullptr);
+        ASSERT_NE(other->audioEngine(), nullptr);
     }
     void TearDown() override {
         other.reset();
@@ -67,7 +67,7 @@ TEST_P(SessionSwap, theOldSessionsEngineNoLongerReachesTheModel) {
     emit session->audio()->changed();
     EXPECT_EQ(spy.count(), 0) << "the old session's parts still reach the model";
 
-    emit other->audio()->engine()->isTransportRunningChanged();
+    emit other->audioEngine()->isTransportRunningChanged();
     EXPECT_GT(spy.count(), 0) << "the new session's engine does not reach the model";
 }
 

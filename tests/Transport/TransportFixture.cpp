@@ -33,7 +33,7 @@ void TransportTest::startOnTheEngine(std::unique_ptr<platform::AudioBackend> bac
         backend = std::make_unique<platform::NullAudioBackend>(48000, clock);
     audioSession = std::make_unique<platform::AudioSession>(std::move(backend), clock);
     SessionEngines engines;
-    engines.audio = std::make_unique<SessionEngineAudio>(audioSession.get(), clock);
+    engines.audio = std::make_unique<ZaveAudioEngine>(audioSession.get(), clock);
     engines.audioSession = audioSession.get();
     start(std::move(engines));
     testsupport::await(session->loadSavedMusic());

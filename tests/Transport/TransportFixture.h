@@ -10,7 +10,7 @@
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
-#include "Veltrane/Session/SessionAudio.h"
+#include "Veltrane/Audio/ZaveAudioEngine.h"
 
 #include <QPointF>
 #include <QQuickItem>
@@ -32,7 +32,7 @@ protected:
     // The session on the app's own audio engine over a null output device on the test's
     // clock, loaded.
     void startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend = nullptr);
-    ZaveAudioEngine* engine() const { return session->audio()->engine(); }
+    ZaveAudioEngine* engine() const { return session->audioEngine(); }
 
     // Shows `body` (QML using the session as `session`), with Veltrane.Transport imported.
     void show(const char* body, QSize size);

@@ -7,7 +7,6 @@
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Platform/NullAudioDevice.h"
-#include "Veltrane/Session/SessionAudio.h"
 
 #include "Veltrane/Teacher/TeacherExperience.h"
 

@@ -36,6 +36,10 @@ constexpr float onsetFloor = 1e-6f;
 // The first grain over an onset moves up to 1 ms to line up with what comes before it.
 constexpr double onsetSearchSeconds = 0.001;
 
+// The coarse search correlates this many offsets or more through the spectrum; fewer are
+// cheaper one by one.
+constexpr std::int64_t spectrumLags = 32;
+
 // A spectral peak below this fraction of the grain's largest is left as it is.
 constexpr float peakFloor = 1e-3f;
 // A peak is a steady partial when the grain before had one within a bin of it, at no more
@@ -79,6 +83,67 @@ std::int64_t roundUpTo(std::int64_t value, std::int64_t multiple) {
 
 using namespace timestretcher;
 
+// The coarse search's correlations all at once, through the spectrum: the reference against
+// every candidate offset costs three short transforms instead of a product per offset.
+struct TimeStretcher::Correlator {
+    std::int64_t size = 0;    // transform length
+    std::int64_t maxLags = 0; // offsets one transform covers
+    float* frame = nullptr;
+    fftwf_complex* reference = nullptr;
+    fftwf_complex* segment = nullptr;
+    fftwf_plan forward = nullptr;
+    fftwf_plan inverse = nullptr;
+
+    Correlator(std::int64_t referenceLength, std::int64_t lags) {
+        size = 1;
+        while (size < referenceLength + lags - 1)
+            size *= 2;
+        maxLags = size - referenceLength + 1;
+        const auto bins = std::size_t(size / 2 + 1);
+        frame = fftwf_alloc_real(std::size_t(size));
+        reference = fftwf_alloc_complex(bins);
+        segment = fftwf_alloc_complex(bins);
+        std::lock_guard lock(common::fftwPlannerMutex());
+        forward = fftwf_plan_dft_r2c_1d(int(size), frame, reference, FFTW_ESTIMATE);
+        inverse = fftwf_plan_dft_c2r_1d(int(size), segment, frame, FFTW_ESTIMATE);
+    }
+    ~Correlator() {
+        {
+            std::lock_guard lock(common::fftwPlannerMutex());
+            fftwf_destroy_plan(forward);
+            fftwf_destroy_plan(inverse);
+        }
+        fftwf_free(frame);
+        fftwf_free(reference);
+        fftwf_free(segment);
+    }
+    Correlator(const Correlator&) = delete;
+    Correlator& operator=(const Correlator&) = delete;
+
+    // out[j] = Σ a[i] · b[j + i] over i < aLength, for j < lags (≤ maxLags); b holds
+    // aLength + lags − 1 values.
+    void correlate(const float* a, std::int64_t aLength, const float* b, std::int64_t lags, float* out) {
+        std::copy_n(a, aLength, frame);
+        std::fill(frame + aLength, frame + size, 0.0f);
+        fftwf_execute_dft_r2c(forward, frame, reference);
+        const std::int64_t bLength = aLength + lags - 1;
+        std::copy_n(b, bLength, frame);
+        std::fill(frame + bLength, frame + size, 0.0f);
+        fftwf_execute_dft_r2c(forward, frame, segment);
+        // conj(A) · B, scaled for the unnormalised inverse.
+        const float scale = 1.0f / float(size);
+        const std::int64_t bins = size / 2 + 1;
+        for (std::int64_t k = 0; k < bins; ++k) {
+            const float ar = reference[k][0], ai = reference[k][1];
+            const float br = segment[k][0], bi = segment[k][1];
+            segment[k][0] = (ar * br + ai * bi) * scale;
+            segment[k][1] = (ar * bi - ai * br) * scale;
+        }
+        fftwf_execute_dft_c2r(inverse, segment, frame);
+        std::copy_n(frame, lags, out);
+    }
+};
+
 struct TimeStretcher::Spectra {
     std::int64_t size = 0; // transform length: a grain, padded to a power of two
     std::size_t bins = 0;
@@ -89,8 +154,8 @@ struct TimeStretcher::Spectra {
     fftwf_complex* reference = nullptr; // the mono continuation of the last grain
     fftwf_complex* mono = nullptr;      // the new grain's mono mix
     std::vector<fftwf_complex*> channel; // the new grain, per channel (the mono one when alone)
-    std::vector<float> magnitude;
-    std::vector<float> previousMagnitude;
+    std::vector<float> power; // squared magnitude per bin
+    std::vector<float> previousPower;
     std::vector<char> previousPeak;
     std::vector<float> turnRe, turnIm;                 // per bin, for the new grain
     std::vector<float> previousTurnRe, previousTurnIm; // per bin, what the last grain was turned by
@@ -111,8 +176,8 @@ struct TimeStretcher::Spectra {
             forward = fftwf_plan_dft_r2c_1d(int(size), frame, reference, FFTW_ESTIMATE);
             inverse = fftwf_plan_dft_c2r_1d(int(size), reference, frame, FFTW_ESTIMATE);
         }
-        magnitude.resize(bins);
-        previousMagnitude.assign(bins, 0.0f);
+        power.resize(bins);
+        previousPower.assign(bins, 0.0f);
         previousPeak.assign(bins, 0);
         turnRe.assign(bins, 1.0f);
         turnIm.assign(bins, 0.0f);
@@ -169,6 +234,8 @@ TimeStretcher::TimeStretcher(int channels, double sampleRate, double step)
     m_coarseReference.resize(std::size_t(length / coarseFactor));
     m_inputStart = -m_half;
     m_spectra = std::make_unique<Spectra>(length, m_input.size());
+    m_correlator = std::make_unique<Correlator>(length / coarseFactor, 2 * m_tolerance / coarseFactor + 1);
+    m_correlations.resize(std::size_t(m_correlator->maxLags));
 }
 
 std::int64_t TimeStretcher::nominalCentre(std::int64_t k) const {
@@ -327,10 +394,17 @@ std::int64_t TimeStretcher::bestCentre(std::int64_t lo, std::int64_t hi, std::in
     double energy = 0;
     for (std::int64_t j = firstBlock; j < firstBlock + blocks; ++j)
         energy += double(coarse[j]) * coarse[j];
+    // Many offsets are correlated at once through the spectrum, a few one by one.
+    const std::int64_t lags = lastBlock - firstBlock + 1;
+    const bool viaSpectrum = lags >= spectrumLags && lags <= m_correlator->maxLags;
+    if (viaSpectrum)
+        m_correlator->correlate(m_coarseReference.data(), blocks, coarse + firstBlock, lags, m_correlations.data());
     std::int64_t best = fallback;
     double bestScore = -1e300;
     for (std::int64_t j = firstBlock; j <= lastBlock; ++j) {
-        const double value = score({dot(m_coarseReference.data(), coarse + j, blocks), std::max(energy, 0.0)});
+        const float product = viaSpectrum ? m_correlations[std::size_t(j - firstBlock)]
+                                          : dot(m_coarseReference.data(), coarse + j, blocks);
+        const double value = score({product, std::max(energy, 0.0)});
         if (value > bestScore) {
             bestScore = value;
             best = j * coarseFactor + m_inputStart + m_half;
@@ -374,14 +448,18 @@ bool TimeStretcher::partialPhases(std::int64_t centre) {
     }
     s.transform(m_mono.data() + (m_previousCentre - m_inputStart), m_window, s.reference);
 
+    // Levels are compared as squares: the same peaks and the same steadiness, without a root
+    // per bin.
     float largest = 0;
+    float* power = s.power.data();
     for (std::size_t b = 0; b < s.bins; ++b) {
-        s.magnitude[b] = std::sqrt(grain[b][0] * grain[b][0] + grain[b][1] * grain[b][1]);
-        largest = std::max(largest, s.magnitude[b]);
+        power[b] = grain[b][0] * grain[b][0] + grain[b][1] * grain[b][1];
+        largest = std::max(largest, power[b]);
     }
     s.peaks.clear();
+    const float least = peakFloor * peakFloor * largest;
     for (std::size_t b = 1; b + 1 < s.bins; ++b)
-        if (s.magnitude[b] > s.magnitude[b - 1] && s.magnitude[b] >= s.magnitude[b + 1] && s.magnitude[b] > peakFloor * largest)
+        if (power[b] > power[b - 1] && power[b] >= power[b + 1] && power[b] > least)
             s.peaks.push_back(b);
 
     // Each steady peak turns the bins nearer to it than to the next peak, as one partial (its
@@ -391,13 +469,13 @@ bool TimeStretcher::partialPhases(std::int64_t centre) {
     std::fill(s.turnIm.begin(), s.turnIm.end(), 0.0f);
     for (std::size_t i = 0; i < s.peaks.size(); ++i) {
         const std::size_t p = s.peaks[i];
-        const float level = s.magnitude[p];
-        const float before = s.previousMagnitude[p];
+        const float level = power[p];
+        const float before = s.previousPower[p];
+        constexpr float ratio = steadyRatio * steadyRatio;
         const bool steady = (s.previousPeak[p - 1] || s.previousPeak[p] || s.previousPeak[p + 1]) &&
-                            level <= steadyRatio * before && level * steadyRatio >= before;
+                            level <= ratio * before && level * ratio >= before;
         const float rr = s.reference[p][0], ri = s.reference[p][1];
-        const float referenceLevel = std::sqrt(rr * rr + ri * ri);
-        if (!steady || !(referenceLevel > 0) || !(level > 0))
+        if (!steady || !(rr * rr + ri * ri > 0) || !(level > 0))
             continue;
         // What the offset put this partial out of line by, undone, on top of the last turn:
         // previous turn × reference / grain, at unit length.
@@ -418,7 +496,7 @@ bool TimeStretcher::partialPhases(std::int64_t centre) {
     }
     std::swap(s.previousTurnRe, s.turnRe);
     std::swap(s.previousTurnIm, s.turnIm);
-    std::swap(s.previousMagnitude, s.magnitude);
+    std::swap(s.previousPower, s.power);
     std::fill(s.previousPeak.begin(), s.previousPeak.end(), 0);
     for (const std::size_t p : s.peaks)
         s.previousPeak[p] = 1;

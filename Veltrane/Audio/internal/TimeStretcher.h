@@ -97,6 +97,9 @@ private:
     // by what its own offset put them out of line plus what the grain before was turned by.
     struct Spectra;
     std::unique_ptr<Spectra> m_spectra;
+    struct Correlator;
+    std::unique_ptr<Correlator> m_correlator;
+    std::vector<float> m_correlations; // scratch: the coarse search's, one per offset
 
     // Two hops of output being summed; the first hop is finished once a grain is added.
     std::vector<std::vector<float>> m_sum;

@@ -76,7 +76,7 @@ void ZaveRhythmGridModel::follow(ZaveSession* s) {
                 refreshSounding();
         });
         connect(s, &ZaveSession::rhythmArticulationToolChanged, this, &ZaveRhythmGridModel::toolChanged);
-        watch(s->audio(), &SessionAudio::changed, &ZaveRhythmGridModel::refreshSounding);
+        watch(s->audio(), &AudioEngineInterface::changed, &ZaveRhythmGridModel::refreshSounding);
     }
     emit toolChanged();
     refresh();

@@ -21,7 +21,7 @@ void ZaveRhythmModel::follow(ZaveSession* s) {
                             &ZaveSession::practiceBackingChanged, &ZaveSession::standaloneSoundChanged,
                             &ZaveSession::selectedCellTickChanged, &ZaveSession::rhythmPaneChanged})
             connect(s, signal, this, &ZaveRhythmModel::refresh);
-        watch(s->audio(), &SessionAudio::changed, &ZaveRhythmModel::refresh);
+        watch(s->audio(), &AudioEngineInterface::changed, &ZaveRhythmModel::refresh);
         connect(s, &ZaveSession::editorJumpChanged, this, &ZaveRhythmModel::jumpChanged);
         m_lastGroove = s->property("groove");
         m_lastTempo = s->core().transport.tempoBPM;

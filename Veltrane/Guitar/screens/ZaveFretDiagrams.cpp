@@ -121,16 +121,6 @@ Box chordBox(const std::vector<int>& tuning, const std::vector<std::optional<int
     return box;
 }
 
-BoxGeometry boxGeometry(double width, int strings) {
-    BoxGeometry g;
-    const double boxWidth = std::min(320.0, width);
-    g.left = (width - boxWidth) / 2;
-    g.x0 = g.left + 36;
-    g.x1 = g.left + boxWidth - 20;
-    g.gap = strings >= 3 ? (g.x1 - g.x0) / (strings - 1) : g.x1 - g.x0;
-    return g;
-}
-
 } // namespace fretboard
 
 // ---- The fretboard's model ----

@@ -104,22 +104,10 @@ struct Box {
     std::vector<Mark> marks;
 };
 
-// A chord box's geometry in an area `width` wide with `strings` strings.
-struct BoxGeometry {
-    double left = 0;
-    double x0 = 0;
-    double x1 = 0;
-    double gap = 0;
-    static constexpr double top = 30;
-    static constexpr double length = 160;
-    double stringX(int i) const { return x0 + i * gap; }
-};
-
 std::vector<Row> rows(const std::vector<int>& tuning);
 // Every cell, row by row from the top, frets 0…24 in each.
 std::vector<Cell> cells(const std::vector<int>& tuning, const std::vector<int>& chordTones, int root);
 Box chordBox(const std::vector<int>& tuning, const std::vector<std::optional<int>>& fingering, int root);
-BoxGeometry boxGeometry(double width, int strings);
 
 } // namespace fretboard
 

@@ -12,7 +12,7 @@ namespace {
 
 const QString droneLayer = QStringLiteral("Drone");
 
-ZaveAudioEngine* gateEngineOf(ZaveSession* session) { return session ? session->audio()->engine() : nullptr; }
+ZaveAudioEngine* gateEngineOf(ZaveSession* session) { return session ? session->audioEngine() : nullptr; }
 
 QList<int> gateListOf(const std::vector<int>& values) { return QList<int>(values.begin(), values.end()); }
 

@@ -16,7 +16,7 @@ QList<int> listOf(const std::vector<int>& values) { return QList<int>(values.beg
 
 QStringList stringsOf(const std::vector<QString>& values) { return QStringList(values.begin(), values.end()); }
 
-ZaveAudioEngine* engineOf(ZaveSession* session) { return session ? session->audio()->engine() : nullptr; }
+ZaveAudioEngine* engineOf(ZaveSession* session) { return session ? session->audioEngine() : nullptr; }
 
 } // namespace
 

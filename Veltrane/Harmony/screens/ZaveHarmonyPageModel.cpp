@@ -193,7 +193,7 @@ bool ZaveHarmonyPageModel::atHarmony() const {
 void ZaveHarmonyPageModel::followEngine() {
     int sounding = -1;
     if (session() && session()->audio()->isTransportRunning())
-        if (ZaveAudioEngine* engine = session()->audio()->engine())
+        if (ZaveAudioEngine* engine = session()->audioEngine())
             sounding = engine->soundingProgressionStep().value_or(-1);
     if (sounding == m_soundingStep)
         return;

@@ -164,7 +164,7 @@ void ZaveProgressionEditorModel::refreshCells() {
     if (h) {
         std::optional<int> sounding;
         if (transportRunning())
-            if (ZaveAudioEngine* engine = session()->audio()->engine())
+            if (ZaveAudioEngine* engine = session()->audioEngine())
                 sounding = engine->soundingProgressionStep();
         for (int i = 0; i < int(h->progressionSteps.size()); ++i) {
             const QString label = h->stepChord(i).label;

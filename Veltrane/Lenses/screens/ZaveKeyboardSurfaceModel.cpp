@@ -15,7 +15,7 @@ void ZaveKeyboardSurfaceModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::coreChanged, this, &ZaveKeyboardSurfaceModel::changed);
         connect(session, &ZaveSession::keyboardResetTokenChanged, this, &ZaveKeyboardSurfaceModel::changed);
-        if (ZaveAudioEngine* engine = session->audio()->engine()) {
+        if (ZaveAudioEngine* engine = session->audioEngine()) {
             watch(engine, &ZaveAudioEngine::messageChanged, &ZaveKeyboardSurfaceModel::changed);
             watch(engine, &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveKeyboardSurfaceModel::changed);
         }
@@ -84,14 +84,14 @@ QString ZaveKeyboardSurfaceModel::heldNotesLabel() const {
     for (int n : held)
         names.push_back(ZaveKeyboardView::noteName(n));
     QString label = QStringLiteral("Held: ") + names.join(QStringLiteral(", "));
-    const ZaveAudioEngine* engine = session() ? session()->audio()->engine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
     if (!engine || engine->soundingKeyboardNotes().empty())
         label += QStringLiteral(" · muted in Mixer");
     return label;
 }
 
 QString ZaveKeyboardSurfaceModel::engineMessage() const {
-    const ZaveAudioEngine* engine = session() ? session()->audio()->engine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
     return engine ? engine->message().value_or(QString()) : QString();
 }
 
@@ -107,7 +107,7 @@ void ZaveKeyboardSurfaceModel::disappear() {
         return;
     m_shown = false;
     session()->releaseKeyboard();
-    if (ZaveAudioEngine* engine = session()->audio()->engine()) {
+    if (ZaveAudioEngine* engine = session()->audioEngine()) {
         engine->keyboardOwners().erase(m_owner);
         engine->setHeldNotes({});
         engine->pauseWhenIdle();

@@ -25,7 +25,7 @@ ZaveLensModel::ZaveLensModel(QObject* parent) : SessionViewModel(parent) {}
 void ZaveLensModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::compositionChanged, this, &ZaveLensModel::compositionMoved);
-        if (ZaveAudioEngine* engine = session->audio()->engine()) {
+        if (ZaveAudioEngine* engine = session->audioEngine()) {
             watch(engine, &ZaveAudioEngine::isAuditioningChanged, &ZaveLensModel::changed);
             watch(engine, &ZaveAudioEngine::previewSourceChanged, &ZaveLensModel::changed);
         }
@@ -404,12 +404,12 @@ QString ZaveLensModel::hearTitle() const {
 }
 
 bool ZaveLensModel::isAuditioning() const {
-    const ZaveAudioEngine* engine = session() ? session()->audio()->engine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
     return engine && engine->isAuditioning();
 }
 
 QString ZaveLensModel::previewSource() const {
-    const ZaveAudioEngine* engine = session() ? session()->audio()->engine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
     return engine ? engine->previewSource() : QString();
 }
 

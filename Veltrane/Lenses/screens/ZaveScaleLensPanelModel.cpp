@@ -53,7 +53,7 @@ void ZaveScaleLensPanelModel::follow(ZaveSession* session) {
         connect(session, &ZaveSession::didLoadChanged, this, &ZaveScaleLensPanelModel::changed);
         connect(session, &ZaveSession::storageStateChanged, this, &ZaveScaleLensPanelModel::changed);
         watch(session->recorder(), &SessionRecorder::changed, &ZaveScaleLensPanelModel::changed);
-        if (ZaveAudioEngine* engine = session->audio()->engine()) {
+        if (ZaveAudioEngine* engine = session->audioEngine()) {
             watch(engine, &ZaveAudioEngine::isScalePreviewChanged, &ZaveScaleLensPanelModel::previewChanged);
             watch(engine, &ZaveAudioEngine::scalePreviewNoteChanged, &ZaveScaleLensPanelModel::previewChanged);
             watch(engine, &ZaveAudioEngine::scalePreviewSpotChanged, &ZaveScaleLensPanelModel::previewChanged);
@@ -288,12 +288,12 @@ bool ZaveScaleLensPanelModel::canHear() const {
 bool ZaveScaleLensPanelModel::isScalePreview() const { return session() && session()->audio()->isScalePreview(); }
 
 QVariant ZaveScaleLensPanelModel::previewNote() const {
-    const ZaveAudioEngine* engine = session() ? session()->audio()->engine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
     return engine && engine->scalePreviewNote() ? QVariant(*engine->scalePreviewNote()) : QVariant();
 }
 
 QString ZaveScaleLensPanelModel::previewSpot() const {
-    const ZaveAudioEngine* engine = session() ? session()->audio()->engine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
     return engine ? engine->scalePreviewSpot().value_or(QString()) : QString();
 }
 

@@ -115,18 +115,34 @@ void ZavePracticeLibraryModel::showAll() {
     refilter();
 }
 
-void ZavePracticeLibraryModel::refilter() {
-    m_filtered = true;
-    m_ideas.clear();
-    for (const ZavePracticeIdea& idea :
-         ZavePracticeIdea::matching(m_search, practicecategory::allCases[std::size_t(m_category)])) {
+QVariantList ZavePracticeLibraryModel::catalogue() {
+    QVariantList rows;
+    for (const ZavePracticeIdea& idea : ZavePracticeIdea::catalog()) {
         QVariantMap row;
         row[QStringLiteral("ideaID")] = idea.id;
         row[QStringLiteral("tag")] = idea.tag;
         row[QStringLiteral("title")] = idea.title;
         row[QStringLiteral("body")] = idea.body;
-        m_ideas.append(row);
+        rows.append(row);
     }
+    return rows;
+}
+
+void ZavePracticeLibraryModel::refilter() {
+    m_filtered = true;
+    // The matching ideas come in catalogue order, so one pass marks them.
+    const auto matching = ZavePracticeIdea::matching(m_search, practicecategory::allCases[std::size_t(m_category)]);
+    const auto& all = ZavePracticeIdea::catalog();
+    m_matches.clear();
+    m_matches.reserve(qsizetype(all.size()));
+    auto next = matching.begin();
+    for (const ZavePracticeIdea& idea : all) {
+        const bool match = next != matching.end() && next->id == idea.id;
+        if (match)
+            ++next;
+        m_matches.append(match);
+    }
+    m_ideaCount = int(matching.size());
     emit filterChanged();
 }
 

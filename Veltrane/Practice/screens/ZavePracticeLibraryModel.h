@@ -57,8 +57,11 @@ class ZavePracticeLibraryModel : public SessionViewModel {
     Q_PROPERTY(QStringList categories READ categories CONSTANT)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY filterChanged)
     Q_PROPERTY(int category READ category WRITE setCategory NOTIFY filterChanged)
-    // Ideas {ideaID, tag, title, body} matching the search and focus, in catalogue order.
-    Q_PROPERTY(QVariantList ideas READ ideas NOTIFY filterChanged)
+    // Every idea of the catalogue {ideaID, tag, title, body}, in catalogue order.
+    Q_PROPERTY(QVariantList catalogue READ catalogue CONSTANT)
+    // For each idea of the catalogue, whether it matches the search and focus: the cards stay
+    // made and only show or hide as the student types.
+    Q_PROPERTY(QVariantList matches READ matches NOTIFY filterChanged)
     Q_PROPERTY(int ideaCount READ ideaCount NOTIFY filterChanged)
     // Starting routines {templateID, title, detail, label}.
     Q_PROPERTY(QVariantList templates READ templates CONSTANT)
@@ -74,8 +77,9 @@ public:
     void setSearch(const QString& search);
     int category() const { return m_category; }
     void setCategory(int category);
-    QVariantList ideas() const { return m_ideas; }
-    int ideaCount() const { return int(m_ideas.size()); }
+    static QVariantList catalogue();
+    QVariantList matches() const { return m_matches; }
+    int ideaCount() const { return m_ideaCount; }
     QVariantList templates() const;
     QVariantList routines() const { return m_routines; }
 
@@ -96,7 +100,8 @@ private:
     void rebuildRoutines();
     QString m_search;
     int m_category = 0;
-    QVariantList m_ideas;
+    QVariantList m_matches;
+    int m_ideaCount = 0;
     QVariantList m_routines;
     bool m_filtered = false;
 };

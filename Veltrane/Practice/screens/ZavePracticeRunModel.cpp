@@ -215,7 +215,7 @@ QString ZavePracticeRunModel::resolvedIdeaID() const { return resolvedIdea().val
 QString ZavePracticeRunModel::audioStatus() const {
     if (!session())
         return {};
-    ZaveAudioEngine* engine = session()->audio()->engine();
+    ZaveAudioEngine* engine = session()->audioEngine();
     return engine ? engine->statusLabel() : QString();
 }
 

@@ -65,7 +65,7 @@ void ZaveCaptureModel::follow(ZaveSession* s) {
         watch(s->recorder(), &SessionRecorder::changed, &ZaveCaptureModel::refresh);
         watch(s->transcriber(), &SessionTranscriber::changed, &ZaveCaptureModel::refresh);
         watch(recorder(), &ZaveRecorder::changed, &ZaveCaptureModel::refresh);
-        watch(s->audio(), &SessionAudio::changed, &ZaveCaptureModel::refresh);
+        watch(s->audio(), &AudioEngineInterface::changed, &ZaveCaptureModel::refresh);
     }
     refresh();
 }

@@ -12,6 +12,8 @@ import Veltrane.Practice
 import Veltrane.Recording
 import Veltrane.AudioLibrary
 import Veltrane.Tuner
+import Veltrane.Lessons
+import Veltrane.WrapUps
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -46,6 +48,7 @@ Loader {
         case "tune": return tuner
         case "ear": return ear
         case "circle": return circleOfFifths
+        case "wrapUp": return wrapUp
         default: return pending
         }
     }
@@ -163,6 +166,39 @@ Loader {
         id: circleOfFifths
         ZavePage {
             ZaveCircleView { session: toolContent.shell.session }
+        }
+    }
+    Component {
+        id: wrapUp
+        LessonWrapUpView {
+            id: wrapUpView
+            session: toolContent.shell.session
+            teacherMode: toolContent.shell.teacherMode
+            storageStatus: Component {
+                ZaveStorageStatus { session: toolContent.shell.session }
+            }
+            // The teacher workspace comes later: in teacher mode the sheet shows its title.
+            teacherDestination: Component {
+                Loader {
+                    sourceComponent: toolContent.shell.teacherMode ? teacherPending : studentLesson
+                    Component {
+                        id: studentLesson
+                        StudentLessonView {
+                            session: toolContent.shell.session
+                            teacherMode: toolContent.shell.teacherMode
+                            onTeacherModeToggled: on => toolContent.shell.teacherMode = on
+                            onDone: wrapUpView.showingTeacher = false
+                        }
+                    }
+                    Component {
+                        id: teacherPending
+                        PendingSheetPage {
+                            title: "Students & Lessons"
+                            onDone: wrapUpView.showingTeacher = false
+                        }
+                    }
+                }
+            }
         }
     }
     Component {

@@ -1,6 +1,5 @@
 #include "Veltrane/Tuner/screens/ZaveEarViewModel.h"
 
-#include "Veltrane/Session/SessionAudio.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 ZaveEarViewModel::ZaveEarViewModel(QObject* parent) : SessionViewModel(parent) {}

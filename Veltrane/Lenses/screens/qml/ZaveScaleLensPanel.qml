@@ -85,8 +85,8 @@ ColumnLayout {
                 Layout.preferredWidth: 76
                 Accessible.name: "Position family"
                 value: lensModel.familyLabel
-                options: lensModel.familyOptions.map(o => ({ id: o.id, title: o.title, isSelected: o.isSelected,
-                                                              accessibilityIdentifier: "scaleLens.family." + o.id }))
+                options: () => lensModel.familyOptions.map(o => ({ id: o.id, title: o.title, isSelected: o.isSelected,
+                                                                    accessibilityIdentifier: "scaleLens.family." + o.id }))
                 onChosen: id => lensModel.chooseFamily(id)
             }
             ScaleCompactMenu {
@@ -94,7 +94,7 @@ ColumnLayout {
                 Layout.preferredWidth: 66
                 Accessible.name: "Instrument"
                 value: lensModel.instrumentLabel
-                options: [
+                options: () => [
                     { id: "guitar", title: "Guitar", isSelected: !lensModel.showsKeyboard, accessibilityIdentifier: "scaleLens.instrument.guitar" },
                     { id: "keyboard", title: "Keyboard", isSelected: lensModel.showsKeyboard, accessibilityIdentifier: "scaleLens.instrument.keyboard" }
                 ]
@@ -111,7 +111,7 @@ ColumnLayout {
             objectName: "scaleLens.root"
             Accessible.name: "Tonic"
             title: lensModel.tonicTitle
-            options: lensModel.tonicOptions
+            options: () => lensModel.tonicOptions
             onChosen: id => lensModel.chooseRoot(Number(id))
         }
         ScaleTitleMenu {
@@ -119,7 +119,7 @@ ColumnLayout {
             objectName: "scaleLens.scale"
             Accessible.name: "Scale"
             title: lensModel.scaleTitle
-            options: panel.scaleMenuOptions()
+            options: panel.scaleMenuOptions
             onChosen: id => panel.chooseScale(id)
             Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
@@ -128,14 +128,14 @@ ColumnLayout {
                 id: melodicMenu
                 objectName: "scaleLens.melodicMinor.menu"
                 y: scaleButton.height
-                options: panel.collectionOptions("melodicMinor", "Melodic minor", lensModel.melodicMinorOptions)
+                options: () => panel.collectionOptions("melodicMinor", "Melodic minor", lensModel.melodicMinorOptions)
                 onChosen: id => panel.chooseScale(id)
             }
             ScaleMenu {
                 id: harmonicMenu
                 objectName: "scaleLens.harmonicMinor.menu"
                 y: scaleButton.height
-                options: panel.collectionOptions("harmonicMinor", "Harmonic minor", lensModel.harmonicMinorOptions)
+                options: () => panel.collectionOptions("harmonicMinor", "Harmonic minor", lensModel.harmonicMinorOptions)
                 onChosen: id => panel.chooseScale(id)
             }
         }

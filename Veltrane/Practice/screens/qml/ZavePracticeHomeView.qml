@@ -39,11 +39,21 @@ ZavePage {
         session: page.session
     }
 
-    ZavePracticeLibraryPresenter {
-        session: page.session
-        storageStatus: page.storageStatus
-        section: page.practiceLibrary
-        onSectionCleared: page.practiceLibrary = ""
+    // The library sheet is made at its first request and then kept, so that its launch still
+    // runs once it has closed; a page that never opens it pays nothing for it.
+    property QtObject libraryPresenter: null
+    onPracticeLibraryChanged: {
+        if (practiceLibrary !== "" && !libraryPresenter)
+            libraryPresenter = presenterComponent.createObject(page)
+    }
+    Component {
+        id: presenterComponent
+        ZavePracticeLibraryPresenter {
+            session: page.session
+            storageStatus: page.storageStatus
+            section: page.practiceLibrary
+            onSectionCleared: page.practiceLibrary = ""
+        }
     }
 
     // 1. The header, always at the large text size.
@@ -419,12 +429,21 @@ ZavePage {
 
     // 10. The practice list.
     ZaveDisclosurePanel {
+        id: listPanel
         objectName: "practice.listPanel"
         title: "My practice list"
         icon: "checklist"
         accent: page.teal
-        ZavePracticeListContent {
-            session: page.session
+        // Made when first unfolded: a long list costs the page nothing while it is folded.
+        property bool opened: false
+        onExpandedChanged: if (expanded) opened = true
+        Loader {
+            id: listLoader
+            active: listPanel.opened
+            Layout.fillWidth: true
+            sourceComponent: ZavePracticeListContent {
+                session: page.session
+            }
         }
     }
 

@@ -85,11 +85,13 @@ ZavePage {
             rowSpacing: 12
             Layout.fillWidth: true
             Repeater {
-                model: library.ideas
+                model: library.catalogue
                 delegate: PracticePlainButton {
                     id: ideaCard
                     required property var modelData
+                    required property int index
                     objectName: "practice.idea." + modelData.ideaID
+                    visible: library.matches[index] === true
                     Accessible.name: modelData.title
                     Accessible.description: "Open this practice idea and its steps"
                     Layout.fillWidth: true

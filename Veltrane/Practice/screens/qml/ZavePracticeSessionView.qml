@@ -13,7 +13,8 @@ ZavePage {
     property Component storageStatus
     // The run last shown, so that only a change of selection scrolls the page.
     property string shownRunID: ""
-    property bool libraryShown: false
+    // The library section requested ("ideas", "routines", "mine"); empty while it is closed.
+    property string practiceLibrary: ""
     readonly property color amber: ZaveStyle.palette("#DC9C2F", 0xDDA94E, 0xBE842B)
     readonly property color greenGrey: ZaveStyle.palette("#638F82", 0x789585, 0x64887C)
 
@@ -41,6 +42,13 @@ ZavePage {
         })
     }
     Component.onCompleted: page.shownRunID = practice.selectedRunID
+
+    ZavePracticeLibraryPresenter {
+        session: page.session
+        storageStatus: page.storageStatus
+        section: page.practiceLibrary
+        onSectionCleared: page.practiceLibrary = ""
+    }
 
     NumberAnimation {
         id: scrollAnimation
@@ -183,14 +191,7 @@ ZavePage {
                 objectName: "practice.library.open"
                 text: "Ideas & routines"
                 compact: true
-                onClicked: page.libraryShown = !page.libraryShown
-            }
-            // The practice library comes with a later change.
-            ZaveUnavailableNotice {
-                objectName: "practice.library.unavailable"
-                visible: page.libraryShown
-                feature: "Ideas & routines"
-                Layout.fillWidth: true
+                onClicked: page.practiceLibrary = "ideas"
             }
             ZaveDisclosurePanel {
                 objectName: "practice.saved"

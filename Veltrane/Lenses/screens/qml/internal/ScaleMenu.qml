@@ -2,16 +2,18 @@ import QtQuick
 import Veltrane.Style
 
 // The pop-up list of one scale-lens menu. `options`: [{id, title, isSelected?,
-// accessibilityIdentifier?, header?}]; a header row names the section under it and takes no
-// choice. Choosing a row emits `chosen(id)` and closes the menu.
+// accessibilityIdentifier?, header?}], or a function giving them; a header row names the
+// section under it and takes no choice. Choosing a row emits `chosen(id)` and closes the menu.
 ZaveMenu {
     id: menu
+    // A function is only called when the menu opens, so a lens change never works out rows
+    // nobody is looking at.
     property var options: []
     signal chosen(string id)
 
     // The rows are made when the menu opens, not on every change of what they would list.
     property var shownOptions: []
-    onAboutToShow: shownOptions = options
+    onAboutToShow: shownOptions = typeof options === "function" ? options() : options
     onClosed: shownOptions = []
 
     Instantiator {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrane.Style
+import Veltrane.Guitar
 
 // One guitar position as a small tablature grid: high e at the top, one column per fret the
 // position spans; each note a dot on its string and fret, gold on the tonic and teal
@@ -38,7 +39,6 @@ Item {
     readonly property color muted: ZaveStyle.palette(Qt.rgba(159 / 255, 169 / 255, 150 / 255, 1), 0xBDB69F, 0x67604F)
     readonly property color gold: ZaveStyle.palette(Qt.rgba(220 / 255, 156 / 255, 47 / 255, 1), 0xDDA94E, 0xBE842B)
     readonly property color teal: ZaveStyle.palette(Qt.rgba(99 / 255, 143 / 255, 130 / 255, 1), 0x789585, 0x64887C)
-    readonly property color ink: ZaveStyle.palette(Qt.rgba(19 / 255, 25 / 255, 23 / 255, 1), 0x25251F, 0x25251F)
     readonly property color ringColour: ZaveStyle.palette(Qt.rgba(234 / 255, 217 / 255, 187 / 255, 1), 0xEEE4CD, 0x302D26)
 
     implicitHeight: (cell + 2) * 6 + 30
@@ -165,25 +165,12 @@ Item {
                 onClicked: board.play(dot.string, dot.fret)
                 background: Item {}
                 contentItem: Item {
-                    Rectangle {
+                    ZaveFretNoteMarker {
                         anchors.centerIn: parent
-                        width: dotButton.diameter
-                        height: width
-                        radius: width / 2
-                        color: dotButton.dot && dotButton.dot.root ? board.gold : board.teal
-                        border.width: 1.5
-                        border.color: board.ink
-                        Text {
-                            anchors.fill: parent
-                            anchors.margins: 2
-                            text: dotButton.dot ? dotButton.dot.label : ""
-                            font: ZaveStyle.system(12, Font.Bold)
-                            color: board.ink
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 7
-                        }
+                        diameter: dotButton.diameter
+                        label: dotButton.dot ? dotButton.dot.label : ""
+                        fillColor: dotButton.dot && dotButton.dot.root ? board.gold : board.teal
+                        filled: true
                     }
                     Rectangle {
                         objectName: "ring"

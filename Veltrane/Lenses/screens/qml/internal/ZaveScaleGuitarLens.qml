@@ -85,7 +85,7 @@ ColumnLayout {
                     id: positionMenu
                     objectName: "scaleLens.guitar.positions"
                     y: shapeButton.height
-                    options: lens.model.positionOptions
+                    options: () => lens.model.positionOptions
                     onChosen: id => lens.model.choosePosition(parseInt(id))
                 }
             }

@@ -87,7 +87,9 @@ Popup {
                 objectName: "sheetTitle"
                 text: stack.currentItem ? stack.currentItem.pageTitle || "" : ""
                 textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
+                // Grows no further than the largest standard size, so the title stays whole
+                // beside "Back" and "Done" at the accessibility sizes.
+                font: ZaveStyle.textStyleFont("headline", Font.DemiBold, true)
                 color: ZaveStyle.ink
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter

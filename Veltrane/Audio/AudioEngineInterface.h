@@ -1,12 +1,10 @@
 #pragma once
 
-// The audio engine as the session drives it: it takes the whole playback configuration,
-// stops everything, returns to the built-in drum sound, drops the decoded guitar recordings,
-// prepares the audio session for takes and taps the output mix, and reports the playback
-// position back through callbacks the session installs once. SessionEngineAudio is the app's
-// one: it owns the ZaveAudioEngine that screens read.
+// What the session asks of its audio engine: the whole playback configuration, stops,
+// auditions, the keyboard's notes, the audio session for takes and the tap on the output mix,
+// and the playback position reported back through callbacks installed once. ZaveAudioEngine
+// is the app's; session tests put in its place one that records what it is asked.
 
-#include "Common/Clock.h"
 #include "Veltrane/Audio/ZaveAppAudioSink.h"
 #include "Veltrane/Audio/ZaveRecordingSource.h"
 #include "Veltrane/Drums/ZaveGroove.h"
@@ -21,17 +19,15 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <vector>
-
-class ZaveAudioEngine;
 
 namespace platform {
 class AudioSession;
 }
 
-struct SessionPlaybackConfiguration {
+struct PlaybackConfiguration {
     VTMusicalTimeline timeline;
     double tempo = 92;
     std::optional<VTMeasureLoop> loop;
@@ -40,13 +36,11 @@ struct SessionPlaybackConfiguration {
     std::optional<ZaveGroove> groove;
     ZaveComposition composition;
 
-    bool operator==(const SessionPlaybackConfiguration&) const = default;
+    bool operator==(const PlaybackConfiguration&) const = default;
 };
 
-class SessionAudio : public QObject {
+class AudioEngineInterface : public QObject {
     Q_OBJECT
-    Q_MOC_INCLUDE("Veltrane/Audio/ZaveAudioEngine.h")
-    Q_PROPERTY(ZaveAudioEngine* engine READ engine CONSTANT)
 public:
     struct Callbacks {
         // Whether the transport runs and the musical position now sounding, on the main thread.
@@ -54,13 +48,13 @@ public:
         // The on-screen keys must be released.
         std::function<void()> onReleaseKeys;
         // A take was cut by a stop; the sentence says why.
-        std::function<void(QString reason)> onCaptureInterrupted;
+        std::function<void(const QString& reason)> onCaptureInterrupted;
     };
 
     using QObject::QObject;
 
     virtual void setCallbacks(Callbacks callbacks) = 0;
-    virtual void configure(const SessionPlaybackConfiguration& configuration) = 0;
+    virtual void configure(const PlaybackConfiguration& configuration) = 0;
     // Stops transport, auditions, previews and keyboard voices.
     virtual void stopAll(const std::optional<QString>& message) = 0;
     // Returns to the built-in drum sound.
@@ -99,52 +93,10 @@ public:
     // Whether a teacher lesson recording holds the microphone.
     virtual void setTeacherRecordingQuery(std::function<bool()> query) = 0;
 
-    // The engine screens read, and the audio session whose events stop everything; none for
-    // an engine without them.
-    virtual ZaveAudioEngine* engine() { return nullptr; }
+    // The audio session whose events stop everything; none for an engine without one.
     virtual platform::AudioSession* audioSession() { return nullptr; }
 
 signals:
+    // Anything the screens show of the engine changed.
     void changed();
-};
-
-class SessionEngineAudio final : public SessionAudio {
-public:
-    // `session`: the audio session (the process's shared one when null).
-    explicit SessionEngineAudio(platform::AudioSession* session = nullptr,
-                                common::Clock& clock = common::Clock::shared(), QObject* parent = nullptr);
-    ~SessionEngineAudio() override;
-
-    void setCallbacks(Callbacks callbacks) override;
-    void configure(const SessionPlaybackConfiguration& configuration) override;
-    void stopAll(const std::optional<QString>& message) override;
-    void installBuiltInKit() override;
-    void clearGuitarSamples() override;
-    bool isTransportRunning() const override;
-    void play() override;
-    void stopPreview() override;
-    void audition(const std::vector<int>& notes, bool sequential, bool nylon) override;
-    void auditionChords(const std::vector<std::vector<int>>& chords) override;
-    void auditionScale(const std::vector<int>& notes, const QStringList& spots, double bpm, double beatsPerNote,
-                       bool nylon) override;
-    bool isScalePreview() const override;
-    std::optional<QUuid> importedKitID() const override;
-    void setHeldNotes(const std::set<int>& notes) override;
-    void prepareKeyboard(int octave, std::optional<QUuid> owner) override;
-    void prepareCaptureSession(ZaveRecordingSource source) override;
-    std::shared_ptr<ZaveAppAudioSink> beginAppCapture(const QString& url) override;
-    void endAppCapture() override;
-    void releaseCaptureSession() override;
-    void setTeacherRecordingQuery(std::function<bool()> query) override;
-    ZaveAudioEngine* engine() override { return m_engine.get(); }
-    platform::AudioSession* audioSession() override;
-
-    const Callbacks& callbacks() const { return m_callbacks; }
-    // The configuration last handed over; the transport plays from it.
-    const std::optional<SessionPlaybackConfiguration>& configuration() const { return m_configuration; }
-
-private:
-    std::unique_ptr<ZaveAudioEngine> m_engine;
-    Callbacks m_callbacks;
-    std::optional<SessionPlaybackConfiguration> m_configuration;
 };

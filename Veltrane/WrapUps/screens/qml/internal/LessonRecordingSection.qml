@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltrane.Style
+import Veltrane.Recording
+import Veltrane.WrapUps
+
+// The lesson's audio tools inside the editor: record a take that belongs to this wrap-up, play
+// the linked take and see its length, the transcriber's state, and the take's details; a
+// removed or missing take says how to get it back.
+ColumnLayout {
+    id: section
+    property QtObject session
+    property LessonWrapUpEditorModel wrapUp
+    readonly property bool hasTake: wrapUp.availableRecordingID !== ""
+
+    objectName: "lesson.recordingSection"
+    spacing: 10
+    Layout.fillWidth: true
+    Layout.topMargin: 8
+
+    ZaveCaptureControls {
+        objectName: "lesson.capture"
+        session: section.session
+        lessonID: section.wrapUp.draftID
+        title: section.wrapUp.captureTitle
+        note: ""
+    }
+
+    ZaveControlGroup {
+        visible: section.hasTake
+        stacksAtLargeText: true
+        Layout.fillWidth: true
+        MechanicalButtonStyle {
+            objectName: "lesson.playAudio"
+            text: section.wrapUp.playing ? "Stop lesson audio" : "Play lesson audio"
+            active: section.wrapUp.playing
+            compact: true
+            enabled: !section.wrapUp.recorderBusy
+            onClicked: section.wrapUp.playAudio()
+        }
+        Text {
+            objectName: "lesson.audioLength"
+            text: section.wrapUp.recordingLength
+            textFormat: Text.PlainText
+            font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("caption"), { family: "monospace" })
+            color: ZaveStyle.ink
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    // The transcriber's state for this take. On-device speech is not in this build: the
+    // transcriber says so, and the recap stays the student's to write.
+    ColumnLayout {
+        objectName: "lesson.speech"
+        visible: section.hasTake
+        spacing: 10
+        Layout.fillWidth: true
+        Text {
+            objectName: "lesson.speechProgress"
+            visible: section.wrapUp.transcriberBusy
+            text: "Transcribing on this device\u2026"
+            textFormat: Text.PlainText
+            font: ZaveStyle.textStyleFont("caption")
+            color: ZaveStyle.ink
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        MechanicalButtonStyle {
+            objectName: "lesson.transcribe"
+            visible: !section.wrapUp.transcriberBusy
+            text: "Transcribe on this device"
+            compact: true
+            enabled: section.wrapUp.speechAvailable && !section.wrapUp.recorderBusy
+        }
+        Text {
+            objectName: "lesson.speechUnavailable"
+            visible: !section.wrapUp.transcriberBusy && !section.wrapUp.speechAvailable
+            text: "On-device speech is unavailable for this language. Choose another language, or write or paste the recap."
+            textFormat: Text.PlainText
+            font: ZaveStyle.textStyleFont("caption")
+            color: LibraryPalette.muted
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Text {
+            objectName: "lesson.speechStatus"
+            visible: section.wrapUp.transcriptionMessage !== ""
+            text: section.wrapUp.transcriptionMessage
+            textFormat: Text.PlainText
+            font: ZaveStyle.textStyleFont("caption")
+            color: ZaveStyle.goldText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+
+    ZaveDisclosureStyle {
+        id: details
+        objectName: "lesson.audioDetails"
+        visible: section.hasTake
+        accessibleTitle: "Audio details & saved transcripts"
+        label: Text {
+            text: "Audio details & saved transcripts"
+            textFormat: Text.PlainText
+            font: ZaveStyle.control
+            color: ZaveStyle.ink
+            wrapMode: Text.Wrap
+        }
+        ZaveRecordingLibraryModel {
+            id: library
+            session: details.expanded ? section.session : null
+        }
+        Repeater {
+            model: details.expanded ? library.recordings : null
+            delegate: Loader {
+                id: entry
+                required property string recordingID
+                required property string title
+                required property string note
+                required property var transcripts
+                required property bool audioReady
+                required property string audioError
+                active: recordingID === section.wrapUp.availableRecordingID
+                visible: active
+                Layout.fillWidth: true
+                sourceComponent: ZaveRecordingDetail {
+                    library: library
+                    recordingID: entry.recordingID
+                    title: entry.title
+                    note: entry.note
+                    transcripts: entry.transcripts
+                    audioReady: entry.audioReady
+                    audioError: entry.audioError
+                }
+            }
+        }
+    }
+
+    Text {
+        objectName: "lesson.restoreAudio"
+        visible: section.wrapUp.showsRestoreCaption
+        text: "Restore your lesson audio from Recently removed to transcribe it. You can still write or dictate your recap."
+        textFormat: Text.PlainText
+        font: ZaveStyle.textStyleFont("caption")
+        color: LibraryPalette.muted
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+}
