@@ -50,9 +50,6 @@ QCoro::Task<ZaveTranscript> SessionEngineTranscriber::transcribe(QString url, QU
     co_return co_await m_transcriber->transcribe(url, recordingID, hints);
 }
 
-std::optional<QString> UnavailableSeparator::unavailableReason() const {
-    return QStringLiteral("Stem separation is unavailable in this version.");
-}
 
 QString UnavailableStemPlayer::status() const { return QStringLiteral("Stem playback is unavailable in this version."); }
 

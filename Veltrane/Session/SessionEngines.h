@@ -1,7 +1,7 @@
 #pragma once
 
 // What the session needs of the engines it owns: the recorder, the player of saved takes,
-// the lesson transcriber, the audio inspector, the separation worker, the stem player and the
+// the lesson transcriber, the audio inspector, the stem player and the
 // microphone tuner. Each is a small interface with the callbacks the session installs; the
 // stand-ins below do nothing and say that the feature is unavailable, so nothing pretends to
 // work until a real engine is plugged in (the stem player's is SessionEngineStemPlayer).
@@ -116,14 +116,6 @@ public:
                                               ZaveCancelToken cancel) = 0;
 };
 
-// Splits a recording into four stems.
-class SessionSeparator {
-public:
-    virtual ~SessionSeparator() = default;
-    // Why separation cannot run here; none when it can.
-    virtual std::optional<QString> unavailableReason() const = 0;
-};
-
 class ZaveStemPlayer;
 
 // Plays stem projects.
@@ -206,11 +198,6 @@ public:
 
 private:
     std::unique_ptr<LessonTranscriber> m_transcriber;
-};
-
-class UnavailableSeparator final : public SessionSeparator {
-public:
-    std::optional<QString> unavailableReason() const override;
 };
 
 class UnavailableStemPlayer final : public SessionStemPlayer {

@@ -76,7 +76,7 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
                                                clock)),
       m_audioInspector(engines.audioInspector ? std::move(engines.audioInspector)
                                               : std::make_unique<SessionEngineAudioInspector>()),
-      m_separator(engines.separator ? std::move(engines.separator) : std::make_unique<UnavailableSeparator>()),
+      m_separator(engines.separator ? std::move(engines.separator) : std::make_unique<ZaveSeparationFiles>()),
       m_kitDecoder(std::make_unique<ZaveKitDecoder>()),
       m_guitarDecoder(std::make_unique<ZaveKitDecoder>()),
       m_teacher(std::move(engines.teacher)),
@@ -118,6 +118,9 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
 ZaveSession::~ZaveSession() {
     m_kitCancel.cancel();
     m_guitarCancel.cancel();
+    // The separator's thread is waited for as the session goes: let a render end at its next check.
+    if (m_separationCancel)
+        m_separationCancel->cancel();
 }
 
 // ---- Published state ----

@@ -21,6 +21,7 @@
 #include "Veltrane/Practice/ZavePracticeRun.h"
 #include "Veltrane/Session/SessionEngines.h"
 #include "Veltrane/Stems/ZaveGeneratedStemGroup.h"
+#include "Veltrane/Stems/ZaveSeparationFiles.h"
 #include "Veltrane/Store/ZaveDocument.h"
 
 #include <QHash>
@@ -86,7 +87,7 @@ struct SessionEngines {
     std::unique_ptr<SessionTranscriber> transcriber;
     std::unique_ptr<SessionTuner> tuner;
     std::unique_ptr<SessionAudioInspector> audioInspector;
-    std::unique_ptr<SessionSeparator> separator;
+    std::unique_ptr<ZaveSeparationFiles> separator;
     // The audio session of the audio engine, whose interruptions, route changes and resets
     // stop everything: the process's shared one when none is given.
     platform::AudioSession* audioSession = nullptr;
@@ -403,6 +404,33 @@ public:
     QCoro::Task<> playAudioSlice(ZaveAudioRegion slice, QUuid audioID, bool inContext);
     // Stops a slice or project preview: the play request moves on, nothing pending starts.
     void stopAudioPreview() { stopAudioProjectPlayback(); }
+
+    // ---- Stem projects ----
+    // The one path that changes a stem project (removed ones included): the changed copy is
+    // validated against the library items, a failure becomes the audio status line. A change
+    // that is not `mixOnly` first stops a playback of that project; a mix change reaches it.
+    void editAudioProject(const QUuid& id, bool mixOnly, const std::function<void(ZaveStemProject&)>& change);
+    // A new project, selected, with the audio workspace brought up.
+    void newAudioProject(const std::optional<QUuid>& originalID);
+    // Appends a track playing the whole of a live, inspected library item (at most 16 tracks).
+    void addAudioTrack(const QUuid& projectID, const QUuid& audioID, ZaveStemRole role);
+    // Plays the project, or auditions one of its tracks; asking again for an audition that is
+    // pending or playing turns it off.
+    QCoro::Task<> playAudioProject(QUuid projectID, std::optional<QUuid> audition);
+    bool isAudioProjectActive(const QUuid& projectID) const;
+    bool isAudioTrackAuditioning(const QUuid& projectID, const QUuid& trackID) const;
+
+    // ---- Separation ----
+    // Starts separating a live, inspected library item of at most 30 minutes into four stems;
+    // does nothing, without a word, when it cannot start.
+    void separateAudio(const QUuid& id);
+    // Asks the running separation to stop at its next check.
+    void cancelSeparation();
+    // Keeps a chosen separation adapter manifest as an original and checks it; never installs it.
+    QCoro::Task<> inspectSeparationManifest(QString path);
+    // The separation model's status line.
+    QString separationStatus() const { return m_separator->status(); }
+    bool separationAvailable() const { return m_separator->modelURL().has_value(); }
 
     // ---- Recordings ----
     // Starts a take: a lesson take (with a lesson id) always records the microphone. Returns
@@ -816,7 +844,7 @@ public:
     // behind the other.
     ZaveKitDecoder& kitDecoder() const { return *m_kitDecoder; }
     ZaveKitDecoder& guitarDecoder() const { return *m_guitarDecoder; }
-    SessionSeparator& separator() const { return *m_separator; }
+    ZaveSeparationFiles& separator() const { return *m_separator; }
     ZaveStore& store() const { return m_store; }
     common::Clock& clock() const { return m_clock; }
 
@@ -1007,6 +1035,8 @@ private:
 
     // Audio library work (ZaveSessionAudioLibrary.cpp, ZaveSessionSlices.cpp).
     static QCoro::Task<> runAudioImport(QPointer<ZaveSession> self, QStringList paths, ZaveCancelToken cancel);
+    static QCoro::Task<> runSeparation(QPointer<ZaveSession> self, ZaveAsset asset, QString model, QUuid request,
+                                       ZaveAudioItem source, ZaveCancelToken cancel);
     static QCoro::Task<> runAudioInspection(QPointer<ZaveSession> self, ZaveAsset asset, ZaveCancelToken cancel);
     // Never throws: every outcome goes to the status line, the item and a save.
     QCoro::Task<> inspectAudioAsset(ZaveAsset asset, bool force, ZaveCancelToken cancel);
@@ -1038,7 +1068,7 @@ private:
     std::unique_ptr<SessionTranscriber> m_transcriber;
     std::unique_ptr<SessionTuner> m_tuner;
     std::unique_ptr<SessionAudioInspector> m_audioInspector;
-    std::unique_ptr<SessionSeparator> m_separator;
+    std::unique_ptr<ZaveSeparationFiles> m_separator;
     std::unique_ptr<ZaveKitDecoder> m_kitDecoder;
     std::unique_ptr<ZaveKitDecoder> m_guitarDecoder;
     SessionTeacherMicrophone m_teacher;
@@ -1132,6 +1162,7 @@ private:
     double m_audioImportProgress = 0;
     bool m_isImportingAudio = false;
     QUuid m_separationRequest;
+    std::optional<ZaveCancelToken> m_separationCancel; // the running separation's; none when none runs
     bool m_isSeparatingAudio = false;
     double m_separationProgress = 0;
     std::optional<PendingAudioPlayback> m_pendingAudioPlayback;
