@@ -1,6 +1,6 @@
 #include "Veltrane/Session/SessionEngines.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Speech/LessonTranscriber.h"
 #include "Veltrane/Speech/LessonTranscriptionError.h"
 
