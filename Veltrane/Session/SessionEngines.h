@@ -101,6 +101,8 @@ public:
     // `unsupported`.
     virtual QCoro::Task<ZaveTranscript> transcribe(QString url, QUuid recordingID, QStringList contextHints);
     virtual LessonTranscriber* lessonTranscriber() const { return nullptr; }
+    // Whether this transcriber can turn speech into text at all (a stand-in cannot).
+    virtual bool canTranscribe() const { return lessonTranscriber() != nullptr; }
 
 signals:
     void changed();
