@@ -1026,6 +1026,10 @@ private:
     void installGroove(const ZaveGroove& groove, const QString& backupTitle);
     // Timeline-only mode: writes the timeline after validating it.
     bool editTimelineOnly(VTMusicalTimeline timeline);
+    // The end of every file import: saves at once and, once saved, acknowledges the import's
+    // journal entry (a failed acknowledgement leaves it for the next start's recovery). False
+    // when the session went away meanwhile.
+    QCoro::Task<bool> saveAndAcknowledgeImport(QUuid assetID);
     // Kit and guitar preparations; each publishes only while its request is still current.
     static QCoro::Task<> prepareImportedKit(QPointer<ZaveSession> self, quint64 request, ZaveDrumKit kit,
                                             ZaveAsset asset, QUuid id, ZaveCancelToken cancel);
