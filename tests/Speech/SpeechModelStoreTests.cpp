@@ -5,7 +5,7 @@
 
 #include "Common/Digest.h"
 #include "Common/Json.h"
-#include "LoopbackHttps.h"
+#include "support/LoopbackHttps.h"
 #include "Veltrane/Platform/SpeechRecognizer.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 #include "Veltrane/Speech/LessonSpeechAssetManifest.h"
@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace speechtests;
+using namespace testsupport;
 using File = LessonSpeechAssetManifest::File;
 using Fault = LoopbackHttps::Fault;
 
@@ -188,10 +188,13 @@ protected:
     }
     QString root() const { return m_dir.filePath(QStringLiteral("LessonOfflineSpeech/base-en-v1")); }
     QString message(LessonOfflineModelStore& s) const { return s.message().value_or(QString()); }
+    // A download whose files are all in place may end before startDownload returns, so the
+    // end is counted rather than the busy state looked at in between.
     void download(LessonOfflineModelStore& s) {
+        QSignalSpy ended(&s, &LessonOfflineModelStore::downloadEnded);
         s.startDownload();
-        EXPECT_TRUE(s.busy());
         testsupport::await(s.untilIdle());
+        EXPECT_EQ(ended.count(), 1);
         EXPECT_FALSE(s.busy());
     }
 

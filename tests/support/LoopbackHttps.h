@@ -1,6 +1,6 @@
 #pragma once
 
-// A loopback HTTPS file server for the model store's tests, with a self-signed certificate
+// A loopback HTTPS file server for tests, with a self-signed certificate
 // made in the test (an EC key and a certificate for 127.0.0.1) and faults on request: a status
 // other than 200, a body cut short, a wrong body, no answer at all, or the server stopping.
 
@@ -19,7 +19,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-namespace speechtests {
+namespace testsupport {
 
 struct SelfSigned {
     QSslCertificate certificate;
@@ -141,4 +141,4 @@ private:
     QMap<QSslSocket*, QByteArray> m_buffers;
 };
 
-} // namespace speechtests
+} // namespace testsupport
