@@ -3,9 +3,11 @@
 #include "Common/Json.h"
 #include "Common/Files.h"
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
+#include "Veltrane/Platform/FileRecorder.h"
 #include "Veltrane/Teacher/TeacherError.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimeZone>
 #include <qcoro/qcorosignal.h>
 
@@ -40,6 +42,11 @@ QString TeacherStore::describe(const std::exception& error) {
 TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> work, QObject* parent)
     : QObject(parent), m_disk(std::move(disk)),
       m_work(work ? std::move(work) : std::make_shared<TeacherLessonWork>()) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                recordingForeground();
+        });
     try {
         // One process per data folder: the folder that holds the library is locked for the
         // run, as the document store locks it; a second copy of the app only reads.
@@ -124,11 +131,6 @@ QCoro::Task<> TeacherStore::loadPairedFlag() {
 QCoro::Task<> TeacherStore::pairingLoaded() {
     if (!m_pairingLoaded)
         co_await qCoro(this, &TeacherStore::pairingFlagRead);
-}
-
-bool TeacherStore::lessonMicrophoneIsRecording() const {
-    // The lesson recorder arrives with its own issue; until then nothing records.
-    return false;
 }
 
 void TeacherStore::setRecording(std::optional<QUuid> lessonID, bool paused) {

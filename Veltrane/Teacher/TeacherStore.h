@@ -24,6 +24,11 @@ namespace common::files {
 class FolderLock;
 }
 
+namespace platform {
+class AudioSession;
+class FileRecorder;
+} // namespace platform
+
 // The work the paired Mac does for the store: roster and history syncs, lesson processing and
 // regeneration. Until the paired-Mac client exists every call does nothing and no lesson is busy.
 class TeacherLessonWork {
@@ -87,9 +92,34 @@ public:
     // A pairing file of at most 8191 bytes.
     QCoro::Task<> pair(QString filePath);
 
+    // Roster and history exchanges with the paired Mac; each returns at once when one runs, and
+    // does nothing without a Mac.
+    void syncStudents(bool force) { m_work->syncStudents(*this, force); }
+    void syncHistory(bool force) { m_work->syncHistory(*this, force); }
+
     // Hands queued, processing and unreceipted lessons back to processing, and unfinished
     // regenerations back to regeneration; archived lessons are left alone.
     void resumePending();
+
+    // ---- lesson recording ----
+    // The audio session whose microphone lessons record and whose interruptions pause them:
+    // the process's shared one until set.
+    void setAudioSession(platform::AudioSession* session);
+    // Begins a lesson for the student and records the microphone into its audio file, with a
+    // one-second watch of the recorder and a two-hour limit. Outcome in `message`.
+    QCoro::Task<> startRecording(TeacherStudent student);
+    // Ends the recording; the lesson becomes "ready" and, with `process`, goes to processing.
+    void finishRecording(bool process);
+    // Carries on in the same file after an interruption, closing its gap.
+    void resumeLessonRecording();
+    // A recording made elsewhere as a new lesson of the student: 1 byte to 256 MiB, copied as it is.
+    void importAudio(const QString& path, const TeacherStudent& student);
+    // Starts the processing of a finished lesson once; never the lesson being recorded.
+    void processLesson(const QUuid& lessonID);
+    // Begins a lesson for the student in the library (state "ready"); throws when it cannot be saved.
+    TeacherLesson newLesson(const TeacherStudent& student);
+    // The app came to the front: a paused recording tries again, pending work resumes.
+    void recordingForeground();
 
     // ---- the lesson change path ----
     // Finds the first lesson with the id, applies the edit to it in a copy of the library,
@@ -116,6 +146,9 @@ public:
     // Deletes (archives) or restores; the paired Mac is told by a history sync.
     void archiveLesson(const QUuid& lessonID, bool restore);
 
+    // A screen's own outcome in the status line (a chooser's error, a helper that will not open).
+    void reportMessage(const QString& message) { setMessage(message); }
+
     // The sentence a failure shows: a user-facing or file error's own text.
     static QString describe(const std::exception& error);
 
@@ -136,6 +169,13 @@ protected:
 
 private:
     QCoro::Task<> loadPairedFlag();
+    platform::AudioSession& audioSession();
+    void pauseInterruptedRecording();
+    void closeRecordingGap(const QUuid& lessonID);
+    void recordingTick();
+    void recorderFinished(const platform::FileRecorder* recorder);
+    QCoro::Task<> runWatchdog(quint64 run);
+    QCoro::Task<> runLimit(quint64 run);
     const TeacherLesson* findLesson(const QUuid& id) const;
     TeacherDiagramAttachment diagramAttachment(const TeacherMaterial& material, const TeacherResult& visible) const;
     QCoro::Task<> completePairing(TeacherPairing pairing, QString success, bool forceSync);
@@ -154,6 +194,12 @@ private:
         QStringLiteral("Saved lessons stay available on this device. Connect your computer to sync history.");
     std::optional<QUuid> m_recordingID;
     bool m_recordingPaused = false;
+    platform::AudioSession* m_audioSession = nullptr;
+    QMetaObject::Connection m_interruptions;
+    std::unique_ptr<platform::FileRecorder> m_recorder;
+    double m_lastRecordingOffset = 0;
+    // Each recording's timers run while it is current; finishing moves this on.
+    quint64 m_recordingRun = 0;
     std::shared_ptr<common::files::FolderLock> m_folderLock;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -14,6 +14,7 @@ import Veltrane.AudioLibrary
 import Veltrane.Tuner
 import Veltrane.Lessons
 import Veltrane.WrapUps
+import Veltrane.Teacher
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -181,10 +182,10 @@ Loader {
             questions: Component {
                 ZaveLessonQuestionsView { session: toolContent.shell.session }
             }
-            // The teacher workspace comes later: in teacher mode the sheet shows its title.
+            // "My Lesson", or the teacher workspace in teacher mode.
             teacherDestination: Component {
                 Loader {
-                    sourceComponent: toolContent.shell.teacherMode ? teacherPending : studentLesson
+                    sourceComponent: toolContent.shell.teacherMode ? teacherWorkspace : studentLesson
                     Component {
                         id: studentLesson
                         StudentLessonView {
@@ -195,9 +196,9 @@ Loader {
                         }
                     }
                     Component {
-                        id: teacherPending
-                        PendingSheetPage {
-                            title: "Students & Lessons"
+                        id: teacherWorkspace
+                        TeacherWorkspace {
+                            session: toolContent.shell.session
                             onDone: wrapUpView.showingTeacher = false
                         }
                     }
