@@ -445,6 +445,11 @@ TEST_F(CompanionWindow, ScreenshotsInEveryThemeAtStandardAndLargestText) {
             const QString suffix = QString::fromLatin1(styletest::themeName(theme))
                 + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest"));
             scene->screenshot(QStringLiteral("TeacherSetup"), QStringLiteral("companion-") + suffix);
+            // The end of the window, where the last step's button is.
+            testsupport::scrollIntoView(item(QStringLiteral("restartService")));
+            scene->settle();
+            scene->screenshot(QStringLiteral("TeacherSetup"), QStringLiteral("companion-end-") + suffix);
+            item(QStringLiteral("scroller"))->setProperty("contentY", 0);
             const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/TeacherSetup/");
             EXPECT_TRUE(connectionWindow()->grabWindow().save(dir + QStringLiteral("connection-") + suffix
                                                               + QStringLiteral(".png")));

@@ -12,7 +12,8 @@ Window {
 
     title: "Connect a device"
     width: 480
-    height: 450
+    // Taller for large text, so the code shows without scrolling where the screen allows.
+    height: Math.max(450, Math.min(content.implicitHeight + 32, Screen.desktopAvailableHeight - 80))
     minimumWidth: 480
     minimumHeight: 450
     visible: false
@@ -56,7 +57,8 @@ Window {
                 objectName: "connectionHint"
                 text: "Scan with your iPhone or iPad Camera, open Veltrane and confirm. Keep Tailscale connected. Share this private connection code only with your own devices."
                 textFormat: Text.PlainText
-                font: ZaveStyle.body
+                // Growing only so far, so the code stays in the window at the largest sizes.
+                font: ZaveStyle.bodyFont(-1, true)
                 color: ZaveStyle.ink
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
