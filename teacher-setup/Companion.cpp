@@ -1,5 +1,7 @@
 #include "teacher-setup/Companion.h"
 
+#include "teacher-setup/AppHandOver.h"
+
 #include "Common/Clock.h"
 #include "Common/Json.h"
 #include "Veltrane/Model/PairingLink.h"
@@ -7,7 +9,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QProcess>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -34,9 +35,7 @@ Companion::Companion(Outside outside, QObject* parent) : QObject(parent), m_outs
     if (!m_outside.openUrl)
         m_outside.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (!m_outside.openApp)
-        m_outside.openApp = [](const QString& app, const QString& link) {
-            return QProcess::startDetached(app, {link});
-        };
+        m_outside.openApp = AppHandOver::forThisUser();
     if (!m_outside.secondsSince1970)
         m_outside.secondsSince1970 = [] { return common::Clock::shared().now().toSecsSinceEpoch(); };
 
@@ -239,33 +238,41 @@ void Companion::connectThisComputer() {
         return;
     setBusy(true);
     setStatus(QStringLiteral("Opening the signed Veltrane app…"));
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+    auto* watcher = new QFutureWatcher<Opening>(this);
+    connect(watcher, &QFutureWatcher<Opening>::finished, this, [this, watcher] {
         watcher->deleteLater();
         finishOpening(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([app = m_outside.app] { return app.qualifies(); }));
+    // The digest reads the whole app and the hand-over waits for it to listen: neither on the
+    // GUI thread.
+    watcher->setFuture(QtConcurrent::run(
+        [app = m_outside.app, record = m_outside.paths.recordFile(), open = m_outside.openApp] {
+            if (!app.qualifies())
+                return Opening::refused;
+            QString link;
+            try {
+                link = connectionLink(record);
+            } catch (const std::exception&) {
+                return Opening::refused;
+            }
+            return open(app.path, link) ? Opening::opened : Opening::notOpened;
+        }));
 }
 
-void Companion::finishOpening(bool qualified) {
-    QString link;
-    if (qualified) {
-        try {
-            link = connectionLink(m_outside.paths.recordFile());
-        } catch (const SetupError&) {
-            qualified = false;
-        }
-    }
-    if (!qualified) {
-        setBusy(false);
-        setStatus(QStringLiteral("Open the complete Veltrane computer app and choose Local AI setup there. Install and "
-                                 "check the local engine before connecting."));
-        return;
-    }
-    const bool opened = m_outside.openApp(m_outside.app.path, link);
+void Companion::finishOpening(Opening outcome) {
     setBusy(false);
-    setStatus(opened ? QStringLiteral("Confirm the connection in Veltrane. Then connect any phone or iPad separately.")
-                     : QStringLiteral("Could not open Veltrane. Open the complete computer app and try again."));
+    switch (outcome) {
+    case Opening::refused:
+        setStatus(QStringLiteral("Open the complete Veltrane computer app and choose Local AI setup there. Install "
+                                 "and check the local engine before connecting."));
+        break;
+    case Opening::opened:
+        setStatus(QStringLiteral("Confirm the connection in Veltrane. Then connect any phone or iPad separately."));
+        break;
+    case Opening::notOpened:
+        setStatus(QStringLiteral("Could not open Veltrane. Open the complete computer app and try again."));
+        break;
+    }
 }
 
 } // namespace companion

@@ -40,7 +40,8 @@ public:
         QString serviceControl = QStringLiteral("/usr/bin/systemctl");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         std::function<bool(const QUrl&)> openUrl;         // default: the desktop's browser
-        std::function<bool(const QString& app, const QString& link)> openApp; // default: starts the app
+        // Hands the link to the app; runs off the GUI thread. Default: AppHandOver for this user.
+        std::function<bool(const QString& app, const QString& link)> openApp;
         std::function<qint64()> secondsSince1970;         // default: the shared clock
     };
 
@@ -98,7 +99,8 @@ private:
     // Runs one child process unless one is running (or the app is being opened); `done` gets
     // the last two output lines, or the failure.
     void run(const QString& program, const QStringList& arguments, std::function<void(const QString&)> done);
-    void finishOpening(bool qualified);
+    enum class Opening { refused, opened, notOpened };
+    void finishOpening(Opening outcome);
 
     Outside m_outside;
     QString m_status = QStringLiteral("Start with step 1. Already connected? Choose Check this computer in step 2.");
