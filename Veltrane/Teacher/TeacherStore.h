@@ -7,7 +7,7 @@
 
 #include "Veltrane/Teacher/TeacherDisk.h"
 #include "Veltrane/Teacher/TeacherLedger.h"
-#include "Veltrane/Teacher/TeacherPairing.h"
+#include "Veltrane/Teacher/TeacherClient.h"
 
 #include <QObject>
 #include <QString>
