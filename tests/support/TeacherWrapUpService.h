@@ -35,9 +35,12 @@ public:
 
     // ---- what the service holds ----
     QString token = QString(40, QLatin1Char('t'));
-    QStringList capabilities = {QStringLiteral("spoken-materials-v1"), QStringLiteral("familiar-guitar-voicings-v1"),
-                                QStringLiteral("assignment-catalogue-v3"), QStringLiteral("device-transcript-v1"),
-                                QStringLiteral("notes-v2")};
+    static QStringList allCapabilities() {
+        return {QStringLiteral("spoken-materials-v1"), QStringLiteral("familiar-guitar-voicings-v1"),
+                QStringLiteral("assignment-catalogue-v3"), QStringLiteral("device-transcript-v1"),
+                QStringLiteral("notes-v2")};
+    }
+    QStringList capabilities = allCapabilities();
     std::optional<QString> catalogueIdentity;
     int catalogueUploads = 0;
     qint64 rosterRevision = 1;
@@ -70,6 +73,20 @@ public:
     }
 
     bool listen() { return server.listen(); }
+    // The engine's script back to its defaults, with no jobs and all faults cleared.
+    void resetScript() {
+        pollsBeforeComplete = 0;
+        transcriptAnswersFailed = retryFailsAgain = failWhileProcessing = false;
+        resultTranscriptDiffers = confirmWrongDigest = echoOtherOperation = false;
+        failureText.reset();
+        ackState.reset();
+        materialWarnings.clear();
+        upsertFailsAt = -1;
+        jobs.clear();
+        server.faults.clear();
+        server.faultsLeft.clear();
+        capabilities = allCapabilities();
+    }
     QString endpoint() const { return QStringLiteral("https://127.0.0.1:%1").arg(server.port()); }
     static QString pin(const SelfSigned& identity) {
         return QString::fromLatin1(
