@@ -13,6 +13,7 @@
 #include "teacher-setup/CompanionRecord.h"
 
 #include <QQuickWindow>
+#include <QSemaphore>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -75,6 +76,10 @@ protected:
             return true;
         };
         outside.openApp = [this](const QString& path, const QString& link) {
+            if (holdOpening) {
+                entered.release();
+                leave.acquire();
+            }
             openedApps.push_back({path, link});
             return appOpens;
         };
@@ -133,6 +138,14 @@ protected:
         QMetaObject::invokeMethod(picker, "picked", Q_ARG(QUrl, file));
         scene->settle();
     }
+    // The install question shown, not yet answered.
+    void answerInstallLater() {
+        press(QStringLiteral("installEngine"));
+        auto* dialog = scene->root()->findChild<QObject*>(QStringLiteral("installConfirm"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 30000));
+        scene->settle();
+    }
     // The install question answered with its button of that name.
     void answerInstall(const QString& button) {
         press(QStringLiteral("installEngine"));
@@ -153,6 +166,10 @@ protected:
     QProcessEnvironment environment;
     InstalledApp app;
     bool appOpens = true;
+    // With holdOpening, the hand-over waits inside until the test releases `leave`.
+    bool holdOpening = false;
+    QSemaphore entered;
+    QSemaphore leave;
     FakeRunner* runner = nullptr;
     QList<QUrl> openedUrls;
     std::vector<std::pair<QString, QString>> openedApps;
@@ -390,13 +407,41 @@ TEST_F(CompanionWindow, ConnectThisComputerOpensOnlyTheInstalledAppWithTheLink) 
     EXPECT_EQ(status(), QStringLiteral("Could not open Veltrane. Open the complete computer app and try again."));
     appOpens = true;
 
+    // A second press while the first is under way changes nothing.
+    holdOpening = true;
+    press(QStringLiteral("connectComputer"));
+    ASSERT_TRUE(entered.tryAcquire(1, 30000));
+    press(QStringLiteral("connectComputer"));
+    EXPECT_EQ(status(), QStringLiteral("Opening the signed Veltrane app…"));
+    EXPECT_TRUE(companion->busy());
+    // Nor does a check start a process meanwhile.
+    home.installEngine();
+    press(QStringLiteral("checkConnection"));
+    EXPECT_TRUE(runner->calls.empty());
+    leave.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !companion->busy(); }, 30000));
+    scene->settle();
+    EXPECT_EQ(status(), handedOver);
+    EXPECT_EQ(openedApps.size(), 3u);
+    EXPECT_EQ(entered.available(), 0) << "one hand-over only";
+    holdOpening = false;
+
     // A record that is not valid: the failure words, nothing opened.
     home.writeRecord(record(QStringLiteral("https://example.com")));
     press(QStringLiteral("connectComputer"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !companion->busy(); }, 30000));
     scene->settle();
     EXPECT_EQ(status(), openFailure);
-    EXPECT_EQ(openedApps.size(), 2u);
+    EXPECT_EQ(openedApps.size(), 3u);
+
+    // Another build of the app in its place: refused, nothing opened.
+    home.writeRecord();
+    writeFile(appPath, "#!/bin/sh\necho another build\n", executable);
+    press(QStringLiteral("connectComputer"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !companion->busy(); }, 30000));
+    scene->settle();
+    EXPECT_EQ(status(), openFailure);
+    EXPECT_EQ(openedApps.size(), 3u);
 }
 
 TEST(TeacherSetupInstalledApp, OnlyTheFileWithTheBuiltDigestQualifies) {
@@ -435,6 +480,16 @@ TEST_F(CompanionWindow, EveryControlIsReachableByTabWithARing) {
 TEST_F(CompanionWindow, ScreenshotsInEveryThemeAtStandardAndLargestText) {
     home.writeRecord();
     show();
+    for (ZaveTextSize size : {zavetextsize::standard, zavetextsize::allCases.back()}) {
+        ZaveAppearance::shared()->setTextSize(size);
+        scene->settle();
+        answerInstallLater();
+        scene->screenshot(QStringLiteral("TeacherSetup"), QStringLiteral("install-question")
+                              + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
+        press(QStringLiteral("installConfirmCancel"));
+        auto* dialog = scene->root()->findChild<QObject*>(QStringLiteral("installConfirm"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 30000));
+    }
     companion->pair();
     scene->settle();
     for (ZaveTextSize size : {zavetextsize::standard, zavetextsize::allCases.back()}) {
