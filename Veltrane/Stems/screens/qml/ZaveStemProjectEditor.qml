@@ -243,11 +243,7 @@ ColumnLayout {
             objectName: "audio.project.addGroup"
             accessibleTitle: "Add a track"
             // Open while the project has no tracks; otherwise as the student left it.
-            onExpandedChanged: {
-                projectModel.setAddOpen(expanded)
-                if (expanded !== projectModel.addOpen)
-                    expanded = projectModel.addOpen
-            }
+            onExpandedChanged: if (expanded !== projectModel.addOpen) projectModel.setAddOpen(expanded)
             Binding on expanded {
                 value: projectModel.addOpen
             }
