@@ -1,6 +1,8 @@
 // Shared lessons on a loaded session:
 // BM_LessonFileOpensToItsPreview: a lesson file of just under 1 MiB read from disk (one
 // descriptor, size check, decode, validation) and shown in its preview, drawn once (< 100 ms).
+// BM_NotebookWith500LessonsOpens: the lesson notebook made and drawn once over 500 kept lessons
+// (each with its draft, recap, notes and three tasks), as My Music opens it (< 150 ms).
 
 #include "AwaitTask.h"
 #include "Common/Files.h"
@@ -96,6 +98,53 @@ void BM_LessonFileOpensToItsPreview(benchmark::State& state) {
     state.counters["fileBytes"] = double(QFileInfo(path).size());
 }
 
+void BM_NotebookWith500LessonsOpens(benchmark::State& state) {
+    LessonBench bench;
+    std::vector<LessonWrapUpDraft> drafts;
+    std::vector<KeptLessonWrapUp> kept;
+    for (int i = 0; i < 500; ++i) {
+        LessonWrapUpDraft draft;
+        draft.title = QStringLiteral("Lesson %1: ghost notes and the shuffle").arg(i + 1);
+        draft.recap = QStringLiteral("We worked on soft ghost notes between the backbeats, then a slow shuffle.");
+        draft.notes = QStringLiteral("Keep the wrist loose; count the triplets out loud.");
+        for (int t = 0; t < 3; ++t)
+            draft.tasks.push_back(LessonTaskDraft{QUuid::createUuid(), QStringLiteral("Step %1 of the week").arg(t + 1),
+                                                  false, t == 0});
+        KeptLessonWrapUp k;
+        k.id = draft.id;
+        k.title = draft.title;
+        k.writtenRecap = draft.recap;
+        k.notes = draft.notes;
+        k.tasks = draft.tasks;
+        k.keptAt = bench.clock.now();
+        drafts.push_back(std::move(draft));
+        kept.insert(kept.begin(), std::move(k));
+    }
+    bench.session.setLessonDrafts(std::move(drafts));
+    bench.session.setKeptLessons(std::move(kept));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQuickWindow window;
+    window.resize(720, 900);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Veltrane.Lessons\nZaveLessonNotebookContent {}", QUrl());
+    if (component.isError()) {
+        state.SkipWithError(component.errorString().toUtf8().constData());
+        return;
+    }
+    const auto open = [&] {
+        std::unique_ptr<QObject> notebook(component.createWithInitialProperties(
+            {{QStringLiteral("session"), QVariant::fromValue<QObject*>(&bench.session)}}));
+        auto* item = qobject_cast<QQuickItem*>(notebook.get());
+        item->setParentItem(window.contentItem());
+        item->setWidth(688);
+        benchmark::DoNotOptimize(window.grabWindow());
+    };
+    open(); // the QML types are compiled once, as the app does at its first sheet
+    for (auto _ : state)
+        open();
+}
+
 void BM_LessonFileRead(benchmark::State& state) {
     LessonBench bench;
     const QString path = writeLargeLesson(bench.dir.path());
@@ -107,6 +156,7 @@ void BM_LessonFileRead(benchmark::State& state) {
 
 BENCHMARK(BM_LessonFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LessonFileOpensToItsPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotebookWith500LessonsOpens)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -15,7 +15,7 @@
 #include "EveryLayer.h"
 #include "SoakSeconds.h"
 
-#include "Veltrane/Audio/AudioGraphEngine.h"
+#include "Veltrane/AudioGraph/AudioGraphEngine.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"

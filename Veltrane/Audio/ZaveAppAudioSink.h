@@ -4,7 +4,7 @@
 // the audio thread with each 1024-frame buffer of the output mixer: it must not allocate,
 // lock or wait (copy and hand the work to another thread).
 
-#include "Veltrane/Audio/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
 
 class ZaveAppAudioSink {
 public:

@@ -5,7 +5,7 @@
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 
 #include "Common/Worker.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveElectricPianoNotes.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"
 #include "Veltrane/Audio/ZaveSchedulerMath.h"

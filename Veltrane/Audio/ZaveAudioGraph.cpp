@@ -1,6 +1,6 @@
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 
 #include <algorithm>

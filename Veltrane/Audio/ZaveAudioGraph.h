@@ -15,9 +15,9 @@
 // Everything is mono unless marked; the output mixer plays in the device's channels.
 // Each channel's tone is a two-band equaliser: band 0 a low-pass, band 1 a high-pass.
 
-#include "Veltrane/Audio/AudioBuffer.h"
-#include "Veltrane/Audio/AudioGraphEngine.h"
-#include "Veltrane/Audio/AudioNodes.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioGraphEngine.h"
+#include "Veltrane/AudioGraph/AudioNodes.h"
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZaveKitPCM.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"

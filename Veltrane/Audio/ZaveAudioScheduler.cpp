@@ -1,7 +1,7 @@
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
 
-#include "Veltrane/Audio/AudioGraphEngine.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/AudioGraphEngine.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 #include "Veltrane/Audio/ZaveSchedulerMath.h"
 #include "Veltrane/Platform/SerialQueue.h"

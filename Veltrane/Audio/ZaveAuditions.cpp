@@ -1,6 +1,6 @@
 #include "Veltrane/Audio/ZaveAuditions.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZavePCMBuffer.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Audio/ZaveToneSynth.h"

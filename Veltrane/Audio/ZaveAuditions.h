@@ -5,7 +5,7 @@
 // player's own timeline) it starts at, how many players start together and how long the
 // whole audition lasts. The engine schedules the result; nothing here touches a player.
 
-#include "Veltrane/Audio/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
 #include "Veltrane/Harmony/ZaveKeyboardTone.h"
 
 #include <QString>

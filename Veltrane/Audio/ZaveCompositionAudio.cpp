@@ -1,6 +1,6 @@
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveElectricPianoNotes.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZavePlaybackPlan.h"

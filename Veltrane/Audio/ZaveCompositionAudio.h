@@ -22,7 +22,7 @@
 // and waits for nothing (the buffer-returning overload allocates its buffer). A composition
 // or rate that changed since is prepared by the next render itself.
 
-#include "Veltrane/Audio/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
 #include "Veltrane/Audio/ZaveKitPCM.h"
 #include "Veltrane/Audio/ZavePCMBuffer.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"

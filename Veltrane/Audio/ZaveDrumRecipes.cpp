@@ -4,7 +4,7 @@
 
 #include "Common/Json.h"
 #include "BatterloCore/Audio/SynthParts.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveBundle.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Common/Worker.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 
 #include <algorithm>
 #include <cmath>

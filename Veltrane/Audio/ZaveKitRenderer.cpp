@@ -1,6 +1,6 @@
 #include "Veltrane/Audio/ZaveKitRenderer.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Veltrane/Audio/ZavePCMBuffer.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 
 #include <cstdint>
 #include <limits>

@@ -3,7 +3,7 @@
 // The voices build their sounds straight into the graph's buffers, so whatever they make can
 // be scheduled on a player as it is.
 
-#include "Veltrane/Audio/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
 
 #include <QtGlobal>
 

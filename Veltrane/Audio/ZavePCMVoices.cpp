@@ -1,6 +1,6 @@
 #include "Veltrane/Audio/ZavePCMVoices.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Audio/ZaveToneSynth.h"
 #include "Veltrane/Audio/ZaveWoodKit.h"

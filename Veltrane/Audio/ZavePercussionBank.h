@@ -4,7 +4,7 @@
 // each of the four hit levels, plus the wood kit's decoded samples when that kit is chosen.
 // Kit renderers sound them when a sample kit has nothing for a hit.
 
-#include "Veltrane/Audio/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
 #include "Veltrane/Audio/ZaveCancelToken.h"
 #include "Veltrane/Audio/ZaveKitPCM.h"
 #include "Veltrane/Audio/ZavePercussionVoice.h"

@@ -2,7 +2,7 @@
 
 #include "Common/Json.h"
 #include "BatterloCore/Audio/AudioFile.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/internal/VoiceShaping.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "Veltrane/Audio/ZaveStemRenderer.h"
 
-#include "Veltrane/Audio/AudioBuffer.h"
-#include "Veltrane/Audio/AudioGraphEngine.h"
-#include "Veltrane/Audio/AudioNodes.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioGraphEngine.h"
+#include "Veltrane/AudioGraph/AudioNodes.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/internal/StemStreams.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Platform/AudioSession.h"

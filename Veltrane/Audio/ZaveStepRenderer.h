@@ -7,8 +7,8 @@
 // timer; benchmarks and tests call it directly. Once warm (and prepared), a step allocates
 // nothing.
 
-#include "Veltrane/Audio/AudioBuffer.h"
-#include "Veltrane/Audio/ZaveBufferPool.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
+#include "Veltrane/AudioGraph/ZaveBufferPool.h"
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZaveKitRenderer.h"
 #include "Veltrane/Audio/ZavePlaybackPlan.h"

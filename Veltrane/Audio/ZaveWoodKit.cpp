@@ -4,7 +4,7 @@
 #include "BatterloCore/Audio/NativeShape.h"
 #include "Common/Files.h"
 #include "Veltrane/Drums/DrumBoundary.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/internal/VoiceShaping.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 // The first failure (a refused write, a ring the disk could not drain) stops the writing: the
 // file then holds exactly the audio written before it.
 
-#include "Veltrane/Audio/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
 #include "Veltrane/Audio/ZaveAppAudioSink.h"
 #include "Veltrane/Platform/CaptureFile.h"
 

@@ -1,6 +1,6 @@
 #include "Veltrane/Recording/ZaveRecordingPlayer.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Platform/AudioSession.h"
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class LessonTranscriber;
 class ZaveStore;
 
 // The take recorder.
@@ -85,6 +86,10 @@ signals:
 // Turns saved lesson recordings into text.
 class SessionTranscriber : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Veltrane/Speech/LessonTranscriber.h")
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY changed)
+    // The transcriber screens follow (language, progress, status); none for a stand-in.
+    Q_PROPERTY(LessonTranscriber* lessonTranscriber READ lessonTranscriber CONSTANT)
 public:
     using QObject::QObject;
     virtual bool isBusy() const = 0;
@@ -92,6 +97,12 @@ public:
     virtual std::optional<QUuid> recordingID() const { return std::nullopt; }
     // Ends the running transcription, keeping the words so far, and shows `message`.
     virtual void stopTranscribing(const QString& message) {}
+    // Transcribes a recording's audio. A stand-in fails with LessonTranscriptionError
+    // `unsupported`.
+    virtual QCoro::Task<ZaveTranscript> transcribe(QString url, QUuid recordingID, QStringList contextHints);
+    virtual LessonTranscriber* lessonTranscriber() const { return nullptr; }
+    // Whether this transcriber can turn speech into text at all (a stand-in cannot).
+    virtual bool canTranscribe() const { return lessonTranscriber() != nullptr; }
 
 signals:
     void changed();
@@ -176,10 +187,19 @@ public:
     std::optional<QUuid> playingID() const override { return std::nullopt; }
 };
 
-class UnavailableTranscriber final : public SessionTranscriber {
+// The lesson transcriber as the session holds it.
+class SessionEngineTranscriber final : public SessionTranscriber {
 public:
-    using SessionTranscriber::SessionTranscriber;
-    bool isBusy() const override { return false; }
+    explicit SessionEngineTranscriber(std::unique_ptr<LessonTranscriber> transcriber, QObject* parent = nullptr);
+    ~SessionEngineTranscriber() override;
+    bool isBusy() const override;
+    std::optional<QUuid> recordingID() const override;
+    void stopTranscribing(const QString& message) override;
+    QCoro::Task<ZaveTranscript> transcribe(QString url, QUuid recordingID, QStringList contextHints) override;
+    LessonTranscriber* lessonTranscriber() const override { return m_transcriber.get(); }
+
+private:
+    std::unique_ptr<LessonTranscriber> m_transcriber;
 };
 
 class UnavailableStemPlayer final : public SessionStemPlayer {

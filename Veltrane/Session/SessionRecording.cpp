@@ -1,6 +1,6 @@
 #include "Veltrane/Session/SessionRecording.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Recording/ZaveAppAudioCapture.h"
 #include "Veltrane/Recording/ZaveRecorder.h"
 #include "Veltrane/Recording/ZaveRecordingPlayer.h"

@@ -1,5 +1,7 @@
 #include "Veltrane/Session/ZaveSession.h"
 
+#include "Veltrane/Speech/LessonTranscriber.h"
+
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
@@ -10,6 +12,7 @@
 #include "Veltrane/Session/SessionRecording.h"
 #include "Veltrane/Session/SessionStemPlayer.h"
 #include "Veltrane/Session/SessionTuner.h"
+#include "Veltrane/Speech/LessonTranscriber.h"
 #include "Veltrane/Store/ZaveStore.h"
 
 #include <QSettings>
@@ -65,7 +68,9 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
                             ? std::move(engines.recordingPlayer)
                             : sessionRecordingPlayer(engines.audioSession ? engines.audioSession : m_audio->audioSession(),
                                                      engines.teacher.lessonRecording)),
-      m_transcriber(engines.transcriber ? std::move(engines.transcriber) : std::make_unique<UnavailableTranscriber>()),
+      m_transcriber(engines.transcriber
+                        ? std::move(engines.transcriber)
+                        : std::make_unique<SessionEngineTranscriber>(std::make_unique<LessonTranscriber>())),
       m_tuner(engines.tuner ? std::move(engines.tuner)
                             : makeSessionTuner(engines.audioSession ? engines.audioSession : m_audio->audioSession(),
                                                clock)),
@@ -102,6 +107,7 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
     connect(m_stemPlayer.get(), &SessionStemPlayer::changed, this, &ZaveSession::enginesChanged);
     connect(m_recorder.get(), &SessionRecorder::changed, this, &ZaveSession::enginesChanged);
     connect(m_recordingPlayer.get(), &SessionRecordingPlayer::changed, this, &ZaveSession::enginesChanged);
+    connect(m_transcriber.get(), &SessionTranscriber::changed, this, &ZaveSession::enginesChanged);
 
     installCallbacks();
     subscribeToAudioSession(engines.audioSession ? engines.audioSession : m_audio->audioSession());

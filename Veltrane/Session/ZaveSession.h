@@ -450,6 +450,16 @@ public:
     void restoreRecording(const QUuid& id);
     void openRecordingInAudio(const QUuid& id);
 
+    // ---- Lesson transcription ----
+    // Transcribes the wrap-up's recording, keeps the transcript with the recording and marks it
+    // pending on the draft; the recap stays as it is. Reports through transcriptionMessage.
+    QCoro::Task<> transcribeLesson(QUuid lessonID);
+    // Replaces the recap with the pending transcript's words, only while the recap still reads
+    // `expectedRecap` (what the student saw when choosing to use them).
+    void useLessonTranscript(const QUuid& transcriptID, const QUuid& lessonID, const QString& expectedRecap);
+    // Keeps the recap and drops the pending mark; the transcript stays with its recording.
+    void dismissLessonTranscript(const QUuid& lessonID);
+
     // ---- Drum kits ----
     // No id: the built-in sound. An imported kit's id: that kit's samples are decoded in the
     // background and the kit becomes active once the engine has them; a newer choice drops
@@ -1016,6 +1026,10 @@ private:
     void installGroove(const ZaveGroove& groove, const QString& backupTitle);
     // Timeline-only mode: writes the timeline after validating it.
     bool editTimelineOnly(VTMusicalTimeline timeline);
+    // The end of every file import: saves at once and, once saved, acknowledges the import's
+    // journal entry (a failed acknowledgement leaves it for the next start's recovery). False
+    // when the session went away meanwhile.
+    QCoro::Task<bool> saveAndAcknowledgeImport(QUuid assetID);
     // Kit and guitar preparations; each publishes only while its request is still current.
     static QCoro::Task<> prepareImportedKit(QPointer<ZaveSession> self, quint64 request, ZaveDrumKit kit,
                                             ZaveAsset asset, QUuid id, ZaveCancelToken cancel);

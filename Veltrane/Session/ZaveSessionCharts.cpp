@@ -68,18 +68,8 @@ QCoro::Task<std::optional<QUuid>> ZaveSession::importChart(QString path) {
     setChartLibrary(std::move(library));
     m_isRestoring = false;
 
-    co_await saveNow();
-    if (!self)
+    if (!co_await saveAndAcknowledgeImport(asset.id))
         co_return asset.id;
-    if (m_storageState == StorageState::saved) {
-        try {
-            co_await store->acknowledgeFileImport(asset.id);
-        } catch (...) {
-            // The journal stays; the next start acknowledges it.
-        }
-        if (!self)
-            co_return asset.id;
-    }
     setImportingChart(false);
     co_return asset.id;
 }

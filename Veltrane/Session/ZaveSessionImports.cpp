@@ -30,14 +30,6 @@ QCoro::Task<T> importStep(QCoro::Task<T> operation, std::exception_ptr& failure)
     co_return T{};
 }
 
-QCoro::Task<> importAcknowledge(QCoro::Task<> operation) {
-    try {
-        co_await std::move(operation);
-    } catch (...) {
-        // The journal stays; the next start recovers the import.
-    }
-}
-
 // The record's conversion of the kept bytes; appends what it made to the session's lists.
 struct Converted {
     std::optional<QString> detectedKind;
@@ -123,15 +115,27 @@ QCoro::Task<> ZaveSession::preservePWAImport(QString path) {
     setImports(std::move(imports));
     m_isRestoring = false;
 
+    if (!co_await saveAndAcknowledgeImport(asset.id))
+        co_return;
+    m_importingRhythm = false;
+}
+
+QCoro::Task<bool> ZaveSession::saveAndAcknowledgeImport(QUuid assetID) {
+    QPointer<ZaveSession> self(this);
+    ZaveStore* store = &m_store;
     co_await saveNow();
     if (!self)
-        co_return;
+        co_return false;
     if (m_storageState == StorageState::saved) {
-        co_await importAcknowledge(store->acknowledgeFileImport(asset.id));
+        try {
+            co_await store->acknowledgeFileImport(assetID);
+        } catch (...) {
+            // The journal stays; the next start recovers the import.
+        }
         if (!self)
-            co_return;
+            co_return false;
     }
-    m_importingRhythm = false;
+    co_return true;
 }
 
 QCoro::Task<std::optional<QString>> ZaveSession::originalURL(QUuid assetID) {

@@ -4,7 +4,7 @@
 #include "Veltrane/Session/ZaveSession.h"
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Platform/AudioSession.h"
 
 #include <QMetaObject>

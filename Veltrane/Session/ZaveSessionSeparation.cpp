@@ -170,18 +170,8 @@ QCoro::Task<> ZaveSession::inspectSeparationManifest(QString path) {
     imports.push_back(record);
     setImports(std::move(imports));
     m_isRestoring = false;
-    co_await saveNow();
-    if (!self)
+    if (!co_await saveAndAcknowledgeImport(asset.id))
         co_return;
-    if (m_storageState == StorageState::saved) {
-        try {
-            co_await store->acknowledgeFileImport(asset.id);
-        } catch (...) {
-            // The journal stays; the start-up recovery acknowledges it.
-        }
-        if (!self)
-            co_return;
-    }
 
     try {
         const QByteArray bytes = co_await store->readPayload(asset);

@@ -99,17 +99,7 @@ QCoro::Task<> ZaveSession::importStrumText(QString text) {
     setImports(std::move(imports));
     m_isRestoring = false;
 
-    co_await saveNow();
-    if (!self)
+    if (!co_await saveAndAcknowledgeImport(asset.id))
         co_return;
-    if (m_storageState == StorageState::saved) {
-        try {
-            co_await store->acknowledgeFileImport(asset.id);
-        } catch (...) {
-            // The journal stays; the next start recovers the import.
-        }
-        if (!self)
-            co_return;
-    }
     m_importingRhythm = false;
 }

@@ -69,6 +69,17 @@ bool LessonWrapUpDraft::canKeep() const {
                        [](const LessonTaskDraft& t) { return t.keep && !ct::trimmed(t.text).isEmpty(); });
 }
 
+bool LessonWrapUpDraft::useReviewedTranscript(const ZaveTranscript& reviewed, const QString& expectedRecap) {
+    if (!recordingID || reviewed.source != ZaveTranscript::Source::onDeviceSpeech || reviewed.recordingID != recordingID ||
+        pendingTranscriptID != reviewed.id || recap != expectedRecap || ct::trimmed(reviewed.text).isEmpty())
+        return false;
+    recap = reviewed.text;
+    transcript = reviewed;
+    pendingTranscriptID.reset();
+    invalidateChangedProposals();
+    return true;
+}
+
 void LessonWrapUpDraft::invalidateChangedProposals() {
     if (!proposal || proposal->sourceText == recap)
         return;

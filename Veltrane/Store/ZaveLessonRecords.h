@@ -87,6 +87,11 @@ struct LessonWrapUpDraft {
     // what it produced: untouched proposed notes and tasks go, every selection is cleared.
     void invalidateChangedProposals();
 
+    // Puts the reviewed transcript's words into the recap, only while it is this draft's
+    // pending on-device transcript of its recording and the recap still reads `expectedRecap`
+    // exactly. True when the recap was replaced.
+    bool useReviewedTranscript(const ZaveTranscript& transcript, const QString& expectedRecap);
+
     static LessonWrapUpDraft fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
 };

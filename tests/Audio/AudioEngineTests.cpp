@@ -4,7 +4,7 @@
 #include "SchedulerTestSupport.h"
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"
 #include "Veltrane/Audio/ZaveWoodKit.h"
 #include "Veltrane/Platform/AudioBackend.h"

@@ -2,7 +2,7 @@
 
 // Offline graphs and simple signals for the audio tests.
 
-#include "Veltrane/Audio/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 
 #include <cmath>

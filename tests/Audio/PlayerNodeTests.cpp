@@ -3,7 +3,7 @@
 #include "AudioTestSupport.h"
 #include "support/AllocationCounter.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 
 using namespace audiotest;
 

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/internal/StemStreams.h"
 
 #include <cmath>

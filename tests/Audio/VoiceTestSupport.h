@@ -5,7 +5,7 @@
 
 #include "AudioTestSupport.h"
 #include "support/TestSupport.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZavePCMBuffer.h"
 
 #include <functional>

@@ -95,7 +95,7 @@ TEST_F(MyMusicPage, OpenedSectionsWithoutTheirContentSayItIsUnavailable) {
     const struct {
         const char* id;
         bool standIn;
-    } cases[] = {{"library.section.Lesson Notebook", true},   {"library.section.Charts / PDFs", false},
+    } cases[] = {{"library.section.Lesson Notebook", false},  {"library.section.Charts / PDFs", false},
                  {"library.section.Practice sessions", false}, {"library.section.Recordings", false},
                  {"library.section.savedMusic", false},       {"library.section.Routines", false},
                  {"library.section.Grooves & imports", false}, {"library.section.Drum kits", false},
@@ -110,7 +110,10 @@ TEST_F(MyMusicPage, OpenedSectionsWithoutTheirContentSayItIsUnavailable) {
             EXPECT_EQ(scene->find(QStringLiteral("title"), notice)->property("text").toString(),
                       QStringLiteral("Not available in this version"));
     }
-    // The chart, groove and kit sections hold their library pages, the practice section its sessions.
+    // The notebook holds its pages; the chart, groove and kit sections hold their library
+    // pages, the practice section its sessions.
+    EXPECT_TRUE(shown(QStringLiteral("notebook.new")));
+    EXPECT_TRUE(shown(QStringLiteral("notebook.page.recaps")));
     EXPECT_TRUE(shown(QStringLiteral("chart.import")));
     EXPECT_TRUE(shown(QStringLiteral("practice.sessions.choose")));
     EXPECT_TRUE(shown(QStringLiteral("rhythm.import")));

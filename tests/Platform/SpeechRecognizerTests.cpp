@@ -87,6 +87,7 @@ TEST(SpeechRecognizer, transcribesRealSpeechWithWordTimes) {
     EXPECT_GT(result.words.back().start, 2.0);
     EXPECT_LE(result.words.back().start + result.words.back().duration, 3.0);
     // Alternatives are other readings, never the best one again.
+    EXPECT_FALSE(result.alternatives.empty());
     EXPECT_LE(result.alternatives.size(), 4u);
     for (const QString& alternative : result.alternatives)
         EXPECT_NE(alternative, result.text);

@@ -12,7 +12,7 @@
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Platform/CaptureFile.h"

@@ -5,7 +5,7 @@
 #include "SessionFixture.h"
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Platform/AudioSession.h"
 
 using namespace sessiontest;

@@ -227,6 +227,8 @@ TEST_F(Shell, TheWrapUpEntryOpensTheEditorOfTheActiveDraft) {
         tap("tools.entry.wrapUp");
         EXPECT_EQ(barTitle(), QStringLiteral("Lesson Wrap-up"));
         EXPECT_TRUE(shows("lesson.editor"));
+        EXPECT_TRUE(shows("lesson.questions")) << "the questions for the next lesson sit in the editor";
+        EXPECT_TRUE(shows("questions"));
         EXPECT_FALSE(shows("tool.pending"));
         EXPECT_EQ(session().lessonDrafts().size(), drafts);
         run->session().setPresentedTool(std::nullopt);

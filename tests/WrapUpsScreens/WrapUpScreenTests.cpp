@@ -59,6 +59,29 @@ public:
     std::optional<QUuid> playing;
 };
 
+// A transcriber that answers every take with the same words and keeps the addresses it heard.
+class WordsTranscriber final : public SessionTranscriber {
+public:
+    bool isBusy() const override { return false; }
+    std::optional<QUuid> recordingID() const override { return std::nullopt; }
+    QCoro::Task<ZaveTranscript> transcribe(QString url, QUuid recordingID, QStringList) override {
+        urls.push_back(url);
+        ZaveTranscript t;
+        t.text = QStringLiteral("Play the scale slowly");
+        t.localeIdentifier = QStringLiteral("en-US");
+        t.recordingID = recordingID;
+        co_return t;
+    }
+    bool canTranscribe() const override { return true; }
+    std::vector<QString> urls;
+};
+
+// A transcriber that cannot turn speech into text, as on a system without a speech model.
+class NoSpeech final : public SessionTranscriber {
+public:
+    bool isBusy() const override { return false; }
+};
+
 class WrapUpScreen : public SessionTest {
 protected:
     WrapUpScreen() {
@@ -80,6 +103,8 @@ protected:
         auto fake = std::make_unique<WrapUpPlayer>();
         player = fake.get();
         engines.recordingPlayer = std::move(fake);
+        if (transcriberForNextPage)
+            engines.transcriber = std::move(transcriberForNextPage);
         start(std::move(engines));
         testsupport::await(session->loadSavedMusic());
         settle();
@@ -214,6 +239,8 @@ protected:
         session->setKeptLessons(kept);
         scene->settle();
     }
+    std::unique_ptr<SessionTranscriber> transcriberForNextPage;
+
     void linkRecording(double duration, bool removed) {
         ZaveRecording r;
         r.id = testsupport::uuid(60);
@@ -521,6 +548,7 @@ TEST_F(WrapUpScreen, SharingReadsTheSavedEntry) {
 // ---- Recording and transcript ----
 
 TEST_F(WrapUpScreen, TheRecordingSectionFollowsTheLinkedTake) {
+    transcriberForNextPage = std::make_unique<NoSpeech>();
     showPage([](LessonWrapUpDraft& d) { d.title = QStringLiteral("  Scales  "); });
     unfold(QStringLiteral("lesson.earlier"));
     unfold(QStringLiteral("lesson.audio"));
@@ -563,6 +591,33 @@ TEST_F(WrapUpScreen, TheRecordingSectionFollowsTheLinkedTake) {
 }
 
 // ---- Look and reach ----
+
+TEST_F(WrapUpScreen, TranscribeOnThisDeviceTranscribesTheLinkedTake) {
+    auto words = std::make_unique<WordsTranscriber>();
+    WordsTranscriber* transcriber = words.get();
+    transcriberForNextPage = std::move(words);
+    showPage([](LessonWrapUpDraft& d) { d.recap = QStringLiteral("My own recap"); });
+    // The take's audio is in the store, as a recorded lesson's is.
+    const QUuid asset = testsupport::uuid(61);
+    common::files::ensurePrivateDirectory(path(QStringLiteral("Assets")));
+    common::files::writeAtomically(path(QStringLiteral("Assets/") + common::uuids::lower(asset) + QStringLiteral(".caf")),
+                                   QByteArray("caff"));
+    session->setAssets({ZaveAsset{asset, ZaveAssetKind::recording, QStringLiteral("Lesson"), QStringLiteral("caf"), 4,
+                                  clock.now()}});
+    linkRecording(60, false);
+    unfold(QStringLiteral("lesson.earlier"));
+    unfold(QStringLiteral("lesson.audio"));
+    EXPECT_FALSE(shows(QStringLiteral("lesson.speechUnavailable")));
+    ASSERT_TRUE(enabled(QStringLiteral("lesson.transcribe")));
+
+    press(QStringLiteral("lesson.transcribe"));
+    waitFor([&] {
+        scene->settle();
+        return !transcriber->urls.empty() && draft().pendingTranscriptID.has_value();
+    });
+    EXPECT_TRUE(transcriber->urls.front().endsWith(common::uuids::lower(asset) + QStringLiteral(".caf")));
+    EXPECT_EQ(draft().recap, QStringLiteral("My own recap")) << "the recap stays the student's until they use the words";
+}
 
 TEST_F(WrapUpScreen, TheEditorsHaveTheirHeightsAndEveryControlIsReachable) {
     showPage([](LessonWrapUpDraft& d) {

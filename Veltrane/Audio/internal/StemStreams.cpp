@@ -1,7 +1,7 @@
 #include "Veltrane/Audio/internal/StemStreams.h"
 
 #include "BatterloCore/Audio/AudioFile.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/internal/TimeStretcher.h"
 
 extern "C" {

@@ -7,6 +7,7 @@ import Veltrane.Drums
 import Veltrane.Charts
 import Veltrane.Practice
 import Veltrane.Recording
+import Veltrane.Lessons
 
 // The My Music destination: the save state of the document, then everything the student
 // keeps in collapsible sections, and the entry to the audio and stems workspace. The shell
@@ -37,6 +38,12 @@ ZavePage {
     ZaveLibrarySection {
         title: "Lesson Notebook"
         icon: "book.closed"
+        content: ZaveLessonNotebookContent {
+            session: page.session
+            practiceList: Component {
+                ZavePracticeListContent { session: page.session }
+            }
+        }
     }
     ZaveLibrarySection {
         title: "Charts / PDFs"

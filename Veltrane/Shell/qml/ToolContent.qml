@@ -184,6 +184,10 @@ Loader {
             storageStatus: Component {
                 ZaveStorageStatus { session: toolContent.shell.session }
             }
+            // Every question for the next lesson, tied to no practice session.
+            questions: Component {
+                ZaveLessonQuestionsView { session: toolContent.shell.session }
+            }
             // The teacher workspace comes later: in teacher mode the sheet shows its title.
             teacherDestination: Component {
                 Loader {

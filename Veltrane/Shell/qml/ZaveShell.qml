@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
+import Veltrane.Lessons
 import Veltrane.MyMusic
 import Veltrane.Drums
 import Veltrane.Practice
@@ -165,11 +166,44 @@ Item {
                     identifier: "rhythm.save"
                 }
             }
+            teacherAssignments: Component {
+                ZaveTeacherAssignments {
+                    id: rhythmAssignments
+                    session: shellView.shell.session
+                    destination: "rhythm"
+                    materialContent: Component {
+                        LessonMaterialContent {
+                            session: shellView.shell.session
+                            tool: rhythmAssignments.materialTool
+                            keyboardFirst: rhythmAssignments.keyboardFirst
+                            pendingTitle: shellView.shell.toolTitle(rhythmAssignments.materialTool)
+                        }
+                    }
+                }
+            }
         }
     }
     Component {
         id: harmonyPage
-        HarmonyView { session: shellView.shell.session }
+        HarmonyView {
+            session: shellView.shell.session
+            teacherAssignments: Component {
+                ZaveTeacherAssignments {
+                    id: harmonyAssignments
+                    session: shellView.shell.session
+                    destination: "harmony"
+                    materialContent: Component {
+                        LessonMaterialContent {
+                            session: shellView.shell.session
+                            tool: harmonyAssignments.materialTool
+                            keyboardFirst: harmonyAssignments.keyboardFirst
+                            pendingTitle: harmonyAssignments.materialTool === "progression"
+                                          ? "Harmony" : shellView.shell.toolTitle(harmonyAssignments.materialTool)
+                        }
+                    }
+                }
+            }
+        }
     }
     Component {
         id: myMusicPage

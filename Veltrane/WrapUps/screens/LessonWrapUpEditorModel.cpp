@@ -130,9 +130,8 @@ bool LessonWrapUpEditorModel::playing() const {
 bool LessonWrapUpEditorModel::recorderBusy() const { return session() && session()->recorder()->isBusy(); }
 bool LessonWrapUpEditorModel::transcriberBusy() const { return session() && session()->transcriber()->isBusy(); }
 
-// Until an on-device speech engine is plugged in, the session's transcriber is the stand-in.
 bool LessonWrapUpEditorModel::speechAvailable() const {
-    return session() && !dynamic_cast<const UnavailableTranscriber*>(session()->transcriber());
+    return session() && session()->transcriber()->canTranscribe();
 }
 
 QString LessonWrapUpEditorModel::transcriptionMessage() const {
@@ -248,6 +247,12 @@ bool LessonWrapUpEditorModel::proposalReplacesSomething() const {
 void LessonWrapUpEditorModel::propose() {
     if (session() && !m_id.isNull())
         session()->buildLessonProposals(m_id);
+}
+
+void LessonWrapUpEditorModel::transcribe() {
+    if (!session() || m_id.isNull() || !speechAvailable() || session()->transcriber()->isBusy())
+        return;
+    session()->transcribeLesson(m_id);
 }
 
 void LessonWrapUpEditorModel::save() {

@@ -97,6 +97,9 @@ public:
     Q_INVOKABLE bool proposalReplacesSomething() const;
     Q_INVOKABLE void propose();
     Q_INVOKABLE void save();
+    // Transcribes the linked lesson take on the device; the transcript is kept with the take and
+    // the section shows the transcriber's progress and message.
+    Q_INVOKABLE void transcribe();
     Q_INVOKABLE void discardChanges();
     Q_INVOKABLE void deleteEntry();
     Q_INVOKABLE void shareFile();

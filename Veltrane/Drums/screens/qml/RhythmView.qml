@@ -16,6 +16,8 @@ Item {
     property Component saveMusicControls: null
     property Component strumEditor: null
     property Component gateEditor: null
+    // "From your teacher", made by the host (it knows the lesson screens).
+    property Component teacherAssignments: null
 
     // View-local state.
     property string musicName: "Rhythm"
@@ -93,6 +95,12 @@ Item {
                 compact: true
                 onClicked: view.showsGrooveLesson = true
             }
+        }
+        Loader {
+            active: view.teacherAssignments !== null
+            visible: active && item !== null && item.shown === true
+            sourceComponent: view.teacherAssignments
+            Layout.fillWidth: true
         }
 
         // The backing row, while a practice backing or standalone sound plays instead of the grid.

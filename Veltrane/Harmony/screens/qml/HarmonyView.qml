@@ -11,6 +11,8 @@ Item {
     id: view
     property QtObject session
     property bool reflectionExpanded: false
+    // "From your teacher", made by the host (it knows the lesson screens).
+    property Component teacherAssignments: null
 
     objectName: "harmony.view"
     implicitWidth: 430
@@ -58,6 +60,12 @@ Item {
         id: scroller
         objectName: "harmony.scroll"
         anchors.fill: parent
+        Loader {
+            active: view.teacherAssignments !== null
+            visible: active && item !== null && item.shown === true
+            sourceComponent: view.teacherAssignments
+            Layout.fillWidth: true
+        }
         ZaveHarmonyEditor {
             id: editor
             session: view.session

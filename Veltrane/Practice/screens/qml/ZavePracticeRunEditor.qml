@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Practice
+import Veltrane.Lessons
 
 // The editor of one practice session: name and help, where it came from, the timer, the
 // goal, the instructions, the mode study, the backing, the reflection, the takes, the next
@@ -294,10 +295,11 @@ ColumnLayout {
         objectName: "practice.questions"
         title: "Questions for next lesson"
         icon: "questionmark.bubble"
-        // The lesson questions come with the lesson notebook in a later change.
-        ZaveUnavailableNotice {
-            feature: "Questions for next lesson"
-            Layout.fillWidth: true
+        ZaveLessonQuestionsView {
+            session: editor.session
+            practiceRunID: editor.runID
+            ideaID: run.resolvedIdeaID
+            sourceTitle: run.displayTitle
         }
     }
 

@@ -71,6 +71,7 @@ ColumnLayout {
             text: "Transcribe on this device"
             compact: true
             enabled: section.wrapUp.speechAvailable && !section.wrapUp.recorderBusy
+            onClicked: section.wrapUp.transcribe()
         }
         Text {
             objectName: "lesson.speechUnavailable"

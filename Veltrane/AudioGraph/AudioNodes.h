@@ -7,9 +7,8 @@
 // Every setter may be called from any control thread while the graph plays; values reach the
 // audio thread through atomics and lock-free queues, and take effect from the next block.
 
-#include "Veltrane/Audio/AudioBuffer.h"
-
-#include "Common/SpscQueue.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
+#include "Veltrane/AudioGraph/SpscQueue.h"
 
 #include <array>
 #include <atomic>
@@ -158,8 +157,8 @@ private:
     std::uint64_t m_nextID = 1;
     bool m_playing = false;
 
-    common::SpscQueue<Command, 256> m_commands;
-    common::SpscQueue<std::uint64_t, 256> m_retired;
+    SpscQueue<Command, 256> m_commands;
+    SpscQueue<std::uint64_t, 256> m_retired;
     GainRamp m_gain;
 
     // Audio side.

@@ -1,4 +1,4 @@
-#include "Veltrane/Audio/ZaveBufferPool.h"
+#include "Veltrane/AudioGraph/ZaveBufferPool.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Veltrane/Audio/AudioGraphEngine.h"
+#include "Veltrane/AudioGraph/AudioGraphEngine.h"
 
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Platform/AudioSession.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 // the session's null device takes over and the engine keeps running on it.
 
 #include "Common/Clock.h"
-#include "Veltrane/Audio/AudioBuffer.h"
-#include "Veltrane/Audio/AudioNodes.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioNodes.h"
 #include "Veltrane/Platform/AudioDevice.h"
 
 #include <QString>

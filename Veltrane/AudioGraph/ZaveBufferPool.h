@@ -5,7 +5,7 @@
 // holds the only reference: a player keeps one for as long as the buffer is queued or
 // playing. Used from one thread at a time (the one that schedules on the player).
 
-#include "Veltrane/Audio/AudioBuffer.h"
+#include "Veltrane/AudioGraph/AudioBuffer.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <type_traits>
 
-namespace common {
+namespace audio {
 
 template <class T, std::size_t Capacity>
 class SpscQueue {
@@ -49,4 +49,4 @@ private:
     alignas(64) std::atomic<std::size_t> m_tail{0};
 };
 
-} // namespace common
+} // namespace audio

@@ -1,7 +1,7 @@
-#include "Veltrane/Audio/AudioNodes.h"
+#include "Veltrane/AudioGraph/AudioNodes.h"
 
-#include "Veltrane/Audio/AudioGraphEngine.h"
-#include "Veltrane/Audio/ZaveAudioError.h"
+#include "Veltrane/AudioGraph/AudioGraphEngine.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 
 #include <algorithm>
 #include <cmath>

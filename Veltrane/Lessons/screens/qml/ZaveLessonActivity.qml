@@ -1,0 +1,163 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic
+import Veltrane.Style
+import Veltrane.Lessons
+
+// The share sheet for a lesson: its text first, then the lesson file to save where the user
+// chooses or the link to copy. The presenting screen sets `items` (new for every request) and
+// closes the sheet on `dismissed`; the sheet reports nothing back.
+Item {
+    id: sheet
+    property var items
+    signal dismissed()
+
+    objectName: "lessonShare"
+
+    ZaveLessonActivityModel {
+        id: activity
+        items: sheet.items
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+        opacity: 0.4
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+    }
+    Rectangle {
+        id: card
+        width: Math.min(560, sheet.width - 40)
+        height: Math.min(sheet.height - 40, column.implicitHeight + 32)
+        anchors.centerIn: parent
+        radius: 14
+        color: ZaveStyle.pageFace
+        border.width: 1
+        border.color: ZaveStyle.rule
+        clip: true
+
+        ColumnLayout {
+            id: column
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+            spacing: 12
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                Text {
+                    objectName: "lessonShare.title"
+                    text: "Share lesson"
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("headline")
+                    color: ZaveStyle.ink
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                ZaveSecondaryButton {
+                    objectName: "lessonShare.done"
+                    text: "Done"
+                    onClicked: sheet.dismissed()
+                }
+            }
+            Flickable {
+                id: textScroller
+                objectName: "scroller"
+                contentHeight: shareText.implicitHeight
+                implicitHeight: Math.min(shareText.implicitHeight, Math.max(80, sheet.height * 0.35))
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                Layout.fillWidth: true
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                TextEdit {
+                    id: shareText
+                    objectName: "lessonShare.text"
+                    width: textScroller.width
+                    text: activity.text
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    activeFocusOnPress: false
+                    font: ZaveStyle.body
+                    color: ZaveStyle.ink
+                    selectionColor: ZaveStyle.actionTint
+                    wrapMode: TextEdit.Wrap
+                    Accessible.name: text
+                }
+            }
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                ZaveSymbol {
+                    name: activity.isFile ? "doc" : "link"
+                    size: 17
+                    color: ZaveStyle.mutedText
+                }
+                Text {
+                    objectName: "lessonShare.location"
+                    text: activity.isFile ? activity.fileName : activity.location
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("caption")
+                    color: ZaveStyle.mutedText
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+            }
+            ZaveControlGroup {
+                Layout.fillWidth: true
+                MechanicalButtonStyle {
+                    objectName: "lessonShare.save"
+                    visible: activity.isFile
+                    text: "Save lesson file\u2026"
+                    compact: true
+                    onClicked: picker.open()
+                }
+                MechanicalButtonStyle {
+                    objectName: "lessonShare.copyLink"
+                    visible: !activity.isFile
+                    text: "Copy link"
+                    compact: true
+                    onClicked: activity.copyLink()
+                }
+                MechanicalButtonStyle {
+                    objectName: "lessonShare.copyText"
+                    text: "Copy text"
+                    compact: true
+                    onClicked: activity.copyText()
+                }
+            }
+            Text {
+                objectName: "lessonShare.message"
+                visible: activity.message !== ""
+                text: activity.message
+                textFormat: Text.PlainText
+                font: ZaveStyle.body
+                color: ZaveStyle.ink
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+        }
+    }
+
+    LessonFilePicker {
+        id: picker
+        objectName: "lessonShare.picker"
+        title: "Save lesson file"
+        suggestedName: activity.fileName
+        onPicked: file => activity.saveTo(file)
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: sheet.visible
+        onActivated: sheet.dismissed()
+    }
+}

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Veltrane.Style
+import Veltrane.Lessons
+
+// "From your teacher" near the top of the rhythm screen ("rhythm") and the Harmony page (any
+// other destination): the kept lessons whose material belongs there, each opening in the
+// shared lesson preview over the window. Nothing shows, not even space, when none qualifies.
+Item {
+    id: assignments
+    property QtObject session
+    property string destination: "harmony"
+    // The tool that plays an opened lesson's material, made by the host; it reads
+    // `materialTool` and `keyboardFirst`.
+    property Component materialContent: null
+    // The kept lesson whose preview is up.
+    property string selectedID: ""
+    readonly property string materialTool: previewLoader.item ? previewLoader.item.materialTool : ""
+    readonly property bool keyboardFirst: previewLoader.item ? previewLoader.item.keyboardFirst : false
+
+    objectName: "assignments." + destination
+    // Whether any kept lesson qualifies; the host leaves no space when none does.
+    readonly property bool shown: lessons.assignments.length > 0
+    visible: shown
+    implicitWidth: section.implicitWidth
+    implicitHeight: section.implicitHeight
+    Layout.fillWidth: true
+
+    ZaveTeacherAssignmentsModel {
+        id: lessons
+        session: assignments.session
+        destination: assignments.destination
+    }
+
+    ZaveSection {
+        id: section
+        title: "From your teacher"
+        width: assignments.width
+        Repeater {
+            model: lessons.assignments
+            delegate: ZaveShortcutButton {
+                required property var modelData
+                objectName: "assignment." + modelData.title
+                title: modelData.title
+                icon: "book.closed"
+                color: ZaveStyle.palette("#638F82", 0x789585, 0x64887C)
+                onClicked: assignments.selectedID = modelData.id
+            }
+        }
+    }
+
+    // Over the whole window, as a sheet.
+    T.Popup {
+        id: previewPopup
+        parent: T.Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        focus: true
+        // The preview closes itself (Cancel, Escape, kept).
+        closePolicy: T.Popup.NoAutoClose
+        visible: assignments.selectedID !== ""
+        onClosed: assignments.selectedID = ""
+        background: Item {}
+        contentItem: Loader {
+            id: previewLoader
+            active: assignments.selectedID !== ""
+            sourceComponent: ZaveSharedLessonPreview {
+                session: assignments.session
+                keptLessonID: assignments.selectedID
+                materialContent: assignments.materialContent
+                onDismissed: assignments.selectedID = ""
+            }
+        }
+    }
+}

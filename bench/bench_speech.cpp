@@ -1,0 +1,154 @@
+// Lesson transcription on the device: the word error rate of the chunked transcriber on
+// Debian's pocketsphinx test recordings, and a 30-minute lesson (those recordings over and over,
+// with pauses) transcribed on the one speech worker: time over audio length (target ≤ 0.5) and
+// the process's peak memory (target < 300 MB).
+
+#include "Veltrane/Platform/SpeechRecognizer.h"
+#include "Veltrane/Speech/LessonOfflineModelStore.h"
+#include "Veltrane/Speech/LessonTranscriber.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+const char* const kRecordings[][2] = {
+    {"0870", "and mister john dashwood had then leisure to consider how much there might be prudently in his power to "
+             "do for them"},
+    {"0880", "he was not an ill disposed young man"},
+    {"0890", "unless to be rather cold hearted and rather selfish is to be ill disposed"},
+    {"0920", "had he married a more amiable woman he might have been made still more respectable than he was"},
+    {"0930", "he might even have been made amiable himself"},
+};
+
+QString recording(const char* number) {
+    return QStringLiteral("/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-%1.wav")
+        .arg(QLatin1String(number));
+}
+
+// Word-level edit distance.
+int wordErrors(const QString& reference, const QString& hypothesis, int* words) {
+    const QStringList r = reference.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList h = hypothesis.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    std::vector<int> previous(std::size_t(h.size() + 1)), current(std::size_t(h.size() + 1));
+    for (qsizetype j = 0; j <= h.size(); ++j)
+        previous[std::size_t(j)] = int(j);
+    for (qsizetype i = 1; i <= r.size(); ++i) {
+        current[0] = int(i);
+        for (qsizetype j = 1; j <= h.size(); ++j)
+            current[std::size_t(j)] = std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1,
+                                                previous[std::size_t(j - 1)] + (r[i - 1] == h[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    *words += int(r.size());
+    return previous[std::size_t(h.size())];
+}
+
+// Waits in the event loop without spinning, so the process's CPU time is the transcription's.
+ZaveTranscript transcribe(LessonTranscriber& transcriber, const QString& path) {
+    ZaveTranscript result;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<> {
+        const QStringList noHints;
+        result = co_await transcriber.transcribe(path, QUuid::createUuid(), noHints);
+        loop.quit();
+    };
+    auto running = run();
+    loop.exec();
+    return result;
+}
+
+LessonTranscriber::Environment environment(LessonOfflineModelStore& store) {
+    LessonTranscriber::Environment e = LessonTranscriber::systemEnvironment();
+    e.modelStore = &store;
+    return e;
+}
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void BM_WordErrorRateOnDebianRecordings(benchmark::State& state) {
+    QTemporaryDir dir;
+    LessonOfflineModelStore store(LessonOfflineModelStore::Options{.root = dir.filePath(QStringLiteral("model"))});
+    LessonTranscriber transcriber(environment(store));
+    double rate = 0;
+    for (auto _ : state) {
+        int errors = 0, words = 0;
+        for (const auto& [number, reference] : kRecordings) {
+            const ZaveTranscript t = transcribe(transcriber, recording(number));
+            errors += wordErrors(QString::fromUtf8(reference), t.text, &words);
+        }
+        rate = double(errors) / double(words);
+    }
+    state.counters["word_error_rate"] = rate;
+    std::printf("word error rate on Debian's test recordings: %.1f %%\n", rate * 100);
+}
+BENCHMARK(BM_WordErrorRateOnDebianRecordings)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ThirtyMinuteLesson(benchmark::State& state) {
+    QTemporaryDir dir;
+    // The recordings joined with pauses of 0.6 s, over and over, up to 30 minutes.
+    std::vector<std::vector<std::int16_t>> speech;
+    for (const auto& [number, reference] : kRecordings)
+        speech.push_back(platform::readSpeechSamples(recording(number)));
+    std::vector<std::int16_t> lesson;
+    const std::size_t total = std::size_t(30 * 60 * platform::kSpeechSampleRate);
+    for (std::size_t i = 0; lesson.size() < total; ++i) {
+        const auto& piece = speech[i % speech.size()];
+        lesson.insert(lesson.end(), piece.begin(), piece.end());
+        lesson.insert(lesson.end(), std::size_t(0.6 * platform::kSpeechSampleRate), 0);
+    }
+    lesson.resize(total);
+    const QString path = dir.filePath(QStringLiteral("lesson.caf"));
+    platform::writeSpeechSamples(path, lesson);
+    lesson = {};
+    speech = {};
+
+    LessonOfflineModelStore store(LessonOfflineModelStore::Options{.root = dir.filePath(QStringLiteral("model"))});
+    LessonTranscriber transcriber(environment(store));
+    double wall = 0, cpu = 0;
+    std::size_t words = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = cpuSeconds();
+        const ZaveTranscript t = transcribe(transcriber, path);
+        cpu = cpuSeconds() - cpuStart;
+        wall = double(timer.elapsed()) / 1000;
+        words = std::size_t(t.text.count(QLatin1Char(' ')) + 1);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double audio = 30 * 60;
+    state.counters["wall_over_audio"] = wall / audio;
+    state.counters["cpu_over_audio"] = cpu / audio;
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024;
+    state.counters["words"] = double(words);
+    std::printf("30-minute lesson: %.0f s wall (%.2f x real time), %.0f s CPU (%.2f x), peak %.0f MB\n", wall,
+                wall / audio, cpu, cpu / audio, double(usage.ru_maxrss) / 1024);
+}
+BENCHMARK(BM_ThirtyMinuteLesson)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VeltraneBench"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+// A lesson screen on a real, loaded session, driven by objectName: finding shown items
+// anywhere in the window, tapping, typing, and the screenshots in every theme and text size.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "LensesScreens/LensScreenSupport.h"
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+
+#include "Common/Text.h"
+
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QTest>
+
+namespace lessonscreen {
+
+class LessonScreenTest : public sessiontest::SessionTest {
+protected:
+    LessonScreenTest() {
+        styletest::useTemporarySettings();
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    ~LessonScreenTest() override {
+        scene.reset();
+        session.reset();
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    void SetUp() override { startAndLoad(); }
+
+    // `body` is one QML object (the imports are added) whose `session` property is set.
+    void show(const QString& body, QSize size = QSize(600, 900)) {
+        scene.reset();
+        scene = std::make_unique<testsupport::QmlScene>(
+            QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\nimport Veltrane.Lessons\n") + body,
+            size);
+        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        scene->settle();
+    }
+    QQuickItem* item(const QString& name) const { return lenstest::findShown(scene->window().contentItem(), name); }
+    bool shows(const QString& name) const { return item(name) != nullptr; }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found ? found->property("text").toString() : QString();
+    }
+    bool enabled(const QString& name) const {
+        QQuickItem* found = item(name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found && found->isEnabled();
+    }
+    // A property of the item's Accessible attached object ("name", "description", ...).
+    QString accessible(const QString& name, const char* property = "name") const {
+        QQuickItem* found = item(name);
+        if (!found) {
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+            return {};
+        }
+        for (QObject* child : found->children())
+            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
+                return child->property(property).toString();
+        ADD_FAILURE() << name.toStdString() << " has no accessible properties";
+        return {};
+    }
+    void tap(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        testsupport::scrollIntoView(target);
+        scene->settle();
+        testsupport::click(scene->window(), target);
+        scene->settle();
+    }
+    void type(const QString& name, const QString& words) {
+        tap(name);
+        for (const QChar c : words) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(&scene->window(), Qt::Key_Return);
+            else
+                QTest::keyClick(&scene->window(), c.toLatin1());
+        }
+        scene->settle();
+    }
+    // Select all and type over it.
+    void replace(const QString& name, const QString& words) {
+        tap(name);
+        QTest::keyClick(&scene->window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : words)
+            QTest::keyClick(&scene->window(), c.toLatin1());
+        scene->settle();
+    }
+    void paste(const QString& name, const QString& words) {
+        tap(name);
+        QGuiApplication::clipboard()->setText(words);
+        QTest::keyClick(&scene->window(), Qt::Key_V, Qt::ControlModifier);
+        scene->settle();
+    }
+    // Select all and erase, as a user clears a field.
+    void erase(const QString& name) {
+        tap(name);
+        QTest::keyClick(&scene->window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&scene->window(), Qt::Key_Backspace);
+        scene->settle();
+    }
+    double yOf(const QString& name) const {
+        QQuickItem* found = item(name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found ? found->mapToScene(QPointF()).y() : 0;
+    }
+    // The scene in the four themes at the standard and the largest text size.
+    void screenshots(const QString& name) {
+        for (ZaveConsoleTheme theme : {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,
+                                       ZaveConsoleTheme::darkConsole, ZaveConsoleTheme::creamConsole})
+            for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+                ZaveAppearance::shared()->setSelectedTheme(theme);
+                ZaveAppearance::shared()->setTextSize(size);
+                scene->settle();
+                scene->screenshot(QStringLiteral("LessonsScreens"),
+                                  name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
+                                      + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
+            }
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        scene->settle();
+    }
+    static QString idText(const QUuid& id) { return common::uuids::upper(id); }
+
+    std::unique_ptr<testsupport::QmlScene> scene;
+};
+
+} // namespace lessonscreen

@@ -1,0 +1,120 @@
+// The lesson share sheet, driven by objectName: the text first, then the lesson file saved
+// where the user chooses (a lesson that reads back the same) or the link copied.
+
+#include "LessonsScreens/LessonScreenFixture.h"
+
+#include "Lessons/LessonTestSupport.h"
+#include "Veltrane/Lessons/ZaveLessonShareItems.h"
+#include "Veltrane/Lessons/screens/ZaveLessonActivityModel.h"
+
+#include <QSignalSpy>
+
+using namespace lessonscreen;
+
+namespace {
+
+// A picker's dialog is no item: it hangs below the item that opened it.
+QObject* findDialog(QQuickItem* start, const QString& name) {
+    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findDialog(child, name))
+            return found;
+    return nullptr;
+}
+
+class LessonShareSheet : public LessonScreenTest {
+protected:
+    static ZaveSharedLesson lesson() {
+        ZaveSharedLesson l;
+        l.id = QUuid::createUuid();
+        l.title = QStringLiteral("Week 5: modes");
+        l.recap = QStringLiteral("Dorian over a D drone.");
+        l.notes = QStringLiteral("Listen for the raised sixth.");
+        l.tasks = {QStringLiteral("Play the scale slowly"), QStringLiteral("Improvise for two minutes")};
+        l.material = lessontest::scale();
+        return l;
+    }
+    void showSheet(const ZaveLessonShareItems& items) {
+        show(QStringLiteral("ZaveLessonActivity { property QtObject session }"), QSize(600, 700));
+        scene->root()->setProperty("items", QVariant::fromValue(items));
+        dismissed = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(dismissed()));
+        scene->settle();
+    }
+    // The save dialog answered as the user would: this file, then Save.
+    void saveAs(const QString& file) {
+        tap(QStringLiteral("lessonShare.save"));
+        QObject* dialog = findDialog(scene->window().contentItem(), QStringLiteral("lessonShare.picker.dialog"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->property("visible").toBool());
+        QMetaObject::invokeMethod(dialog, "reject");
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
+        QMetaObject::invokeMethod(dialog, "open");
+        scene->settle();
+        QMetaObject::invokeMethod(dialog, "accept");
+        scene->settle();
+    }
+    std::unique_ptr<QSignalSpy> dismissed;
+};
+
+TEST_F(LessonShareSheet, TheLessonFileIsSavedWhereTheUserChoosesAndReadsBackTheSame) {
+    const ZaveSharedLesson sent = lesson();
+    const ZaveLessonShareItems items = ZaveLessonShareItems::file(sent);
+    ASSERT_TRUE(items.url.isLocalFile());
+    showSheet(items);
+    EXPECT_EQ(text(QStringLiteral("lessonShare.text")), sent.text()) << "the text comes first";
+    EXPECT_EQ(text(QStringLiteral("lessonShare.location")), QStringLiteral("Lesson-wrap-up.vtlesson"));
+    EXPECT_FALSE(shows(QStringLiteral("lessonShare.copyLink")));
+    screenshots(QStringLiteral("share-file"));
+
+    const QString saved = tmp.path() + QStringLiteral("/picked/My lesson.vtlesson");
+    QDir().mkpath(tmp.path() + QStringLiteral("/picked"));
+    saveAs(saved);
+    EXPECT_EQ(text(QStringLiteral("lessonShare.message")), ZaveLessonActivityModel::savedText);
+    EXPECT_EQ(ZaveSharedLesson::read(QUrl::fromLocalFile(saved)), sent);
+    EXPECT_TRUE(QFile::exists(items.url.toLocalFile())) << "the shared file stays for the system to clear";
+
+    // A place that cannot be written: the sheet says so and nothing is made there.
+    const QString blocked = tmp.path() + QStringLiteral("/picked/My lesson.vtlesson/inside.vtlesson");
+    saveAs(blocked);
+    EXPECT_EQ(text(QStringLiteral("lessonShare.message")), ZaveLessonActivityModel::notSavedText);
+    EXPECT_FALSE(QFile::exists(blocked));
+
+    tap(QStringLiteral("lessonShare.copyText"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), sent.text());
+    tap(QStringLiteral("lessonShare.done"));
+    EXPECT_EQ(dismissed->count(), 1);
+}
+
+TEST_F(LessonShareSheet, TheLinkIsCopiedAndOpensTheSameLesson) {
+    const ZaveSharedLesson sent = lesson();
+    const ZaveLessonShareItems items =
+        ZaveLessonShareItems::link(sent, QStringLiteral("Here is your lesson. Open the link in Veltrane."));
+    showSheet(items);
+    EXPECT_EQ(text(QStringLiteral("lessonShare.location")), sent.link());
+    EXPECT_FALSE(shows(QStringLiteral("lessonShare.save")));
+    screenshots(QStringLiteral("share-link"));
+
+    tap(QStringLiteral("lessonShare.copyLink"));
+    EXPECT_EQ(text(QStringLiteral("lessonShare.message")), ZaveLessonActivityModel::linkCopiedText);
+    EXPECT_EQ(ZaveSharedLesson::readLink(QGuiApplication::clipboard()->text()), sent);
+    tap(QStringLiteral("lessonShare.copyText"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Here is your lesson. Open the link in Veltrane.\n") + sent.link()) << "text first, then the link";
+}
+
+TEST_F(LessonShareSheet, EveryRequestIsNewAndAnOverlongLessonMakesNoLink) {
+    const ZaveSharedLesson sent = lesson();
+    const ZaveLessonShareItems first = ZaveLessonShareItems::file(sent);
+    const ZaveLessonShareItems second = ZaveLessonShareItems::file(sent);
+    EXPECT_NE(first.id, second.id) << "sharing the same lesson twice presents the sheet twice";
+    EXPECT_NE(first.url, second.url) << "each in its own folder";
+
+    ZaveSharedLesson longLesson = sent;
+    longLesson.notes = QStringLiteral("x").repeated(20000);
+    EXPECT_EQ(lessontest::outcome([&] { ZaveLessonShareItems::link(longLesson, QStringLiteral("Hi")); }),
+              QStringLiteral("fileWriteUnknown"));
+}
+
+} // namespace

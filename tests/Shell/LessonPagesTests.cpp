@@ -1,0 +1,86 @@
+// The lesson side in the running app: a kept lesson with practice material shows under "From
+// your teacher" on the page its material belongs to, and opens in its preview, whose
+// material opens the tool that plays it; My Music holds the lesson notebook.
+
+#include "AppFixture.h"
+
+#include "Lessons/LessonTestSupport.h"
+
+using namespace shelltest;
+
+namespace {
+
+class LessonPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        data = std::make_unique<QTemporaryDir>();
+        run = std::make_unique<AppRun>(data->path());
+        ASSERT_TRUE(run->waitForShell());
+        run->session().openToolWindow = nullptr;
+    }
+    static void TearDownTestSuite() {
+        run.reset();
+        data.reset();
+    }
+    void TearDown() override {
+        run->session().navigate(VTDestination::practice);
+        settle();
+        run->reportWarnings();
+    }
+    static ZaveSession& session() { return run->session(); }
+    static void keep(const QString& title, const char* kind) {
+        ZaveSharedLesson lesson = ZaveSharedLesson::withMaterial(title, lessontest::ofKind(kind), QUuid::createUuid());
+        ASSERT_TRUE(testsupport::await(session().addSharedLesson(lesson)));
+        settle();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> data;
+    static inline std::unique_ptr<AppRun> run;
+};
+
+TEST_F(LessonPages, AKeptGrooveShowsOnTheRhythmPageAndOpensItsTool) {
+    keep(QStringLiteral("Half-time shuffle"), "groove");
+    session().navigate(VTDestination::rhythm);
+    ASSERT_TRUE(run->shows(QStringLiteral("assignment.Half-time shuffle")));
+    session().navigate(VTDestination::harmony);
+    EXPECT_FALSE(run->shows(QStringLiteral("assignment.Half-time shuffle")));
+
+    session().navigate(VTDestination::rhythm);
+    run->tap(QStringLiteral("assignment.Half-time shuffle"));
+    ASSERT_TRUE(run->shows(QStringLiteral("lessonPreview")));
+    EXPECT_EQ(run->text(QStringLiteral("lesson.import.add")), QStringLiteral("Keep existing entry"));
+    run->tap(QStringLiteral("lesson.openMaterial"));
+    EXPECT_TRUE(run->shows(QStringLiteral("lesson.material.rhythm")));
+    run->tap(QStringLiteral("lesson.material.done"));
+    run->tap(QStringLiteral("lessonPreview.cancel"));
+    EXPECT_FALSE(run->shows(QStringLiteral("lessonPreview")));
+}
+
+TEST_F(LessonPages, AKeptChordShowsOnTheHarmonyPageOnly) {
+    keep(QStringLiteral("Shell voicings"), "chord");
+    session().navigate(VTDestination::harmony);
+    ASSERT_TRUE(run->shows(QStringLiteral("assignment.Shell voicings")));
+    run->tap(QStringLiteral("assignment.Shell voicings"));
+    ASSERT_TRUE(run->shows(QStringLiteral("lessonPreview")));
+    run->tap(QStringLiteral("lesson.openMaterial"));
+    EXPECT_TRUE(run->shows(QStringLiteral("lesson.material.lenses")));
+    run->tap(QStringLiteral("lesson.material.done"));
+    run->tap(QStringLiteral("lessonPreview.cancel"));
+    session().navigate(VTDestination::rhythm);
+    EXPECT_FALSE(run->shows(QStringLiteral("assignment.Shell voicings")));
+}
+
+TEST_F(LessonPages, MyMusicHoldsTheNotebookWithThePracticeList) {
+    keep(QStringLiteral("Week 9"), "scale");
+    session().navigate(VTDestination::myMusic);
+    run->tap(QStringLiteral("library.section.Lesson Notebook"));
+    ASSERT_TRUE(run->shows(QStringLiteral("notebook.new")));
+    EXPECT_TRUE(run->shows(QStringLiteral("notebook.entry.") + common::uuids::upper(session().keptLessons().front().id)));
+    run->tap(QStringLiteral("notebook.page.notes"));
+    EXPECT_TRUE(run->shows(QStringLiteral("practice.list.new"))) << "the practice list sits under the notes";
+    run->tap(QStringLiteral("notebook.page.questions"));
+    EXPECT_TRUE(run->shows(QStringLiteral("questions.new")));
+    run->tap(QStringLiteral("library.section.Lesson Notebook"));
+}
+
+} // namespace
