@@ -47,10 +47,12 @@ TEST_F(Workspace, ImportWaitsForTheSavedMusic) {
     start();
     show();
     EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.import"))) << "not before the saved music has loaded";
+    EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.new")));
     testsupport::await(session->loadSavedMusic());
     settle();
     scene->settle();
     EXPECT_TRUE(enabled(QStringLiteral("audio.workspace.import")));
+    EXPECT_TRUE(enabled(QStringLiteral("audio.workspace.new")));
     EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.empty")));
     EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.browse"))) << "only the help button without a project";
     EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.help")));
@@ -124,6 +126,33 @@ TEST_F(Workspace, ASelectedProjectAndTheLibraryTakeTurns) {
     press(QStringLiteral("audio.project.open.") + project);
     EXPECT_TRUE(tryItem(QStringLiteral("projectEditor")));
     EXPECT_EQ(browse->property("text").toString(), QStringLiteral("Recordings & projects"));
+}
+
+// "New stems project" makes an empty project; "Open for practice" one on the recording.
+TEST_F(Workspace, NewProjectsAreMadeAndShownAtOnce) {
+    startAndLoad();
+    const QUuid id = importTone(QStringLiteral("song.wav"));
+    show();
+    press(QStringLiteral("audio.workspace.new"));
+    ASSERT_EQ(session->audioLibrary().projects.size(), 1u);
+    const ZaveStemProject empty = session->audioLibrary().projects[0];
+    EXPECT_EQ(empty.title, QStringLiteral("Prepared stems"));
+    EXPECT_EQ(empty.mode, ZaveStemProject::Mode::stems);
+    QQuickItem* editor = tryItem(QStringLiteral("projectEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->property("projectID").toString(), common::uuids::upper(empty.id));
+
+    press(QStringLiteral("audio.workspace.browse"));
+    press(QStringLiteral("audio.item.open.") + common::uuids::upper(id));
+    press(QStringLiteral("audio.item.practice.") + common::uuids::upper(id));
+    ASSERT_EQ(session->audioLibrary().projects.size(), 2u);
+    const ZaveStemProject practice = session->audioLibrary().projects[1];
+    EXPECT_EQ(practice.title, QStringLiteral("song.wav"));
+    EXPECT_EQ(practice.mode, ZaveStemProject::Mode::original);
+    EXPECT_EQ(practice.originalID, id);
+    editor = tryItem(QStringLiteral("projectEditor"));
+    ASSERT_TRUE(editor) << "a newly selected project is shown at once";
+    EXPECT_EQ(editor->property("projectID").toString(), common::uuids::upper(practice.id));
 }
 
 } // namespace

@@ -71,7 +71,8 @@ protected:
     }
     void showStems(const QString& qml, QSize size = QSize(430, 1100)) {
         scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport QtQuick.Controls.Basic\nimport Veltrane.Style\nimport Veltrane.Stems\n") + qml, size);
+            QStringLiteral("import QtQuick\nimport QtQuick.Controls.Basic\nimport Veltrane.Style\nimport Veltrane.AudioLibrary\n"
+                           "import Veltrane.Stems\n") + qml, size);
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
@@ -201,6 +202,75 @@ TEST_F(StemScreens, ThePanelRunsASeparationWithTheTestModel) {
     EXPECT_EQ(item(QStringLiteral("separation.audio"))->property("currentText").toString(), QStringLiteral("second.wav"));
 }
 
+// The audio workspace as the shell builds it: a recording split with the tests' model on the
+// null output, its project opened and mixed while it plays, removed and restored.
+TEST_F(StemScreens, TheWorkspaceSplitsARecordingAndEditsRemovesAndRestoresItsProject) {
+    startSession(true);
+    importSong(QStringLiteral("song.wav"), 3);
+    showStems(QStringLiteral("ZaveAudioWorkspaceView {\n"
+                             "  separationPanel: Component { ZaveSeparationContractView {} }\n"
+                             "  projectEditor: Component { ZaveStemProjectEditor {} }\n"
+                             "}"),
+              QSize(430, 2400));
+    EXPECT_EQ(text(QStringLiteral("separation.status")), QStringLiteral("Local separation · vocals / drums / bass / other"));
+    EXPECT_EQ(item(QStringLiteral("separation.audio"))->property("currentText").toString(), QStringLiteral("song.wav"));
+    press(QStringLiteral("separation.make"));
+    waitFor([&] { return !session->isSeparatingAudio(); });
+    settle();
+    scene->settle();
+    EXPECT_EQ(session->audioImportMessage(), QStringLiteral("Four stems ready · original preserved"));
+    ASSERT_EQ(session->audioLibrary().projects.size(), 1u);
+    const QString projectKey = common::uuids::upper(project().id);
+
+    // The new project is selected and shown in the editor with its four tracks.
+    EXPECT_EQ(text(QStringLiteral("audio.project.title")), QStringLiteral("song.wav · stems"));
+    EXPECT_EQ(text(QStringLiteral("audio.project.tracks")), QStringLiteral("4 tracks"));
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.import"))) << "the library waits behind the project";
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(tryItem(QStringLiteral("stem.mute.") + trackKey(i))) << i;
+
+    press(QStringLiteral("audio.project.play"));
+    waitFor([&] { return session->stemPlayer()->isPlaying(); });
+    scene->settle();
+    press(QStringLiteral("stem.mute.") + trackKey(0));
+    press(QStringLiteral("stem.solo.") + trackKey(1));
+    QQuickItem* level = item(QStringLiteral("stem.level.") + trackKey(2));
+    ASSERT_TRUE(level);
+    testsupport::scrollIntoView(level);
+    scene->settle();
+    level->forceActiveFocus();
+    QTest::keyClick(&scene->window(), Qt::Key_Right);
+    scene->settle();
+    EXPECT_TRUE(project().tracks[0].muted);
+    EXPECT_TRUE(project().tracks[1].soloed);
+    EXPECT_NEAR(project().tracks[2].level, 0.81, 1e-9);
+    EXPECT_TRUE(session->stemPlayer()->isPlaying()) << "mix edits keep the project playing";
+    EXPECT_EQ(text(QStringLiteral("stem.mute.") + trackKey(0)), QStringLiteral("Muted"));
+    EXPECT_EQ(text(QStringLiteral("stem.solo.") + trackKey(1)), QStringLiteral("Solo on"));
+    shootStems(*scene, QStringLiteral("workspace-stem-project"));
+
+    // Removing it stops it and brings the library back; restoring it shows it again.
+    press(QStringLiteral("audio.project.remove"));
+    press(QStringLiteral("audio.project.removeConfirm"));
+    EXPECT_TRUE(project().removedAt);
+    EXPECT_FALSE(session->stemPlayer()->isPlaying());
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.project.title")));
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.import")));
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.project.open.") + projectKey));
+    openGroup(QStringLiteral("audio.recovery"));
+    EXPECT_EQ(text(QStringLiteral("audio.project.removed.") + projectKey), QStringLiteral("song.wav · stems"));
+    press(QStringLiteral("audio.project.restore.") + projectKey);
+    EXPECT_FALSE(project().removedAt);
+    EXPECT_TRUE(project().tracks[0].muted) << "a restored project keeps its mix";
+    EXPECT_EQ(text(QStringLiteral("audio.project.title")), QStringLiteral("song.wav · stems"));
+
+    // Browsing and opening it from the list.
+    press(QStringLiteral("audio.workspace.browse"));
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.project.title")));
+    press(QStringLiteral("audio.project.open.") + projectKey);
+    EXPECT_EQ(text(QStringLiteral("audio.project.tracks")), QStringLiteral("4 tracks"));
+}
+
 class StemEditors : public StemScreens {
 protected:
     void SetUp() override {
@@ -228,6 +298,10 @@ TEST_F(StemEditors, AddingTracksAndEditingTheMix) {
     choose(QStringLiteral("audio.project.addAudio"), 1);
     choose(QStringLiteral("audio.project.addRole"), 1);
     press(QStringLiteral("audio.project.addTrack"));
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.project.addAudio"))) << "with a track, Add a track closes unless opened";
+    openGroup(QStringLiteral("audio.project.addGroup"));
+    EXPECT_EQ(item(QStringLiteral("audio.project.addAudio"))->property("currentText").toString(), QStringLiteral("song.wav"))
+        << "the choices stay as they were";
     choose(QStringLiteral("audio.project.addAudio"), 2);
     choose(QStringLiteral("audio.project.addRole"), 2);
     press(QStringLiteral("audio.project.addTrack"));
@@ -287,7 +361,8 @@ TEST_F(StemEditors, TrimmingOffsetAndDetaching) {
 
     press(QStringLiteral("stem.detach.") + key);
     press(QStringLiteral("stem.detachConfirm.") + key);
-    EXPECT_TRUE(project().tracks.empty());
+    waitFor([&] { return project().tracks.empty(); });
+    scene->settle();
     EXPECT_TRUE(tryItem(QStringLiteral("audio.project.addAudio"))) << "the last track gone, Add a track is open";
 }
 

@@ -126,6 +126,16 @@ ZavePage {
                 enabled: !workspaceModel.busy
                 onClicked: chooser.open()
             }
+            MechanicalButtonStyle {
+                objectName: "audio.workspace.new"
+                text: "New stems project"
+                compact: true
+                enabled: !workspaceModel.busy
+                onClicked: {
+                    workspaceModel.newProject()
+                    page.browsing = false
+                }
+            }
         }
         ZaveSection {
             objectName: "audio.workspace.split"

@@ -122,8 +122,11 @@ ColumnLayout {
             color: ZaveStyle.ink
             Accessible.ignored: true
         }
-        StemSlider {
+        AudioTimeSlider {
             objectName: "audio.project.master"
+            from: 0
+            to: 1
+            stepSize: 0.01
             value: projectModel.masterLevel
             Accessible.name: "Imported audio master level"
             Layout.fillWidth: true

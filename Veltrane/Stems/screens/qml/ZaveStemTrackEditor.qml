@@ -154,8 +154,11 @@ ZaveLibraryCard {
             color: LibraryPalette.muted
             Accessible.ignored: true
         }
-        StemSlider {
+        AudioTimeSlider {
             objectName: "stem.level." + card.trackID
+            from: 0
+            to: 1
+            stepSize: 0.01
             tint: card.accent
             value: trackModel.level
             Accessible.name: trackModel.name + " level"
@@ -182,6 +185,7 @@ ZaveLibraryCard {
         destructive: true
         actionObjectName: "stem.detachConfirm." + card.trackID
         cancelObjectName: "stem.detachCancel." + card.trackID
-        onConfirmed: trackModel.detach()
+        // Detaching removes this card, dialog included: it runs once the dialog has closed.
+        onConfirmed: Qt.callLater(trackModel.detach)
     }
 }

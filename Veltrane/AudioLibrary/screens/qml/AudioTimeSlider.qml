@@ -2,14 +2,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Veltrane.Style
 
-// A level slider of the stem screens: the filled part in `tint`, a round knob that rings when
-// focused. Arrow keys move it as a drag does.
+// The audio screens' slider (time fields, levels): the filled part in `tint`, a round knob
+// that rings when focused. Arrow keys move it as a user drags it.
 Slider {
     id: control
     property color tint: ZaveStyle.actionTint
-    from: 0
-    to: 1
-    stepSize: 0.01
     ZaveFocusRing { cornerRadius: 6 }
 
     handle: Rectangle {
