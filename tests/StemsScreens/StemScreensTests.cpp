@@ -293,6 +293,8 @@ protected:
 TEST_F(StemEditors, AddingTracksAndEditingTheMix) {
     EXPECT_EQ(text(QStringLiteral("audio.project.tracks")), QStringLiteral("0 tracks"));
     EXPECT_TRUE(tryItem(QStringLiteral("audio.project.addAudio"))) << "an empty project opens Add a track";
+    openGroup(QStringLiteral("audio.project.addGroup"));
+    EXPECT_TRUE(tryItem(QStringLiteral("audio.project.addAudio"))) << "and keeps it open";
     EXPECT_FALSE(enabled(QStringLiteral("audio.project.addTrack")));
     EXPECT_FALSE(enabled(QStringLiteral("audio.project.play"))) << "nothing to play";
     choose(QStringLiteral("audio.project.addAudio"), 1);

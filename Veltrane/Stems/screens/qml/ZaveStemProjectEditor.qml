@@ -144,8 +144,10 @@ ColumnLayout {
         Layout.fillWidth: true
         label: Text {
             text: "Practice range"
+            textFormat: Text.PlainText
             font: ZaveStyle.controlFont(Font.DemiBold)
             color: ZaveStyle.ink
+            wrapMode: Text.Wrap
         }
         ZaveAudioTimeField {
             objectName: "audio.project.start"
@@ -246,15 +248,23 @@ ColumnLayout {
             objectName: "audio.project.addGroup"
             accessibleTitle: "Add a track"
             // Open while the project has no tracks; otherwise as the student left it.
-            onExpandedChanged: if (expanded !== projectModel.addOpen) projectModel.setAddOpen(expanded)
+            onExpandedChanged: {
+                if (expanded !== projectModel.addOpen)
+                    projectModel.setAddOpen(expanded)
+                // A project without tracks keeps it open, whatever the tap did.
+                if (expanded !== projectModel.addOpen)
+                    Qt.callLater(function () { addGroup.expanded = projectModel.addOpen })
+            }
             Binding on expanded {
                 value: projectModel.addOpen
             }
             Layout.fillWidth: true
             label: Text {
                 text: "Add a track"
+                textFormat: Text.PlainText
                 font: ZaveStyle.controlFont(Font.DemiBold)
                 color: ZaveStyle.ink
+                wrapMode: Text.Wrap
             }
             ZaveMenuStyle {
                 objectName: "audio.project.addAudio"

@@ -81,8 +81,10 @@ ZaveLibraryCard {
         Layout.fillWidth: true
         label: Text {
             text: "Track settings · Trim & offset"
+            textFormat: Text.PlainText
             font: ZaveStyle.controlFont(Font.DemiBold)
             color: ZaveStyle.ink
+            wrapMode: Text.Wrap
         }
         ZaveInputField {
             objectName: "stem.rename." + card.trackID
