@@ -68,7 +68,7 @@ struct Loaded {
     }
     std::unique_ptr<TeacherStore> savedLibrary() {
         disk.save(bigLibrary());
-        return std::make_unique<TeacherStore>(disk);
+        return std::make_unique<TeacherStore>(disk, std::make_shared<TeacherLessonWork>());
     }
     QTemporaryDir dir;
     common::VirtualClock clock;

@@ -5,6 +5,7 @@
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
 #include "Veltrane/Platform/FileRecorder.h"
 #include "Veltrane/Teacher/TeacherError.h"
+#include "Veltrane/Teacher/TeacherPairedWork.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -41,7 +42,7 @@ QString TeacherStore::describe(const std::exception& error) {
 
 TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> work, QObject* parent)
     : QObject(parent), m_disk(std::move(disk)),
-      m_work(work ? std::move(work) : std::make_shared<TeacherLessonWork>()) {
+      m_work(work ? std::move(work) : std::make_shared<TeacherPairedWork>()) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -284,6 +285,18 @@ void TeacherStore::resumePending() {
                  || lesson.state == teacherstate::processing)
             m_work->processLesson(*this, lesson.id);
     }
+}
+
+void TeacherStore::processLesson(const QUuid& lessonID) {
+    if (m_recordingID == lessonID || m_work->isBusy(lessonID))
+        return;
+    m_work->processLesson(*this, lessonID);
+}
+
+void TeacherStore::regenerateLesson(const QUuid& lessonID, bool resuming) {
+    if (m_work->isBusy(lessonID))
+        return;
+    m_work->regenerateLesson(*this, lessonID, resuming);
 }
 
 void TeacherStore::change(const QUuid& lessonID, const std::function<void(TeacherLesson&)>& edit) {

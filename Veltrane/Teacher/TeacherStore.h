@@ -7,7 +7,7 @@
 
 #include "Veltrane/Teacher/TeacherDisk.h"
 #include "Veltrane/Teacher/TeacherLedger.h"
-#include "Veltrane/Teacher/TeacherPairing.h"
+#include "Veltrane/Teacher/TeacherClient.h"
 
 #include <QObject>
 #include <QString>
@@ -29,8 +29,9 @@ class AudioSession;
 class FileRecorder;
 } // namespace platform
 
-// The work the paired Mac does for the store: roster and history syncs, lesson processing and
-// regeneration. Until the paired-Mac client exists every call does nothing and no lesson is busy.
+// The work the paired computer does for the store: roster and history syncs, lesson processing
+// and regeneration (TeacherPairedWork). This base does nothing and finds no lesson busy; tests
+// that only watch the calls derive from it.
 class TeacherLessonWork {
 public:
     virtual ~TeacherLessonWork() = default;
@@ -100,6 +101,12 @@ public:
     // Hands queued, processing and unreceipted lessons back to processing, and unfinished
     // regenerations back to regeneration; archived lessons are left alone.
     void resumePending();
+    // Starts the lesson's processing (its work decides what that means for its state); nothing
+    // while that lesson records. A lesson whose work already runs is not started twice.
+    void processLesson(const QUuid& lessonID);
+    // Regenerates the saved wrap-up from the saved transcript; the current result is kept as
+    // a previous version by the work.
+    void regenerateLesson(const QUuid& lessonID, bool resuming);
 
     // ---- lesson recording ----
     // The audio session whose microphone lessons record and whose interruptions pause them:
@@ -114,8 +121,6 @@ public:
     void resumeLessonRecording();
     // A recording made elsewhere as a new lesson of the student: 1 byte to 256 MiB, copied as it is.
     void importAudio(const QString& path, const TeacherStudent& student);
-    // Starts the processing of a finished lesson once; never the lesson being recorded.
-    void processLesson(const QUuid& lessonID);
     // Begins a lesson for the student in the library (state "ready"); throws when it cannot be saved.
     TeacherLesson newLesson(const TeacherStudent& student);
     // The app came to the front: a paused recording tries again, pending work resumes.
@@ -168,6 +173,8 @@ protected:
     void setMessage(std::optional<QString> message);
 
 private:
+    friend class TeacherPairedWork;
+
     QCoro::Task<> loadPairedFlag();
     platform::AudioSession& audioSession();
     void pauseInterruptedRecording();

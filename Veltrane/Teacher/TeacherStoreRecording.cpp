@@ -231,12 +231,6 @@ void TeacherStore::recordingForeground() {
     resumePending();
 }
 
-void TeacherStore::processLesson(const QUuid& lessonID) {
-    if (m_work->isBusy(lessonID) || m_recordingID == lessonID)
-        return;
-    m_work->processLesson(*this, lessonID);
-}
-
 void TeacherStore::importAudio(const QString& path, const TeacherStudent& student) {
     try {
         const QFileInfo info(path);

@@ -76,7 +76,8 @@ protected:
     void show(TeacherLedger ledger = {}, QSize size = QSize(560, 1400)) {
         ledger.scheduleTimeZone = QStringLiteral("America/New_York");
         disk.save(ledger);
-        teacher = std::make_unique<TeacherStore>(disk);
+        // The lesson pipeline stays still: each step's state shows as the library has it.
+        teacher = std::make_unique<TeacherStore>(disk, std::make_shared<TeacherLessonWork>());
         teacher->setAudioSession(&audioSession);
         testsupport::await(teacher->pairingLoaded());
         SessionEngines engines;
