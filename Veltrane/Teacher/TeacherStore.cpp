@@ -45,7 +45,9 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
       m_work(work ? std::move(work) : std::make_shared<TeacherPairedWork>()) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
+            // Only a lesson recording needs the return to the front; pending work otherwise
+            // resumes with the workspace's own refresh.
+            if (state == Qt::ApplicationActive && m_recordingID)
                 recordingForeground();
         });
     try {

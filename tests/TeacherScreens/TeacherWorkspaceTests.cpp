@@ -421,7 +421,11 @@ TEST_F(TeacherWorkspaceScreen, WithoutLessonDaysTheScheduleSectionSaysWhereToAdd
     EXPECT_EQ(text("teacher.status"),
               "This copy is missing Local AI setup. Download the complete Veltrane Mac app from the setup guide.");
     press("teacher.schedule");
-    EXPECT_EQ(text("teacher.pendingTitle"), "Schedule & Calendar");
+    EXPECT_TRUE(shows("teacher.schedule.done")) << "the schedule sheet is up";
+    press("teacher.schedule.done");
+    EXPECT_FALSE(shows("teacher.schedule.done"));
+    press("teacher.account");
+    EXPECT_EQ(text("teacher.pendingTitle"), "Account & wrap-up processing");
     press("teacher.pendingDone");
     EXPECT_FALSE(shows("sheet.pending"));
     unfold("teacher.connection");

@@ -3,6 +3,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Teacher/TeacherStore.h"
+#include "Veltrane/Teacher/screens/TeacherScreenValues.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -81,10 +82,15 @@ QVariantList TeacherStudentLessonsModel::recordingMaterials() const {
         return out;
     for (const TeacherLesson& l : store()->ledger().lessons)
         if (l.id == *store()->recordingID())
-            for (const TeacherMaterial& m : l.materials)
-                out.push_back(QVariantMap{{QStringLiteral("title"), m.title}});
+            return teacherscreen::materialValues(l.materials);
     return out;
 }
+
+QString TeacherStudentLessonsModel::recordingID() const {
+    return store() && store()->recordingID() ? common::uuids::upper(*store()->recordingID()) : QString();
+}
+
+QObject* TeacherStudentLessonsModel::storeObject() const { return store(); }
 
 bool TeacherStudentLessonsModel::hasMessage() const { return store() && store()->message().has_value(); }
 QString TeacherStudentLessonsModel::message() const { return store() ? store()->messageText() : QString(); }

@@ -31,8 +31,10 @@ class TeacherStudentLessonsModel : public SessionViewModel {
     Q_PROPERTY(bool recordingPaused READ recordingPaused NOTIFY changed)
     Q_PROPERTY(QString recordingLabel READ recordingLabel NOTIFY changed)
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
-    // The materials of the lesson being recorded here: [{title}].
+    // The materials of the lesson being recorded here, and that lesson's id.
     Q_PROPERTY(QVariantList recordingMaterials READ recordingMaterials NOTIFY changed)
+    Q_PROPERTY(QString recordingID READ recordingID NOTIFY changed)
+    Q_PROPERTY(QObject* store READ storeObject NOTIFY sessionChanged)
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString historySyncMessage READ historySyncMessage NOTIFY changed)
@@ -57,6 +59,8 @@ public:
     QString recordingLabel() const;
     bool canRecord() const;
     QVariantList recordingMaterials() const;
+    QString recordingID() const;
+    QObject* storeObject() const;
     bool hasMessage() const;
     QString message() const;
     QString historySyncMessage() const;

@@ -6,6 +6,7 @@
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherStore.h"
+#include "Veltrane/Teacher/screens/TeacherScreenValues.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -133,13 +134,14 @@ QString TeacherWorkspaceModel::emptyScheduleText() const {
 }
 
 QVariantList TeacherWorkspaceModel::materials() const {
-    QVariantList list;
-    if (!store())
-        return list;
-    for (const TeacherMaterial& m : store()->currentMaterials())
-        list.push_back(QVariantMap{{QStringLiteral("title"), m.title}});
-    return list;
+    return store() ? teacherscreen::materialValues(store()->currentMaterials()) : QVariantList();
 }
+
+QString TeacherWorkspaceModel::recordingID() const {
+    return store() && store()->recordingID() ? common::uuids::upper(*store()->recordingID()) : QString();
+}
+
+QObject* TeacherWorkspaceModel::storeObject() const { return store(); }
 
 void TeacherWorkspaceModel::recompute() {
     // A newer library replaces the computation under way: its result is dropped on arrival.

@@ -42,8 +42,12 @@ class TeacherWorkspaceModel : public SessionViewModel {
     Q_PROPERTY(bool teacherMode READ teacherMode WRITE setTeacherMode NOTIFY modeChanged)
     Q_PROPERTY(bool modeLocked READ modeLocked NOTIFY modeChanged)
     Q_PROPERTY(QString modeCaption READ modeCaption NOTIFY modeChanged)
-    // The next lesson's materials: [{title}].
+    // The materials chosen now (for the lesson being recorded, else the next lesson).
     Q_PROPERTY(QVariantList materials READ materials NOTIFY libraryChanged)
+    // The lesson being recorded ("" = none).
+    Q_PROPERTY(QString recordingID READ recordingID NOTIFY libraryChanged)
+    // The session's teacher library, for the screens that take it as `store`.
+    Q_PROPERTY(QObject* store READ storeObject NOTIFY sessionChanged)
 
 public:
     explicit TeacherWorkspaceModel(QObject* parent = nullptr);
@@ -65,6 +69,8 @@ public:
     QVariantList days() const;
     QString emptyScheduleText() const;
     QVariantList materials() const;
+    QString recordingID() const;
+    QObject* storeObject() const;
     bool teacherMode() const;
     void setTeacherMode(bool on);
     bool modeLocked() const;

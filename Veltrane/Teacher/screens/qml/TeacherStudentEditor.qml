@@ -104,12 +104,10 @@ Rectangle {
                 Layout.fillWidth: true
             }
         }
-        ZavePage {
-            objectName: "teacher.materialsGuidePage"
+        TeacherMaterialsGuide {
             visible: editor.guideShown
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ZaveUnavailableNotice { feature: "How to add lesson materials" }
         }
     }
 }

@@ -110,16 +110,15 @@ Item {
             }
             Caption { text: "Imports keep the original file in its source app; only Veltrane's copy is cleaned up." }
 
-            ColumnLayout {
+            TeacherMaterialsSection {
                 visible: lessons.recordingMaterials.length > 0
-                spacing: 4
-                Layout.fillWidth: true
-                Repeater {
-                    model: lessons.recordingMaterials
-                    delegate: Line {
-                        required property var modelData
-                        text: modelData.title
-                    }
+                materials: lessons.recordingMaterials
+                lessonID: lessons.recordingID
+                store: lessons.store
+                onSelected: material => {
+                    page.previewLessonID = lessons.recordingID
+                    page.previewMaterial = material
+                    preview.shown = true
                 }
             }
 
@@ -204,7 +203,7 @@ Item {
         }
     }
 
-    // The lesson's wrap-up comes with a later update; until then its place says so.
+    // The lesson's wrap-up, pushed over the page.
     ColumnLayout {
         anchors.fill: parent
         visible: page.openLessonID !== ""
@@ -216,12 +215,25 @@ Item {
             leadingName: "teacher.lessonBack"
             onLeading: page.openLessonID = ""
         }
-        ZavePage {
-            objectName: "teacher.lessonDetail"
+        Loader {
+            active: page.openLessonID !== ""
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ZaveUnavailableNotice { feature: "Lesson wrap-up" }
+            sourceComponent: TeacherLessonDetail {
+                session: page.session
+                store: lessons.store
+                lessonID: page.openLessonID
+            }
         }
+    }
+
+    property var previewMaterial
+    property string previewLessonID
+    TeacherMaterialPreview {
+        id: preview
+        store: lessons.store
+        material: page.previewMaterial
+        lessonID: page.previewLessonID
     }
 
     // The system's file chooser for an audio recording, made the first time it is asked for.

@@ -258,6 +258,18 @@ Item {
                 }
             }
 
+            TeacherMaterialsSection {
+                visible: workspace.materials.length > 0
+                materials: workspace.materials
+                lessonID: workspace.recordingID
+                store: workspace.store
+                onSelected: material => {
+                    view.previewLessonID = workspace.recordingID
+                    view.previewMaterial = material
+                    preview.shown = true
+                }
+            }
+
             TeacherRow {
                 objectName: "teacher.guide"
                 text: "Teacher guide"
@@ -282,12 +294,10 @@ Item {
             Layout.fillHeight: true
         }
 
-        ZavePage {
-            objectName: "teacher.guidePage"
+        TeacherQuickStartGuide {
             visible: view.guideShown
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ZaveUnavailableNotice { feature: "Teacher guide" }
         }
     }
 
@@ -300,13 +310,19 @@ Item {
             onClosed: view.editing = false
         }
     }
-    Loader {
-        anchors.fill: parent
-        active: view.scheduleVisible
-        sourceComponent: TeacherPendingSheet {
-            title: "Schedule & Calendar"
-            onDone: view.scheduleVisible = false
-        }
+    TeacherScheduleView {
+        store: workspace.store
+        shown: view.scheduleVisible
+        onDismissed: view.scheduleVisible = false
+    }
+    // The material preview of the next lesson's (or the recorded lesson's) materials.
+    property var previewMaterial
+    property string previewLessonID
+    TeacherMaterialPreview {
+        id: preview
+        store: workspace.store
+        material: view.previewMaterial
+        lessonID: view.previewLessonID
     }
     Loader {
         anchors.fill: parent
