@@ -23,8 +23,9 @@ ColumnLayout {
         { key: "notes", name: "My notes", tile: "My notes" },
         { key: "questions", name: "Questions for next lesson", tile: "Next lesson\nquestions" }
     ]
-    // Lesson history cards made at a time.
-    readonly property int entryBatch: 24
+    // Cards made at a time: the first screen's worth with the page, then as many on each
+    // later turn of the event loop, short enough for input and frames to go on between.
+    readonly property int entryBatch: 12
     readonly property color historyAccent: ZaveStyle.palette("#B5653F", 0xC07A55, 0x9C5535)
     readonly property color notesAccent: ZaveStyle.palette("#C9A24A", 0xCDB06A, 0x8F7424)
     readonly property color stepsAccent: ZaveStyle.palette("#638F82", 0x789585, 0x64887C)
@@ -287,19 +288,24 @@ ColumnLayout {
                         objectName: "notebook.notes.text." + notesCard.modelData.id
                         text: notesCard.modelData.notes
                     }
-                    ZaveDisclosureStyle {
-                        objectName: "notebook.notes.previous." + notesCard.modelData.id
-                        visible: notesCard.modelData.previousNotes !== ""
-                        accessibleTitle: "Previously saved notes"
-                        label: Text {
-                            text: "Previously saved notes"
-                            textFormat: Text.PlainText
-                            font: ZaveStyle.controlFont(Font.DemiBold, true)
-                            color: ZaveStyle.ink
-                        }
-                        SelectableText {
-                            objectName: "notebook.notes.previousText." + notesCard.modelData.id
-                            text: notesCard.modelData.previousNotes
+                    // Made only for the cards that show it: most cards have none.
+                    Loader {
+                        active: notesCard.modelData.previousNotes !== ""
+                        visible: active
+                        Layout.fillWidth: true
+                        sourceComponent: ZaveDisclosureStyle {
+                            objectName: "notebook.notes.previous." + notesCard.modelData.id
+                            accessibleTitle: "Previously saved notes"
+                            label: Text {
+                                text: "Previously saved notes"
+                                textFormat: Text.PlainText
+                                font: ZaveStyle.controlFont(Font.DemiBold, true)
+                                color: ZaveStyle.ink
+                            }
+                            SelectableText {
+                                objectName: "notebook.notes.previousText." + notesCard.modelData.id
+                                text: notesCard.modelData.previousNotes
+                            }
                         }
                     }
                 }

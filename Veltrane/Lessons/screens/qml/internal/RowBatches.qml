@@ -1,7 +1,7 @@
 import QtQuick
 
 // The rows of a long list handed to a Repeater a batch at a time: the first batch at once,
-// two more on each later turn of the event loop, so hundreds of cards never hold up the first
+// one more on each later turn of the event loop, so hundreds of cards never hold up the first
 // frame or the input between batches. Each row is a plain object the delegate reads as `row`;
 // rows already made are updated in place, and only when they changed.
 QtObject {
@@ -51,7 +51,7 @@ QtObject {
         if (batches.held)
             return
         const wanted = batches.rows ? batches.rows : []
-        const n = Math.min(wanted.length, batches.revealed + batches.batch * 2)
+        const n = Math.min(wanted.length, batches.revealed + batches.batch)
         const next = batches.shown
         for (let i = model.count; i < n; ++i) {
             model.append({ row: wanted[i] })
