@@ -493,6 +493,7 @@ TEST_F(CompanionWindow, ScreenshotsInEveryThemeAtStandardAndLargestText) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 30000));
     }
     companion->pair();
+    item(QStringLiteral("scroller"))->setProperty("contentY", 0);
     scene->settle();
     for (ZaveTextSize size : {zavetextsize::standard, zavetextsize::allCases.back()}) {
         for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
