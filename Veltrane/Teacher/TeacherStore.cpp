@@ -285,6 +285,18 @@ void TeacherStore::resumePending() {
     }
 }
 
+void TeacherStore::processLesson(const QUuid& lessonID) {
+    if (m_recordingID == lessonID || m_work->isBusy(lessonID))
+        return;
+    m_work->processLesson(*this, lessonID);
+}
+
+void TeacherStore::regenerateLesson(const QUuid& lessonID, bool resuming) {
+    if (m_work->isBusy(lessonID))
+        return;
+    m_work->regenerateLesson(*this, lessonID, resuming);
+}
+
 void TeacherStore::change(const QUuid& lessonID, const std::function<void(TeacherLesson&)>& edit) {
     const auto find = [&](TeacherLedger& l) {
         return std::find_if(l.lessons.begin(), l.lessons.end(), [&](const TeacherLesson& x) { return x.id == lessonID; });

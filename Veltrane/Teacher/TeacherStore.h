@@ -91,6 +91,12 @@ public:
     // Hands queued, processing and unreceipted lessons back to processing, and unfinished
     // regenerations back to regeneration; archived lessons are left alone.
     void resumePending();
+    // Starts the lesson's processing (its work decides what that means for its state); nothing
+    // while that lesson records. A lesson whose work already runs is not started twice.
+    void processLesson(const QUuid& lessonID);
+    // Regenerates the saved wrap-up from the saved transcript; the current result is kept as
+    // a previous version by the work.
+    void regenerateLesson(const QUuid& lessonID, bool resuming);
 
     // ---- the lesson change path ----
     // Finds the first lesson with the id, applies the edit to it in a copy of the library,

@@ -465,7 +465,7 @@ TEST_F(Shell, TheStudentsPanelSitsAboveTheDestinationRailUntilClosed) {
     // The panel is 0.55 of the column left above it.
     const qreal viewport = QQmlProperty::read(run->item(QStringLiteral("shell")), QStringLiteral("viewportHeight")).toReal();
     EXPECT_NEAR(panel->height(), std::min(0.55 * viewport, 420.0), 1);
-    tap("panel.done");
+    tap("teacher.done");
     EXPECT_FALSE(session().showsStudentPanel());
     EXPECT_TRUE(shows("navigation.destinations"));
 }
