@@ -305,6 +305,18 @@ TEST_F(SpeechControlsScreen, whileATranscriptionRunsTheProgressFaceShowsAndCance
     EXPECT_FALSE(enabled(QStringLiteral("lesson.speechLanguage")));
     shootEveryTheme(QStringLiteral("controls-busy"), QStringLiteral("lesson.cancelTranscription"));
 
+    // Another wrap-up's panel shows the same transcription, not a second start.
+    LessonWrapUpDraft other;
+    auto drafts = session->lessonDrafts();
+    drafts.push_back(other);
+    session->setLessonDrafts(drafts);
+    scene->root()->setProperty("draftID", common::uuids::upper(other.id));
+    scene->settle();
+    EXPECT_FALSE(shows(QStringLiteral("lesson.transcribe")));
+    EXPECT_EQ(text(QStringLiteral("lesson.speechProgress")), QStringLiteral("Requesting speech access\u2026"));
+    scene->root()->setProperty("draftID", common::uuids::upper(draftID));
+    scene->settle();
+
     press(QStringLiteral("lesson.cancelTranscription"));
     EXPECT_EQ(text(QStringLiteral("lesson.speechProgress")),
               QStringLiteral("Stopping transcription; saving words recognized so far\u2026"));
