@@ -93,10 +93,12 @@ public:
     // A pairing file of at most 8191 bytes.
     QCoro::Task<> pair(QString filePath);
 
-    // Roster and history exchanges with the paired Mac; each returns at once when one runs, and
-    // does nothing without a Mac.
-    void syncStudents(bool force) { m_work->syncStudents(*this, force); }
-    void syncHistory(bool force) { m_work->syncHistory(*this, force); }
+    // The roster sync with the paired computer, ending with the history sync; `force` asks the
+    // computer to rebuild its roster and to send its whole history. Each reports in its status line.
+    void syncStudents(bool force);
+    void syncHistory(bool force);
+    // Shows a line in the status line (a screen's own failure, such as the file chooser's).
+    void report(const QString& message) { setMessage(message); }
 
     // Hands queued, processing and unreceipted lessons back to processing, and unfinished
     // regenerations back to regeneration; archived lessons are left alone.
@@ -150,9 +152,6 @@ public:
                             const QString& privateNotes);
     // Deletes (archives) or restores; the paired Mac is told by a history sync.
     void archiveLesson(const QUuid& lessonID, bool restore);
-
-    // A screen's own outcome in the status line (a chooser's error, a helper that will not open).
-    void reportMessage(const QString& message) { setMessage(message); }
 
     // The sentence a failure shows: a user-facing or file error's own text.
     static QString describe(const std::exception& error);

@@ -169,7 +169,7 @@ void TeacherStudentLessonsModel::importRecording(const QString& url) {
 
 void TeacherStudentLessonsModel::reportChooserError(const QString& description) {
     if (store())
-        store()->reportMessage(description);
+        store()->report(description);
 }
 
 void TeacherStudentLessonsModel::deleteLesson(const QString& lessonID) {

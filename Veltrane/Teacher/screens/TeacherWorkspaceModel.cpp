@@ -253,11 +253,11 @@ void TeacherWorkspaceModel::openMacSetup() {
     const QString setup = QDir(QCoreApplication::applicationDirPath())
                               .filePath(QStringLiteral("Contents/Helpers/Veltrane Teacher Setup.app"));
     if (!QFileInfo::exists(setup)) {
-        store()->reportMessage(kSetupMissing);
+        store()->report(kSetupMissing);
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(setup)))
-        store()->reportMessage(kSetupRefused);
+        store()->report(kSetupRefused);
 }
 
 void TeacherWorkspaceModel::importPairingFile(const QString& url) {
@@ -269,5 +269,5 @@ void TeacherWorkspaceModel::importPairingFile(const QString& url) {
 
 void TeacherWorkspaceModel::reportChooserError(const QString& description) {
     if (store())
-        store()->reportMessage(description);
+        store()->report(description);
 }
