@@ -54,6 +54,16 @@ T.AbstractButton {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
+            // At the largest sizes the trailing text moves under the title, which keeps the width.
+            Text {
+                visible: row.trailing !== "" && ZaveStyle.largeText
+                text: row.trailing
+                textFormat: Text.PlainText
+                font: ZaveStyle.textStyleFont("subheadline")
+                color: ZaveStyle.ink
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
             Text {
                 visible: row.detail !== ""
                 text: row.detail
@@ -65,7 +75,7 @@ T.AbstractButton {
             }
         }
         Text {
-            visible: row.trailing !== ""
+            visible: row.trailing !== "" && !ZaveStyle.largeText
             text: row.trailing
             textFormat: Text.PlainText
             font: ZaveStyle.textStyleFont("subheadline")
