@@ -4,6 +4,7 @@
 #include "Common/Files.h"
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
 #include "Veltrane/Teacher/TeacherError.h"
+#include "Veltrane/Teacher/TeacherPairedWork.h"
 
 #include <QFileInfo>
 #include <QTimeZone>
@@ -39,7 +40,7 @@ QString TeacherStore::describe(const std::exception& error) {
 
 TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> work, QObject* parent)
     : QObject(parent), m_disk(std::move(disk)),
-      m_work(work ? std::move(work) : std::make_shared<TeacherLessonWork>()) {
+      m_work(work ? std::move(work) : std::make_shared<TeacherPairedWork>()) {
     try {
         // One process per data folder: the folder that holds the library is locked for the
         // run, as the document store locks it; a second copy of the app only reads.

@@ -7,7 +7,7 @@
 
 #include "Veltrane/Teacher/TeacherDisk.h"
 #include "Veltrane/Teacher/TeacherLedger.h"
-#include "Veltrane/Teacher/TeacherPairing.h"
+#include "Veltrane/Teacher/TeacherClient.h"
 
 #include <QObject>
 #include <QString>
@@ -24,8 +24,9 @@ namespace common::files {
 class FolderLock;
 }
 
-// The work the paired Mac does for the store: roster and history syncs, lesson processing and
-// regeneration. Until the paired-Mac client exists every call does nothing and no lesson is busy.
+// The work the paired computer does for the store: roster and history syncs, lesson processing
+// and regeneration (TeacherPairedWork). This base does nothing and finds no lesson busy; tests
+// that only watch the calls derive from it.
 class TeacherLessonWork {
 public:
     virtual ~TeacherLessonWork() = default;
@@ -141,6 +142,8 @@ protected:
     void setMessage(std::optional<QString> message);
 
 private:
+    friend class TeacherPairedWork;
+
     QCoro::Task<> loadPairedFlag();
     const TeacherLesson* findLesson(const QUuid& id) const;
     TeacherDiagramAttachment diagramAttachment(const TeacherMaterial& material, const TeacherResult& visible) const;

@@ -2,7 +2,9 @@
 
 // A loopback HTTPS file server for tests, with a self-signed certificate
 // made in the test (an EC key and a certificate for 127.0.0.1) and faults on request: a status
-// other than 200, a body cut short, a wrong body, no answer at all, or the server stopping.
+// other than 200, a body cut short, a wrong body, no answer at all, the connection dropped, or
+// the server stopping. A handler, when set, answers every request from its method, path,
+// headers and body instead of the files.
 
 #include <QByteArray>
 #include <QMap>
@@ -13,6 +15,8 @@
 #include <QSslSocket>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -67,7 +71,19 @@ struct SelfSigned {
 
 class LoopbackHttps : public QObject {
 public:
-    enum class Fault { none, status404, status206, truncate, wrongBody, silent, stopAfterHeaders };
+    // drop: the connection closes with no answer; cutShort: it closes half-way through the body.
+    enum class Fault { none, status404, status206, truncate, wrongBody, silent, stopAfterHeaders, drop, cutShort };
+
+    struct Request {
+        QByteArray method;
+        QString path; // with its query
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+    };
+    struct Response {
+        int status = 200;
+        QByteArray body;
+    };
 
     explicit LoopbackHttps(const SelfSigned& identity) : m_identity(identity) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -79,6 +95,7 @@ public:
             while (m_server.hasPendingConnections()) {
                 auto* socket = static_cast<QSslSocket*>(m_server.nextPendingConnection());
                 m_sockets.append(socket);
+                ++connections;
                 QObject::connect(socket, &QSslSocket::readyRead, this, [this, socket] { serve(socket); });
             }
         });
@@ -97,7 +114,11 @@ public:
 
     QMap<QString, QByteArray> files;     // path → body
     QMap<QString, Fault> faults;         // path → fault
+    QMap<QString, int> faultsLeft;       // path → how many more requests its fault hits (none: all)
     QStringList requests;                // paths asked for, in order
+    std::function<Response(const Request&)> handler;
+    QList<Request> lastRequests;         // every request whole, in order
+    int connections = 0;                 // TLS connections accepted
 
 private:
     void serve(QSslSocket* socket) {
@@ -106,15 +127,43 @@ private:
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
-        const QList<QByteArray> line = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        Request request;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray header = lines[i].trimmed();
+            const qsizetype colon = header.indexOf(':');
+            if (colon > 0)
+                request.headers[header.left(colon).trimmed().toLower()] = header.mid(colon + 1).trimmed();
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() < end + 4 + length)
+            return; // the body is still on its way
+        request.body = buffer.mid(end + 4, length);
+        const QList<QByteArray> line = lines.first().trimmed().split(' ');
         buffer.clear();
+        request.method = line.value(0);
         const QString path = line.size() > 1 ? QString::fromUtf8(line[1]) : QString();
+        request.path = path;
         requests.append(path);
+        lastRequests.append(request);
         const Fault fault = faults.value(path, Fault::none);
+        if (fault != Fault::none && faultsLeft.contains(path) && --faultsLeft[path] <= 0) {
+            faults.remove(path);
+            faultsLeft.remove(path);
+        }
         if (fault == Fault::silent)
             return;
+        if (fault == Fault::drop) {
+            socket->abort();
+            return;
+        }
         QByteArray body = files.value(path);
         int status = files.contains(path) ? 200 : 404;
+        if (handler) {
+            const Response response = handler(request);
+            status = response.status;
+            body = response.body;
+        }
         if (fault == Fault::status404)
             status = 404;
         if (fault == Fault::status206)
@@ -123,6 +172,15 @@ private:
             body[0] = char(body[0] ^ 0x55);
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (fault == Fault::cutShort) {
+            if (body.size() < 2)
+                body = QByteArray(64, ' ');
+            socket->write(head);
+            socket->write(body.left(body.size() / 2));
+            socket->flush();
+            socket->abort();
+            return;
+        }
         if (fault == Fault::stopAfterHeaders) {
             socket->write(head);
             socket->write(body.left(body.size() / 2));

@@ -11,6 +11,7 @@ import Veltrane.Charts
 import Veltrane.Practice
 import Veltrane.Recording
 import Veltrane.AudioLibrary
+import Veltrane.Stems
 import Veltrane.Tuner
 import Veltrane.Lessons
 import Veltrane.WrapUps
@@ -131,6 +132,12 @@ Loader {
             originalShare: Component {
                 ZaveOriginalShare { session: toolContent.shell.session }
             }
+            separationPanel: Component {
+                ZaveSeparationContractView {}
+            }
+            projectEditor: Component {
+                ZaveStemProjectEditor {}
+            }
         }
     }
     Component {
@@ -188,8 +195,17 @@ Loader {
                     Component {
                         id: studentLesson
                         StudentLessonView {
+                            id: myLesson
                             session: toolContent.shell.session
                             teacherMode: toolContent.shell.teacherMode
+                            materialContent: Component {
+                                LessonMaterialContent {
+                                    session: toolContent.shell.session
+                                    tool: myLesson.materialTool
+                                    keyboardFirst: myLesson.keyboardFirst
+                                    pendingTitle: myLesson.materialTool === "progression" ? "Harmony" : toolContent.shell.toolTitle(myLesson.materialTool)
+                                }
+                            }
                             onTeacherModeToggled: on => toolContent.shell.teacherMode = on
                             onDone: wrapUpView.showingTeacher = false
                         }

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Dialogs
+
+// Where the connection file goes: the platform's save chooser with the dated name, made the
+// first time it is asked for. `picked` brings the chosen file; a cancelled choice does nothing.
+Item {
+    id: picker
+    visible: false
+    property var dialog: null
+    signal picked(url file)
+
+    function open(suggestedName) {
+        if (!dialog)
+            dialog = dialogComponent.createObject(picker)
+        dialog.selectedFile = suggestedName
+        dialog.open()
+    }
+
+    readonly property Component dialogComponent: Component {
+        FileDialog {
+            objectName: picker.objectName + ".dialog"
+            title: "Share connection file…"
+            fileMode: FileDialog.SaveFile
+            nameFilters: ["JSON files (*.json)"]
+            onAccepted: picker.picked(selectedFile)
+        }
+    }
+}
