@@ -256,6 +256,11 @@ TEST_F(Shell, TheAudioWorkspaceToolShowsItsScreen) {
     EXPECT_EQ(barTitle(), QStringLiteral("Audio & stems"));
     EXPECT_TRUE(shows("audio.workspace"));
     EXPECT_FALSE(shows("tool.pending"));
+    // A new project opens in the stem project editor.
+    tap("audio.workspace.new");
+    EXPECT_TRUE(shows("audio.project.title"));
+    EXPECT_EQ(run->text(QStringLiteral("audio.project.tracks")), QStringLiteral("0 tracks"));
+    EXPECT_TRUE(shows("audio.project.addAudio")) << "an empty project offers Add a track";
     run->session().setPresentedTool(std::nullopt);
     settle();
 }
