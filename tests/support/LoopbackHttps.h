@@ -3,6 +3,8 @@
 // A loopback HTTPS file server for tests, with a self-signed certificate
 // made in the test (an EC key and a certificate for 127.0.0.1) and faults on request: a status
 // other than 200, a body cut short, a wrong body, no answer at all, or the server stopping.
+// With a handler set it answers every request itself instead (an API for tests: the handler
+// sees method, path, headers and body, and may answer late, not at all, or drop the line).
 
 #include <QByteArray>
 #include <QMap>
@@ -13,6 +15,10 @@
 #include <QSslSocket>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -65,6 +71,22 @@ struct SelfSigned {
     }
 };
 
+struct HttpRequest {
+    QByteArray method;
+    QString path; // as sent, percent-escapes kept
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+struct HttpReply {
+    int status = 200;
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    int delayMs = 0; // answer this much later
+    bool silent = false; // never answer
+    bool drop = false; // close the connection in the middle of the reply
+};
+
 class LoopbackHttps : public QObject {
 public:
     enum class Fault { none, status404, status206, truncate, wrongBody, silent, stopAfterHeaders };
@@ -98,6 +120,7 @@ public:
     QMap<QString, QByteArray> files;     // path → body
     QMap<QString, Fault> faults;         // path → fault
     QStringList requests;                // paths asked for, in order
+    std::function<HttpReply(const HttpRequest&)> handler;
 
 private:
     void serve(QSslSocket* socket) {
@@ -106,6 +129,10 @@ private:
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
+        if (handler) {
+            answer(socket, buffer, end);
+            return;
+        }
         const QList<QByteArray> line = buffer.left(buffer.indexOf("\r\n")).split(' ');
         buffer.clear();
         const QString path = line.size() > 1 ? QString::fromUtf8(line[1]) : QString();
@@ -133,6 +160,52 @@ private:
         socket->write(head);
         socket->write(fault == Fault::truncate ? body.left(body.size() - 1) : body);
         socket->disconnectFromHost();
+    }
+
+    void answer(QSslSocket* socket, QByteArray& buffer, qsizetype end) {
+        HttpRequest request;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = QString::fromUtf8(first.value(1));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() < end + 4 + length)
+            return; // the rest of the body is still on its way
+        request.body = buffer.mid(end + 4, length);
+        buffer.clear();
+        requests.append(request.path);
+        const HttpReply reply = handler(request);
+        if (reply.silent)
+            return;
+        QPointer<QSslSocket> target(socket);
+        auto send = [target, reply] {
+            if (!target)
+                return;
+            if (reply.drop) {
+                // Some of the reply, then the line goes: Qt itself sends a request again when the
+                // line closes before any byte of a reply, which a test of one attempt must avoid.
+                target->write("HTTP/1.1 200 X\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{");
+                target->flush();
+                target->abort();
+                return;
+            }
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Length: " +
+                              QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
+            for (const auto& [name, value] : reply.headers)
+                head += name + ": " + value + "\r\n";
+            target->write(head + "\r\n");
+            target->write(reply.body);
+            target->disconnectFromHost();
+        };
+        if (reply.delayMs > 0)
+            QTimer::singleShot(reply.delayMs, this, send);
+        else
+            send();
     }
 
     SelfSigned m_identity;
