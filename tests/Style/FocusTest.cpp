@@ -36,6 +36,8 @@ Column {
     ZaveAppearancePicker { width: 300 }
     ZaveTextSizePicker { width: 300 }
     ZaveHelpButton { objectName: "help"; title: "Help" }
+    ZaveInputField { objectName: "entry.title"; width: 200; placeholderText: "Title" }
+    ZaveGrowingInputField { objectName: "entry.notes"; width: 200; placeholderText: "Notes" }
 }
 )";
 
@@ -67,7 +69,7 @@ TEST_F(AppearanceTest, TabReachesEveryControlInOrderAndOnlyTheFocusedOneShowsIts
         s.window().requestActivate();
         s.settle();
         QStringList reached;
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < 19; ++i) {
             QTest::keyClick(&s.window(), Qt::Key_Tab);
             s.settle();
             const auto [name, ringShown] = focusedControl(s);
@@ -84,10 +86,34 @@ TEST_F(AppearanceTest, TabReachesEveryControlInOrderAndOnlyTheFocusedOneShowsIts
         }
         EXPECT_EQ(reached, (QStringList{"mechanical", "mode", "power", "chord", "utility", "primary", "secondary",
                                         "tile", "", "menu", "segment.0", "segment.1", "stepper", "zave.appearance",
-                                        "zave.textSize", "help"}));
+                                        "zave.textSize", "help", "entry.title", "entry.notes", "mechanical"}))
+            << "Tab leaves the growing field for the next control instead of typing a tab";
         if (theme == zavethemes::allCases.front() || theme == zavethemes::allCases.back())
             s.screenshot(QStringLiteral("Style"), QStringLiteral("focus-help-") + QString::fromUtf8(styletest::themeName(theme)));
     }
+}
+
+// Shift+Tab leaves the growing field backwards; neither key types into it.
+TEST_F(AppearanceTest, TheGrowingFieldHandsTabOnWithoutTypingIt) {
+    QmlScene s(scene(everyControl), QSize(420, 1200));
+    s.window().requestActivate();
+    s.settle();
+    auto* notes = s.find("entry.notes");
+    testsupport::click(s.window(), notes);
+    s.settle();
+    ASSERT_TRUE(notes->hasActiveFocus());
+    QTest::keyClick(&s.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+    s.settle();
+    auto* field = s.find("entry.title");
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_TRUE(s.find("focusRing", field)->isVisible());
+    QTest::keyClick(&s.window(), Qt::Key_Tab);
+    s.settle();
+    EXPECT_TRUE(notes->hasActiveFocus());
+    EXPECT_TRUE(s.find("focusRing", notes)->isVisible());
+    EXPECT_FALSE(s.find("focusRing", field)->isVisible());
+    EXPECT_EQ(notes->property("text").toString(), QString());
+    EXPECT_EQ(field->property("text").toString(), QString());
 }
 
 // A click gives a key the keyboard but draws no ring: the ring is for keyboard users.

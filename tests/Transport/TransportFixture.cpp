@@ -28,11 +28,10 @@ TransportTest::~TransportTest() {
     ZaveAppearance::shared()->setSelectedTheme(Theme::original);
 }
 
-void TransportTest::startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend) {
+void TransportTest::startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend, SessionEngines engines) {
     if (!backend)
         backend = std::make_unique<platform::NullAudioBackend>(48000, clock);
     audioSession = std::make_unique<platform::AudioSession>(std::move(backend), clock);
-    SessionEngines engines;
     engines.audio = std::make_unique<ZaveAudioEngine>(audioSession.get(), clock);
     engines.audioSession = audioSession.get();
     start(std::move(engines));

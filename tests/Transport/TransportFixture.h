@@ -31,7 +31,8 @@ protected:
 
     // The session on the app's own audio engine over a null output device on the test's
     // clock, loaded.
-    void startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend = nullptr);
+    // `engines` may bring other engines (a recorder, a stem player...) beside the audio engine.
+    void startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend = nullptr, SessionEngines engines = {});
     ZaveAudioEngine* engine() const { return session->audioEngine(); }
 
     // Shows `body` (QML using the session as `session`), with Veltrane.Transport imported.

@@ -104,6 +104,96 @@ TEST_F(TransportRail, AnythingSoundingMakesThePrimaryKeyAStop) {
     EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Stop"));
 }
 
+// Stem and take players whose state a test sets.
+class StemsPlaying final : public SessionStemPlayer {
+public:
+    void stop() override {}
+    bool isPlaying() const override { return playing; }
+    QString status() const override { return {}; }
+    bool playing = false;
+};
+
+class TakePlaying final : public SessionRecordingPlayer {
+public:
+    void stop() override {}
+    std::optional<QUuid> playingID() const override { return playing; }
+    std::optional<QUuid> playing;
+};
+
+class TransportRailSources : public TransportTest {
+protected:
+    void SetUp() override {
+        SessionEngines engines;
+        auto stemPlayer = std::make_unique<StemsPlaying>();
+        auto recorder = std::make_unique<StateRecorder>();
+        auto takePlayer = std::make_unique<TakePlaying>();
+        stems = stemPlayer.get();
+        capture = recorder.get();
+        takes = takePlayer.get();
+        engines.stemPlayer = std::move(stemPlayer);
+        engines.recorder = std::move(recorder);
+        engines.recordingPlayer = std::move(takePlayer);
+        startOnTheEngine(nullptr, std::move(engines));
+        show(railScene, QSize(560, 160));
+    }
+    void setRecorder(SessionRecorder::State state) {
+        capture->current = state;
+        emit capture->changed();
+    }
+
+    StemsPlaying* stems = nullptr;
+    StateRecorder* capture = nullptr;
+    TakePlaying* takes = nullptr;
+};
+
+// Every source of sound or capture, each alone, turns Play into Stop, and Play comes back when
+// it ends; a recorder that is idle, saved or failed does not.
+TEST_F(TransportRailSources, EverySourceOfSoundMakesThePrimaryKeyAStop) {
+    using State = SessionRecorder::State;
+    struct Source {
+        const char* name;
+        std::function<void(bool)> set;
+    };
+    auto recorderIn = [this](State state) {
+        return [this, state](bool on) { setRecorder(on ? state : State::idle); };
+    };
+    const Source sources[] = {
+        {"the transport", [this](bool on) { engine()->setTransportRunning(on); }},
+        {"an audition", [this](bool on) { engine()->setAuditioning(on); }},
+        {"a keyboard note", [this](bool on) { engine()->setSoundingKeyboardNotes(on ? std::set<int>{60} : std::set<int>{}); }},
+        {"the stem player", [this](bool on) { stems->playing = on; emit stems->changed(); }},
+        {"a stem playback waiting to start",
+         [this](bool on) {
+             session->setPendingAudioPlayback(on ? std::optional(ZaveSession::PendingAudioPlayback{QUuid::createUuid(), {}})
+                                                 : std::nullopt);
+         }},
+        {"the recorder asking for the microphone", recorderIn(State::requestingPermission)},
+        {"the recorder preparing", recorderIn(State::preparing)},
+        {"the recorder recording", recorderIn(State::recording)},
+        {"the recorder stopping", recorderIn(State::stopping)},
+        {"the recorder saving", recorderIn(State::saving)},
+        {"the microphone", [this](bool on) { session->editCore([on](VTSessionCore& core) { core.microphoneActive = on; }); }},
+        {"the take player", [this](bool on) { takes->playing = on ? std::optional(QUuid::createUuid()) : std::nullopt; emit takes->changed(); }},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        ASSERT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Play"));
+        source.set(true);
+        scene->settle();
+        EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Stop"));
+        EXPECT_EQ(accessibleName(QStringLiteral("transport.primary")), QStringLiteral("Stop music and release all keys"));
+        source.set(false);
+        scene->settle();
+        EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Play"));
+    }
+    for (State state : {State::saved, State::failed}) {
+        SCOPED_TRACE(int(state));
+        setRecorder(state);
+        scene->settle();
+        EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Play"));
+    }
+}
+
 TEST_F(TransportRail, LabelsFollowTheSession) {
     editTempo(92.7);
     scene->settle();

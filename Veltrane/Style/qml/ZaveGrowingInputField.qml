@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Veltrane.Style
 
-// A text field in the shared input look that grows downward with its text.
+// A text field in the shared input look that grows downward with its text. Tab and Shift+Tab
+// move to the next and previous control, as in every other field, instead of typing a tab.
 TextArea {
+    id: area
     font: ZaveStyle.control
     color: ZaveStyle.ink
     placeholderTextColor: ZaveStyle.mutedText
@@ -17,5 +19,14 @@ TextArea {
     implicitHeight: Math.max(44, contentHeight + topPadding + bottomPadding)
     opacity: enabled ? 1 : 0.55
     Accessible.name: placeholderText
-    background: InputFace {}
+    background: InputFace { control: area }
+    Keys.onTabPressed: event => area.moveFocus(event, true)
+    Keys.onBacktabPressed: event => area.moveFocus(event, false)
+
+    function moveFocus(event, forward) {
+        const next = area.nextItemInFocusChain(forward)
+        if (next && next !== area)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        event.accepted = true
+    }
 }

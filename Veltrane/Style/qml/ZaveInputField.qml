@@ -18,5 +18,5 @@ TextField {
     implicitHeight: Math.max(44, contentHeight + topPadding + bottomPadding)
     opacity: enabled ? 1 : 0.55
     Accessible.name: placeholderText
-    background: InputFace {}
+    background: InputFace { control: field }
 }
