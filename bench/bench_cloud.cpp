@@ -56,8 +56,8 @@ public:
         auto ready = port.get_future();
         m_thread.reset(QThread::create([&identity, reply, &port, this] {
             testsupport::LoopbackHttps server(identity);
-            server.handler = [reply](const testsupport::HttpRequest&) {
-                testsupport::HttpReply r;
+            server.handler = [reply](const testsupport::LoopbackHttps::Request&) {
+                testsupport::LoopbackHttps::Response r;
                 r.body = reply;
                 return r;
             };

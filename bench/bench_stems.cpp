@@ -4,9 +4,23 @@
 // time stretcher run, players scheduled and mixed. "x_realtime" is seconds of output made per
 // second of CPU time of the whole process (one core's worth), so other load on the machine does
 // not change it.
+//
+// BM_MixChangeHeard: how soon a track's mute button is heard. A loaded session plays a
+// four-track project (imported through the session, as a user would) over an output that keeps
+// what it plays; a track carrying a steady level is muted and unmuted through the session's
+// mix edit, as the track card does, with the other tracks muted. "heard_ms" is the output time
+// from the edit to the last frame that still carries the muted track, or to the first frame
+// that carries it again (the worse of the two), double buffering included; "edit_ms" the wall
+// time the edit itself takes on the main thread; "latency_ms" their sum. Goal < 50 ms.
+
+#include "tests/Audio/StemTestSupport.h"
+
+#include "AwaitTask.h"
 
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Veltrane/Audio/ZaveStemRenderer.h"
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Store/ZaveStore.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 
@@ -17,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -111,8 +126,145 @@ void BM_FourStems(benchmark::State& state) {
     state.counters["x_realtime"] = made / cpu;
 }
 
+
+// A loaded session whose stem player plays into a recording output on virtual time.
+struct MixRig {
+    QTemporaryDir dir;
+    common::VirtualClock clock;
+    stemtest::Heard heard;
+    platform::AudioSession audioSession;
+    ZaveStore store;
+    std::unique_ptr<ZaveSession> session;
+
+    MixRig()
+        : audioSession(std::make_unique<stemtest::RecordingBackend>(48000, clock, heard), clock),
+          store(dir.path() + QStringLiteral("/Veltrane")) {
+        clock.advance(std::chrono::seconds(1));
+        common::Clock::install(&clock);
+        SessionEngines engines;
+        engines.audioSession = &audioSession;
+        session = std::make_unique<ZaveSession>(store, std::move(engines), clock);
+        benchsupport::awaitTask(session->loadSavedMusic());
+    }
+    ~MixRig() {
+        session.reset();
+        common::Clock::install(nullptr);
+    }
+
+    double now() const { return std::chrono::duration<double>(clock.uptime()).count(); }
+    void run(double seconds) {
+        const auto end = clock.uptime() + std::chrono::duration_cast<common::Clock::Duration>(
+                                              std::chrono::duration<double>(seconds));
+        while (clock.uptime() < end) {
+            clock.advance(std::min<common::Clock::Duration>(std::chrono::milliseconds(5), end - clock.uptime()));
+            QCoreApplication::processEvents();
+        }
+    }
+    const ZaveStemProject& project() const { return session->audioLibrary().projects.front(); }
+};
+
+void BM_MixChangeHeard(benchmark::State& state) {
+    MixRig rig;
+    // Ten seconds per file: a steady level on the first (every frame it is heard is not zero),
+    // tones on the others.
+    QStringList paths;
+    for (int stem = 0; stem < 4; ++stem) {
+        batterlo::SourceAudio audio;
+        audio.sampleRate = 48000;
+        audio.channels.assign(2, std::vector<float>(480000));
+        for (std::size_t n = 0; n < 480000; ++n) {
+            const float v = stem == 0 ? 0.25f : float(0.2 * std::sin(2 * std::numbers::pi * 110 * stem * double(n) / 48000));
+            audio.channels[0][n] = audio.channels[1][n] = v;
+        }
+        const QString path = rig.dir.path() + QStringLiteral("/stem%1.wav").arg(stem);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(audio.wav());
+        paths << path;
+    }
+    rig.session->importAudio(paths);
+    auto inspected = [&] {
+        const auto& items = rig.session->audioLibrary().items;
+        return !rig.session->isImportingAudio() && items.size() == 4 &&
+               std::all_of(items.begin(), items.end(), [](const ZaveAudioItem& i) { return i.info.has_value(); });
+    };
+    for (int spins = 0; !inspected() && spins < 200000; ++spins)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!inspected()) {
+        state.SkipWithError("the stems were not imported");
+        return;
+    }
+    rig.session->newAudioProject(std::nullopt);
+    const QUuid projectID = rig.project().id;
+    for (const ZaveAudioItem& item : rig.session->audioLibrary().items)
+        rig.session->addAudioTrack(projectID, item.id, ZaveStemRole::custom);
+    const QUuid steady = rig.project().tracks.at(0).id;
+    rig.session->editAudioProject(projectID, false, [&](ZaveStemProject& p) {
+        p.loop = true;
+        for (ZaveStemTrack& t : p.tracks)
+            t.muted = t.id != steady;
+    });
+    benchsupport::awaitTask(rig.session->playAudioProject(projectID, std::nullopt));
+    rig.run(0.5);
+    if (!rig.session->stemPlayer()->isPlaying()) {
+        state.SkipWithError("the project does not play");
+        return;
+    }
+
+    auto setMuted = [&](bool muted) {
+        rig.session->editAudioProject(projectID, true, [&](ZaveStemProject& p) {
+            for (ZaveStemTrack& t : p.tracks)
+                if (t.id == steady)
+                    t.muted = muted;
+        });
+    };
+    // The output time of a frame of what was heard.
+    auto hostOf = [&](std::size_t frame) { return rig.heard.firstHost + double(frame) / rig.heard.rate; };
+    double worstHeard = 0, editSeconds = 0;
+    std::int64_t edits = 0;
+    for (auto _ : state) {
+        for (bool muted : {true, false}) {
+            const double at = rig.now();
+            const auto wallStart = std::chrono::steady_clock::now();
+            setMuted(muted);
+            editSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            ++edits;
+            rig.run(0.4);
+            const auto& left = rig.heard.left;
+            const auto from = std::size_t(std::max<std::int64_t>(rig.heard.frameAt(at), 0));
+            double heardAt = -1;
+            if (muted) {
+                // The last frame that still carries the track.
+                for (std::size_t n = left.size(); n-- > from;)
+                    if (std::fabs(left[n]) > 1e-6f) {
+                        heardAt = hostOf(n + 1);
+                        break;
+                    }
+                if (heardAt < 0)
+                    heardAt = at;
+            } else {
+                for (std::size_t n = from; n < left.size(); ++n)
+                    if (std::fabs(left[n]) > 1e-6f) {
+                        heardAt = hostOf(n);
+                        break;
+                    }
+            }
+            if (heardAt < 0 || (muted && std::fabs(left.back()) > 1e-6f)) {
+                state.SkipWithError("the change was not heard");
+                return;
+            }
+            worstHeard = std::max(worstHeard, heardAt - at);
+        }
+    }
+    const double editMs = 1000 * editSeconds / double(std::max<std::int64_t>(edits, 1));
+    state.counters["heard_ms"] = 1000 * worstHeard;
+    state.counters["edit_ms"] = editMs;
+    state.counters["latency_ms"] = 1000 * worstHeard + editMs;
+}
+
 } // namespace
 
+BENCHMARK(BM_MixChangeHeard)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FourStems)->Arg(75)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {

@@ -250,7 +250,8 @@ QCoro::Task<> LessonOfflineModelStore::fetch(QNetworkAccessManager& client, QUrl
     idle.stop();
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     m_reply = nullptr;
-    const QByteArray rest = reply->readAll();
+    // An aborted reply is closed: nothing more to read.
+    const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
     if (!writeFailed && out.write(rest) != rest.size())
         writeFailed = true;
     const QNetworkReply::NetworkError error = reply->error();

@@ -1,5 +1,7 @@
 #include "Veltrane/Teacher/TeacherPairing.h"
 
+#include "Veltrane/Teacher/TeacherClient.h"
+
 #include "Common/Json.h"
 #include "Common/Digest.h"
 #include "Veltrane/Platform/Keychain.h"
@@ -7,6 +9,7 @@
 #include "Veltrane/Teacher/TeacherValues.h"
 
 #include <QDebug>
+#include <atomic>
 #include <QHostAddress>
 #include <QUrl>
 
@@ -16,6 +19,8 @@ namespace {
 
 const QString kService = QStringLiteral("Veltrane.LocalTeacher");
 const QString kAccount = QStringLiteral("paired-mac");
+
+std::atomic<quint64> pairingCount{0};
 
 std::optional<TeacherPairing>& pairingForThisRun() {
     static std::optional<TeacherPairing> pairing;
@@ -104,11 +109,14 @@ QCoro::Task<TeacherClient::Kept> TeacherClient::savePairing(TeacherPairing pairi
     const QByteArray data = cj::writeBytes(pairing.toJson());
     const Keychain::Item existing = co_await Keychain::shared().read(kService, kAccount);
     const Keychain::Status status = co_await Keychain::shared().write(kService, kAccount, data);
-    if (status == Keychain::Status::ok)
+    if (status == Keychain::Status::ok) {
+        ++pairingCount;
         co_return Kept::inKeychain;
+    }
     if (status == Keychain::Status::unavailable) {
         // Nothing can hold it safely on this machine: usable until the app quits, never on disk.
         pairingForThisRun() = pairing;
+        ++pairingCount;
         co_return Kept::forThisRunOnly;
     }
     if (existing.status == Keychain::Status::ok)
@@ -117,3 +125,5 @@ QCoro::Task<TeacherClient::Kept> TeacherClient::savePairing(TeacherPairing pairi
 }
 
 void TeacherClient::forgetRunPairing() { pairingForThisRun().reset(); }
+
+quint64 TeacherClient::pairingGeneration() { return pairingCount.load(); }

@@ -38,28 +38,3 @@ struct TeacherPairing {
     static TeacherPairing fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
 };
-
-// The keychain item of the paired Mac (service "Veltrane.LocalTeacher", account "paired-mac").
-// Where no secret service runs, a saved record is kept in memory for this run only.
-class TeacherClient {
-public:
-    TeacherClient() = delete;
-
-    // The stored record, validated as a fresh one is: a keychain item can be old, hand-made or
-    // damaged, and a record that passes nowhere else must not reach the network here.
-    struct Loaded {
-        std::optional<TeacherPairing> pairing;
-        bool refused = false; // an item was stored but does not decode or is not a valid record
-    };
-    static QCoro::Task<Loaded> readPairing();
-    // The valid stored record, or none (no item, or one that was refused).
-    static QCoro::Task<std::optional<TeacherPairing>> loadPairing();
-    enum class Kept { inKeychain, forThisRunOnly };
-    // Validates, then stores. Without a secret service the record is kept in memory for this
-    // run (forThisRunOnly). Throws TeacherError "Invalid local computer pairing file.", "Mac pairing
-    // could not be updated." (an existing item could not be replaced) or "Mac pairing could not
-    // be saved securely." (none could be added).
-    static QCoro::Task<Kept> savePairing(TeacherPairing pairing);
-    // Forgets the record kept for the run (tests).
-    static void forgetRunPairing();
-};

@@ -4,6 +4,7 @@
 #include "Common/Files.h"
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
 #include "Veltrane/Teacher/TeacherError.h"
+#include "Veltrane/Teacher/TeacherPairedWork.h"
 
 #include <QFileInfo>
 #include <QTimeZone>
@@ -39,7 +40,7 @@ QString TeacherStore::describe(const std::exception& error) {
 
 TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> work, QObject* parent)
     : QObject(parent), m_disk(std::move(disk)),
-      m_work(work ? std::move(work) : std::make_shared<TeacherLessonWork>()) {
+      m_work(work ? std::move(work) : std::make_shared<TeacherPairedWork>()) {
     try {
         // One process per data folder: the folder that holds the library is locked for the
         // run, as the document store locks it; a second copy of the app only reads.
@@ -282,6 +283,18 @@ void TeacherStore::resumePending() {
                  || lesson.state == teacherstate::processing)
             m_work->processLesson(*this, lesson.id);
     }
+}
+
+void TeacherStore::processLesson(const QUuid& lessonID) {
+    if (m_recordingID == lessonID || m_work->isBusy(lessonID))
+        return;
+    m_work->processLesson(*this, lessonID);
+}
+
+void TeacherStore::regenerateLesson(const QUuid& lessonID, bool resuming) {
+    if (m_work->isBusy(lessonID))
+        return;
+    m_work->regenerateLesson(*this, lessonID, resuming);
 }
 
 void TeacherStore::change(const QUuid& lessonID, const std::function<void(TeacherLesson&)>& edit) {

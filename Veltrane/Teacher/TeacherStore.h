@@ -7,7 +7,7 @@
 
 #include "Veltrane/Teacher/TeacherDisk.h"
 #include "Veltrane/Teacher/TeacherLedger.h"
-#include "Veltrane/Teacher/TeacherPairing.h"
+#include "Veltrane/Teacher/TeacherClient.h"
 
 #include <QObject>
 #include <QString>
@@ -24,8 +24,9 @@ namespace common::files {
 class FolderLock;
 }
 
-// The work the paired Mac does for the store: roster and history syncs, lesson processing and
-// regeneration. Until the paired-Mac client exists every call does nothing and no lesson is busy.
+// The work the paired computer does for the store: roster and history syncs, lesson processing
+// and regeneration (TeacherPairedWork). This base does nothing and finds no lesson busy; tests
+// that only watch the calls derive from it.
 class TeacherLessonWork {
 public:
     virtual ~TeacherLessonWork() = default;
@@ -90,6 +91,12 @@ public:
     // Hands queued, processing and unreceipted lessons back to processing, and unfinished
     // regenerations back to regeneration; archived lessons are left alone.
     void resumePending();
+    // Starts the lesson's processing (its work decides what that means for its state); nothing
+    // while that lesson records. A lesson whose work already runs is not started twice.
+    void processLesson(const QUuid& lessonID);
+    // Regenerates the saved wrap-up from the saved transcript; the current result is kept as
+    // a previous version by the work.
+    void regenerateLesson(const QUuid& lessonID, bool resuming);
 
     // ---- the lesson change path ----
     // Finds the first lesson with the id, applies the edit to it in a copy of the library,
@@ -135,6 +142,8 @@ protected:
     void setMessage(std::optional<QString> message);
 
 private:
+    friend class TeacherPairedWork;
+
     QCoro::Task<> loadPairedFlag();
     const TeacherLesson* findLesson(const QUuid& id) const;
     TeacherDiagramAttachment diagramAttachment(const TeacherMaterial& material, const TeacherResult& visible) const;

@@ -151,6 +151,7 @@ TEST_F(AudioScreen, TheItemPageEditsTheTitleAndShowsWhatIsKnown) {
     press(QStringLiteral("audio.item.open.") + key);
     EXPECT_EQ(text(QStringLiteral("audio.item.facts.") + key), QStringLiteral("3:07 · 8000 Hz · 1 channels"));
     EXPECT_EQ(text(QStringLiteral("audio.item.inspect.") + key), QStringLiteral("Inspect / rebuild waveform"));
+    EXPECT_EQ(text(QStringLiteral("audio.item.practice.") + key), QStringLiteral("Open for practice"));
     EXPECT_TRUE(tryItem(QStringLiteral("audio.item.date.") + key));
     EXPECT_TRUE(session->waveforms().contains(itemNamed(id).assetID)) << "the page loads the cached waveform";
 
@@ -171,6 +172,7 @@ TEST_F(AudioScreen, TheItemPageEditsTheTitleAndShowsWhatIsKnown) {
     scene->settle();
     EXPECT_EQ(text(QStringLiteral("audio.item.inspect.") + key), QStringLiteral("Inspect audio"));
     EXPECT_FALSE(tryItem(QStringLiteral("audio.item.facts.") + key));
+    EXPECT_FALSE(tryItem(QStringLiteral("audio.item.practice.") + key)) << "nothing to practise with yet";
     EXPECT_EQ(text(QStringLiteral("audio.item.error.") + key), QStringLiteral("Audio needs inspection"));
     press(QStringLiteral("audio.item.inspect.") + key);
     waitFor([&] { return !session->isImportingAudio() && itemNamed(id).info.has_value(); });

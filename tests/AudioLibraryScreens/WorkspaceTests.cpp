@@ -30,8 +30,16 @@ protected:
         settle();
         return session->audioLibrary().items.back().id;
     }
+    // The shell hands in the separation panel and the project editor; stand-ins here show
+    // what the workspace gives them.
     void show() {
-        showScene(QStringLiteral("ZaveAudioWorkspaceView {}"), QSize(430, 1000));
+        showScene(QStringLiteral("ZaveAudioWorkspaceView {\n"
+                                 "  separationPanel: Component { Item { objectName: \"separation.panel\"; "
+                                 "property QtObject session; implicitHeight: 20 } }\n"
+                                 "  projectEditor: Component { Item { objectName: \"projectEditor\"; "
+                                 "property QtObject session; property string projectID; implicitHeight: 20 } }\n"
+                                 "}"),
+                  QSize(430, 1000));
     }
 };
 
@@ -39,10 +47,12 @@ TEST_F(Workspace, ImportWaitsForTheSavedMusic) {
     start();
     show();
     EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.import"))) << "not before the saved music has loaded";
+    EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.new")));
     testsupport::await(session->loadSavedMusic());
     settle();
     scene->settle();
     EXPECT_TRUE(enabled(QStringLiteral("audio.workspace.import")));
+    EXPECT_TRUE(enabled(QStringLiteral("audio.workspace.new")));
     EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.empty")));
     EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.browse"))) << "only the help button without a project";
     EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.help")));
@@ -74,8 +84,9 @@ TEST_F(Workspace, TheStatusAndSplitSectionFollowTheLibrary) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->property("text").toString(), session->audioImportMessage().value_or(QString()));
     EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.split")));
-    EXPECT_EQ(tryItem(QStringLiteral("separation.status"))->property("text").toString(),
-              QStringLiteral("Separation unavailable · no verified model installed"));
+    QQuickItem* panel = tryItem(QStringLiteral("separation.panel"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->property("session").value<QObject*>(), session.get());
     EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.empty")));
     press(QStringLiteral("audio.item.open.") + common::uuids::upper(id));
     audioscreens::shootEveryTheme(*scene, QStringLiteral("audio-workspace"));
@@ -96,7 +107,10 @@ TEST_F(Workspace, ASelectedProjectAndTheLibraryTakeTurns) {
     ASSERT_EQ(session->audioLibrary().projects.size(), 1u);
     const QString project = common::uuids::upper(session->audioLibrary().projects[0].id);
     show();
-    EXPECT_TRUE(tryItem(QStringLiteral("audio.project.unavailable")));
+    QQuickItem* editor = tryItem(QStringLiteral("projectEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->property("projectID").toString(), project);
+    EXPECT_EQ(editor->property("session").value<QObject*>(), session.get());
     EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.import")));
     QQuickItem* browse = tryItem(QStringLiteral("audio.workspace.browse"));
     ASSERT_TRUE(browse);
@@ -108,9 +122,37 @@ TEST_F(Workspace, ASelectedProjectAndTheLibraryTakeTurns) {
     EXPECT_TRUE(session->audioLibrary().selectedProjectID) << "browsing keeps the project selected";
 
     // Opening the project from the list shows it again.
+    EXPECT_FALSE(tryItem(QStringLiteral("projectEditor")));
     press(QStringLiteral("audio.project.open.") + project);
-    EXPECT_TRUE(tryItem(QStringLiteral("audio.project.unavailable")));
+    EXPECT_TRUE(tryItem(QStringLiteral("projectEditor")));
     EXPECT_EQ(browse->property("text").toString(), QStringLiteral("Recordings & projects"));
+}
+
+// "New stems project" makes an empty project; "Open for practice" one on the recording.
+TEST_F(Workspace, NewProjectsAreMadeAndShownAtOnce) {
+    startAndLoad();
+    const QUuid id = importTone(QStringLiteral("song.wav"));
+    show();
+    press(QStringLiteral("audio.workspace.new"));
+    ASSERT_EQ(session->audioLibrary().projects.size(), 1u);
+    const ZaveStemProject empty = session->audioLibrary().projects[0];
+    EXPECT_EQ(empty.title, QStringLiteral("Prepared stems"));
+    EXPECT_EQ(empty.mode, ZaveStemProject::Mode::stems);
+    QQuickItem* editor = tryItem(QStringLiteral("projectEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->property("projectID").toString(), common::uuids::upper(empty.id));
+
+    press(QStringLiteral("audio.workspace.browse"));
+    press(QStringLiteral("audio.item.open.") + common::uuids::upper(id));
+    press(QStringLiteral("audio.item.practice.") + common::uuids::upper(id));
+    ASSERT_EQ(session->audioLibrary().projects.size(), 2u);
+    const ZaveStemProject practice = session->audioLibrary().projects[1];
+    EXPECT_EQ(practice.title, QStringLiteral("song.wav"));
+    EXPECT_EQ(practice.mode, ZaveStemProject::Mode::original);
+    EXPECT_EQ(practice.originalID, id);
+    editor = tryItem(QStringLiteral("projectEditor"));
+    ASSERT_TRUE(editor) << "a newly selected project is shown at once";
+    EXPECT_EQ(editor->property("projectID").toString(), common::uuids::upper(practice.id));
 }
 
 } // namespace

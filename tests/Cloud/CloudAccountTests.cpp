@@ -194,8 +194,7 @@ TEST_F(CloudAccount, signOutAlwaysForgetsTheSession) {
     EXPECT_EQ(fake.sessions.count(s.token), 0u);
 
     // Out of reach, with a null reply, or with "signedOut" false: signed out all the same.
-    HttpReply drop;
-    drop.drop = true;
+    const HttpReply drop = FakeCloudService::droppedMidway();
     for (const auto& r : std::vector<std::pair<int, QByteArray>>{{200, "null"}, {200, R"({"signedOut":false})"},
                                                                   {500, "oops"}}) {
         storeSession(fake.issueSession(account));

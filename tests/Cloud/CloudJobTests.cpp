@@ -280,9 +280,8 @@ TEST_F(CloudJobs, findsOrCreatesTheJobAsTheLookUpAndCreationAnswer) {
     for (bool dropped : {false, true}) {
         fake.log.clear();
         fake.jobs.clear();
-        HttpReply r;
+        HttpReply r = dropped ? FakeCloudService::droppedMidway() : HttpReply{};
         r.status = 503;
-        r.drop = dropped;
         fake.overrides[QStringLiteral("POST /jobs")] = {r, 1};
         EXPECT_EQ(prepare(l), QStringLiteral("No job for this lesson.")) << dropped;
         ASSERT_EQ(fake.log.size(), 3u) << dropped;

@@ -147,7 +147,7 @@ TEST_F(CloudRequest, errorRepliesCarryTheServiceDetailOrTheDefault) {
     for (const Case& c : cases) {
         HttpReply r = reply(c.status, c.body);
         if (c.status == 302)
-            r.headers.append(std::pair<QByteArray, QByteArray>("Location", "https://127.0.0.1:1/elsewhere"));
+            r.headers.append({QByteArrayLiteral("Location"), QByteArrayLiteral("https://127.0.0.1:1/elsewhere")});
         answer(QStringLiteral("POST /studio/leave"), r);
         try {
             testsupport::await(cloud->request(QStringLiteral("/studio/leave"), QStringLiteral("POST"), QByteArray("{}"),
@@ -223,10 +223,8 @@ TEST_F(CloudRequest, aGetThatCannotGetThroughIsSentThreeTimesOtherMethodsOnce) {
         HttpReply fault;
         QString text;
     };
-    HttpReply silent;
-    silent.silent = true;
-    HttpReply drop;
-    drop.drop = true;
+    const HttpReply silent = FakeCloudService::silent();
+    const HttpReply drop = FakeCloudService::droppedMidway();
     const std::vector<Case> cases = {
         {"silent", silent, QStringLiteral("The request timed out.")},
         {"dropped", drop, QStringLiteral("The network connection was lost.")},

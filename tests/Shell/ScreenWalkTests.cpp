@@ -271,7 +271,7 @@ TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
     ASSERT_TRUE(shows(QStringLiteral("studentPanel")));
     shoot(QStringLiteral("students-panel"));
     expectStandInsSaySo(QStringLiteral("students-panel"));
-    tap(QStringLiteral("panel.done"));
+    tap(QStringLiteral("teacher.done"));
     EXPECT_FALSE(shows(QStringLiteral("studentPanel")));
 }
 

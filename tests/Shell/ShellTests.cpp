@@ -256,6 +256,11 @@ TEST_F(Shell, TheAudioWorkspaceToolShowsItsScreen) {
     EXPECT_EQ(barTitle(), QStringLiteral("Audio & stems"));
     EXPECT_TRUE(shows("audio.workspace"));
     EXPECT_FALSE(shows("tool.pending"));
+    // A new project opens in the stem project editor.
+    tap("audio.workspace.new");
+    EXPECT_TRUE(shows("audio.project.title"));
+    EXPECT_EQ(run->text(QStringLiteral("audio.project.tracks")), QStringLiteral("0 tracks"));
+    EXPECT_TRUE(shows("audio.project.addAudio")) << "an empty project offers Add a track";
     run->session().setPresentedTool(std::nullopt);
     settle();
 }
@@ -465,7 +470,7 @@ TEST_F(Shell, TheStudentsPanelSitsAboveTheDestinationRailUntilClosed) {
     // The panel is 0.55 of the column left above it.
     const qreal viewport = QQmlProperty::read(run->item(QStringLiteral("shell")), QStringLiteral("viewportHeight")).toReal();
     EXPECT_NEAR(panel->height(), std::min(0.55 * viewport, 420.0), 1);
-    tap("panel.done");
+    tap("teacher.done");
     EXPECT_FALSE(session().showsStudentPanel());
     EXPECT_TRUE(shows("navigation.destinations"));
 }

@@ -15,6 +15,7 @@
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_SpeechScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_WrapUpsScreensPlugin)
 
 using namespace sessiontest;

@@ -22,6 +22,9 @@
 
 namespace testsupport {
 
+using HttpRequest = LoopbackHttps::Request;
+using HttpReply = LoopbackHttps::Response;
+
 class FakeCloudService {
 public:
     struct Recorded {
@@ -65,6 +68,10 @@ public:
         server.handler = [this](const HttpRequest& r) { return handle(r); };
         server.listen();
     }
+
+    // The faults a test gives an answer.
+    static HttpReply silent() { return withFault(LoopbackHttps::Fault::silent); }
+    static HttpReply droppedMidway() { return withFault(LoopbackHttps::Fault::cutShort); }
 
     QString baseURL() const { return QStringLiteral("https://127.0.0.1:%1/api").arg(server.port()); }
 
@@ -138,7 +145,12 @@ private:
         r.body = value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
                : value.isArray()  ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                   : QByteArrayLiteral("null");
-        r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+        r.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+        return r;
+    }
+    static HttpReply withFault(LoopbackHttps::Fault fault) {
+        HttpReply r;
+        r.fault = fault;
         return r;
     }
     static HttpReply detail(int status, const QString& text) { return json(status, QJsonObject{{"detail", text}}); }

@@ -2,9 +2,10 @@
 
 // A loopback HTTPS file server for tests, with a self-signed certificate
 // made in the test (an EC key and a certificate for 127.0.0.1) and faults on request: a status
-// other than 200, a body cut short, a wrong body, no answer at all, or the server stopping.
-// With a handler set it answers every request itself instead (an API for tests: the handler
-// sees method, path, headers and body, and may answer late, not at all, or drop the line).
+// other than 200, a body cut short, a wrong body, no answer at all, the connection dropped, or
+// the server stopping. A handler, when set, answers every request from its method, path,
+// headers and body instead of the files; its answer may carry headers of its own, go late, or
+// carry a fault of its own.
 
 #include <QByteArray>
 #include <QMap>
@@ -18,7 +19,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <optional>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -71,25 +71,24 @@ struct SelfSigned {
     }
 };
 
-struct HttpRequest {
-    QByteArray method;
-    QString path; // as sent, percent-escapes kept
-    QMap<QByteArray, QByteArray> headers; // names in lower case
-    QByteArray body;
-};
-
-struct HttpReply {
-    int status = 200;
-    QByteArray body;
-    QList<std::pair<QByteArray, QByteArray>> headers;
-    int delayMs = 0; // answer this much later
-    bool silent = false; // never answer
-    bool drop = false; // close the connection in the middle of the reply
-};
-
 class LoopbackHttps : public QObject {
 public:
-    enum class Fault { none, status404, status206, truncate, wrongBody, silent, stopAfterHeaders };
+    // drop: the connection closes with no answer; cutShort: it closes half-way through the body.
+    enum class Fault { none, status404, status206, truncate, wrongBody, silent, stopAfterHeaders, drop, cutShort };
+
+    struct Request {
+        QByteArray method;
+        QString path; // with its query
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+    };
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        QList<std::pair<QByteArray, QByteArray>> headers; // besides the length and "Connection: close"
+        int delayMs = 0; // the answer goes this much later
+        Fault fault = Fault::none; // a fault of this answer alone
+    };
 
     explicit LoopbackHttps(const SelfSigned& identity) : m_identity(identity) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -101,6 +100,7 @@ public:
             while (m_server.hasPendingConnections()) {
                 auto* socket = static_cast<QSslSocket*>(m_server.nextPendingConnection());
                 m_sockets.append(socket);
+                ++connections;
                 QObject::connect(socket, &QSslSocket::readyRead, this, [this, socket] { serve(socket); });
             }
         });
@@ -119,8 +119,11 @@ public:
 
     QMap<QString, QByteArray> files;     // path → body
     QMap<QString, Fault> faults;         // path → fault
+    QMap<QString, int> faultsLeft;       // path → how many more requests its fault hits (none: all)
     QStringList requests;                // paths asked for, in order
-    std::function<HttpReply(const HttpRequest&)> handler;
+    std::function<Response(const Request&)> handler;
+    QList<Request> lastRequests;         // every request whole, in order
+    int connections = 0;                 // TLS connections accepted
 
 private:
     void serve(QSslSocket* socket) {
@@ -129,19 +132,63 @@ private:
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
-        if (handler) {
-            answer(socket, buffer, end);
-            return;
+        Request request;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray header = lines[i].trimmed();
+            const qsizetype colon = header.indexOf(':');
+            if (colon > 0)
+                request.headers[header.left(colon).trimmed().toLower()] = header.mid(colon + 1).trimmed();
         }
-        const QList<QByteArray> line = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() < end + 4 + length)
+            return; // the body is still on its way
+        request.body = buffer.mid(end + 4, length);
+        const QList<QByteArray> line = lines.first().trimmed().split(' ');
         buffer.clear();
+        request.method = line.value(0);
         const QString path = line.size() > 1 ? QString::fromUtf8(line[1]) : QString();
+        request.path = path;
         requests.append(path);
-        const Fault fault = faults.value(path, Fault::none);
+        lastRequests.append(request);
+        Fault fault = faults.value(path, Fault::none);
+        if (fault != Fault::none && faultsLeft.contains(path) && --faultsLeft[path] <= 0) {
+            faults.remove(path);
+            faultsLeft.remove(path);
+        }
         if (fault == Fault::silent)
             return;
+        if (fault == Fault::drop) {
+            socket->abort();
+            return;
+        }
         QByteArray body = files.value(path);
         int status = files.contains(path) ? 200 : 404;
+        Response response{status, body};
+        if (handler) {
+            response = handler(request);
+            if (response.fault != Fault::none)
+                fault = response.fault;
+        }
+        if (fault == Fault::silent)
+            return;
+        if (fault == Fault::drop) {
+            socket->abort();
+            return;
+        }
+        if (response.delayMs > 0) {
+            QTimer::singleShot(response.delayMs, this, [this, target = QPointer<QSslSocket>(socket), response, fault] {
+                if (target)
+                    answer(target, response, fault);
+            });
+            return;
+        }
+        answer(socket, response, fault);
+    }
+
+    void answer(QSslSocket* socket, Response response, Fault fault) {
+        QByteArray& body = response.body;
+        int status = response.status;
         if (fault == Fault::status404)
             status = 404;
         if (fault == Fault::status206)
@@ -149,7 +196,19 @@ private:
         if (fault == Fault::wrongBody && !body.isEmpty())
             body[0] = char(body[0] ^ 0x55);
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
+        for (const auto& [name, value] : response.headers)
+            head += name + ": " + value + "\r\n";
+        head += "\r\n";
+        if (fault == Fault::cutShort) {
+            if (body.size() < 2)
+                body = QByteArray(64, ' ');
+            socket->write(head);
+            socket->write(body.left(body.size() / 2));
+            socket->flush();
+            socket->abort();
+            return;
+        }
         if (fault == Fault::stopAfterHeaders) {
             socket->write(head);
             socket->write(body.left(body.size() / 2));
@@ -160,52 +219,6 @@ private:
         socket->write(head);
         socket->write(fault == Fault::truncate ? body.left(body.size() - 1) : body);
         socket->disconnectFromHost();
-    }
-
-    void answer(QSslSocket* socket, QByteArray& buffer, qsizetype end) {
-        HttpRequest request;
-        const QList<QByteArray> lines = buffer.left(end).split('\n');
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        request.method = first.value(0);
-        request.path = QString::fromUtf8(first.value(1));
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0)
-                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-        }
-        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-        if (buffer.size() < end + 4 + length)
-            return; // the rest of the body is still on its way
-        request.body = buffer.mid(end + 4, length);
-        buffer.clear();
-        requests.append(request.path);
-        const HttpReply reply = handler(request);
-        if (reply.silent)
-            return;
-        QPointer<QSslSocket> target(socket);
-        auto send = [target, reply] {
-            if (!target)
-                return;
-            if (reply.drop) {
-                // Some of the reply, then the line goes: Qt itself sends a request again when the
-                // line closes before any byte of a reply, which a test of one attempt must avoid.
-                target->write("HTTP/1.1 200 X\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{");
-                target->flush();
-                target->abort();
-                return;
-            }
-            QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Length: " +
-                              QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
-            for (const auto& [name, value] : reply.headers)
-                head += name + ": " + value + "\r\n";
-            target->write(head + "\r\n");
-            target->write(reply.body);
-            target->disconnectFromHost();
-        };
-        if (reply.delayMs > 0)
-            QTimer::singleShot(reply.delayMs, this, send);
-        else
-            send();
     }
 
     SelfSigned m_identity;

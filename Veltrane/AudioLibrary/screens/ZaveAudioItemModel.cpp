@@ -95,6 +95,11 @@ void ZaveAudioItemModel::setNote(const QString& note) {
         session()->editAudioItem(m_itemID, [note](ZaveAudioItem& item) { item.note = note; });
 }
 
+void ZaveAudioItemModel::openForPractice() {
+    if (session())
+        session()->newAudioProject(m_itemID);
+}
+
 void ZaveAudioItemModel::inspect() {
     if (session())
         session()->inspectAudio(m_itemID);

@@ -44,6 +44,8 @@ public:
     Q_INVOKABLE void setTitle(const QString& title);
     Q_INVOKABLE void setNote(const QString& note);
     Q_INVOKABLE void inspect();
+    // A stem project playing this recording as its original mix, selected.
+    Q_INVOKABLE void openForPractice();
 
 signals:
     void itemIDChanged();

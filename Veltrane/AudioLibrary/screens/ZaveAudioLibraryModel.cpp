@@ -58,6 +58,12 @@ void ZaveAudioLibraryModel::restore(const QString& itemID) {
         session()->editAudioItem(QUuid::fromString(itemID), [](ZaveAudioItem& item) { item.removedAt.reset(); });
 }
 
+void ZaveAudioLibraryModel::restoreProject(const QString& projectID) {
+    if (session())
+        session()->editAudioProject(QUuid::fromString(projectID), false,
+                                    [](ZaveStemProject& project) { project.removedAt.reset(); });
+}
+
 void ZaveAudioLibraryModel::recoverImports() {
     if (session())
         session()->recoverAudioImports(); // runs on without the list

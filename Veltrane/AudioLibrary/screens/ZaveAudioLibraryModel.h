@@ -31,6 +31,7 @@ public:
 
     Q_INVOKABLE void remove(const QString& itemID);
     Q_INVOKABLE void restore(const QString& itemID);
+    Q_INVOKABLE void restoreProject(const QString& projectID);
     Q_INVOKABLE void recoverImports();
     Q_INVOKABLE void openProject(const QString& projectID);
 

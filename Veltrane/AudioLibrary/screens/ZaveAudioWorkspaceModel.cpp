@@ -85,6 +85,11 @@ void ZaveAudioWorkspaceModel::openProject(const QString& projectID) {
         session()->selectAudioProject(QUuid::fromString(projectID));
 }
 
+void ZaveAudioWorkspaceModel::newProject() {
+    if (session())
+        session()->newAudioProject(std::nullopt);
+}
+
 void ZaveAudioWorkspaceModel::choiceFailed(const QString& reason) {
     if (session())
         session()->setAudioImportMessage(reason);

@@ -44,6 +44,8 @@ public:
     Q_INVOKABLE void importFiles(const QList<QUrl>& files);
     Q_INVOKABLE void cancelImport();
     Q_INVOKABLE void openProject(const QString& projectID);
+    // An empty stem project, selected (the session brings the workspace up).
+    Q_INVOKABLE void newProject();
     // A failed file choice: its reason becomes the status line.
     Q_INVOKABLE void choiceFailed(const QString& reason);
 

@@ -11,6 +11,7 @@ import Veltrane.Charts
 import Veltrane.Practice
 import Veltrane.Recording
 import Veltrane.AudioLibrary
+import Veltrane.Stems
 import Veltrane.Tuner
 import Veltrane.Lessons
 import Veltrane.WrapUps
@@ -130,6 +131,12 @@ Loader {
             }
             originalShare: Component {
                 ZaveOriginalShare { session: toolContent.shell.session }
+            }
+            separationPanel: Component {
+                ZaveSeparationContractView {}
+            }
+            projectEditor: Component {
+                ZaveStemProjectEditor {}
             }
         }
     }

@@ -7,6 +7,7 @@ import Veltrane.MyMusic
 import Veltrane.Drums
 import Veltrane.Practice
 import Veltrane.Harmony
+import Veltrane.Teacher
 import Veltrane.Shell
 
 // The main window once the saved music is loaded: the title band, the transport rail, the
@@ -231,8 +232,8 @@ Item {
                 visible: active
                 Layout.fillWidth: true
                 Layout.preferredHeight: shellView.studentPanelHeight
-                sourceComponent: PendingPanel {
-                    title: "Students & Lessons"
+                sourceComponent: TeacherWorkspace {
+                    session: shellView.shell.session
                     onDone: shellView.shell.showsStudentPanel = false
                 }
             }

@@ -35,9 +35,7 @@ void LessonWrapUpEditorModel::follow(ZaveSession* s) {
         connect(s, &ZaveSession::recordingsChanged, this, &LessonWrapUpEditorModel::refresh);
         connect(s, &ZaveSession::didLoadChanged, this, &LessonWrapUpEditorModel::refresh);
         connect(s, &ZaveSession::storageStateChanged, this, &LessonWrapUpEditorModel::refresh);
-        connect(s, &ZaveSession::transcriptionMessageChanged, this, &LessonWrapUpEditorModel::refresh);
         watch(s->recorder(), &SessionRecorder::changed, &LessonWrapUpEditorModel::refresh);
-        watch(s->transcriber(), &SessionTranscriber::changed, &LessonWrapUpEditorModel::refresh);
         watch(s->recordingPlayer(), &SessionRecordingPlayer::changed, &LessonWrapUpEditorModel::refresh);
         if (auto* engine = qobject_cast<SessionEngineRecordingPlayer*>(s->recordingPlayer()))
             watch(engine->player(), &ZaveRecordingPlayer::changed, &LessonWrapUpEditorModel::refresh);
@@ -128,16 +126,6 @@ bool LessonWrapUpEditorModel::playing() const {
 }
 
 bool LessonWrapUpEditorModel::recorderBusy() const { return session() && session()->recorder()->isBusy(); }
-bool LessonWrapUpEditorModel::transcriberBusy() const { return session() && session()->transcriber()->isBusy(); }
-
-bool LessonWrapUpEditorModel::speechAvailable() const {
-    return session() && session()->transcriber()->canTranscribe();
-}
-
-QString LessonWrapUpEditorModel::transcriptionMessage() const {
-    return session() ? session()->transcriptionMessage().value_or(QString()) : QString();
-}
-
 void LessonWrapUpEditorModel::draftsChanged() {
     const LessonWrapUpDraft* d = draft();
     const std::optional<LessonWrapUpDraft> now = d ? std::optional<LessonWrapUpDraft>(*d) : std::nullopt;
@@ -247,12 +235,6 @@ bool LessonWrapUpEditorModel::proposalReplacesSomething() const {
 void LessonWrapUpEditorModel::propose() {
     if (session() && !m_id.isNull())
         session()->buildLessonProposals(m_id);
-}
-
-void LessonWrapUpEditorModel::transcribe() {
-    if (!session() || m_id.isNull() || !speechAvailable() || session()->transcriber()->isBusy())
-        return;
-    session()->transcribeLesson(m_id);
 }
 
 void LessonWrapUpEditorModel::save() {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The wrap-up editor's view of one lesson draft, found in the session by its id: its fields,
-// its tasks, its saved entry, the lesson recording it links to and the transcriber's state.
+// its tasks, its saved entry and the lesson recording it links to.
 // Field edits write the draft straight back into the session's list of drafts; everything
 // else is a session operation.
 
@@ -46,9 +46,6 @@ class LessonWrapUpEditorModel : public SessionViewModel {
     Q_PROPERTY(bool showsRestoreCaption READ showsRestoreCaption NOTIFY changed)
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(bool recorderBusy READ recorderBusy NOTIFY changed)
-    Q_PROPERTY(bool transcriberBusy READ transcriberBusy NOTIFY changed)
-    Q_PROPERTY(bool speechAvailable READ speechAvailable NOTIFY changed)
-    Q_PROPERTY(QString transcriptionMessage READ transcriptionMessage NOTIFY changed)
 
 public:
     explicit LessonWrapUpEditorModel(QObject* parent = nullptr);
@@ -78,9 +75,6 @@ public:
     bool showsRestoreCaption() const;
     bool playing() const;
     bool recorderBusy() const;
-    bool transcriberBusy() const;
-    bool speechAvailable() const;
-    QString transcriptionMessage() const;
 
     // The editor showed up: the session readies the draft for it.
     Q_INVOKABLE void appeared();
@@ -97,9 +91,6 @@ public:
     Q_INVOKABLE bool proposalReplacesSomething() const;
     Q_INVOKABLE void propose();
     Q_INVOKABLE void save();
-    // Transcribes the linked lesson take on the device; the transcript is kept with the take and
-    // the section shows the transcriber's progress and message.
-    Q_INVOKABLE void transcribe();
     Q_INVOKABLE void discardChanges();
     Q_INVOKABLE void deleteEntry();
     Q_INVOKABLE void shareFile();

@@ -72,6 +72,13 @@ ColumnLayout {
             storageStatus: page.storageStatus
         }
     }
+    MechanicalButtonStyle {
+        objectName: "audio.item.practice." + page.itemID
+        visible: itemModel.hasInfo
+        text: "Open for practice"
+        compact: true
+        onClicked: itemModel.openForPractice()
+    }
     Text {
         objectName: "audio.item.error." + page.itemID
         visible: itemModel.inspectionError !== ""

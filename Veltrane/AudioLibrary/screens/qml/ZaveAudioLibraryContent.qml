@@ -160,11 +160,12 @@ Item {
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
-                    // Restoring a project is an edit of stem projects, which this version
-                    // does not have yet.
-                    ZaveUnavailableNotice {
-                        feature: "Restore project"
-                        Layout.fillWidth: true
+                    MechanicalButtonStyle {
+                        objectName: "audio.project.restore." + removedProject.projectID
+                        text: "Restore"
+                        compact: true
+                        Accessible.description: removedProject.title
+                        onClicked: libraryModel.restoreProject(removedProject.projectID)
                     }
                 }
             }

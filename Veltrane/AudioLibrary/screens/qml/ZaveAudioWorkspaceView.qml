@@ -12,7 +12,13 @@ ZavePage {
     // The storage banner and the original share control, handed in by the shell.
     property Component storageStatus
     property Component originalShare
+    // The separation panel and the stem project editor, handed in by the shell; each is given
+    // the session, and the editor the selected project's id.
+    property Component separationPanel
+    property Component projectEditor
     property bool browsing: false
+    // The project the editor shows; a new one makes a fresh editor.
+    property string editorProjectID: workspaceModel.selectedProjectID
     readonly property ZaveAudioWorkspaceModel workspace: workspaceModel
 
     objectName: "audio.workspace"
@@ -20,7 +26,10 @@ ZavePage {
     ZaveAudioWorkspaceModel {
         id: workspaceModel
         session: page.session
-        onSelectedProjectChanged: page.browsing = false
+        onSelectedProjectChanged: {
+            page.browsing = false
+            page.editorProjectID = workspaceModel.selectedProjectID
+        }
     }
 
     RowLayout {
@@ -90,12 +99,18 @@ ZavePage {
         Layout.fillWidth: true
     }
 
-    // A selected stem project is edited here once stem projects can be edited.
-    ZaveUnavailableNotice {
-        objectName: "audio.project.unavailable"
-        visible: workspaceModel.hasSelectedProject && !page.browsing
-        feature: "The stem project editor"
-        Layout.fillWidth: true
+    Repeater {
+        model: page.editorProjectID !== "" && page.projectEditor !== null ? [page.editorProjectID] : []
+        delegate: Loader {
+            required property string modelData
+            visible: workspaceModel.hasSelectedProject && !page.browsing
+            sourceComponent: page.projectEditor
+            Layout.fillWidth: true
+            onLoaded: {
+                item.session = page.session
+                item.projectID = modelData
+            }
+        }
     }
     ColumnLayout {
         visible: !workspaceModel.hasSelectedProject || page.browsing
@@ -111,20 +126,27 @@ ZavePage {
                 enabled: !workspaceModel.busy
                 onClicked: chooser.open()
             }
+            MechanicalButtonStyle {
+                objectName: "audio.workspace.new"
+                text: "New stems project"
+                compact: true
+                enabled: !workspaceModel.busy
+                onClicked: {
+                    workspaceModel.newProject()
+                    page.browsing = false
+                }
+            }
         }
         ZaveSection {
             objectName: "audio.workspace.split"
             visible: workspaceModel.showsSplit
             title: "Split a recording"
             Layout.fillWidth: true
-            Text {
-                objectName: "separation.status"
-                text: "Separation unavailable · no verified model installed"
-                textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("caption")
-                color: LibraryPalette.muted
-                wrapMode: Text.Wrap
+            Loader {
+                active: page.separationPanel !== null
+                sourceComponent: page.separationPanel
                 Layout.fillWidth: true
+                onLoaded: item.session = Qt.binding(function () { return page.session })
             }
         }
         Text {

@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Recording
+import Veltrane.Speech
 import Veltrane.WrapUps
 
 // The lesson's audio tools inside the editor: record a take that belongs to this wrap-up, play
-// the linked take and see its length, the transcriber's state, and the take's details; a
+// the linked take and see its length, transcribe it and review its words, and the take's details; a
 // removed or missing take says how to get it back.
 ColumnLayout {
     id: section
@@ -48,51 +49,10 @@ ColumnLayout {
         }
     }
 
-    // The transcriber's state for this take. On-device speech is not in this build: the
-    // transcriber says so, and the recap stays the student's to write.
-    ColumnLayout {
-        objectName: "lesson.speech"
-        visible: section.hasTake
-        spacing: 10
-        Layout.fillWidth: true
-        Text {
-            objectName: "lesson.speechProgress"
-            visible: section.wrapUp.transcriberBusy
-            text: "Transcribing on this device\u2026"
-            textFormat: Text.PlainText
-            font: ZaveStyle.textStyleFont("caption")
-            color: ZaveStyle.ink
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
-        MechanicalButtonStyle {
-            objectName: "lesson.transcribe"
-            visible: !section.wrapUp.transcriberBusy
-            text: "Transcribe on this device"
-            compact: true
-            enabled: section.wrapUp.speechAvailable && !section.wrapUp.recorderBusy
-            onClicked: section.wrapUp.transcribe()
-        }
-        Text {
-            objectName: "lesson.speechUnavailable"
-            visible: !section.wrapUp.transcriberBusy && !section.wrapUp.speechAvailable
-            text: "On-device speech is unavailable for this language. Choose another language, or write or paste the recap."
-            textFormat: Text.PlainText
-            font: ZaveStyle.textStyleFont("caption")
-            color: LibraryPalette.muted
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
-        Text {
-            objectName: "lesson.speechStatus"
-            visible: section.wrapUp.transcriptionMessage !== ""
-            text: section.wrapUp.transcriptionMessage
-            textFormat: Text.PlainText
-            font: ZaveStyle.textStyleFont("caption")
-            color: ZaveStyle.goldText
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
+    // The speech language, transcription of the take and the review of its words.
+    LessonSpeechControls {
+        session: section.session
+        draftID: section.wrapUp.draftID
     }
 
     ZaveDisclosureStyle {

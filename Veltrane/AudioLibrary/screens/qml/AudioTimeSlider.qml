@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Veltrane.Style
 
-// The time field's slider: the filled part in the action tint, a round knob that rings when
-// focused. Arrow keys move it as a user drags it.
+// The audio screens' slider (time fields, levels): the filled part in `tint`, a round knob
+// that rings when focused. Arrow keys move it as a user drags it.
 Slider {
     id: control
+    property color tint: ZaveStyle.actionTint
     ZaveFocusRing { cornerRadius: 6 }
 
     handle: Rectangle {
@@ -33,7 +34,7 @@ Slider {
             width: control.visualPosition * parent.width
             height: parent.height
             radius: 2
-            color: ZaveStyle.actionTint
+            color: control.tint
         }
     }
 }

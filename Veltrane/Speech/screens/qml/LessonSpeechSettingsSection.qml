@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltrane.Style
+import Veltrane.Speech
+
+// The downloaded English speech model in the account settings: its download with progress and
+// pause, the switch between it and the platform's speech, and the store's latest sentence.
+// Which controls show depends only on whether the store is downloading, installed and allowed.
+ZaveSection {
+    id: section
+    // The model store; the app's one store when none is given.
+    property QtObject store: null
+    readonly property LessonSpeechSettingsModel speech: settings
+
+    objectName: "speech.settings"
+    title: "On-device transcription"
+
+    LessonSpeechSettingsModel {
+        id: settings
+        store: section.store
+    }
+
+    Text {
+        text: "Downloaded English speech model"
+        textFormat: Text.PlainText
+        font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
+        color: ZaveStyle.ink
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    SpeechCaption {
+        textStyle: "footnote"
+        text: "An optional download of about 150 MB for devices without Apple\u2019s newer full-recording speech recognition. Supported devices use the faster Apple recognizer automatically. Both methods keep audio on your device with no transcription usage charge. Other languages use Apple speech. Older devices may take considerably longer for a full lesson. Keep Veltrane open while transcribing; completed sections are saved if you need to resume."
+    }
+
+    // Downloading: its progress and the pause.
+    SpeechProgressBar {
+        objectName: "speech.progress"
+        visible: settings.busy
+        value: settings.progress
+        Layout.fillWidth: true
+        Accessible.name: "Speech download progress"
+    }
+    MechanicalButtonStyle {
+        objectName: "speech.pause"
+        visible: settings.busy
+        text: "Pause download"
+        compact: true
+        onClicked: settings.pause()
+    }
+
+    // Installed: whether it is used.
+    SpeechSwitch {
+        objectName: "speech.enhancedEnabled"
+        visible: !settings.busy && settings.ready
+        text: "Use downloaded model when needed"
+        checked: settings.enabled
+        Layout.fillWidth: true
+        // The store decides; the switch follows it again.
+        onToggled: {
+            settings.setEnabled(checked)
+            checked = Qt.binding(() => settings.enabled)
+        }
+    }
+
+    // Not installed: the download, and the way back to the platform's speech while it is allowed.
+    MechanicalButtonStyle {
+        objectName: "speech.download"
+        visible: !settings.busy && !settings.ready
+        text: "Download English speech model"
+        compact: true
+        onClicked: settings.download()
+    }
+    MechanicalButtonStyle {
+        objectName: "speech.useApple"
+        visible: !settings.busy && !settings.ready && settings.enabled
+        text: "Use Apple speech instead"
+        compact: true
+        onClicked: settings.setEnabled(false)
+    }
+
+    SpeechCaption {
+        objectName: "speech.message"
+        visible: settings.hasMessage
+        textStyle: "footnote"
+        text: settings.message
+    }
+    SpeechCaption {
+        textStyle: "footnote"
+        text: "Keep Veltrane open while it transcribes. Completed sections are saved, so processing can resume after an interruption. Review music terms and assigned materials before sending."
+    }
+}

@@ -1,0 +1,369 @@
+#include "Veltrane/Teacher/screens/TeacherLessonDetailModel.h"
+
+#include "Common/Files.h"
+#include "Veltrane/Platform/DesktopMail.h"
+#include "Veltrane/Platform/ShareSheet.h"
+#include "Veltrane/Speech/ZaveDuration.h"
+#include "Veltrane/Teacher/TeacherEmail.h"
+#include "Veltrane/Teacher/TeacherStore.h"
+
+#include "Common/Clock.h"
+
+#include <QFile>
+#include <QUuid>
+
+using teacherscreen::idText;
+
+TeacherLessonDetailModel::TeacherLessonDetailModel(QObject* parent) : TeacherStoreFollower(parent) {}
+TeacherLessonDetailModel::~TeacherLessonDetailModel() = default;
+
+void TeacherLessonDetailModel::setLessonID(const QString& id) {
+    if (id == m_lessonText)
+        return;
+    m_lessonText = id;
+    m_lessonID = teacherscreen::idFrom(id);
+    m_fileError.clear();
+    m_mail.reset();
+    emit lessonIDChanged();
+    emit fileErrorChanged();
+    emit mailChanged();
+    emit changed();
+}
+
+const TeacherLesson* TeacherLessonDetailModel::lesson() const {
+    if (!m_lessonID)
+        return nullptr;
+    for (const TeacherLesson& l : store().ledger().lessons)
+        if (l.id == *m_lessonID)
+            return &l;
+    return nullptr;
+}
+
+std::optional<TeacherResult> TeacherLessonDetailModel::visible() const {
+    const TeacherLesson* l = lesson();
+    return l ? l->visibleResult() : std::nullopt;
+}
+
+QString TeacherLessonDetailModel::gapText(double audioOffset, const std::optional<double>& length) {
+    const QString ending = length ? ZaveDuration::label(std::max(0.0, *length)) + QStringLiteral(" not recorded")
+                                  : QStringLiteral("microphone paused");
+    return QStringLiteral("After ") + ZaveDuration::label(audioOffset) + QStringLiteral(": ") + ending;
+}
+
+QStringList TeacherLessonDetailModel::gaps() const {
+    QStringList out;
+    if (const TeacherLesson* l = lesson(); l && l->recordingGaps)
+        for (const TeacherRecordingGap& g : *l->recordingGaps)
+            out << gapText(g.audioOffset,
+                           g.ended ? std::optional<double>(g.ended->seconds - g.began.seconds) : std::nullopt);
+    return out;
+}
+
+bool TeacherLessonDetailModel::recordingReview() const {
+    const TeacherLesson* l = lesson();
+    return l && l->recordingNeedsReview.value_or(false) && (!l->recordingGaps || l->recordingGaps->empty());
+}
+
+QStringList TeacherLessonDetailModel::recognitionNotes() const {
+    const TeacherLesson* l = lesson();
+    if (l && l->deviceTranscript && l->deviceTranscript->recognitionNotes)
+        return *l->deviceTranscript->recognitionNotes;
+    return {};
+}
+
+QString TeacherLessonDetailModel::lessonMessage() const {
+    const TeacherLesson* l = lesson();
+    return l && l->message ? *l->message : QString();
+}
+
+QString TeacherLessonDetailModel::cleanupText() const {
+    const TeacherLesson* l = lesson();
+    if (!l || !l->audioDeleted)
+        return {};
+    return l->deviceTranscript ? QStringLiteral("Recording deleted after saving the transcript on this device.")
+                               : QStringLiteral("Recording deleted after saved wrap-up and email draft.");
+}
+
+QVariantList TeacherLessonDetailModel::files() const {
+    QVariantList out;
+    if (const TeacherLesson* l = lesson(); l && l->files)
+        for (const TeacherFileAttachment& f : *l->files)
+            out << QVariantMap{{QStringLiteral("id"), idText(f.id)}, {QStringLiteral("filename"), f.filename}};
+    return out;
+}
+
+void TeacherLessonDetailModel::setFileError(const QString& text) {
+    if (text == m_fileError)
+        return;
+    m_fileError = text;
+    emit fileErrorChanged();
+}
+
+bool TeacherLessonDetailModel::hasResult() const { return visible().has_value(); }
+
+QStringList TeacherLessonDetailModel::materialWarnings() const {
+    const auto r = visible();
+    return r && r->materialWarnings ? *r->materialWarnings : QStringList();
+}
+
+QString TeacherLessonDetailModel::wrapUp() const {
+    const auto r = visible();
+    return r ? r->wrapUp : QString();
+}
+
+QStringList TeacherLessonDetailModel::practiceSteps() const {
+    const auto r = visible();
+    return r ? r->practiceSteps : QStringList();
+}
+
+QVariantList TeacherLessonDetailModel::resultMaterials() const {
+    // From the stored result, so materials switched off stay listed and can come back.
+    std::vector<TeacherMaterial> list;
+    if (const TeacherLesson* l = lesson()) {
+        if (l->result)
+            list = l->result->materials;
+        if (l->addedMaterials)
+            list.insert(list.end(), l->addedMaterials->begin(), l->addedMaterials->end());
+    }
+    return teacherscreen::materialValues(list);
+}
+
+QVariantList TeacherLessonDetailModel::diagrams() const {
+    QVariantList out;
+    const auto r = visible();
+    if (!r || !r->diagrams)
+        return out;
+    for (const TeacherDiagramAttachment& d : *r->diagrams) {
+        QImage image;
+        try {
+            if (!image.loadFromData(d.png(), "PNG"))
+                continue;
+        } catch (const std::exception&) {
+            continue;
+        }
+        QString title = QStringLiteral("Practice diagram");
+        for (const TeacherMaterial& m : r->materials)
+            if (m.id == d.materialID) {
+                title = m.title;
+                break;
+            }
+        out << QVariantMap{{QStringLiteral("materialID"), idText(d.materialID)},
+                           {QStringLiteral("title"), title},
+                           {QStringLiteral("filename"), d.filename},
+                           {QStringLiteral("image"), image}};
+    }
+    return out;
+}
+
+bool TeacherLessonDetailModel::hasDiagrams() const {
+    const auto r = visible();
+    return r && r->diagrams && !r->diagrams->empty();
+}
+
+QString TeacherLessonDetailModel::privateNotes() const {
+    const auto r = visible();
+    return r ? r->privateNotes : QString();
+}
+
+bool TeacherLessonDetailModel::canRegenerate() const {
+    const TeacherLesson* l = lesson();
+    return l && !l->cleanupPending;
+}
+
+QVariantList TeacherLessonDetailModel::priorResults() const {
+    QVariantList out;
+    const TeacherLesson* l = lesson();
+    if (!l || !l->priorResults)
+        return out;
+    int n = 0;
+    for (const TeacherResult& r : *l->priorResults)
+        out << QVariantMap{{QStringLiteral("title"), QStringLiteral("Version %1").arg(++n)},
+                           {QStringLiteral("wrapUp"), r.wrapUp},
+                           {QStringLiteral("privateNotes"), r.privateNotes}};
+    return out;
+}
+
+QString TeacherLessonDetailModel::emailTo() const {
+    const auto r = visible();
+    return r ? r->emailTo : QString();
+}
+
+QString TeacherLessonDetailModel::emailSubject() const {
+    const auto r = visible();
+    return r ? r->emailSubject : QString();
+}
+
+QString TeacherLessonDetailModel::emailBody() const {
+    const auto r = visible();
+    return r ? r->emailBody : QString();
+}
+
+QString TeacherLessonDetailModel::transcript() const {
+    const auto r = visible();
+    return r ? r->transcript : QString();
+}
+
+bool TeacherLessonDetailModel::canSendMail() const { return platform::mail::composer().canSendMail(); }
+
+QVariantList TeacherLessonDetailModel::lessonMaterials() const {
+    const TeacherLesson* l = lesson();
+    return l ? teacherscreen::materialValues(l->materials) : QVariantList();
+}
+
+QString TeacherLessonDetailModel::savedTranscript() const {
+    const TeacherLesson* l = lesson();
+    return l && l->deviceTranscript ? l->deviceTranscript->text : QString();
+}
+
+QString TeacherLessonDetailModel::savedTranscriptTitle() const {
+    const TeacherLesson* l = lesson();
+    if (!l || !l->deviceTranscript)
+        return {};
+    return l->deviceTranscript->complete ? QStringLiteral("Saved transcript")
+                                         : QStringLiteral("Partial transcript · recording retained");
+}
+
+QStringList TeacherLessonDetailModel::savedTranscriptNotes() const { return recognitionNotes(); }
+
+QString TeacherLessonDetailModel::statusLine() const {
+    const TeacherLesson* l = lesson();
+    return l ? QStringLiteral("Local processing: ") + l->state : QString();
+}
+
+bool TeacherLessonDetailModel::canProcess() const {
+    return m_lessonID && store().recordingID() != m_lessonID;
+}
+
+void TeacherLessonDetailModel::attachFile(const QUrl& file) {
+    if (!m_lessonID)
+        return;
+    if (store().attachFile(file.isLocalFile() ? file.toLocalFile() : file.toString(), *m_lessonID))
+        setFileError({});
+    else
+        setFileError(store().messageText());
+}
+
+void TeacherLessonDetailModel::importFailed(const QString& description) { setFileError(description); }
+
+void TeacherLessonDetailModel::removeFile(const QString& fileID) {
+    const TeacherLesson* l = lesson();
+    if (!l || !l->files)
+        return;
+    for (const TeacherFileAttachment& f : *l->files)
+        if (idText(f.id) == fileID) {
+            const TeacherFileAttachment copy = f;
+            store().removeFile(copy, *m_lessonID);
+            return;
+        }
+}
+
+QUrl TeacherLessonDetailModel::fileUrl(const QString& fileID) const {
+    const TeacherLesson* l = lesson();
+    if (l && l->files)
+        for (const TeacherFileAttachment& f : *l->files)
+            if (idText(f.id) == fileID)
+                return QUrl::fromLocalFile(store().disk().attachmentPath(l->id, f));
+    return {};
+}
+
+void TeacherLessonDetailModel::regenerate() {
+    if (m_lessonID)
+        store().regenerateLesson(*m_lessonID, false);
+}
+
+void TeacherLessonDetailModel::setSubject(const QString& subject) {
+    if (m_lessonID && subject != emailSubject())
+        store().updateDraft(*m_lessonID, subject, std::nullopt);
+}
+
+void TeacherLessonDetailModel::setBody(const QString& body) {
+    if (m_lessonID && body != emailBody())
+        store().updateDraft(*m_lessonID, std::nullopt, body);
+}
+
+bool TeacherLessonDetailModel::reviewInMail() {
+    const TeacherLesson* l = lesson();
+    if (!l)
+        return false;
+    std::vector<std::pair<TeacherFileAttachment, QString>> files;
+    if (l->files)
+        for (const TeacherFileAttachment& f : *l->files) {
+            const QString path = store().disk().attachmentPath(l->id, f);
+            QFile probe(path);
+            if (!probe.open(QIODevice::ReadOnly)) {
+                setFileError(
+                    QStringLiteral("An attached file is missing. Remove it or attach it again before sending."));
+                return false;
+            }
+            files.emplace_back(f, path);
+        }
+    const auto result = l->visibleResult();
+    if (!result)
+        return false;
+    const TeacherMailDraft draft = TeacherMailDraft::make(*result, files);
+    auto message = std::make_unique<platform::mail::Message>();
+    message->from = draft.preferredSender;
+    message->to = draft.recipients;
+    message->subject = draft.subject;
+    message->htmlBody = draft.htmlBody;
+    message->textBody = result->emailBody;
+    for (const TeacherMailDraft::Attachment& a : draft.attachments)
+        message->attachments.push_back({a.data, a.mimeType, a.filename});
+    m_mail = std::move(message);
+    m_mailError.clear();
+    emit mailChanged();
+    return true;
+}
+
+QString TeacherLessonDetailModel::mailFrom() const { return m_mail && m_mail->from ? *m_mail->from : QString(); }
+QString TeacherLessonDetailModel::mailTo() const { return m_mail ? m_mail->to.join(QStringLiteral(", ")) : QString(); }
+QString TeacherLessonDetailModel::mailSubject() const { return m_mail ? m_mail->subject : QString(); }
+
+QStringList TeacherLessonDetailModel::mailAttachments() const {
+    QStringList out;
+    if (m_mail)
+        for (const auto& a : m_mail->attachments)
+            out << a.filename;
+    return out;
+}
+
+bool TeacherLessonDetailModel::openInMailApp() {
+    if (!m_mail)
+        return false;
+    if (!platform::mail::composer().compose(*m_mail)) {
+        m_mailError = QStringLiteral("The mail app could not be opened. Save the message and open it in your mail app.");
+        emit mailChanged();
+        return false;
+    }
+    closeMail();
+    return true;
+}
+
+bool TeacherLessonDetailModel::saveMessage(const QUrl& destination) {
+    if (!m_mail || !destination.isLocalFile())
+        return false;
+    const QByteArray boundary = "veltrane-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    try {
+        common::files::writeAtomically(destination.toLocalFile(),
+                                       platform::mail::mime(*m_mail, common::Clock::shared().now(), boundary));
+    } catch (const std::exception& e) {
+        m_mailError = TeacherStore::describe(e);
+        emit mailChanged();
+        return false;
+    }
+    closeMail();
+    return true;
+}
+
+void TeacherLessonDetailModel::closeMail() {
+    m_mail.reset();
+    m_mailError.clear();
+    emit mailChanged();
+}
+
+void TeacherLessonDetailModel::shareDraftText() { platform::share::copyText(emailBody()); }
+
+void TeacherLessonDetailModel::processLesson() {
+    if (m_lessonID)
+        store().processLesson(*m_lessonID);
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+// The lesson wrap-up detail of one lesson, read afresh from the store on every change: the
+// review notices, the lesson's files, the wrap-up as the student gets it or the processing
+// status, the e-mail draft, and the mail composer's message. Every action is a store operation.
+
+#include "Veltrane/Teacher/screens/TeacherScreenValues.h"
+
+#include <QImage>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+struct TeacherLesson;
+struct TeacherResult;
+namespace platform::mail {
+struct Message;
+}
+
+class TeacherLessonDetailModel : public TeacherStoreFollower {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString lessonID READ lessonID WRITE setLessonID NOTIFY lessonIDChanged)
+
+    Q_PROPERTY(bool exists READ exists NOTIFY changed)
+    Q_PROPERTY(QStringList gaps READ gaps NOTIFY changed)
+    Q_PROPERTY(bool recordingReview READ recordingReview NOTIFY changed)
+    Q_PROPERTY(QStringList recognitionNotes READ recognitionNotes NOTIFY changed)
+    Q_PROPERTY(QString lessonMessage READ lessonMessage NOTIFY changed)
+    Q_PROPERTY(QString cleanupText READ cleanupText NOTIFY changed)
+    // {id, filename} per attached file, in stored order.
+    Q_PROPERTY(QVariantList files READ files NOTIFY changed)
+    Q_PROPERTY(QString fileError READ fileError NOTIFY fileErrorChanged)
+
+    Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
+    Q_PROPERTY(QStringList materialWarnings READ materialWarnings NOTIFY changed)
+    Q_PROPERTY(QString wrapUp READ wrapUp NOTIFY changed)
+    Q_PROPERTY(QStringList practiceSteps READ practiceSteps NOTIFY changed)
+    // The stored result's materials then the added ones, each a material value.
+    Q_PROPERTY(QVariantList resultMaterials READ resultMaterials NOTIFY changed)
+    // {materialID, title, filename, image} for each diagram whose PNG passes and decodes.
+    Q_PROPERTY(QVariantList diagrams READ diagrams NOTIFY changed)
+    Q_PROPERTY(bool hasDiagrams READ hasDiagrams NOTIFY changed)
+    Q_PROPERTY(QString privateNotes READ privateNotes NOTIFY changed)
+    Q_PROPERTY(bool canRegenerate READ canRegenerate NOTIFY changed)
+    // {title, wrapUp, privateNotes} per earlier result.
+    Q_PROPERTY(QVariantList priorResults READ priorResults NOTIFY changed)
+    Q_PROPERTY(QString emailTo READ emailTo NOTIFY changed)
+    Q_PROPERTY(QString emailSubject READ emailSubject NOTIFY changed)
+    Q_PROPERTY(QString emailBody READ emailBody NOTIFY changed)
+    Q_PROPERTY(QString transcript READ transcript NOTIFY changed)
+    Q_PROPERTY(bool canSendMail READ canSendMail NOTIFY changed)
+
+    Q_PROPERTY(QVariantList lessonMaterials READ lessonMaterials NOTIFY changed)
+    Q_PROPERTY(QString savedTranscript READ savedTranscript NOTIFY changed)
+    Q_PROPERTY(QString savedTranscriptTitle READ savedTranscriptTitle NOTIFY changed)
+    Q_PROPERTY(QStringList savedTranscriptNotes READ savedTranscriptNotes NOTIFY changed)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
+    Q_PROPERTY(bool canProcess READ canProcess NOTIFY changed)
+
+    // The mail composer's message, made by reviewInMail().
+    Q_PROPERTY(bool mailReady READ mailReady NOTIFY mailChanged)
+    Q_PROPERTY(QString mailFrom READ mailFrom NOTIFY mailChanged)
+    Q_PROPERTY(QString mailTo READ mailTo NOTIFY mailChanged)
+    Q_PROPERTY(QString mailSubject READ mailSubject NOTIFY mailChanged)
+    Q_PROPERTY(QStringList mailAttachments READ mailAttachments NOTIFY mailChanged)
+    Q_PROPERTY(QString mailError READ mailError NOTIFY mailChanged)
+
+public:
+    explicit TeacherLessonDetailModel(QObject* parent = nullptr);
+    ~TeacherLessonDetailModel() override;
+
+    QString lessonID() const { return m_lessonText; }
+    void setLessonID(const QString& id);
+
+    bool exists() const { return lesson() != nullptr; }
+    QStringList gaps() const;
+    bool recordingReview() const;
+    QStringList recognitionNotes() const;
+    QString lessonMessage() const;
+    QString cleanupText() const;
+    QVariantList files() const;
+    QString fileError() const { return m_fileError; }
+
+    bool hasResult() const;
+    QStringList materialWarnings() const;
+    QString wrapUp() const;
+    QStringList practiceSteps() const;
+    QVariantList resultMaterials() const;
+    QVariantList diagrams() const;
+    bool hasDiagrams() const;
+    QString privateNotes() const;
+    bool canRegenerate() const;
+    QVariantList priorResults() const;
+    QString emailTo() const;
+    QString emailSubject() const;
+    QString emailBody() const;
+    QString transcript() const;
+    bool canSendMail() const;
+
+    QVariantList lessonMaterials() const;
+    QString savedTranscript() const;
+    QString savedTranscriptTitle() const;
+    QStringList savedTranscriptNotes() const;
+    QString statusLine() const;
+    bool canProcess() const;
+
+    bool mailReady() const { return m_mail != nullptr; }
+    QString mailFrom() const;
+    QString mailTo() const;
+    QString mailSubject() const;
+    QStringList mailAttachments() const;
+    QString mailError() const { return m_mailError; }
+
+    // The gap row's text: "After 12:34: 0:45 not recorded" or "After 12:34: microphone paused".
+    static QString gapText(double audioOffset, const std::optional<double>& length);
+
+    Q_INVOKABLE void attachFile(const QUrl& file);
+    Q_INVOKABLE void importFailed(const QString& description);
+    Q_INVOKABLE void removeFile(const QString& fileID);
+    // The stored copy's location, for the preview.
+    Q_INVOKABLE QUrl fileUrl(const QString& fileID) const;
+    Q_INVOKABLE void regenerate();
+    Q_INVOKABLE void setSubject(const QString& subject);
+    Q_INVOKABLE void setBody(const QString& body);
+    // Checks every attached file; builds the composer's message and answers true when all can
+    // be read, else shows the missing-file sentence.
+    Q_INVOKABLE bool reviewInMail();
+    // The composer's actions; each ends the composer (the sheet closes).
+    Q_INVOKABLE bool openInMailApp();
+    Q_INVOKABLE bool saveMessage(const QUrl& destination);
+    Q_INVOKABLE void closeMail();
+    Q_INVOKABLE void shareDraftText();
+    Q_INVOKABLE void processLesson();
+
+signals:
+    void lessonIDChanged();
+    void fileErrorChanged();
+    void mailChanged();
+
+private:
+    const TeacherLesson* lesson() const;
+    std::optional<TeacherResult> visible() const;
+    void setFileError(const QString& text);
+
+    QString m_lessonText;
+    std::optional<QUuid> m_lessonID;
+    QString m_fileError;
+    std::unique_ptr<platform::mail::Message> m_mail;
+    QString m_mailError;
+};

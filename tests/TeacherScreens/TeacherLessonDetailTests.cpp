@@ -1,0 +1,269 @@
+// The lesson wrap-up detail, driven by objectName on a real session and a teacher library of
+// its own: the review notices, the status layout and its processing, the result layout with
+// materials, diagrams and earlier versions, the e-mail draft written through on every change,
+// attached files with the missing-file check, and the mail composer's message.
+
+#include "TeacherScreens/TeacherReviewFixture.h"
+
+#include "Veltrane/Teacher/screens/TeacherLessonDetailModel.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+using namespace teacherreview;
+using namespace teacherfixtures;
+
+namespace {
+
+class LessonDetail : public TeacherReviewTest {
+protected:
+    void showDetail(const QUuid& lessonID) {
+        show(QStringLiteral("TeacherLessonDetail { lessonID: \"%1\" }").arg(idText(lessonID)));
+    }
+    static TeacherDiagramAttachment diagramFor(const QUuid& materialID, int n) {
+        QImage image(40, 20, QImage::Format_ARGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return {testsupport::uuid(500 + n), materialID, QStringLiteral("diagram-%1.png").arg(n),
+                QString::fromLatin1(png.toBase64())};
+    }
+    // A small PNG chart, as a teacher attaches one.
+    QString chartPath() {
+        const QString path = tmp.path() + QStringLiteral("/chart.png");
+        QImage chart(30, 30, QImage::Format_RGB32);
+        chart.fill(Qt::white);
+        chart.save(path, "PNG");
+        return path;
+    }
+};
+
+TEST_F(LessonDetail, StatusLayoutShowsTheNoticesTranscriptAndStartsProcessing) {
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson l = lesson(1);
+    l.state = teacherstate::queued;
+    l.message = QStringLiteral("Transcription was interrupted. Recording retained; retry when ready.");
+    l.recordingNeedsReview = true;
+    TeacherRecordingGap closed{testsupport::uuid(61), 754.9, date("2026-03-04T15:12:00Z"), date("2026-03-04T15:12:45Z")};
+    TeacherRecordingGap backwards{testsupport::uuid(62), 800, date("2026-03-04T15:20:00Z"), date("2026-03-04T15:19:00Z")};
+    TeacherRecordingGap open{testsupport::uuid(63), 900, date("2026-03-04T15:30:00Z"), std::nullopt};
+    l.recordingGaps = std::vector<TeacherRecordingGap>{closed, backwards, open};
+    TeacherDeviceTranscript t;
+    t.text = QStringLiteral("Play the F major scale slowly.");
+    t.complete = false;
+    t.recognitionNotes = QStringList{QStringLiteral("Speech was quiet from 3:10 to 3:40.")};
+    l.deviceTranscript = t;
+    l.materials = {material(1, QStringLiteral("F major scale"))};
+    ledger.lessons = {l};
+    openLibrary(ledger);
+    showDetail(l.id);
+
+    EXPECT_EQ(text(QStringLiteral("teacher.lessonDetail.title")), QStringLiteral("Lesson wrap-up"));
+    EXPECT_EQ(text(QStringLiteral("teacher.gap.0")), QStringLiteral("After 12:34: 0:45 not recorded"));
+    EXPECT_EQ(text(QStringLiteral("teacher.gap.1")), QStringLiteral("After 13:20: 0:00 not recorded"));
+    EXPECT_EQ(text(QStringLiteral("teacher.gap.2")), QStringLiteral("After 15:00: microphone paused"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.recordingReview"))) << "the gaps section stands in for it";
+    EXPECT_TRUE(allText(QStringLiteral("teacher.transcriptReview")).contains(QStringLiteral("Speech was quiet")));
+    EXPECT_EQ(text(QStringLiteral("teacher.lessonMessage")), *l.message);
+    EXPECT_EQ(text(QStringLiteral("teacher.status")), QStringLiteral("Local processing: queued"));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.material.") + idText(material(1).id)));
+    EXPECT_TRUE(allText(QStringLiteral("teacher.savedTranscript"))
+                    .contains(QStringLiteral("Partial transcript · recording retained")));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.editCompleted")));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.emailDraft")));
+    screenshots(QStringLiteral("lesson-status"));
+
+    ASSERT_TRUE(enabled(QStringLiteral("teacher.process")));
+    tap(QStringLiteral("teacher.process"));
+    ASSERT_EQ(work->processed.size(), 1u);
+    EXPECT_EQ(work->processed.front(), l.id);
+}
+
+TEST_F(LessonDetail, RecordingReviewShowsOnlyWithoutGapsAndCleanupSaysWhatWasKept) {
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson reviewed = savedLesson(1);
+    reviewed.recordingNeedsReview = true;
+    reviewed.recordingGaps = std::vector<TeacherRecordingGap>{};
+    reviewed.audioDeleted = true;
+    TeacherLesson withTranscript = savedLesson(2);
+    withTranscript.audioDeleted = true;
+    withTranscript.deviceTranscript = TeacherDeviceTranscript{};
+    withTranscript.deviceTranscript->recognitionNotes = QStringList{};
+    ledger.lessons = {reviewed, withTranscript};
+    openLibrary(ledger);
+
+    showDetail(reviewed.id);
+    EXPECT_TRUE(allText(QStringLiteral("teacher.recordingReview")).contains(QStringLiteral("Recording stopped unexpectedly.")));
+    EXPECT_EQ(text(QStringLiteral("teacher.cleanup.saved")),
+              QStringLiteral("Recording deleted after saved wrap-up and email draft."));
+    showDetail(withTranscript.id);
+    EXPECT_FALSE(shows(QStringLiteral("teacher.recordingReview")));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.transcriptReview"))) << "an empty list of notes shows no section";
+    EXPECT_EQ(text(QStringLiteral("teacher.cleanup.saved")),
+              QStringLiteral("Recording deleted after saving the transcript on this device."));
+}
+
+TEST_F(LessonDetail, ResultLayoutShowsTheWrapUpMaterialsDiagramsAndVersions) {
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson l = savedLesson(1);
+    l.result->practiceSteps = {QStringLiteral("Scale at 80 BPM"), QStringLiteral("Barre chord changes")};
+    l.result->materials = {material(1, QStringLiteral("C major scale")), material(2, QStringLiteral("G major scale"))};
+    l.result->materialWarnings = QStringList{QStringLiteral("Check the fingering of the G major scale.")};
+    l.result->diagrams = std::vector<TeacherDiagramAttachment>{diagramFor(material(1).id, 1),
+                                                               diagramFor(testsupport::uuid(999), 2)};
+    TeacherResult earlier = *l.result;
+    earlier.wrapUp = QStringLiteral("First take on the wrap-up.");
+    earlier.privateNotes = QStringLiteral("Earlier notes.");
+    l.priorResults = std::vector<TeacherResult>{earlier};
+    l.omittedMaterialIDs = std::vector<QUuid>{material(2).id};
+    l.cleanupPending = true;
+    ledger.lessons = {l};
+    openLibrary(ledger);
+    showDetail(l.id);
+
+    EXPECT_EQ(text(QStringLiteral("teacher.wrapUp")), QStringLiteral("Great work on barre chords today."));
+    EXPECT_EQ(text(QStringLiteral("teacher.practiceStep.0")), QStringLiteral("Scale at 80 BPM"));
+    EXPECT_EQ(text(QStringLiteral("teacher.practiceStep.1")), QStringLiteral("Barre chord changes"));
+    EXPECT_TRUE(allText(QStringLiteral("teacher.material.reviewWarnings")).contains(QStringLiteral("Check the fingering")));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.material.") + idText(material(2).id)))
+        << "a material switched off stays listed";
+    EXPECT_EQ(allText(QStringLiteral("teacher.diagram.") + idText(material(1).id)), QStringLiteral("C major scale"));
+    EXPECT_EQ(allText(QStringLiteral("teacher.diagram.") + idText(testsupport::uuid(999))),
+              QStringLiteral("Practice diagram"));
+    EXPECT_EQ(text(QStringLiteral("teacher.privateNotes")), QStringLiteral("Left hand tension."));
+    EXPECT_FALSE(enabled(QStringLiteral("teacher.regenerate"))) << "disabled while the clean-up waits";
+    tap(QStringLiteral("teacher.previousVersions"));
+    EXPECT_EQ(allText(QStringLiteral("teacher.previousVersion.0")),
+              QStringLiteral("Version 1\nFirst take on the wrap-up.\nEarlier notes."));
+    EXPECT_EQ(text(QStringLiteral("teacher.emailTo")), QStringLiteral("To: ada@example.com"));
+    EXPECT_EQ(text(QStringLiteral("teacher.emailSubject")), QStringLiteral("3/4 wrap-up"))
+        << "the default subject while the lesson has no local draft";
+    EXPECT_FALSE(shows(QStringLiteral("teacher.status")));
+    screenshots(QStringLiteral("lesson-result"));
+}
+
+TEST_F(LessonDetail, RegenerateAsksFirstAndHandsTheLessonToTheStore) {
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson l = savedLesson(1);
+    ledger.lessons = {l};
+    openLibrary(ledger);
+    showDetail(l.id);
+    tap(QStringLiteral("teacher.regenerate"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.regenerateDialog.regenerate")));
+    tap(QStringLiteral("teacher.regenerateDialog.cancel"));
+    EXPECT_TRUE(work->regenerated.empty());
+    tap(QStringLiteral("teacher.regenerate"));
+    tap(QStringLiteral("teacher.regenerateDialog.regenerate"));
+    ASSERT_EQ(work->regenerated.size(), 1u);
+    EXPECT_EQ(work->regenerated.front(), std::make_pair(l.id, false));
+}
+
+TEST_F(LessonDetail, TheDraftIsSavedOnEveryChange) {
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson l = savedLesson(1);
+    ledger.lessons = {l};
+    openLibrary(ledger);
+    showDetail(l.id);
+
+    replace(QStringLiteral("teacher.emailSubject"), QStringLiteral("Week 3"));
+    EXPECT_EQ(lessonOnDisk(l.id).result->emailSubject, QStringLiteral("Week 3"));
+    EXPECT_EQ(lessonOnDisk(l.id).hasLocalDraft, true);
+    replace(QStringLiteral("teacher.emailBody"), QStringLiteral("Hi Ada"));
+    EXPECT_EQ(lessonOnDisk(l.id).editedEmailBody, QStringLiteral("Hi Ada"));
+    EXPECT_EQ(text(QStringLiteral("teacher.emailSubject")), QStringLiteral("Week 3"));
+}
+
+TEST_F(LessonDetail, AttachedFilesAreCheckedBeforeTheComposerOpensWithTheMessage) {
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson l = savedLesson(1);
+    l.result->materials = {material(1, QStringLiteral("C major scale"))};
+    l.result->emailBody = QStringLiteral("Hi Ada,\n<practice> & ") + material(1).url;
+    l.result->diagrams = std::vector<TeacherDiagramAttachment>{diagramFor(material(1).id, 1)};
+    ledger.lessons = {l};
+    openLibrary(ledger);
+    settings->setText(QStringLiteral("teacher.preferredSender"), QStringLiteral("  teacher@example.com \n"));
+    showDetail(l.id);
+    auto* model = qobject_cast<TeacherLessonDetailModel*>(scene->root()->property("model").value<QObject*>());
+    ASSERT_NE(model, nullptr);
+
+    // The importer hands over the file the teacher picked.
+    model->attachFile(QUrl::fromLocalFile(chartPath()));
+    scene->settle();
+    ASSERT_TRUE(lessonOnDisk(l.id).files.has_value());
+    ASSERT_EQ(lessonOnDisk(l.id).files->size(), 1u);
+    const TeacherFileAttachment file = lessonOnDisk(l.id).files->front();
+    EXPECT_EQ(text(QStringLiteral("teacher.file.") + idText(file.id)), QStringLiteral("chart.png"));
+    EXPECT_EQ(accessible(QStringLiteral("teacher.file.remove.") + idText(file.id)), QStringLiteral("Remove chart.png"));
+
+    // A refused file shows the store's reason.
+    const QString empty = tmp.path() + QStringLiteral("/empty.png");
+    QFile(empty).open(QIODevice::WriteOnly);
+    model->attachFile(QUrl::fromLocalFile(empty));
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("teacher.fileError")),
+              QStringLiteral("Choose a file under 10 MB. A lesson can hold up to 20 MB of attached charts and images."));
+
+    tap(QStringLiteral("teacher.reviewInMail"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.mail.open")));
+    EXPECT_EQ(text(QStringLiteral("teacher.mail.to")), QStringLiteral("To: ada@example.com"));
+    EXPECT_EQ(text(QStringLiteral("teacher.mail.from")), QStringLiteral("From: teacher@example.com"));
+    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.0")).endsWith(QStringLiteral("diagram-1.png")));
+    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.1")).endsWith(QStringLiteral("chart.png")));
+    screenshots(QStringLiteral("lesson-mail"));
+    tap(QStringLiteral("teacher.mail.open"));
+    ASSERT_EQ(mail.messages.size(), 1u);
+    const platform::mail::Message& sent = mail.messages.front();
+    EXPECT_EQ(sent.to, QStringList{QStringLiteral("ada@example.com")});
+    EXPECT_EQ(sent.from, QStringLiteral("teacher@example.com"));
+    EXPECT_TRUE(sent.htmlBody.contains(QStringLiteral("&lt;practice&gt; &amp; <a href=")));
+    EXPECT_TRUE(sent.htmlBody.contains(QStringLiteral(">Open C major scale in Veltrane</a>")));
+    ASSERT_EQ(sent.attachments.size(), 2u);
+    EXPECT_EQ(sent.attachments[1].mimeType, QStringLiteral("image/png"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open"))) << "the composer closes once the mail app has it";
+
+    // The stored copy goes missing: the composer does not open.
+    QFile::remove(teacher->disk().attachmentPath(l.id, file));
+    tap(QStringLiteral("teacher.reviewInMail"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open")));
+    EXPECT_EQ(text(QStringLiteral("teacher.fileError")),
+              QStringLiteral("An attached file is missing. Remove it or attach it again before sending."));
+
+    tap(QStringLiteral("teacher.file.remove.") + idText(file.id));
+    EXPECT_TRUE(lessonOnDisk(l.id).files.value_or(std::vector<TeacherFileAttachment>{}).empty());
+    EXPECT_FALSE(shows(QStringLiteral("teacher.file.") + idText(file.id)));
+}
+
+TEST_F(LessonDetail, ReviewInMailNeedsAMailAppAndARecipient) {
+    TeacherLedger ledger;
+    TeacherStudent noMail = student();
+    noMail.email.clear();
+    ledger.students = {noMail};
+    TeacherLesson l = savedLesson(1, noMail);
+    ledger.lessons = {l};
+    openLibrary(ledger);
+    showDetail(l.id);
+    EXPECT_FALSE(enabled(QStringLiteral("teacher.reviewInMail")));
+    mail.available = false;
+    showDetail(l.id);
+    EXPECT_FALSE(shows(QStringLiteral("teacher.reviewInMail")));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.shareDraft")));
+}
+
+TEST_F(LessonDetail, AMissingLessonShowsOnlyTheTitle) {
+    openLibrary({});
+    showDetail(testsupport::uuid(77));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.lessonDetail.title")));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.lessonFiles")));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.status")));
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#pragma once
+
+// A teacher screen on a real session and a teacher library of its own in a temporary folder,
+// driven by objectName: finding shown items anywhere in the window (sheets included),
+// clicking, typing, the library file as it is on disk after each step, and the screenshots
+// in every theme and text size.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "LensesScreens/LensScreenSupport.h"
+#include "Session/SessionFixture.h"
+#include "Style/StyleTestSupport.h"
+#include "Teacher/TeacherFixtures.h"
+
+#include "Common/UuidText.h"
+#include "Veltrane/Platform/DesktopMail.h"
+#include "Veltrane/Teacher/TeacherDisk.h"
+#include "Veltrane/Teacher/TeacherEnvironment.h"
+#include "Veltrane/Teacher/TeacherStore.h"
+
+#include <QSettings>
+#include <QTest>
+
+namespace teacherreview {
+
+// Lesson work that only counts what the store asks of it.
+class CountingWork : public TeacherLessonWork {
+public:
+    void processLesson(TeacherStore&, const QUuid& id) override { processed.push_back(id); }
+    void regenerateLesson(TeacherStore&, const QUuid& id, bool resuming) override {
+        regenerated.push_back({id, resuming});
+    }
+    std::vector<QUuid> processed;
+    std::vector<std::pair<QUuid, bool>> regenerated;
+};
+
+// A mail composer that keeps what it was handed.
+class KeptMail : public platform::mail::Composer {
+public:
+    bool canSendMail() const override { return available; }
+    bool compose(const platform::mail::Message& message) override {
+        messages.push_back(message);
+        return true;
+    }
+    bool available = true;
+    std::vector<platform::mail::Message> messages;
+};
+
+class TeacherReviewTest : public sessiontest::SessionTest {
+protected:
+    TeacherReviewTest() : settings(std::make_shared<TeacherMemorySettings>()) {
+        // The app's shared teacher store, should anything reach it, lives in a folder of the test's.
+        qputenv("VELTRANE_DATA_DIR", dataDir().path().toUtf8());
+        styletest::useTemporarySettings();
+        QSettings().setValue(QStringLiteral("practice.teacherEnabled"), true);
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        TeacherEnvironment::install(
+            {QTimeZone("America/New_York"), QLocale(QLocale::English, QLocale::UnitedStates), settings});
+        platform::mail::installComposer(&mail);
+    }
+    ~TeacherReviewTest() override {
+        scene.reset();
+        teacher.reset();
+        platform::mail::installComposer(nullptr);
+        TeacherEnvironment::restoreSystem();
+        QSettings().remove(QStringLiteral("practice.teacherEnabled"));
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    }
+    void SetUp() override { start(); }
+
+    static QTemporaryDir& dataDir() {
+        static QTemporaryDir dir;
+        return dir;
+    }
+    QString teacherRoot() const { return tmp.path() + QStringLiteral("/Teacher/VeltraneTeacher"); }
+
+    // Writes the library and opens a store on it.
+    void openLibrary(const TeacherLedger& ledger) {
+        teacher.reset();
+        QDir().mkpath(teacherRoot());
+        TeacherDisk(teacherRoot()).save(ledger);
+        work = std::make_shared<CountingWork>();
+        teacher = std::make_unique<TeacherStore>(TeacherDisk(teacherRoot()), work);
+    }
+    // The library file as it is now on disk.
+    TeacherLedger onDisk() const { return TeacherDisk(teacherRoot()).read(); }
+    const TeacherLesson& lessonOnDisk(const QUuid& id) {
+        stored = onDisk();
+        for (const TeacherLesson& l : stored.lessons)
+            if (l.id == id)
+                return l;
+        ADD_FAILURE() << "no lesson " << id.toString().toStdString();
+        return stored.lessons.front();
+    }
+
+    // `body` is one QML object (imports added) with `session` and `store` properties.
+    void show(const QString& body, QSize size = QSize(640, 1000)) {
+        scene.reset();
+        scene = std::make_unique<testsupport::QmlScene>(
+            QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\nimport Veltrane.Teacher\n") + body,
+            size);
+        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        scene->root()->setProperty("store", QVariant::fromValue<QObject*>(teacher.get()));
+        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        scene->settle();
+    }
+    QQuickItem* item(const QString& name) const { return lenstest::findShown(scene->window().contentItem(), name); }
+    bool shows(const QString& name) const { return item(name) != nullptr; }
+    QQuickItem* must(const QString& name) const {
+        QQuickItem* found = item(name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found;
+    }
+    QString text(const QString& name) const {
+        QQuickItem* found = must(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    bool enabled(const QString& name) const {
+        QQuickItem* found = must(name);
+        return found && found->isEnabled();
+    }
+    QString accessible(const QString& name, const char* property = "name") const {
+        QQuickItem* found = must(name);
+        if (!found)
+            return {};
+        for (QObject* child : found->children())
+            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
+                return child->property(property).toString();
+        ADD_FAILURE() << name.toStdString() << " has no accessible properties";
+        return {};
+    }
+    // Every visible text under the item, joined by line feeds.
+    QString allText(const QString& name) const {
+        QStringList out;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (!at->isVisible())
+                return;
+            if (at->inherits("QQuickText") || at->inherits("QQuickTextEdit"))
+                if (const QString t = at->property("text").toString(); !t.isEmpty())
+                    out << t;
+            for (QQuickItem* child : at->childItems())
+                walk(child);
+        };
+        if (QQuickItem* found = must(name))
+            walk(found);
+        return out.join(QLatin1Char('\n'));
+    }
+    void tap(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        testsupport::scrollIntoView(target);
+        scene->settle();
+        testsupport::click(scene->window(), target);
+        scene->settle();
+    }
+    // Select all and type over it, as a user replaces a field's text.
+    void replace(const QString& name, const QString& words) {
+        tap(name);
+        QTest::keyClick(&scene->window(), Qt::Key_A, Qt::ControlModifier);
+        if (words.isEmpty())
+            QTest::keyClick(&scene->window(), Qt::Key_Backspace);
+        for (const QChar c : words) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(&scene->window(), Qt::Key_Return);
+            else
+                QTest::sendKeyEvent(QTest::Click, &scene->window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        scene->settle();
+    }
+    // Waits (generously) until the condition holds, letting the scene run.
+    bool waitFor(const std::function<bool()>& condition) {
+        return QTest::qWaitFor([&] {
+            scene->settle();
+            return condition();
+        }, 30000);
+    }
+    void screenshots(const QString& name) {
+        for (ZaveConsoleTheme theme : {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,
+                                       ZaveConsoleTheme::darkConsole, ZaveConsoleTheme::creamConsole})
+            for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+                ZaveAppearance::shared()->setSelectedTheme(theme);
+                ZaveAppearance::shared()->setTextSize(size);
+                scene->settle();
+                scene->screenshot(QStringLiteral("TeacherScreens"),
+                                  name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
+                                      + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
+            }
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        scene->settle();
+    }
+    static QString idText(const QUuid& id) { return common::uuids::upper(id); }
+
+    std::shared_ptr<TeacherMemorySettings> settings;
+    KeptMail mail;
+    std::shared_ptr<CountingWork> work;
+    std::unique_ptr<TeacherStore> teacher;
+    std::unique_ptr<testsupport::QmlScene> scene;
+    TeacherLedger stored;
+};
+
+} // namespace teacherreview
