@@ -195,14 +195,15 @@ private:
             status = 206;
         if (fault == Fault::wrongBody && !body.isEmpty())
             body[0] = char(body[0] ^ 0x55);
+        // Cut short needs a body to cut, and a length that promises all of it.
+        if (fault == Fault::cutShort && body.size() < 2)
+            body = QByteArray(64, ' ');
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
         for (const auto& [name, value] : response.headers)
             head += name + ": " + value + "\r\n";
         head += "\r\n";
         if (fault == Fault::cutShort) {
-            if (body.size() < 2)
-                body = QByteArray(64, ' ');
             socket->write(head);
             socket->write(body.left(body.size() / 2));
             socket->flush();
