@@ -3,6 +3,10 @@
 // descriptor, size check, decode, validation) and shown in its preview, drawn once (< 100 ms).
 // BM_NotebookWith500LessonsOpens: the lesson notebook made and drawn once over 500 kept lessons
 // (each with its draft, recap, notes and three tasks), as My Music opens it (< 150 ms).
+// BM_NotebookNotesFirstRows: the same notebook opened on "My notes" (500 notes cards, 500
+// next-steps cards): made and drawn until its first rows show.
+// BM_NotebookNotesEachBatch: after that, one later batch of cards made and drawn (the time
+// reported is per batch; `batches` says how many it takes to make every card).
 
 #include "AwaitTask.h"
 #include "Common/Files.h"
@@ -21,6 +25,9 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_LessonsScreensPlugin)
@@ -98,8 +105,8 @@ void BM_LessonFileOpensToItsPreview(benchmark::State& state) {
     state.counters["fileBytes"] = double(QFileInfo(path).size());
 }
 
-void BM_NotebookWith500LessonsOpens(benchmark::State& state) {
-    LessonBench bench;
+// 500 kept lessons, each with its draft, recap, notes and three tasks.
+void fillNotebook(LessonBench& bench) {
     std::vector<LessonWrapUpDraft> drafts;
     std::vector<KeptLessonWrapUp> kept;
     for (int i = 0; i < 500; ++i) {
@@ -122,27 +129,113 @@ void BM_NotebookWith500LessonsOpens(benchmark::State& state) {
     }
     bench.session.setLessonDrafts(std::move(drafts));
     bench.session.setKeptLessons(std::move(kept));
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQuickWindow window;
-    window.resize(720, 900);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Veltrane.Lessons\nZaveLessonNotebookContent {}", QUrl());
-    if (component.isError()) {
-        state.SkipWithError(component.errorString().toUtf8().constData());
-        return;
+}
+
+// The notebook in a window as My Music holds it, made on one of its pages.
+struct NotebookScene {
+    explicit NotebookScene(LessonBench& bench) : bench(bench) {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.resize(720, 900);
+        component.setData("import QtQuick\nimport Veltrane.Lessons\nZaveLessonNotebookContent {}", QUrl());
     }
-    const auto open = [&] {
+    std::unique_ptr<QObject> open(const QString& page) {
         std::unique_ptr<QObject> notebook(component.createWithInitialProperties(
-            {{QStringLiteral("session"), QVariant::fromValue<QObject*>(&bench.session)}}));
+            {{QStringLiteral("session"), QVariant::fromValue<QObject*>(&bench.session)},
+             {QStringLiteral("selectedPage"), page}}));
         auto* item = qobject_cast<QQuickItem*>(notebook.get());
         item->setParentItem(window.contentItem());
         item->setWidth(688);
         benchmark::DoNotOptimize(window.grabWindow());
-    };
-    open(); // the QML types are compiled once, as the app does at its first sheet
+        return notebook;
+    }
+    LessonBench& bench;
+    QQmlEngine engine;
+    QQuickWindow window;
+    QQmlComponent component{&engine};
+};
+
+// Cards made so far on "My notes", and whether every one is.
+struct NotesProgress {
+    int cards = 0;
+    bool complete = false;
+};
+NotesProgress notesProgress(QObject* notebook) {
+    NotesProgress p;
+    p.complete = true;
+    for (const char* name : {"notebook.notes.rows", "notebook.steps.rows"}) {
+        QObject* rows = notebook->findChild<QObject*>(QLatin1String(name));
+        if (!rows)
+            return NotesProgress{};
+        p.cards += rows->property("model").value<QObject*>()->property("count").toInt();
+        p.complete = p.complete && rows->property("complete").toBool();
+    }
+    return p;
+}
+
+void BM_NotebookWith500LessonsOpens(benchmark::State& state) {
+    LessonBench bench;
+    fillNotebook(bench);
+    NotebookScene scene(bench);
+    if (scene.component.isError()) {
+        state.SkipWithError(scene.component.errorString().toUtf8().constData());
+        return;
+    }
+    scene.open(QStringLiteral("recaps")); // the QML types are compiled once, as the app does at its first sheet
     for (auto _ : state)
-        open();
+        scene.open(QStringLiteral("recaps"));
+}
+
+void BM_NotebookNotesFirstRows(benchmark::State& state) {
+    LessonBench bench;
+    fillNotebook(bench);
+    NotebookScene scene(bench);
+    if (scene.component.isError()) {
+        state.SkipWithError(scene.component.errorString().toUtf8().constData());
+        return;
+    }
+    scene.open(QStringLiteral("notes"));
+    int cards = 0;
+    for (auto _ : state) {
+        auto notebook = scene.open(QStringLiteral("notes"));
+        cards = notesProgress(notebook.get()).cards;
+    }
+    state.counters["firstCards"] = cards;
+}
+
+void BM_NotebookNotesEachBatch(benchmark::State& state) {
+    LessonBench bench;
+    fillNotebook(bench);
+    NotebookScene scene(bench);
+    if (scene.component.isError()) {
+        state.SkipWithError(scene.component.errorString().toUtf8().constData());
+        return;
+    }
+    scene.open(QStringLiteral("notes"));
+    int batches = 0;
+    int cards = 0;
+    for (auto _ : state) {
+        auto notebook = scene.open(QStringLiteral("notes"));
+        if (!notebook->findChild<QObject*>(QStringLiteral("notebook.notes.rows"))) {
+            state.SkipWithError("no notes rows");
+            return;
+        }
+        batches = 0;
+        const auto start = std::chrono::steady_clock::now();
+        // One turn of the event loop makes the next batch; a frame draws it.
+        while (!notesProgress(notebook.get()).complete) {
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(scene.window.grabWindow());
+            if (++batches > 1000) {
+                state.SkipWithError("the cards never all came");
+                return;
+            }
+        }
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(spent.count() / std::max(batches, 1));
+        cards = notesProgress(notebook.get()).cards;
+    }
+    state.counters["batches"] = batches;
+    state.counters["cards"] = cards;
 }
 
 void BM_LessonFileRead(benchmark::State& state) {
@@ -157,6 +250,8 @@ void BM_LessonFileRead(benchmark::State& state) {
 BENCHMARK(BM_LessonFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LessonFileOpensToItsPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NotebookWith500LessonsOpens)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotebookNotesFirstRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotebookNotesEachBatch)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,13 +4,13 @@
 
 #include "Common/Json.h"
 #include "Common/Digest.h"
+#include "Veltrane/Model/PairingLink.h"
 #include "Veltrane/Platform/Keychain.h"
 #include "Veltrane/Teacher/TeacherError.h"
 #include "Veltrane/Teacher/TeacherValues.h"
 
 #include <QDebug>
 #include <atomic>
-#include <QHostAddress>
 #include <QUrl>
 
 namespace cj = common::json;
@@ -29,34 +29,12 @@ std::optional<TeacherPairing>& pairingForThisRun() {
 
 } // namespace
 
-bool TeacherPairing::isPrivateHost(const QString& host) {
-    if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"))
-        return true;
-    // A name under ".local", cut at a label boundary: "mac.local", never "evillocal".
-    if (host.endsWith(QLatin1String(".local")) && host.size() > 6 && !host.startsWith(QLatin1Char('.')))
-        return true;
-    // Only a literal dotted IPv4 address inside the shared address space 100.64.0.0/10.
-    QHostAddress address;
-    if (host.count(QLatin1Char('.')) != 3 || !address.setAddress(host)
-        || address.protocol() != QAbstractSocket::IPv4Protocol || address.toString() != host)
-        return false;
-    return address.isInSubnet(QHostAddress(QStringLiteral("100.64.0.0")), 10);
-}
+bool TeacherPairing::isPrivateHost(const QString& host) { return pairinglink::isPrivateHost(host); }
 
 TeacherPairing TeacherPairing::readConnectionLink(const QUrl& link) {
-    const auto invalid = [] { return TeacherError::invalid(QStringLiteral("Invalid computer connection code")); };
-    if (link.scheme() != QLatin1String("zto-veltrane") || link.host() != QLatin1String("pair") || !link.path().isEmpty()
-        || link.hasQuery() || !link.hasFragment())
-        throw invalid();
-    QString fragment = link.fragment(QUrl::FullyEncoded);
-    if (fragment.size() >= 8192)
-        throw invalid();
-    fragment.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
-    while (fragment.size() % 4 != 0)
-        fragment.append(QLatin1Char('='));
-    const auto decoded = QByteArray::fromBase64Encoding(fragment.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = pairinglink::payload(link);
     if (!decoded)
-        throw invalid();
+        throw TeacherError::invalid(QStringLiteral("Invalid computer connection code"));
     TeacherPairing pairing = fromJson(cj::parse(*decoded));
     pairing.validate();
     return pairing;

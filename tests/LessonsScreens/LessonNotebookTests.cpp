@@ -203,6 +203,63 @@ TEST_F(LessonNotebook, NotesShowEarlierSavedNotesAndNextStepsTickInBothCopies) {
     EXPECT_EQ(session->activeLessonID(), emptyButKept.id);
 }
 
+TEST_F(LessonNotebook, ALongNotebookShowsEveryNoteAndStepInOrderWithThePracticeListLast) {
+    std::vector<LessonWrapUpDraft> drafts;
+    std::vector<KeptLessonWrapUp> kept;
+    for (int i = 0; i < 120; ++i) {
+        LessonWrapUpDraft d = draft(QStringLiteral("Lesson %1").arg(i + 1), {}, QStringLiteral("Notes %1").arg(i + 1));
+        d.tasks = {LessonTaskDraft{QUuid::createUuid(), QStringLiteral("Step of lesson %1").arg(i + 1), false, true}};
+        drafts.push_back(d);
+        kept.push_back(keptFrom(d, d.notes));
+    }
+    session->setLessonDrafts(drafts);
+    session->setKeptLessons(kept);
+    show(QStringLiteral("ZavePage {\n"
+                        "  id: page\n"
+                        "  property QtObject session\n"
+                        "  ZaveLessonNotebookContent {\n"
+                        "    session: page.session\n"
+                        "    practiceList: Component { Text { objectName: \"practiceList\"; text: \"Practice list\" } }\n"
+                        "  }\n"
+                        "}"));
+    tap(QStringLiteral("notebook.page.notes"));
+    const auto notesOf = [&](const LessonWrapUpDraft& d) { return QStringLiteral("notebook.notes.open.") + idText(d.id); };
+    const auto stepsOf = [&](const KeptLessonWrapUp& k) { return QStringLiteral("notebook.steps.open.") + idText(k.id); };
+    EXPECT_TRUE(shows(notesOf(drafts.front()))) << "the first cards come with the page";
+    waitFor([&] {
+        scene->settle();
+        return shows(QStringLiteral("practiceList"));
+    });
+    for (size_t i = 0; i < drafts.size(); ++i) {
+        ASSERT_TRUE(shows(notesOf(drafts[i]))) << i;
+        ASSERT_TRUE(shows(stepsOf(kept[i]))) << i;
+    }
+    EXPECT_LT(yOf(notesOf(drafts[0])), yOf(notesOf(drafts[60])));
+    EXPECT_LT(yOf(notesOf(drafts[60])), yOf(notesOf(drafts[119])));
+    EXPECT_LT(yOf(notesOf(drafts[119])), yOf(stepsOf(kept[0]))) << "the steps come after every note";
+    EXPECT_LT(yOf(stepsOf(kept[0])), yOf(stepsOf(kept[119])));
+    EXPECT_LT(yOf(stepsOf(kept[119])), yOf(QStringLiteral("practiceList")));
+
+    // Cards follow the session: a changed note in place, a deleted lesson gone, a ticked step.
+    drafts[70].notes = QStringLiteral("Changed notes");
+    const LessonWrapUpDraft removed = drafts[5];
+    drafts.erase(drafts.begin() + 5);
+    session->setLessonDrafts(drafts);
+    kept.erase(kept.begin() + 5);
+    session->setKeptLessons(kept);
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("notebook.notes.text.") + idText(drafts[69].id)), QStringLiteral("Changed notes"));
+    EXPECT_FALSE(shows(notesOf(removed)));
+    EXPECT_FALSE(shows(QStringLiteral("notebook.steps.open.") + idText(removed.id)));
+    EXPECT_TRUE(shows(notesOf(drafts[5])));
+    const QString task = QStringLiteral("notebook.task.") + idText(kept[100].tasks[0].id);
+    EXPECT_EQ(accessible(task, "description"), QStringLiteral("Done"));
+    tap(task);
+    EXPECT_FALSE(session->keptLessons()[100].tasks[0].isDone);
+    EXPECT_EQ(accessible(task, "description"), QStringLiteral("Not done"));
+    screenshots(QStringLiteral("notebook-notes-long"));
+}
+
 TEST_F(LessonNotebook, TheQuestionsPageHoldsTheUnscopedPanel) {
     showNotebook();
     tap(QStringLiteral("notebook.page.questions"));

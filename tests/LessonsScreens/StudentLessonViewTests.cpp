@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "LensesScreens/LensScreenSupport.h"
+#include "Lessons/LessonTestSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Lessons/screens/ZaveStudentLessonModel.h"
@@ -36,10 +37,12 @@ protected:
     }
     void SetUp() override { startAndLoad(); }
 
-    void show() {
+    // `body` adds to the view, as a host would.
+    void show(const QString& body = QString()) {
         scene.reset();
         scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Lessons\nStudentLessonView {}"), QSize(600, 900));
+            QStringLiteral("import QtQuick\nimport Veltrane.Lessons\nStudentLessonView {\n") + body + QStringLiteral("\n}"),
+            QSize(600, 900));
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         done = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(done()));
@@ -135,6 +138,35 @@ TEST_F(StudentLesson, KeptLessonsAreListedInReverseAndOpenInTheirPreview) {
     EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Keep existing entry"));
     tap(QStringLiteral("lessonPreview.cancel"));
     EXPECT_EQ(item(QStringLiteral("lessonPreview")), nullptr);
+}
+
+TEST_F(StudentLesson, OpenPracticeMaterialPutsItOnTheWorkspaceAndShowsTheHostsTool) {
+    KeptLessonWrapUp lesson = kept(QStringLiteral("Shell voicings"));
+    ZaveLessonMaterial material = lessontest::ofKind("chord");
+    material.harmony->keyPc = 7;
+    material.keyboard = true;
+    material.tempo = 84;
+    lesson.assignedMaterial = material;
+    session->setKeptLessons({lesson});
+    ASSERT_NE(session->composition().harmony.keyPc, 7);
+    show(QStringLiteral("id: view\n"
+                        "materialContent: Component { Text { objectName: \"hostTool\"\n"
+                        "  text: view.materialTool + (view.keyboardFirst ? \" on the keyboard\" : \"\") } }"));
+
+    tap(QStringLiteral("student.lesson.") + common::uuids::upper(lesson.id));
+    ASSERT_NE(item(QStringLiteral("lessonPreview")), nullptr);
+    tap(QStringLiteral("lesson.openMaterial"));
+    EXPECT_EQ(text(QStringLiteral("hostTool")), QStringLiteral("lenses on the keyboard"));
+    EXPECT_EQ(text(QStringLiteral("lesson.material.title")), QStringLiteral("Shell voicings"));
+    EXPECT_EQ(session->composition().harmony.keyPc, 7) << "the material's harmony is on the workspace";
+    EXPECT_EQ(session->core().transport.tempoBPM, 84);
+
+    tap(QStringLiteral("lesson.material.done"));
+    EXPECT_EQ(item(QStringLiteral("hostTool")), nullptr);
+    EXPECT_NE(item(QStringLiteral("lessonPreview")), nullptr) << "back on the preview";
+    EXPECT_EQ(session->composition().harmony.keyPc, 7) << "what was applied stays";
+    tap(QStringLiteral("lessonPreview.cancel"));
+    EXPECT_EQ(session->keptLessons().size(), 1u);
 }
 
 TEST_F(StudentLesson, NotesLeadToMyMusicAndTheSwitchAsksForTeacherMode) {

@@ -70,6 +70,24 @@ TEST_F(LessonPages, AKeptChordShowsOnTheHarmonyPageOnly) {
     EXPECT_FALSE(run->shows(QStringLiteral("assignment.Shell voicings")));
 }
 
+TEST_F(LessonPages, MyLessonOpensAKeptLessonsMaterialInItsTool) {
+    keep(QStringLiteral("Down-up eighths"), "strum");
+    const QUuid id = session().keptLessons().front().id;
+    session().setTempo(120);
+    run->tap(QStringLiteral("transport.allTools"));
+    run->tap(QStringLiteral("teacher.open"));
+    run->tap(QStringLiteral("student.lesson.") + common::uuids::upper(id));
+    ASSERT_TRUE(run->shows(QStringLiteral("lessonPreview")));
+    run->tap(QStringLiteral("lesson.openMaterial"));
+    EXPECT_TRUE(run->shows(QStringLiteral("lesson.material.strum")));
+    EXPECT_EQ(session().core().transport.tempoBPM, 96) << "the material's tempo";
+    run->tap(QStringLiteral("lesson.material.done"));
+    run->tap(QStringLiteral("lessonPreview.cancel"));
+    run->tap(QStringLiteral("sheet.done"));
+    session().setPresentedTool(std::nullopt);
+    settle();
+}
+
 TEST_F(LessonPages, MyMusicHoldsTheNotebookWithThePracticeList) {
     keep(QStringLiteral("Week 9"), "scale");
     session().navigate(VTDestination::myMusic);

@@ -416,4 +416,27 @@ TEST_F(StemEditors, PracticeRangeRegionsModeAndRemoval) {
     EXPECT_TRUE(project().removedAt);
 }
 
+TEST_F(StemEditors, EveryControlIsReachableByTabAndShowsItsFocus) {
+    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
+    settle();
+    scene->settle();
+    const QString key = trackKey(0);
+    openGroup(QStringLiteral("stem.settings.") + key);
+    openGroup(QStringLiteral("audio.project.range"));
+    const QStringList reached = testsupport::tabCycle(*scene, 120);
+    for (const QString& control :
+         {QStringLiteral("audio.project.title"), QStringLiteral("audio.project.mode.original"),
+          QStringLiteral("audio.project.mode.stems"), QStringLiteral("audio.project.play"),
+          QStringLiteral("audio.project.loop"), QStringLiteral("audio.project.master"),
+          QStringLiteral("audio.project.start.field"), QStringLiteral("audio.project.start.slider"),
+          QStringLiteral("audio.project.end.field"), QStringLiteral("audio.project.saveRegion"),
+          QStringLiteral("stem.audition.") + key, QStringLiteral("stem.mute.") + key, QStringLiteral("stem.solo.") + key,
+          QStringLiteral("stem.rename.") + key, QStringLiteral("stem.role.") + key,
+          QStringLiteral("stem.sourceStart.") + key + QStringLiteral(".field"), QStringLiteral("stem.offset.") + key + QStringLiteral(".field"),
+          QStringLiteral("stem.detach.") + key, QStringLiteral("stem.level.") + key, QStringLiteral("audio.project.remove")})
+        EXPECT_TRUE(reached.contains(control)) << control.toStdString() << " in " << reached.join(QStringLiteral(", ")).toStdString();
+    for (const QString& control : reached)
+        EXPECT_FALSE(control.startsWith(QStringLiteral("no ring: "))) << control.toStdString();
+}
+
 } // namespace

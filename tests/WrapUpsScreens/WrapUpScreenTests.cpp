@@ -7,14 +7,20 @@
 #include "support/TestSupport.h"
 
 #include "Common/UuidText.h"
+#include "Lessons/LessonTestSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
+#include "Veltrane/Lessons/ZaveSharedLesson.h"
+#include "Veltrane/Lessons/screens/ZaveLessonActivityModel.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_LessonsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_SpeechScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_WrapUpsScreensPlugin)
 
@@ -513,37 +519,121 @@ TEST_F(WrapUpScreen, DiscardAndDeleteGoThroughTheirConfirmations) {
     EXPECT_FALSE(shows(QStringLiteral("lesson.editor")));
 }
 
-TEST_F(WrapUpScreen, SharingReadsTheSavedEntry) {
-    showPage();
-    keptEntry(QStringLiteral("Notes"));
-    press(QStringLiteral("lesson.share"));
-    auto* sheet = findPopup(scene->window().contentItem(), QStringLiteral("lesson.shareSheet"));
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(sheet->property("visible").toBool());
-    EXPECT_TRUE(sheet->property("url").toUrl().isLocalFile());
-    answer(QStringLiteral("lesson.shareSheet.done"));
-    EXPECT_FALSE(sheet->property("visible").toBool());
+// The lesson the saved entry shares: what was saved, never the draft's later edits.
+ZaveSharedLesson sharedFrom(const ZaveSession& session, const QUuid& id) {
+    for (const auto& kept : session.keptLessons())
+        if (kept.id == id)
+            return ZaveSharedLesson::fromKept(kept);
+    throw std::logic_error("no saved entry");
+}
 
-    press(QStringLiteral("lesson.shareLink"));
-    EXPECT_TRUE(sheet->property("visible").toBool());
-    EXPECT_TRUE(sheet->property("url").toUrl().scheme() == QLatin1String("https"));
-    answer(QStringLiteral("lesson.shareSheet.done"));
-
-    // A lesson too long for a link says so, and offers no sheet.
+TEST_F(WrapUpScreen, TheSavedWrapUpIsSharedAsALessonFileThatOpensBackTheSame) {
+    showPage([](LessonWrapUpDraft& d) { d.title = QStringLiteral("Edited after saving"); });
     auto kept = session->keptLessons();
-    kept.front().writtenRecap = QString(30000, QLatin1Char('a'));
+    kept.insert(kept.begin(), KeptLessonWrapUp{draftID, QStringLiteral("Week 5: modes"), QStringLiteral("Dorian over a D drone."),
+                                               QStringLiteral("Listen for the raised sixth."),
+                                               {LessonTaskDraft{testsupport::uuid(1), QStringLiteral("Play the scale slowly"), false, true}},
+                                               clock.now(), lessontest::scale()});
     session->setKeptLessons(kept);
     scene->settle();
+    const ZaveSharedLesson expected = sharedFrom(*session, draftID);
+
+    press(QStringLiteral("lesson.share"));
+    ASSERT_TRUE(shows(QStringLiteral("lessonShare")));
+    EXPECT_EQ(text(QStringLiteral("lessonShare.text")), expected.text()) << "the saved entry's text, not the draft's";
+    EXPECT_EQ(text(QStringLiteral("lessonShare.location")), QStringLiteral("Lesson-wrap-up.vtlesson"));
+    EXPECT_FALSE(shows(QStringLiteral("lessonShare.copyLink")));
+    shootEveryTheme(QStringLiteral("share-file"));
+
+    // Saved where the student chooses, the file reads back as the same lesson.
+    const QString chosen = tmp.path() + QStringLiteral("/picked/Week 5.vtlesson");
+    QDir().mkpath(tmp.path() + QStringLiteral("/picked"));
+    press(QStringLiteral("lessonShare.save"));
+    QObject* dialog = findPopup(scene->window().contentItem(), QStringLiteral("lessonShare.picker.dialog"));
+    ASSERT_NE(dialog, nullptr);
+    QMetaObject::invokeMethod(dialog, "reject");
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(chosen).absolutePath()));
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(chosen));
+    QMetaObject::invokeMethod(dialog, "open");
+    scene->settle();
+    QMetaObject::invokeMethod(dialog, "accept");
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("lessonShare.message")), ZaveLessonActivityModel::savedText);
+    EXPECT_EQ(ZaveSharedLesson::read(QUrl::fromLocalFile(chosen)), expected);
+
+    press(QStringLiteral("lessonShare.done"));
+    EXPECT_FALSE(shows(QStringLiteral("lessonShare")));
+    EXPECT_EQ(item(QStringLiteral("lesson.editor"))->property("wrapUp").value<QObject*>()->property("shareID").toString(),
+              QString()) << "closing the sheet drops its items";
+
+    // Sharing again is a new request: a new sheet on a file of its own, without the last message.
+    press(QStringLiteral("lesson.share"));
+    ASSERT_TRUE(shows(QStringLiteral("lessonShare")));
+    EXPECT_FALSE(shows(QStringLiteral("lessonShare.message")));
+    QTest::keyClick(&scene->window(), Qt::Key_Escape);
+    scene->settle();
+    EXPECT_FALSE(shows(QStringLiteral("lessonShare")));
+    EXPECT_EQ(session->keptLessons().front().title, QStringLiteral("Week 5: modes")) << "sharing changes nothing";
+}
+
+TEST_F(WrapUpScreen, TheSavedWrapUpIsSharedAsALinkWithAnInvitation) {
+    showPage();
+    keptEntry(QStringLiteral("Notes"));
+    const ZaveSharedLesson expected = sharedFrom(*session, draftID);
+
     press(QStringLiteral("lesson.shareLink"));
+    ASSERT_TRUE(shows(QStringLiteral("lessonShare")));
+    EXPECT_EQ(text(QStringLiteral("lessonShare.text")), QStringLiteral("Open this lesson in Veltrane"));
+    EXPECT_EQ(text(QStringLiteral("lessonShare.location")), expected.link());
+    EXPECT_FALSE(shows(QStringLiteral("lessonShare.save")));
+    shootEveryTheme(QStringLiteral("share-link"));
+
+    press(QStringLiteral("lessonShare.copyLink"));
+    EXPECT_EQ(text(QStringLiteral("lessonShare.message")), ZaveLessonActivityModel::linkCopiedText);
+    EXPECT_EQ(ZaveSharedLesson::readLink(QGuiApplication::clipboard()->text()), expected);
+    press(QStringLiteral("lessonShare.copyText"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Open this lesson in Veltrane\n") + expected.link())
+        << "the invitation first, then the link";
+    press(QStringLiteral("lessonShare.done"));
+    EXPECT_FALSE(shows(QStringLiteral("lessonShare")));
+}
+
+TEST_F(WrapUpScreen, AShareThatCannotBeMadeSaysWhyAndShowsNoSheet) {
+    showPage();
+    keptEntry(QStringLiteral("Notes"));
     auto* alert = findPopup(scene->window().contentItem(), QStringLiteral("lesson.shareAlert"));
     ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(alert->property("visible").toBool());
-    EXPECT_EQ(alert->property("message").toString(),
-              QStringLiteral("This lesson is too long for a message link. Use Share saved wrap-up to send the complete attachment."));
-    EXPECT_FALSE(sheet->property("visible").toBool());
-    answer(QStringLiteral("lesson.shareAlert.ok"));
-    EXPECT_FALSE(alert->property("visible").toBool());
-    EXPECT_EQ(alert->property("message").toString(), QString());
+    const struct {
+        const char* name;
+        std::function<void(KeptLessonWrapUp&)> change;
+        const char* button;
+        QString message;
+    } cases[] = {
+        {"too long for a link", [](KeptLessonWrapUp& k) { k.writtenRecap = QString(30000, QLatin1Char('a')); },
+         "lesson.shareLink",
+         QStringLiteral("This lesson is too long for a message link. Use Share saved wrap-up to send the complete attachment.")},
+        // A lesson file carries at most 200 steps.
+        {"no file for 201 steps",
+         [](KeptLessonWrapUp& k) {
+             for (int i = 0; i < 201; ++i)
+                 k.tasks.push_back(LessonTaskDraft{QUuid::createUuid(), QStringLiteral("Step"), false, true});
+         },
+         "lesson.share", QStringLiteral("The lesson attachment couldn\u2019t be created. Please try again.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto kept = session->keptLessons();
+        c.change(kept.front());
+        session->setKeptLessons(kept);
+        scene->settle();
+        press(QString::fromUtf8(c.button));
+        EXPECT_TRUE(alert->property("visible").toBool());
+        EXPECT_EQ(alert->property("message").toString(), c.message);
+        EXPECT_FALSE(shows(QStringLiteral("lessonShare")));
+        answer(QStringLiteral("lesson.shareAlert.ok"));
+        EXPECT_FALSE(alert->property("visible").toBool());
+        EXPECT_EQ(alert->property("message").toString(), QString());
+    }
 }
 
 // ---- Recording and transcript ----

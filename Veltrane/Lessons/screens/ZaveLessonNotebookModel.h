@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,12 +18,14 @@ class TeacherStore;
 class ZaveLessonNotebookModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
+    // The lists reach QML as copies (QVariant): a list property would be read again from here
+    // at every row QML looks at, and a long notebook read 500 rows per row.
     // Lesson history rows {entryID, title, detail, recap (empty when blank), deleteLabel}.
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
+    Q_PROPERTY(QVariant entries READ entriesValue NOTIFY entriesChanged)
     // Notes rows {id, title, notes, previousNotes (empty unless shown)}.
-    Q_PROPERTY(QVariantList notes READ notes NOTIFY changed)
+    Q_PROPERTY(QVariant notes READ notesValue NOTIFY changed)
     // Next-steps rows {id, title, tasks: [{taskID, text, isDone}]}.
-    Q_PROPERTY(QVariantList nextSteps READ nextSteps NOTIFY changed)
+    Q_PROPERTY(QVariant nextSteps READ nextStepsValue NOTIFY changed)
     // Whether deleting is possible now: loaded, outside recovery, no take in progress.
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
     // The setting "practice.teacherEnabled", read whenever the notebook changes.
@@ -43,6 +46,9 @@ public:
     QVariantList entries() const;
     QVariantList notes() const;
     QVariantList nextSteps() const;
+    QVariant entriesValue() const { return entries(); }
+    QVariant notesValue() const { return notes(); }
+    QVariant nextStepsValue() const { return nextSteps(); }
     bool canDelete() const;
     bool teacherMode() const;
     QVariantList teacherLessons() const;

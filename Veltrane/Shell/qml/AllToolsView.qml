@@ -279,8 +279,17 @@ ZavePage {
     Component {
         id: studentLesson
         StudentLessonView {
+            id: myLesson
             session: page.shell.session
             teacherMode: page.shell.teacherMode
+            materialContent: Component {
+                LessonMaterialContent {
+                    session: page.shell.session
+                    tool: myLesson.materialTool
+                    keyboardFirst: myLesson.keyboardFirst
+                    pendingTitle: myLesson.materialTool === "progression" ? "Harmony" : page.shell.toolTitle(myLesson.materialTool)
+                }
+            }
             onTeacherModeToggled: on => page.shell.teacherMode = on
             onDone: page.showingTeacher = false
         }

@@ -195,8 +195,17 @@ Loader {
                     Component {
                         id: studentLesson
                         StudentLessonView {
+                            id: myLesson
                             session: toolContent.shell.session
                             teacherMode: toolContent.shell.teacherMode
+                            materialContent: Component {
+                                LessonMaterialContent {
+                                    session: toolContent.shell.session
+                                    tool: myLesson.materialTool
+                                    keyboardFirst: myLesson.keyboardFirst
+                                    pendingTitle: myLesson.materialTool === "progression" ? "Harmony" : toolContent.shell.toolTitle(myLesson.materialTool)
+                                }
+                            }
                             onTeacherModeToggled: on => toolContent.shell.teacherMode = on
                             onDone: wrapUpView.showingTeacher = false
                         }

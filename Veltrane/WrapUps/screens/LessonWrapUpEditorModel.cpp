@@ -1,6 +1,5 @@
 #include "Veltrane/WrapUps/screens/LessonWrapUpEditorModel.h"
 
-#include "Common/Files.h"
 #include "Common/Text.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
@@ -8,10 +7,6 @@
 #include "Veltrane/Session/SessionRecording.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Speech/ZaveDuration.h"
-
-#include <QClipboard>
-#include <QFile>
-#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -276,46 +271,30 @@ void LessonWrapUpEditorModel::deleteEntry() {
         Qt::QueuedConnection);
 }
 
-void LessonWrapUpEditorModel::setShare(const QString& text, const QUrl& url) {
-    m_shareID = common::uuids::upper(common::uuids::make());
-    m_shareText = text;
-    m_shareURL = url;
-    emit shareChanged();
-}
-
 // Both shares read the saved entry, never the draft: unsaved edits are not shared.
 void LessonWrapUpEditorModel::shareFile() {
     const KeptLessonWrapUp* saved = savedEntry();
     if (!saved)
         return;
-    const ZaveSharedLesson lesson = ZaveSharedLesson::fromKept(*saved);
-    const QString text = lesson.text();
-    QUrl file;
     try {
-        file = lesson.attachment();
+        m_lessonShare = ZaveLessonShareItems::file(ZaveSharedLesson::fromKept(*saved));
     } catch (const std::exception&) {
         m_shareError = attachmentFailed;
-        emit shareChanged();
-        return;
     }
-    setShare(text, file);
+    emit shareChanged();
 }
 
 void LessonWrapUpEditorModel::shareLink() {
     const KeptLessonWrapUp* saved = savedEntry();
     if (!saved)
         return;
-    const ZaveSharedLesson lesson = ZaveSharedLesson::fromKept(*saved);
-    QString link;
+    // Too long and not valid are one answer: the attachment carries any lesson.
     try {
-        lesson.validate();
-        link = lesson.link();
+        m_lessonShare = ZaveLessonShareItems::link(ZaveSharedLesson::fromKept(*saved), QStringLiteral("Open this lesson in Veltrane"));
     } catch (const std::exception&) {
         m_shareError = linkTooLong;
-        emit shareChanged();
-        return;
     }
-    setShare(QStringLiteral("Open this lesson in Veltrane"), QUrl(link));
+    emit shareChanged();
 }
 
 void LessonWrapUpEditorModel::clearShareError() {
@@ -324,37 +303,8 @@ void LessonWrapUpEditorModel::clearShareError() {
 }
 
 void LessonWrapUpEditorModel::clearShare() {
-    m_shareID.clear();
-    m_shareText.clear();
-    m_shareURL.clear();
+    m_lessonShare.reset();
     emit shareChanged();
-}
-
-void LessonWrapUpEditorModel::copyShare() {
-    if (m_shareID.isEmpty())
-        return;
-    const bool isFile = m_shareURL.isLocalFile();
-    QGuiApplication::clipboard()->setText(isFile ? m_shareText : m_shareText + QLatin1Char('\n') + m_shareURL.toString());
-}
-
-bool LessonWrapUpEditorModel::saveShareFile(const QUrl& destination) {
-    if (m_shareID.isEmpty() || !m_shareURL.isLocalFile() || !destination.isLocalFile())
-        return false;
-    bool written = false;
-    try {
-        QFile source(m_shareURL.toLocalFile());
-        if (source.open(QIODevice::ReadOnly)) {
-            common::files::writeAtomically(destination.toLocalFile(), source.readAll());
-            written = true;
-        }
-    } catch (const std::exception&) {
-        written = false;
-    }
-    if (!written) {
-        m_shareError = attachmentFailed;
-        emit shareChanged();
-    }
-    return written;
 }
 
 void LessonWrapUpEditorModel::playAudio() {

@@ -5,13 +5,14 @@
 // Field edits write the draft straight back into the session's list of drafts; everything
 // else is a session operation.
 
+#include "Veltrane/Lessons/ZaveLessonShareItems.h"
 #include "Veltrane/Session/SessionViewModel.h"
 #include "Veltrane/Store/ZaveLessonRecords.h"
 #include "Veltrane/Style/KeyedListModel.h"
 
 #include <QString>
-#include <QUrl>
 #include <QUuid>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
@@ -36,9 +37,10 @@ class LessonWrapUpEditorModel : public SessionViewModel {
     Q_PROPERTY(bool isKeeping READ isKeeping NOTIFY keepingChanged)
     Q_PROPERTY(QString keptMessage READ keptMessage NOTIFY keepingChanged)
     Q_PROPERTY(QString shareError READ shareError NOTIFY shareChanged)
+    // The items the share sheet shows (a ZaveLessonShareItems), invalid while no sheet is up;
+    // `shareID` is their id, new for every request, empty without items.
+    Q_PROPERTY(QVariant lessonShare READ lessonShareValue NOTIFY shareChanged)
     Q_PROPERTY(QString shareID READ shareID NOTIFY shareChanged)
-    Q_PROPERTY(QString shareText READ shareText NOTIFY shareChanged)
-    Q_PROPERTY(QUrl shareURL READ shareURL NOTIFY shareChanged)
     // The recording and transcript section.
     Q_PROPERTY(QString captureTitle READ captureTitle NOTIFY changed)
     Q_PROPERTY(QString availableRecordingID READ availableRecordingID NOTIFY changed)
@@ -66,9 +68,9 @@ public:
     bool isKeeping() const { return m_isKeeping; }
     QString keptMessage() const { return m_keptMessage; }
     QString shareError() const { return m_shareError; }
-    QString shareID() const { return m_shareID; }
-    QString shareText() const { return m_shareText; }
-    QUrl shareURL() const { return m_shareURL; }
+    QVariant lessonShareValue() const { return m_lessonShare ? QVariant::fromValue(*m_lessonShare) : QVariant(); }
+    const std::optional<ZaveLessonShareItems>& lessonShare() const { return m_lessonShare; }
+    QString shareID() const { return m_lessonShare ? m_lessonShare->idText() : QString(); }
     QString captureTitle() const;
     QString availableRecordingID() const;
     QString recordingLength() const;
@@ -96,12 +98,8 @@ public:
     Q_INVOKABLE void shareFile();
     Q_INVOKABLE void shareLink();
     Q_INVOKABLE void clearShareError();
+    // The share sheet went away.
     Q_INVOKABLE void clearShare();
-    // The shared text (and link) on the clipboard.
-    Q_INVOKABLE void copyShare();
-    // Copies the shared lesson file to where the user chose; false (with the alert) when it
-    // could not be written.
-    Q_INVOKABLE bool saveShareFile(const QUrl& destination);
     Q_INVOKABLE void playAudio();
 
 signals:
@@ -121,7 +119,6 @@ private:
     void editDraft(const std::function<void(LessonWrapUpDraft&)>& change);
     void refresh();
     void draftsChanged();
-    void setShare(const QString& text, const QUrl& url);
     static QCoro::Task<> runSave(QPointer<LessonWrapUpEditorModel> self, QPointer<ZaveSession> session, QUuid id);
 
     QUuid m_id;
@@ -129,9 +126,7 @@ private:
     bool m_isKeeping = false;
     QString m_keptMessage;
     QString m_shareError;
-    QString m_shareID;
-    QString m_shareText;
-    QUrl m_shareURL;
+    std::optional<ZaveLessonShareItems> m_lessonShare;
     // The draft as last seen, so only a real change clears the feedback line.
     std::optional<LessonWrapUpDraft> m_seen;
 };

@@ -82,10 +82,12 @@ ColumnLayout {
         }
     }
     RowLayout {
-        visible: entry.activeFocus
+        // Stays while Tab has moved on to the button itself.
+        visible: entry.activeFocus || keyboardDone.activeFocus
         Layout.fillWidth: true
         Item { Layout.fillWidth: true }
         MechanicalButtonStyle {
+            id: keyboardDone
             objectName: "audio.time.keyboardDone"
             text: "Close keyboard"
             compact: true

@@ -15,6 +15,11 @@ Item {
     signal done()
     // The kept lesson whose preview is up.
     property string previewID
+    // The tool that plays an opened lesson's material, made by the host; it reads
+    // `materialTool` and `keyboardFirst`.
+    property Component materialContent: null
+    readonly property string materialTool: previewLoader.item ? previewLoader.item.materialTool : ""
+    readonly property bool keyboardFirst: previewLoader.item ? previewLoader.item.keyboardFirst : false
 
     ZaveStudentLessonModel {
         id: lessonModel
@@ -179,11 +184,13 @@ Item {
     }
 
     Loader {
+        id: previewLoader
         anchors.fill: parent
         active: view.previewID !== ""
         sourceComponent: ZaveSharedLessonPreview {
             session: view.session
             keptLessonID: view.previewID
+            materialContent: view.materialContent
             onDismissed: view.previewID = ""
         }
     }

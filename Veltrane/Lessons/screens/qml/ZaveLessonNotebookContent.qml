@@ -23,8 +23,9 @@ ColumnLayout {
         { key: "notes", name: "My notes", tile: "My notes" },
         { key: "questions", name: "Questions for next lesson", tile: "Next lesson\nquestions" }
     ]
-    // Lesson history cards made at a time.
-    readonly property int entryBatch: 24
+    // Cards made at a time: the first screen's worth with the page, then as many on each
+    // later turn of the event loop, short enough for input and frames to go on between.
+    readonly property int entryBatch: 12
     readonly property color historyAccent: ZaveStyle.palette("#B5653F", 0xC07A55, 0x9C5535)
     readonly property color notesAccent: ZaveStyle.palette("#C9A24A", 0xCDB06A, 0x8F7424)
     readonly property color stepsAccent: ZaveStyle.palette("#638F82", 0x789585, 0x64887C)
@@ -197,48 +198,23 @@ ColumnLayout {
             }
 
             // The cards of the first screens come with the page; the rest follow in batches,
-            // so a long notebook opens at once. Cards already made are updated in place.
-            ListModel { id: shownEntries }
-            QtObject {
-                id: entryCards
-                property int revealed: 0
-                function sync() {
-                    const rows = lessons.entries
-                    const n = Math.min(rows.length, Math.max(revealed, notebook.entryBatch))
-                    while (shownEntries.count > n)
-                        shownEntries.remove(shownEntries.count - 1)
-                    for (let i = 0; i < n; ++i) {
-                        if (i < shownEntries.count)
-                            shownEntries.set(i, rows[i])
-                        else
-                            shownEntries.append(rows[i])
-                    }
-                    revealed = n
-                    moreEntries.running = n < rows.length
-                }
-                Component.onCompleted: sync()
-            }
-            Connections {
-                target: lessons
-                function onEntriesChanged() { entryCards.sync() }
-            }
-            Timer {
-                id: moreEntries
-                interval: 0
-                onTriggered: {
-                    entryCards.revealed += notebook.entryBatch * 2
-                    entryCards.sync()
-                }
+            // so a long notebook opens at once.
+            RowBatches {
+                id: entryRows
+                objectName: "notebook.recaps.rows"
+                rows: lessons.entries
+                batch: notebook.entryBatch
             }
             Repeater {
-                model: shownEntries
+                model: entryRows.model
                 delegate: ZaveLibraryCard {
                     id: entryCard
-                    required property string entryID
-                    required property string title
-                    required property string detail
-                    required property string recap
-                    required property string deleteLabel
+                    required property var row
+                    readonly property string entryID: row.entryID
+                    readonly property string title: row.title
+                    readonly property string detail: row.detail
+                    readonly property string recap: row.recap
+                    readonly property string deleteLabel: row.deleteLabel
                     accent: notebook.historyAccent
                     OpenButton {
                         objectName: "notebook.entry." + entryCard.entryID
@@ -278,11 +254,28 @@ ColumnLayout {
             spacing: 10
             Layout.fillWidth: true
 
+            // Notes cards first, then the next steps: each list in batches, the steps once
+            // every notes card is made, so the cards never move under the reader.
+            RowBatches {
+                id: noteRows
+                objectName: "notebook.notes.rows"
+                rows: lessons.notes
+                batch: notebook.entryBatch
+            }
+            RowBatches {
+                id: stepRows
+                objectName: "notebook.steps.rows"
+                rows: lessons.nextSteps
+                batch: notebook.entryBatch
+                held: !noteRows.complete
+            }
+
             Repeater {
-                model: lessons.notes
+                model: noteRows.model
                 delegate: ZaveLibraryCard {
                     id: notesCard
-                    required property var modelData
+                    required property var row
+                    readonly property var modelData: row
                     accent: notebook.notesAccent
                     OpenButton {
                         objectName: "notebook.notes.open." + notesCard.modelData.id
@@ -295,29 +288,35 @@ ColumnLayout {
                         objectName: "notebook.notes.text." + notesCard.modelData.id
                         text: notesCard.modelData.notes
                     }
-                    ZaveDisclosureStyle {
-                        objectName: "notebook.notes.previous." + notesCard.modelData.id
-                        visible: notesCard.modelData.previousNotes !== ""
-                        accessibleTitle: "Previously saved notes"
-                        label: Text {
-                            text: "Previously saved notes"
-                            textFormat: Text.PlainText
-                            font: ZaveStyle.controlFont(Font.DemiBold, true)
-                            color: ZaveStyle.ink
-                        }
-                        SelectableText {
-                            objectName: "notebook.notes.previousText." + notesCard.modelData.id
-                            text: notesCard.modelData.previousNotes
+                    // Made only for the cards that show it: most cards have none.
+                    Loader {
+                        active: notesCard.modelData.previousNotes !== ""
+                        visible: active
+                        Layout.fillWidth: true
+                        sourceComponent: ZaveDisclosureStyle {
+                            objectName: "notebook.notes.previous." + notesCard.modelData.id
+                            accessibleTitle: "Previously saved notes"
+                            label: Text {
+                                text: "Previously saved notes"
+                                textFormat: Text.PlainText
+                                font: ZaveStyle.controlFont(Font.DemiBold, true)
+                                color: ZaveStyle.ink
+                            }
+                            SelectableText {
+                                objectName: "notebook.notes.previousText." + notesCard.modelData.id
+                                text: notesCard.modelData.previousNotes
+                            }
                         }
                     }
                 }
             }
 
             Repeater {
-                model: lessons.nextSteps
+                model: stepRows.model
                 delegate: ZaveLibraryCard {
                     id: stepsCard
-                    required property var modelData
+                    required property var row
+                    readonly property var modelData: row
                     accent: notebook.stepsAccent
                     OpenButton {
                         objectName: "notebook.steps.open." + stepsCard.modelData.id
@@ -364,9 +363,10 @@ ColumnLayout {
                 }
             }
 
+            // Under the last card, once every card is made.
             Loader {
                 objectName: "notebook.practiceList"
-                active: notebook.selectedPage === "notes" && notebook.practiceList !== null
+                active: notebook.selectedPage === "notes" && notebook.practiceList !== null && stepRows.complete
                 sourceComponent: notebook.practiceList
                 Layout.fillWidth: true
             }

@@ -48,7 +48,7 @@ ColumnLayout {
             text: "Original mix"
             compact: true
             active: !projectModel.stemsMode
-            Accessible.checked: active
+            Accessible.selected: active
             onClicked: projectModel.setMode(false)
         }
         MechanicalButtonStyle {
@@ -56,7 +56,7 @@ ColumnLayout {
             text: "Prepared stems"
             compact: true
             active: projectModel.stemsMode
-            Accessible.checked: active
+            Accessible.selected: active
             onClicked: projectModel.setMode(true)
         }
     }
@@ -204,6 +204,7 @@ ColumnLayout {
                     objectName: "audio.region.name." + regionRow.regionID
                     placeholderText: "Region name"
                     text: regionRow.name
+                    Accessible.name: "Region name"
                     implicitWidth: 220
                     onTextChanged: if (activeFocus && text !== regionRow.name) projectModel.renameRegion(regionRow.regionID, text)
                 }

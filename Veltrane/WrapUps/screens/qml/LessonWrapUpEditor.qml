@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Veltrane.Style
+import Veltrane.Lessons
 import Veltrane.WrapUps
 
 // The editor of one lesson wrap-up draft: title, the recap in the student's words with the
@@ -361,13 +363,35 @@ ZavePage {
         message: wrapUpModel.shareError
         onDismissed: wrapUpModel.clearShareError()
     }
-    LessonShareSheet {
+    // The share sheet over the whole window while the editor holds share items; every request
+    // brings new items and so a new sheet. However it closes, the items go.
+    T.Popup {
+        id: shareSheet
         objectName: "lesson.shareSheet"
-        shareID: wrapUpModel.shareID
-        text: wrapUpModel.shareText
-        url: wrapUpModel.shareURL
-        onDismissed: wrapUpModel.clearShare()
-        onCopyRequested: wrapUpModel.copyShare()
-        onSaveRequested: destination => wrapUpModel.saveShareFile(destination)
+        parent: T.Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        focus: true
+        // The sheet closes itself (Done, Escape).
+        closePolicy: T.Popup.NoAutoClose
+        visible: wrapUpModel.shareID !== ""
+        onClosed: if (wrapUpModel.shareID !== "") wrapUpModel.clearShare()
+        background: Item {}
+        contentItem: Item {
+            Repeater {
+                model: wrapUpModel.shareID !== "" ? [wrapUpModel.shareID] : []
+                delegate: ZaveLessonActivity {
+                    width: shareSheet.width
+                    height: shareSheet.height
+                    // Fixed for the life of the sheet.
+                    Component.onCompleted: items = wrapUpModel.lessonShare
+                    onDismissed: wrapUpModel.clearShare()
+                }
+            }
+        }
     }
 }

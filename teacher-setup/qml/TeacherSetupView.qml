@@ -1,0 +1,184 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltrane.Style
+import Veltrane.TeacherSetup
+
+// The companion's main window: what it is for, the status line, the connect and check rows,
+// and the three setup steps that Setup & repair shows or hides. It also owns the connection-code
+// window, the install question and the chooser of where the connection file goes.
+Item {
+    id: view
+    property Companion companion
+
+    implicitWidth: 640
+    implicitHeight: companion ? companion.windowHeight : 350
+
+    ZaveConsolePanelFace {
+        objectName: "panelFace"
+        anchors.fill: parent
+    }
+
+    ZaveOverflowScroller {
+        id: scroller
+        objectName: "scroller"
+        anchors.fill: parent
+        anchors.leftMargin: 28
+        anchors.rightMargin: 28
+        anchors.topMargin: 24
+        anchors.bottomMargin: 24
+        contentHeight: column.implicitHeight
+
+        ColumnLayout {
+            id: column
+            // Clear of the scroll bar when there is one.
+            width: scroller.width - (scroller.interactive ? 16 : 0)
+            spacing: 14
+
+            Text {
+                objectName: "heading"
+                text: "Local lesson AI"
+                textFormat: Text.PlainText
+                font: ZaveStyle.heading(24, "title2")
+                color: ZaveStyle.ink
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                objectName: "summary"
+                text: "English lesson wrap-ups on your computer. Your recordings and student notes stay on your devices."
+                textFormat: Text.PlainText
+                font: ZaveStyle.body
+                color: ZaveStyle.ink
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Accessible.name: text
+            }
+            CompanionSpinner {
+                objectName: "activity"
+                running: view.companion ? view.companion.busy : false
+                visible: running
+            }
+            Text {
+                id: statusLine
+                objectName: "status"
+                text: view.companion ? view.companion.status : ""
+                textFormat: Text.PlainText
+                font: ZaveStyle.body
+                color: ZaveStyle.mutedText
+                wrapMode: Text.Wrap
+                // Four lines, as many as the largest text sizes need.
+                maximumLineCount: ZaveStyle.largeText ? 12 : 4
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Flow {
+                spacing: 10
+                Layout.fillWidth: true
+                ZavePrimaryButton {
+                    objectName: "connectComputer"
+                    text: "Connect this computer"
+                    enabled: view.companion ? view.companion.canConnect : false
+                    onClicked: view.companion.connectThisComputer()
+                }
+                ZaveSecondaryButton {
+                    objectName: "connectDevice"
+                    text: "Connect iPhone or iPad"
+                    enabled: view.companion ? view.companion.canConnect : false
+                    onClicked: view.companion.pair()
+                }
+            }
+            Flow {
+                spacing: 10
+                Layout.fillWidth: true
+                ZaveSecondaryButton {
+                    objectName: "checkConnection"
+                    text: "Check connection"
+                    onClicked: view.companion.check()
+                }
+                ZaveSecondaryButton {
+                    objectName: "guideToggle"
+                    text: view.companion && view.companion.guideShown ? "Hide setup & repair" : "Setup & repair"
+                    onClicked: view.companion.toggleGuide()
+                }
+            }
+            ColumnLayout {
+                objectName: "guide"
+                visible: view.companion ? view.companion.guideShown : false
+                spacing: 10
+                Layout.fillWidth: true
+                Layout.maximumWidth: 584
+
+                SetupStep {
+                    objectName: "step1"
+                    text: "1 · Prepare your computer\nInstall LM Studio and Tailscale. In LM Studio, load an instruction model, set a 32K context and start the local server on port 1234. In Tailscale, sign in and enable HTTPS."
+                    ZaveSecondaryButton {
+                        objectName: "getModel"
+                        text: "Get LM Studio"
+                        onClicked: view.companion.modelHelp()
+                    }
+                    ZaveSecondaryButton {
+                        objectName: "getNetwork"
+                        text: "Get Tailscale"
+                        onClicked: view.companion.networkHelp()
+                    }
+                }
+                SetupStep {
+                    objectName: "step2"
+                    text: "2 · Install and check\nPython is included. Install the local speech engine, then run the synthetic test. Your existing students, notes and pairing are preserved."
+                    ZaveSecondaryButton {
+                        objectName: "installEngine"
+                        text: "Install local engine…"
+                        onClicked: view.companion.install()
+                    }
+                    ZaveSecondaryButton {
+                        objectName: "testWrapUp"
+                        text: "Test synthetic wrap-up"
+                        onClicked: view.companion.test()
+                    }
+                }
+                SetupStep {
+                    objectName: "step3"
+                    text: "3 · Connect\nChoose Connect this computer, then confirm in Veltrane. Connect each phone or iPad separately, with Tailscale signed in on that device. Keep the computer awake while processing a lesson."
+                    ZaveSecondaryButton {
+                        objectName: "restartService"
+                        text: "Restart local service"
+                        onClicked: view.companion.start()
+                    }
+                }
+            }
+        }
+    }
+
+    ConfirmationDialog {
+        id: installQuestion
+        objectName: "installConfirm"
+        title: "Install the private local engine?"
+        message: "First complete step 1: a loaded instruction model in LM Studio on port 1234, and Tailscale HTTPS. Downloads about 700 MB of speech software and a pinned model; needs 4 GB free. Installs only in your user account and starts the service at sign-in. An existing teacher setup is preserved. No student recordings leave your devices."
+        actionText: "Install"
+        actionObjectName: "installConfirmAction"
+        cancelObjectName: "installConfirmCancel"
+        onConfirmed: view.companion.installConfirmed()
+    }
+
+    ConnectionWindow {
+        id: connectionWindow
+        objectName: "connectionWindow"
+        companion: view.companion
+    }
+
+    SharePicker {
+        id: sharePicker
+        objectName: "sharePicker"
+        onPicked: file => view.companion.saveShare(file)
+    }
+
+    Connections {
+        target: view.companion
+        function onInstallConfirmationWanted() { installQuestion.open() }
+        function onShareTargetWanted(folder, suggestedName) { sharePicker.open(folder, suggestedName) }
+    }
+}
