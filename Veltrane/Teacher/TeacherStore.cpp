@@ -272,6 +272,10 @@ QCoro::Task<> TeacherStore::pair(QString filePath) {
                              QStringLiteral("Paired with your local teacher computer. No cloud processing."), false);
 }
 
+void TeacherStore::syncStudents(bool force) { m_work->syncStudents(*this, force); }
+
+void TeacherStore::syncHistory(bool force) { m_work->syncHistory(*this, force); }
+
 void TeacherStore::resumePending() {
     const std::vector<TeacherLesson> lessons = m_ledger.lessons;
     for (const TeacherLesson& lesson : lessons) {
