@@ -103,6 +103,12 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
         }
     }
     loadPairedFlag();
+    // Back in the foreground, interrupted and paused lessons are taken up again.
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                resumePending();
+        });
 }
 
 TeacherStore::~TeacherStore() { *m_alive = false; }

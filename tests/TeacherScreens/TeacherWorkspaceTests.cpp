@@ -25,6 +25,7 @@
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_TeacherScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_CloudScreensPlugin)
 
 using namespace sessiontest;
 using namespace std::chrono_literals;
@@ -187,6 +188,26 @@ TeacherLedger withAda() {
     TeacherLedger ledger;
     ledger.students = {ada()};
     return ledger;
+}
+
+// The cloud entry opens "Account & wrap-ups" as a sheet, and its Done closes it.
+TEST_F(TeacherWorkspaceScreen, TheAccountEntryOpensTheAccountScreen) {
+    show();
+    auto* sheet = scene->root()->findChild<QObject*>(QStringLiteral("teacher.accountSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->property("visible").toBool());
+    testsupport::click(scene->window(), scene->find(QStringLiteral("teacher.account")));
+    scene->settle();
+    ASSERT_TRUE(sheet->property("visible").toBool());
+    auto* content = sheet->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    QQuickItem* account = scene->find(QStringLiteral("teacher.accountView"), content);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(scene->find(QStringLiteral("sheet.title"), account)->property("text").toString(),
+              QStringLiteral("Account & wrap-ups"));
+    testsupport::click(scene->window(), scene->find(QStringLiteral("sheet.done"), account));
+    scene->settle();
+    EXPECT_FALSE(sheet->property("visible").toBool());
 }
 
 } // namespace
@@ -424,10 +445,6 @@ TEST_F(TeacherWorkspaceScreen, WithoutLessonDaysTheScheduleSectionSaysWhereToAdd
     EXPECT_TRUE(shows("teacher.schedule.done")) << "the schedule sheet is up";
     press("teacher.schedule.done");
     EXPECT_FALSE(shows("teacher.schedule.done"));
-    press("teacher.account");
-    EXPECT_EQ(text("teacher.pendingTitle"), "Account & wrap-up processing");
-    press("teacher.pendingDone");
-    EXPECT_FALSE(shows("sheet.pending"));
     unfold("teacher.connection");
     typeOver("teacher.teacherName", "Ms Lee");
     EXPECT_EQ(settings->text(QStringLiteral("teacher.displayName")), "Ms Lee");

@@ -1,8 +1,11 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Teacher
+import Veltrane.Cloud
 
 // "Students & Lessons": the home page of teacher mode. Student pages and the guide open inside
 // it; the student editor, the schedule and the account open over it as sheets. "Done" is the
@@ -20,7 +23,6 @@ Item {
     property bool editing: false
     property string editingID: ""
     property bool scheduleVisible: false
-    property bool accountVisible: false
     property bool allStudentsExpanded: false
 
     TeacherWorkspaceModel {
@@ -110,7 +112,7 @@ Item {
                 objectName: "teacher.account"
                 text: "Account & wrap-up processing"
                 symbol: "person.crop.circle"
-                onClicked: view.accountVisible = true
+                onClicked: accountSheet.open()
             }
 
             TeacherRow {
@@ -324,13 +326,6 @@ Item {
         material: view.previewMaterial
         lessonID: view.previewLessonID
     }
-    Loader {
-        anchors.fill: parent
-        active: view.accountVisible
-        sourceComponent: TeacherPendingSheet {
-            title: "Account & wrap-up processing"
-            onDone: view.accountVisible = false
-        }
     }
 
     // The system's file chooser for the pairing file, made the first time it is asked for.
@@ -351,6 +346,33 @@ Item {
             nameFilters: ["Pairing file (*.json)"]
             fileMode: FileDialog.OpenFile
             onAccepted: workspace.importPairingFile(selectedFile)
+        }
+    }
+    // "Account & wrap-ups" as a sheet of its own; its "Done" closes it.
+    Popup {
+        id: accountSheet
+        objectName: "teacher.accountSheet"
+        parent: T.Overlay.overlay
+        x: parent ? Math.round((parent.width - width) / 2) : 0
+        y: parent ? Math.min(40, parent.height / 10) : 0
+        width: parent ? Math.min(parent.width, 560) : 360
+        height: parent ? parent.height - y : 300
+        modal: true
+        focus: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        T.Overlay.modal: Rectangle { color: "#80000000" }
+        background: Rectangle {
+            radius: 12
+            color: ZaveStyle.panelFace
+            border.width: 1
+            border.color: ZaveStyle.rule
+        }
+        contentItem: Loader {
+            active: accountSheet.visible
+            sourceComponent: TeacherAccountView {
+                onDone: accountSheet.close()
+            }
         }
     }
 }
