@@ -239,13 +239,19 @@ Item {
                 ColumnLayout {
                     spacing: 6
                     Layout.fillWidth: true
+                    // Made a batch at a time: a long roster never holds up the page's first frame.
+                    TeacherRowBatches {
+                        id: studentBatches
+                        rows: workspace.students
+                        batch: 30
+                    }
                     Repeater {
-                        model: workspace.students
+                        model: studentBatches.model
                         delegate: TeacherRow {
-                            required property var modelData
-                            objectName: "teacher.student." + modelData.id
-                            text: modelData.name
-                            onClicked: view.openStudent(modelData.id)
+                            required property var row
+                            objectName: "teacher.student." + row.id
+                            text: row.name
+                            onClicked: view.openStudent(row.id)
                         }
                     }
                 }
@@ -325,7 +331,6 @@ Item {
         store: workspace.store
         material: view.previewMaterial
         lessonID: view.previewLessonID
-    }
     }
 
     // The system's file chooser for the pairing file, made the first time it is asked for.
