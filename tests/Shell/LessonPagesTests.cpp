@@ -101,4 +101,25 @@ TEST_F(LessonPages, MyMusicHoldsTheNotebookWithThePracticeList) {
     run->tap(QStringLiteral("library.section.Lesson Notebook"));
 }
 
+TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersPreview) {
+    run->shell().setTeacherMode(true);
+    settle();
+    session().navigate(VTDestination::harmony);
+    run->tap(QStringLiteral("harmony.lessonMaterials"));
+    run->tap(QStringLiteral("harmony.lessonMaterials.chordScale"));
+    ASSERT_TRUE(run->shows(QStringLiteral("teacher.material.done"))) << "the teacher's preview, not the notice";
+    EXPECT_FALSE(run->shows(QStringLiteral("unavailable")));
+    EXPECT_TRUE(run->shows(QStringLiteral("teacher.chordScale.shapes")));
+    EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
+    run->tap(QStringLiteral("teacher.material.done"));
+    EXPECT_FALSE(run->shows(QStringLiteral("teacher.material.done")));
+
+    session().navigate(VTDestination::rhythm);
+    run->tap(QStringLiteral("teacherGrooveBookmark"));
+    EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.inclusion")));
+    EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
+    run->shell().setTeacherMode(false);
+    settle();
+}
+
 } // namespace

@@ -191,6 +191,19 @@ Item {
         id: harmonyPage
         HarmonyView {
             session: shellView.shell.session
+            lessonMaterialPreview: Component {
+                Item {
+                    id: previewHost
+                    property var material
+                    property bool shown: false
+                    signal dismissed()
+                    TeacherMaterialPreview {
+                        material: previewHost.material
+                        shown: previewHost.shown
+                        onDismissed: previewHost.dismissed()
+                    }
+                }
+            }
             teacherAssignments: Component {
                 ZaveTeacherAssignments {
                     id: harmonyAssignments
