@@ -114,6 +114,16 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
     run->tap(QStringLiteral("teacher.material.done"));
     EXPECT_FALSE(run->shows(QStringLiteral("teacher.material.done")));
 
+    // The scale lens's bookmark previews what the lens shows.
+    run->tap(QStringLiteral("harmony.scaleLens"));
+    ASSERT_TRUE(run->shows(QStringLiteral("teacher.bookmark")));
+    EXPECT_EQ(run->text(QStringLiteral("teacher.bookmark")), QStringLiteral("Lesson"));
+    run->tap(QStringLiteral("teacher.bookmark"));
+    ASSERT_TRUE(run->shows(QStringLiteral("teacher.material.title")));
+    EXPECT_TRUE(run->text(QStringLiteral("teacher.material.title")).endsWith(QStringLiteral(" · Position 1")))
+        << run->text(QStringLiteral("teacher.material.title")).toStdString();
+    run->tap(QStringLiteral("teacher.material.done"));
+
     session().navigate(VTDestination::rhythm);
     run->tap(QStringLiteral("teacherGrooveBookmark"));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.inclusion")));

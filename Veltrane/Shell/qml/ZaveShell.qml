@@ -191,6 +191,9 @@ Item {
         id: harmonyPage
         HarmonyView {
             session: shellView.shell.session
+            lessonBookmark: Component {
+                TeacherBookmarkButton {}
+            }
             lessonMaterialPreview: Component {
                 Item {
                     id: previewHost

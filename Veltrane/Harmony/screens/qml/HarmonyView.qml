@@ -15,6 +15,7 @@ Item {
     property Component teacherAssignments: null
     // The teacher's material preview sheet, made by the host (it knows the teacher screens).
     property Component lessonMaterialPreview: null
+    property Component lessonBookmark: null
 
     objectName: "harmony.view"
     implicitWidth: 430
@@ -72,6 +73,7 @@ Item {
             id: editor
             session: view.session
             lessonMaterialPreview: view.lessonMaterialPreview
+            lessonBookmark: view.lessonBookmark
             onLensOpened: view.scrollTo(editor.lensTop, true)
             onEditorReady: target => view.scrollTo(target === "drone" ? editor.droneTop : editor.progressionTop, false)
         }

@@ -15,6 +15,8 @@ ColumnLayout {
     property QtObject session
     // The teacher's material preview, handed down by the host; without it a notice stands in.
     property Component lessonMaterialPreview: null
+    // The teacher's lesson bookmark for the lenses, handed down by the host.
+    property Component lessonBookmark: null
     // Hosts that scroll: a lens drawer has opened; an editor asked for is open and shown.
     signal lensOpened()
     signal editorReady(string target)
@@ -302,6 +304,7 @@ ColumnLayout {
     HarmonyLensDrawers {
         id: lensSection
         session: page.session
+        lessonBookmark: page.lessonBookmark
         onOpened: page.lensOpened()
     }
 
