@@ -7,7 +7,9 @@
 #include "Veltrane/Model/PairingLink.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QFutureWatcher>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
@@ -212,7 +214,10 @@ void Companion::share() {
         setStatus(e.message());
         return;
     }
-    emit shareTargetWanted(sharedFileName(m_outside.secondsSince1970()));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    emit shareTargetWanted(QUrl::fromLocalFile(folder), sharedFileName(m_outside.secondsSince1970()));
 }
 
 void Companion::saveShare(const QUrl& destination) {

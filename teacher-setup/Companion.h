@@ -89,7 +89,8 @@ signals:
     void codeChanged();
     void connectionShownChanged();
     void installConfirmationWanted();
-    void shareTargetWanted(const QString& suggestedName);
+    // Where the chooser starts (the user's documents folder) and the dated name it suggests.
+    void shareTargetWanted(const QUrl& folder, const QString& suggestedName);
 
 private:
     void setStatus(const QString& text);

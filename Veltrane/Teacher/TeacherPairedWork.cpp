@@ -595,13 +595,22 @@ QCoro::Task<> TeacherPairedWork::computerBranch(TeacherStore& store, QUuid lesso
         l.state = teacherstate::processing;
         l.message = QStringLiteral("Preparing the wrap-up on your computer from saved text. No recording is uploaded.");
     });
+    // The store may be gone at any await; nothing touches it then.
+    const auto stillThere = [&alive] {
+        if (pairedGone(alive))
+            throw common::CancellationError();
+    };
     co_await client.registerMaterials();
+    stillThere();
     co_await client.create(*current);
+    stillThere();
     TeacherJobState job = co_await client.submitTranscript(*current);
+    stillThere();
     const QString path = TeacherClient::jobPath(lessonID);
     if (job.state == QLatin1String("failed")) {
         const std::optional<QByteArray> empty = QByteArray("{}");
         const QByteArray reply = co_await client.dataRequest(path + QStringLiteral("/retry"), "POST", empty);
+        stillThere();
         job = pairedJob(reply);
     }
     while (job.state == QLatin1String("processing")) {
@@ -740,6 +749,8 @@ QCoro::Task<> TeacherPairedWork::runRegeneration(TeacherStore& store, TeacherPai
         const std::optional<QByteArray> request =
             cj::writeBytes(cj::Value{{"operationID", cj::encode(operationText)}, {"spokenMaterialVersion", 1}});
         QByteArray reply = co_await client.dataRequest(path + QStringLiteral("/regenerate"), "POST", request);
+        if (pairedGone(alive))
+            co_return;
         TeacherJobState job = pairedJob(reply);
         while (job.state == QLatin1String("processing")) {
             co_await TeacherTiming::current().sleeper().sleep(TeacherTiming::current().pollInterval);

@@ -7,6 +7,7 @@
 #include "Veltrane/Teacher/TeacherPairedWork.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimeZone>
 #include <qcoro/qcorosignal.h>
 
@@ -94,6 +95,12 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
         }
     }
     loadPairedFlag();
+    // Back in the foreground, interrupted and paused lessons are taken up again.
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                resumePending();
+        });
 }
 
 TeacherStore::~TeacherStore() { *m_alive = false; }
@@ -271,6 +278,10 @@ QCoro::Task<> TeacherStore::pair(QString filePath) {
     co_await completePairing(std::move(pairing),
                              QStringLiteral("Paired with your local teacher computer. No cloud processing."), false);
 }
+
+void TeacherStore::syncStudents(bool force) { m_work->syncStudents(*this, force); }
+
+void TeacherStore::syncHistory(bool force) { m_work->syncHistory(*this, force); }
 
 void TeacherStore::resumePending() {
     const std::vector<TeacherLesson> lessons = m_ledger.lessons;

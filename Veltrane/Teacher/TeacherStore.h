@@ -88,6 +88,13 @@ public:
     // A pairing file of at most 8191 bytes.
     QCoro::Task<> pair(QString filePath);
 
+    // The roster sync with the paired computer, ending with the history sync; `force` asks the
+    // computer to rebuild its roster and to send its whole history. Each reports in its status line.
+    void syncStudents(bool force);
+    void syncHistory(bool force);
+    // Shows a line in the status line (a screen's own failure, such as the file chooser's).
+    void report(const QString& message) { setMessage(message); }
+
     // Hands queued, processing and unreceipted lessons back to processing, and unfinished
     // regenerations back to regeneration; archived lessons are left alone.
     void resumePending();

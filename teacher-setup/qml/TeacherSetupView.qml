@@ -179,6 +179,6 @@ Item {
     Connections {
         target: view.companion
         function onInstallConfirmationWanted() { installQuestion.open() }
-        function onShareTargetWanted(suggestedName) { sharePicker.open(suggestedName) }
+        function onShareTargetWanted(folder, suggestedName) { sharePicker.open(folder, suggestedName) }
     }
 }

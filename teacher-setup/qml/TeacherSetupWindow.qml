@@ -15,6 +15,11 @@ Window {
     minimumHeight: height
     maximumHeight: height
     visible: true
+    // Centred once on the screen it opens on; the guide then changes only its height.
+    Component.onCompleted: {
+        x = Screen.virtualX + (Screen.width - width) / 2
+        y = Screen.virtualY + (Screen.height - height) / 2
+    }
 
     TeacherSetupView {
         objectName: "teacherSetup"

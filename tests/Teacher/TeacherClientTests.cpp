@@ -123,6 +123,22 @@ TEST_F(ClientTest, AnotherCertificateIsRefusedBeforeAnyRequestIsSent) {
     EXPECT_TRUE(service.server.requests.isEmpty());
 }
 
+TEST_F(ClientTest, ATrustedCertificateIsStillRefusedWithoutItsPin) {
+    // The service's certificate made trusted, so the handshake raises no TLS error: the pin is
+    // checked again when the handshake completes, and the request still never reaches it.
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(serviceIdentity().certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    auto refused = client(pairing(otherIdentity()));
+    EXPECT_EQ(networkCode(refused->dataRequest(QStringLiteral("/students"), "GET")),
+              TeacherNetworkError::Code::cancelled);
+    EXPECT_TRUE(service.server.requests.isEmpty());
+    auto pinned = client();
+    EXPECT_NO_THROW(testsupport::await(pinned->dataRequest(QStringLiteral("/health"), "GET")));
+    QSslConfiguration::setDefaultConfiguration(before);
+}
+
 TEST_F(ClientTest, EveryConnectionIsCheckedAgainstThePin) {
     // The service closes each connection, so the second request makes a new one: its
     // certificate (now another) is checked again.

@@ -215,6 +215,38 @@ TEST_F(PairedWorkTest, ALessonIsTranscribedOnTheDeviceFirst) {
     EXPECT_EQ(saved.message, "Wrap-up saved. Recording retained: review the speech and material warnings before sending.");
 }
 
+TEST_F(PairedWorkTest, TranscriptionWaitsForTheTranscriberAndMirrorsItsStatus) {
+    pair();
+    // Busy with another recording: the lesson keeps its state until the transcriber is free.
+    transcription->busy = testsupport::uuid(999);
+    transcription->heard.wholeFileProcessed = true;
+    transcription->heard.speechCoverage = LessonSpeechCoverage{
+        1800, {{0, 900, LessonSpeechSection::State::recognized}, {900, 1800, LessonSpeechSection::State::noWords}}};
+    const TeacherLesson l = lesson(1);
+    open({l});
+    work->processLesson(*store, l.id);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return transcription->calls == 0 && work->isBusy(l.id); }));
+    EXPECT_EQ(find(l.id).state, teacherstate::ready);
+    QStringList messages;
+    QObject::connect(store.get(), &TeacherStore::ledgerChanged, [&] {
+        for (const TeacherLesson& x : store->ledger().lessons)
+            if (x.id == l.id && x.message && (messages.isEmpty() || messages.last() != *x.message))
+                messages << *x.message;
+    });
+    transcription->busy.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !work->isBusy(l.id); }));
+    EXPECT_EQ(transcription->calls, 1);
+    EXPECT_TRUE(messages.contains("Transcribing section 1 of 1")) << messages.join(" | ").toStdString();
+    const TeacherLesson& saved = find(l.id);
+    ASSERT_TRUE(saved.deviceTranscript);
+    EXPECT_TRUE(saved.deviceTranscript->complete) << "no words, but the whole file was processed";
+    EXPECT_EQ(saved.deviceTranscript->recognitionNotes,
+              QStringList{"No words were found in some audio sections. The whole file was processed, but the "
+                          "recording is retained so those gaps can be reviewed."});
+    EXPECT_EQ(saved.state, teacherstate::saved);
+    EXPECT_TRUE(audioExists(l.id)) << "sections without words keep the recording";
+}
+
 TEST_F(PairedWorkTest, APausedTranscriptionInTheBackgroundLeavesTheLessonQueued) {
     pair();
     transcription->pause = true;

@@ -12,6 +12,8 @@
 #include "Common/Digest.h"
 #include "teacher-setup/CompanionRecord.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSemaphore>
 #include <QTest>
@@ -491,6 +493,7 @@ TEST_F(CompanionWindow, ScreenshotsInEveryThemeAtStandardAndLargestText) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 30000));
     }
     companion->pair();
+    item(QStringLiteral("scroller"))->setProperty("contentY", 0);
     scene->settle();
     for (ZaveTextSize size : {zavetextsize::standard, zavetextsize::allCases.back()}) {
         for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
@@ -533,4 +536,31 @@ TEST(TeacherSetupProcesses, ARealChildProcessReportsItsLastLinesAndExitStatus) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !setup.busy(); }, 30000));
     EXPECT_TRUE(setup.status().startsWith(QStringLiteral("Could not start the local check: "))) << setup.status().toStdString();
     EXPECT_GT(setup.status().size(), QStringLiteral("Could not start the local check: ").size());
+}
+
+TEST(TeacherSetupMainWindow, ItsHeightFollowsTheGuide) {
+    styletest::useTemporarySettings();
+    testsupport::QmlWarningWatch watch;
+    Home home;
+    Companion::Outside outside;
+    outside.paths = home.paths;
+    outside.runner = std::make_unique<FakeRunner>();
+    Companion setup(std::move(outside));
+    QQmlEngine engine;
+    watch.watch(engine);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Veltrane/TeacherSetup/TeacherSetupWindow.qml")));
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("companion"), QVariant::fromValue<QObject*>(&setup)}}));
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+    setup.launch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->title(), QStringLiteral("Veltrane · Local AI"));
+    EXPECT_EQ(window->width(), 640);
+    EXPECT_EQ(window->height(), 720);
+    setup.toggleGuide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->height(), 350);
+    EXPECT_EQ(window->maximumHeight(), 350) << "not resizable";
 }

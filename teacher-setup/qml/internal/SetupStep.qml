@@ -14,7 +14,7 @@ ColumnLayout {
         id: label
         objectName: step.objectName + ".text"
         textFormat: Text.PlainText
-        font: ZaveStyle.textStyleFont("subheadline")
+        font: ZaveStyle.textStyleFont("footnote")
         color: ZaveStyle.ink
         wrapMode: Text.Wrap
         Layout.fillWidth: true

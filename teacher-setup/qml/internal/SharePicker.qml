@@ -9,10 +9,11 @@ Item {
     property var dialog: null
     signal picked(url file)
 
-    function open(suggestedName) {
+    function open(folder, suggestedName) {
         if (!dialog)
             dialog = dialogComponent.createObject(picker)
-        dialog.selectedFile = suggestedName
+        dialog.currentFolder = folder
+        dialog.selectedFile = folder + "/" + suggestedName
         dialog.open()
     }
 
