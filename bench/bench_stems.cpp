@@ -25,6 +25,7 @@
 #include "Veltrane/Platform/AudioSession.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -188,8 +189,9 @@ void BM_MixChangeHeard(benchmark::State& state) {
         return !rig.session->isImportingAudio() && items.size() == 4 &&
                std::all_of(items.begin(), items.end(), [](const ZaveAudioItem& i) { return i.info.has_value(); });
     };
-    for (int spins = 0; !inspected() && spins < 200000; ++spins)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QDeadlineTimer deadline(60000);
+    while (!inspected() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!inspected()) {
         state.SkipWithError("the stems were not imported");
         return;

@@ -16,16 +16,36 @@ namespace {
 
 Composer* g_installed = nullptr;
 
-QByteArray encodedWord(const QString& text) {
-    return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+// Encoded words of at most 39 bytes of text each (64 characters written), never splitting a
+// character, on folded lines.
+QByteArray encodedWords(const QString& text) {
+    QList<QByteArray> words;
+    QByteArray current;
+    for (const uint code : text.toUcs4()) {
+        const QByteArray bytes = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1).toUtf8();
+        if (current.size() + bytes.size() > 39) {
+            words << current;
+            current.clear();
+        }
+        current += bytes;
+    }
+    words << current;
+    QByteArray out;
+    for (const QByteArray& w : words) {
+        if (!out.isEmpty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + w.toBase64() + "?=";
+    }
+    return out;
 }
 
-// A header value of printable ASCII stays as it is; anything else is one encoded word.
+// A short header value of printable ASCII stays as it is; anything else is encoded.
 QByteArray headerText(const QString& text) {
+    bool plain = text.size() <= 60;
     for (const QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() > 0x7E)
-            return encodedWord(text);
-    return text.toLatin1();
+            plain = false;
+    return plain ? text.toLatin1() : encodedWords(text);
 }
 
 QByteArray base64Lines(const QByteArray& data) {
@@ -48,9 +68,28 @@ QByteArray mimeToken(const QString& type) {
     return type.toLatin1();
 }
 
-// RFC 2231 form of a file name parameter.
+// RFC 2231 form of a file name parameter, continued over folded lines when long; a piece never
+// splits a percent escape.
 QByteArray fileNameParameter(const QString& name) {
-    return "filename*=UTF-8''" + QUrl::toPercentEncoding(name);
+    const QByteArray encoded = QUrl::toPercentEncoding(name);
+    if (encoded.size() <= 40)
+        return "filename*=UTF-8''" + encoded;
+    QByteArray out;
+    int n = 0;
+    for (qsizetype at = 0; at < encoded.size(); ++n) {
+        qsizetype end = std::min(encoded.size(), at + 40);
+        if (end < encoded.size()) {
+            if (encoded[end - 1] == '%')
+                end -= 1;
+            else if (end >= 2 && encoded[end - 2] == '%')
+                end -= 2;
+        }
+        if (n > 0)
+            out += ";\r\n ";
+        out += "filename*" + QByteArray::number(n) + "*=" + (n == 0 ? "UTF-8''" : "") + encoded.mid(at, end - at);
+        at = end;
+    }
+    return out;
 }
 
 } // namespace
@@ -101,7 +140,7 @@ QByteArray mime(const Message& message, const QDateTime& date, const QByteArray&
         const QString name = safeFileName(a.filename, QStringLiteral("attachment-%1").arg(n));
         out += "--" + boundary + "\r\n";
         out += "Content-Type: " + mimeToken(a.mimeType) + "\r\n";
-        out += "Content-Disposition: attachment; " + fileNameParameter(name) + "\r\n";
+        out += "Content-Disposition: attachment;\r\n " + fileNameParameter(name) + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n\r\n";
         out += base64Lines(a.data);
     }

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,4 +57,29 @@ public:
     static QStringList spelledScale(int root, const std::vector<int>& pcs, bool pentatonic, bool minor);
     static QStringList spelledArpeggio(int root, const std::vector<int>& pcs);
     static QStringList spelledChord(int root, ZaveChordQuality quality, const std::vector<int>& notes);
+};
+
+// The search over a fixed list with each material's normal forms made once, for a screen that
+// searches the same list on every keystroke. Finds exactly what TeacherMaterialCatalog::search
+// finds over the same list. Not changed after it is made; safe to search from any thread.
+class TeacherMaterialSearchIndex {
+public:
+    explicit TeacherMaterialSearchIndex(std::vector<TeacherMaterial> materials);
+    const std::vector<TeacherMaterial>& materials() const { return m_materials; }
+    std::vector<TeacherMaterial> search(const QString& query, int limit) const;
+
+    struct Entry {
+        QString kind;
+        QString title;        // the title's normal form
+        QStringList texts;    // title, aliases and kind, each in normal form
+        QStringList leadingRoots;
+        std::vector<QString> words; // every word of the texts, sorted, once each
+    };
+    static Entry prepare(const TeacherMaterial& material);
+    static std::vector<TeacherMaterial> run(const QString& query, const std::vector<TeacherMaterial>& materials,
+                                            int limit, const std::function<const Entry&(std::size_t)>& entry);
+
+private:
+    std::vector<TeacherMaterial> m_materials;
+    std::vector<Entry> m_entries;
 };

@@ -9,6 +9,8 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
 
 namespace {
@@ -117,12 +119,43 @@ QString TeacherMaterialCatalog::normalize(const QString& text) {
     return out;
 }
 
-std::vector<TeacherMaterial> TeacherMaterialCatalog::search(const QString& query,
-                                                            const std::vector<TeacherMaterial>& materials, int limit) {
+TeacherMaterialSearchIndex::Entry TeacherMaterialSearchIndex::prepare(const TeacherMaterial& m) {
+    Entry e;
+    e.kind = m.diagram ? m.diagram->kind : QString();
+    e.title = TeacherMaterialCatalog::normalize(m.title);
+    e.texts << e.title;
+    for (const QString& alias : m.aliases.value_or(QStringList{}))
+        e.texts << TeacherMaterialCatalog::normalize(alias);
+    e.texts << TeacherMaterialCatalog::normalize(e.kind);
+    std::set<QString> words;
+    for (const QString& t : e.texts) {
+        const QStringList split = searchWords(t);
+        e.leadingRoots << searchLeadingRoot(split, false);
+        for (const QString& w : split)
+            words.insert(w);
+    }
+    e.words.assign(words.begin(), words.end());
+    return e;
+}
+
+TeacherMaterialSearchIndex::TeacherMaterialSearchIndex(std::vector<TeacherMaterial> materials)
+    : m_materials(std::move(materials)) {
+    m_entries.reserve(m_materials.size());
+    for (const TeacherMaterial& m : m_materials)
+        m_entries.push_back(prepare(m));
+}
+
+std::vector<TeacherMaterial> TeacherMaterialSearchIndex::search(const QString& query, int limit) const {
+    return run(query, m_materials, limit, [&](std::size_t i) -> const Entry& { return m_entries[i]; });
+}
+
+std::vector<TeacherMaterial> TeacherMaterialSearchIndex::run(const QString& query,
+                                                            const std::vector<TeacherMaterial>& materials, int limit,
+                                                            const std::function<const Entry&(std::size_t)>& entry) {
     std::vector<TeacherMaterial> out;
     if (limit <= 0)
         return out;
-    const QString q = normalize(query);
+    const QString q = TeacherMaterialCatalog::normalize(query);
     const QStringList words = searchWords(q);
     if (words.isEmpty()) {
         for (const TeacherMaterial& m : materials) {
@@ -147,7 +180,8 @@ std::vector<TeacherMaterial> TeacherMaterialCatalog::search(const QString& query
         qint64 score;
     };
     std::vector<Scored> found;
-    for (const TeacherMaterial& m : materials) {
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        const TeacherMaterial& m = materials[i];
         const QString kind = m.diagram ? m.diagram->kind : QString();
         if (scaleWanted && kind != QLatin1String("scale"))
             continue;
@@ -155,33 +189,20 @@ std::vector<TeacherMaterial> TeacherMaterialCatalog::search(const QString& query
             continue;
         if (progressionWanted && kind != QLatin1String("progression"))
             continue;
-        const QString title = normalize(m.title);
-        if (scaleWanted && title.contains(QStringLiteral("arpeggio")))
+        const Entry& e = entry(i);
+        if (scaleWanted && e.title.contains(QStringLiteral("arpeggio")))
             continue;
-        if (arpeggioWanted && !title.contains(QStringLiteral("arpeggio")))
+        if (arpeggioWanted && !e.title.contains(QStringLiteral("arpeggio")))
             continue;
-
-        QStringList texts{title};
-        for (const QString& alias : m.aliases.value_or(QStringList{}))
-            texts << normalize(alias);
-        texts << normalize(kind);
-        if (!rootPhrase.isEmpty()) {
-            const bool rooted = std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
-                return searchLeadingRoot(searchWords(t), false) == rootPhrase;
-            });
-            if (!rooted)
-                continue;
-        }
-        std::set<QString> wordSet;
-        for (const QString& t : texts)
-            for (const QString& w : searchWords(t))
-                wordSet.insert(w);
-        if (!std::all_of(words.begin(), words.end(), [&](const QString& w) { return wordSet.count(w) > 0; }))
+        if (!rootPhrase.isEmpty() && !e.leadingRoots.contains(rootPhrase))
+            continue;
+        if (!std::all_of(words.begin(), words.end(),
+                         [&](const QString& w) { return std::binary_search(e.words.begin(), e.words.end(), w); }))
             continue;
         qint64 score = m.catalogueRevision.value_or(1);
-        if (texts.contains(q))
+        if (e.texts.contains(q))
             score += 100;
-        if (title.startsWith(q))
+        if (e.title.startsWith(q))
             score += 30;
         found.push_back({&m, score});
     }
@@ -199,4 +220,14 @@ std::vector<TeacherMaterial> TeacherMaterialCatalog::search(const QString& query
         out.push_back(*s.material);
     }
     return out;
+}
+
+std::vector<TeacherMaterial> TeacherMaterialCatalog::search(const QString& query,
+                                                            const std::vector<TeacherMaterial>& materials, int limit) {
+    // Each material's normal forms are made only when its kind passes the filters.
+    std::optional<TeacherMaterialSearchIndex::Entry> held;
+    return TeacherMaterialSearchIndex::run(query, materials, limit, [&](std::size_t i) -> const TeacherMaterialSearchIndex::Entry& {
+        held = TeacherMaterialSearchIndex::prepare(materials[i]);
+        return *held;
+    });
 }

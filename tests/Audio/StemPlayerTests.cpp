@@ -232,6 +232,67 @@ TEST_F(FourStems, SpeedChangesTheLengthAndPitchChangesTheFrequency) {
     }
 }
 
+// A stereo stem keeps its sides through every path a frame can take: read as it is, stretched,
+// transposed and converted from another rate. Each side carries its own tone, so a swap or a
+// side copied onto the other is heard.
+TEST(StemTimeline, AStereoStemKeepsItsLeftAndRight) {
+    struct Case {
+        const char* name;
+        double speed, semitones, fileRate;
+    };
+    const std::vector<Case> cases{
+        {"as it is", 1, 0, 48000},
+        {"slowed down", 0.75, 0, 48000},
+        {"transposed", 1, 3, 48000},
+        {"from a 44.1 kHz file", 1, 0, 44100},
+    };
+    constexpr double leftHz = 440, rightHz = 660;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        const double fileRate = c.fileRate;
+        const Tone tone{fileRate, std::llround(2.0 * fileRate), 2, [=](std::int64_t n, int channel) {
+                            const double t = double(n) / fileRate;
+                            return float(channel == 0 ? 0.2 * std::sin(2 * std::numbers::pi * leftHz * t)
+                                                      : 0.1 * std::sin(2 * std::numbers::pi * rightHz * t));
+                        }};
+        const auto project = rig.library.project({rig.library.add(tone)});
+        rig.player->setSpeedAndPitch(c.speed, c.semitones);
+        const double origin = rig.play(project);
+        rig.run(1.2);
+        const double shift = std::pow(2.0, c.semitones / 12.0);
+        const auto left = rig.heard.span(origin + 0.4, origin + 0.9, 0);
+        const auto right = rig.heard.span(origin + 0.4, origin + 0.9, 1);
+        EXPECT_NEAR(amplitudeAt(left, leftHz * shift, rate), 0.2, 0.01);
+        EXPECT_LT(amplitudeAt(left, rightHz * shift, rate), 0.002);
+        EXPECT_NEAR(amplitudeAt(right, rightHz * shift, rate), 0.1, 0.01);
+        EXPECT_LT(amplitudeAt(right, leftHz * shift, rate), 0.002);
+    }
+}
+
+// Speed runs from a quarter to twice as fast and transposition an octave either way: a value at
+// an end is taken as it is, one just past is held at that end.
+TEST(StemPlayer, SpeedAndTranspositionAreHeldToTheirRanges) {
+    struct Case {
+        double speed, semitones;
+        double keptSpeed, keptSemitones;
+    };
+    const std::vector<Case> cases{
+        {0.25, -12, 0.25, -12},
+        {0.249, -12.01, 0.25, -12},
+        {2.0, 12, 2.0, 12},
+        {2.001, 12.01, 2.0, 12},
+        {1.0, 0, 1.0, 0},
+    };
+    PlayerRig rig;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", " << c.semitones << " semitones");
+        rig.player->setSpeedAndPitch(c.speed, c.semitones);
+        EXPECT_EQ(rig.player->speed(), c.keptSpeed);
+        EXPECT_EQ(rig.player->semitones(), c.keptSemitones);
+    }
+}
+
 // A hit is heard once, where the speed puts it, also transposed and from a file at another
 // rate than the output's.
 TEST(StemTimeline, HitsAreHeardWhereTheSpeedPutsThem) {

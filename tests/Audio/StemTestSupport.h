@@ -36,11 +36,12 @@ struct Heard {
 
     // Frame index of a host time.
     std::int64_t frameAt(double host) const { return std::llround((host - firstHost) * rate); }
-    // The left channel between two host times.
-    std::vector<float> span(double fromHost, double toHost) const {
-        const auto a = std::clamp<std::int64_t>(frameAt(fromHost), 0, std::int64_t(left.size()));
-        const auto b = std::clamp<std::int64_t>(frameAt(toHost), a, std::int64_t(left.size()));
-        return {left.begin() + a, left.begin() + b};
+    // One channel (the left unless told) between two host times.
+    std::vector<float> span(double fromHost, double toHost, int channel = 0) const {
+        const std::vector<float>& side = channel == 0 ? left : right;
+        const auto a = std::clamp<std::int64_t>(frameAt(fromHost), 0, std::int64_t(side.size()));
+        const auto b = std::clamp<std::int64_t>(frameAt(toHost), a, std::int64_t(side.size()));
+        return {side.begin() + a, side.begin() + b};
     }
 };
 

@@ -494,6 +494,28 @@ TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 
+TEST_F(RhythmView, TheGrooveLessonTargetIsTheGrooveAtTheTransportTempo) {
+    startAndLoad();
+    emptyGroove();
+    ZaveRhythmModel model;
+    model.setSession(session.get());
+    const auto target = model.teacherGrooveTarget();
+    ASSERT_TRUE(target.has_value());
+    EXPECT_EQ(target->kind, QStringLiteral("groove"));
+    EXPECT_EQ(target->collection, QStringLiteral("Major"));
+    EXPECT_EQ(target->family, QStringLiteral("CAGED"));
+    EXPECT_EQ(target->tempo, session->core().transport.tempoBPM);
+    ASSERT_TRUE(target->groove.has_value());
+    EXPECT_EQ(target->groove->tempo, session->core().transport.tempoBPM);
+    if (session->groove()) {
+        EXPECT_EQ(target->groove->id, session->groove()->id) << "the session's groove keeps its identity";
+        EXPECT_EQ(model.teacherGrooveTitle(), session->groove()->title + QStringLiteral(" · drum groove"));
+    } else {
+        EXPECT_EQ(model.teacherGrooveTarget()->groove->id, target->groove->id) << "the same timeline, the same groove";
+    }
+    EXPECT_EQ(model.teacherGrooveMeasures(), 1);
+}
+
 TEST_F(RhythmView, TheRhythmDestinationLooksRightInEveryTheme) {
     startAndLoad();
     emptyGroove();

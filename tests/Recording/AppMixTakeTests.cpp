@@ -168,6 +168,35 @@ TEST_F(AppAudioWriter, ThePeakIsThatOfTheLastBufferAcrossItsChannels) {
     EXPECT_EQ(reading.failure, std::nullopt);
 }
 
+// Each side of the mix lands in its own channel of the file, in order: the sides differ in every
+// frame, so a swap or one side written twice shows.
+TEST_F(AppAudioWriter, EachSideIsWrittenToItsOwnChannel) {
+    ZaveAppAudioCapture capture(path(), {48000, 2});
+    std::vector<float> left, right;
+    for (int block = 0; block < 3; ++block) {
+        auto b = audio::AudioBuffer::make({48000, 2}, 1024);
+        for (std::uint32_t i = 0; i < 1024; ++i) {
+            const auto n = float(block * 1024 + int(i) + 1);
+            b->channel(0)[i] = n / 8192.0f;
+            b->channel(1)[i] = -n / 16384.0f;
+            left.push_back(b->channel(0)[i]);
+            right.push_back(b->channel(1)[i]);
+        }
+        capture.append(*b);
+    }
+    capture.close();
+    const Decoded take = decode(path());
+    ASSERT_EQ(take.channels.size(), 2u);
+    // Whatever the file stores, a reader gives back each sample as it was or as 16-bit storage makes it.
+    for (int c = 0; c < 2; ++c) {
+        const auto& wrote = c == 0 ? left : right;
+        ASSERT_EQ(take.channels[size_t(c)].size(), wrote.size()) << "channel " << c;
+        for (size_t i = 0; i < wrote.size(); ++i)
+            ASSERT_TRUE(take.channels[size_t(c)][i] == wrote[i] || take.channels[size_t(c)][i] == stored16(wrote[i]))
+                << "channel " << c << " frame " << i << ": " << take.channels[size_t(c)][i];
+    }
+}
+
 TEST_F(AppAudioWriter, BuffersAfterCloseOrAFailureAreDropped) {
     {
         ZaveAppAudioCapture capture(path(), {48000, 2});

@@ -545,6 +545,21 @@ TEST_F(WrapUpScreen, TheSavedWrapUpIsSharedAsALessonFileThatOpensBackTheSame) {
     EXPECT_FALSE(shows(QStringLiteral("lessonShare.copyLink")));
     shootEveryTheme(QStringLiteral("share-file"));
 
+    // Tab goes round the sheet's controls, never to the page under it.
+    QStringList reached;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(&scene->window(), Qt::Key_Tab);
+        scene->settle();
+        QQuickItem* named = scene->window().activeFocusItem();
+        while (named && named->objectName().isEmpty())
+            named = named->parentItem();
+        reached << (named ? named->objectName() : QString());
+    }
+    for (const char* name : {"lessonShare.done", "lessonShare.save", "lessonShare.copyText"})
+        EXPECT_TRUE(reached.contains(QString::fromUtf8(name))) << name << ": " << reached.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : reached)
+        EXPECT_FALSE(name.startsWith(QStringLiteral("lesson."))) << name.toStdString();
+
     // Saved where the student chooses, the file reads back as the same lesson.
     const QString chosen = tmp.path() + QStringLiteral("/picked/Week 5.vtlesson");
     QDir().mkpath(tmp.path() + QStringLiteral("/picked"));

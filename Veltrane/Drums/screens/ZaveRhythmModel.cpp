@@ -1,7 +1,12 @@
 #include "Veltrane/Drums/screens/ZaveRhythmModel.h"
 
+#include "Common/Base64.h"
+#include "Common/Json.h"
 #include "Common/UuidText.h"
+#include "Veltrane/Drums/ZaveGroove.h"
+#include "Veltrane/Lessons/ZaveLessonMaterial.h"
 #include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -113,6 +118,60 @@ void ZaveRhythmModel::setShowsCountGuide(bool shows) {
 }
 
 bool ZaveRhythmModel::teacherMode() const { return QSettings().value(QLatin1String(teacherKey), false).toBool(); }
+
+std::optional<ZaveGroove> ZaveRhythmModel::teacherLessonGroove() const {
+    ZaveSession* s = session();
+    if (!s)
+        return std::nullopt;
+    const double tempo = s->core().transport.tempoBPM;
+    std::optional<ZaveGroove> groove = s->groove();
+    if (!groove) {
+        try {
+            groove = ZaveGroove::preserving(s->timeline(), tempo);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        // The same timeline always gives the same groove, so its lesson material stays one.
+        const std::string json = common::json::write(s->timeline().toJson(), {.pretty = false, .escapeSlashes = true});
+        groove->id = TeacherMaterialCatalog::stableID(
+            QStringLiteral("timeline-groove:")
+            + QString::fromLatin1(common::base64::encode(QByteArray::fromStdString(json))));
+    }
+    groove->tempo = tempo;
+    return groove;
+}
+
+std::optional<ZaveLessonMaterial> ZaveRhythmModel::teacherGrooveTarget() const {
+    const std::optional<ZaveGroove> groove = teacherLessonGroove();
+    if (!groove)
+        return std::nullopt;
+    ZaveLessonMaterial m;
+    m.kind = QStringLiteral("groove");
+    m.root = 0;
+    m.collection = QStringLiteral("Major");
+    m.modeIndex = 0;
+    m.family = QStringLiteral("CAGED");
+    m.positionIndex = 0;
+    m.keyboard = false;
+    m.tempo = groove->tempo;
+    m.groove = *groove;
+    return m;
+}
+
+QVariant ZaveRhythmModel::teacherGrooveTargetValue() const {
+    const auto target = teacherGrooveTarget();
+    return target ? QVariant::fromValue(*target) : QVariant();
+}
+
+QString ZaveRhythmModel::teacherGrooveTitle() const {
+    const auto groove = teacherLessonGroove();
+    return groove ? groove->title + QStringLiteral(" · drum groove") : QString();
+}
+
+int ZaveRhythmModel::teacherGrooveMeasures() const {
+    const auto groove = teacherLessonGroove();
+    return groove ? int(groove->measures.size()) : 0;
+}
 
 bool ZaveRhythmModel::hasBacking() const {
     return session() && (session()->practiceBacking().has_value() || session()->standaloneSound().has_value());

@@ -13,6 +13,9 @@
 
 #include <optional>
 
+struct ZaveGroove;
+struct ZaveLessonMaterial;
+
 class ZaveRhythmModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +38,11 @@ class ZaveRhythmModel : public SessionViewModel {
     Q_PROPERTY(bool showsCountGuide READ showsCountGuide WRITE setShowsCountGuide NOTIFY showsCountGuideChanged)
     // Teacher mode, the user default "practice.teacherEnabled".
     Q_PROPERTY(bool teacherMode READ teacherMode NOTIFY changed)
+    // The groove lesson: the lesson target of the current groove (a lesson material value;
+    // nothing when the timeline is no single-meter groove), its material title and length.
+    Q_PROPERTY(QVariant teacherGrooveTarget READ teacherGrooveTargetValue NOTIFY changed)
+    Q_PROPERTY(QString teacherGrooveTitle READ teacherGrooveTitle NOTIFY changed)
+    Q_PROPERTY(int teacherGrooveMeasures READ teacherGrooveMeasures NOTIFY changed)
     // Backing row.
     Q_PROPERTY(bool hasBacking READ hasBacking NOTIFY changed)
     Q_PROPERTY(QString playbackSourceLabel READ playbackSourceLabel NOTIFY changed)
@@ -81,6 +89,13 @@ public:
     bool showsCountGuide() const;
     void setShowsCountGuide(bool shows);
     bool teacherMode() const;
+    // The session's groove, else the timeline as a groove with an identity from its content;
+    // at the transport tempo either way.
+    std::optional<ZaveGroove> teacherLessonGroove() const;
+    std::optional<ZaveLessonMaterial> teacherGrooveTarget() const;
+    QVariant teacherGrooveTargetValue() const;
+    QString teacherGrooveTitle() const;
+    int teacherGrooveMeasures() const;
     bool hasBacking() const;
     QString playbackSourceLabel() const;
     QString activeKitName() const;

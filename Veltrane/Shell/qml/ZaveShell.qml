@@ -167,6 +167,9 @@ Item {
                     identifier: "rhythm.save"
                 }
             }
+            grooveLessonToggle: Component {
+                TeacherMaterialToggle {}
+            }
             teacherAssignments: Component {
                 ZaveTeacherAssignments {
                     id: rhythmAssignments

@@ -151,14 +151,22 @@ void TeacherMaterialPickerModel::prepare() {
     m_rhythm = std::move(rhythm);
     emit listsChanged();
 
-    auto* watcher = new QFutureWatcher<std::vector<TeacherMaterial>>(this);
+    using Prepared = std::pair<std::vector<TeacherMaterial>, std::shared_ptr<const TeacherMaterialSearchIndex>>;
+    auto* watcher = new QFutureWatcher<Prepared>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        m_catalogue = watcher->result();
+        Prepared prepared = watcher->result();
+        m_catalogue = std::move(prepared.first);
+        m_index = std::move(prepared.second);
         watcher->deleteLater();
         emit listsChanged();
         updateMatches();
     });
-    watcher->setFuture(QtConcurrent::run([] { return prepareCatalogue(TeacherMaterialCatalog::all()); }));
+    watcher->setFuture(QtConcurrent::run([rhythm = m_rhythm] {
+        std::vector<TeacherMaterial> catalogue = prepareCatalogue(TeacherMaterialCatalog::all());
+        std::vector<TeacherMaterial> pool = catalogue;
+        pool.insert(pool.end(), rhythm.begin(), rhythm.end());
+        return Prepared(std::move(catalogue), std::make_shared<const TeacherMaterialSearchIndex>(std::move(pool)));
+    }));
     updateMatches();
 }
 
@@ -171,8 +179,6 @@ void TeacherMaterialPickerModel::updateMatches() {
 void TeacherMaterialPickerModel::runSearch() {
     const quint64 request = m_request;
     const QString text = m_pending;
-    std::vector<TeacherMaterial> pool = m_catalogue;
-    pool.insert(pool.end(), m_rhythm.begin(), m_rhythm.end());
     auto* watcher = new QFutureWatcher<std::vector<TeacherMaterial>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, text] {
         watcher->deleteLater();
@@ -181,8 +187,10 @@ void TeacherMaterialPickerModel::runSearch() {
         m_matches = watcher->result();
         emit matchesChanged();
     });
-    watcher->setFuture(QtConcurrent::run(
-        [text, pool = std::move(pool)] { return TeacherMaterialCatalog::search(text, pool, 150); }));
+    // Until the catalogue is ready only the rhythm materials are searched.
+    watcher->setFuture(QtConcurrent::run([text, index = m_index, rhythm = m_index ? std::vector<TeacherMaterial>{} : m_rhythm] {
+        return index ? index->search(text, 150) : TeacherMaterialCatalog::search(text, rhythm, 150);
+    }));
 }
 
 void TeacherMaterialPickerModel::setMaterialError(const QString& text) {

@@ -14,10 +14,12 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 struct ZaveLessonMaterial;
+class TeacherMaterialSearchIndex;
 
 class TeacherMaterialPickerModel : public SessionViewModel {
     Q_OBJECT
@@ -77,6 +79,8 @@ private:
     QString m_search;
     std::vector<TeacherMaterial> m_catalogue;
     std::vector<TeacherMaterial> m_rhythm;
+    // The catalogue followed by the rhythm materials, prepared once for searching.
+    std::shared_ptr<const TeacherMaterialSearchIndex> m_index;
     std::vector<TeacherMaterial> m_matches;
     std::optional<QString> m_materialError;
     bool m_prepared = false;

@@ -18,6 +18,9 @@ Item {
     property Component gateEditor: null
     // "From your teacher", made by the host (it knows the lesson screens).
     property Component teacherAssignments: null
+    // The teacher's switch that adds the groove to the next lesson, made by the host (it knows
+    // the teacher screens); it gets `title` and `target`.
+    property Component grooveLessonToggle: null
 
     // View-local state.
     property string musicName: "Rhythm"
@@ -434,9 +437,69 @@ Item {
                 title: "Groove lesson"
                 shown: view.showsGrooveLesson
                 onDone: view.showsGrooveLesson = false
+                Text {
+                    objectName: "rhythm.lesson.unavailable"
+                    visible: rhythmModel.teacherGrooveTarget === undefined
+                    text: "This groove cannot be represented as a single-meter lesson diagram. Keep your original groove and choose a shorter single-meter excerpt for sharing."
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.body
+                    color: ZaveStyle.ink
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
+                    visible: rhythmModel.teacherGrooveTarget !== undefined
+                    text: "This drum-staff notation is attached to the lesson email, with a link to play the groove in Veltrane."
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("subheadline")
+                    color: ZaveStyle.ink
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
                 RhythmStaffPreview {
+                    visible: rhythmModel.teacherGrooveTarget !== undefined
                     session: view.session
                     Layout.fillWidth: true
+                }
+                Text {
+                    visible: rhythmModel.teacherGrooveTarget !== undefined
+                    text: "Key: × cymbal · > accent · ( ) ghost · small notes: flam."
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("caption")
+                    color: ZaveStyle.mutedText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "rhythm.lesson.tooLong"
+                    visible: rhythmModel.teacherGrooveTarget !== undefined && rhythmModel.teacherGrooveMeasures > 4
+                    text: "Lesson attachments support one to four bars. Choose a shorter groove to include it."
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("caption")
+                    color: ZaveStyle.ink
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Loader {
+                    id: grooveToggle
+                    objectName: "rhythm.lesson.toggle"
+                    active: view.grooveLessonToggle !== null
+                    visible: rhythmModel.teacherGrooveTarget !== undefined
+                    enabled: rhythmModel.teacherGrooveMeasures <= 4
+                    sourceComponent: view.grooveLessonToggle
+                    Layout.fillWidth: true
+                    Binding {
+                        target: grooveToggle.item
+                        when: grooveToggle.item !== null
+                        property: "title"
+                        value: rhythmModel.teacherGrooveTitle
+                    }
+                    Binding {
+                        target: grooveToggle.item
+                        when: grooveToggle.item !== null
+                        property: "target"
+                        value: rhythmModel.teacherGrooveTarget
+                    }
                 }
             }
         }

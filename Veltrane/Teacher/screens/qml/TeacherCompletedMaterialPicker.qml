@@ -16,8 +16,7 @@ TeacherSheet {
     title: "Add lesson materials"
     trailingText: "Done"
     trailingName: "teacher.add.done"
-    onTrailing: shown = false
-    onDismissed: shown = false
+    onTrailing: dismiss()
     onAboutToShow: picker.prepare()
 
     TeacherMaterialPickerModel {
@@ -35,7 +34,7 @@ TeacherSheet {
         onTextEdited: picker.search = text
         ZaveFocusRing { cornerRadius: 5 }
     }
-    ZaveSection {
+    TeacherGroup {
         visible: picker.showsFixed
         TeacherRowButton {
             objectName: "teacher.add.currentProgression"
@@ -87,7 +86,7 @@ TeacherSheet {
             muted: true
         }
     }
-    ZaveSection {
+    TeacherGroup {
         visible: picker.materialError !== ""
         TeacherNote {
             objectName: "teacher.add.error"

@@ -16,9 +16,8 @@ TeacherSheet {
     leadingName: "teacher.edit.cancel"
     trailingText: "Save"
     trailingName: "teacher.edit.save"
-    onLeading: shown = false
-    onTrailing: if (notes.save()) shown = false
-    onDismissed: shown = false
+    onLeading: dismiss()
+    onTrailing: if (notes.save()) dismiss()
     onAboutToShow: notes.load()
 
     TeacherCompletedNotesModel {

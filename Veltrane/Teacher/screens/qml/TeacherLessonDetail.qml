@@ -141,7 +141,7 @@ Item {
         }
 
         // ---- with a result ----
-        ZaveSection {
+        TeacherGroup {
             visible: detail.hasResult
             TeacherRowButton {
                 objectName: "teacher.editCompleted"
@@ -433,12 +433,16 @@ Item {
         material: view.previewMaterial
         lessonID: view.lessonID
         store: view.store
-        onDismissed: view.previewMaterial = undefined
+        onDismissed: {
+            shown = false
+            view.previewMaterial = undefined
+        }
     }
     TeacherCompletedNotesEditor {
         id: notesEditor
         lessonID: view.lessonID
         store: view.store
+        onDismissed: shown = false
     }
     TeacherCompletedMaterialPicker {
         id: picker
@@ -446,9 +450,10 @@ Item {
         session: view.session
         onSelected: material => {
             view.selectedNewMaterial = material
-            picker.shown = false
+            picker.dismiss()
         }
         onDismissed: {
+            shown = false
             if (view.selectedNewMaterial !== undefined) {
                 const chosen = view.selectedNewMaterial
                 view.selectedNewMaterial = undefined
@@ -459,6 +464,7 @@ Item {
     TeacherMailDraft {
         id: mail
         detail: detail
+        onDismissed: shown = false
     }
     FileDialog {
         id: importer

@@ -15,14 +15,10 @@ TeacherSheet {
     title: detail ? detail.mailSubject : ""
     leadingText: "Cancel"
     leadingName: "teacher.mail.cancel"
-    onLeading: shown = false
-    onDismissed: {
-        shown = false
-        if (detail)
-            detail.closeMail()
-    }
+    onLeading: dismiss()
+    onDismissed: if (detail) detail.closeMail()
 
-    ZaveSection {
+    TeacherGroup {
         TeacherNote {
             objectName: "teacher.mail.from"
             visible: sheet.detail && sheet.detail.mailFrom !== ""
@@ -53,7 +49,7 @@ TeacherSheet {
         prominent: true
         text: "Open in Mail"
         symbol: "square.and.arrow.up"
-        onClicked: if (sheet.detail.openInMailApp()) sheet.shown = false
+        onClicked: if (sheet.detail.openInMailApp()) sheet.dismiss()
     }
     ZaveSecondaryButton {
         objectName: "teacher.mail.save"
@@ -72,6 +68,6 @@ TeacherSheet {
         fileMode: FileDialog.SaveFile
         nameFilters: ["Email message (*.eml)"]
         defaultSuffix: "eml"
-        onAccepted: if (sheet.detail.saveMessage(selectedFile)) sheet.shown = false
+        onAccepted: if (sheet.detail.saveMessage(selectedFile)) sheet.dismiss()
     }
 }

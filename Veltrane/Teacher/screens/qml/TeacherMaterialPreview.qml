@@ -17,8 +17,7 @@ TeacherSheet {
     title: "Lesson material"
     trailingText: "Done"
     trailingName: "teacher.material.done"
-    onTrailing: shown = false
-    onDismissed: shown = false
+    onTrailing: dismiss()
 
     TeacherMaterialPreviewModel {
         id: preview

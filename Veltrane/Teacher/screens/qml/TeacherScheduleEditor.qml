@@ -17,9 +17,8 @@ TeacherSheet {
     leadingName: "teacher.schedule.cancel"
     trailingText: "Save"
     trailingName: "teacher.schedule.save"
-    onLeading: shown = false
-    onTrailing: if (editor.save()) shown = false
-    onDismissed: shown = false
+    onLeading: dismiss()
+    onTrailing: if (editor.save()) dismiss()
     onAboutToShow: editor.slot = sheet.slot
 
     TeacherScheduleEditorModel {
@@ -127,7 +126,7 @@ TeacherSheet {
         text: "Delete lesson time"
         onClicked: {
             editor.deleteEntry()
-            sheet.shown = false
+            sheet.dismiss()
         }
     }
     TeacherNote {

@@ -13,8 +13,7 @@ TeacherSheet {
     title: "Schedule & Calendar"
     leadingText: "Done"
     leadingName: "teacher.schedule.done"
-    onLeading: shown = false
-    onDismissed: shown = false
+    onLeading: dismiss()
     onAboutToShow: schedule.appear()
 
     TeacherScheduleModel {
@@ -22,7 +21,7 @@ TeacherSheet {
         store: sheet.store
     }
 
-    ZaveSection {
+    TeacherGroup {
         TeacherRowButton {
             objectName: "teacher.schedule.add"
             text: "Add lesson time"
@@ -67,13 +66,13 @@ TeacherSheet {
             muted: true
         }
     }
-    ZaveSection {
+    TeacherGroup {
         TeacherNote {
             text: "For a Calendar connection on your computer, use Local AI setup → Calendar. Device-saved lesson times above work independently."
             style: "footnote"
         }
     }
-    ZaveSection {
+    TeacherGroup {
         visible: schedule.info !== ""
         TeacherNote {
             objectName: "teacher.schedule.info"

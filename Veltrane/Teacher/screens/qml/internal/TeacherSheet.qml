@@ -6,7 +6,8 @@ import Veltrane.Style
 
 // A sheet over the screen: a bar with an optional action at each end and the title between,
 // then its content on a scrolling page. `shown` presents it; every way of closing it (Escape
-// included) emits `dismissed` once it has gone, so the host clears what presented it.
+// included) emits `dismissed` once it has gone, and the host sets `shown` back (or clears what
+// it is bound to). The sheet itself never assigns `shown`, so a host's binding stays.
 Popup {
     id: sheet
     property bool shown: false
@@ -21,6 +22,9 @@ Popup {
     signal leading()
     signal trailing()
     signal dismissed()
+
+    // Closes the sheet; the host hears `dismissed` and clears what presented it.
+    function dismiss() { close() }
 
     parent: T.Overlay.overlay
     modal: true

@@ -1,0 +1,36 @@
+// The prepared search finds exactly what the plain search finds, in the same order, over the
+// whole catalogue and over materials with aliases.
+
+#include "support/TestSupport.h"
+
+#include "Veltrane/Teacher/TeacherMaterialCatalog.h"
+
+namespace {
+
+TEST(TeacherSearchIndex, FindsWhatThePlainSearchFinds) {
+    const auto& all = TeacherMaterialCatalog::all();
+    const TeacherMaterialSearchIndex index(all);
+    for (const char* query : {"", "   ", "F minor blues", "f", "Eb major scale", "C# minor pentatonic", "chord scale",
+                              "arpeggio", "A minor arpeggio", "blues", "G chord", "d flat", "3 notes per string",
+                              "no such words here"}) {
+        const QString q = QString::fromUtf8(query);
+        const auto plain = TeacherMaterialCatalog::search(q, all, 150);
+        const auto indexed = index.search(q, 150);
+        ASSERT_EQ(indexed.size(), plain.size()) << query;
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            EXPECT_EQ(indexed[i].id, plain[i].id) << query << " #" << i;
+    }
+}
+
+TEST(TeacherSearchIndex, MatchesAliases) {
+    TeacherMaterial groove;
+    groove.id = testsupport::uuid(1);
+    groove.title = QStringLiteral("Backbeat · drum groove");
+    groove.url = QStringLiteral("https://example.com/a");
+    groove.aliases = QStringList{QStringLiteral("drum groove rhythm Backbeat")};
+    const TeacherMaterialSearchIndex index({groove});
+    ASSERT_EQ(index.search(QStringLiteral("rhythm backbeat"), 10).size(), 1u);
+    EXPECT_TRUE(index.search(QStringLiteral("rhythm shuffle"), 10).empty());
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The lesson times kept on the device, driven by objectName: the "Schedule & Calendar" list and
+// the "Lesson time" editor, with the teacher library file checked after each step.
+
+#include "TeacherScreens/TeacherReviewFixture.h"
+
+#include "Veltrane/Teacher/screens/TeacherScheduleModels.h"
+
+using namespace teacherreview;
+using namespace teacherfixtures;
+
+namespace {
+
+class LessonTimes : public TeacherReviewTest {
+protected:
+    void showSchedule() {
+        show(QStringLiteral("Item { id: host; property QtObject session; property QtObject store\n"
+                            "  TeacherScheduleView { store: host.store; shown: true } }"));
+    }
+    void withStudents(int count) {
+        TeacherLedger ledger;
+        const QStringList names{QStringLiteral("Ada Lovelace"), QStringLiteral("Ben Webster"), QStringLiteral("Cleo Laine")};
+        for (int i = 0; i < count; ++i)
+            ledger.students.push_back(student(i + 1, names[i]));
+        openLibrary(ledger);
+    }
+    std::vector<TeacherLocalSchedule> times() { return onDisk().localSchedule.value_or(std::vector<TeacherLocalSchedule>{}); }
+    QString row(const TeacherLocalSchedule& s) const { return QStringLiteral("teacher.schedule.edit.") + idText(s.id); }
+};
+
+TEST_F(LessonTimes, WithoutStudentsAddingOnlySaysWhy) {
+    withStudents(0);
+    showSchedule();
+    EXPECT_TRUE(shows(QStringLiteral("teacher.schedule.empty")));
+    tap(QStringLiteral("teacher.schedule.add"));
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.info")), QStringLiteral("Add a student in Students & Lessons first."));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.save")));
+}
+
+TEST_F(LessonTimes, ANewWeeklyTimeWithSkippedDatesIsSavedAndCanBeDeleted) {
+    withStudents(3);
+    showSchedule();
+    screenshots(QStringLiteral("schedule-empty"));
+    tap(QStringLiteral("teacher.schedule.add"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.schedule.save")));
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.student")), QStringLiteral("Ada Lovelace")) << "the first student";
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.duration")), QStringLiteral("30 minutes"));
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.zone")), QStringLiteral("Time zone: America/New_York"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.deleteEntry"))) << "a new entry";
+    EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.skips"))) << "one-time: no skips";
+
+    tap(QStringLiteral("teacher.schedule.student"));
+    tap(QStringLiteral("choice.2"));
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.student")), QStringLiteral("Cleo Laine"));
+    tap(QStringLiteral("teacher.schedule.duration"));
+    tap(QStringLiteral("choice.7"));
+    replace(QStringLiteral("teacher.schedule.date"), QStringLiteral("2026-03-10 16:30\n"));
+    tap(QStringLiteral("teacher.schedule.weekly"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.schedule.skips")));
+    tap(QStringLiteral("teacher.schedule.skips"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.restore")));
+    const QString firstSkip = text(QStringLiteral("teacher.schedule.skip.0"));
+    EXPECT_TRUE(firstSkip.startsWith(QStringLiteral("Skip "))) << firstSkip.toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("teacher.schedule.skip.7")));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.skip.8"))) << "at most eight dates";
+    tap(QStringLiteral("teacher.schedule.skip.0"));
+    EXPECT_NE(text(QStringLiteral("teacher.schedule.skip.0")), firstSkip) << "the next date moves up";
+    tap(QStringLiteral("teacher.schedule.skip.0"));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.schedule.restore")));
+    screenshots(QStringLiteral("schedule-editor"));
+    tap(QStringLiteral("teacher.schedule.save"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.save")));
+
+    auto saved = times();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].studentID, student(3).id);
+    EXPECT_EQ(saved[0].minutes, 60);
+    EXPECT_TRUE(saved[0].weekly);
+    EXPECT_EQ(saved[0].excludedDays.size(), 2);
+    EXPECT_EQ(saved[0].firstDate, date("2026-03-10T20:30:00Z"));
+    EXPECT_EQ(allText(row(saved[0])), QStringLiteral("Cleo Laine\nMar 10, 2026 at 4:30 PM · 60 min · Weekly\nAmerica/New_York"));
+    screenshots(QStringLiteral("schedule-list"));
+
+    // Reopened, "Restore skipped dates" empties the list in one click, but Cancel keeps the stored one.
+    tap(row(saved[0]));
+    tap(QStringLiteral("teacher.schedule.skips"));
+    tap(QStringLiteral("teacher.schedule.restore"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.restore")));
+    tap(QStringLiteral("teacher.schedule.cancel"));
+    EXPECT_EQ(times().at(0).excludedDays.size(), 2);
+
+    tap(row(saved[0]));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.schedule.deleteEntry")));
+    tap(QStringLiteral("teacher.schedule.deleteEntry"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.save")));
+    EXPECT_TRUE(times().empty());
+    EXPECT_TRUE(shows(QStringLiteral("teacher.schedule.empty")));
+}
+
+TEST_F(LessonTimes, CancelLeavesNoTraceAndSavingMovesAnEntryToTheEnd) {
+    withStudents(2);
+    TeacherLedger ledger = onDisk();
+    TeacherLocalSchedule a{testsupport::uuid(71), student(1).id, date("2026-03-02T15:00:00Z"), 30, false,
+                           QStringLiteral("Europe/London"), {}};
+    TeacherLocalSchedule b = a;
+    b.id = testsupport::uuid(72);
+    b.studentID = testsupport::uuid(999); // a student since removed
+    ledger.localSchedule = std::vector<TeacherLocalSchedule>{a, b};
+    openLibrary(ledger);
+    showSchedule();
+    EXPECT_TRUE(allText(row(b)).startsWith(QStringLiteral("Student\n")));
+    EXPECT_TRUE(allText(row(a)).endsWith(QStringLiteral("Europe/London")));
+
+    tap(QStringLiteral("teacher.schedule.add"));
+    tap(QStringLiteral("teacher.schedule.cancel"));
+    EXPECT_EQ(times().size(), 2u);
+
+    tap(row(a));
+    tap(QStringLiteral("teacher.schedule.save"));
+    ASSERT_EQ(times().size(), 2u);
+    EXPECT_EQ(times()[1].id, a.id) << "a saved entry goes to the end";
+
+    tap(row(b));
+    tap(QStringLiteral("teacher.schedule.save"));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.schedule.save"))) << "the sheet stays open";
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.error")), QStringLiteral("Choose a student, valid duration and time zone."));
+    tap(QStringLiteral("teacher.schedule.cancel"));
+
+    tap(QStringLiteral("teacher.schedule.delete.") + idText(b.id));
+    ASSERT_EQ(times().size(), 1u);
+    EXPECT_EQ(times()[0].id, a.id);
+}
+
+} // namespace
