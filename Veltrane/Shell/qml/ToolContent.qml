@@ -15,6 +15,7 @@ import Veltrane.Stems
 import Veltrane.Tuner
 import Veltrane.Lessons
 import Veltrane.WrapUps
+import Veltrane.Teacher
 
 // The screen of one tool. Tools whose screens come later show the title their bar carries
 // and the notice that says so.
@@ -150,7 +151,10 @@ Loader {
     }
     Component {
         id: scaleLens
-        ZaveScaleLensView { session: toolContent.shell.session }
+        ZaveScaleLensView {
+            session: toolContent.shell.session
+            lessonBookmark: Component { TeacherBookmarkButton {} }
+        }
     }
     Component {
         id: reader
