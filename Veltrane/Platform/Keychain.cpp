@@ -92,6 +92,20 @@ QCoro::Task<Keychain::Status> SystemKeychain::write(QString service, QString acc
 #endif
 }
 
+QCoro::Task<Keychain::Status> SystemKeychain::remove(QString service, QString account) {
+    if (!keychainServiceRuns())
+        co_return Status::unavailable;
+#ifdef VELTRANE_HAVE_KEYCHAIN
+    QKeychain::DeletePasswordJob job(service);
+    job.setKey(account);
+    co_return keychainStatus(co_await keychainRun(job));
+#else
+    Q_UNUSED(service)
+    Q_UNUSED(account)
+    co_return Status::unavailable;
+#endif
+}
+
 QCoro::Task<Keychain::Item> MemoryKeychain::read(QString service, QString account) {
     if (!available)
         co_return Item{Status::unavailable, {}};
@@ -108,4 +122,10 @@ QCoro::Task<Keychain::Status> MemoryKeychain::write(QString service, QString acc
         co_return Status::failed;
     items[{service, account}] = std::move(data);
     co_return Status::ok;
+}
+
+QCoro::Task<Keychain::Status> MemoryKeychain::remove(QString service, QString account) {
+    if (!available)
+        co_return Status::unavailable;
+    co_return items.erase({service, account}) ? Status::ok : Status::notFound;
 }

@@ -31,6 +31,8 @@ public:
     virtual QCoro::Task<Item> read(QString service, QString account) = 0;
     // Adds the item or replaces its data.
     virtual QCoro::Task<Status> write(QString service, QString account, QByteArray data) = 0;
+    // Deletes the item; a missing item answers notFound.
+    virtual QCoro::Task<Status> remove(QString service, QString account) = 0;
 
     // The system keychain unless a test installed another.
     static Keychain& shared();
@@ -41,6 +43,7 @@ class SystemKeychain final : public Keychain {
 public:
     QCoro::Task<Item> read(QString service, QString account) override;
     QCoro::Task<Status> write(QString service, QString account, QByteArray data) override;
+    QCoro::Task<Status> remove(QString service, QString account) override;
 };
 
 // Items in memory; `available` false behaves as a machine without a secret service, and
@@ -49,6 +52,7 @@ class MemoryKeychain final : public Keychain {
 public:
     QCoro::Task<Item> read(QString service, QString account) override;
     QCoro::Task<Status> write(QString service, QString account, QByteArray data) override;
+    QCoro::Task<Status> remove(QString service, QString account) override;
 
     bool available = true;
     bool failWrites = false;

@@ -3,6 +3,7 @@
 #include "Common/Error.h"
 #include "Common/Files.h"
 #include "Common/Json.h"
+#include "Veltrane/Cloud/TeacherCloud.h"
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Teacher/TeacherStore.h"
@@ -42,6 +43,12 @@ void ZaveIncomingLinks::openArgument(const QString& argument) {
 
 // The lesson-link reader takes the link as written; the pairing reader its parsed form.
 void ZaveIncomingLinks::openLink(const QUrl& url, const QString& text) {
+    // The cloud sign-in's way back from the browser goes to the sign-in that waits for it; one
+    // that nobody waits for (a late or repeated link) is dropped.
+    if (url.scheme() == TeacherCloud::callbackScheme) {
+        TeacherCloud::openCallback(url);
+        return;
+    }
     if (openStrum(url, text))
         return;
     if (url.scheme() == scheme && url.host() == QLatin1String("pair")) {

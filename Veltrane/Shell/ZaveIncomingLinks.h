@@ -1,6 +1,7 @@
 #pragma once
 
-// Input from outside the app: a pairing link for the teacher's Mac, a shared lesson as a file,
+// Input from outside the app: a pairing link for the teacher's Mac, the cloud sign-in's answer
+// from the browser, a shared lesson as a file,
 // a shared lesson as a link (through the app's URL scheme or a web page address), and a strum
 // code as a link, a file or pasted text. All of it is untrusted: each goes to its own reader, a
 // pairing is stored only once the user confirms it, a strum code is read before anything is

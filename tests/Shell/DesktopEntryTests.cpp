@@ -51,7 +51,7 @@ TEST(DesktopEntry, TheInstallerRegistersTheAppForItsLinksAndLessonFiles) {
     const QString entry = read(home.path() + QStringLiteral("/applications/veltrane.desktop"));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"") + app + QStringLiteral("\" %u\n"))) << entry.toStdString();
     EXPECT_TRUE(entry.contains(
-        QStringLiteral("\nMimeType=x-scheme-handler/zto-veltrane;application/x-veltrane-lesson;\n")));
+        QStringLiteral("\nMimeType=x-scheme-handler/zto-veltrane;x-scheme-handler/zto-veltrane-cloud;application/x-veltrane-lesson;\n")));
     EXPECT_TRUE(read(home.path() + QStringLiteral("/mime/packages/veltrane-lesson.xml")).contains(QStringLiteral("*.vtlesson")));
     if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) {
         EXPECT_TRUE(read(home.path() + QStringLiteral("/mime/globs2"))

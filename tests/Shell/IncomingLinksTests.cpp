@@ -7,6 +7,7 @@
 #include "Common/Base64.h"
 #include "Common/Json.h"
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
+#include "Veltrane/Platform/WebAuthentication.h"
 #include "Veltrane/Shell/ZaveIncomingLinks.h"
 #include "Veltrane/Teacher/TeacherError.h"
 
@@ -140,6 +141,26 @@ TEST_F(IncomingLinks, WebAddressesAreReadAsLessonLinks) {
     settle();
     ASSERT_TRUE(links->hasIncomingLesson());
     EXPECT_EQ(links->lessonTitle(), QStringLiteral("From the web"));
+}
+
+// The browser hands the cloud sign-in's answer to the app as a link; it reaches the sign-in
+// that waits for it and nothing else (no alert, no lesson), also when nobody waits.
+TEST_F(IncomingLinks, TheCloudSignInAnswerGoesToTheWaitingSignIn) {
+    links->openArgument(QStringLiteral("zto-veltrane-cloud://sign-in?state=late"));
+    settle();
+    EXPECT_FALSE(links->lessonImportError());
+
+    WebAuthenticationSession web([](const QUrl&) { return true; });
+    std::optional<QUrl> answer;
+    QObject::connect(&web, &WebAuthenticationSession::finished,
+                     [&](const WebAuthenticationSession::Outcome& o) { answer = o.callback; });
+    ASSERT_TRUE(web.start(QUrl(QStringLiteral("https://appleid.apple.com/auth/authorize")), QStringLiteral("zto-veltrane-cloud")));
+    links->openArgument(QStringLiteral("zto-veltrane-cloud://sign-in?state=abc"));
+    settle();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, QUrl(QStringLiteral("zto-veltrane-cloud://sign-in?state=abc")));
+    EXPECT_FALSE(links->lessonImportError());
+    EXPECT_FALSE(links->hasIncomingLesson());
 }
 
 TEST_F(IncomingLinks, PairingWaitsForConfirmationAndShowsWhatWillBeTrusted) {

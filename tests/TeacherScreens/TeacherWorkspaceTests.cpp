@@ -11,6 +11,7 @@
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_TeacherScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_CloudScreensPlugin)
 
 using namespace sessiontest;
 
@@ -40,6 +41,26 @@ TEST_F(TeacherWorkspaceScreen, ShowsItsTitleAndDoneEndsIt) {
     testsupport::click(scene->window(), scene->find(QStringLiteral("teacher.done")));
     scene->settle();
     EXPECT_EQ(done.size(), 1);
+}
+
+// The cloud entry opens "Account & wrap-ups" as a sheet, and its Done closes it.
+TEST_F(TeacherWorkspaceScreen, TheAccountEntryOpensTheAccountScreen) {
+    showWorkspace();
+    auto* sheet = scene->root()->findChild<QObject*>(QStringLiteral("teacher.accountSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->property("visible").toBool());
+    testsupport::click(scene->window(), scene->find(QStringLiteral("teacher.account")));
+    scene->settle();
+    ASSERT_TRUE(sheet->property("visible").toBool());
+    auto* content = sheet->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    QQuickItem* account = scene->find(QStringLiteral("teacher.accountView"), content);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(scene->find(QStringLiteral("sheet.title"), account)->property("text").toString(),
+              QStringLiteral("Account & wrap-ups"));
+    testsupport::click(scene->window(), scene->find(QStringLiteral("sheet.done"), account));
+    scene->settle();
+    EXPECT_FALSE(sheet->property("visible").toBool());
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // made in the test (an EC key and a certificate for 127.0.0.1) and faults on request: a status
 // other than 200, a body cut short, a wrong body, no answer at all, the connection dropped, or
 // the server stopping. A handler, when set, answers every request from its method, path,
-// headers and body instead of the files.
+// headers and body instead of the files; its answer may carry headers of its own, go late, or
+// carry a fault of its own.
 
 #include <QByteArray>
 #include <QMap>
@@ -15,6 +16,7 @@
 #include <QSslSocket>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -83,6 +85,9 @@ public:
     struct Response {
         int status = 200;
         QByteArray body;
+        QList<std::pair<QByteArray, QByteArray>> headers; // besides the length and "Connection: close"
+        int delayMs = 0; // the answer goes this much later
+        Fault fault = Fault::none; // a fault of this answer alone
     };
 
     explicit LoopbackHttps(const SelfSigned& identity) : m_identity(identity) {
@@ -146,7 +151,7 @@ private:
         request.path = path;
         requests.append(path);
         lastRequests.append(request);
-        const Fault fault = faults.value(path, Fault::none);
+        Fault fault = faults.value(path, Fault::none);
         if (fault != Fault::none && faultsLeft.contains(path) && --faultsLeft[path] <= 0) {
             faults.remove(path);
             faultsLeft.remove(path);
@@ -159,22 +164,46 @@ private:
         }
         QByteArray body = files.value(path);
         int status = files.contains(path) ? 200 : 404;
+        Response response{status, body};
         if (handler) {
-            const Response response = handler(request);
-            status = response.status;
-            body = response.body;
+            response = handler(request);
+            if (response.fault != Fault::none)
+                fault = response.fault;
         }
+        if (fault == Fault::silent)
+            return;
+        if (fault == Fault::drop) {
+            socket->abort();
+            return;
+        }
+        if (response.delayMs > 0) {
+            QTimer::singleShot(response.delayMs, this, [this, target = QPointer<QSslSocket>(socket), response, fault] {
+                if (target)
+                    answer(target, response, fault);
+            });
+            return;
+        }
+        answer(socket, response, fault);
+    }
+
+    void answer(QSslSocket* socket, Response response, Fault fault) {
+        QByteArray& body = response.body;
+        int status = response.status;
         if (fault == Fault::status404)
             status = 404;
         if (fault == Fault::status206)
             status = 206;
         if (fault == Fault::wrongBody && !body.isEmpty())
             body[0] = char(body[0] ^ 0x55);
+        // Cut short needs a body to cut, and a length that promises all of it.
+        if (fault == Fault::cutShort && body.size() < 2)
+            body = QByteArray(64, ' ');
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
+        for (const auto& [name, value] : response.headers)
+            head += name + ": " + value + "\r\n";
+        head += "\r\n";
         if (fault == Fault::cutShort) {
-            if (body.size() < 2)
-                body = QByteArray(64, ' ');
             socket->write(head);
             socket->write(body.left(body.size() / 2));
             socket->flush();

@@ -1,0 +1,53 @@
+#pragma once
+
+// A web sign-in in the system browser: the page opens in the user's browser, and the site's
+// answer comes back as a link in the app's own URL scheme, which the desktop hands to the
+// running app (its incoming links pass it to deliverCallback). One sign-in waits at a time; a
+// new start ends the earlier one as unfinished, and so does a browser that never answers.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class WebAuthenticationSession : public QObject {
+    Q_OBJECT
+
+public:
+    // What a sign-in ended with: the callback link, or neither (closed without an answer).
+    struct Outcome {
+        std::optional<QUrl> callback;
+    };
+
+    // Opens the page; false when no browser could be started. The system browser by default.
+    using Opener = std::function<bool(const QUrl&)>;
+
+    explicit WebAuthenticationSession(Opener opener = {}, QObject* parent = nullptr);
+    ~WebAuthenticationSession() override;
+
+    // Opens `url` and waits for a link in `callbackScheme`; false (and no wait) when the page
+    // could not be opened. `finished` follows exactly once for a start that returned true.
+    bool start(const QUrl& url, const QString& callbackScheme);
+    bool waiting() const { return m_waiting; }
+
+    // The longest wait for the browser's answer (a closed browser tab tells the app nothing).
+    std::chrono::milliseconds patience{std::chrono::minutes(10)};
+
+    // A link received by the app: true when a waiting sign-in in its scheme took it.
+    static bool deliverCallback(const QUrl& url);
+
+signals:
+    void finished(WebAuthenticationSession::Outcome outcome);
+
+private:
+    void finish(std::optional<QUrl> callback);
+
+    Opener m_opener;
+    QString m_scheme;
+    bool m_waiting = false;
+    QTimer m_patience;
+};

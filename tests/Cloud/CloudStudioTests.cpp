@@ -1,0 +1,104 @@
+#include "CloudTestSupport.h"
+
+using namespace cloudtest;
+
+namespace {
+
+class CloudStudio : public CloudTest {
+protected:
+    std::unique_ptr<TeacherCloud> teacher(const QUuid& who) {
+        storeSession(fake.issueSession(who));
+        return client();
+    }
+    TeacherStudioRole roleOf(TeacherCloud& cloud) {
+        EXPECT_EQ(run(cloud.refreshStudioRole()), std::nullopt);
+        return cloud.studioRole();
+    }
+    std::optional<TeacherStudioSummary> studio(TeacherCloud& cloud) {
+        std::optional<std::optional<TeacherStudioSummary>> s;
+        EXPECT_EQ(run(cloud.loadStudio(), s), std::nullopt);
+        return s ? *s : std::nullopt;
+    }
+    const QUuid ownerID = testsupport::uuid(1);
+    const QUuid memberID = testsupport::uuid(2);
+};
+
+} // namespace
+
+TEST_F(CloudStudio, anOwnerInvitesATeacherWhoJoinsLeavesAndIsRemoved) {
+    auto owner = teacher(ownerID);
+    auto member = teacher(memberID);
+    EXPECT_EQ(roleOf(*owner), TeacherStudioRole::none);
+    EXPECT_FALSE(studio(*owner));
+
+    std::optional<std::optional<TeacherStudioInvite>> invite;
+    EXPECT_EQ(run(owner->createInvitation(QStringLiteral("  Sam  ")), invite), std::nullopt);
+    ASSERT_TRUE(invite && *invite);
+    EXPECT_EQ((*invite)->expiresInDays, 7);
+    EXPECT_EQ(fake.log.back().json().value("label").toString(), QStringLiteral("  Sam  ")); // sent as typed
+    EXPECT_EQ(roleOf(*owner), TeacherStudioRole::owner);
+    auto summary = studio(*owner);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->ownerID, ownerID.toString(QUuid::WithoutBraces));
+    ASSERT_EQ(summary->invitations.size(), 1u);
+    EXPECT_EQ(summary->invitations[0].label, QStringLiteral("  Sam  "));
+
+    // The code is sent trimmed, inner characters and case unchanged.
+    EXPECT_EQ(run(member->joinStudio(QStringLiteral(" \n") + (*invite)->code + QStringLiteral("\t "))), std::nullopt);
+    EXPECT_EQ(fake.log.back().json().value("code").toString(), (*invite)->code);
+    EXPECT_EQ(roleOf(*member), TeacherStudioRole::member);
+    summary = studio(*owner);
+    ASSERT_EQ(summary->members.size(), 2u);
+    EXPECT_TRUE(summary->invitations.empty());
+
+    EXPECT_EQ(run(member->leaveStudio()), std::nullopt);
+    EXPECT_EQ(fake.log.back().body, "{}");
+    EXPECT_EQ(roleOf(*member), TeacherStudioRole::none);
+
+    // Joined again with a new code, then removed by the owner.
+    EXPECT_EQ(run(owner->createInvitation(QStringLiteral("Sam")), invite), std::nullopt);
+    EXPECT_EQ(run(member->joinStudio((*invite)->code)), std::nullopt);
+    EXPECT_EQ(run(owner->removeTeacher(memberID.toString(QUuid::WithoutBraces))), std::nullopt);
+    EXPECT_EQ(fake.log.back().method, "DELETE");
+    EXPECT_EQ(fake.log.back().path, QStringLiteral("/studio/teachers/") + memberID.toString(QUuid::WithoutBraces));
+    EXPECT_TRUE(fake.log.back().body.isEmpty());
+    EXPECT_EQ(roleOf(*member), TeacherStudioRole::none);
+    EXPECT_EQ(studio(*owner)->members.size(), 1u);
+
+    // A pending invitation is cancelled.
+    EXPECT_EQ(run(owner->createInvitation(QStringLiteral("Kim")), invite), std::nullopt);
+    EXPECT_EQ(run(owner->cancelInvitation((*invite)->id)), std::nullopt);
+    EXPECT_EQ(fake.log.back().path, QStringLiteral("/studio/invitations/") + (*invite)->id);
+    EXPECT_TRUE(studio(*owner)->invitations.empty());
+}
+
+TEST_F(CloudStudio, theServicesRefusalsComeBackAsItsDetail) {
+    auto owner = teacher(ownerID);
+    auto member = teacher(memberID);
+    EXPECT_EQ(run(member->joinStudio(QStringLiteral("NOPE"))), QStringLiteral("This invitation code is not valid."));
+    EXPECT_EQ(run(member->leaveStudio()), QStringLiteral("You are not a member of another teacher's studio."));
+    EXPECT_EQ(run(owner->cancelInvitation(QStringLiteral("invite-x"))), QStringLiteral("Invitation not found."));
+    EXPECT_EQ(run(owner->removeTeacher(QStringLiteral("someone"))), QStringLiteral("Only the studio owner can remove teachers."));
+    // An invitation reply of null is none, not an error.
+    HttpReply null;
+    null.body = "null";
+    fake.overrides[QStringLiteral("POST /studio/invitations")] = {null, 1};
+    std::optional<std::optional<TeacherStudioInvite>> invite;
+    EXPECT_EQ(run(owner->createInvitation(QStringLiteral("Sam")), invite), std::nullopt);
+    EXPECT_FALSE(*invite);
+    // A summary missing a key does not decode.
+    HttpReply partial;
+    partial.body = R"({"ownerID":"x","members":[]})";
+    fake.overrides[QStringLiteral("GET /studio")] = {partial, 1};
+    std::optional<std::optional<TeacherStudioSummary>> summary;
+    EXPECT_NE(run(owner->loadStudio(), summary), std::nullopt);
+}
+
+TEST_F(CloudStudio, signingOutDropsTheRole) {
+    auto owner = teacher(ownerID);
+    EXPECT_EQ(run(owner->createInvitation(QStringLiteral("Sam"))), std::nullopt);
+    EXPECT_EQ(roleOf(*owner), TeacherStudioRole::owner);
+    EXPECT_EQ(run(owner->signOut()), std::nullopt);
+    EXPECT_EQ(owner->studioRole(), TeacherStudioRole::none);
+    EXPECT_EQ(run(owner->refreshStudioRole()), QStringLiteral("Sign in to Veltrane first"));
+}
