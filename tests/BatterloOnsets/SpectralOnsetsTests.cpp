@@ -140,13 +140,22 @@ TEST(SpectralPeakPicking, SpacingRulesPerBand) {
         {true, 22, 1.0, 2},   // 58.7 ms
         {false, 30, 0.2, 1},  // 80 ms and under 22 % of the first
         {false, 48, 0.2, 2},  // 128 ms: the height rule no longer applies
+        // One frame either side of each limit.
+        {false, 10, 1.0, 1},   // 26.7 ms
+        {false, 11, 1.0, 2},   // 29.3 ms
+        {true, 20, 1.0, 1},    // 53.3 ms
+        {true, 21, 1.0, 2},    // 56 ms
+        {false, 44, 0.2, 1},   // 117.3 ms: the height rule still applies
+        {false, 45, 0.2, 2},   // 120 ms: it no longer does
+        {false, 30, 0.22, 2},  // 22 % of the first is high enough
+        {false, 30, 0.219, 1}, // just under it is not
     };
     for (const auto& c : cases) {
         std::vector<double> flux(400, 0.001);
         flux[200] = 1.0;
         flux[size_t(200 + c.apart)] = c.second;
         const auto picks = onsetmath::pickFlux(flux, kHop, kRate, {.lowBand = c.lowBand, .factor = 1.0});
-        ASSERT_EQ(picks.size(), c.kept) << c.lowBand << " " << c.apart;
+        ASSERT_EQ(picks.size(), c.kept) << c.lowBand << " " << c.apart << " " << c.second;
         EXPECT_EQ(picks.front(), 200 * kHop);
     }
 }

@@ -101,4 +101,35 @@ TEST_F(LessonPages, MyMusicHoldsTheNotebookWithThePracticeList) {
     run->tap(QStringLiteral("library.section.Lesson Notebook"));
 }
 
+TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersPreview) {
+    run->shell().setTeacherMode(true);
+    settle();
+    session().navigate(VTDestination::harmony);
+    run->tap(QStringLiteral("harmony.lessonMaterials"));
+    run->tap(QStringLiteral("harmony.lessonMaterials.chordScale"));
+    ASSERT_TRUE(run->shows(QStringLiteral("teacher.material.done"))) << "the teacher's preview, not the notice";
+    EXPECT_FALSE(run->shows(QStringLiteral("unavailable")));
+    EXPECT_TRUE(run->shows(QStringLiteral("teacher.chordScale.shapes")));
+    EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
+    run->tap(QStringLiteral("teacher.material.done"));
+    EXPECT_FALSE(run->shows(QStringLiteral("teacher.material.done")));
+
+    // The scale lens's bookmark previews what the lens shows.
+    run->tap(QStringLiteral("harmony.scaleLens"));
+    ASSERT_TRUE(run->shows(QStringLiteral("teacher.bookmark")));
+    EXPECT_EQ(run->text(QStringLiteral("teacher.bookmark")), QStringLiteral("Lesson"));
+    run->tap(QStringLiteral("teacher.bookmark"));
+    ASSERT_TRUE(run->shows(QStringLiteral("teacher.material.title")));
+    EXPECT_TRUE(run->text(QStringLiteral("teacher.material.title")).endsWith(QStringLiteral(" · Position 1")))
+        << run->text(QStringLiteral("teacher.material.title")).toStdString();
+    run->tap(QStringLiteral("teacher.material.done"));
+
+    session().navigate(VTDestination::rhythm);
+    run->tap(QStringLiteral("teacherGrooveBookmark"));
+    EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.inclusion")));
+    EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
+    run->shell().setTeacherMode(false);
+    settle();
+}
+
 } // namespace

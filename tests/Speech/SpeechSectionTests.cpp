@@ -47,6 +47,41 @@ TEST(LessonSpeechSections, findsPausesBetweenSounds) {
     EXPECT_THROW(LessonOfflineRecognizer::speechPauses(path, &cancel), common::CancellationError);
 }
 
+// A pause is at least 0.2 s below the silence level (an RMS of 0.004 in every 20 ms block): one
+// block shorter, or a level just over it, and the sound runs on.
+TEST(LessonSpeechSections, aPauseIsLongAndQuietEnough) {
+    struct Case {
+        const char* name;
+        double seconds;
+        std::int16_t level; // a steady sample value through the gap
+        bool isPause;
+    };
+    const std::vector<Case> cases{
+        {"0.2 s of silence", 0.2, 0, true},
+        {"0.18 s of silence", 0.18, 0, false},
+        {"just under the silence level", 0.5, 131, true},  // RMS 0.003998
+        {"just over the silence level", 0.5, 132, false},  // RMS 0.004028
+        {"just under the level at the shortest length", 0.2, -131, true},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int16_t> samples;
+        appendTone(samples, 1.0);
+        samples.insert(samples.end(), std::size_t(std::lround(c.seconds * platform::kSpeechSampleRate)), c.level);
+        appendTone(samples, 1.0);
+        const QString path = dir.filePath(QStringLiteral("take.caf"));
+        platform::writeSpeechSamples(path, samples);
+        const std::vector<double> pauses = LessonOfflineRecognizer::speechPauses(path);
+        if (c.isPause) {
+            ASSERT_EQ(pauses.size(), 1u);
+            EXPECT_NEAR(pauses[0], 1.0 + c.seconds / 2, 1e-9);
+        } else {
+            EXPECT_TRUE(pauses.empty()) << pauses.size() << " pauses, the first at " << pauses.front();
+        }
+    }
+}
+
 TEST(LessonSpeechSections, copiesSectionsOfARecording) {
     std::vector<std::int16_t> samples;
     appendTone(samples, 3.0);

@@ -231,12 +231,35 @@ TEST_F(ClientTest, AReadCutShortTwiceReturnsTheThirdReply) {
 }
 
 TEST_F(ClientTest, AReadThatTimesOutIsRepeatedTwiceThenFails) {
+    // Virtual time: each attempt times out only once the service has its request, and each
+    // pause passes only once the client waits in it, however slow the machine.
+    common::VirtualClock clock;
     TeacherTiming timing = TeacherTiming::current();
-    timing.requestTimeout = std::chrono::milliseconds(150);
+    timing.clock = &clock;
     TeacherTiming::install(timing);
     service.server.faults[QStringLiteral("/students")] = LoopbackHttps::Fault::silent;
     auto c = client();
-    EXPECT_EQ(networkCode(c->dataRequest(QStringLiteral("/students"), "GET")), TeacherNetworkError::Code::timedOut);
+    std::optional<TeacherNetworkError::Code> code;
+    auto request = [&]() -> QCoro::Task<> {
+        try {
+            co_await c->dataRequest(QStringLiteral("/students"), "GET");
+        } catch (const TeacherNetworkError& e) {
+            code = e.code();
+        }
+    };
+    auto running = request();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return service.server.requests.count(QStringLiteral("/students")) == attempt; }));
+        clock.advance(std::chrono::seconds(60));
+        if (attempt < 3) {
+            // The time-out's wait has ended; the pause before the repeat is the one sleeper left.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return clock.pendingSleepers() == 1; }));
+            clock.advance(std::chrono::seconds(attempt));
+        }
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return code.has_value(); }));
+    EXPECT_EQ(*code, TeacherNetworkError::Code::timedOut);
     EXPECT_EQ(service.server.requests.count(QStringLiteral("/students")), 3);
 }
 

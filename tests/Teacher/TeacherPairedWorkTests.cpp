@@ -168,6 +168,25 @@ protected:
 
 } // namespace
 
+// ---- pairing ----
+
+TEST_F(PairedWorkTest, PairingResumesWaitingLessonsAndSyncsTheRoster) {
+    service.students.append(workJson(student(1).toJson()));
+    const TeacherLesson waiting = queuedLesson(1);
+    open({waiting}, {student(1)});
+    EXPECT_FALSE(store->paired());
+    testsupport::await(store->pair(pairing()));
+    EXPECT_TRUE(store->paired());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !work->isBusy(waiting.id) && !store->syncingStudents()
+            && store->studentSyncMessage() == QLatin1String("Students and schedule synced with your computer");
+    }));
+    EXPECT_EQ(find(waiting.id).state, teacherstate::saved);
+    EXPECT_TRUE(find(waiting.id).audioDeleted);
+    EXPECT_TRUE(service.server.requests.contains("/students?refresh=1")) << "pairing asks for a rebuilt roster";
+    EXPECT_EQ(store->historySyncMessage(), "Lesson history synced with your computer. Saved notes are available offline.");
+}
+
 // ---- a lesson's road ----
 
 TEST_F(PairedWorkTest, ASlowJobIsPolledUntilItsResultIsSavedReceiptedAndTheRecordingDeleted) {

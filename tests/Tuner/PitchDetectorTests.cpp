@@ -178,6 +178,33 @@ TEST(PitchDetector, QuietInputIsMeasuredButNotPitched) {
     }
 }
 
+// The reading's edges: a pitch inside 32–1200 Hz is shown, one just outside is not; a tone just
+// over the silence level (an RMS of 0.0015) is pitched, one just under it is not.
+TEST(PitchDetector, PitchesAtTheEdgesOfRangeAndLevel) {
+    struct Case {
+        const char* title;
+        double frequency;
+        double rms;
+        bool pitched;
+    };
+    const std::vector<Case> cases{
+        {"just over 32 Hz", 32.05, 0.35, true},
+        {"just under 32 Hz", 31.95, 0.35, false},
+        {"just under 1200 Hz", 1199, 0.35, true},
+        {"just over 1200 Hz", 1201, 0.35, false},
+        {"just over the silence level", 440, 0.00151, true},
+        {"just under the silence level", 440, 0.00149, false},
+    };
+    for (const auto& c : cases) {
+        const auto samples = sine(c.frequency, 48000, 8192, c.rms * std::sqrt(2.0));
+        const auto e = ZavePitchDetector::estimate(samples, 48000);
+        EXPECT_NEAR(e.rms, c.rms, c.rms * 0.002) << c.title;
+        EXPECT_EQ(e.frequency.has_value(), c.pitched) << c.title << " read as " << e.frequency.value_or(0) << " Hz";
+        if (c.pitched)
+            EXPECT_NEAR(1200 * std::log2(e.frequency.value_or(1) / c.frequency), 0.0, 0.5) << c.title;
+    }
+}
+
 TEST(PitchDetector, RefusedInputs) {
     const auto good = sine(440, 48000, 8192);
     const auto withNaN = [&] {

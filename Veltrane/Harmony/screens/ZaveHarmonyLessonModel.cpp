@@ -77,12 +77,14 @@ void ZaveHarmonyLessonModel::preview(const QString& title, const std::optional<Z
     m_title.clear();
     m_id.clear();
     m_link.clear();
+    m_material = QVariant();
     if (target) {
         try {
             const TeacherMaterial material = TeacherMaterialCatalog::make(title, *target, {}, std::nullopt, true, false);
             m_title = material.title;
             m_id = material.id.toString(QUuid::WithoutBraces);
             m_link = material.url;
+            m_material = QVariant::fromValue(material);
         } catch (const std::exception&) {
             // A material that cannot be encoded or linked is not offered; nothing is shown.
         }

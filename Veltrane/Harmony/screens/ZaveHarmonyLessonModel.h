@@ -7,6 +7,7 @@
 #include "Veltrane/Session/SessionViewModel.h"
 
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -25,6 +26,8 @@ class ZaveHarmonyLessonModel : public SessionViewModel {
     Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY previewChanged)
     Q_PROPERTY(QString previewID READ previewID NOTIFY previewChanged)
     Q_PROPERTY(QString previewLink READ previewLink NOTIFY previewChanged)
+    // The same material as a value for the teacher's preview sheet (nothing when none).
+    Q_PROPERTY(QVariant previewMaterial READ previewMaterial NOTIFY previewChanged)
 
 public:
     explicit ZaveHarmonyLessonModel(QObject* parent = nullptr);
@@ -35,6 +38,7 @@ public:
     QString previewTitle() const { return m_title; }
     QString previewID() const { return m_id; }
     QString previewLink() const { return m_link; }
+    QVariant previewMaterial() const { return m_material; }
 
     // The two targets: the live harmony, or its seven diatonic chords one bar each.
     std::optional<ZaveLessonMaterial> progressionTarget() const;
@@ -58,4 +62,5 @@ private:
     QString m_title;
     QString m_id;
     QString m_link;
+    QVariant m_material;
 };

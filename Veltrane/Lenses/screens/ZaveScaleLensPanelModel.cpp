@@ -424,6 +424,8 @@ QString ZaveScaleLensPanelModel::instrumentLabel() const {
     return m_state.showsKeyboard ? QStringLiteral("Keys") : QStringLiteral("Guitar");
 }
 
+QVariant ZaveScaleLensPanelModel::teacherTargetValue() const { return QVariant::fromValue(teacherTarget()); }
+
 QString ZaveScaleLensPanelModel::bookmarkTitle() const {
     return scaleLabel()
         + (m_state.showsKeyboard ? QStringLiteral(" · Keyboard")

@@ -50,6 +50,8 @@ class ZaveScaleLensPanelModel : public SessionViewModel {
     Q_PROPERTY(QString familyLabel READ familyLabel NOTIFY changed)
     Q_PROPERTY(QString instrumentLabel READ instrumentLabel NOTIFY changed)
     Q_PROPERTY(QString bookmarkTitle READ bookmarkTitle NOTIFY changed)
+    // What the lens shows, as a lesson material value for the teacher's bookmark.
+    Q_PROPERTY(QVariant teacherTargetValue READ teacherTargetValue NOTIFY changed)
     // Menu options {id, title, isSelected}.
     Q_PROPERTY(QVariantList tonicOptions READ tonicOptions NOTIFY changed)
     Q_PROPERTY(QVariantList familyOptions READ familyOptions NOTIFY changed)
@@ -166,6 +168,7 @@ public:
     std::optional<std::vector<int>> exploredPcs() const;
     const std::vector<ZaveScaleGuitarPosition>& positions() const;
     ZaveLessonMaterial teacherTarget() const;
+    QVariant teacherTargetValue() const;
     // Names a MIDI note on the fretboard: the key's own spelling unless chromatic names apply.
     QString fretNoteName(int midi) const;
 

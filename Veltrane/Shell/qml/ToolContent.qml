@@ -151,7 +151,10 @@ Loader {
     }
     Component {
         id: scaleLens
-        ZaveScaleLensView { session: toolContent.shell.session }
+        ZaveScaleLensView {
+            session: toolContent.shell.session
+            lessonBookmark: Component { TeacherBookmarkButton {} }
+        }
     }
     Component {
         id: reader

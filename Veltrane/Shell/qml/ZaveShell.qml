@@ -191,6 +191,22 @@ Item {
         id: harmonyPage
         HarmonyView {
             session: shellView.shell.session
+            lessonBookmark: Component {
+                TeacherBookmarkButton {}
+            }
+            lessonMaterialPreview: Component {
+                Item {
+                    id: previewHost
+                    property var material
+                    property bool shown: false
+                    signal dismissed()
+                    TeacherMaterialPreview {
+                        material: previewHost.material
+                        shown: previewHost.shown
+                        onDismissed: previewHost.dismissed()
+                    }
+                }
+            }
             teacherAssignments: Component {
                 ZaveTeacherAssignments {
                     id: harmonyAssignments

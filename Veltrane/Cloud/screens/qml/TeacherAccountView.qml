@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Cloud
+import Veltrane.Speech
 
 // "Account & wrap-ups": where lesson wrap-ups are made, the consent to text-only cloud
 // processing, on-device transcription, the cloud account, studio membership, and the privacy
@@ -67,7 +68,7 @@ Item {
                     objectName: "account.processingCaption"
                     text: account.processingCaption
                 }
-                CloudSwitch {
+                ZaveSwitch {
                     objectName: "teacher.cloudConsent"
                     visible: account.showsConsent
                     text: "Allow text-only cloud processing"
@@ -89,7 +90,7 @@ Item {
             }
 
             LessonSpeechSettingsSection {
-                speech: account.speechStore
+                store: account.speechStore
             }
 
             ZaveSection {

@@ -13,6 +13,9 @@ Item {
     property bool reflectionExpanded: false
     // "From your teacher", made by the host (it knows the lesson screens).
     property Component teacherAssignments: null
+    // The teacher's material preview sheet, made by the host (it knows the teacher screens).
+    property Component lessonMaterialPreview: null
+    property Component lessonBookmark: null
 
     objectName: "harmony.view"
     implicitWidth: 430
@@ -69,6 +72,8 @@ Item {
         ZaveHarmonyEditor {
             id: editor
             session: view.session
+            lessonMaterialPreview: view.lessonMaterialPreview
+            lessonBookmark: view.lessonBookmark
             onLensOpened: view.scrollTo(editor.lensTop, true)
             onEditorReady: target => view.scrollTo(target === "drone" ? editor.droneTop : editor.progressionTop, false)
         }

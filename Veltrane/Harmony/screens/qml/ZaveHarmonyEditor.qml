@@ -13,6 +13,10 @@ import Veltrane.Lenses
 ColumnLayout {
     id: page
     property QtObject session
+    // The teacher's material preview, handed down by the host; without it a notice stands in.
+    property Component lessonMaterialPreview: null
+    // The teacher's lesson bookmark for the lenses, handed down by the host.
+    property Component lessonBookmark: null
     // Hosts that scroll: a lens drawer has opened; an editor asked for is open and shown.
     signal lensOpened()
     signal editorReady(string target)
@@ -116,9 +120,35 @@ ColumnLayout {
     ZaveHarmonyLessonModel {
         id: lessons
         session: page.session
-        onPreviewChanged: if (previewTitle !== "") lessonSheet.open()
+        onPreviewChanged: if (previewTitle !== "" && page.lessonMaterialPreview === null) lessonSheet.open()
     }
-    // The teacher workspace's preview comes later; the sheet names the material and says so.
+    // The teacher's preview sheet, made by the host (it knows the teacher screens): it gets the
+    // material and `shown`, and says `dismissed` when it closes.
+    Loader {
+        id: teacherPreview
+        active: page.lessonMaterialPreview !== null
+        sourceComponent: page.lessonMaterialPreview
+        // Holds only the sheet, which shows over the window.
+        visible: false
+        Binding {
+            target: teacherPreview.item
+            when: teacherPreview.item !== null
+            property: "material"
+            value: lessons.previewMaterial
+        }
+        Binding {
+            target: teacherPreview.item
+            when: teacherPreview.item !== null
+            property: "shown"
+            value: lessons.previewTitle !== ""
+        }
+        Connections {
+            target: teacherPreview.item
+            ignoreUnknownSignals: true
+            function onDismissed() { lessons.closePreview() }
+        }
+    }
+    // Without the teacher's preview the sheet names the material and says it is not here yet.
     ZaveSheet {
         id: lessonSheet
         objectName: "harmony.lessonPreview"
@@ -274,6 +304,7 @@ ColumnLayout {
     HarmonyLensDrawers {
         id: lensSection
         session: page.session
+        lessonBookmark: page.lessonBookmark
         onOpened: page.lensOpened()
     }
 

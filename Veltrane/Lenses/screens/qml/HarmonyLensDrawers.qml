@@ -10,6 +10,8 @@ import Veltrane.Lenses
 ColumnLayout {
     id: drawers
     property QtObject session
+    // The teacher's lesson bookmark for the scale lens, handed down by the host.
+    property Component lessonBookmark: null
     signal opened()
     readonly property alias model: drawerModel
 
@@ -127,6 +129,7 @@ ColumnLayout {
         sourceComponent: ZaveScaleLensPanel {
             session: drawers.session
             initialCollection: "Major"
+            lessonBookmark: drawers.lessonBookmark
         }
     }
 }

@@ -11,6 +11,9 @@ ColumnLayout {
     property QtObject session
     // "Major", "Melodic minor" or "Harmonic minor".
     property string initialCollection: "Major"
+    // The teacher's lesson bookmark, made by the host (it knows the teacher screens); it gets
+    // `title`, `target` and `buttonTitle`.
+    property Component lessonBookmark: null
     readonly property alias model: lensModel
     readonly property bool accessibilitySize: ZaveStyleResolver.textSizeAtLeast(ZaveStyle.textSize, "accessibility1")
     readonly property color legendColour: ZaveStyle.palette(Qt.rgba(159 / 255, 169 / 255, 150 / 255, 1), 0xBDB69F, 0x67604F)
@@ -140,6 +143,16 @@ ColumnLayout {
             }
         }
         Item { Layout.fillWidth: true }
+        Loader {
+            id: bookmarkLoader
+            objectName: "scaleLens.lessonBookmark"
+            active: panel.lessonBookmark !== null
+            visible: active
+            sourceComponent: panel.lessonBookmark
+            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: lensModel.bookmarkTitle }
+            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: lensModel.teacherTargetValue }
+            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "buttonTitle"; value: "Lesson" }
+        }
     }
 
     Loader {

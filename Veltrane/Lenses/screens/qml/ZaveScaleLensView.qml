@@ -6,6 +6,7 @@ import Veltrane.Lenses
 ZavePage {
     id: page
     property QtObject session
+    property Component lessonBookmark: null
     objectName: "scaleLens.page"
 
     ZaveHeading {
@@ -15,5 +16,6 @@ ZavePage {
     ZaveScaleLensPanel {
         session: page.session
         initialCollection: "Major"
+        lessonBookmark: page.lessonBookmark
     }
 }

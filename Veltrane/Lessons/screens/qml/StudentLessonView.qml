@@ -173,7 +173,7 @@ Item {
             }
 
             SectionHeader { text: "App mode" }
-            LessonSwitch {
+            ZaveSwitch {
                 objectName: "student.teacherMode"
                 text: "I teach lessons"
                 checked: view.teacherMode

@@ -52,7 +52,7 @@ ZaveSection {
     }
 
     // Installed: whether it is used.
-    SpeechSwitch {
+    ZaveSwitch {
         objectName: "speech.enhancedEnabled"
         visible: !settings.busy && settings.ready
         text: "Use downloaded model when needed"

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import Veltrane.Style
 
-// An on/off switch in the kit's colours, its label leading.
+// An on/off switch in the kit's colours, its label leading, 44 points high at least.
 T.Switch {
     id: control
     ZaveFocusRing { cornerRadius: 6 }
