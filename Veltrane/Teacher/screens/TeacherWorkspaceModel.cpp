@@ -146,7 +146,7 @@ QObject* TeacherWorkspaceModel::storeObject() const { return store(); }
 void TeacherWorkspaceModel::recompute() {
     // A newer library replaces the computation under way: its result is dropped on arrival.
     const quint64 computation = ++m_computation;
-    if (!store())
+    if (!store() || !m_followsSchedule)
         return;
     auto* watcher = new QFutureWatcher<std::vector<TeacherScheduleOccurrence>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, computation] {

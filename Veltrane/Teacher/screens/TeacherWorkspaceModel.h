@@ -38,6 +38,8 @@ class TeacherWorkspaceModel : public SessionViewModel {
     // [{key, heading, rows: [{id, studentID, name, instrument, time}]}], one per upcoming day.
     Q_PROPERTY(QVariantList days READ days NOTIFY upcomingChanged)
     Q_PROPERTY(QString emptyScheduleText READ emptyScheduleText NOTIFY pairedChanged)
+    // Whether the upcoming lessons are worked out (a view of the mode switch alone needs none).
+    Q_PROPERTY(bool followsSchedule MEMBER m_followsSchedule)
     // The app-mode switch ("practice.teacherEnabled"), locked while a lesson records.
     Q_PROPERTY(bool teacherMode READ teacherMode WRITE setTeacherMode NOTIFY modeChanged)
     Q_PROPERTY(bool modeLocked READ modeLocked NOTIFY modeChanged)
@@ -115,4 +117,5 @@ private:
 
     std::vector<TeacherScheduleOccurrence> m_upcoming;
     quint64 m_computation = 0;
+    bool m_followsSchedule = true;
 };

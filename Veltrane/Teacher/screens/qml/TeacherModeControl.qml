@@ -13,6 +13,7 @@ ColumnLayout {
 
     TeacherWorkspaceModel {
         id: mode
+        followsSchedule: false
         session: control.session
     }
 

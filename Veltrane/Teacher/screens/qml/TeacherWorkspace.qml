@@ -302,10 +302,12 @@ Item {
             Layout.fillHeight: true
         }
 
-        TeacherQuickStartGuide {
-            visible: view.guideShown
+        Loader {
+            active: view.guideShown
+            visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
+            sourceComponent: TeacherQuickStartGuide {}
         }
     }
 
@@ -318,10 +320,13 @@ Item {
             onClosed: view.editing = false
         }
     }
-    TeacherScheduleView {
-        store: workspace.store
-        shown: view.scheduleVisible
-        onDismissed: view.scheduleVisible = false
+    Loader {
+        active: view.scheduleVisible
+        sourceComponent: TeacherScheduleView {
+            store: workspace.store
+            shown: true
+            onDismissed: view.scheduleVisible = false
+        }
     }
     // The material preview of the next lesson's (or the recorded lesson's) materials.
     property var previewMaterial
