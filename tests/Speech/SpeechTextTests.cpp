@@ -165,6 +165,31 @@ TEST(LessonSpeechAssembly, joinsPassesWithoutTheirSharedWords) {
     empty.text = QStringLiteral("   ");
     EXPECT_EQ(text({a, empty, third}), QStringLiteral("now play it it ends"));
 
+    // Shared words may lie up to 0.35 s apart on the time line, and at most 30 are looked for.
+    struct Case {
+        const char* name;
+        int shared;
+        double apart;
+        bool joined;
+    };
+    for (const Case& c : {Case{"0.349 s apart", 2, 0.349, true}, Case{"0.351 s apart", 2, 0.351, false},
+                          Case{"0.349 s earlier", 2, -0.349, true}, Case{"0.351 s earlier", 2, -0.351, false},
+                          Case{"30 shared words", 30, 0, true}, Case{"31 shared words", 31, 0, false}}) {
+        QStringList words;
+        for (int i = 0; i < c.shared; ++i)
+            words.append(QStringLiteral("w%1").arg(i + 1));
+        // Words where both passes hear them (23.5–26.5 s), the later pass `apart` seconds off.
+        const double step = c.shared > 2 ? 0.09 : 0.5;
+        const double from = c.shared > 2 ? 23.6 : 24.0;
+        const LessonSpeechPass before = pass(kFirst, QStringList{QStringLiteral("intro")} + words, from - step, step);
+        const LessonSpeechPass after =
+            pass(kSecond, words + QStringList{QStringLiteral("end")}, from - kSecond.audioStart + c.apart, step);
+        const QString joined = QStringLiteral("intro ") + words.join(QLatin1Char(' ')) + QStringLiteral(" end");
+        const QString both = QStringLiteral("intro ") + words.join(QLatin1Char(' ')) + QLatin1Char(' ') +
+                             words.join(QLatin1Char(' ')) + QStringLiteral(" end");
+        EXPECT_EQ(text({before, after}), c.joined ? joined : both) << c.name;
+    }
+
     // A cut past the end of the text keeps the whole pass.
     LessonSpeechPass broken = b;
     broken.words[2].rangeStart = 99;

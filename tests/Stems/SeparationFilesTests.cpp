@@ -81,7 +81,10 @@ void writeAiff(const QString& path, int channels, int rate, qint64 frames, qint6
     file.write(b);
 }
 
-// A 440 Hz tone with a click every quarter second, the same on every channel.
+// How loud each side of the test song is: the right half the left, so a swap is heard.
+constexpr std::array<float, 2> sideGain{1.0f, 0.5f};
+
+// A 440 Hz tone with a click every quarter second, on every channel at its side's gain.
 std::vector<float> toneAndClicks(int channels, int rate, qint64 frames) {
     std::vector<float> x(size_t(frames * channels));
     for (qint64 j = 0; j < frames; ++j) {
@@ -89,7 +92,7 @@ std::vector<float> toneAndClicks(int channels, int rate, qint64 frames) {
         if (j % (rate / 4) == rate / 8)
             v += 0.8f;
         for (int c = 0; c < channels; ++c)
-            x[size_t(j * channels + c)] = v;
+            x[size_t(j * channels + c)] = v * sideGain[size_t(std::min(c, 1))];
     }
     return x;
 }
@@ -176,32 +179,37 @@ TEST(SeparationFiles, RendersFourStemsThatSplitToneFromClicks) {
         ASSERT_EQ(stems[size_t(s)].samples.size(), size_t(2 * frames));
     }
     // Away from the clicks the vocals stem is the tone, the drums stem nearly silent; at a click
-    // the drums stem holds it.
-    double toneError = 0, drumsQuiet = 0, count = 0;
-    for (qint64 j = 8192; j < frames - 8192; ++j) {
-        const qint64 fromClick = std::abs((j % 11025) - 5512);
-        if (fromClick < 4000)
-            continue;
-        const float tone = float(0.3 * std::sin(2 * std::numbers::pi * 440 * double(j) / 44100));
-        toneError += std::abs(stems[0].samples[size_t(2 * j)] - tone);
-        drumsQuiet += std::abs(stems[1].samples[size_t(2 * j)]);
-        ++count;
+    // the drums stem holds it. Each side at its own level: the sides are not swapped or mixed.
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "left" : "right");
+        const float gain = sideGain[size_t(c)];
+        double toneError = 0, drumsQuiet = 0, count = 0;
+        for (qint64 j = 8192; j < frames - 8192; ++j) {
+            const qint64 fromClick = std::abs((j % 11025) - 5512);
+            if (fromClick < 4000)
+                continue;
+            const float tone = gain * float(0.3 * std::sin(2 * std::numbers::pi * 440 * double(j) / 44100));
+            toneError += std::abs(stems[0].samples[size_t(2 * j + c)] - tone);
+            drumsQuiet += std::abs(stems[1].samples[size_t(2 * j + c)]);
+            ++count;
+        }
+        EXPECT_LT(toneError / count, 0.03 * gain);
+        EXPECT_LT(drumsQuiet / count, 0.03 * gain);
+        const qint64 click = 44100 + 5512;
+        EXPECT_GT(stems[1].samples[size_t(2 * click + c)], 0.3f * gain);
+        EXPECT_LT(stems[1].samples[size_t(2 * click + c)], 1.2f * gain);
+        // The stems add up to the input below the kept band.
+        double sumError = 0;
+        for (qint64 j = 8192; j < frames - 8192; ++j) {
+            float sum = 0;
+            for (const auto& s : stems)
+                sum += s.samples[size_t(2 * j + c)];
+            sumError += std::abs(sum - input[size_t(2 * j + c)]);
+        }
+        EXPECT_LT(sumError / double(frames), 0.02 * gain);
     }
-    EXPECT_LT(toneError / count, 0.03);
-    EXPECT_LT(drumsQuiet / count, 0.03);
-    const qint64 click = 44100 + 5512;
-    EXPECT_GT(stems[1].samples[size_t(2 * click)], 0.3f);
     for (float v : stems[2].samples)
         ASSERT_LT(std::abs(v), 1e-4f); // bass gets only the masks' floor
-    // The stems add up to the input below the kept band.
-    double sumError = 0;
-    for (qint64 j = 8192; j < frames - 8192; ++j) {
-        float sum = 0;
-        for (const auto& s : stems)
-            sum += s.samples[size_t(2 * j + 1)];
-        sumError += std::abs(sum - input[size_t(2 * j + 1)]);
-    }
-    EXPECT_LT(sumError / double(frames), 0.02);
 
     // Progress: up to 0.15 while converting, then rising to 1, then 1 once more.
     ASSERT_GE(fx.progress.size(), 4u);

@@ -78,7 +78,9 @@ TEST_F(MaterialChoice, TheBookmarkShowsNothingOutsideTeacherMode) {
 }
 
 TEST_F(MaterialChoice, TheToggleAddsAndRemovesTheSameMaterial) {
-    show(QStringLiteral("TeacherMaterialToggle { property QtObject session; title: \"F minor pentatonic\" }"));
+    show(QStringLiteral("ZavePage { id: host; property QtObject session; property QtObject store\n"
+                        "  property alias target: toggle.target\n"
+                        "  TeacherMaterialToggle { id: toggle; store: host.store; title: \"F minor pentatonic\" } }"));
     scene->root()->setProperty("target", QVariant::fromValue(targetOf(scale)));
     scene->settle();
     EXPECT_EQ(accessible(QStringLiteral("teacher.material.inclusion")), QStringLiteral("Not included"));
@@ -103,7 +105,9 @@ TEST_F(MaterialChoice, TheNextLessonSectionIncludesAndRemovesWithOneClick) {
     TeacherLedger ledger = onDisk();
     ledger.pendingMaterials = std::vector<TeacherMaterial>{scale};
     openLibrary(ledger);
-    show(QStringLiteral("TeacherMaterialsSection { property QtObject session }"));
+    show(QStringLiteral("ZavePage { id: host; property QtObject session; property QtObject store\n"
+                        "  property alias materials: section.materials; readonly property alias title: section.title\n"
+                        "  TeacherMaterialsSection { id: section; store: host.store } }"));
     const TeacherMaterial other = catalogued([&](const TeacherMaterial& m) { return m.url != scale.url; });
     scene->root()->setProperty("materials", teacherscreen::materialValues({scale, other}));
     scene->settle();
