@@ -99,15 +99,17 @@ public:
             }
             m_input = std::move(device);
             m_recording = true;
+            m_paused = false;
             return true;
         }
         return false;
     }
 
     void stop() override {
-        if (!m_recording)
+        if (!m_recording && !m_paused)
             return;
         m_recording = false;
+        m_paused = false;
         if (m_input)
             m_input->stop();
         m_input.reset();
@@ -115,8 +117,24 @@ public:
         reportFinished(true);
     }
 
+    void pause() override {
+        if (!m_recording)
+            return;
+        m_recording = false;
+        m_paused = true;
+        if (m_input)
+            m_input->stop();
+        m_input.reset();
+        // The next stream starts its own count; what this one took stays in the time.
+        if (m_callback)
+            m_before += double(m_callback->frames()) / m_callback->rate();
+        m_callback.reset();
+    }
+
+    bool isRecording() const override { return m_recording; }
+
     double currentTime() const override {
-        return m_callback ? double(m_callback->frames()) / m_callback->rate() : 0.0;
+        return m_before + (m_callback ? double(m_callback->frames()) / m_callback->rate() : 0.0);
     }
 
     void setMeteringEnabled(bool enabled) override {
@@ -154,6 +172,8 @@ private:
     std::unique_ptr<CaptureInputCallback> m_callback;
     std::unique_ptr<AudioDevice> m_input;
     bool m_recording = false;
+    bool m_paused = false;
+    double m_before = 0; // seconds taken by the streams before a pause
     bool m_metering = false;
     float m_power = kSilence;
     QString m_error;

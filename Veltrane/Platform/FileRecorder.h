@@ -41,6 +41,10 @@ public:
     virtual bool prepareToRecord() = 0;
     virtual bool record() = 0;
     virtual void stop() = 0;
+    // Stops taking the input but keeps the file open: a later record() carries on in the same
+    // file. Nothing is reported.
+    virtual void pause() {}
+    virtual bool isRecording() const { return false; }
     // Seconds recorded so far.
     virtual double currentTime() const = 0;
     virtual void setMeteringEnabled(bool enabled) = 0;

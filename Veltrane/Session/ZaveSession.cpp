@@ -14,6 +14,7 @@
 #include "Veltrane/Session/SessionTuner.h"
 #include "Veltrane/Speech/LessonTranscriber.h"
 #include "Veltrane/Store/ZaveStore.h"
+#include "Veltrane/Teacher/TeacherStore.h"
 
 #include <QSettings>
 
@@ -80,6 +81,7 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
       m_kitDecoder(std::make_unique<ZaveKitDecoder>()),
       m_guitarDecoder(std::make_unique<ZaveKitDecoder>()),
       m_teacher(std::move(engines.teacher)),
+      m_teacherStore(engines.teacherStore),
       m_core(ZaveFixture::core()),
       m_timeline(ZaveFixture::timeline()),
       m_documentID(common::uuids::make()),
@@ -115,6 +117,8 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
 
 // Preparations still waiting on the store, which outlives the session, stop at their next
 // step instead of reaching the decoders that go with it.
+TeacherStore& ZaveSession::teacher() const { return m_teacherStore ? *m_teacherStore : TeacherStore::shared(); }
+
 ZaveSession::~ZaveSession() {
     m_kitCancel.cancel();
     m_guitarCancel.cancel();

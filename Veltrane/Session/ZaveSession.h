@@ -43,6 +43,7 @@
 class ZaveAudioEngine;
 class ZaveKitDecoder;
 class ZaveStore;
+class TeacherStore;
 struct ZaveDecodedGuitarSample;
 struct ZaveStoreLoad;
 
@@ -92,6 +93,8 @@ struct SessionEngines {
     // stop everything: the process's shared one when none is given.
     platform::AudioSession* audioSession = nullptr;
     SessionTeacherMicrophone teacher;
+    // The teacher library the teacher screens work on: the app's shared store when none is given.
+    TeacherStore* teacherStore = nullptr;
 };
 
 class ZaveSession : public QObject {
@@ -836,6 +839,8 @@ public:
     QString audioMessage() const;
     SessionStemPlayer* stemPlayer() const { return m_stemPlayer.get(); }
     SessionRecorder* recorder() const { return m_recorder.get(); }
+    // The teacher library: students, lessons and their recordings, lesson times and materials.
+    TeacherStore& teacher() const;
     SessionRecordingPlayer* recordingPlayer() const { return m_recordingPlayer.get(); }
     SessionTranscriber* transcriber() const { return m_transcriber.get(); }
     SessionTuner* tuner() const { return m_tuner.get(); }
@@ -1076,6 +1081,7 @@ private:
     std::unique_ptr<ZaveKitDecoder> m_kitDecoder;
     std::unique_ptr<ZaveKitDecoder> m_guitarDecoder;
     SessionTeacherMicrophone m_teacher;
+    TeacherStore* m_teacherStore = nullptr;
 
     // Session core and storage.
     VTSessionCore m_core;

@@ -11,6 +11,7 @@
 #include "Veltrane/Cloud/TeacherCloud.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherPairedWork.h"
+#include "Veltrane/Teacher/TeacherStore.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -62,6 +63,15 @@ void VeltraneApp::start() {
     // Nothing is loaded and nothing can be written yet: the store refuses every save until a
     // load has succeeded.
     m_store = std::make_unique<ZaveStore>(m_options.storeRoot);
+    // A lesson recording holds the microphone: takes, the tuner and the players step aside.
+    SessionEngines& engines = m_options.engines;
+    TeacherStore* teacher = engines.teacherStore; // none: the app's store, made on first use
+    engines.teacher.lessonRecording = [teacher] {
+        return (teacher ? *teacher : TeacherStore::shared()).recordingID().has_value();
+    };
+    engines.teacher.lessonMicrophoneIsRecording = [teacher] {
+        return (teacher ? *teacher : TeacherStore::shared()).lessonMicrophoneIsRecording();
+    };
     m_session = std::make_unique<ZaveSession>(*m_store, std::move(m_options.engines), clock());
     m_shell = std::make_unique<ZaveShellModel>(*m_session);
     m_incoming = std::make_unique<ZaveIncomingLinks>(*m_session, m_options.teacher);

@@ -3,6 +3,7 @@
 #include "Common/Json.h"
 #include "Common/Files.h"
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
+#include "Veltrane/Platform/FileRecorder.h"
 #include "Veltrane/Teacher/TeacherError.h"
 #include "Veltrane/Teacher/TeacherPairedWork.h"
 
@@ -42,6 +43,13 @@ QString TeacherStore::describe(const std::exception& error) {
 TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> work, QObject* parent)
     : QObject(parent), m_disk(std::move(disk)),
       m_work(work ? std::move(work) : std::make_shared<TeacherPairedWork>()) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            // Only a lesson recording needs the return to the front; pending work otherwise
+            // resumes with the workspace's own refresh.
+            if (state == Qt::ApplicationActive && m_recordingID)
+                recordingForeground();
+        });
     try {
         // One process per data folder: the folder that holds the library is locked for the
         // run, as the document store locks it; a second copy of the app only reads.
@@ -132,11 +140,6 @@ QCoro::Task<> TeacherStore::loadPairedFlag() {
 QCoro::Task<> TeacherStore::pairingLoaded() {
     if (!m_pairingLoaded)
         co_await qCoro(this, &TeacherStore::pairingFlagRead);
-}
-
-bool TeacherStore::lessonMicrophoneIsRecording() const {
-    // The lesson recorder arrives with its own issue; until then nothing records.
-    return false;
 }
 
 void TeacherStore::setRecording(std::optional<QUuid> lessonID, bool paused) {

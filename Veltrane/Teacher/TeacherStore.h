@@ -24,6 +24,11 @@ namespace common::files {
 class FolderLock;
 }
 
+namespace platform {
+class AudioSession;
+class FileRecorder;
+} // namespace platform
+
 // The work the paired computer does for the store: roster and history syncs, lesson processing
 // and regeneration (TeacherPairedWork). This base does nothing and finds no lesson busy; tests
 // that only watch the calls derive from it.
@@ -105,6 +110,24 @@ public:
     // a previous version by the work.
     void regenerateLesson(const QUuid& lessonID, bool resuming);
 
+    // ---- lesson recording ----
+    // The audio session whose microphone lessons record and whose interruptions pause them:
+    // the process's shared one until set.
+    void setAudioSession(platform::AudioSession* session);
+    // Begins a lesson for the student and records the microphone into its audio file, with a
+    // one-second watch of the recorder and a two-hour limit. Outcome in `message`.
+    QCoro::Task<> startRecording(TeacherStudent student);
+    // Ends the recording; the lesson becomes "ready" and, with `process`, goes to processing.
+    void finishRecording(bool process);
+    // Carries on in the same file after an interruption, closing its gap.
+    void resumeLessonRecording();
+    // A recording made elsewhere as a new lesson of the student: 1 byte to 256 MiB, copied as it is.
+    void importAudio(const QString& path, const TeacherStudent& student);
+    // Begins a lesson for the student in the library (state "ready"); throws when it cannot be saved.
+    TeacherLesson newLesson(const TeacherStudent& student);
+    // The app came to the front: a paused recording tries again, pending work resumes.
+    void recordingForeground();
+
     // ---- the lesson change path ----
     // Finds the first lesson with the id, applies the edit to it in a copy of the library,
     // saves and publishes. Throws TeacherError "Lesson not found.", "Reopen the saved teacher
@@ -152,6 +175,13 @@ private:
     friend class TeacherPairedWork;
 
     QCoro::Task<> loadPairedFlag();
+    platform::AudioSession& audioSession();
+    void pauseInterruptedRecording();
+    void closeRecordingGap(const QUuid& lessonID);
+    void recordingTick();
+    void recorderFinished(const platform::FileRecorder* recorder);
+    QCoro::Task<> runWatchdog(quint64 run);
+    QCoro::Task<> runLimit(quint64 run);
     const TeacherLesson* findLesson(const QUuid& id) const;
     TeacherDiagramAttachment diagramAttachment(const TeacherMaterial& material, const TeacherResult& visible) const;
     QCoro::Task<> completePairing(TeacherPairing pairing, QString success, bool forceSync);
@@ -170,6 +200,12 @@ private:
         QStringLiteral("Saved lessons stay available on this device. Connect your computer to sync history.");
     std::optional<QUuid> m_recordingID;
     bool m_recordingPaused = false;
+    platform::AudioSession* m_audioSession = nullptr;
+    QMetaObject::Connection m_interruptions;
+    std::unique_ptr<platform::FileRecorder> m_recorder;
+    double m_lastRecordingOffset = 0;
+    // Each recording's timers run while it is current; finishing moves this on.
+    quint64 m_recordingRun = 0;
     std::shared_ptr<common::files::FolderLock> m_folderLock;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

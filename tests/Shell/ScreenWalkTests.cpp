@@ -394,7 +394,7 @@ TEST_P(ScreenWalk, AllToolsHelpGuideAndLessonSheets) {
         tap(QStringLiteral("teacher.open"));
         shoot(teacher ? QStringLiteral("teacher-sheet") : QStringLiteral("lesson-sheet"));
         expectStandInsSaySo(QStringLiteral("teacher.open"));
-        tap(QStringLiteral("sheet.done"));
+        tap(teacher ? QStringLiteral("teacher.done") : QStringLiteral("sheet.done"));
     }
     tap(QStringLiteral("tool.close"));
 
@@ -402,7 +402,7 @@ TEST_P(ScreenWalk, AllToolsHelpGuideAndLessonSheets) {
     tap(QStringLiteral("transport.allTools"));
     tap(QStringLiteral("teacher.shortcut"));
     shoot(QStringLiteral("students-sheet"));
-    tap(QStringLiteral("teacher.studentsDone"));
+    tap(QStringLiteral("teacher.done"));
     run->shell().setTeacherMode(false);
     tap(QStringLiteral("tool.close"));
 }

@@ -1,12 +1,26 @@
-// The teacher workspace home on a real session, driven by objectName as a teacher would.
+// The teacher workspace on a real session and teacher library, driven by objectName as a
+// teacher would: add and edit a student, open a lesson, record a lesson on the stand-in
+// microphone with an interruption, switch teacher mode, the upcoming lessons; the library file
+// is read back after each step; screenshots in every theme at the standard and largest text.
 
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
+#include "Teacher/TeacherFixtures.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Platform/Keychain.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
+#include "Veltrane/Teacher/TeacherStore.h"
+#include "Veltrane/Teacher/screens/TeacherStudentLessonsModel.h"
+#include "Veltrane/Teacher/screens/TeacherWorkspaceModel.h"
 
+#include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
@@ -14,38 +28,171 @@ Q_IMPORT_QML_PLUGIN(Veltrane_TeacherScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_CloudScreensPlugin)
 
 using namespace sessiontest;
+using namespace std::chrono_literals;
+using Theme = ZaveConsoleTheme;
 
 namespace {
 
+QString key(const QUuid& id) { return common::uuids::upper(id); }
+
+QQuickItem* findShown(QQuickItem* start, const QString& name) {
+    if (!start->isVisible())
+        return nullptr;
+    if (start->objectName() == name)
+        return start;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findShown(child, name))
+            return found;
+    return nullptr;
+}
+
 class TeacherWorkspaceScreen : public SessionTest {
 protected:
-    TeacherWorkspaceScreen() { styletest::useTemporarySettings(); }
+    TeacherWorkspaceScreen() {
+        styletest::useTemporarySettings();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        TeacherEnvironment::install({QTimeZone("America/New_York"), QLocale(QLocale::English, QLocale::UnitedStates),
+                                     settings});
+        Keychain::install(&keychain);
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        platform::NullAudioBackend::NullInput microphone;
+        microphone.sampleRate = 44100;
+        microphone.frequency = 440;
+        microphone.amplitude = 0.5;
+        backend->setInput(microphone);
+    }
+    ~TeacherWorkspaceScreen() override {
+        scene.reset();
+        session.reset();
+        teacher.reset();
+        Keychain::install(nullptr);
+        TeacherEnvironment::restoreSystem();
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        QLocale::setDefault(QLocale::c());
+    }
 
-    void showWorkspace() {
-        start();
+    // The library as a file, the store on it, a session that works on that store, the page.
+    void show(TeacherLedger ledger = {}, QSize size = QSize(560, 1400)) {
+        ledger.scheduleTimeZone = QStringLiteral("America/New_York");
+        disk.save(ledger);
+        // The lesson pipeline stays still: each step's state shows as the library has it.
+        teacher = std::make_unique<TeacherStore>(disk, std::make_shared<TeacherLessonWork>());
+        teacher->setAudioSession(&audioSession);
+        testsupport::await(teacher->pairingLoaded());
+        SessionEngines engines;
+        engines.teacherStore = teacher.get();
+        start(std::move(engines));
         scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Teacher\nTeacherWorkspace {}"), QSize(520, 900));
+            QStringLiteral("import QtQuick\nimport Veltrane.Teacher\nTeacherWorkspace {}"), size);
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        settleAll();
+    }
+    void settleAll() {
+        // The upcoming lessons are worked out on a worker thread.
+        for (int i = 0; i < 5; ++i) {
+            QThreadPool::globalInstance()->waitForDone(30000);
+            scene->settle();
+        }
+    }
+
+    TeacherLedger file() const { return disk.read(); }
+
+    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
+    QQuickItem* item(const QString& name) const {
+        QQuickItem* found = tryItem(name);
+        if (!found)
+            ADD_FAILURE() << "no visible item named " << name.toStdString();
+        return found;
+    }
+    bool shows(const QString& name) const { return tryItem(name) != nullptr; }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    void press(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        testsupport::scrollIntoView(target);
+        scene->settle();
+        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
+        testsupport::click(scene->window(), target);
+        settleAll();
+    }
+    void unfold(const QString& group) {
+        QQuickItem* outer = item(group);
+        ASSERT_NE(outer, nullptr) << group.toStdString();
+        if (outer->property("expanded").toBool())
+            return;
+        QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), outer);
+        ASSERT_NE(header, nullptr);
+        testsupport::scrollIntoView(header);
+        scene->settle();
+        testsupport::click(scene->window(), header);
+        scene->settle();
+        ASSERT_TRUE(outer->property("expanded").toBool()) << group.toStdString();
+    }
+    // Clicks into a field, selects what it holds and types over it.
+    void typeOver(const QString& name, const QString& typed) {
+        QQuickItem* field = item(name);
+        ASSERT_NE(field, nullptr) << name.toStdString();
+        testsupport::scrollIntoView(field);
+        scene->settle();
+        testsupport::click(scene->window(), field);
+        QTest::keyClick(&scene->window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&scene->window(), Qt::Key_Backspace);
+        for (const QChar c : typed)
+            QTest::keyClick(&scene->window(), c.toLatin1());
+        scene->settle();
+    }
+    void record(std::chrono::milliseconds d) {
+        for (auto t = 0ms; t < d; t += 200ms) {
+            clock.advance(200ms);
+            QCoreApplication::processEvents();
+        }
+        scene->settle();
+    }
+    void shootEveryTheme(const QString& name) {
+        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+            ZaveAppearance::shared()->setTextSize(size);
+            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
+                ZaveAppearance::shared()->setSelectedTheme(theme);
+                scene->settle();
+                const QString shot = scene->screenshot(
+                    QStringLiteral("TeacherScreens"),
+                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
+                        (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
+                EXPECT_FALSE(QImage(shot).isNull()) << shot.toStdString();
+            }
+        }
+        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
         scene->settle();
     }
 
+    std::shared_ptr<TeacherMemorySettings> settings = std::make_shared<TeacherMemorySettings>();
+    MemoryKeychain keychain;
+    QTemporaryDir teacherFolder;
+    TeacherDisk disk{teacherFolder.path() + QStringLiteral("/VeltraneTeacher")};
+    platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
+    platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
+    std::unique_ptr<TeacherStore> teacher;
     std::unique_ptr<testsupport::QmlScene> scene;
 };
 
-TEST_F(TeacherWorkspaceScreen, ShowsItsTitleAndDoneEndsIt) {
-    showWorkspace();
-    EXPECT_EQ(scene->find(QStringLiteral("teacher.workspaceTitle"))->property("text").toString(),
-              QStringLiteral("Students & Lessons"));
-    QSignalSpy done(scene->root(), SIGNAL(done()));
-    testsupport::click(scene->window(), scene->find(QStringLiteral("teacher.done")));
-    scene->settle();
-    EXPECT_EQ(done.size(), 1);
+TeacherStudent ada() { return teacherfixtures::student(1); }
+
+TeacherLedger withAda() {
+    TeacherLedger ledger;
+    ledger.students = {ada()};
+    return ledger;
 }
 
 // The cloud entry opens "Account & wrap-ups" as a sheet, and its Done closes it.
 TEST_F(TeacherWorkspaceScreen, TheAccountEntryOpensTheAccountScreen) {
-    showWorkspace();
+    show();
     auto* sheet = scene->root()->findChild<QObject*>(QStringLiteral("teacher.accountSheet"));
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(sheet->property("visible").toBool());
@@ -64,3 +211,264 @@ TEST_F(TeacherWorkspaceScreen, TheAccountEntryOpensTheAccountScreen) {
 }
 
 } // namespace
+
+TEST_F(TeacherWorkspaceScreen, AStudentIsAddedAndEditedThroughTheProfileEditor) {
+    show();
+    EXPECT_EQ(text("teacher.workspaceTitle"), "Students & Lessons");
+    EXPECT_TRUE(item("teacher.allStudents")->property("expanded").toBool()) << "no lesson days: the list is open";
+    EXPECT_EQ(item("teacher.allStudents")->property("title").toString(), "All students · 0");
+
+    // A new student closed without saving leaves the library as it was.
+    press("teacher.addStudent");
+    EXPECT_EQ(text("teacher.editorTitle"), "Student profile");
+    EXPECT_EQ(text("teacher.studentInstrument"), "Guitar");
+    typeOver("teacher.studentName", "Grace");
+    press("teacher.cancelStudent");
+    EXPECT_FALSE(shows("teacher.studentEditor"));
+    EXPECT_TRUE(file().students.empty());
+
+    press("teacher.addStudent");
+    typeOver("teacher.studentName", "Ada Lovelace");
+    typeOver("teacher.studentEmail", "ada@example.com");
+    press("teacher.saveStudent");
+    EXPECT_FALSE(shows("teacher.studentEditor"));
+    ASSERT_EQ(file().students.size(), 1u);
+    const TeacherStudent added = file().students.front();
+    EXPECT_EQ(added.name, "Ada Lovelace");
+    EXPECT_EQ(added.email, "ada@example.com");
+    EXPECT_EQ(added.instrument, "Guitar");
+    EXPECT_EQ(file().pendingStudentIDs, std::vector{added.id});
+    EXPECT_EQ(item("teacher.allStudents")->property("title").toString(), "All students · 1");
+
+    press("teacher.student." + key(added.id));
+    EXPECT_EQ(text("teacher.workspaceTitle"), "Ada Lovelace");
+    EXPECT_EQ(text("teacher.studentEmailText"), "ada@example.com");
+    press("teacher.editStudent");
+    EXPECT_EQ(text("teacher.studentName"), "Ada Lovelace");
+    typeOver("teacher.studentEmail", "ada at home");
+    press("teacher.saveStudent");
+    EXPECT_TRUE(shows("teacher.studentEditor")) << "a refused profile keeps the sheet open";
+    EXPECT_EQ(text("teacher.editorMessage"), "Check the student's name and email.");
+    EXPECT_EQ(file().students.front().email, "ada@example.com");
+    shootEveryTheme("student-editor-refused");
+
+    typeOver("teacher.studentEmail", "ada@lovelace.org");
+    typeOver("teacher.studentInstrument", "Piano");
+    press("teacher.saveStudent");
+    EXPECT_FALSE(shows("teacher.studentEditor"));
+    ASSERT_EQ(file().students.size(), 1u) << "an edit never adds a second record";
+    EXPECT_EQ(file().students.front().id, added.id);
+    EXPECT_EQ(file().students.front().email, "ada@lovelace.org");
+    EXPECT_EQ(text("teacher.studentInstrumentText"), "Piano");
+    press("teacher.back");
+    EXPECT_EQ(text("teacher.workspaceTitle"), "Students & Lessons");
+}
+
+TEST_F(TeacherWorkspaceScreen, TheEditorHidesTheMacsScheduleBlockAndSavesTheGoalsWithoutIt) {
+    TeacherLedger ledger = withAda();
+    ledger.students.front().goals = QStringLiteral("Barre chords\n\n[Tavik lesson schedule]\nTuesdays 4pm\n[/Tavik lesson schedule]");
+    show(ledger);
+    const QString humanGoals = ledger.students.front().humanGoals();
+    press("teacher.student." + key(ada().id));
+    press("teacher.editStudent");
+    EXPECT_EQ(text("teacher.studentGoals"), humanGoals);
+    press("teacher.saveStudent");
+    EXPECT_EQ(file().students.front().goals, humanGoals);
+}
+
+TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
+    show(withAda());
+    press("teacher.student." + key(ada().id));
+    EXPECT_EQ(text("teacher.noLessons"),
+              "No saved lessons on this device yet. Refresh to load the wrap-ups saved on your teacher Mac.");
+    press("teacher.record");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return teacher->recordingID().has_value(); }, 30000))
+        << teacher->messageText().toStdString();
+    scene->settle();
+    const QUuid lessonID = *teacher->recordingID();
+    EXPECT_EQ(file().lessons.front().state, teacherstate::recording);
+    EXPECT_EQ(text("teacher.recordingLabel"), "Recording this lesson…");
+    EXPECT_FALSE(shows("teacher.record"));
+    EXPECT_FALSE(shows("teacher.resumeRecording"));
+    record(2000ms);
+
+    audioSession.postInterruption(platform::AudioSession::InterruptionType::began);
+    scene->settle();
+    EXPECT_EQ(text("teacher.recordingLabel"), "Recording paused — microphone interrupted");
+    EXPECT_EQ(text("teacher.studentMessage"), "Lesson recording paused: microphone unavailable.");
+    ASSERT_TRUE(file().lessons.front().recordingGaps);
+    EXPECT_FALSE(file().lessons.front().recordingGaps->front().ended);
+    shootEveryTheme("student-recording-paused");
+
+    press("teacher.resumeRecording");
+    EXPECT_EQ(text("teacher.recordingLabel"), "Recording this lesson…");
+    EXPECT_EQ(text("teacher.studentMessage"), "Recording resumed.");
+    EXPECT_TRUE(file().lessons.front().recordingGaps->front().ended);
+    record(1000ms);
+
+    // The mode switch is locked while the lesson records.
+    press("teacher.back");
+    EXPECT_FALSE(item("experience.teacherMode")->isEnabled());
+    press("teacher.student." + key(ada().id));
+
+    press("teacher.finishLesson");
+    EXPECT_FALSE(teacher->recordingID());
+    const TeacherLesson finished = file().lessons.front();
+    EXPECT_EQ(finished.id, lessonID);
+    EXPECT_EQ(finished.state, teacherstate::ready);
+    EXPECT_EQ(finished.recordingNeedsReview, true);
+    EXPECT_EQ(finished.recordingGaps->size(), 1u);
+    EXPECT_TRUE(QFileInfo(disk.audioPath(lessonID)).size() > 44100) << "three seconds of the microphone";
+    EXPECT_TRUE(shows("teacher.record"));
+    QQuickItem* row = item("teacher.lesson." + key(lessonID));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("detail").toString(), "Ready");
+    press("teacher.back");
+    EXPECT_TRUE(item("experience.teacherMode")->isEnabled());
+}
+
+TEST_F(TeacherWorkspaceScreen, RecordIsOffWhileATakeOrAnotherStudentsLessonHoldsTheMicrophone) {
+    TeacherLedger ledger = withAda();
+    ledger.students.push_back(teacherfixtures::student(2, QStringLiteral("Grace Hopper")));
+    show(ledger);
+    recorder->current = SessionRecorder::State::recording;
+    emit recorder->changed();
+    press("teacher.student." + key(ada().id));
+    EXPECT_FALSE(item("teacher.record")->isEnabled());
+    recorder->current = SessionRecorder::State::failed;
+    emit recorder->changed();
+    scene->settle();
+    EXPECT_TRUE(item("teacher.record")->isEnabled());
+
+    press("teacher.record");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return teacher->recordingID().has_value(); }, 30000));
+    press("teacher.back");
+    press("teacher.student." + key(teacherfixtures::student(2).id));
+    EXPECT_FALSE(item("teacher.record")->isEnabled());
+    EXPECT_TRUE(item("teacher.importAudio")->isEnabled());
+    EXPECT_FALSE(shows("teacher.finishLesson"));
+}
+
+TEST_F(TeacherWorkspaceScreen, ALessonOpensIsDeletedAndRestored) {
+    TeacherLedger ledger = withAda();
+    TeacherLesson saved = teacherfixtures::lesson(7);
+    saved.student = ada();
+    saved.state = teacherstate::saved;
+    saved.result = teacherfixtures::result(saved.id);
+    TeacherLesson failed = teacherfixtures::lesson(8);
+    failed.student = ada();
+    failed.state = teacherstate::transcriptionFailed;
+    ledger.lessons = {saved, failed};
+    show(ledger);
+    press("teacher.student." + key(ada().id));
+    EXPECT_EQ(item("teacher.lesson." + key(saved.id))->property("detail").toString(), "Wrap-up & email draft saved");
+    EXPECT_EQ(item("teacher.lesson." + key(failed.id))->property("detail").toString(), "Transcriptionfailed");
+    EXPECT_FALSE(shows("teacher.deletedLessons"));
+    shootEveryTheme("student-lessons");
+
+    press("teacher.lesson." + key(saved.id));
+    EXPECT_TRUE(shows("teacher.lessonDetail"));
+    press("teacher.lessonBack");
+
+    press("teacher.deleteLesson." + key(saved.id));
+    EXPECT_TRUE(file().lessons.front().archivedAt);
+    EXPECT_FALSE(shows("teacher.lesson." + key(saved.id)));
+    unfold("teacher.deletedLessons");
+    press("teacher.restoreLesson." + key(saved.id));
+    EXPECT_FALSE(file().lessons.front().archivedAt);
+    EXPECT_EQ(file().lessons.front().id, saved.id) << "restored at its place in the library";
+    EXPECT_TRUE(shows("teacher.lesson." + key(saved.id)));
+    EXPECT_FALSE(shows("teacher.deletedLessons"));
+}
+
+TEST_F(TeacherWorkspaceScreen, TheModeSwitchChangesOnlyTheSetting) {
+    TeacherExperience::setTeacherMode(false);
+    show(withAda());
+    EXPECT_EQ(text("teacher.modeCaption"),
+              "Turn this on to manage students, record teaching sessions and add materials to lessons.");
+    const QByteArray before = testsupport::readFile(disk.libraryPath()).value_or("missing");
+    press("experience.teacherMode");
+    EXPECT_TRUE(TeacherExperience::teacherMode());
+    EXPECT_EQ(text("teacher.modeCaption"), "Teaching tools are on. Turn this off for My Lesson and a simpler practice "
+                                           "view. Your saved students and notes are kept.");
+    press("experience.teacherMode");
+    EXPECT_FALSE(TeacherExperience::teacherMode());
+    EXPECT_EQ(testsupport::readFile(disk.libraryPath()).value_or("missing"), before) << "no teacher data changes";
+}
+
+TEST_F(TeacherWorkspaceScreen, UpcomingLessonsShowByDayAndOpenTheStudent) {
+    // The clock reads 2026-05-28 16:26:40 in New York.
+    TeacherLedger ledger = withAda();
+    const auto at = [](int n, const char* start, const char* end) {
+        return TeacherScheduleOccurrence{testsupport::uuid(500 + n), ada().id, QString::fromUtf8(start),
+                                         QString::fromUtf8(end), QStringLiteral("mac")};
+    };
+    ledger.schedule = std::vector{
+        at(1, "2026-05-28T14:00:00-04:00", "2026-05-28T14:45:00-04:00"), // began two hours ago: listed
+        at(2, "2026-05-27T14:00:00-04:00", "2026-05-27T14:45:00-04:00"), // yesterday: not listed
+        // 11:30 PM on the 28th in New York: the merged schedule writes it in the teaching zone.
+        at(3, "2026-05-29T03:30:00Z", "2026-05-29T04:15:00Z"),
+        at(4, "2026-05-30T10:00:00.5-04:00", "2026-05-30T10:45:00-04:00"), // fractions do not read
+        at(5, "2026-05-31T10:00:00-04:00", "soon"),
+    };
+    ledger.students.push_back(teacherfixtures::student(2, QStringLiteral("Grace Hopper")));
+    show(ledger);
+    EXPECT_FALSE(item("teacher.allStudents")->property("expanded").toBool()) << "lesson days fold the list away";
+    EXPECT_FALSE(shows("teacher.emptySchedule"));
+    EXPECT_EQ(text("teacher.day.2026-05-28"), "Thursday, May 28");
+    EXPECT_EQ(text("teacher.day.2026-05-31"), "Sunday, May 31");
+    EXPECT_FALSE(shows("teacher.day.2026-05-29"));
+    EXPECT_FALSE(shows("teacher.day.2026-05-27"));
+    EXPECT_FALSE(shows("teacher.day.2026-05-30"));
+    QQuickItem* first = item("teacher.scheduled." + key(testsupport::uuid(501)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->property("trailing").toString(), QStringLiteral("2:00 PM") + QChar(0x2013) + "2:45 PM");
+    EXPECT_EQ(first->property("detail").toString(), "Guitar");
+    EXPECT_EQ(item("teacher.scheduled." + key(testsupport::uuid(503)))->property("trailing").toString(),
+              QStringLiteral("11:30 PM") + QChar(0x2013) + "12:15 AM");
+    EXPECT_EQ(item("teacher.scheduled." + key(testsupport::uuid(505)))->property("trailing").toString(),
+              "Time needs review");
+    shootEveryTheme("workspace-home");
+
+    press("teacher.scheduled." + key(testsupport::uuid(503)));
+    EXPECT_EQ(text("teacher.workspaceTitle"), "Ada Lovelace");
+}
+
+TEST_F(TeacherWorkspaceScreen, WithoutLessonDaysTheScheduleSectionSaysWhereToAddThem) {
+    show(withAda());
+    EXPECT_EQ(text("teacher.emptySchedule"), "Add lesson times in Schedule & Calendar. No Mac is needed.");
+    EXPECT_EQ(TeacherWorkspaceModel::scheduleHeading(QStringLiteral("someday"), QTimeZone::utc()), "someday");
+    press("teacher.macSetup");
+    EXPECT_EQ(text("teacher.status"),
+              "This copy is missing Local AI setup. Download the complete Veltrane Mac app from the setup guide.");
+    press("teacher.schedule");
+    EXPECT_TRUE(shows("teacher.schedule.done")) << "the schedule sheet is up";
+    press("teacher.schedule.done");
+    EXPECT_FALSE(shows("teacher.schedule.done"));
+    unfold("teacher.connection");
+    typeOver("teacher.teacherName", "Ms Lee");
+    EXPECT_EQ(settings->text(QStringLiteral("teacher.displayName")), "Ms Lee");
+}
+
+TEST_F(TeacherWorkspaceScreen, DoneBelongsToTheHost) {
+    show();
+    QSignalSpy done(scene->root(), SIGNAL(done()));
+    press("teacher.done");
+    EXPECT_EQ(done.size(), 1);
+}
+
+TEST_F(TeacherWorkspaceScreen, EveryControlIsReachedByTabWithItsRing) {
+    show(withAda());
+    const QStringList home = testsupport::tabCycle(*scene);
+    for (const char* name : {"teacher.done", "teacher.schedule", "teacher.account", "teacher.macSetup",
+                             "teacher.syncRoster", "teacher.addStudent", "teacher.guide", "experience.teacherMode"})
+        EXPECT_TRUE(home.contains(QString::fromUtf8(name))) << name << " in " << home.join(", ").toStdString();
+    EXPECT_TRUE(home.filter(QStringLiteral("no ring")).isEmpty()) << home.join(", ").toStdString();
+
+    press("teacher.student." + key(ada().id));
+    const QStringList student = testsupport::tabCycle(*scene);
+    for (const char* name : {"teacher.back", "teacher.editStudent", "teacher.record", "teacher.importAudio",
+                             "teacher.syncHistory"})
+        EXPECT_TRUE(student.contains(QString::fromUtf8(name))) << name << " in " << student.join(", ").toStdString();
+    EXPECT_TRUE(student.filter(QStringLiteral("no ring")).isEmpty()) << student.join(", ").toStdString();
+}

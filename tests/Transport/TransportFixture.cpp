@@ -1,6 +1,8 @@
 #include "TransportFixture.h"
 
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -10,11 +12,15 @@
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TeacherScreensPlugin)
 
 namespace transporttest {
 
 TransportTest::TransportTest() {
     styletest::useTemporarySettings();
+    // The students sheet's workspace opens the app's teacher library: in a folder of this run.
+    static QTemporaryDir data;
+    qputenv("VELTRANE_DATA_DIR", QFile::encodeName(data.path()));
     // Each test starts from no app settings (teacher mode off, the mixer's first layout).
     QSettings().clear();
     ZaveAppearance::shared()->setSelectedTheme(Theme::original);

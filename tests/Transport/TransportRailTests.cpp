@@ -305,12 +305,8 @@ TEST_F(TransportRail, StudentsAndLessonsOffTheShellOpensItsOwnSheet) {
     click(QStringLiteral("teacher.shortcut"));
     ASSERT_TRUE(shown("teacher.studentsSheet"));
     EXPECT_TRUE(shown("teacher.workspace"));
-    // The workspace comes later; until then its place says so rather than standing empty.
-    auto* notice = scene->tryFind(QStringLiteral("unavailable"), item(QStringLiteral("teacher.workspace")));
-    ASSERT_NE(notice, nullptr) << "the students sheet is empty";
-    EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(notice->property("title").toString(), QStringLiteral("Not available in this version"));
-    EXPECT_TRUE(notice->property("detail").toString().startsWith(QStringLiteral("Students & Lessons is not part")));
+    EXPECT_EQ(text(QStringLiteral("teacher.workspaceTitle")), QStringLiteral("Students & Lessons"));
+    EXPECT_TRUE(shown("teacher.addStudent")) << "the sheet holds the teacher workspace";
     EXPECT_FALSE(session->showsStudentPanel()) << "the shell's panel is left alone";
     EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::tempo)) << "the tool stays";
     auto* sheet = item(QStringLiteral("teacher.studentsSheet"));
@@ -329,7 +325,7 @@ TEST_F(TransportRail, StudentsAndLessonsOffTheShellOpensItsOwnSheet) {
     EXPECT_NEAR(sheet->height(), 200, 1);
 
     // Done and Escape both dismiss it, and it opens again afterwards.
-    click(QStringLiteral("teacher.studentsDone"));
+    click(QStringLiteral("teacher.done"));
     EXPECT_FALSE(shown("teacher.studentsSheet"));
     click(QStringLiteral("teacher.shortcut"));
     ASSERT_TRUE(shown("teacher.studentsSheet"));
@@ -398,8 +394,8 @@ TEST_F(TransportRail, TheStudentsEntryGrowsWithItsText) {
     click(QStringLiteral("teacher.shortcut"));
     ASSERT_TRUE(shown("teacher.studentsSheet"));
     inEveryLook({ZaveTextSize::accessibility5}, [&](const std::string& where) {
-        auto* title = item(QStringLiteral("teacher.studentsTitle"));
-        auto* done = item(QStringLiteral("teacher.studentsDone"));
+        auto* title = item(QStringLiteral("teacher.workspaceTitle"));
+        auto* done = item(QStringLiteral("teacher.done"));
         ASSERT_TRUE(title && done) << where;
         const QRectF drawn = title->mapRectToScene(QRectF(0, 0, title->width(), title->property("contentHeight").toReal()))
                                  .adjusted((title->width() - title->property("contentWidth").toReal()) / 2, 0,

@@ -5,6 +5,7 @@ import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Shell
 import Veltrane.Lessons
+import Veltrane.Teacher
 
 // Every tool in three coloured groups, the shortcuts to the main pages and to a free
 // practice session, the guide, the theme picker, the lesson or teacher entry and About.
@@ -273,8 +274,8 @@ ZavePage {
         objectName: "teacherSheet"
         shown: page.showingTeacher
         onDismissed: page.showingTeacher = false
-        // The student's "My Lesson"; the teacher workspace comes later: the sheet shows its title.
-        sourceComponent: page.shell.teacherMode ? teacherPending : studentLesson
+        // The student's "My Lesson", or the teacher workspace in teacher mode.
+        sourceComponent: page.shell.teacherMode ? teacherWorkspace : studentLesson
     }
     Component {
         id: studentLesson
@@ -295,9 +296,9 @@ ZavePage {
         }
     }
     Component {
-        id: teacherPending
-        PendingSheetPage {
-            title: lessonEntry.entryTitle
+        id: teacherWorkspace
+        TeacherWorkspace {
+            session: page.shell.session
             onDone: page.showingTeacher = false
         }
     }

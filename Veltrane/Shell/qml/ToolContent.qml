@@ -192,10 +192,10 @@ Loader {
             questions: Component {
                 ZaveLessonQuestionsView { session: toolContent.shell.session }
             }
-            // The teacher workspace comes later: in teacher mode the sheet shows its title.
+            // "My Lesson", or the teacher workspace in teacher mode.
             teacherDestination: Component {
                 Loader {
-                    sourceComponent: toolContent.shell.teacherMode ? teacherPending : studentLesson
+                    sourceComponent: toolContent.shell.teacherMode ? teacherWorkspace : studentLesson
                     Component {
                         id: studentLesson
                         StudentLessonView {
@@ -215,9 +215,9 @@ Loader {
                         }
                     }
                     Component {
-                        id: teacherPending
-                        PendingSheetPage {
-                            title: "Students & Lessons"
+                        id: teacherWorkspace
+                        TeacherWorkspace {
+                            session: toolContent.shell.session
                             onDone: wrapUpView.showingTeacher = false
                         }
                     }

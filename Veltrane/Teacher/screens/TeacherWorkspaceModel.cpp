@@ -1,5 +1,273 @@
 #include "Veltrane/Teacher/screens/TeacherWorkspaceModel.h"
 
-TeacherWorkspaceModel::TeacherWorkspaceModel(QObject* parent) : SessionViewModel(parent) {}
+#include "Common/Clock.h"
+#include "Common/UuidText.h"
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Teacher/TeacherEnvironment.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
+#include "Veltrane/Teacher/TeacherStore.h"
+#include "Veltrane/Teacher/screens/TeacherScreenValues.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLocale>
+#include <QPointer>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+const QString kNameKey = QStringLiteral("teacher.displayName");
+const QString kSenderKey = QStringLiteral("teacher.preferredSender");
+const QString kSetupMissing = QStringLiteral(
+    "This copy is missing Local AI setup. Download the complete Veltrane Mac app from the setup guide.");
+const QString kSetupRefused = QStringLiteral("Local AI setup could not open. Reopen the complete Mac app and try again.");
+
+TeacherSettings& settings() { return *TeacherEnvironment::current().settings; }
+
+} // namespace
+
+TeacherWorkspaceModel::TeacherWorkspaceModel(QObject* parent) : SessionViewModel(parent) {
+    // The switch follows every change of the setting, wherever it was made.
+    connect(&TeacherExperience::modeSignal(), &TeacherExperience::ModeSignal::changed, this,
+            &TeacherWorkspaceModel::modeChanged);
+}
+
+TeacherStore* TeacherWorkspaceModel::store() const { return session() ? &session()->teacher() : nullptr; }
+
+void TeacherWorkspaceModel::follow(ZaveSession* session) {
+    if (session) {
+        TeacherStore* s = &session->teacher();
+        watch(s, &TeacherStore::ledgerChanged, &TeacherWorkspaceModel::recompute);
+        watch(s, &TeacherStore::ledgerChanged, &TeacherWorkspaceModel::libraryChanged);
+        watch(s, &TeacherStore::messageChanged, &TeacherWorkspaceModel::messageChanged);
+        watch(s, &TeacherStore::syncStateChanged, &TeacherWorkspaceModel::syncChanged);
+        watch(s, &TeacherStore::pairedChanged, &TeacherWorkspaceModel::pairedChanged);
+        watch(s, &TeacherStore::recordingChanged, &TeacherWorkspaceModel::libraryChanged);
+        watch(s, &TeacherStore::recordingChanged, &TeacherWorkspaceModel::modeChanged);
+    }
+    m_upcoming.clear();
+    recompute();
+    emit libraryChanged();
+    emit messageChanged();
+    emit syncChanged();
+    emit pairedChanged();
+    emit upcomingChanged();
+    emit modeChanged();
+}
+
+bool TeacherWorkspaceModel::teacherMode() const { return TeacherExperience::teacherMode(); }
+
+void TeacherWorkspaceModel::setTeacherMode(bool on) {
+    // Only the setting changes: no teacher data is touched.
+    if (on == teacherMode() || modeLocked())
+        return;
+    TeacherExperience::setTeacherMode(on);
+}
+
+bool TeacherWorkspaceModel::modeLocked() const { return store() && store()->recordingID().has_value(); }
+
+QString TeacherWorkspaceModel::modeCaption() const {
+    return teacherMode() ? QStringLiteral("Teaching tools are on. Turn this off for My Lesson and a simpler practice "
+                                          "view. Your saved students and notes are kept.")
+                         : QStringLiteral("Turn this on to manage students, record teaching sessions and add "
+                                          "materials to lessons.");
+}
 
 QString TeacherWorkspaceModel::title() const { return QStringLiteral("Students & Lessons"); }
+
+QVariantList TeacherWorkspaceModel::students() const {
+    QVariantList list;
+    if (!store())
+        return list;
+    for (const TeacherStudent& s : store()->ledger().students)
+        list.push_back(QVariantMap{{QStringLiteral("id"), common::uuids::upper(s.id)}, {QStringLiteral("name"), s.name}});
+    return list;
+}
+
+int TeacherWorkspaceModel::studentCount() const { return store() ? int(store()->ledger().students.size()) : 0; }
+bool TeacherWorkspaceModel::hasMessage() const { return store() && store()->message().has_value(); }
+QString TeacherWorkspaceModel::message() const { return store() ? store()->messageText() : QString(); }
+QString TeacherWorkspaceModel::studentSyncMessage() const { return store() ? store()->studentSyncMessage() : QString(); }
+bool TeacherWorkspaceModel::syncingStudents() const { return store() && store()->syncingStudents(); }
+bool TeacherWorkspaceModel::paired() const { return store() && store()->paired(); }
+
+QString TeacherWorkspaceModel::verifiedThrough() const {
+    if (!store() || !store()->ledger().scheduleThrough)
+        return {};
+    const TeacherLedger& ledger = store()->ledger();
+    return QStringLiteral("Calendar dates verified through ") + *ledger.scheduleThrough + QStringLiteral(" · ")
+           + QString::fromUtf8(ledger.teachingTimeZone().id());
+}
+
+QString TeacherWorkspaceModel::connectionLabel() const {
+    return paired() ? QStringLiteral("Paired Mac (optional)") : QStringLiteral("Local Mac connection (optional)");
+}
+
+QString TeacherWorkspaceModel::teacherName() const { return settings().text(kNameKey).value_or(QString()); }
+
+void TeacherWorkspaceModel::setTeacherName(const QString& name) {
+    if (name == teacherName())
+        return;
+    settings().setText(kNameKey, name);
+    emit settingsChanged();
+}
+
+QString TeacherWorkspaceModel::preferredSender() const { return settings().text(kSenderKey).value_or(QString()); }
+
+void TeacherWorkspaceModel::setPreferredSender(const QString& sender) {
+    if (sender == preferredSender())
+        return;
+    settings().setText(kSenderKey, sender);
+    emit settingsChanged();
+}
+
+QString TeacherWorkspaceModel::emptyScheduleText() const {
+    return paired() ? QStringLiteral("No lesson dates are linked yet. Your students and saved lesson notes remain "
+                                     "available below.")
+                    : QStringLiteral("Add lesson times in Schedule & Calendar. No Mac is needed.");
+}
+
+QVariantList TeacherWorkspaceModel::materials() const {
+    return store() ? teacherscreen::materialValues(store()->currentMaterials()) : QVariantList();
+}
+
+QString TeacherWorkspaceModel::recordingID() const {
+    return store() && store()->recordingID() ? common::uuids::upper(*store()->recordingID()) : QString();
+}
+
+QObject* TeacherWorkspaceModel::storeObject() const { return store(); }
+
+void TeacherWorkspaceModel::recompute() {
+    // A newer library replaces the computation under way: its result is dropped on arrival.
+    const quint64 computation = ++m_computation;
+    if (!store())
+        return;
+    auto* watcher = new QFutureWatcher<std::vector<TeacherScheduleOccurrence>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, computation] {
+        watcher->deleteLater();
+        if (computation != m_computation)
+            return;
+        m_upcoming = watcher->result();
+        emit upcomingChanged();
+    });
+    watcher->setFuture(QtConcurrent::run([ledger = store()->ledger(), now = common::Clock::shared().now()] {
+        return upcoming(ledger, now);
+    }));
+}
+
+std::vector<TeacherScheduleOccurrence> TeacherWorkspaceModel::upcoming(const TeacherLedger& ledger, const QDateTime& now) {
+    const QTimeZone zone = ledger.teachingTimeZone();
+    const QDateTime dayStart = QDateTime(now.toTimeZone(zone).date(), QTime(0, 0), zone);
+    std::vector<std::pair<QDateTime, TeacherScheduleOccurrence>> kept;
+    for (TeacherScheduleOccurrence& lesson : ledger.allSchedule(now)) {
+        const auto start = teachertime::parse(lesson.startsAt);
+        if (start && *start >= dayStart)
+            kept.emplace_back(*start, std::move(lesson));
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TeacherScheduleOccurrence> out;
+    out.reserve(kept.size());
+    for (auto& [start, lesson] : kept)
+        out.push_back(std::move(lesson));
+    return out;
+}
+
+QStringList TeacherWorkspaceModel::scheduleDays(const std::vector<TeacherScheduleOccurrence>& lessons) {
+    QStringList keys;
+    for (const auto& lesson : lessons) {
+        const QString key = lesson.startsAt.left(10);
+        if (!keys.contains(key))
+            keys << key;
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+QString TeacherWorkspaceModel::scheduleHeading(const QString& key, const QTimeZone&) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDate date = QDate::fromString(key, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return key;
+    return english.toString(date, QStringLiteral("dddd, MMMM d"));
+}
+
+QString TeacherWorkspaceModel::slotTime(const TeacherScheduleOccurrence& lesson, const QTimeZone& zone) {
+    const auto start = teachertime::parse(lesson.startsAt);
+    const auto end = teachertime::parse(lesson.endsAt);
+    if (!start || !end)
+        return QStringLiteral("Time needs review");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const auto time = [&](const QDateTime& t) { return english.toString(t.toTimeZone(zone).time(), QStringLiteral("h:mm AP")); };
+    return time(*start) + QChar(0x2013) + time(*end);
+}
+
+QVariantList TeacherWorkspaceModel::days() const {
+    QVariantList out;
+    if (!store())
+        return out;
+    const TeacherLedger& ledger = store()->ledger();
+    const QTimeZone zone = ledger.teachingTimeZone();
+    for (const QString& key : scheduleDays(m_upcoming)) {
+        QVariantList rows;
+        for (const auto& lesson : m_upcoming) {
+            if (!lesson.startsAt.startsWith(key))
+                continue;
+            const auto student = std::find_if(ledger.students.begin(), ledger.students.end(),
+                                              [&](const TeacherStudent& s) { return s.id == lesson.studentID; });
+            if (student == ledger.students.end())
+                continue;
+            rows.push_back(QVariantMap{{QStringLiteral("id"), common::uuids::upper(lesson.id)},
+                                       {QStringLiteral("studentID"), common::uuids::upper(student->id)},
+                                       {QStringLiteral("name"), student->name},
+                                       {QStringLiteral("instrument"), student->instrument},
+                                       {QStringLiteral("time"), slotTime(lesson, zone)}});
+        }
+        out.push_back(QVariantMap{{QStringLiteral("key"), key},
+                                  {QStringLiteral("heading"), scheduleHeading(key, zone)},
+                                  {QStringLiteral("rows"), rows}});
+    }
+    return out;
+}
+
+void TeacherWorkspaceModel::syncRoster() {
+    if (store())
+        store()->syncStudents(true);
+}
+
+void TeacherWorkspaceModel::refresh() {
+    if (!store())
+        return;
+    store()->syncStudents(false);
+    store()->resumePending();
+}
+
+void TeacherWorkspaceModel::openMacSetup() {
+    if (!store())
+        return;
+    const QString setup = QDir(QCoreApplication::applicationDirPath())
+                              .filePath(QStringLiteral("Contents/Helpers/Veltrane Teacher Setup.app"));
+    if (!QFileInfo::exists(setup)) {
+        store()->report(kSetupMissing);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(setup)))
+        store()->report(kSetupRefused);
+}
+
+void TeacherWorkspaceModel::importPairingFile(const QString& url) {
+    if (!store() || url.isEmpty())
+        return;
+    const QUrl parsed(url);
+    store()->pair(parsed.isLocalFile() ? parsed.toLocalFile() : url);
+}
+
+void TeacherWorkspaceModel::reportChooserError(const QString& description) {
+    if (store())
+        store()->report(description);
+}

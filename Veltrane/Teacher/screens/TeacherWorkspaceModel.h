@@ -1,19 +1,118 @@
 #pragma once
 
-// The teacher workspace home's view of the session's teacher library.
+// The teacher workspace home's view of the session's teacher library: the roster sync line,
+// the upcoming lessons by day (worked out off the GUI thread after every change of the library),
+// every student, the status line, the Mac connection's settings and the teacher-mode switch.
+// Its actions are the teacher library's operations.
 
 #include "Veltrane/Session/SessionViewModel.h"
+#include "Veltrane/Teacher/TeacherLedger.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QTimeZone>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+class TeacherStore;
 
 class TeacherWorkspaceModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title CONSTANT)
+    // [{id, name}] in library order.
+    Q_PROPERTY(QVariantList students READ students NOTIFY libraryChanged)
+    Q_PROPERTY(int studentCount READ studentCount NOTIFY libraryChanged)
+    Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY messageChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(QString studentSyncMessage READ studentSyncMessage NOTIFY syncChanged)
+    Q_PROPERTY(bool syncingStudents READ syncingStudents NOTIFY syncChanged)
+    // "Calendar dates verified through …"; empty when the library has no such date.
+    Q_PROPERTY(QString verifiedThrough READ verifiedThrough NOTIFY libraryChanged)
+    Q_PROPERTY(bool paired READ paired NOTIFY pairedChanged)
+    Q_PROPERTY(QString connectionLabel READ connectionLabel NOTIFY pairedChanged)
+    Q_PROPERTY(QString teacherName READ teacherName WRITE setTeacherName NOTIFY settingsChanged)
+    Q_PROPERTY(QString preferredSender READ preferredSender WRITE setPreferredSender NOTIFY settingsChanged)
+    // [{key, heading, rows: [{id, studentID, name, instrument, time}]}], one per upcoming day.
+    Q_PROPERTY(QVariantList days READ days NOTIFY upcomingChanged)
+    Q_PROPERTY(QString emptyScheduleText READ emptyScheduleText NOTIFY pairedChanged)
+    // The app-mode switch ("practice.teacherEnabled"), locked while a lesson records.
+    Q_PROPERTY(bool teacherMode READ teacherMode WRITE setTeacherMode NOTIFY modeChanged)
+    Q_PROPERTY(bool modeLocked READ modeLocked NOTIFY modeChanged)
+    Q_PROPERTY(QString modeCaption READ modeCaption NOTIFY modeChanged)
+    // The materials chosen now (for the lesson being recorded, else the next lesson).
+    Q_PROPERTY(QVariantList materials READ materials NOTIFY libraryChanged)
+    // The lesson being recorded ("" = none).
+    Q_PROPERTY(QString recordingID READ recordingID NOTIFY libraryChanged)
+    // The session's teacher library, for the screens that take it as `store`.
+    Q_PROPERTY(QObject* store READ storeObject NOTIFY sessionChanged)
 
 public:
     explicit TeacherWorkspaceModel(QObject* parent = nullptr);
 
     QString title() const;
+    QVariantList students() const;
+    int studentCount() const;
+    bool hasMessage() const;
+    QString message() const;
+    QString studentSyncMessage() const;
+    bool syncingStudents() const;
+    QString verifiedThrough() const;
+    bool paired() const;
+    QString connectionLabel() const;
+    QString teacherName() const;
+    void setTeacherName(const QString& name);
+    QString preferredSender() const;
+    void setPreferredSender(const QString& sender);
+    QVariantList days() const;
+    QString emptyScheduleText() const;
+    QVariantList materials() const;
+    QString recordingID() const;
+    QObject* storeObject() const;
+    bool teacherMode() const;
+    void setTeacherMode(bool on);
+    bool modeLocked() const;
+    QString modeCaption() const;
+    const std::vector<TeacherScheduleOccurrence>& upcoming() const { return m_upcoming; }
+
+    // "Refresh students and schedule": a roster sync that runs to its end.
+    Q_INVOKABLE void syncRoster();
+    // The page's periodic refresh: a roster sync without force, then pending work resumes.
+    Q_INVOKABLE void refresh();
+    // "Local AI setup": the Mac setup app inside the bundle, or why it cannot open.
+    Q_INVOKABLE void openMacSetup();
+    // A chosen pairing file (a local file URL or path).
+    Q_INVOKABLE void importPairingFile(const QString& url);
+    Q_INVOKABLE void reportChooserError(const QString& description);
+
+    // The lessons from the start of the day of `now` in the library's teaching zone, earliest
+    // first; starts that do not read are left out.
+    static std::vector<TeacherScheduleOccurrence> upcoming(const TeacherLedger& ledger, const QDateTime& now);
+    // The days of the lessons: the first ten characters of each start, once each, in text order.
+    static QStringList scheduleDays(const std::vector<TeacherScheduleOccurrence>& lessons);
+    // "Tuesday, December 15"; the key itself when it does not read as a date.
+    static QString scheduleHeading(const QString& key, const QTimeZone& zone);
+    // "9:00 AM–9:45 AM", or "Time needs review".
+    static QString slotTime(const TeacherScheduleOccurrence& lesson, const QTimeZone& zone);
+
+signals:
+    void libraryChanged();
+    void messageChanged();
+    void syncChanged();
+    void pairedChanged();
+    void settingsChanged();
+    void upcomingChanged();
+    void modeChanged();
+
+protected:
+    void follow(ZaveSession* session) override;
+
+private:
+    TeacherStore* store() const;
+    void recompute();
+
+    std::vector<TeacherScheduleOccurrence> m_upcoming;
+    quint64 m_computation = 0;
 };

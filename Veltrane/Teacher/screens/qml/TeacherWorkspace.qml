@@ -1,64 +1,358 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Teacher
 import Veltrane.Cloud
 
-// "Students & Lessons": the home page of teacher mode.
+// "Students & Lessons": the home page of teacher mode. Student pages and the guide open inside
+// it; the student editor, the schedule and the account open over it as sheets. "Done" is the
+// host's: it closes the panel or sheet that shows the page.
 Item {
     id: view
     objectName: "teacher.workspace"
     property QtObject session
     signal done()
 
+    // The student page pushed inside the workspace ("" = the home page).
+    property string studentPageID: ""
+    property bool guideShown: false
+    // The student open in the editor sheet: "" with `editing` = a new student.
+    property bool editing: false
+    property string editingID: ""
+    property bool scheduleVisible: false
+    property bool allStudentsExpanded: false
+
     TeacherWorkspaceModel {
         id: workspace
         session: view.session
+        property bool hadDays: false
+        onDaysChanged: {
+            // Lesson days appearing fold the student list away; their going leaves it.
+            const has = days.length > 0
+            if (has && !hadDays)
+                view.allStudentsExpanded = false
+            hadDays = has
+        }
+    }
+
+    function openStudent(id) {
+        guideShown = false
+        studentPageID = id
+    }
+
+    component Heading: Text {
+        textFormat: Text.PlainText
+        font: ZaveStyle.textStyleFont("headline")
+        color: ZaveStyle.mutedText
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+        Layout.topMargin: 6
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    component Caption: Text {
+        textFormat: Text.PlainText
+        font: ZaveStyle.textStyleFont("caption")
+        color: ZaveStyle.mutedText
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+
+    // While the page is up: a roster sync without force and pending work resumed, now and
+    // every 30 seconds.
+    Component.onCompleted: {
+        if (workspace.days.length === 0)
+            allStudentsExpanded = true
+        workspace.refresh()
+    }
+    Timer {
+        interval: 30000
+        repeat: true
+        running: view.visible
+        onTriggered: workspace.refresh()
     }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        Rectangle {
-            color: ZaveStyle.panelFace
-            implicitHeight: 56
-            Layout.fillWidth: true
-            RowLayout {
-                anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
-                ZaveSecondaryButton {
-                    objectName: "teacher.done"
-                    text: "Done"
-                    onClicked: view.done()
+
+        TeacherBar {
+            title: view.studentPageID !== "" ? studentPage.title : view.guideShown ? "Teacher guide" : workspace.title
+            titleName: "teacher.workspaceTitle"
+            leadingText: view.studentPageID !== "" || view.guideShown ? "‹ Students & Lessons" : "Done"
+            leadingName: view.studentPageID !== "" || view.guideShown ? "teacher.back" : "teacher.done"
+            onLeading: {
+                if (view.studentPageID !== "" || view.guideShown) {
+                    view.studentPageID = ""
+                    view.guideShown = false
+                } else {
+                    view.done()
                 }
-                Text {
-                    objectName: "teacher.workspaceTitle"
-                    text: workspace.title
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("headline")
-                    color: ZaveStyle.ink
-                    horizontalAlignment: Text.AlignHCenter
-                    Layout.fillWidth: true
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                Item { implicitWidth: 60 }
             }
         }
+
         ZavePage {
-            objectName: "teacher.workspacePage"
+            id: home
+            objectName: "teacher.home"
+            visible: view.studentPageID === "" && !view.guideShown
+            spacing: 10
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            ZaveSecondaryButton {
+            TeacherRow {
+                objectName: "teacher.schedule"
+                text: "Schedule & Calendar"
+                symbol: "calendar"
+                onClicked: view.scheduleVisible = true
+            }
+            TeacherRow {
                 objectName: "teacher.account"
                 text: "Account & wrap-up processing"
+                symbol: "person.crop.circle"
                 onClicked: accountSheet.open()
             }
+
+            TeacherRow {
+                objectName: "teacher.macSetup"
+                text: "Local AI setup"
+                symbol: "desktopcomputer"
+                chevron: false
+                onClicked: workspace.openMacSetup()
+            }
+            ZaveDisclosurePanel {
+                id: connection
+                objectName: "teacher.connection"
+                title: workspace.connectionLabel
+                icon: "desktopcomputer"
+                ColumnLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    ZaveInputField {
+                        objectName: "teacher.teacherName"
+                        placeholderText: "Your name in lesson emails"
+                        text: workspace.teacherName
+                        onTextEdited: workspace.teacherName = text
+                        Layout.fillWidth: true
+                    }
+                    ZaveInputField {
+                        objectName: "teacher.preferredSender"
+                        placeholderText: "Lesson email sender (optional)"
+                        text: workspace.preferredSender
+                        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                        onTextEdited: workspace.preferredSender = text
+                        Layout.fillWidth: true
+                    }
+                    Caption {
+                        text: "Mail uses this account when it is installed on this device. Review From before sending. Your usual Mail signature may still be added by Mail."
+                    }
+                    ZaveSecondaryButton {
+                        objectName: "teacher.pair"
+                        text: "Import Mac pairing file"
+                        onClicked: pairingChooser.open()
+                    }
+                    Caption {
+                        text: "Lessons are transcribed on this device. Once the complete transcript is saved, the app deletes its recording and sends only text and selected materials to your paired Mac. Incomplete transcription keeps the recording for retry."
+                    }
+                }
+            }
+
+            Text {
+                objectName: "teacher.status"
+                visible: workspace.hasMessage
+                text: workspace.message
+                textFormat: Text.PlainText
+                font: ZaveStyle.body
+                color: ZaveStyle.ink
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                Caption {
+                    objectName: "teacher.syncMessage"
+                    text: workspace.studentSyncMessage
+                }
+                ZaveSecondaryButton {
+                    objectName: "teacher.syncRoster"
+                    symbol: "arrow.triangle.2.circlepath"
+                    enabled: !workspace.syncingStudents
+                    Accessible.name: "Refresh students and schedule"
+                    onClicked: workspace.syncRoster()
+                }
+            }
+            Caption {
+                objectName: "teacher.verifiedThrough"
+                visible: workspace.verifiedThrough !== ""
+                text: workspace.verifiedThrough
+            }
+
+            Repeater {
+                model: workspace.days
+                delegate: ColumnLayout {
+                    required property var modelData
+                    spacing: 6
+                    Layout.fillWidth: true
+                    Heading {
+                        objectName: "teacher.day." + modelData.key
+                        text: modelData.heading
+                    }
+                    Repeater {
+                        model: modelData.rows
+                        delegate: TeacherRow {
+                            required property var modelData
+                            objectName: "teacher.scheduled." + modelData.id
+                            text: modelData.name
+                            detail: modelData.instrument
+                            trailing: modelData.time
+                            onClicked: view.openStudent(modelData.studentID)
+                        }
+                    }
+                }
+            }
+            Heading {
+                visible: workspace.days.length === 0
+                text: "Teaching schedule"
+            }
+            Text {
+                objectName: "teacher.emptySchedule"
+                visible: workspace.days.length === 0
+                text: workspace.emptyScheduleText
+                textFormat: Text.PlainText
+                font: ZaveStyle.textStyleFont("subheadline")
+                color: ZaveStyle.ink
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+
+            ZaveDisclosurePanel {
+                id: allStudents
+                objectName: "teacher.allStudents"
+                title: "All students · " + workspace.studentCount
+                icon: "person.crop.circle"
+                expanded: view.allStudentsExpanded
+                onExpandedChanged: view.allStudentsExpanded = expanded
+                ColumnLayout {
+                    spacing: 6
+                    Layout.fillWidth: true
+                    // Made a batch at a time: a long roster never holds up the page's first frame.
+                    TeacherRowBatches {
+                        id: studentBatches
+                        rows: workspace.students
+                        batch: 30
+                    }
+                    Repeater {
+                        model: studentBatches.model
+                        delegate: TeacherRow {
+                            required property var row
+                            objectName: "teacher.student." + row.id
+                            text: row.name
+                            onClicked: view.openStudent(row.id)
+                        }
+                    }
+                }
+            }
+            ZaveSecondaryButton {
+                objectName: "teacher.addStudent"
+                text: "Add student"
+                symbol: "person.badge.plus"
+                onClicked: {
+                    view.editingID = ""
+                    view.editing = true
+                }
+            }
+
+            TeacherMaterialsSection {
+                visible: workspace.materials.length > 0
+                materials: workspace.materials
+                lessonID: workspace.recordingID
+                store: workspace.store
+                onSelected: material => {
+                    view.previewLessonID = workspace.recordingID
+                    view.previewMaterial = material
+                    preview.shown = true
+                }
+            }
+
+            TeacherRow {
+                objectName: "teacher.guide"
+                text: "Teacher guide"
+                symbol: "book"
+                onClicked: view.guideShown = true
+            }
+
+            Heading { text: "App mode" }
+            TeacherModeControl { session: view.session }
+        }
+
+        TeacherStudentLessons {
+            id: studentPage
+            visible: view.studentPageID !== ""
+            session: view.session
+            studentID: view.studentPageID
+            onEditStudent: id => {
+                view.editingID = id
+                view.editing = true
+            }
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+
+        TeacherQuickStartGuide {
+            visible: view.guideShown
+            Layout.fillWidth: true
+            Layout.fillHeight: true
         }
     }
 
+    Loader {
+        anchors.fill: parent
+        active: view.editing
+        sourceComponent: TeacherStudentEditor {
+            session: view.session
+            studentID: view.editingID
+            onClosed: view.editing = false
+        }
+    }
+    TeacherScheduleView {
+        store: workspace.store
+        shown: view.scheduleVisible
+        onDismissed: view.scheduleVisible = false
+    }
+    // The material preview of the next lesson's (or the recorded lesson's) materials.
+    property var previewMaterial
+    property string previewLessonID
+    TeacherMaterialPreview {
+        id: preview
+        store: workspace.store
+        material: view.previewMaterial
+        lessonID: view.previewLessonID
+    }
+
+    // The system's file chooser for the pairing file, made the first time it is asked for.
+    QtObject {
+        id: pairingChooser
+        property var dialog: null
+        function open() {
+            if (!dialog)
+                dialog = chooserComponent.createObject(view)
+            dialog.open()
+        }
+    }
+    Component {
+        id: chooserComponent
+        FileDialog {
+            objectName: "teacher.pairingChooser"
+            title: "Import Mac pairing file"
+            nameFilters: ["Pairing file (*.json)"]
+            fileMode: FileDialog.OpenFile
+            onAccepted: workspace.importPairingFile(selectedFile)
+        }
+    }
     // "Account & wrap-ups" as a sheet of its own; its "Done" closes it.
     Popup {
         id: accountSheet

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Transport
+import Veltrane.Teacher
 
 // The teacher's students and lessons in a sheet of their own, for a rail that is not on the
 // shell. It rises to half the window, where the page behind stays usable, and to nearly all
@@ -78,67 +79,14 @@ Popup {
             }
         }
 
-        Rectangle {
-            color: ZaveStyle.panelFace
-            // Taller when the largest text sizes wrap the title.
-            implicitHeight: Math.max(48, barTitle.implicitHeight + 8, done.implicitHeight + 4)
-            Layout.fillWidth: true
-            TextMetrics {
-                id: oneLine
-                text: barTitle.text
-                font: barTitle.font
-            }
-            Text {
-                id: barTitle
-                objectName: "teacher.studentsTitle"
-                // Centred over the bar while it fits between "Done" and its mirror image; else
-                // it takes all the room left of "Done" and wraps there.
-                readonly property real centredRoom: parent.width - 2 * (done.width + 20)
-                readonly property bool centred: oneLine.advanceWidth <= centredRoom
-                x: centred ? (parent.width - width) / 2 : 16
-                width: Math.max(0, centred ? centredRoom : done.x - 8 - 16)
-                anchors.verticalCenter: parent.verticalCenter
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: "Students & Lessons"
-                textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
-                color: ZaveStyle.ink
-            }
-            T.AbstractButton {
-                id: done
-                ZaveFocusRing { cornerRadius: 6 }
-                objectName: "teacher.studentsDone"
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: doneLabel.implicitWidth + 16
-                implicitHeight: Math.max(44, doneLabel.implicitHeight)
-                text: "Done"
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-                onClicked: sheet.dismissed()
-                contentItem: Text {
-                    id: doneLabel
-                    text: "Done"
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.body
-                    color: ZaveStyle.actionTint
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                background: Item {}
-            }
-        }
-
-        // The teacher workspace's place: until its screen comes with the teacher's tools, it
-        // says so instead of standing empty.
-        ZavePage {
-            objectName: "teacher.workspace"
+        // The teacher workspace, made while the sheet is up; its "Done" closes the sheet.
+        Loader {
+            active: sheet.visible
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ZaveUnavailableNotice {
-                feature: "Students & Lessons"
+            sourceComponent: TeacherWorkspace {
+                session: sheet.session
+                onDone: sheet.dismissed()
             }
         }
     }

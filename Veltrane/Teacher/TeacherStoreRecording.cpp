@@ -1,0 +1,250 @@
+// Lesson recording: the microphone into the lesson's audio file, paused and resumed in the same
+// file around interruptions (each gap kept for review), a two-hour limit, the finish that hands
+// the lesson to processing, and recordings brought in from elsewhere.
+
+#include "Veltrane/Teacher/TeacherStore.h"
+
+#include "Common/Clock.h"
+#include "Common/Files.h"
+#include "Common/UuidText.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Platform/FileRecorder.h"
+#include "Veltrane/Platform/MicrophoneAccess.h"
+#include "Veltrane/Teacher/TeacherError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kMicrophoneRefused = QStringLiteral("Enable microphone access to record a lesson.");
+const QString kCouldNotStart = QStringLiteral("The microphone could not start. Any existing audio is retained.");
+const QString kStillUnavailable = QStringLiteral(
+    "The microphone is still unavailable. Your captured audio is retained; tap Resume recording when ready.");
+const QString kPausedStore = QStringLiteral("Lesson recording paused: microphone unavailable.");
+const QString kPausedLesson = QStringLiteral(
+    "Microphone interrupted. Recording is paused; it will resume when available. Audio already captured is retained.");
+const QString kResumedLesson = QStringLiteral("Recording resumed. An interruption gap is recorded for review.");
+const QString kInterruptedLesson = QStringLiteral("Recording interrupted. Audio retained; finish the lesson when ready.");
+const QString kTooLarge = QStringLiteral("Choose an audio recording smaller than 256 MB.");
+constexpr qint64 kLargestImport = 268435456;
+constexpr auto kLimit = 7200s;
+
+} // namespace
+
+platform::AudioSession& TeacherStore::audioSession() {
+    if (!m_audioSession)
+        setAudioSession(&platform::AudioSession::shared());
+    return *m_audioSession;
+}
+
+void TeacherStore::setAudioSession(platform::AudioSession* session) {
+    disconnect(m_interruptions);
+    m_audioSession = session;
+    if (!session)
+        return;
+    m_interruptions = connect(session, &platform::AudioSession::interruption, this,
+                              [this](platform::AudioSession::InterruptionType type) {
+                                  if (type == platform::AudioSession::InterruptionType::began)
+                                      pauseInterruptedRecording();
+                                  else if (type == platform::AudioSession::InterruptionType::ended)
+                                      resumeLessonRecording();
+                              });
+}
+
+bool TeacherStore::lessonMicrophoneIsRecording() const { return m_recorder && m_recorder->isRecording(); }
+
+TeacherLesson TeacherStore::newLesson(const TeacherStudent& student) {
+    TeacherLedger copy = m_ledger;
+    TeacherLesson lesson = copy.beginLesson(student);
+    write(std::move(copy)); // refuses an unhealthy library with its sentence
+    return lesson;
+}
+
+QCoro::Task<> TeacherStore::startRecording(TeacherStudent student) {
+    if (m_recordingID)
+        co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    platform::AudioSession& session = audioSession();
+    const bool granted = co_await platform::MicrophoneAccess::requestAccess(session);
+    if (alive.expired() || !*alive.lock() || m_recordingID)
+        co_return;
+    if (!granted) {
+        setMessage(kMicrophoneRefused);
+        co_return;
+    }
+    try {
+        const TeacherLesson lesson = newLesson(student);
+        const QString path = m_disk.audioPath(lesson.id);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            throw TeacherError::invalid(kCouldNotStart);
+        // The lesson's voice is all the transcriber needs: mono, 16-bit, 44.1 kHz.
+        platform::FileRecorder::Settings settings;
+        settings.sampleRate = 44100;
+        settings.channels = 1;
+        auto recorder = platform::FileRecorder::make(session, path, settings);
+        if (!recorder->prepareToRecord() || !recorder->record())
+            throw TeacherError::invalid(kCouldNotStart);
+        // The recorder reports from its device's thread; only the current one counts.
+        const platform::FileRecorder* raw = recorder.get();
+        connect(recorder.get(), &platform::FileRecorder::finished, this, [this, raw](bool) { recorderFinished(raw); },
+                Qt::QueuedConnection);
+        m_recorder = std::move(recorder);
+        m_lastRecordingOffset = 0;
+        const quint64 run = ++m_recordingRun;
+        setRecording(lesson.id, false);
+        runWatchdog(run);
+        change(lesson.id, [](TeacherLesson& l) {
+            l.state = teacherstate::recording;
+            l.message.reset();
+        });
+        runLimit(run);
+    } catch (const std::exception& e) {
+        setMessage(describe(e));
+    }
+}
+
+QCoro::Task<> TeacherStore::runWatchdog(quint64 run) {
+    const std::weak_ptr<bool> alive = m_alive;
+    while (true) {
+        co_await common::Clock::shared().sleep(1s);
+        if (alive.expired() || !*alive.lock() || run != m_recordingRun)
+            co_return;
+        recordingTick();
+    }
+}
+
+QCoro::Task<> TeacherStore::runLimit(quint64 run) {
+    const std::weak_ptr<bool> alive = m_alive;
+    co_await common::Clock::shared().sleep(kLimit);
+    if (alive.expired() || !*alive.lock() || run != m_recordingRun)
+        co_return;
+    finishRecording(true);
+}
+
+void TeacherStore::recordingTick() {
+    if (m_recorder && m_recorder->isRecording())
+        m_lastRecordingOffset = std::max(m_lastRecordingOffset, m_recorder->currentTime());
+    if (!m_recordingID || m_recordingPaused)
+        return;
+    if (!m_recorder || !m_recorder->isRecording())
+        pauseInterruptedRecording();
+}
+
+void TeacherStore::pauseInterruptedRecording() {
+    if (!m_recordingID || m_recordingPaused)
+        return;
+    const QUuid lessonID = *m_recordingID;
+    const double offset = std::max(m_lastRecordingOffset, m_recorder ? m_recorder->currentTime() : 0.0);
+    if (m_recorder)
+        m_recorder->pause();
+    setRecording(lessonID, true);
+    try {
+        change(lessonID, [offset](TeacherLesson& l) {
+            l.recordingNeedsReview = true;
+            TeacherRecordingGap gap;
+            gap.id = common::uuids::make();
+            gap.audioOffset = offset;
+            gap.began = TeacherDate::now();
+            if (!l.recordingGaps)
+                l.recordingGaps.emplace();
+            l.recordingGaps->push_back(gap);
+            l.message = kPausedLesson;
+        });
+    } catch (const std::exception&) {
+        // The recording pauses whether or not the lesson's note could be written.
+    }
+    setMessage(kPausedStore);
+}
+
+void TeacherStore::closeRecordingGap(const QUuid& lessonID) {
+    const TeacherLesson* lesson = findLesson(lessonID);
+    if (!lesson || !lesson->recordingGaps || lesson->recordingGaps->empty() || lesson->recordingGaps->back().ended)
+        return;
+    try {
+        change(lessonID, [](TeacherLesson& l) { l.recordingGaps->back().ended = TeacherDate::now(); });
+    } catch (const std::exception&) {
+    }
+}
+
+void TeacherStore::resumeLessonRecording() {
+    if (!m_recordingID || !m_recordingPaused || !m_recorder)
+        return;
+    if (!m_recorder->record()) {
+        setMessage(kStillUnavailable);
+        return;
+    }
+    const QUuid lessonID = *m_recordingID;
+    closeRecordingGap(lessonID);
+    setRecording(lessonID, false);
+    try {
+        change(lessonID, [](TeacherLesson& l) { l.message = kResumedLesson; });
+        setMessage(QStringLiteral("Recording resumed."));
+    } catch (const std::exception& e) {
+        setMessage(describe(e));
+    }
+}
+
+void TeacherStore::recorderFinished(const platform::FileRecorder* recorder) {
+    if (!m_recordingID || recorder != m_recorder.get())
+        return;
+    pauseInterruptedRecording();
+    finishRecording(false);
+}
+
+void TeacherStore::finishRecording(bool process) {
+    if (!m_recordingID)
+        return;
+    const QUuid lessonID = *m_recordingID;
+    closeRecordingGap(lessonID);
+    ++m_recordingRun; // ends the watch and the limit
+    std::unique_ptr<platform::FileRecorder> recorder = std::move(m_recorder);
+    setRecording(std::nullopt, false);
+    if (recorder)
+        recorder->stop();
+    recorder.reset();
+    try {
+        change(lessonID, [process](TeacherLesson& l) {
+            l.state = teacherstate::ready;
+            if (process)
+                l.message.reset();
+            else
+                l.message = kInterruptedLesson;
+        });
+    } catch (const std::exception& e) {
+        setMessage(describe(e));
+        return;
+    }
+    if (process)
+        processLesson(lessonID);
+}
+
+void TeacherStore::recordingForeground() {
+    if (m_recordingPaused)
+        resumeLessonRecording();
+    resumePending();
+}
+
+void TeacherStore::importAudio(const QString& path, const TeacherStudent& student) {
+    try {
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() < 1 || info.size() > kLargestImport)
+            throw TeacherError::invalid(kTooLarge);
+        const TeacherLesson lesson = newLesson(student);
+        const QString target = m_disk.audioPath(lesson.id);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            throw common::files::FileError(QStringLiteral("The Audio folder could not be created."));
+        QFile source(path);
+        if (!source.copy(target))
+            throw common::files::FileError(QStringLiteral("The recording could not be copied: ") + source.errorString());
+        processLesson(lesson.id);
+    } catch (const std::exception& e) {
+        setMessage(describe(e));
+    }
+}

@@ -1,0 +1,256 @@
+// Lesson recording on the stand-in microphone of the null audio device: the lesson's audio file,
+// interruption gaps, the recorder failing on its own, the two-hour limit, the launch after a
+// crash, and recordings brought in from elsewhere; the library file is read back after each.
+
+#include "TeacherFixtures.h"
+
+#include "BatterloCore/Audio/AudioFile.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Platform/Keychain.h"
+#include "Veltrane/Teacher/TeacherStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace teacherfixtures;
+using namespace std::chrono_literals;
+using Interruption = platform::AudioSession::InterruptionType;
+
+namespace {
+
+class RecordingWork final : public TeacherLessonWork {
+public:
+    void processLesson(TeacherStore&, const QUuid& id) override { processed.push_back(id); }
+    std::vector<QUuid> processed;
+};
+
+class TeacherRecording : public ::testing::Test {
+protected:
+    TeacherRecording() {
+        Keychain::install(&keychain);
+        platform::NullAudioBackend::NullInput microphone;
+        microphone.sampleRate = 44100;
+        microphone.frequency = 440;
+        microphone.amplitude = 0.5;
+        backend->setInput(microphone);
+    }
+    ~TeacherRecording() override {
+        store.reset();
+        Keychain::install(nullptr);
+    }
+
+    void open() {
+        if (!QFileInfo::exists(disk.libraryPath())) {
+            TeacherLedger ledger;
+            ledger.students = {student()};
+            disk.save(ledger);
+        }
+        store = std::make_unique<TeacherStore>(disk, work);
+        store->setAudioSession(&session);
+        testsupport::await(store->pairingLoaded());
+    }
+    void record(std::chrono::milliseconds d) {
+        for (auto t = 0ms; t < d; t += 200ms) {
+            environment.clock().advance(200ms);
+            QCoreApplication::processEvents();
+        }
+    }
+    void start() {
+        testsupport::await(store->startRecording(student()));
+        ASSERT_TRUE(store->recordingID()) << store->messageText().toStdString();
+    }
+    // The lesson as the library file holds it.
+    TeacherLesson saved(const QUuid& id) const {
+        for (const TeacherLesson& l : disk.read().lessons)
+            if (l.id == id)
+                return l;
+        throw std::runtime_error("no such lesson in the file");
+    }
+    double seconds(const QUuid& id) const {
+        const auto audio = batterlo::SourceAudio::read(disk.audioPath(id));
+        return audio.channels.empty() ? 0 : double(audio.channels[0].size()) / audio.sampleRate;
+    }
+
+    FixedEnvironment environment;
+    MemoryKeychain keychain;
+    QTemporaryDir folder;
+    TeacherDisk disk{folder.path() + QStringLiteral("/VeltraneTeacher")};
+    std::shared_ptr<RecordingWork> work = std::make_shared<RecordingWork>();
+    platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, environment.clock());
+    platform::AudioSession session{std::unique_ptr<platform::AudioBackend>(backend), environment.clock()};
+    std::unique_ptr<TeacherStore> store;
+};
+
+} // namespace
+
+TEST_F(TeacherRecording, AnInterruptedLessonKeepsOneFileAndItsGapThenGoesToProcessing) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    EXPECT_EQ(saved(id).state, teacherstate::recording);
+    EXPECT_EQ(saved(id).student, student());
+    EXPECT_TRUE(store->lessonMicrophoneIsRecording());
+    record(3000ms);
+
+    session.postInterruption(Interruption::began);
+    EXPECT_TRUE(store->recordingPaused());
+    EXPECT_FALSE(store->lessonMicrophoneIsRecording());
+    EXPECT_EQ(store->message(), "Lesson recording paused: microphone unavailable.");
+    TeacherLesson paused = saved(id);
+    EXPECT_EQ(paused.recordingNeedsReview, true);
+    ASSERT_TRUE(paused.recordingGaps);
+    ASSERT_EQ(paused.recordingGaps->size(), 1u);
+    EXPECT_NEAR(paused.recordingGaps->front().audioOffset, 3.0, 0.25);
+    EXPECT_EQ(paused.recordingGaps->front().began, TeacherDate::now());
+    EXPECT_FALSE(paused.recordingGaps->front().ended);
+    EXPECT_EQ(paused.message, "Microphone interrupted. Recording is paused; it will resume when available. Audio "
+                              "already captured is retained.");
+    session.postInterruption(Interruption::began);
+    EXPECT_EQ(saved(id).recordingGaps->size(), 1u) << "a second beginning opens no second gap";
+
+    record(2000ms); // nothing is captured while paused
+    session.postInterruption(Interruption::ended);
+    EXPECT_FALSE(store->recordingPaused());
+    EXPECT_EQ(store->message(), "Recording resumed.");
+    EXPECT_EQ(saved(id).recordingGaps->front().ended, TeacherDate::now());
+    EXPECT_EQ(saved(id).message, "Recording resumed. An interruption gap is recorded for review.");
+    record(2000ms);
+
+    store->finishRecording(true);
+    EXPECT_FALSE(store->recordingID());
+    const TeacherLesson finished = saved(id);
+    EXPECT_EQ(finished.state, teacherstate::ready);
+    EXPECT_FALSE(finished.message);
+    EXPECT_EQ(finished.recordingGaps->size(), 1u);
+    EXPECT_EQ(work->processed, std::vector{id});
+    EXPECT_NEAR(seconds(id), 5.0, 0.3) << "three seconds before the gap and two after, in one file";
+    EXPECT_EQ(disk.read(), store->ledger());
+
+    store->finishRecording(true);
+    EXPECT_EQ(work->processed.size(), 1u) << "finishing twice processes once";
+}
+
+TEST_F(TeacherRecording, StartingIsRefusedWithoutAMicrophoneAndIgnoredWhileRecording) {
+    backend->setInput(std::nullopt);
+    open();
+    testsupport::await(store->startRecording(student()));
+    EXPECT_EQ(store->message(), "Enable microphone access to record a lesson.");
+    EXPECT_TRUE(disk.read().lessons.empty()) << "no lesson is begun";
+
+    platform::NullAudioBackend::NullInput microphone;
+    microphone.sampleRate = 44100;
+    backend->setInput(microphone);
+    start();
+    const QUuid id = *store->recordingID();
+    store->resumeLessonRecording(); // not paused: nothing
+    session.postInterruption(Interruption::ended);
+    EXPECT_FALSE(saved(id).recordingGaps) << "an end without a beginning does nothing";
+    testsupport::await(store->startRecording(student(2, QStringLiteral("Grace"))));
+    EXPECT_EQ(store->recordingID(), id);
+    EXPECT_EQ(disk.read().lessons.size(), 1u);
+}
+
+TEST_F(TeacherRecording, AMicrophoneThatGoesAwayEndsTheLessonWithoutProcessing) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(2000ms);
+    backend->failInputs(QStringLiteral("unplugged"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->recordingID(); }, 30000));
+    const TeacherLesson lesson = saved(id);
+    EXPECT_EQ(lesson.state, teacherstate::ready);
+    EXPECT_EQ(lesson.message, "Recording interrupted. Audio retained; finish the lesson when ready.");
+    EXPECT_EQ(lesson.recordingNeedsReview, true);
+    ASSERT_EQ(lesson.recordingGaps->size(), 1u);
+    EXPECT_TRUE(lesson.recordingGaps->front().ended);
+    EXPECT_TRUE(work->processed.empty());
+    EXPECT_NEAR(seconds(id), 2.0, 0.3);
+}
+
+TEST_F(TeacherRecording, ResumingWhileTheMicrophoneIsStillAwayStaysPaused) {
+    open();
+    start();
+    record(1000ms);
+    session.postInterruption(Interruption::began);
+    backend->setInput(std::nullopt);
+    store->resumeLessonRecording();
+    EXPECT_TRUE(store->recordingPaused());
+    EXPECT_EQ(store->message(), "The microphone is still unavailable. Your captured audio is retained; tap Resume "
+                                "recording when ready.");
+    const QUuid id = *store->recordingID();
+    store->finishRecording(true);
+    EXPECT_TRUE(saved(id).recordingGaps->back().ended) << "finishing closes the open gap";
+    EXPECT_EQ(work->processed, std::vector{id});
+}
+
+TEST_F(TeacherRecording, TwoHoursEndTheRecordingPausedTimeIncluded) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(1000ms);
+    session.postInterruption(Interruption::began);
+    environment.clock().advance(7198s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store->recordingID());
+    environment.clock().advance(1s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->recordingID());
+    EXPECT_EQ(saved(id).state, teacherstate::ready);
+    EXPECT_EQ(work->processed, std::vector{id});
+}
+
+TEST_F(TeacherRecording, ALessonCutOffByACrashIsOfferedAgainWithItsAudio) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(2000ms);
+    // The process ends without Finish: the file on disk says "recording".
+    store.reset();
+    ASSERT_EQ(saved(id).state, teacherstate::recording);
+    open();
+    const TeacherLesson recovered = saved(id);
+    EXPECT_EQ(recovered.state, teacherstate::ready);
+    EXPECT_EQ(recovered.recordingNeedsReview, true);
+    EXPECT_EQ(recovered.message, "Recording stopped before Finish was selected. Audio retained; check its length "
+                                 "before processing because part of the lesson may be missing.");
+    EXPECT_NEAR(seconds(id), 2.0, 1.05) << "the audio up to the last second stays readable";
+    EXPECT_FALSE(store->recordingID());
+}
+
+TEST_F(TeacherRecording, ImportsTakeOneByteToTwoHundredFiftySixMebibytes) {
+    open();
+    const struct {
+        const char* name;
+        qint64 size;
+        bool accepted;
+    } rows[] = {
+        {"empty", 0, false},
+        {"one byte", 1, true},
+        {"one byte over 256 MiB", 268435457, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder.path() + QStringLiteral("/import-%1.wav").arg(row.size);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(row.size));
+        f.close();
+        const auto before = disk.read().lessons.size();
+        work->processed.clear();
+        store->importAudio(path, student());
+        const auto lessons = disk.read().lessons;
+        if (row.accepted) {
+            ASSERT_EQ(lessons.size(), before + 1);
+            EXPECT_EQ(lessons.front().state, teacherstate::ready);
+            EXPECT_EQ(QFileInfo(disk.audioPath(lessons.front().id)).size(), row.size);
+            EXPECT_TRUE(disk.audioPath(lessons.front().id).endsWith(QStringLiteral(".m4a")));
+            EXPECT_EQ(work->processed, std::vector{lessons.front().id});
+            EXPECT_TRUE(QFileInfo::exists(path)) << "the imported file stays where it was";
+        } else {
+            EXPECT_EQ(lessons.size(), before);
+            EXPECT_EQ(store->message(), "Choose an audio recording smaller than 256 MB.");
+        }
+    }
+}
