@@ -8,7 +8,9 @@
 #include "Veltrane/Store/ZaveStore.h"
 #include "Veltrane/Style/ZaveNativeAppearanceBinder.h"
 #include "Veltrane/Style/ZaveStyle.h"
+#include "Veltrane/Cloud/TeacherCloud.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
+#include "Veltrane/Teacher/TeacherPairedWork.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
 #include <QCloseEvent>
@@ -28,6 +30,10 @@ VeltraneApp::VeltraneApp(Options options)
     qApp->setProperty(ZaveCreditsModel::bundleVersionProperty, QStringLiteral(VELTRANE_BUILD_NUMBER));
     // Both before any window exists.
     TeacherExperience::migrate(m_options.teacherLibraryInUse);
+    // Lessons the teacher sends to the cloud go through the cloud client, which sits above the
+    // teacher library.
+    TeacherPairedWork::installCloudPrepare(
+        [](TeacherLesson lesson) { return TeacherCloud::shared().prepare(std::move(lesson)); });
     ZaveStyle::ensureFonts();
     ZaveNativeAppearanceBinder::configure(nullptr);
 

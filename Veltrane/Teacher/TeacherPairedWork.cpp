@@ -103,6 +103,19 @@ QCoro::Task<TeacherResult> pairedCloudUnavailable(TeacherLesson) {
     co_return TeacherResult{};
 }
 
+TeacherPairedWork::CloudPrepare& installedCloudPrepare() {
+    static TeacherPairedWork::CloudPrepare prepare;
+    return prepare;
+}
+
+// Looks the installed wrap-up up at each call, so a store made before the app installed it
+// still reaches the cloud.
+QCoro::Task<TeacherResult> pairedInstalledCloud(TeacherLesson lesson) {
+    if (const TeacherPairedWork::CloudPrepare& prepare = installedCloudPrepare())
+        return prepare(std::move(lesson));
+    return pairedCloudUnavailable(std::move(lesson));
+}
+
 } // namespace
 
 // ---- the transcriber ----
@@ -134,6 +147,8 @@ QCoro::Task<ZaveTranscript> TeacherLessonTranscription::transcribe(QString path,
 
 // ---- the work ----
 
+void TeacherPairedWork::installCloudPrepare(CloudPrepare prepare) { installedCloudPrepare() = std::move(prepare); }
+
 TeacherPairedWork::TeacherPairedWork() : TeacherPairedWork(Options{}) {}
 
 TeacherPairedWork::TeacherPairedWork(Options options) : m_options(std::move(options)) {
@@ -142,7 +157,7 @@ TeacherPairedWork::TeacherPairedWork(Options options) : m_options(std::move(opti
             return !qGuiApp || QGuiApplication::applicationState() == Qt::ApplicationActive;
         };
     if (!m_options.cloudPrepare)
-        m_options.cloudPrepare = pairedCloudUnavailable;
+        m_options.cloudPrepare = pairedInstalledCloud;
 }
 
 TeacherTranscription& TeacherPairedWork::transcription() {

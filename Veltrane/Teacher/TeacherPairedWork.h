@@ -58,9 +58,15 @@ public:
         std::shared_ptr<TeacherTranscription> transcription;
         // Whether the app is in the foreground (a paused transcription restarts at once then).
         std::function<bool()> isActive;
-        // The cloud wrap-up of a lesson; unavailable in this version unless one is given.
+        // The cloud wrap-up of a lesson; the installed one when none is given.
         std::function<QCoro::Task<TeacherResult>(TeacherLesson)> cloudPrepare;
     };
+    using CloudPrepare = std::function<QCoro::Task<TeacherResult>(TeacherLesson)>;
+
+    // The cloud client sits above this library: the app installs its wrap-up here at start, and
+    // works made without their own use it (a lesson sent before then, or without one, says the
+    // cloud is unavailable).
+    static void installCloudPrepare(CloudPrepare prepare);
 
     TeacherPairedWork();
     explicit TeacherPairedWork(Options options);

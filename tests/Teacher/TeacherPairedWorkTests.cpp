@@ -432,6 +432,27 @@ TEST_F(PairedWorkTest, CloudLessonsSayTheCloudIsUnavailable) {
     EXPECT_EQ(store->messageText(), "Cloud wrap-ups are not available in this version. Saved transcript retained.");
 }
 
+TEST_F(PairedWorkTest, CloudLessonsGoThroughTheCloudWrapUpTheAppInstalls) {
+    pair();
+    TeacherLesson l = queuedLesson(1);
+    l.processingMode = QStringLiteral("cloud");
+    open({l}); // the work is made before the app installs the cloud's wrap-up
+    std::vector<QUuid> sent;
+    TeacherPairedWork::installCloudPrepare([&sent](TeacherLesson lesson) -> QCoro::Task<TeacherResult> {
+        sent.push_back(lesson.id);
+        throw TeacherError::invalid(QStringLiteral("The cloud is busy."));
+        co_return TeacherResult{};
+    });
+    struct Uninstall {
+        ~Uninstall() { TeacherPairedWork::installCloudPrepare({}); }
+    } uninstall;
+    process(l.id);
+    EXPECT_EQ(sent, std::vector<QUuid>{l.id});
+    EXPECT_EQ(find(l.id).state, teacherstate::queued);
+    EXPECT_TRUE(service.server.requests.isEmpty()) << "a cloud lesson never reaches the paired computer";
+    EXPECT_EQ(store->messageText(), "The cloud is busy.");
+}
+
 // ---- regeneration ----
 
 TEST_F(PairedWorkTest, RegenerationKeepsTheVisibleWrapUpAndReceiptsTheNewOne) {
