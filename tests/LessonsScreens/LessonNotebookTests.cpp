@@ -28,7 +28,11 @@ protected:
                             "  id: page\n"
                             "  property QtObject session\n"
                             "  property QtObject teacherStore\n"
-                            "  ZaveLessonNotebookContent { session: page.session; teacherStore: page.teacherStore }\n"
+                            "  property string opened\n"
+                            "  ZaveLessonNotebookContent {\n"
+                            "    session: page.session; teacherStore: page.teacherStore\n"
+                            "    onOpenTeacherLesson: lessonID => page.opened = lessonID\n"
+                            "  }\n"
                             "}"));
     }
     LessonWrapUpDraft draft(const QString& title, const QString& recap = {}, const QString& notes = {}) {
@@ -290,7 +294,14 @@ TEST_F(LessonNotebook, TeacherModeListsTheTeachersSavedLessons) {
             l.archivedAt = l.createdAt;
         return l;
     };
-    ledger.lessons = {teacherLesson("saved", false), teacherLesson("saved", true), teacherLesson("processing", false)};
+    ledger.lessons = {teacherLesson("saved", false), teacherLesson("saved", true), teacherLesson("processing", false),
+                      teacherLesson("saved", false)};
+    // A newer lesson, listed first, with its wrap-up (the teacher's edit of it shows).
+    ledger.lessons[3].student.name = QStringLiteral("Grace Hopper");
+    ledger.lessons[3].createdAt = TeacherDate::fromDateTime(QDateTime(QDate(2026, 3, 11), QTime(15, 0), Qt::UTC));
+    ledger.lessons[3].result = TeacherResult{};
+    ledger.lessons[3].result->wrapUp = QStringLiteral("Kept the groove steady.");
+    ledger.lessons[3].editedWrapUp = QStringLiteral("Kept the groove steady at 90.");
     disk.save(ledger);
     {
         TeacherStore store(disk);
@@ -308,6 +319,18 @@ TEST_F(LessonNotebook, TeacherModeListsTheTeachersSavedLessons) {
         EXPECT_FALSE(shows(QStringLiteral("notebook.teacherHistory.") + idText(ledger.lessons[1].id))) << "archived";
         EXPECT_FALSE(shows(QStringLiteral("notebook.teacherHistory.") + idText(ledger.lessons[2].id))) << "not saved";
         EXPECT_LT(yOf(QStringLiteral("notebook.teacherHistory")), yOf(QStringLiteral("notebook.caption")));
+        const QString older = QStringLiteral("notebook.teacherHistory.") + idText(ledger.lessons[0].id);
+        const QString newer = QStringLiteral("notebook.teacherHistory.") + idText(ledger.lessons[3].id);
+        EXPECT_LT(yOf(newer), yOf(older)) << "newest first";
+        const QString march11 = QLocale().toString(QDate(2026, 3, 11), QLocale::LongFormat);
+        EXPECT_EQ(item(newer)->property("title").toString(), QStringLiteral("Grace Hopper"));
+        EXPECT_EQ(item(newer)->property("detail").toString(), march11);
+        EXPECT_EQ(item(newer)->property("recap").toString(), QStringLiteral("Kept the groove steady at 90."));
+        EXPECT_EQ(item(older)->property("recap").toString(), QString()) << "no wrap-up yet";
+
+        // A row opens the lesson's wrap-up through the host.
+        tap(newer);
+        EXPECT_EQ(scene->root()->property("opened").toString(), idText(ledger.lessons[3].id));
         scene.reset();
     }
     Keychain::install(nullptr);

@@ -134,13 +134,22 @@ QVariantList ZaveLessonNotebookModel::teacherLessons() const {
     TeacherStore* library = store();
     if (!m_teacherStore && !m_sharedConnection)
         m_sharedConnection = connect(library, &TeacherStore::ledgerChanged, this, &ZaveLessonNotebookModel::changed);
-    for (const TeacherLesson& lesson : library->ledger().lessons) {
-        if (lesson.state != teacherstate::saved || lesson.archivedAt)
-            continue;
-        const QString date = QLocale().toString(lesson.createdAt.toDateTime().toLocalTime().date(), QLocale::LongFormat);
-        const QString name = common::text::trimmed(lesson.student.name);
-        rows << QVariantMap{{QStringLiteral("id"), common::uuids::upper(lesson.id)},
-                            {QStringLiteral("title"), name.isEmpty() ? date : name + QStringLiteral(" \u00B7 ") + date}};
+    std::vector<const TeacherLesson*> saved;
+    for (const TeacherLesson& lesson : library->ledger().lessons)
+        if (lesson.state == teacherstate::saved && !lesson.archivedAt)
+            saved.push_back(&lesson);
+    // Newest first.
+    std::stable_sort(saved.begin(), saved.end(), [](const TeacherLesson* a, const TeacherLesson* b) {
+        return a->createdAt.toDateTime() > b->createdAt.toDateTime();
+    });
+    for (const TeacherLesson* lesson : saved) {
+        const std::optional<TeacherResult> result = lesson->visibleResult();
+        rows << QVariantMap{
+            {QStringLiteral("id"), common::uuids::upper(lesson->id)},
+            {QStringLiteral("name"), lesson->student.name},
+            {QStringLiteral("date"),
+             QLocale().toString(lesson->createdAt.toDateTime().toLocalTime().date(), QLocale::LongFormat)},
+            {QStringLiteral("wrapUp"), result ? result->wrapUp : QString()}};
     }
     return rows;
 }

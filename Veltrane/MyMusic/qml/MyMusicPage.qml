@@ -15,6 +15,8 @@ import Veltrane.Lessons
 ZavePage {
     id: page
     property QtObject session
+    // A saved lesson of the teacher library was chosen in the notebook.
+    signal openTeacherLesson(string lessonID)
     // The names being typed for the next saved setup and the next routine: view state, empty
     // whenever the page is made.
     property string setupTitle
@@ -40,6 +42,7 @@ ZavePage {
         icon: "book.closed"
         content: ZaveLessonNotebookContent {
             session: page.session
+            onOpenTeacherLesson: lessonID => page.openTeacherLesson(lessonID)
             practiceList: Component {
                 ZavePracticeListContent { session: page.session }
             }

@@ -227,7 +227,10 @@ Item {
     }
     Component {
         id: myMusicPage
-        MyMusicPage { session: shellView.shell.session }
+        MyMusicPage {
+            session: shellView.shell.session
+            onOpenTeacherLesson: lessonID => shellView.teacherLessonID = lessonID
+        }
     }
 
     Rectangle {
@@ -325,5 +328,27 @@ Item {
         id: alert
         anchors.fill: parent
         shell: shellView.shell
+    }
+
+    // A teacher's saved lesson chosen in My Music's notebook: its wrap-up over the window.
+    property string teacherLessonID: ""
+    ShellSheet {
+        objectName: "teacherLessonSheet"
+        shown: shellView.teacherLessonID !== ""
+        onDismissed: shellView.teacherLessonID = ""
+        sourceComponent: ColumnLayout {
+            spacing: 0
+            SheetBar {
+                title: "Lesson wrap-up"
+                onDone: shellView.teacherLessonID = ""
+                Layout.fillWidth: true
+            }
+            TeacherLessonDetail {
+                session: shellView.shell.session
+                lessonID: shellView.teacherLessonID
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+        }
     }
 }

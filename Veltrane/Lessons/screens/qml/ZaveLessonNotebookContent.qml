@@ -14,6 +14,8 @@ ColumnLayout {
     property Component practiceList: null
     // The teacher library for the teacher's saved lessons; the app's own unless given.
     property QtObject teacherStore: null
+    // A saved lesson of the teacher library was chosen: the host shows its wrap-up.
+    signal openTeacherLesson(string lessonID)
     // View state: it starts on Lesson history with no deletion pending each time.
     // (Not named `page`: hosts call themselves that, and their bindings here would find this.)
     property string selectedPage: "recaps"
@@ -177,13 +179,15 @@ ColumnLayout {
                     delegate: ZaveLibraryCard {
                         id: teacherCard
                         required property var modelData
-                        objectName: "notebook.teacherHistory." + modelData.id
                         accent: notebook.stepsAccent
-                        ZaveLibraryLabel {
-                            title: teacherCard.modelData.title
-                            icon: "person.2.fill"
+                        OpenButton {
+                            objectName: "notebook.teacherHistory." + teacherCard.modelData.id
+                            title: teacherCard.modelData.name
+                            symbol: "person.2.fill"
+                            detail: teacherCard.modelData.date
                             accent: notebook.stepsAccent
-                            Layout.fillWidth: true
+                            recap: teacherCard.modelData.wrapUp
+                            onClicked: notebook.openTeacherLesson(teacherCard.modelData.id)
                         }
                     }
                 }
