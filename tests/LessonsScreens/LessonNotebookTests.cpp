@@ -302,6 +302,10 @@ TEST_F(LessonNotebook, TeacherModeListsTheTeachersSavedLessons) {
     ledger.lessons[3].result = TeacherResult{};
     ledger.lessons[3].result->wrapUp = QStringLiteral("Kept the groove steady.");
     ledger.lessons[3].editedWrapUp = QStringLiteral("Kept the groove steady at 90.");
+    // A student saved without a name: the row shows the date alone.
+    ledger.lessons.push_back(teacherLesson("saved", false));
+    ledger.lessons[4].student.name = QStringLiteral("  ");
+    ledger.lessons[4].createdAt = TeacherDate::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(15, 0), Qt::UTC));
     disk.save(ledger);
     {
         TeacherStore store(disk);
@@ -327,7 +331,11 @@ TEST_F(LessonNotebook, TeacherModeListsTheTeachersSavedLessons) {
         EXPECT_EQ(item(newer)->property("detail").toString(), march11);
         EXPECT_EQ(item(newer)->property("recap").toString(), QStringLiteral("Kept the groove steady at 90."));
         EXPECT_EQ(item(older)->property("recap").toString(), QString()) << "no wrap-up yet";
+        EXPECT_EQ(item(older)->property("title").toString(), QStringLiteral("Ada Lovelace"));
 
+        const QString nameless = QStringLiteral("notebook.teacherHistory.") + idText(ledger.lessons[4].id);
+        EXPECT_EQ(item(nameless)->property("title").toString(), QLocale().toString(QDate(2026, 3, 1), QLocale::LongFormat));
+        EXPECT_EQ(item(nameless)->property("detail").toString(), QString());
         // A row opens the lesson's wrap-up through the host.
         tap(newer);
         EXPECT_EQ(scene->root()->property("opened").toString(), idText(ledger.lessons[3].id));

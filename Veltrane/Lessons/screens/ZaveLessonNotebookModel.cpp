@@ -144,12 +144,13 @@ QVariantList ZaveLessonNotebookModel::teacherLessons() const {
     });
     for (const TeacherLesson* lesson : saved) {
         const std::optional<TeacherResult> result = lesson->visibleResult();
-        rows << QVariantMap{
-            {QStringLiteral("id"), common::uuids::upper(lesson->id)},
-            {QStringLiteral("name"), lesson->student.name},
-            {QStringLiteral("date"),
-             QLocale().toString(lesson->createdAt.toDateTime().toLocalTime().date(), QLocale::LongFormat)},
-            {QStringLiteral("wrapUp"), result ? result->wrapUp : QString()}};
+        const QString date = QLocale().toString(lesson->createdAt.toDateTime().toLocalTime().date(), QLocale::LongFormat);
+        // A student saved without a name is shown by the date alone.
+        const QString name = common::text::trimmed(lesson->student.name);
+        rows << QVariantMap{{QStringLiteral("id"), common::uuids::upper(lesson->id)},
+                            {QStringLiteral("name"), name.isEmpty() ? date : name},
+                            {QStringLiteral("date"), name.isEmpty() ? QString() : date},
+                            {QStringLiteral("wrapUp"), result ? result->wrapUp : QString()}};
     }
     return rows;
 }
