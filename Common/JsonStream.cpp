@@ -1,5 +1,8 @@
 #include "Common/JsonStream.h"
 
+#include "Common/Dates.h"
+#include "Common/UuidText.h"
+
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -97,6 +100,38 @@ struct StopTable {
 };
 constexpr StopTable kWriteStops(false), kWriteStopsWithSlash(true), kReadStops(false);
 
+const char kUpperHex[] = "0123456789ABCDEF";
+
+// Days since 1970-01-01 to the proleptic Gregorian year, month and day.
+void civilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+void putDigits(char* at, int value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        at[i] = char('0' + value % 10);
+}
+
+// A number of count digits at text[at], or -1.
+int digitsAt(std::string_view text, size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 } // namespace
 
 // ---- TextWriter ----
@@ -126,36 +161,63 @@ void TextWriter::beginObject() {
     separate();
     m_out += '{';
     m_hasItem.push_back(false);
+#ifndef NDEBUG
     m_lastKey.emplace_back();
+#endif
 }
 
 void TextWriter::endObject() {
     m_out += '}';
     m_hasItem.pop_back();
+#ifndef NDEBUG
     m_lastKey.pop_back();
+#endif
 }
 
 void TextWriter::beginArray() {
     separate();
     m_out += '[';
     m_hasItem.push_back(false);
+#ifndef NDEBUG
     m_lastKey.emplace_back();
+#endif
 }
 
 void TextWriter::endArray() {
     m_out += ']';
     m_hasItem.pop_back();
+#ifndef NDEBUG
     m_lastKey.pop_back();
+#endif
 }
 
 void TextWriter::key(std::string_view utf8) {
     separate();
+#ifndef NDEBUG
     // Readers never depend on it, but the stored form does: keys sorted at every level.
     assert(!m_hasItem.empty() && (m_out.back() == '{' || m_lastKey.back() < utf8) && "keys out of order");
-    m_lastKey.back() = utf8;
+    m_lastKey.back() = std::string(utf8);
+#endif
     rawString(utf8.data(), utf8.size());
     m_out += ':';
     m_afterKey = true;
+}
+
+void TextWriter::escapeAscii(unsigned char c) {
+    switch (c) {
+    case '"': m_out += "\\\""; break;
+    case '\\': m_out += "\\\\"; break;
+    case '/': m_out += "\\/"; break;
+    case '\b': m_out += "\\b"; break;
+    case '\f': m_out += "\\f"; break;
+    case '\n': m_out += "\\n"; break;
+    case '\r': m_out += "\\r"; break;
+    case '\t': m_out += "\\t"; break;
+    default:
+        m_out += "\\u00";
+        m_out += kHex[c >> 4];
+        m_out += kHex[c & 0xF];
+    }
 }
 
 void TextWriter::rawString(const char* data, size_t size) {
@@ -179,20 +241,7 @@ void TextWriter::rawString(const char* data, size_t size) {
             continue;
         }
         flush(p);
-        switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '/': m_out += "\\/"; break;
-        case '\b': m_out += "\\b"; break;
-        case '\f': m_out += "\\f"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\r': m_out += "\\r"; break;
-        case '\t': m_out += "\\t"; break;
-        default:
-            m_out += "\\u00";
-            m_out += kHex[c >> 4];
-            m_out += kHex[c & 0xF];
-        }
+        escapeAscii(c);
         run = ++p;
     }
     flush(p);
@@ -206,28 +255,37 @@ void TextWriter::string(std::string_view utf8) {
 
 void TextWriter::string(const QString& text) {
     separate();
-    // ASCII, by far the common case, needs no conversion; anything else is converted as
-    // QString::toUtf8 converts it.
+    // ASCII, by far the common case, goes straight into the text; anything else is converted
+    // as QString::toUtf8 converts it.
     const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && units[i] < 0x80)
-        ++i;
-    if (i == n) {
-        char stack[256];
-        std::string heap;
-        char* bytes = stack;
-        if (n > qsizetype(sizeof stack)) {
-            heap.resize(size_t(n));
-            bytes = heap.data();
+    const size_t n = size_t(text.size());
+    const bool* stops = m_options.escapeSlashes ? kWriteStopsWithSlash.stop : kWriteStops.stop;
+    const size_t start = m_out.size();
+    m_out += '"';
+    size_t run = 0;
+    const auto flush = [&](size_t upTo) {
+        const size_t at = m_out.size();
+        m_out.resize(at + (upTo - run));
+        char* out = m_out.data() + at;
+        for (size_t k = run; k < upTo; ++k)
+            *out++ = char(units[k]);
+    };
+    for (size_t k = 0; k < n; ++k) {
+        const char16_t u = units[k];
+        if (u < 0x80 && !stops[u])
+            continue;
+        if (u >= 0x80) {
+            m_out.resize(start);
+            const QByteArray utf8 = text.toUtf8();
+            rawString(utf8.constData(), size_t(utf8.size()));
+            return;
         }
-        for (qsizetype k = 0; k < n; ++k)
-            bytes[k] = char(units[k]);
-        rawString(bytes, size_t(n));
-        return;
+        flush(k);
+        escapeAscii((unsigned char)u);
+        run = k + 1;
     }
-    const QByteArray utf8 = text.toUtf8();
-    rawString(utf8.constData(), size_t(utf8.size()));
+    flush(n);
+    m_out += '"';
 }
 
 void TextWriter::integer(std::int64_t n) {
@@ -262,6 +320,59 @@ void TextWriter::boolean(bool b) {
 void TextWriter::null() {
     separate();
     m_out += "null";
+}
+
+void TextWriter::uuid(const QUuid& u) {
+    separate();
+    // "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" needs no escaping.
+    char text[38];
+    char* p = text;
+    *p++ = '"';
+    const auto hex = [&](std::uint64_t value, int digits) {
+        for (int i = digits - 1; i >= 0; --i)
+            *p++ = kUpperHex[(value >> (4 * i)) & 0xF];
+    };
+    hex(u.data1, 8);
+    *p++ = '-';
+    hex(u.data2, 4);
+    *p++ = '-';
+    hex(u.data3, 4);
+    *p++ = '-';
+    hex(u.data4[0], 2);
+    hex(u.data4[1], 2);
+    *p++ = '-';
+    for (int i = 2; i < 8; ++i)
+        hex(u.data4[i], 2);
+    *p++ = '"';
+    m_out.append(text, sizeof text);
+}
+
+void TextWriter::date(const QDateTime& d) {
+    if (d.isValid()) {
+        // Whole seconds in UTC, as dates::formatISO8601 cuts them.
+        const std::int64_t secs = d.toSecsSinceEpoch();
+        const std::int64_t days = (secs >= 0 ? secs : secs - 86399) / 86400;
+        const int secondOfDay = int(secs - days * 86400);
+        std::int64_t year = 0;
+        int month = 0, day = 0;
+        civilFromDays(days, year, month, day);
+        // Qt writes other years in forms of its own; those go the long way.
+        if (year >= 1 && year <= 9999) {
+            separate();
+            char text[22] = "\"0000-00-00T00:00:00Z";
+            text[21] = '"';
+            putDigits(text + 1, int(year), 4);
+            putDigits(text + 6, month, 2);
+            putDigits(text + 9, day, 2);
+            putDigits(text + 12, secondOfDay / 3600, 2);
+            putDigits(text + 15, secondOfDay / 60 % 60, 2);
+            putDigits(text + 18, secondOfDay % 60, 2);
+            m_out.append(text, sizeof text);
+            return;
+        }
+    }
+    const QByteArray text = common::dates::formatISO8601(d).toUtf8();
+    string(std::string_view(text.constData(), size_t(text.size())));
 }
 
 void TextWriter::value(const Value& v) {
@@ -505,6 +616,53 @@ std::string_view TextReader::utf8() {
     if (peek() != Kind::string)
         fail("expected a string");
     return scanString(m_buffer);
+}
+
+QUuid TextReader::uuid() {
+    if (peek() != Kind::string)
+        fail("expected a UUID string");
+    const std::string_view text = scanString(m_buffer);
+    // Exactly 8-4-4-4-12 hexadecimal digits, either case, as uuids::parse takes them.
+    std::uint64_t parts[5] = {};
+    const size_t lengths[5] = {8, 4, 4, 4, 12};
+    bool valid = text.size() == 36;
+    for (size_t part = 0, at = 0; valid && part < 5; ++part) {
+        if (part > 0 && text[at++] != '-') {
+            valid = false;
+            break;
+        }
+        for (size_t i = 0; i < lengths[part]; ++i) {
+            const int h = hexValue(text[at++]);
+            if (h < 0) {
+                valid = false;
+                break;
+            }
+            parts[part] = parts[part] << 4 | std::uint64_t(h);
+        }
+    }
+    if (!valid)
+        fail("invalid UUID \"" + std::string(text) + "\"");
+    const std::uint64_t node = parts[4];
+    return QUuid(uint(parts[0]), ushort(parts[1]), ushort(parts[2]), uchar(parts[3] >> 8), uchar(parts[3]),
+                 uchar(node >> 40), uchar(node >> 32), uchar(node >> 24), uchar(node >> 16), uchar(node >> 8), uchar(node));
+}
+
+QDateTime TextReader::date() {
+    if (peek() != Kind::string)
+        fail("expected a date string");
+    const std::string_view text = scanString(m_buffer);
+    // "YYYY-MM-DDTHH:MM:SSZ" only, as dates::parseISO8601 takes it.
+    if (text.size() == 20 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' && text[16] == ':'
+        && text[19] == 'Z') {
+        const int y = digitsAt(text, 0, 4), mo = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2), h = digitsAt(text, 11, 2),
+                  mi = digitsAt(text, 14, 2), s = digitsAt(text, 17, 2);
+        if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0) {
+            const QDate day(y, mo, d);
+            if (day.isValid() && h <= 23 && mi <= 59 && s <= 59)
+                return QDateTime(day, QTime(h, mi, s), Qt::UTC);
+        }
+    }
+    fail("invalid date \"" + std::string(text) + "\"");
 }
 
 Value TextReader::value() {

@@ -2,12 +2,12 @@
 
 #include "Veltrane/Model/ZaveStoreError.h"
 
-#include "Common/JsonStream.h"
+#include "Veltrane/Store/ZaveRecordText.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <set>
+#include <QHash>
 
 namespace cj = common::json;
 
@@ -17,11 +17,28 @@ namespace {
 
 template <class T>
 bool uniqueIDs(const std::vector<T>& items) {
-    std::set<QUuid> seen;
+    std::vector<QUuid> ids;
+    ids.reserve(items.size());
     for (const auto& item : items)
-        if (!seen.insert(item.id).second)
-            return false;
-    return true;
+        ids.push_back(item.id);
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+
+// A list's records by id, for the cross-references; built once its ids are known to be unique,
+// so that the checks stay linear in the size of the document.
+template <class T>
+QHash<QUuid, const T*> byID(const std::vector<T>& items) {
+    QHash<QUuid, const T*> index;
+    index.reserve(qsizetype(items.size()));
+    for (const auto& item : items)
+        index.insert(item.id, &item);
+    return index;
+}
+
+template <class T>
+const T* lookUp(const QHash<QUuid, const T*>& index, const QUuid& id) {
+    return index.value(id, nullptr);
 }
 
 template <class T>
@@ -36,16 +53,11 @@ const T* findFirst(const std::vector<T>& items, Pred pred) {
     return it == items.end() ? nullptr : &*it;
 }
 
-const ZaveAsset* asset(const std::vector<ZaveAsset>& assets, const QUuid& id) {
-    return findFirst(assets, [&](const ZaveAsset& a) { return a.id == id; });
-}
+using AssetIndex = QHash<QUuid, const ZaveAsset*>;
 
-bool holdsAsset(const std::vector<ZaveAsset>& assets, const QUuid& id, ZaveAssetKind kind) {
-    return std::any_of(assets.begin(), assets.end(), [&](const ZaveAsset& a) { return a.id == id && a.kind == kind; });
-}
-
-bool holdsDraft(const std::vector<LessonWrapUpDraft>& drafts, const QUuid& id) {
-    return std::any_of(drafts.begin(), drafts.end(), [&](const LessonWrapUpDraft& d) { return d.id == id; });
+bool holdsAsset(const AssetIndex& assets, const QUuid& id, ZaveAssetKind kind) {
+    const ZaveAsset* a = lookUp(assets, id);
+    return a && a->kind == kind;
 }
 
 bool isDrumRole(const QString& role) {
@@ -76,9 +88,12 @@ void ZaveDocument::validate() const {
         invalid("Duplicate assets");
     if (!uniqueIDs(imports))
         invalid("Duplicate imports");
+    const AssetIndex assetIndex = byID(assets);
+    const auto draftIndex = byID(lessonDrafts);
+    const auto holdsDraft = [&](const QUuid& id) { return draftIndex.contains(id); };
 
     // 10–13: lessons.
-    if (activeLessonID && !holdsDraft(lessonDrafts, *activeLessonID))
+    if (activeLessonID && !holdsDraft(*activeLessonID))
         invalid("Missing active lesson");
     for (const auto& draft : lessonDrafts)
         if (!uniqueIDs(draft.tasks))
@@ -137,9 +152,10 @@ void ZaveDocument::validate() const {
     const auto& takes = orEmpty(recordings);
     if (!uniqueIDs(takes))
         invalid("Duplicate recordings");
+    const auto takeIndex = byID(takes);
     for (const auto& recording : takes) {
         if (!(std::isfinite(recording.duration) && recording.duration > 0)
-            || !holdsAsset(assets, recording.assetID, ZaveAssetKind::recording))
+            || !holdsAsset(assetIndex, recording.assetID, ZaveAssetKind::recording))
             invalid("Invalid recording or missing audio reference");
         if (!uniqueIDs(recording.transcripts))
             invalid("Duplicate transcripts");
@@ -149,23 +165,17 @@ void ZaveDocument::validate() const {
         for (const auto& transcript : recording.transcripts)
             if (transcript.speechCoverage)
                 transcript.speechCoverage->validate();
-        if (recording.lessonID && !holdsDraft(lessonDrafts, *recording.lessonID))
+        if (recording.lessonID && !holdsDraft(*recording.lessonID))
             invalid("Recording's lesson is missing");
     }
     for (const auto& draft : lessonDrafts) {
         if (draft.recordingID) {
-            const ZaveRecording* take = recordings ? findFirst(*recordings, [&](const ZaveRecording& r) {
-                return r.id == *draft.recordingID;
-            })
-                                                   : nullptr;
+            const ZaveRecording* take = lookUp(takeIndex, *draft.recordingID);
             if (!take || take->lessonID != draft.id)
                 invalid("Lesson audio reference is missing");
         }
         if (draft.pendingTranscriptID) {
-            const ZaveRecording* take =
-                recordings && draft.recordingID
-                    ? findFirst(*recordings, [&](const ZaveRecording& r) { return r.id == *draft.recordingID; })
-                    : nullptr;
+            const ZaveRecording* take = draft.recordingID ? lookUp(takeIndex, *draft.recordingID) : nullptr;
             if (!take
                 || std::none_of(take->transcripts.begin(), take->transcripts.end(),
                                 [&](const ZaveTranscript& t) { return t.id == *draft.pendingTranscriptID; }))
@@ -175,7 +185,7 @@ void ZaveDocument::validate() const {
 
     // 36: kept import originals.
     for (const auto& record : imports)
-        if (!holdsAsset(assets, record.originalAssetID, ZaveAssetKind::pwaPayload))
+        if (!holdsAsset(assetIndex, record.originalAssetID, ZaveAssetKind::pwaPayload))
             invalid("Missing original import");
 
     // 37–43: grooves, kits and strum patterns.
@@ -188,7 +198,7 @@ void ZaveDocument::validate() const {
 
     const auto checkStrum = [&](const ZaveStrumPattern& pattern) {
         pattern.validate();
-        if (pattern.originalAssetID && !holdsAsset(assets, *pattern.originalAssetID, ZaveAssetKind::pwaPayload))
+        if (pattern.originalAssetID && !holdsAsset(assetIndex, *pattern.originalAssetID, ZaveAssetKind::pwaPayload))
             invalid("Strum original is missing");
     };
     for (const auto& pattern : orEmpty(strums))
@@ -201,7 +211,7 @@ void ZaveDocument::validate() const {
 
     const auto checkGroove = [&](const ZaveGroove& groove) {
         groove.validate();
-        if (groove.originalAssetID && !holdsAsset(assets, *groove.originalAssetID, ZaveAssetKind::pwaPayload))
+        if (groove.originalAssetID && !holdsAsset(assetIndex, *groove.originalAssetID, ZaveAssetKind::pwaPayload))
             invalid("Groove original is missing");
     };
     for (const auto& groove : orEmpty(grooves))
@@ -214,7 +224,7 @@ void ZaveDocument::validate() const {
 
     // 44–46: drum kits, their originals and the library slices they were cut from.
     for (const auto& kit : orEmpty(drumKits)) {
-        const ZaveAsset* original = asset(assets, kit.originalAssetID);
+        const ZaveAsset* original = lookUp(assetIndex, kit.originalAssetID);
         const bool originalFits =
             original
             && (kit.sourceSlice ? original->kind == ZaveAssetKind::recording || original->kind == ZaveAssetKind::audio
