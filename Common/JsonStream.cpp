@@ -10,6 +10,10 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace common::json {
 
 namespace {
@@ -253,38 +257,76 @@ void TextWriter::string(std::string_view utf8) {
     rawString(utf8.data(), utf8.size());
 }
 
+namespace {
+
+// Where the first unit from `from` on stands that is not ASCII or must be escaped, or n.
+// Eight units at a time where the processor has the instructions for it.
+size_t plainAsciiEnd(const char16_t* units, size_t from, size_t n, bool slash) {
+    size_t k = from;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80)), space = _mm_set1_epi16(0x20), quote = _mm_set1_epi16('"'),
+                  backslash = _mm_set1_epi16('\\'), solidus = _mm_set1_epi16(slash ? '/' : '"'), zero = _mm_setzero_si128();
+    for (; k + 8 <= n; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+        __m128i stop = _mm_or_si128(_mm_and_si128(v, nonAscii), _mm_subs_epu16(space, v));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, quote));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, backslash));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, solidus));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(stop, zero)) != 0xFFFF)
+            break;
+    }
+#endif
+    for (; k < n; ++k) {
+        const char16_t u = units[k];
+        if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\' || (slash && u == u'/'))
+            return k;
+    }
+    return n;
+}
+
+// ASCII units to bytes.
+void narrow(char* out, const char16_t* in, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = char(in[i]);
+}
+
+} // namespace
+
 void TextWriter::string(const QString& text) {
     separate();
     // ASCII, by far the common case, goes straight into the text; anything else is converted
     // as QString::toUtf8 converts it.
     const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     const size_t n = size_t(text.size());
-    const bool* stops = m_options.escapeSlashes ? kWriteStopsWithSlash.stop : kWriteStops.stop;
+    const bool slash = m_options.escapeSlashes;
     const size_t start = m_out.size();
     m_out += '"';
-    size_t run = 0;
-    const auto flush = [&](size_t upTo) {
-        const size_t at = m_out.size();
-        m_out.resize(at + (upTo - run));
-        char* out = m_out.data() + at;
-        for (size_t k = run; k < upTo; ++k)
-            *out++ = char(units[k]);
-    };
-    for (size_t k = 0; k < n; ++k) {
-        const char16_t u = units[k];
-        if (u < 0x80 && !stops[u])
-            continue;
-        if (u >= 0x80) {
+    for (size_t k = 0;;) {
+        const size_t end = plainAsciiEnd(units, k, n, slash);
+        if (end > k) {
+            const size_t at = m_out.size();
+            m_out.resize(at + (end - k));
+            narrow(m_out.data() + at, units + k, end - k);
+        }
+        if (end == n)
+            break;
+        if (units[end] >= 0x80) {
             m_out.resize(start);
             const QByteArray utf8 = text.toUtf8();
             rawString(utf8.constData(), size_t(utf8.size()));
             return;
         }
-        flush(k);
-        escapeAscii((unsigned char)u);
-        run = k + 1;
+        escapeAscii((unsigned char)units[end]);
+        k = end + 1;
     }
-    flush(n);
     m_out += '"';
 }
 

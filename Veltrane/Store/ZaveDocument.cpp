@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <QHash>
+#include <compare>
+#include <cstring>
 
 namespace cj = common::json;
 
@@ -15,31 +16,53 @@ namespace {
 
 [[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
 
+// An id's 128 bits as two words: an order for sorting that agrees with QUuid's equality and
+// costs far less than QUuid's own ordering.
+struct IDKey {
+    quint64 high = 0;
+    quint64 low = 0;
+    auto operator<=>(const IDKey&) const = default;
+};
+static_assert(sizeof(QUuid) == sizeof(IDKey));
+
+IDKey keyOf(const QUuid& id) {
+    IDKey key;
+    std::memcpy(&key, &id, sizeof key);
+    return key;
+}
+
 template <class T>
 bool uniqueIDs(const std::vector<T>& items) {
-    std::vector<QUuid> ids;
+    std::vector<IDKey> ids;
     ids.reserve(items.size());
     for (const auto& item : items)
-        ids.push_back(item.id);
+        ids.push_back(keyOf(item.id));
     std::sort(ids.begin(), ids.end());
     return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
 }
 
 // A list's records by id, for the cross-references; built once its ids are known to be unique,
-// so that the checks stay linear in the size of the document.
+// so that the checks stay linear-logarithmic in the size of the document. Sorted rather than
+// hashed: ids that differ in a few bits only must not pile up in a few buckets.
 template <class T>
-QHash<QUuid, const T*> byID(const std::vector<T>& items) {
-    QHash<QUuid, const T*> index;
-    index.reserve(qsizetype(items.size()));
-    for (const auto& item : items)
-        index.insert(item.id, &item);
-    return index;
-}
+class ByID {
+public:
+    explicit ByID(const std::vector<T>& items) {
+        m_index.reserve(items.size());
+        for (const auto& item : items)
+            m_index.emplace_back(keyOf(item.id), &item);
+        std::sort(m_index.begin(), m_index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const T* find(const QUuid& id) const {
+        const IDKey key = keyOf(id);
+        const auto it = std::lower_bound(m_index.begin(), m_index.end(), key,
+                                         [](const auto& entry, const IDKey& k) { return entry.first < k; });
+        return it != m_index.end() && it->first == key ? it->second : nullptr;
+    }
 
-template <class T>
-const T* lookUp(const QHash<QUuid, const T*>& index, const QUuid& id) {
-    return index.value(id, nullptr);
-}
+private:
+    std::vector<std::pair<IDKey, const T*>> m_index;
+};
 
 template <class T>
 const std::vector<T>& orEmpty(const std::optional<std::vector<T>>& list) {
@@ -53,10 +76,10 @@ const T* findFirst(const std::vector<T>& items, Pred pred) {
     return it == items.end() ? nullptr : &*it;
 }
 
-using AssetIndex = QHash<QUuid, const ZaveAsset*>;
+using AssetIndex = ByID<ZaveAsset>;
 
 bool holdsAsset(const AssetIndex& assets, const QUuid& id, ZaveAssetKind kind) {
-    const ZaveAsset* a = lookUp(assets, id);
+    const ZaveAsset* a = assets.find(id);
     return a && a->kind == kind;
 }
 
@@ -88,9 +111,9 @@ void ZaveDocument::validate() const {
         invalid("Duplicate assets");
     if (!uniqueIDs(imports))
         invalid("Duplicate imports");
-    const AssetIndex assetIndex = byID(assets);
-    const auto draftIndex = byID(lessonDrafts);
-    const auto holdsDraft = [&](const QUuid& id) { return draftIndex.contains(id); };
+    const AssetIndex assetIndex(assets);
+    const ByID<LessonWrapUpDraft> draftIndex(lessonDrafts);
+    const auto holdsDraft = [&](const QUuid& id) { return draftIndex.find(id) != nullptr; };
 
     // 10–13: lessons.
     if (activeLessonID && !holdsDraft(*activeLessonID))
@@ -152,7 +175,7 @@ void ZaveDocument::validate() const {
     const auto& takes = orEmpty(recordings);
     if (!uniqueIDs(takes))
         invalid("Duplicate recordings");
-    const auto takeIndex = byID(takes);
+    const ByID<ZaveRecording> takeIndex(takes);
     for (const auto& recording : takes) {
         if (!(std::isfinite(recording.duration) && recording.duration > 0)
             || !holdsAsset(assetIndex, recording.assetID, ZaveAssetKind::recording))
@@ -170,12 +193,12 @@ void ZaveDocument::validate() const {
     }
     for (const auto& draft : lessonDrafts) {
         if (draft.recordingID) {
-            const ZaveRecording* take = lookUp(takeIndex, *draft.recordingID);
+            const ZaveRecording* take = takeIndex.find(*draft.recordingID);
             if (!take || take->lessonID != draft.id)
                 invalid("Lesson audio reference is missing");
         }
         if (draft.pendingTranscriptID) {
-            const ZaveRecording* take = draft.recordingID ? lookUp(takeIndex, *draft.recordingID) : nullptr;
+            const ZaveRecording* take = draft.recordingID ? takeIndex.find(*draft.recordingID) : nullptr;
             if (!take
                 || std::none_of(take->transcripts.begin(), take->transcripts.end(),
                                 [&](const ZaveTranscript& t) { return t.id == *draft.pendingTranscriptID; }))
@@ -224,7 +247,7 @@ void ZaveDocument::validate() const {
 
     // 44–46: drum kits, their originals and the library slices they were cut from.
     for (const auto& kit : orEmpty(drumKits)) {
-        const ZaveAsset* original = lookUp(assetIndex, kit.originalAssetID);
+        const ZaveAsset* original = assetIndex.find(kit.originalAssetID);
         const bool originalFits =
             original
             && (kit.sourceSlice ? original->kind == ZaveAssetKind::recording || original->kind == ZaveAssetKind::audio
