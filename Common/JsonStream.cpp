@@ -3,6 +3,7 @@
 #include "Common/Dates.h"
 #include "Common/UuidText.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -141,11 +142,15 @@ int digitsAt(std::string_view text, size_t at, size_t count) {
 // ---- TextWriter ----
 
 TextWriter::TextWriter(WriteOptions options, size_t expectedBytes) : m_options(options) {
-    m_out.reserve(expectedBytes);
+    m_out.resize(expectedBytes);
 }
 
 TextWriter::TextWriter(WriteOptions options, std::string&& storage) : m_out(std::move(storage)), m_options(options) {
-    m_out.clear();
+    m_out.resize(m_out.capacity());
+}
+
+void TextWriter::grow(size_t n) {
+    m_out.resize(std::max({m_out.size() * 2, m_size + n, size_t(256)}));
 }
 
 void TextWriter::separate() {
@@ -155,7 +160,7 @@ void TextWriter::separate() {
     }
     if (!m_hasItem.empty()) {
         if (m_hasItem.back())
-            m_out += ',';
+            put(',');
         else
             m_hasItem.back() = true;
     }
@@ -163,7 +168,7 @@ void TextWriter::separate() {
 
 void TextWriter::beginObject() {
     separate();
-    m_out += '{';
+    put('{');
     m_hasItem.push_back(false);
 #ifndef NDEBUG
     m_lastKey.emplace_back();
@@ -171,7 +176,7 @@ void TextWriter::beginObject() {
 }
 
 void TextWriter::endObject() {
-    m_out += '}';
+    put('}');
     m_hasItem.pop_back();
 #ifndef NDEBUG
     m_lastKey.pop_back();
@@ -180,7 +185,7 @@ void TextWriter::endObject() {
 
 void TextWriter::beginArray() {
     separate();
-    m_out += '[';
+    put('[');
     m_hasItem.push_back(false);
 #ifndef NDEBUG
     m_lastKey.emplace_back();
@@ -188,7 +193,7 @@ void TextWriter::beginArray() {
 }
 
 void TextWriter::endArray() {
-    m_out += ']';
+    put(']');
     m_hasItem.pop_back();
 #ifndef NDEBUG
     m_lastKey.pop_back();
@@ -199,37 +204,42 @@ void TextWriter::key(std::string_view utf8) {
     separate();
 #ifndef NDEBUG
     // Readers never depend on it, but the stored form does: keys sorted at every level.
-    assert(!m_hasItem.empty() && (m_out.back() == '{' || m_lastKey.back() < utf8) && "keys out of order");
+    assert(!m_hasItem.empty() && (m_out[m_size - 1] == '{' || m_lastKey.back() < utf8) && "keys out of order");
     m_lastKey.back() = std::string(utf8);
 #endif
     rawString(utf8.data(), utf8.size());
-    m_out += ':';
+    put(':');
     m_afterKey = true;
 }
 
 void TextWriter::escapeAscii(unsigned char c) {
+    char* out = room(6);
+    out[0] = '\\';
     switch (c) {
-    case '"': m_out += "\\\""; break;
-    case '\\': m_out += "\\\\"; break;
-    case '/': m_out += "\\/"; break;
-    case '\b': m_out += "\\b"; break;
-    case '\f': m_out += "\\f"; break;
-    case '\n': m_out += "\\n"; break;
-    case '\r': m_out += "\\r"; break;
-    case '\t': m_out += "\\t"; break;
+    case '"':
+    case '\\':
+    case '/': out[1] = char(c); break;
+    case '\b': out[1] = 'b'; break;
+    case '\f': out[1] = 'f'; break;
+    case '\n': out[1] = 'n'; break;
+    case '\r': out[1] = 'r'; break;
+    case '\t': out[1] = 't'; break;
     default:
-        m_out += "\\u00";
-        m_out += kHex[c >> 4];
-        m_out += kHex[c & 0xF];
+        std::memcpy(out + 1, "u00", 3);
+        out[4] = kHex[c >> 4];
+        out[5] = kHex[c & 0xF];
+        m_size += 6;
+        return;
     }
+    m_size += 2;
 }
 
 void TextWriter::rawString(const char* data, size_t size) {
-    m_out += '"';
+    put('"');
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const auto* end = p + size;
     const auto* run = p;
-    const auto flush = [&](const unsigned char* upTo) { m_out.append(reinterpret_cast<const char*>(run), size_t(upTo - run)); };
+    const auto flush = [&](const unsigned char* upTo) { put(reinterpret_cast<const char*>(run), size_t(upTo - run)); };
     const bool* stops = m_options.escapeSlashes ? kWriteStopsWithSlash.stop : kWriteStops.stop;
     while (p < end) {
         if (!stops[*p]) {
@@ -249,7 +259,7 @@ void TextWriter::rawString(const char* data, size_t size) {
         run = ++p;
     }
     flush(p);
-    m_out += '"';
+    put('"');
 }
 
 void TextWriter::string(std::string_view utf8) {
@@ -307,19 +317,18 @@ void TextWriter::string(const QString& text) {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     const size_t n = size_t(text.size());
     const bool slash = m_options.escapeSlashes;
-    const size_t start = m_out.size();
-    m_out += '"';
+    const size_t start = m_size;
+    put('"');
     for (size_t k = 0;;) {
         const size_t end = plainAsciiEnd(units, k, n, slash);
         if (end > k) {
-            const size_t at = m_out.size();
-            m_out.resize(at + (end - k));
-            narrow(m_out.data() + at, units + k, end - k);
+            narrow(room(end - k), units + k, end - k);
+            m_size += end - k;
         }
         if (end == n)
             break;
         if (units[end] >= 0x80) {
-            m_out.resize(start);
+            m_size = start;
             const QByteArray utf8 = text.toUtf8();
             rawString(utf8.constData(), size_t(utf8.size()));
             return;
@@ -327,21 +336,19 @@ void TextWriter::string(const QString& text) {
         escapeAscii((unsigned char)units[end]);
         k = end + 1;
     }
-    m_out += '"';
+    put('"');
 }
 
 void TextWriter::integer(std::int64_t n) {
     separate();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
-    m_out.append(buffer, size_t(result.ptr - buffer));
+    char* out = room(24);
+    m_size += size_t(std::to_chars(out, out + 24, n).ptr - out);
 }
 
 void TextWriter::unsignedInteger(std::uint64_t n) {
     separate();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
-    m_out.append(buffer, size_t(result.ptr - buffer));
+    char* out = room(24);
+    m_size += size_t(std::to_chars(out, out + 24, n).ptr - out);
 }
 
 void TextWriter::number(double d) {
@@ -349,19 +356,21 @@ void TextWriter::number(double d) {
         throw DecodingError(QStringLiteral("Invalid JSON number"));
     separate();
     // The shortest text that reads back as the same double, exactly as the tree writer has it.
-    char buffer[64];
-    char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
-    m_out.append(buffer, size_t(end - buffer));
+    char* out = room(64);
+    m_size += size_t(nlohmann::detail::to_chars(out, out + 64, d) - out);
 }
 
 void TextWriter::boolean(bool b) {
     separate();
-    m_out += b ? "true" : "false";
+    if (b)
+        put("true", 4);
+    else
+        put("false", 5);
 }
 
 void TextWriter::null() {
     separate();
-    m_out += "null";
+    put("null", 4);
 }
 
 void TextWriter::uuid(const QUuid& u) {
@@ -386,7 +395,7 @@ void TextWriter::uuid(const QUuid& u) {
     for (int i = 2; i < 8; ++i)
         hex(u.data4[i], 2);
     *p++ = '"';
-    m_out.append(text, sizeof text);
+    put(text, sizeof text);
 }
 
 void TextWriter::date(const QDateTime& d) {
@@ -409,7 +418,7 @@ void TextWriter::date(const QDateTime& d) {
             putDigits(text + 12, secondOfDay / 3600, 2);
             putDigits(text + 15, secondOfDay / 60 % 60, 2);
             putDigits(text + 18, secondOfDay % 60, 2);
-            m_out.append(text, sizeof text);
+            put(text, sizeof text);
             return;
         }
     }

@@ -12,6 +12,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,8 +58,11 @@ public:
             field(name, *v);
     }
 
-    QByteArray take() const { return QByteArray(m_out.data(), qsizetype(m_out.size())); }
-    std::string takeString() { return std::move(m_out); }
+    QByteArray take() const { return QByteArray(m_out.data(), qsizetype(m_size)); }
+    std::string takeString() {
+        m_out.resize(m_size);
+        return std::move(m_out);
+    }
 
 private:
     void separate();
@@ -66,7 +70,25 @@ private:
     // One ASCII character that must be escaped.
     void escapeAscii(unsigned char c);
 
+    // Room for n more bytes at the end of the text, without a check per byte while writing it.
+    char* room(size_t n) {
+        if (m_out.size() - m_size < n)
+            grow(n);
+        return m_out.data() + m_size;
+    }
+    void grow(size_t n);
+    void put(char c) {
+        *room(1) = c;
+        ++m_size;
+    }
+    void put(const char* text, size_t n) {
+        std::memcpy(room(n), text, n);
+        m_size += n;
+    }
+
+    // The text is m_out's first m_size bytes; the rest is room already allocated and touched.
     std::string m_out;
+    size_t m_size = 0;
     WriteOptions m_options;
     // Per open container: whether something was written in it yet, and (checked in debug
     // builds only) the last key.
