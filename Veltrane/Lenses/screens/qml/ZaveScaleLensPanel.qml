@@ -260,6 +260,7 @@ ColumnLayout {
         sourceComponent: ZaveScaleGuitarLens {
             model: lensModel
             compactSelectors: lensSelectors
+            lessonBookmark: panel.lessonBookmark
             compact: panel.Window.window ? panel.Window.window.height < 480 : false
         }
     }
