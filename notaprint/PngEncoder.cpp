@@ -248,7 +248,7 @@ private:
 //
 // A page is mostly flat colour: after the "up" filter most rows are all zeros and the rest
 // are zeros around short stretches of ink. Each row is cut into literals and repeats of the
-// byte or the pixel before (distance 1 or 4), found eight bytes at a time, and the tokens are
+// byte or the pixel before (distance 1 or 4), found many bytes at a time, and the tokens are
 // written with Huffman codes fitted to each block. A general match search would look at
 // every byte of the page for a file only somewhat smaller.
 
