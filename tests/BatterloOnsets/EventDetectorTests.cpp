@@ -274,6 +274,23 @@ TEST(EventDetector, NearFindsTheClosestHitInTheSourcesTime) {
     EXPECT_FALSE(EventDetector::near(1e300, s));
 }
 
+TEST(EventDetector, NearReachesAHitUpTo180MillisecondsAway) {
+    const SourceAudio s = mix({{Voice::snare, 48000}}, 144000);
+    const auto hit = EventDetector::near(1.0, s);
+    ASSERT_TRUE(hit);
+    struct Case {
+        double offset; // from the hit's onset to the time asked for
+        bool found;
+    };
+    for (const Case& c : {Case{0.1799, true}, Case{0.1801, false}, Case{-0.1799, true}, Case{-0.1801, false}}) {
+        SCOPED_TRACE(testing::Message() << c.offset << " s");
+        const auto near = EventDetector::near(hit->onset + c.offset, s);
+        ASSERT_EQ(near.has_value(), c.found);
+        if (near)
+            EXPECT_NEAR(near->onset, hit->onset, 1 / kRate);
+    }
+}
+
 TEST(PreviousEventDetector, TakesTheFirstCrossingWithoutRefinement) {
     // A click in silence: the spectral frame lies before the click, so the old search window
     // holds only silence and the attack falls back to the rise-point frame; the current
