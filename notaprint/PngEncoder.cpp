@@ -5,6 +5,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -111,6 +115,29 @@ bool filterPlainRow(const quint32* current, const quint32* above, int width, QIm
         return (d & 0xff00ff00ff00ff00ull) | ((d >> 16) & 0x000000ff000000ffull) | ((d & 0x000000ff000000ffull) << 16);
     };
     int x = 0;
+#if defined(__SSE2__)
+    {
+        const __m128i forced4 = _mm_set1_epi32(int(quint32(forced)));
+        const __m128i middle = _mm_set1_epi32(int(0xff00ff00u));
+        const __m128i low = _mm_set1_epi32(0xff);
+        __m128i alphas4 = _mm_set1_epi32(int(0xff000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i p = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(current + x)), forced4);
+            const __m128i q = above ? _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)), forced4)
+                                    : _mm_setzero_si128();
+            alphas4 = _mm_and_si128(alphas4, p);
+            const __m128i d = _mm_sub_epi8(p, q);
+            const __m128i rgba = _mm_or_si128(
+                _mm_and_si128(d, middle),
+                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(d, 16), low), _mm_slli_epi32(_mm_and_si128(d, low), 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(x)), rgba);
+        }
+        alignas(16) quint32 lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), alphas4);
+        const std::uint64_t all = std::uint64_t(lanes[0] & lanes[1] & lanes[2] & lanes[3]);
+        alphas &= all | (all << 32);
+    }
+#endif
     for (; x + 2 <= width; x += 2) {
         std::uint64_t p, q = 0; // no row above counts as zeros
         std::memcpy(&p, current + x, 8);
@@ -229,10 +256,10 @@ public:
         m_buffer |= std::uint64_t(bits) << m_count;
         m_count += count;
         if (m_count >= 32) {
-            unsigned char bytes[4];
-            for (int i = 0; i < 4; ++i)
-                bytes[i] = static_cast<unsigned char>(m_buffer >> (8 * i));
-            m_out.insert(m_out.end(), bytes, bytes + 4);
+            const size_t at = m_out.size();
+            m_out.resize(at + 4);
+            const quint32 word = qToLittleEndian(quint32(m_buffer));
+            std::memcpy(m_out.data() + at, &word, 4);
             m_buffer >>= 32;
             m_count -= 32;
         }
@@ -449,6 +476,13 @@ size_t repeatLength(const uchar* data, size_t at, size_t distance, size_t limit)
     return n;
 }
 
+// Whether the three bytes at `at` repeat those `distance` before them: the quick test that
+// turns most ink bytes into literals without measuring a repeat.
+inline bool startsRepeat(const uchar* data, size_t at, size_t distance) {
+    return data[at] == data[at - distance] && data[at + 1] == data[at + 1 - distance]
+           && data[at + 2] == data[at + 2 - distance];
+}
+
 // Tokens for data[from, to); the bytes before `from`, down to data[0], are the stream's
 // latest and may be repeated.
 void tokenize(const uchar* data, size_t from, size_t to, std::vector<quint32>& tokens) {
@@ -457,14 +491,12 @@ void tokenize(const uchar* data, size_t from, size_t to, std::vector<quint32>& t
         const size_t limit = std::min<size_t>(to - i, kMaxMatch);
         size_t length = 0;
         size_t distance = 0;
-        if (i >= 4) {
-            length = repeatLength(data, i, 4, limit);
-            distance = 4;
-        }
-        if (length < kMinMatch && i >= 1) {
-            const size_t byteRun = repeatLength(data, i, 1, limit);
-            if (byteRun > length) {
-                length = byteRun;
+        if (limit >= kMinMatch) {
+            if (i >= 4 && startsRepeat(data, i, 4)) {
+                length = repeatLength(data, i, 4, limit);
+                distance = 4;
+            } else if (i >= 1 && startsRepeat(data, i, 1)) {
+                length = repeatLength(data, i, 1, limit);
                 distance = 1;
             }
         }
