@@ -8,7 +8,6 @@
 #include <QFileInfo>
 
 #include <QGuiApplication>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include "Common/DataFolder.h"
 #include "Common/Logging.h"
@@ -17,24 +16,7 @@
 #include <memory>
 #include <cstdlib>
 
-Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_HarmonyScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_GuitarScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_LessonsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_SpeechScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_AudioLibraryScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_StemsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_LensesScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TunerScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_WrapUpsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TeacherScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
+#include "Veltrane/Shell/AppQmlPlugins.h"
 
 int main(int argc, char** argv) {
     // Without a display, or with one that does not answer, Qt would stop with a plugin error

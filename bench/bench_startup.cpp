@@ -1,35 +1,148 @@
-// Start to first frame: from the app's entry (VeltraneApp, after the application object) to
-// the first frame the main window draws of a usable shell, on an empty data folder. The first
-// run of the process is reported apart ("first_ms"): it also loads the fonts, the QML types
-// and the audio back end. Runs offscreen where no display exists.
+// Start to a usable shell, against a bare Qt Quick window started the same way in the same run.
+//
+// The process benchmarks start this executable again as the app (the plugins, settings and
+// data folder of the app's entry) or as a bare Qt Quick window, and time from the start of the
+// process to the first frame of the shell (not the storage page) or of the bare window. Each
+// iteration starts one of each, so a busy machine slows both alike; "x_bare" is the ratio of
+// the medians. "new user": an empty data folder and no settings. "warm": the data folder and
+// settings a first start left.
+//
+// BM_StartToFirstShellFrame times VeltraneApp alone inside this process (the QML types and the
+// fonts are loaded once for the whole process; "first_ms" is the first run, which loads them).
+// Runs offscreen where no display exists.
 
+#include "Common/DataFolder.h"
+#include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Shell/AppQmlPlugins.h"
 #include "Veltrane/Shell/VeltraneApp.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_HarmonyScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_GuitarScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_LessonsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_AudioLibraryScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
+#include <cstring>
+#include <vector>
 
 namespace {
+
+const char* const appMode = "--start-app";
+const char* const bareMode = "--start-bare-window";
+
+qint64 monotonicNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The child's answer: the moment of its first frame, on the clock both processes share.
+[[noreturn]] void reportFirstFrameAndEnd() {
+    std::printf("%lld\n", static_cast<long long>(monotonicNanoseconds()));
+    std::fflush(stdout);
+    std::_Exit(EXIT_SUCCESS);
+}
+
+void useOffscreenWithoutDisplay() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// As the app's entry does, less the one-app-per-user socket.
+int runApp(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Veltrane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Veltrane"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Veltrane"));
+    common::datafolder::keepSettingsBesideData();
+    VeltraneApp::Options options;
+    options.quit = [] {};
+    VeltraneApp app(std::move(options));
+    // The first start writes the music it shows; the warm starts read it back.
+    QObject::connect(&app, &VeltraneApp::shellShown, &app, [&app] {
+        const qint64 shown = monotonicNanoseconds();
+        QDeadlineTimer deadline(30000);
+        while (app.session().storageState() != ZaveSession::StorageState::saved && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("%lld\n", static_cast<long long>(shown));
+        std::fflush(stdout);
+        std::_Exit(EXIT_SUCCESS);
+    });
+    app.start();
+    return application.exec();
+}
+
+int runBareWindow(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nWindow { width: 1024; height: 768; visible: true }", QUrl());
+    std::unique_ptr<QObject> window(component.create());
+    auto* quick = qobject_cast<QQuickWindow*>(window.get());
+    if (!quick)
+        return EXIT_FAILURE;
+    QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [] { reportFirstFrameAndEnd(); });
+    return application.exec();
+}
+
+// Milliseconds from the start of the child process to its first frame, or a negative value.
+double startProcess(const char* mode, const QString& dataFolder) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELTRANE_DATA_DIR"), dataFolder);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 started = monotonicNanoseconds();
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const qint64 shown = child.readAllStandardOutput().trimmed().toLongLong(&ok);
+    return ok ? double(shown - started) / 1e6 : -1;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One start of the app and one of the bare window per iteration.
+void startAgainstBareWindow(benchmark::State& state, bool warm) {
+    QTemporaryDir shared;
+    if (warm && startProcess(appMode, shared.path()) < 0) {
+        state.SkipWithError("the first start never drew the shell");
+        return;
+    }
+    std::vector<double> app, bare;
+    for (auto _ : state) {
+        QTemporaryDir fresh;
+        const double bareMs = startProcess(bareMode, fresh.path());
+        const double appMs = startProcess(appMode, warm ? shared.path() : fresh.path());
+        if (appMs < 0 || bareMs < 0) {
+            state.SkipWithError("a start never drew its first frame");
+            return;
+        }
+        app.push_back(appMs);
+        bare.push_back(bareMs);
+        state.SetIterationTime(appMs / 1000);
+    }
+    state.counters["app_median_ms"] = median(app);
+    state.counters["bare_median_ms"] = median(bare);
+    state.counters["x_bare"] = median(app) / median(bare);
+}
+
+void BM_NewUserStartVsBareWindow(benchmark::State& state) { startAgainstBareWindow(state, false); }
+void BM_WarmStartVsBareWindow(benchmark::State& state) { startAgainstBareWindow(state, true); }
 
 // Milliseconds from the entry to the shell's first frame, or a negative value when it never came.
 double startOnce() {
@@ -64,11 +177,17 @@ void BM_StartToFirstShellFrame(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_WarmStartVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_NewUserStartVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_StartToFirstShellFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenWithoutDisplay();
+    if (argc > 1 && std::strcmp(argv[1], appMode) == 0)
+        return runApp(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], bareMode) == 0)
+        return runBareWindow(argc, argv);
+
     QGuiApplication app(argc, argv);
     // The settings of this run only: a new user's.
     QTemporaryDir settings;

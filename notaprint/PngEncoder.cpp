@@ -5,7 +5,13 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,29 +20,26 @@ namespace notaprint {
 namespace pngencoder {
 namespace {
 
-constexpr int kLevel = 3;
-// The page is compressed in pieces, each its own deflate stream started afresh. A piece
-// stays below the size at which zlib would slide its window: sliding rewrites the whole
-// match table and, on a page of mostly repeated rows, costs more than the compression
-// itself. Pieces share no history, which makes the file about 2% larger.
-constexpr size_t kPieceBytes = 56 * 1024;
+using Bytes = std::vector<unsigned char>;
 
-void appendChunk(QByteArray& out, const char type[4], const char* data, qsizetype size) {
-    const quint32 length = qToBigEndian(quint32(size));
-    out.append(reinterpret_cast<const char*>(&length), 4);
-    const qsizetype start = out.size();
-    out.append(type, 4);
+// ---- PNG chunks ----
+
+void appendBigEndian(Bytes& out, quint32 value) {
+    unsigned char big[4];
+    qToBigEndian(value, big);
+    out.insert(out.end(), big, big + 4);
+}
+
+void appendChunk(Bytes& out, const char type[4], const unsigned char* data, size_t size) {
+    appendBigEndian(out, quint32(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
     if (size > 0)
-        out.append(data, size);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start), uInt(size + 4));
-    const quint32 big = qToBigEndian(quint32(crc));
-    out.append(reinterpret_cast<const char*>(&big), 4);
+        out.insert(out.end(), data, data + size);
+    appendBigEndian(out, quint32(crc32(0, out.data() + start, uInt(size + 4))));
 }
 
-void appendBigEndian(QByteArray& out, quint32 value) {
-    const quint32 big = qToBigEndian(value);
-    out.append(reinterpret_cast<const char*>(&big), 4);
-}
+// ---- rows ----
 
 // One row as straight RGBA bytes, PNG's sample order. Opaque and straight pixels are only
 // reordered; a row with see-through premultiplied pixels, and any other format, goes through
@@ -64,45 +67,454 @@ void straightRow(const QImage& image, int y, uchar* out) {
     std::memcpy(out, converted.constBits(), size_t(width) * 4);
 }
 
-class Deflater {
-public:
-    bool start() {
-        m_open = deflateInit2(&m_z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-        return m_open;
+// Bytewise a − b, eight bytes at a time without borrows between them.
+inline std::uint64_t subtractBytes(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    return ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
+}
+
+// The "up" filter: every byte less the byte above it.
+void subtractRow(const uchar* current, const uchar* above, uchar* out, size_t size) {
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, current + i, 8);
+        std::memcpy(&b, above + i, 8);
+        const std::uint64_t d = subtractBytes(a, b);
+        std::memcpy(out + i, &d, 8);
     }
-    ~Deflater() {
-        if (m_open)
-            deflateEnd(&m_z);
+    for (; i < size; ++i)
+        out[i] = uchar(current[i] - above[i]);
+}
+
+// Whether the row's straight RGBA is only its bytes reordered (y −1: whether the format's can be).
+bool plainRow(const QImage& image, int y) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return true;
+    case QImage::Format_ARGB32_Premultiplied: {
+        if (y < 0)
+            return true;
+        const auto* pixels = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        return std::all_of(pixels, pixels + image.width(), [](quint32 p) { return (p >> 24) == 0xffu; });
+    }
+    default:
+        return false;
+    }
+}
+
+// The filtered row straight from two rows of 32-bit pixels (`above` null for the first row)
+// whose straight RGBA is only their bytes reordered. The reordering moves whole bytes, so it
+// may come after the subtraction. False, with `out` unusable, when a premultiplied row has
+// see-through pixels after all.
+bool filterPlainRow(const quint32* current, const quint32* above, int width, QImage::Format format, uchar* out) {
+    const std::uint64_t forced = format == QImage::Format_RGB32 ? 0xff000000ff000000ull : 0;
+    std::uint64_t alphas = 0xff000000ff000000ull;
+    auto reorder = [](std::uint64_t d) {
+        return (d & 0xff00ff00ff00ff00ull) | ((d >> 16) & 0x000000ff000000ffull) | ((d & 0x000000ff000000ffull) << 16);
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    {
+        const __m128i forced4 = _mm_set1_epi32(int(quint32(forced)));
+        const __m128i middle = _mm_set1_epi32(int(0xff00ff00u));
+        const __m128i low = _mm_set1_epi32(0xff);
+        __m128i alphas4 = _mm_set1_epi32(int(0xff000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i p = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(current + x)), forced4);
+            const __m128i q = above ? _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)), forced4)
+                                    : _mm_setzero_si128();
+            alphas4 = _mm_and_si128(alphas4, p);
+            const __m128i d = _mm_sub_epi8(p, q);
+            const __m128i rgba = _mm_or_si128(
+                _mm_and_si128(d, middle),
+                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(d, 16), low), _mm_slli_epi32(_mm_and_si128(d, low), 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(x)), rgba);
+        }
+        alignas(16) quint32 lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), alphas4);
+        const std::uint64_t all = std::uint64_t(lanes[0] & lanes[1] & lanes[2] & lanes[3]);
+        alphas &= all | (all << 32);
+    }
+#endif
+    for (; x + 2 <= width; x += 2) {
+        std::uint64_t p, q = 0; // no row above counts as zeros
+        std::memcpy(&p, current + x, 8);
+        p |= forced;
+        if (above) {
+            std::memcpy(&q, above + x, 8);
+            q |= forced;
+        }
+        alphas &= p;
+        const std::uint64_t d = reorder(subtractBytes(p, q));
+        std::memcpy(out + 4 * size_t(x), &d, 8);
+    }
+    if (x < width) {
+        const std::uint64_t p = current[x] | (forced & 0xffffffffu);
+        const std::uint64_t q = above ? (above[x] | (forced & 0xffffffffu)) : 0;
+        alphas &= p | 0xff00000000000000ull;
+        const std::uint64_t d = reorder(subtractBytes(p, q));
+        const quint32 d32 = quint32(d);
+        std::memcpy(out + 4 * size_t(x), &d32, 4);
+    }
+    return format != QImage::Format_ARGB32_Premultiplied || alphas == 0xff000000ff000000ull;
+}
+
+// ---- Adler-32 of the filtered rows ----
+
+// Runs of zero bytes, most of a filtered page, only add the running sum to the second sum.
+class Adler {
+public:
+    void add(const uchar* data, size_t size) {
+        constexpr size_t chunk = size_t(1) << 20; // keeps both sums far from overflow
+        while (size > 0) {
+            const size_t n = std::min(size, chunk);
+            addChunk(data, n);
+            data += n;
+            size -= n;
+        }
+    }
+    // A filter byte followed by `zeros` zero bytes.
+    void addZeroRow(uchar filter, size_t zeros) {
+        m_a = (m_a + filter) % 65521;
+        m_b = (m_b + m_a + (zeros % 65521) * m_a) % 65521;
+    }
+    quint32 value() const { return quint32((m_b << 16) | m_a); }
+
+private:
+    void addChunk(const uchar* data, size_t size) {
+        std::uint64_t a = m_a, b = m_b;
+        size_t i = 0;
+        while (i + 8 <= size) {
+            const size_t zerosFrom = i;
+            for (std::uint64_t word; i + 8 <= size; i += 8) {
+                std::memcpy(&word, data + i, 8);
+                if (word != 0)
+                    break;
+            }
+            b += a * (i - zerosFrom);
+            if (i + 8 > size)
+                break;
+            for (size_t k = 0; k < 8; ++k) {
+                a += data[i + k];
+                b += a;
+            }
+            i += 8;
+        }
+        for (; i < size; ++i) {
+            a += data[i];
+            b += a;
+        }
+        m_a = a % 65521;
+        m_b = b % 65521;
     }
 
-    // Compresses one piece into `out` as its own stream; every piece but the last ends on a
-    // byte boundary without the final-block mark, so the pieces join into one stream.
-    bool piece(const unsigned char* data, size_t size, bool last, QByteArray& out) {
-        m_z.next_in = const_cast<unsigned char*>(data);
-        m_z.avail_in = uInt(size);
-        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-        int rc;
-        do {
-            unsigned char chunk[1 << 16];
-            m_z.next_out = chunk;
-            m_z.avail_out = sizeof chunk;
-            rc = deflate(&m_z, flush);
-            if (rc == Z_STREAM_ERROR)
-                return false;
-            out.append(reinterpret_cast<const char*>(chunk), qsizetype(sizeof chunk - m_z.avail_out));
-        } while (m_z.avail_out == 0 || (last && rc != Z_STREAM_END));
-        return m_z.avail_in == 0 && (last || deflateReset(&m_z) == Z_OK);
+    std::uint64_t m_a = 1;
+    std::uint64_t m_b = 0;
+};
+
+// ---- deflate ----
+//
+// A page is mostly flat colour: after the "up" filter most rows are all zeros and the rest
+// are zeros around short stretches of ink. Each row is cut into literals and repeats of the
+// byte or the pixel before (distance 1 or 4), found eight bytes at a time, and the tokens are
+// written with Huffman codes fitted to each block. A general match search would look at
+// every byte of the page for a file only somewhat smaller.
+
+constexpr int kMaxMatch = 258;
+constexpr int kMinMatch = 3;
+constexpr size_t kBlockTokens = size_t(1) << 16;
+
+// A token is a literal byte (below 256) or a repeat: flag, distance and length.
+constexpr quint32 kRepeat = 0x80000000u;
+quint32 repeatToken(int length, int distance) { return kRepeat | (quint32(distance) << 16) | quint32(length); }
+
+constexpr std::array<int, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                             31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<int, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+
+// Length 3…258 to its index in the tables above (symbol 257 + index).
+struct LengthCodes {
+    std::array<unsigned char, kMaxMatch + 1> index{};
+    constexpr LengthCodes() {
+        for (int code = 0; code < 29; ++code) {
+            const int last = code == 27 ? 257 : kLengthBase[code] + (1 << kLengthExtra[code]) - 1;
+            for (int length = kLengthBase[code]; length <= std::min(last, kMaxMatch); ++length)
+                index[length] = static_cast<unsigned char>(code);
+        }
+    }
+};
+constexpr LengthCodes kLengthCodes;
+
+class BitWriter {
+public:
+    explicit BitWriter(Bytes& out) : m_out(out) {}
+    // Up to 32 bits, first bit lowest.
+    void put(quint32 bits, int count) {
+        m_buffer |= std::uint64_t(bits) << m_count;
+        m_count += count;
+        if (m_count >= 32) {
+            const size_t at = m_out.size();
+            m_out.resize(at + 4);
+            const quint32 word = qToLittleEndian(quint32(m_buffer));
+            std::memcpy(m_out.data() + at, &word, 4);
+            m_buffer >>= 32;
+            m_count -= 32;
+        }
+    }
+    void flushToByte() {
+        while (m_count > 0) {
+            m_out.push_back(static_cast<unsigned char>(m_buffer));
+            m_buffer >>= 8;
+            m_count = std::max(m_count - 8, 0);
+        }
+        m_buffer = 0;
     }
 
 private:
-    z_stream m_z{};
-    bool m_open = false;
+    Bytes& m_out;
+    std::uint64_t m_buffer = 0;
+    int m_count = 0;
 };
+
+// Huffman code lengths for the frequencies, none longer than `limit`; unused symbols get none.
+// At least two symbols get a code so that every code is complete, as decoders expect.
+std::vector<unsigned char> codeLengths(std::vector<quint32> frequencies, int limit) {
+    int used = int(std::count_if(frequencies.begin(), frequencies.end(), [](quint32 f) { return f > 0; }));
+    for (size_t s = 0; used < 2 && s < frequencies.size(); ++s) {
+        if (frequencies[s] == 0) {
+            frequencies[s] = 1;
+            ++used;
+        }
+    }
+    std::vector<unsigned char> lengths(frequencies.size(), 0);
+    for (;;) {
+        std::vector<int> symbols;
+        for (size_t s = 0; s < frequencies.size(); ++s)
+            if (frequencies[s] > 0)
+                symbols.push_back(int(s));
+        std::stable_sort(symbols.begin(), symbols.end(),
+                         [&](int l, int r) { return frequencies[size_t(l)] < frequencies[size_t(r)]; });
+        // Leaves in rising weight, then the joined nodes, which are made in rising weight too:
+        // the two lightest are always at the front of one of the two runs.
+        const size_t leaves = symbols.size();
+        std::vector<std::uint64_t> weight(2 * leaves - 1);
+        std::vector<size_t> parent(2 * leaves - 1, 0);
+        for (size_t i = 0; i < leaves; ++i)
+            weight[i] = frequencies[size_t(symbols[i])];
+        size_t nextLeaf = 0, nextJoined = leaves;
+        auto lightest = [&](size_t made) {
+            if (nextLeaf < leaves && (nextJoined >= made || weight[nextLeaf] <= weight[nextJoined]))
+                return nextLeaf++;
+            return nextJoined++;
+        };
+        for (size_t made = leaves; made < 2 * leaves - 1; ++made) {
+            const size_t a = lightest(made);
+            const size_t b = lightest(made);
+            weight[made] = weight[a] + weight[b];
+            parent[a] = parent[b] = made;
+        }
+        std::vector<int> depth(2 * leaves - 1, 0);
+        int deepest = 0;
+        for (size_t i = 2 * leaves - 1; i-- > 0;) {
+            if (i != 2 * leaves - 2)
+                depth[i] = depth[parent[i]] + 1;
+            if (i < leaves)
+                deepest = std::max(deepest, depth[i]);
+        }
+        if (deepest <= limit) {
+            for (size_t i = 0; i < leaves; ++i)
+                lengths[size_t(symbols[i])] = static_cast<unsigned char>(depth[i]);
+            return lengths;
+        }
+        // Too deep: flatten the weights and build again; all ones make a balanced tree.
+        for (quint32& f : frequencies)
+            if (f > 0)
+                f = (f + 1) / 2;
+    }
+}
+
+// Canonical codes for the lengths, bit-reversed so that they go out first bit lowest.
+std::vector<quint16> canonicalCodes(const std::vector<unsigned char>& lengths) {
+    std::array<int, 16> count{};
+    for (unsigned char l : lengths)
+        if (l > 0)
+            ++count[l];
+    std::array<int, 16> next{};
+    int code = 0;
+    for (int bits = 1; bits < 16; ++bits) {
+        code = (code + count[size_t(bits - 1)]) << 1;
+        next[size_t(bits)] = code;
+    }
+    std::vector<quint16> codes(lengths.size(), 0);
+    for (size_t s = 0; s < lengths.size(); ++s) {
+        const int l = lengths[s];
+        if (l == 0)
+            continue;
+        int c = next[size_t(l)]++;
+        int reversed = 0;
+        for (int i = 0; i < l; ++i) {
+            reversed = (reversed << 1) | (c & 1);
+            c >>= 1;
+        }
+        codes[s] = quint16(reversed);
+    }
+    return codes;
+}
+
+// Writes the tokens as one block with its own codes.
+void writeBlock(BitWriter& bits, const std::vector<quint32>& tokens, bool last) {
+    std::vector<quint32> literalFrequencies(286, 0), distanceFrequencies(30, 0);
+    for (quint32 t : tokens) {
+        if (t & kRepeat) {
+            ++literalFrequencies[257 + size_t(kLengthCodes.index[t & 0xffffu])];
+            ++distanceFrequencies[((t >> 16) & 0x7fffu) - 1];
+        } else {
+            ++literalFrequencies[t];
+        }
+    }
+    literalFrequencies[256] = 1; // end of block
+    const auto literalLengths = codeLengths(literalFrequencies, 15);
+    const auto distanceLengths = codeLengths(distanceFrequencies, 15);
+    size_t literalCount = 286, distanceCount = 30;
+    while (literalCount > 257 && literalLengths[literalCount - 1] == 0)
+        --literalCount;
+    while (distanceCount > 1 && distanceLengths[distanceCount - 1] == 0)
+        --distanceCount;
+
+    // The two length lists as one sequence, runs shortened with the symbols 16, 17 and 18.
+    std::vector<unsigned char> sequence(literalLengths.begin(), literalLengths.begin() + qsizetype(literalCount));
+    sequence.insert(sequence.end(), distanceLengths.begin(), distanceLengths.begin() + qsizetype(distanceCount));
+    struct LengthSymbol {
+        unsigned char symbol, extra, extraBits;
+    };
+    std::vector<LengthSymbol> encoded;
+    for (size_t i = 0; i < sequence.size();) {
+        const unsigned char value = sequence[i];
+        size_t run = 1;
+        while (i + run < sequence.size() && sequence[i + run] == value)
+            ++run;
+        i += run;
+        if (value == 0) {
+            while (run >= 11) {
+                const size_t n = std::min<size_t>(run, 138);
+                encoded.push_back({18, static_cast<unsigned char>(n - 11), 7});
+                run -= n;
+            }
+            if (run >= 3) {
+                encoded.push_back({17, static_cast<unsigned char>(run - 3), 3});
+                run = 0;
+            }
+        } else {
+            encoded.push_back({value, 0, 0});
+            --run;
+            while (run >= 3) {
+                const size_t n = std::min<size_t>(run, 6);
+                encoded.push_back({16, static_cast<unsigned char>(n - 3), 2});
+                run -= n;
+            }
+        }
+        for (; run > 0; --run)
+            encoded.push_back({value, 0, 0});
+    }
+    std::vector<quint32> lengthFrequencies(19, 0);
+    for (const LengthSymbol& e : encoded)
+        ++lengthFrequencies[e.symbol];
+    const auto lengthLengths = codeLengths(lengthFrequencies, 7);
+    const auto lengthCodes = canonicalCodes(lengthLengths);
+    static constexpr std::array<int, 19> order = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    size_t orderCount = 19;
+    while (orderCount > 4 && lengthLengths[size_t(order[orderCount - 1])] == 0)
+        --orderCount;
+
+    bits.put(last ? 1 : 0, 1);
+    bits.put(2, 2); // dynamic codes
+    bits.put(quint32(literalCount - 257), 5);
+    bits.put(quint32(distanceCount - 1), 5);
+    bits.put(quint32(orderCount - 4), 4);
+    for (size_t i = 0; i < orderCount; ++i)
+        bits.put(lengthLengths[size_t(order[i])], 3);
+    for (const LengthSymbol& e : encoded) {
+        bits.put(lengthCodes[e.symbol], lengthLengths[e.symbol]);
+        if (e.extraBits > 0)
+            bits.put(e.extra, e.extraBits);
+    }
+
+    const auto literalCodes = canonicalCodes(literalLengths);
+    const auto distanceCodes = canonicalCodes(distanceLengths);
+    for (quint32 t : tokens) {
+        if (!(t & kRepeat)) {
+            bits.put(literalCodes[t], literalLengths[t]);
+            continue;
+        }
+        const int length = int(t & 0xffffu);
+        const size_t code = kLengthCodes.index[size_t(length)];
+        bits.put(literalCodes[257 + code], literalLengths[257 + code]);
+        if (kLengthExtra[code] > 0)
+            bits.put(quint32(length - kLengthBase[code]), kLengthExtra[code]);
+        const size_t distance = ((t >> 16) & 0x7fffu) - 1; // 1…4: codes 0…3, no extra bits
+        bits.put(distanceCodes[distance], distanceLengths[distance]);
+    }
+    bits.put(literalCodes[256], literalLengths[256]);
+}
+
+// How many bytes from `at` on repeat the bytes `distance` before them, at most `limit`.
+size_t repeatLength(const uchar* data, size_t at, size_t distance, size_t limit) {
+    size_t n = 0;
+    while (n + 8 <= limit) {
+        std::uint64_t here, before;
+        std::memcpy(&here, data + at + n, 8);
+        std::memcpy(&before, data + at + n - distance, 8);
+        if (here != before)
+            return n + size_t(__builtin_ctzll(here ^ before) / 8);
+        n += 8;
+    }
+    while (n < limit && data[at + n] == data[at + n - distance])
+        ++n;
+    return n;
+}
+
+// Whether the three bytes at `at` repeat those `distance` before them: the quick test that
+// turns most ink bytes into literals without measuring a repeat.
+inline bool startsRepeat(const uchar* data, size_t at, size_t distance) {
+    return data[at] == data[at - distance] && data[at + 1] == data[at + 1 - distance]
+           && data[at + 2] == data[at + 2 - distance];
+}
+
+// Tokens for data[from, to); the bytes before `from`, down to data[0], are the stream's
+// latest and may be repeated.
+void tokenize(const uchar* data, size_t from, size_t to, std::vector<quint32>& tokens) {
+    size_t i = from;
+    while (i < to) {
+        const size_t limit = std::min<size_t>(to - i, kMaxMatch);
+        size_t length = 0;
+        size_t distance = 0;
+        if (limit >= kMinMatch) {
+            if (i >= 4 && startsRepeat(data, i, 4)) {
+                length = repeatLength(data, i, 4, limit);
+                distance = 4;
+            } else if (i >= 1 && startsRepeat(data, i, 1)) {
+                length = repeatLength(data, i, 1, limit);
+                distance = 1;
+            }
+        }
+        if (length >= kMinMatch) {
+            tokens.push_back(repeatToken(int(length), int(distance)));
+            i += length;
+        } else {
+            tokens.push_back(data[i]);
+            ++i;
+        }
+    }
+}
 
 } // namespace
 } // namespace pngencoder
 
 QByteArray encodePng(const QImage& source) {
+    using namespace pngencoder;
     if (source.isNull())
         return {};
     // Palette formats have no row of their own to convert.
@@ -110,47 +522,80 @@ QByteArray encodePng(const QImage& source) {
     const int width = image.width();
     const int height = image.height();
     const size_t rowBytes = size_t(width) * 4;
-    const size_t filteredBytes = rowBytes + 1;
-    const size_t rowsPerPiece = std::max<size_t>(1, pngencoder::kPieceBytes / filteredBytes);
+    const size_t sourceRowBytes = (size_t(width) * size_t(image.depth()) + 7) / 8;
 
-    pngencoder::Deflater deflater;
-    if (!deflater.start())
-        return {};
-    // zlib header for a 32 KiB window at a fast level, then the pieces, then the checksum.
-    QByteArray idat;
-    const uchar method = 0x78;
-    const uchar flags = uchar((1 << 6) + (31 - ((method << 8) + (1 << 6)) % 31) % 31);
-    idat.append(char(method));
-    idat.append(char(flags));
-    quint32 adler = 1;
-
-    // Each row is stored as its difference from the row above ("up" filter): identical rows,
-    // the common case on a page, become zeros.
-    std::vector<unsigned char> above(rowBytes, 0);
+    // The filtered row sits after the last four bytes of the one before, which repeats may use.
+    constexpr size_t context = 4;
+    Bytes window(context + 1 + rowBytes, 0);
+    uchar* filtered = window.data() + context;
+    std::vector<unsigned char> above(rowBytes);
     std::vector<unsigned char> current(rowBytes);
-    std::vector<unsigned char> piece(rowsPerPiece * filteredBytes);
-    size_t used = 0;
+    std::vector<quint32> tokens;
+    tokens.reserve(kBlockTokens + rowBytes + 1);
+
+    // A row filtered to zeros: its filter byte, one zero, and the zero repeated.
+    std::vector<quint32> zeroRowTokens{2, 0};
+    for (size_t left = rowBytes - 1; left > 0;) {
+        const size_t n = std::min<size_t>(left, kMaxMatch);
+        if (n >= kMinMatch)
+            zeroRowTokens.push_back(repeatToken(int(n), 1));
+        else
+            zeroRowTokens.insert(zeroRowTokens.end(), n, 0);
+        left -= n;
+    }
+
+    const QImage::Format format = image.format();
+    // Whether the row above (none at first) is only its bytes reordered, as filterPlainRow needs.
+    bool plainAbove = plainRow(image, -1);
+
+    Bytes idat;
+    idat.reserve(rowBytes * size_t(height) / 16 + 1024);
+    idat.push_back(0x78); // deflate, 32 KiB window
+    idat.push_back(0x01); // no dictionary, fastest-level mark; (0x78 << 8 | 0x01) % 31 == 0
+    BitWriter bits(idat);
+    Adler adler;
+    size_t streamBytes = 0;
     for (int y = 0; y < height; ++y) {
-        pngencoder::straightRow(image, y, current.data());
-        unsigned char* row = piece.data() + used;
-        row[0] = 2;
-        for (size_t i = 0; i < rowBytes; ++i)
-            row[i + 1] = uchar(current[i] - above[i]);
-        used += filteredBytes;
-        above.swap(current);
-        const bool last = y + 1 == height;
-        if (last || used == piece.size()) {
-            adler = quint32(adler32(adler, piece.data(), uInt(used)));
-            if (!deflater.piece(piece.data(), used, last, idat))
-                return {};
-            used = 0;
+        // A row the same as the one above filters to zeros: nothing to convert or look at.
+        if (y > 0 && std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), sourceRowBytes) == 0) {
+            adler.addZeroRow(2, rowBytes);
+            tokens.insert(tokens.end(), zeroRowTokens.begin(), zeroRowTokens.end());
+            std::memset(window.data(), 0, context);
+            streamBytes += rowBytes + 1;
+        } else {
+            const auto* above32 = y > 0 ? reinterpret_cast<const quint32*>(image.constScanLine(y - 1)) : nullptr;
+            const bool plain = plainAbove && filterPlainRow(reinterpret_cast<const quint32*>(image.constScanLine(y)),
+                                                            above32, width, format, filtered + 1);
+            if (!plain) {
+                if (y > 0)
+                    straightRow(image, y - 1, above.data());
+                else
+                    std::fill(above.begin(), above.end(), 0);
+                straightRow(image, y, current.data());
+                subtractRow(current.data(), above.data(), filtered + 1, rowBytes);
+            }
+            plainAbove = plain || plainRow(image, y);
+            filtered[0] = 2; // "up"
+            adler.add(filtered, rowBytes + 1);
+            const size_t before = std::min(context, streamBytes);
+            tokenize(filtered - before, before, before + rowBytes + 1, tokens);
+            streamBytes += rowBytes + 1;
+            // The row's last bytes lead the next one.
+            std::memmove(window.data(), filtered + rowBytes + 1 - context, context);
+        }
+        if (tokens.size() >= kBlockTokens && y + 1 < height) {
+            writeBlock(bits, tokens, false);
+            tokens.clear();
         }
     }
-    pngencoder::appendBigEndian(idat, adler);
+    writeBlock(bits, tokens, true);
+    bits.flushToByte();
+    appendBigEndian(idat, adler.value());
 
-    QByteArray out;
+    Bytes out;
     out.reserve(idat.size() + 64);
-    out.append("\x89PNG\r\n\x1a\n", 8);
+    static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.insert(out.end(), signature, signature + 8);
     unsigned char header[13];
     qToBigEndian(quint32(width), header);
     qToBigEndian(quint32(height), header + 4);
@@ -159,10 +604,10 @@ QByteArray encodePng(const QImage& source) {
     header[10] = 0; // deflate
     header[11] = 0; // adaptive filtering
     header[12] = 0; // not interlaced
-    pngencoder::appendChunk(out, "IHDR", reinterpret_cast<const char*>(header), sizeof header);
-    pngencoder::appendChunk(out, "IDAT", idat.constData(), idat.size());
-    pngencoder::appendChunk(out, "IEND", nullptr, 0);
-    return out;
+    appendChunk(out, "IHDR", header, sizeof header);
+    appendChunk(out, "IDAT", idat.data(), idat.size());
+    appendChunk(out, "IEND", nullptr, 0);
+    return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()));
 }
 
 } // namespace notaprint

@@ -1,9 +1,10 @@
 #pragma once
 
-// PNG encoding of a finished page: 8-bit RGBA, no ancillary chunks. Pages are mostly flat
-// colour, so the "up" filter with a fast deflate level, compressed in pieces that never make
-// zlib slide its window, keeps files within about a third of a full filter search in a small
-// fraction of the time. The pixels stored are the ones Qt's own PNG writer would store.
+// PNG encoding of a finished page: 8-bit RGBA, no ancillary chunks, every row with the "up"
+// filter. Pages are mostly flat colour, so a row equal to the one above is never looked at
+// again, and the rest are compressed as literals and byte or pixel repeats with Huffman codes
+// of their own: a few times faster than a general deflate level, in files of about the same
+// size. The pixels stored are the ones Qt's own PNG writer would store.
 
 #include <QByteArray>
 

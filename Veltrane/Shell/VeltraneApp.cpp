@@ -20,6 +20,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <array>
+
 namespace veltraneapp {
 const QString moduleBase = QStringLiteral("qrc:/qt/qml/Veltrane/Shell/");
 } // namespace veltraneapp
@@ -155,12 +157,19 @@ QQuickWindow* VeltraneApp::createWindow(const QString& file, const QVariantMap& 
 }
 
 void VeltraneApp::watchFirstShellFrame() {
+    // The window shows the shell once the saved music is loaded and the shell's types are
+    // ready: the first frame whose scene was taken after that is the shell's.
     QQuickWindow* window = m_mainWindow;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(window, &QQuickWindow::frameSwapped, this, [this, connection] {
-        if (m_shell->showsStoragePage())
+    auto shellInScene = std::make_shared<bool>(false);
+    auto connections = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+    (*connections)[0] = connect(window, &QQuickWindow::afterAnimating, this, [window, shellInScene] {
+        *shellInScene = window->property("showsShell").toBool();
+    });
+    (*connections)[1] = connect(window, &QQuickWindow::frameSwapped, this, [this, shellInScene, connections] {
+        if (!*shellInScene)
             return;
-        disconnect(*connection);
+        for (const auto& connection : *connections)
+            disconnect(connection);
         emit shellShown();
     });
 }

@@ -2,9 +2,10 @@
 
 // The app: every run begins here. It settles the start-up settings, then, when the first
 // scene is built, creates the store (writing nothing until a load succeeds) and the one
-// session, shows the main window (the storage page until the saved music is loaded, the
-// shell afterwards) and runs the start task that loads the saved music. Leaving the
-// foreground saves at once; quitting waits for that save.
+// session, shows the main window (the storage page until the saved music is loaded and the
+// shell's screens are ready, the shell afterwards) and runs the start task that loads the saved
+// music while the first frames draw. Leaving the foreground saves at once; quitting waits for
+// that save.
 
 #include "Common/Clock.h"
 #include "Veltrane/Session/ZaveSession.h"

@@ -104,6 +104,34 @@ TEST(HitSimilarity, ShortHitsJoinNoGroupButAreStillSuggested) {
     EXPECT_EQ(diverse[6].id, 6); // after all six that could be compared, despite its isolation
 }
 
+// A hit is compared by its sound only from 60 ms between its start and its end, in both the
+// grouping and the spread-out suggestions.
+TEST(HitSimilarity, HitsOfSixtyMillisecondsOrMoreAreCompared) {
+    struct Case {
+        double start, end;
+        bool compared;
+    };
+    const Case cases[] = {
+        {0.0, 0.06, true},    // exactly 60 ms
+        {0.0, 0.0599, false}, // a tenth of a millisecond short
+        {0.5, 0.5601, true},
+        {0.5, 0.5599, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
+        const HitCandidate hit{7, c.start + 0.003, c.start, c.end, 1.0, 0.1};
+        // Without channels every fingerprint is empty, so every compared hit opens a group.
+        const auto groups = hs::group({hit}, SourceAudio{{}, kRate});
+        EXPECT_EQ(groups.size(), c.compared ? 1u : 0u);
+
+        // A less isolated hit with a vector leads the suggestions unless this one is compared.
+        const HitCandidate other = hitAt(8, 2.0, 0.2, 0.5);
+        const std::map<std::int64_t, std::vector<double>> vectors{{7, {1, 0}}, {8, {0, 1}}};
+        const auto diverse = hs::diverseSuggestions({hit, other}, vectors);
+        EXPECT_EQ(ids(diverse), c.compared ? (std::vector<std::int64_t>{7, 8}) : (std::vector<std::int64_t>{8, 7}));
+    }
+}
+
 TEST(HitSimilarity, RepresentativePrefersTheEarlierHitOnATie) {
     const hs::Group g{0, {hitAt(4, 1.0, 0.2, 0.7), hitAt(2, 2.0, 0.2, 0.9), hitAt(3, 3.0, 0.2, 0.9)}};
     EXPECT_EQ(g.representative().id, 2);

@@ -1,6 +1,7 @@
 #include "BatterloCore/Onsets/PreviousEventDetector.h"
 #include "BatterloCore/Onsets/SpectralOnsets.h"
 #include "BatterloCore/Onsets/internal/OnsetMath.h"
+#include "BatterloCore/Onsets/internal/SpectralPicks.h"
 #include "OnsetFixtures.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 using namespace batterlo;
 using namespace onsetfixtures;
@@ -30,6 +32,31 @@ SourceAudio thudAmongHats() {
     return mix({{Voice::hat, 12000}, {Voice::hat, 36000}, {Voice::snare, 48000}, {Voice::hat, 60000},
                 {Voice::lowThud, 72000, 0.3f}, {Voice::hat, 96000}, {Voice::snare, 120000}},
                144000);
+}
+
+// A soft-started 400 Hz tone at `toneAt` that only the low band picks (its full-band flux stays
+// under the floor that the burst sets), and a short burst of noise just under the top of the
+// band at `burstAt` that only the full band picks.
+SourceAudio toneThenBurst(double rate, std::int64_t toneAt, std::int64_t burstAt) {
+    const std::int64_t n = toneAt + std::int64_t(rate);
+    SourceAudio source{{std::vector<float>(std::size_t(n), 0.0f)}, rate};
+    auto& x = source.channels[0];
+    for (std::int64_t i = 0; toneAt + i < n; ++i) {
+        const double t = double(i) / rate;
+        const double rise = t < 0.005 ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / 0.005) : 1.0;
+        const double fall = std::min(1.0, double(n - toneAt - i) / (0.3 * rate));
+        x[std::size_t(toneAt + i)] += float(0.3 * rise * fall * fall * std::sin(2 * std::numbers::pi * 400 * t));
+    }
+    // Low-passed noise turned upside down in frequency by flipping every other sample's sign.
+    std::uint64_t state = 12345;
+    double low = 0;
+    const double a = 1.0 - std::exp(-2 * std::numbers::pi / 16);
+    for (std::int64_t i = 0; i < std::int64_t(0.03 * rate) && burstAt + i < n; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        low += a * (double(state >> 11) * 0x1.0p-53 * 2.0 - 1.0 - low);
+        x[std::size_t(burstAt + i)] += float((i % 2 ? -2.0 : 2.0) * low * std::exp(-double(i) / rate / 0.008));
+    }
+    return source;
 }
 
 } // namespace
@@ -91,6 +118,37 @@ TEST(SpectralOnsets, AKickWithAHatJustAfterIsPickedOnce) {
         mix({{Voice::hat, 12000}, {Voice::kick, 36000}, {Voice::hat, 36480}, {Voice::hat, 60000}}, 84000), 0.5);
     ASSERT_TRUE(frames);
     EXPECT_EQ(picksNear(*frames, 36000, 2400), 1);
+}
+
+// A low-band pick is added when it lies 25 ms or more from every full-band pick. Picks lie on
+// the hop grid, so the nearest distances either side are 9 hops (24 ms at 48 kHz, 24.1 ms at
+// 44.1 kHz) and 10 hops (26.7 ms at both).
+TEST(SpectralOnsets, ALowBandPickIsAddedTwentyFiveMillisecondsFromTheFullBand) {
+    struct Case {
+        double rate;
+        std::int64_t hops; // from the tone's low-band pick to the burst's full-band pick
+        bool added;
+    };
+    const Case cases[] = {{48000, 9, false}, {48000, 10, true}, {44100, 9, false}, {44100, 10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.hops << " hops");
+        const std::int64_t hop = std::llround(c.rate / 375);
+        const std::int64_t toneAt = std::int64_t(0.5 * c.rate);
+        const SourceAudio source = toneThenBurst(c.rate, toneAt, toneAt + c.hops * hop);
+        // Each band on its own finds one sound, the given distance apart.
+        const auto picks = spectralpicks::pick(source, 0.5);
+        ASSERT_TRUE(picks);
+        const onsetmath::PickRules rules{.factor = onsetmath::sensitivityFactor(0.5)};
+        const auto full = onsetmath::pickFlux(picks->flux.full, hop, c.rate, rules);
+        auto lowRules = rules;
+        lowRules.lowBand = true;
+        const auto low = onsetmath::pickFlux(picks->flux.low, hop, c.rate, lowRules);
+        ASSERT_EQ(low.size(), 1u);
+        ASSERT_EQ(full, std::vector<std::int64_t>{low[0] + c.hops * hop});
+
+        const std::vector<std::int64_t> expected = c.added ? std::vector<std::int64_t>{low[0], full[0]} : full;
+        EXPECT_EQ(SpectralOnsets::frames(source, 0.5), expected);
+    }
 }
 
 TEST(SpectralOnsets, PreviousFramesAreTheFullBandPicksAtMiddleSensitivity) {

@@ -3,6 +3,7 @@
 // touches, following, the choice sheet and the panels; the render payload the notation takes,
 // the strum layer rendered offline after an edit, and screenshots in every theme.
 
+#include "support/LessonBookmarkStandIn.h"
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -66,9 +67,12 @@ protected:
     }
     void SetUp() override { startOnTheEngine(); }
 
-    void show(const char* type, QSize size = QSize(430, 1500)) {
+    // `bindings` go into the screen, e.g. its lessonBookmark.
+    void show(const char* type, QSize size = QSize(430, 1500), const QString& bindings = {}) {
         scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Guitar\n") + QString::fromLatin1(type) + QStringLiteral(" {}"), size);
+            QStringLiteral("import QtQuick\nimport Veltrane.Guitar\n") + QString::fromLatin1(type)
+                + QStringLiteral(" { %1 }").arg(bindings),
+            size);
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
@@ -332,6 +336,36 @@ TEST_F(EditorScreens, TheChoiceSheetAndThePanelsLoadSaveAndShareStrums) {
     press(QStringLiteral("strum.loadSaved"));
     press(QStringLiteral("strum.saved.0"));
     EXPECT_EQ(strum(), session->strumLibrary().front());
+}
+
+TEST_F(EditorScreens, TheLessonBookmarkCarriesTheStrumPatternShown) {
+    session->editCore([](VTSessionCore& core) { core.transport.tempoBPM = 92; });
+    show("ZaveStrumView", QSize(430, 1500), QStringLiteral("lessonBookmark: ") + bookmarktest::standIn());
+    const auto check = [&] {
+        const auto given = bookmarktest::handed(item(QStringLiteral("bookmarkStandIn")));
+        EXPECT_EQ(given.title, strum().title);
+        EXPECT_EQ(given.buttonTitle, QStringLiteral("Strum → lesson"));
+        ASSERT_TRUE(given.target);
+        EXPECT_EQ(given.target->kind, QStringLiteral("strum"));
+        EXPECT_EQ(given.target->root, 0);
+        EXPECT_EQ(given.target->collection, QStringLiteral("Major"));
+        EXPECT_EQ(given.target->modeIndex, 0);
+        EXPECT_EQ(given.target->family, QStringLiteral("CAGED"));
+        EXPECT_EQ(given.target->positionIndex, 0);
+        EXPECT_FALSE(given.target->keyboard);
+        EXPECT_EQ(given.target->tempo, 92);
+        EXPECT_EQ(given.target->strum, std::optional(strum()));
+        EXPECT_FALSE(given.target->harmony || given.target->octave || given.target->beatsPerNote
+                     || given.target->arpeggio || given.target->groove || given.target->guitarVoicingVersion);
+        EXPECT_NO_THROW(given.target->validate());
+    };
+    check();
+    press(QStringLiteral("strum.starter"));
+    press(QStringLiteral("strum.starter.folk"));
+    EXPECT_EQ(bookmarktest::handed(item(QStringLiteral("bookmarkStandIn"))).title, QStringLiteral("My Folk Down-Up"));
+    check();
+    press(QStringLiteral("strum.step.2"));
+    check();
 }
 
 TEST_F(EditorScreens, TheGateEditorTogglesStepsFollowsAndDrawsItsNotation) {

@@ -3,6 +3,7 @@
 // key signatures, the interval stepper, where each key stands, and what the drone then plays.
 
 #include "HarmonySceneSupport.h"
+#include "support/LessonBookmarkStandIn.h"
 #include "support/TestSupport.h"
 
 #include "LessonDiagrams/CircleOfFifths.h"
@@ -256,6 +257,44 @@ TEST_F(CircleOfFifths, NothingIsWrittenBeforeTheMusicHasLoaded) {
     EXPECT_EQ(session->composition(), initial);
     EXPECT_FALSE(session->errorMessage());
     EXPECT_TRUE(QSettings().value(QLatin1String(ZaveCircleModel::keyListKey)).toBool()) << "the key list still works";
+}
+
+TEST_F(CircleOfFifths, TheLessonBookmarkCarriesTheCircleOfTheKeyShown) {
+    // Without a bookmark from the host the header has no slot for one.
+    showCircle();
+    EXPECT_EQ(tryItem(QStringLiteral("circle.lessonBookmark")), nullptr);
+
+    session->editCore([](VTSessionCore& core) { core.transport.tempoBPM = 84; });
+    showScene(QStringLiteral("import QtQuick\nimport Veltrane.Style\nimport Veltrane.Harmony\n"
+                             "ZavePage { property alias session: circle.session\n"
+                             "  ZaveCircleView { id: circle; inline: true; lessonBookmark: %1 } }")
+                  .arg(bookmarktest::standIn()),
+              QSize(422, 900));
+    chooseHighlight(QStringLiteral("circle.minorRing"));
+    for (const auto& [key, pc] : {std::pair{"", 0}, std::pair{"circle.major.7", 7}, std::pair{"circle.minor.4", 4}}) {
+        SCOPED_TRACE(key);
+        if (*key)
+            press(QString::fromUtf8(key));
+        const auto given = bookmarktest::handed(item(QStringLiteral("bookmarkStandIn")));
+        EXPECT_EQ(given.title, QStringLiteral("Circle of fifths"));
+        EXPECT_EQ(given.buttonTitle, QStringLiteral("Circle\n→ lesson"));
+        ASSERT_TRUE(given.target);
+        EXPECT_EQ(given.target->kind, QStringLiteral("circle"));
+        EXPECT_EQ(given.target->root, pc);
+        EXPECT_EQ(given.target->collection, QStringLiteral("Major")) << "whatever the palette";
+        EXPECT_EQ(given.target->family, QStringLiteral("CAGED"));
+        EXPECT_EQ(given.target->positionIndex, 0);
+        EXPECT_FALSE(given.target->keyboard);
+        EXPECT_EQ(given.target->tempo, 84);
+        EXPECT_EQ(given.target->harmony, std::optional(harmony())) << "a copy of the harmony shown";
+        EXPECT_FALSE(given.target->octave || given.target->beatsPerNote || given.target->strum || given.target->arpeggio
+                     || given.target->groove || given.target->guitarVoicingVersion);
+        EXPECT_NO_THROW(given.target->validate());
+    }
+    // A new tempo reaches the material too.
+    session->editCore([](VTSessionCore& core) { core.transport.tempoBPM = 132; });
+    scene->settle();
+    EXPECT_EQ(bookmarktest::handed(item(QStringLiteral("bookmarkStandIn"))).target->tempo, 132);
 }
 
 TEST_F(CircleOfFifths, Screenshots) {

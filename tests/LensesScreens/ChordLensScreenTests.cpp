@@ -4,6 +4,7 @@
 // session keyboard the lens sends its chord to. Screenshots of every instrument's lens in
 // every theme at the standard and the largest text size.
 
+#include "support/LessonBookmarkStandIn.h"
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -39,10 +40,11 @@ protected:
         ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
 
-    void show(QSize size = QSize(430, 1300)) {
+    // `bindings` go into the page, e.g. its lessonBookmark.
+    void show(QSize size = QSize(430, 1300), const QString& bindings = {}) {
         startAndLoad();
         scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Lenses\nZaveLensView {}"), size);
+            QStringLiteral("import QtQuick\nimport Veltrane.Lenses\nZaveLensView { %1 }").arg(bindings), size);
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
@@ -96,6 +98,35 @@ TEST_F(ChordLens, TheRootMenuTransposesTheChordAndPicksItsGripAfresh) {
     // The session keyboard follows the lens.
     EXPECT_EQ(session->core().keyboard.chordTonePitchClasses, (std::set<qint64>{2, 6, 9}));
     EXPECT_EQ(session->core().keyboard.rootPitchClass, 2);
+}
+
+TEST_F(ChordLens, TheLessonBookmarkCarriesTheChordShownUnderItsLabel) {
+    show(QSize(430, 1300), QStringLiteral("lessonBookmark: ") + bookmarktest::standIn());
+    session->editCore([](VTSessionCore& core) { core.transport.tempoBPM = 76; });
+    scene->settle();
+    const auto check = [&](bool keyboard) {
+        const auto given = bookmarktest::handed(item("bookmarkStandIn"));
+        EXPECT_EQ(given.title, text("lens.chordName")) << "the label the lens shows";
+        EXPECT_EQ(given.buttonTitle, QStringLiteral("Lesson"));
+        ASSERT_TRUE(given.target);
+        EXPECT_EQ(given.target->kind, QStringLiteral("chord"));
+        EXPECT_EQ(given.target->root, 0);
+        EXPECT_EQ(given.target->collection, QStringLiteral("Major"));
+        EXPECT_EQ(given.target->family, QStringLiteral("CAGED"));
+        EXPECT_EQ(given.target->keyboard, keyboard);
+        EXPECT_EQ(given.target->tempo, 76);
+        EXPECT_EQ(given.target->harmony, std::optional(harmony())) << "the harmony carries the lens";
+        EXPECT_FALSE(given.target->octave || given.target->beatsPerNote || given.target->strum);
+        EXPECT_NO_THROW(given.target->validate());
+    };
+    check(false);
+    const QString before = bookmarktest::handed(item("bookmarkStandIn")).title;
+    choose("lens.root", "option.2");
+    choose("lens.quality", "option.m7");
+    EXPECT_NE(bookmarktest::handed(item("bookmarkStandIn")).title, before);
+    check(false);
+    choose("lens.instrument", "lens.instrument.keyboard");
+    check(true);
 }
 
 TEST_F(ChordLens, AQualityTheChordModelLacksBecomesAContextThatTheRootTransposes) {

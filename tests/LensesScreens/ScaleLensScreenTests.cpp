@@ -5,6 +5,7 @@
 // session's harmony alone; on the app's engine, the notes Hear plays leave the output at the
 // global tempo. Screenshots of every position kind and of the keyboard in every theme.
 
+#include "support/LessonBookmarkStandIn.h"
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -120,12 +121,14 @@ protected:
         ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
 
-    void show(QSize size = QSize(430, 1100), const std::function<void(ZaveHarmony&)>& harmony = {}) {
+    // `bindings` go into the page, e.g. its lessonBookmark.
+    void show(QSize size = QSize(430, 1100), const std::function<void(ZaveHarmony&)>& harmony = {},
+              const QString& bindings = {}) {
         startAndLoad();
         if (harmony)
             session->editComposition([&](ZaveComposition& c) { harmony(c.harmony); });
         scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Lenses\nZaveScaleLensView {}"), size);
+            QStringLiteral("import QtQuick\nimport Veltrane.Lenses\nZaveScaleLensView { %1 }").arg(bindings), size);
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
@@ -366,6 +369,42 @@ TEST_F(ScaleLens, TheBrowserStepsThroughPositionsByMouseMenuAndKeys) {
     choose("scaleLens.root", "option.5");
     EXPECT_EQ(model->shownIndex(), 0);
     EXPECT_EQ(model->positionIndex(), 0);
+}
+
+TEST_F(ScaleLens, TheGuitarPositionHasABookmarkOfItsOwnBesideTheLenss) {
+    show(QSize(430, 1100), {}, QStringLiteral("lessonBookmark: ") + bookmarktest::standIn());
+    const auto handedBy = [&](const char* slot) {
+        QQuickItem* loader = item(QString::fromUtf8(slot));
+        return bookmarktest::handed(loader ? loader->property("item").value<QObject*>() : nullptr);
+    };
+    choose("scaleLens.family", "scaleLens.family.3 notes/string");
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        if (step)
+            click("scaleLens.guitar.higher");
+        ASSERT_EQ(model->shownIndex(), step);
+        // "2/7 · 5–9": the frets follow the count.
+        const QString frets = text("scaleLens.guitar.frets").section(QStringLiteral(" · "), 1);
+        const auto position = handedBy("scaleLens.guitar.lessonBookmark");
+        EXPECT_EQ(position.title, model->scaleLabel() + QStringLiteral(" · ") + text("scaleLens.guitar.shape")
+                                      + QStringLiteral(" · frets ") + frets);
+        EXPECT_EQ(position.buttonTitle, QStringLiteral("Position → lesson"));
+        ASSERT_TRUE(position.target);
+        ZaveLessonMaterial expected = model->teacherTarget();
+        expected.positionIndex = step;
+        EXPECT_EQ(*position.target, expected) << "the lens's material at the position shown";
+        EXPECT_EQ(position.target->family, QStringLiteral("3 notes/string"));
+        EXPECT_NO_THROW(position.target->validate());
+
+        // The panel's own bookmark names the position by number.
+        const auto lens = handedBy("scaleLens.lessonBookmark");
+        EXPECT_EQ(lens.title, model->scaleLabel() + QStringLiteral(" · Position %1").arg(step + 1));
+        EXPECT_EQ(lens.buttonTitle, QStringLiteral("Lesson"));
+    }
+    // The keyboard has no positions: only the panel's bookmark stays.
+    choose("scaleLens.instrument", "scaleLens.instrument.keyboard");
+    EXPECT_FALSE(findShown(scene->window().contentItem(), QStringLiteral("scaleLens.guitar.lessonBookmark")));
+    EXPECT_EQ(handedBy("scaleLens.lessonBookmark").title, model->scaleLabel() + QStringLiteral(" · Keyboard"));
 }
 
 TEST_F(ScaleLens, DotsAreNamedSpokenAndPlayedWithTheGuitarVoice) {

@@ -7,26 +7,10 @@
 #include "Store/DocumentFixture.h"
 
 #include <QFile>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_HarmonyScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_GuitarScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_LessonsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_SpeechScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_AudioLibraryScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_StemsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_LensesScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TunerScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_WrapUpsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TeacherScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
+#include <algorithm>
+
+#include "Veltrane/Shell/AppQmlPlugins.h"
 
 using namespace shelltest;
 using StorageState = ZaveSession::StorageState;
@@ -74,6 +58,60 @@ TEST_F(AppStart, AFirstStartShowsTheStoragePageThenTheShell) {
     ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::saved; }));
     EXPECT_FALSE(saved().isEmpty()) << "the first start saves the music shown";
     run.reportWarnings();
+}
+
+// Whether an item with this objectName has been made under `from`, shown or not.
+bool made(QQuickItem* from, const QString& name) {
+    if (!from)
+        return false;
+    if (from->objectName() == name)
+        return true;
+    const QList<QQuickItem*> children = from->childItems();
+    return std::any_of(children.begin(), children.end(), [&](QQuickItem* child) { return made(child, name); });
+}
+
+TEST_F(AppStart, ScreensAreMadeWhenFirstShown) {
+    AppRun run(dataFolder());
+    ASSERT_TRUE(run.waitForShell());
+    QQuickItem* root = run.window()->contentItem();
+    EXPECT_TRUE(made(root, QStringLiteral("practice.home")));
+    for (const char* name : {"rhythm.view", "harmony.view", "toolSheet", "mixerView", "lessonPreview", "pairing"}) {
+        EXPECT_FALSE(made(root, QString::fromUtf8(name))) << name << " was made before it was shown";
+    }
+    run.tap(QStringLiteral("destination.Rhythm"));
+    EXPECT_TRUE(run.shows(QStringLiteral("rhythm.view")));
+    EXPECT_FALSE(made(root, QStringLiteral("practice.home"))) << "the page it left goes";
+    // The shell's own sheet, not the tool's window.
+    run.session().openToolWindow = nullptr;
+    run.tap(QStringLiteral("transport.mixer"));
+    EXPECT_TRUE(run.shows(QStringLiteral("toolSheet")));
+    EXPECT_TRUE(run.shows(QStringLiteral("mixerView")));
+    run.tap(QStringLiteral("tool.close"));
+    EXPECT_FALSE(made(root, QStringLiteral("toolSheet")));
+    run.reportWarnings();
+}
+
+// The saved music loads while the storage page draws: the shell shows what was saved, and a
+// change made as soon as it shows is the one the next start finds.
+TEST_F(AppStart, TheShellShowsTheSavedMusicAndKeepsAChangeMadeAtOnce) {
+    ZaveDocument document = storetest::document();
+    document.workspace.destination = VTDestination::harmony;
+    writeSaved(document.encoded());
+    {
+        AppRun run(dataFolder());
+        ASSERT_TRUE(run.waitForShell());
+        EXPECT_TRUE(run.session().didLoad());
+        EXPECT_TRUE(run.shows(QStringLiteral("harmony.view")));
+        run.tap(QStringLiteral("destination.Rhythm"));
+        testsupport::await(run.app->quit());
+        run.reportWarnings();
+    }
+    EXPECT_EQ(ZaveDocument::decoded(saved()).workspace.destination, VTDestination::rhythm);
+    AppRun again(dataFolder());
+    ASSERT_TRUE(again.waitForShell());
+    EXPECT_TRUE(again.shows(QStringLiteral("rhythm.view")));
+    EXPECT_FALSE(again.shows(QStringLiteral("harmony.view")));
+    again.reportWarnings();
 }
 
 TEST_F(AppStart, DamagedSavedMusicKeepsTheStoragePageAndIsNeverWritten) {

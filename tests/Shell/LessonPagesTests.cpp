@@ -114,11 +114,20 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
     run->tap(QStringLiteral("teacher.material.done"));
     EXPECT_FALSE(run->shows(QStringLiteral("teacher.material.done")));
 
+    // The inline circle carries its own bookmark.
+    QQuickItem* circle = visibleItem(run->item(QStringLiteral("circle.lessonBookmark")), QStringLiteral("teacher.bookmark"));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->property("text").toString(), QStringLiteral("Circle\n→ lesson"));
+
     // The scale lens's bookmark previews what the lens shows.
     run->tap(QStringLiteral("harmony.scaleLens"));
-    ASSERT_TRUE(run->shows(QStringLiteral("teacher.bookmark")));
-    EXPECT_EQ(run->text(QStringLiteral("teacher.bookmark")), QStringLiteral("Lesson"));
-    run->tap(QStringLiteral("teacher.bookmark"));
+    QQuickItem* lens = visibleItem(run->item(QStringLiteral("scaleLens.lessonBookmark")), QStringLiteral("teacher.bookmark"));
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->property("text").toString(), QStringLiteral("Lesson"));
+    AppRun::scrollIntoView(lens);
+    run->polish();
+    testsupport::click(*run->window(), lens);
+    run->polish();
     ASSERT_TRUE(run->shows(QStringLiteral("teacher.material.title")));
     EXPECT_TRUE(run->text(QStringLiteral("teacher.material.title")).endsWith(QStringLiteral(" · Position 1")))
         << run->text(QStringLiteral("teacher.material.title")).toStdString();
@@ -128,6 +137,17 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
     run->tap(QStringLiteral("teacherGrooveBookmark"));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.inclusion")));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
+
+    // The tools that host the bookmark get it from the shell.
+    for (const auto& [tool, label] : {std::pair{ZaveTool::circle, "Circle\n→ lesson"}, std::pair{ZaveTool::lenses, "Lesson"},
+                                      std::pair{ZaveTool::strum, "Strum → lesson"}}) {
+        session().setPresentedTool(tool);
+        settle();
+        ASSERT_TRUE(run->shows(QStringLiteral("teacher.bookmark"))) << label;
+        EXPECT_EQ(run->text(QStringLiteral("teacher.bookmark")), QString::fromUtf8(label));
+        session().setPresentedTool(std::nullopt);
+        settle();
+    }
     run->shell().setTeacherMode(false);
     settle();
 }

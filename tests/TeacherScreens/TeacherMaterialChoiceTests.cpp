@@ -5,6 +5,7 @@
 #include "TeacherScreens/TeacherReviewFixture.h"
 
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 #include "Veltrane/Teacher/screens/TeacherScreenValues.h"
 
@@ -75,6 +76,31 @@ TEST_F(MaterialChoice, TheBookmarkShowsNothingOutsideTeacherMode) {
     scene->root()->setProperty("target", QVariant::fromValue(targetOf(scale)));
     scene->settle();
     EXPECT_FALSE(shows(QStringLiteral("teacher.bookmark")));
+}
+
+TEST_F(MaterialChoice, TheBookmarkFollowsTheTeacherModeSwitchWhileShown) {
+    TeacherLedger ledger = onDisk();
+    ledger.pendingMaterials = std::vector<TeacherMaterial>{TeacherMaterialCatalog::make(
+        QStringLiteral("F minor pentatonic"), targetOf(scale), {}, std::nullopt, true, false, std::nullopt)};
+    openLibrary(ledger);
+    TeacherExperience::setTeacherMode(false);
+    show(QStringLiteral("TeacherBookmarkButton { property QtObject session; title: \"F minor pentatonic\"; buttonTitle: \"Lesson\" }"));
+    scene->root()->setProperty("target", QVariant::fromValue(targetOf(scale)));
+    scene->settle();
+    EXPECT_FALSE(shows(QStringLiteral("teacher.bookmark")));
+    EXPECT_EQ(scene->root()->implicitWidth(), 0) << "a hidden bookmark takes no room";
+
+    TeacherExperience::setTeacherMode(true);
+    scene->settle();
+    ASSERT_TRUE(shows(QStringLiteral("teacher.bookmark")));
+    EXPECT_GT(scene->root()->implicitWidth(), 0);
+    EXPECT_EQ(item(QStringLiteral("teacher.bookmark"))->property("accessibleValue").toString(), QStringLiteral("Included"))
+        << "the material is built when the switch turns on";
+
+    TeacherExperience::setTeacherMode(false);
+    scene->settle();
+    EXPECT_FALSE(shows(QStringLiteral("teacher.bookmark")));
+    EXPECT_EQ(scene->root()->implicitWidth(), 0);
 }
 
 TEST_F(MaterialChoice, TheToggleAddsAndRemovesTheSameMaterial) {

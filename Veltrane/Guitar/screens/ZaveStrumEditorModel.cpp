@@ -3,6 +3,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Guitar/screens/ZavePatternPlayhead.h"
+#include "Veltrane/Lessons/ZaveLessonMaterial.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QRandomGenerator>
@@ -120,6 +121,20 @@ void ZaveStrumEditorModel::setStrokeTouch(const QString& touch) {
         return;
     m_strokeTouch = touch;
     emit strokeTouchChanged();
+}
+
+ZaveLessonMaterial ZaveStrumEditorModel::teacherTarget() const {
+    ZaveLessonMaterial m;
+    m.kind = QStringLiteral("strum");
+    m.collection = QStringLiteral("Major");
+    m.family = QStringLiteral("CAGED");
+    m.tempo = tempo();
+    m.strum = pattern();
+    return m;
+}
+
+QVariant ZaveStrumEditorModel::teacherTargetValue() const {
+    return session() ? QVariant::fromValue(teacherTarget()) : QVariant();
 }
 
 double ZaveStrumEditorModel::tempo() const { return session() ? session()->core().transport.tempoBPM : 0; }

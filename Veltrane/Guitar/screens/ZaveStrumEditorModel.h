@@ -14,6 +14,8 @@
 
 #include <optional>
 
+struct ZaveLessonMaterial;
+
 class ZaveStrumEditorModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +38,8 @@ class ZaveStrumEditorModel : public SessionViewModel {
     Q_PROPERTY(bool followsPlayback READ followsPlayback NOTIFY followChanged)
     Q_PROPERTY(QString strokeTouch READ strokeTouch WRITE setStrokeTouch NOTIFY strokeTouchChanged)
     Q_PROPERTY(double tempo READ tempo NOTIFY patternChanged)
+    // The shown pattern as a lesson material (a ZaveLessonMaterial), for the teacher's bookmark.
+    Q_PROPERTY(QVariant teacherTargetValue READ teacherTargetValue NOTIFY patternChanged)
     // Rows {id, title} of the saved strums, in library order; {key, title} of the starters.
     Q_PROPERTY(QVariantList savedStrums READ savedStrums NOTIFY libraryChanged)
     Q_PROPERTY(QVariantList starters READ starters CONSTANT)
@@ -51,6 +55,9 @@ public:
     // The composition's strum, with the sounding pattern current while following playback.
     ZaveStrumPattern pattern() const;
     QString title() const { return pattern().title; }
+    // The shown pattern and the tempo as a "strum" material.
+    ZaveLessonMaterial teacherTarget() const;
+    QVariant teacherTargetValue() const;
     QList<int> patternA() const;
     QList<int> patternB() const;
     QStringList chain() const;

@@ -3,6 +3,7 @@
 #include "Common/JsonFwd.h"
 #include "LessonDiagrams/CircleOfFifths.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
+#include "Veltrane/Lessons/ZaveLessonMaterial.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QSettings>
@@ -22,9 +23,14 @@ constexpr std::array<int, 12> kSignatureCounts{0, -5, 2, -3, 4, -1, 6, 1, -4, 3,
 ZaveCircleModel::ZaveCircleModel(QObject* parent) : SessionViewModel(parent) {}
 
 void ZaveCircleModel::follow(ZaveSession* s) {
-    if (s)
+    if (s) {
         connect(s, &ZaveSession::compositionChanged, this, &ZaveCircleModel::changed);
+        connect(s, &ZaveSession::compositionChanged, this, &ZaveCircleModel::teacherTargetChanged);
+        // The material carries the tempo too.
+        connect(s, &ZaveSession::coreChanged, this, &ZaveCircleModel::teacherTargetChanged);
+    }
     emit changed();
+    emit teacherTargetChanged();
 }
 
 const ZaveHarmony* ZaveCircleModel::harmony() const { return session() ? &session()->composition().harmony : nullptr; }
@@ -168,3 +174,21 @@ void ZaveCircleModel::chooseMajor(int pitchClass) { chooseKey(pitchClass, false)
 void ZaveCircleModel::chooseMinorOf(int majorPitchClass) { chooseKey(majorPitchClass + 9, true); }
 
 void ZaveCircleModel::chooseMinor(int minorPitchClass) { chooseKey(minorPitchClass, true); }
+
+ZaveLessonMaterial ZaveCircleModel::teacherTarget() const {
+    ZaveLessonMaterial m;
+    m.kind = QStringLiteral("circle");
+    m.collection = QStringLiteral("Major");
+    m.family = QStringLiteral("CAGED");
+    if (const ZaveHarmony* h = harmony()) {
+        m.root = pc(h->keyPc);
+        m.harmony = *h;
+        m.tempo = session()->core().transport.tempoBPM;
+    }
+    return m;
+}
+
+QVariant ZaveCircleModel::teacherTargetValue() const {
+    // No material before there is a session to show.
+    return harmony() ? QVariant::fromValue(teacherTarget()) : QVariant();
+}

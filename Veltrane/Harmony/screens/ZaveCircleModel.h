@@ -14,6 +14,7 @@
 #include <set>
 
 struct ZaveHarmony;
+struct ZaveLessonMaterial;
 
 class ZaveCircleModel : public SessionViewModel {
     Q_OBJECT
@@ -35,6 +36,8 @@ class ZaveCircleModel : public SessionViewModel {
     // Twelve keys in circle order: {pc, name, roman, signature, current, related, minorPc,
     // minorName, minorCurrent, minorMarked, accessibleName, minorAccessibleName}.
     Q_PROPERTY(QVariantList keys READ keys NOTIFY changed)
+    // What the circle shows as a lesson material (a ZaveLessonMaterial), for the teacher's bookmark.
+    Q_PROPERTY(QVariant teacherTargetValue READ teacherTargetValue NOTIFY teacherTargetChanged)
 
 public:
     explicit ZaveCircleModel(QObject* parent = nullptr);
@@ -59,6 +62,9 @@ public:
     QString relativePairLabel() const;
     QString adjacentCaption() const;
     QVariantList keys() const;
+    // The current key, harmony and tempo as a "circle" lesson material.
+    ZaveLessonMaterial teacherTarget() const;
+    QVariant teacherTargetValue() const;
 
     Q_INVOKABLE void chooseRelation(int relation);
     Q_INVOKABLE void toggleKeyList();
@@ -72,6 +78,7 @@ public:
 
 signals:
     void changed();
+    void teacherTargetChanged();
 
 protected:
     void follow(ZaveSession* session) override;

@@ -6,6 +6,7 @@
 #include "Veltrane/Guitar/ZaveGuitarShape.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
+#include "Veltrane/Lessons/ZaveLessonMaterial.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <algorithm>
@@ -20,11 +21,15 @@ QVariantMap option(const QString& id, const QString& title) {
 
 } // namespace
 
-ZaveLensModel::ZaveLensModel(QObject* parent) : SessionViewModel(parent) {}
+ZaveLensModel::ZaveLensModel(QObject* parent) : SessionViewModel(parent) {
+    connect(this, &ZaveLensModel::changed, this, &ZaveLensModel::teacherTargetChanged);
+}
 
 void ZaveLensModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::compositionChanged, this, &ZaveLensModel::compositionMoved);
+        // The material carries the tempo too.
+        connect(session, &ZaveSession::coreChanged, this, &ZaveLensModel::teacherTargetChanged);
         if (ZaveAudioEngine* engine = session->audioEngine()) {
             watch(engine, &ZaveAudioEngine::isAuditioningChanged, &ZaveLensModel::changed);
             watch(engine, &ZaveAudioEngine::previewSourceChanged, &ZaveLensModel::changed);
@@ -212,6 +217,23 @@ std::vector<int> ZaveLensModel::displayed() const {
 }
 
 QList<int> ZaveLensModel::displayedNotes() const { return toList(displayed()); }
+
+ZaveLessonMaterial ZaveLensModel::teacherTarget() const {
+    ZaveLessonMaterial m;
+    m.kind = QStringLiteral("chord");
+    m.collection = QStringLiteral("Major");
+    m.family = QStringLiteral("CAGED");
+    m.keyboard = m_showsKeyboard;
+    if (const ZaveHarmony* h = harmony()) {
+        m.tempo = session()->core().transport.tempoBPM;
+        m.harmony = *h;
+    }
+    return m;
+}
+
+QVariant ZaveLensModel::teacherTargetValue() const {
+    return harmony() ? QVariant::fromValue(teacherTarget()) : QVariant();
+}
 
 QString ZaveLensModel::displayedLabel() const {
     const ZaveHarmony* h = harmony();

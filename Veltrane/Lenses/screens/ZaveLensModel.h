@@ -17,6 +17,7 @@
 #include <vector>
 
 struct ZaveHarmony;
+struct ZaveLessonMaterial;
 
 class ZaveLensModel : public SessionViewModel {
     Q_OBJECT
@@ -40,6 +41,8 @@ class ZaveLensModel : public SessionViewModel {
     // What is shown.
     Q_PROPERTY(QList<int> displayedNotes READ displayedNotes NOTIFY changed)
     Q_PROPERTY(QString displayedLabel READ displayedLabel NOTIFY changed)
+    // The lens chord as a lesson material (a ZaveLessonMaterial), for the teacher's bookmark.
+    Q_PROPERTY(QVariant teacherTargetValue READ teacherTargetValue NOTIFY teacherTargetChanged)
     Q_PROPERTY(QString notesLine READ notesLine NOTIFY changed)
     Q_PROPERTY(QList<int> lensTones READ lensTones NOTIFY changed)
     // Tiles {name, degree}, one per lens tone.
@@ -93,6 +96,9 @@ public:
 
     QList<int> displayedNotes() const;
     QString displayedLabel() const;
+    // The harmony (which carries the lens), keyboard or fretboard, and tempo as a "chord" material.
+    ZaveLessonMaterial teacherTarget() const;
+    QVariant teacherTargetValue() const;
     QString notesLine() const;
     QList<int> lensTones() const;
     QVariantList toneTiles() const;
@@ -143,6 +149,7 @@ public:
 signals:
     void inputsChanged();
     void changed();
+    void teacherTargetChanged();
 
 protected:
     void follow(ZaveSession* session) override;

@@ -426,6 +426,23 @@ QString ZaveScaleLensPanelModel::instrumentLabel() const {
 
 QVariant ZaveScaleLensPanelModel::teacherTargetValue() const { return QVariant::fromValue(teacherTarget()); }
 
+QString ZaveScaleLensPanelModel::positionBookmarkTitle() const {
+    const auto* p = shown();
+    if (!p)
+        return {};
+    const auto range = p->fretRange();
+    return scaleLabel() + QStringLiteral(" · ") + p->patternLabel()
+        + QStringLiteral(" · frets %1–%2").arg(range.lower).arg(range.upper);
+}
+
+QVariant ZaveScaleLensPanelModel::positionTargetValue() const {
+    if (!shown())
+        return {};
+    ZaveLessonMaterial m = teacherTarget();
+    m.positionIndex = shownIndex();
+    return QVariant::fromValue(m);
+}
+
 QString ZaveScaleLensPanelModel::bookmarkTitle() const {
     return scaleLabel()
         + (m_state.showsKeyboard ? QStringLiteral(" · Keyboard")

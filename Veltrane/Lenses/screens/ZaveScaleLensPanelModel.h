@@ -52,6 +52,10 @@ class ZaveScaleLensPanelModel : public SessionViewModel {
     Q_PROPERTY(QString bookmarkTitle READ bookmarkTitle NOTIFY changed)
     // What the lens shows, as a lesson material value for the teacher's bookmark.
     Q_PROPERTY(QVariant teacherTargetValue READ teacherTargetValue NOTIFY changed)
+    // The guitar position shown, for the browser's own bookmark: its title (the scale label, the
+    // pattern and its frets) and the lens's material at that position; empty without positions.
+    Q_PROPERTY(QString positionBookmarkTitle READ positionBookmarkTitle NOTIFY changed)
+    Q_PROPERTY(QVariant positionTargetValue READ positionTargetValue NOTIFY changed)
     // Menu options {id, title, isSelected}.
     Q_PROPERTY(QVariantList tonicOptions READ tonicOptions NOTIFY changed)
     Q_PROPERTY(QVariantList familyOptions READ familyOptions NOTIFY changed)
@@ -169,6 +173,8 @@ public:
     const std::vector<ZaveScaleGuitarPosition>& positions() const;
     ZaveLessonMaterial teacherTarget() const;
     QVariant teacherTargetValue() const;
+    QString positionBookmarkTitle() const;
+    QVariant positionTargetValue() const;
     // Names a MIDI note on the fretboard: the key's own spelling unless chromatic names apply.
     QString fretNoteName(int midi) const;
 

@@ -93,7 +93,10 @@ Loader {
     }
     Component {
         id: strum
-        ZaveStrumView { session: toolContent.shell.session }
+        ZaveStrumView {
+            session: toolContent.shell.session
+            lessonBookmark: Component { TeacherBookmarkButton {} }
+        }
     }
     Component {
         id: gate
@@ -147,7 +150,10 @@ Loader {
     }
     Component {
         id: chordLens
-        ZaveLensView { session: toolContent.shell.session }
+        ZaveLensView {
+            session: toolContent.shell.session
+            lessonBookmark: Component { TeacherBookmarkButton {} }
+        }
     }
     Component {
         id: scaleLens
@@ -176,7 +182,10 @@ Loader {
     Component {
         id: circleOfFifths
         ZavePage {
-            ZaveCircleView { session: toolContent.shell.session }
+            ZaveCircleView {
+                session: toolContent.shell.session
+                lessonBookmark: Component { TeacherBookmarkButton {} }
+            }
         }
     }
     Component {

@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Shell
-import Veltrane.Lessons
 
 // The main window: the storage page until the saved music is loaded, and while it needs
 // recovery; the shell afterwards. The theme, font and tint every screen inherits are set here,
@@ -23,19 +22,41 @@ ApplicationWindow {
     font: ZaveStyle.body
     palette.highlight: ZaveStyle.actionTint
 
+    // The shell's types (and every screen they name) load in the background while the first
+    // frame draws and the saved music loads: the window names the shell by its file only, so
+    // nothing of it is compiled before the window shows. The storage page stays until both are
+    // done.
+    readonly property url shellFile: Qt.resolvedUrl("ZaveShell.qml")
+    property Component shellTypes: null
+    readonly property bool showsShell: !shell.showsStoragePage && shellTypes !== null
+                                       && shellTypes.status === Component.Ready
+    Component.onCompleted: {
+        shellTypes = Qt.createComponent(shellFile, Component.Asynchronous)
+        placeContent()
+    }
+    onShowsShellChanged: placeContent()
+    function placeContent() {
+        if (showsShell)
+            content.setSource(shellFile, {shell: window.shell})
+        else
+            content.sourceComponent = storagePage
+    }
+    Connections {
+        target: window.shellTypes
+        function onStatusChanged() {
+            if (window.shellTypes.status === Component.Error)
+                console.error("the shell could not be made:", window.shellTypes.errorString())
+        }
+    }
+
     Loader {
         id: content
         objectName: "zaveContent"
         anchors.fill: parent
-        sourceComponent: window.shell.showsStoragePage ? storagePage : shellView
     }
     Component {
         id: storagePage
         StoragePage { shell: window.shell }
-    }
-    Component {
-        id: shellView
-        ZaveShell { shell: window.shell }
     }
 
     // A command with its shortcut at the trailing end, as desktop menus show it.
@@ -216,57 +237,23 @@ ApplicationWindow {
     }
 
     // Links and files from outside: the received lesson, the pairing question and the alert
-    // for anything unreadable, above everything else in the window.
+    // for anything unreadable, above everything else in the window. Made the first time one of
+    // them is due, so their screens are not loaded before the window first shows.
     Loader {
+        id: incomingOverlays
+        objectName: "incomingOverlays"
         anchors.fill: parent
         z: 100
-        active: window.incoming !== null
-        sourceComponent: Item {
-            ZaveSharedLessonPreview {
-                id: lessonPreview
-                anchors.fill: parent
-                visible: window.incoming.hasIncomingLesson
-                session: window.shell.session
-                lesson: window.incoming.incomingLessonValue
-                onDismissed: window.incoming.dismissIncomingLesson()
-                materialContent: Component {
-                    LessonMaterialContent {
-                        session: window.shell.session
-                        tool: lessonPreview.materialTool
-                        keyboardFirst: lessonPreview.keyboardFirst
-                        pendingTitle: lessonPreview.materialTool === "progression" ? "Harmony"
-                                                                                   : window.shell.toolTitle(lessonPreview.materialTool)
-                    }
-                }
-            }
-            ShellAlert {
-                objectName: "pairing"
-                anchors.fill: parent
-                visible: window.incoming.confirmsTeacherPairing
-                title: "Connect to your teacher computer?"
-                message: window.incoming.pairingMessage
-                actions: [{name: "connect", text: "Connect this device"}, {name: "cancel", text: "Cancel"}]
-                onTriggered: name => name === "connect" ? window.incoming.connectPairing()
-                                                        : window.incoming.cancelPairing()
-            }
-            ShellAlert {
-                objectName: "lessonError"
-                anchors.fill: parent
-                visible: window.incoming.hasLessonImportError
-                title: "Cannot open lesson"
-                message: window.incoming.lessonImportError
-                actions: [{name: "cancel", text: "OK"}]
-                onTriggered: window.incoming.dismissLessonImportError()
-            }
-            ShellAlert {
-                objectName: "strumError"
-                anchors.fill: parent
-                visible: window.incoming.strumImportError !== ""
-                title: "Cannot open strum"
-                message: window.incoming.strumImportError
-                actions: [{name: "cancel", text: "OK"}]
-                onTriggered: window.incoming.dismissStrumImportError()
-            }
+        readonly property bool due: window.incoming !== null
+                                    && (window.incoming.hasIncomingLesson || window.incoming.confirmsTeacherPairing
+                                        || window.incoming.hasLessonImportError
+                                        || window.incoming.strumImportError !== "")
+        onDueChanged: make()
+        Component.onCompleted: make()
+        function make() {
+            if (due && !item)
+                setSource(Qt.resolvedUrl("internal/IncomingOverlays.qml"),
+                          {shell: window.shell, incoming: window.incoming})
         }
     }
 

@@ -2,11 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Lessons
-import Veltrane.MyMusic
-import Veltrane.Drums
-import Veltrane.Practice
-import Veltrane.Harmony
 import Veltrane.Teacher
 import Veltrane.Shell
 
@@ -125,17 +120,28 @@ Item {
                 }
             }
 
+            // Each destination's page, and every screen it names, is made when it is first
+            // shown: the shell names them by file only.
             Loader {
                 id: page
                 objectName: "destinationPage"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                sourceComponent: {
+                readonly property url file: {
                     switch (shellView.shell.destination) {
-                    case "Rhythm": return rhythmPage
-                    case "Harmony": return harmonyPage
-                    case "My Music": return myMusicPage
-                    default: return practicePage
+                    case "Rhythm": return Qt.resolvedUrl("internal/RhythmDestination.qml")
+                    case "Harmony": return Qt.resolvedUrl("internal/HarmonyDestination.qml")
+                    case "My Music": return Qt.resolvedUrl("internal/MyMusicDestination.qml")
+                    default: return Qt.resolvedUrl("internal/PracticeDestination.qml")
+                    }
+                }
+                onFileChanged: setSource(file, {shell: shellView.shell})
+                Component.onCompleted: setSource(file, {shell: shellView.shell})
+                Connections {
+                    target: page.item
+                    ignoreUnknownSignals: true
+                    function onOpenTeacherLesson(lessonID) {
+                        shellView.teacherLessonID = lessonID
                     }
                 }
             }
@@ -147,91 +153,6 @@ Item {
         }
     }
 
-    Component {
-        id: practicePage
-        ZavePracticeHomeView {
-            session: shellView.shell.session
-            storageStatus: Component {
-                ZaveStorageStatus { session: shellView.shell.session }
-            }
-        }
-    }
-    Component {
-        id: rhythmPage
-        RhythmView {
-            session: shellView.shell.session
-            saveMusicControls: Component {
-                ZaveSaveMusicControls {
-                    session: shellView.shell.session
-                    name: "Rhythm"
-                    identifier: "rhythm.save"
-                }
-            }
-            grooveLessonToggle: Component {
-                TeacherMaterialToggle {}
-            }
-            teacherAssignments: Component {
-                ZaveTeacherAssignments {
-                    id: rhythmAssignments
-                    session: shellView.shell.session
-                    destination: "rhythm"
-                    materialContent: Component {
-                        LessonMaterialContent {
-                            session: shellView.shell.session
-                            tool: rhythmAssignments.materialTool
-                            keyboardFirst: rhythmAssignments.keyboardFirst
-                            pendingTitle: shellView.shell.toolTitle(rhythmAssignments.materialTool)
-                        }
-                    }
-                }
-            }
-        }
-    }
-    Component {
-        id: harmonyPage
-        HarmonyView {
-            session: shellView.shell.session
-            lessonBookmark: Component {
-                TeacherBookmarkButton {}
-            }
-            lessonMaterialPreview: Component {
-                Item {
-                    id: previewHost
-                    property var material
-                    property bool shown: false
-                    signal dismissed()
-                    TeacherMaterialPreview {
-                        material: previewHost.material
-                        shown: previewHost.shown
-                        onDismissed: previewHost.dismissed()
-                    }
-                }
-            }
-            teacherAssignments: Component {
-                ZaveTeacherAssignments {
-                    id: harmonyAssignments
-                    session: shellView.shell.session
-                    destination: "harmony"
-                    materialContent: Component {
-                        LessonMaterialContent {
-                            session: shellView.shell.session
-                            tool: harmonyAssignments.materialTool
-                            keyboardFirst: harmonyAssignments.keyboardFirst
-                            pendingTitle: harmonyAssignments.materialTool === "progression"
-                                          ? "Harmony" : shellView.shell.toolTitle(harmonyAssignments.materialTool)
-                        }
-                    }
-                }
-            }
-        }
-    }
-    Component {
-        id: myMusicPage
-        MyMusicPage {
-            session: shellView.shell.session
-            onOpenTeacherLesson: lessonID => shellView.teacherLessonID = lessonID
-        }
-    }
 
     Rectangle {
         id: bottomInset
@@ -254,10 +175,8 @@ Item {
                 visible: active
                 Layout.fillWidth: true
                 Layout.preferredHeight: shellView.studentPanelHeight
-                sourceComponent: TeacherWorkspace {
-                    session: shellView.shell.session
-                    onDone: shellView.shell.showsStudentPanel = false
-                }
+                onActiveChanged: if (active) setSource(Qt.resolvedUrl("internal/StudentPanel.qml"), {shell: shellView.shell})
+                Component.onCompleted: if (active) setSource(Qt.resolvedUrl("internal/StudentPanel.qml"), {shell: shellView.shell})
             }
             DestinationRail {
                 id: destinationRail
@@ -270,6 +189,7 @@ Item {
     // The tool the sheet shows. It follows the session after the current event, so a screen
     // that closes its own sheet finishes its handler before the sheet goes.
     property string sheetTool
+    onSheetToolChanged: sheet.showTool(sheetTool)
     Component.onCompleted: followPresentedTool()
     function followPresentedTool() {
         sheetTool = shell.presentedTool
@@ -300,17 +220,17 @@ Item {
             acceptedButtons: Qt.AllButtons
             onWheel: wheel => wheel.accepted = true
         }
-        Repeater {
-            model: shellView.sheetTool === "" ? [] : [shellView.sheetTool]
-            delegate: ToolSheet {
-                required property string modelData
-                shell: shellView.shell
-                tool: modelData
-                presented: true
-                width: Math.min(sheetLayer.width, 900)
-                height: sheetLayer.height - y
-                x: (sheetLayer.width - width) / 2
-                y: 12
+        // Made when a tool is first presented, with the screens it names.
+        Loader {
+            id: sheet
+            width: Math.min(sheetLayer.width, 900)
+            height: sheetLayer.height - y
+            x: (sheetLayer.width - width) / 2
+            y: 12
+            function showTool(tool) {
+                source = ""
+                if (tool !== "")
+                    setSource(Qt.resolvedUrl("ToolSheet.qml"), {shell: shellView.shell, tool: tool, presented: true})
             }
         }
         Shortcut {

@@ -1,9 +1,9 @@
 #include "Veltrane/Teacher/screens/TeacherMaterialModels.h"
 
+#include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
-#include <QSettings>
 
 namespace teacherscreen {
 
@@ -17,14 +17,18 @@ std::optional<ZaveLessonMaterial> targetFrom(const QVariant& value) {
     return value.value<ZaveLessonMaterial>();
 }
 
-bool teacherMode() { return QSettings().value(QStringLiteral("practice.teacherEnabled"), false).toBool(); }
+bool teacherMode() { return TeacherExperience::teacherMode(); }
 
 } // namespace teacherscreen
 
 // ---- bookmark ----
 
 TeacherBookmarkModel::TeacherBookmarkModel(QObject* parent)
-    : TeacherStoreFollower(parent), m_teacherMode(teacherscreen::teacherMode()) {}
+    : TeacherStoreFollower(parent), m_teacherMode(teacherscreen::teacherMode()) {
+    // The switch can change while a tool is shown; the button follows it at once.
+    connect(&TeacherExperience::modeSignal(), &TeacherExperience::ModeSignal::changed, this,
+            &TeacherBookmarkModel::refreshTeacherMode);
+}
 
 void TeacherBookmarkModel::setTitle(const QString& title) {
     if (title == m_title)
@@ -36,6 +40,12 @@ void TeacherBookmarkModel::setTitle(const QString& title) {
 }
 
 void TeacherBookmarkModel::setTarget(const QVariant& target) {
+    // Hosts hand the target again on every change of what they follow (the tempo, say): the
+    // same content keeps its material without building it again.
+    const auto before = teacherscreen::targetFrom(m_target);
+    const auto after = teacherscreen::targetFrom(target);
+    if (before && after && *before == *after)
+        return;
     m_target = target;
     rebuild();
     emit inputsChanged();

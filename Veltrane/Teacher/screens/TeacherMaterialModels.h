@@ -56,7 +56,7 @@ public:
     Q_INVOKABLE void tap();
     Q_INVOKABLE void closePreview();
     Q_INVOKABLE void clearError();
-    // Reads the teacher-mode setting again (the view calls it when the setting changes).
+    // Reads the teacher-mode setting again; the model calls it whenever the switch changes.
     Q_INVOKABLE void refreshTeacherMode();
 
 signals:

@@ -13,6 +13,9 @@ Item {
     id: editor
     objectName: "strumEditor"
     property QtObject session
+    // The teacher's lesson bookmark, made by the host (it knows the teacher screens); it gets
+    // `title`, `target` and `buttonTitle`.
+    property Component lessonBookmark: null
     readonly property ZaveStrumEditorModel model: strumModel
 
     // The editor's own view state, lost with it.
@@ -160,11 +163,15 @@ Item {
                 onToggled: (bar, slot) => strumModel.toggle(bar, slot)
             }
 
-            // 4. Display row.
-            RowLayout {
+            // 4. Display row; at the accessibility sizes the lesson bookmark takes a line of its own.
+            GridLayout {
+                id: displayRow
+                readonly property bool large: ZaveStyleResolver.textSizeAtLeast(ZaveStyle.textSize, "accessibility1")
                 Layout.fillWidth: true
                 Layout.topMargin: 6
-                spacing: 6
+                columns: large ? 2 : 3
+                columnSpacing: 6
+                rowSpacing: 6
                 ZaveChoiceStyle {
                     objectName: "strum.display"
                     Layout.fillWidth: true
@@ -179,6 +186,18 @@ Item {
                     visible: editor.display === "notation"
                     showsCounts: editor.showsCounts
                     onToggled: shows => editor.showsCounts = shows
+                }
+                Loader {
+                    id: bookmarkLoader
+                    objectName: "strum.lessonBookmark"
+                    active: editor.lessonBookmark !== null
+                    visible: item !== null && item.implicitWidth > 0
+                    Layout.columnSpan: displayRow.large ? 2 : 1
+                    Layout.alignment: Qt.AlignRight
+                    sourceComponent: editor.lessonBookmark
+                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: strumModel.title }
+                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: strumModel.teacherTargetValue }
+                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "buttonTitle"; value: "Strum → lesson" }
                 }
             }
 

@@ -8,6 +8,8 @@ ZavePage {
     id: page
     objectName: "strumView"
     property QtObject session
+    // The teacher's lesson bookmark, handed down by the host.
+    property Component lessonBookmark: null
 
     ZaveHeading {
         eyebrow: "Rhythm"
@@ -19,6 +21,7 @@ ZavePage {
         Layout.fillWidth: true
         ZaveStrumEditor {
             session: page.session
+            lessonBookmark: page.lessonBookmark
             Layout.fillWidth: true
         }
     }

@@ -12,6 +12,9 @@ ColumnLayout {
     property QtObject session
     // Embedded in the Harmony page (no page of its own, a caption in the header).
     property bool inline: false
+    // The teacher's lesson bookmark, made by the host (it knows the teacher screens); it gets
+    // `title`, `target` and `buttonTitle`.
+    property Component lessonBookmark: null
     // A window as short as a phone held sideways.
     readonly property bool landscape: Window.height > 0 && Window.height < 480
     readonly property ZaveCircleModel model: circleModel
@@ -41,6 +44,17 @@ ColumnLayout {
     RowLayout {
         spacing: 7
         Layout.fillWidth: true
+        Loader {
+            id: bookmarkLoader
+            objectName: "circle.lessonBookmark"
+            active: circle.lessonBookmark !== null
+            // Hidden (and no gap) while the bookmark takes no room, outside teacher mode.
+            visible: item !== null && item.implicitWidth > 0
+            sourceComponent: circle.lessonBookmark
+            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: "Circle of fifths" }
+            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: circleModel.teacherTargetValue }
+            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "buttonTitle"; value: "Circle\n→ lesson" }
+        }
         Text {
             visible: circle.inline
             text: circleModel.showsMinors ? (circle.landscape ? "Major circle · Minor keys alongside" : "Major · outer / Minor · inner")

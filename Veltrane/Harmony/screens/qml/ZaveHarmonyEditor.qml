@@ -15,7 +15,7 @@ ColumnLayout {
     property QtObject session
     // The teacher's material preview, handed down by the host; without it a notice stands in.
     property Component lessonMaterialPreview: null
-    // The teacher's lesson bookmark for the lenses, handed down by the host.
+    // The teacher's lesson bookmark for the lenses and the circle, handed down by the host.
     property Component lessonBookmark: null
     // Hosts that scroll: a lens drawer has opened; an editor asked for is open and shown.
     signal lensOpened()
@@ -562,6 +562,7 @@ ColumnLayout {
         ZaveCircleView {
             session: page.session
             inline: true
+            lessonBookmark: page.lessonBookmark
         }
     }
 

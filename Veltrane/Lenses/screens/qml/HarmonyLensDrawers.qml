@@ -10,7 +10,7 @@ import Veltrane.Lenses
 ColumnLayout {
     id: drawers
     property QtObject session
-    // The teacher's lesson bookmark for the scale lens, handed down by the host.
+    // The teacher's lesson bookmark for both lenses, handed down by the host.
     property Component lessonBookmark: null
     signal opened()
     readonly property alias model: drawerModel
@@ -119,6 +119,7 @@ ColumnLayout {
         sourceComponent: ZaveLensContent {
             session: drawers.session
             embedded: true
+            lessonBookmark: drawers.lessonBookmark
         }
     }
     Loader {

@@ -16,6 +16,9 @@ ColumnLayout {
     property bool initialKeyboard: false
     // Scrolls the page that holds the lens so the item is at its top (none when embedded).
     property var scrollTo: function (item) {}
+    // The teacher's lesson bookmark, made by the host (it knows the teacher screens); it gets
+    // `title`, `target` and `buttonTitle`.
+    property Component lessonBookmark: null
     readonly property alias model: lensModel
 
     readonly property color gold: ZaveStyle.palette("#DC9C2F", 0xDDA94E, 0xBE842B)
@@ -99,6 +102,16 @@ ColumnLayout {
                     }
                 }
                 Item { Layout.fillWidth: true }
+                Loader {
+                    id: bookmarkLoader
+                    objectName: "lens.lessonBookmark"
+                    active: lens.lessonBookmark !== null
+                    visible: item !== null && item.implicitWidth > 0
+                    sourceComponent: lens.lessonBookmark
+                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: lensModel.displayedLabel }
+                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: lensModel.teacherTargetValue }
+                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "buttonTitle"; value: "Lesson" }
+                }
             }
 
             // Instrument row; its stepper wraps under the menu when the text is large.

@@ -3,6 +3,7 @@ import Veltrane.Style
 import Veltrane.Drums
 import Veltrane.Guitar
 import Veltrane.Lenses
+import Veltrane.Teacher
 
 // The tool that plays a shared lesson's practice material, on the session the material was
 // just applied to. Tools whose screens come later say so.
@@ -22,13 +23,17 @@ Loader {
 
     Component {
         id: strum
-        ZaveStrumView { session: content.session ?? null }
+        ZaveStrumView {
+            session: content.session ?? null
+            lessonBookmark: Component { TeacherBookmarkButton {} }
+        }
     }
     Component {
         id: chordLens
         ZaveLensView {
             session: content.session ?? null
             initialKeyboard: content.keyboardFirst === true
+            lessonBookmark: Component { TeacherBookmarkButton {} }
         }
     }
     Component {

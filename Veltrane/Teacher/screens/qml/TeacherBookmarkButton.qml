@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Teacher
 
-// The lesson material bookmark a practice tool shows beside its content, in teacher mode only:
-// it opens the material's preview for the lesson recording now (or the next lesson).
+// The lesson material bookmark a practice tool shows beside its content, in teacher mode only
+// (it appears and goes as the switch changes): it opens the material's preview for the lesson
+// recording now (or the next lesson). Its size is nil while hidden, so a host can drop the slot.
 Item {
     id: bookmark
     property string title
@@ -13,8 +14,8 @@ Item {
     property QtObject store
     readonly property alias model: model
 
-    implicitWidth: button.visible ? button.implicitWidth : 0
-    implicitHeight: button.visible ? button.implicitHeight : 0
+    implicitWidth: model.teacherMode ? button.implicitWidth : 0
+    implicitHeight: model.teacherMode ? button.implicitHeight : 0
     visible: model.teacherMode
 
     TeacherBookmarkModel {
@@ -30,6 +31,8 @@ Item {
         visible: model.teacherMode
         anchors.fill: parent
         text: bookmark.buttonTitle !== "" ? bookmark.buttonTitle : bookmark.title
+        // Title only, in the caption face: it sits in a tool's header beside bigger controls.
+        font: ZaveStyle.textStyleFont("caption", Font.DemiBold, true)
         Accessible.description: "Preview this material, then add it to or remove it from the lesson"
         property string accessibleValue: model.accessibleValue
         property string symbolName: model.symbol

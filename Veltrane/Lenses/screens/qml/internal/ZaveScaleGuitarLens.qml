@@ -14,6 +14,8 @@ ColumnLayout {
     property Component compactSelectors
     // A short window: fretboard and controls side by side.
     property bool compact: false
+    // The teacher's lesson bookmark for the shown position, from the panel's host.
+    property Component lessonBookmark: null
 
     readonly property color legendColour: ZaveStyle.palette(Qt.rgba(159 / 255, 169 / 255, 150 / 255, 1), 0xBDB69F, 0x67604F)
     readonly property color menuColour: ZaveStyle.palette(Qt.rgba(234 / 255, 217 / 255, 187 / 255, 1), 0xEEE4CD, 0x302D26)
@@ -151,6 +153,18 @@ ColumnLayout {
         spacing: 6
         Layout.fillWidth: true
 
+        // The shown position as a lesson material, at the trailing end above the controls.
+        Loader {
+            id: bookmarkLoader
+            objectName: "scaleLens.guitar.lessonBookmark"
+            active: lens.lessonBookmark !== null
+            visible: item !== null && item.implicitWidth > 0
+            sourceComponent: lens.lessonBookmark
+            Layout.alignment: Qt.AlignRight
+            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: lens.model.positionBookmarkTitle }
+            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: lens.model.positionTargetValue }
+            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "buttonTitle"; value: "Position → lesson" }
+        }
         // Stacked: controls, fretboard, choices with Hear.
         ColumnLayout {
             visible: !lens.compact

@@ -1,0 +1,14 @@
+import QtQuick
+import Veltrane.MyMusic
+import Veltrane.Practice
+import Veltrane.Shell
+
+// The Practice destination's page, made when the destination is first shown.
+ZavePracticeHomeView {
+    id: host
+    required property ZaveShellModel shell
+    session: host.shell.session
+    storageStatus: Component {
+        ZaveStorageStatus { session: host.shell.session }
+    }
+}
