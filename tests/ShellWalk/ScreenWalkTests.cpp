@@ -6,9 +6,10 @@
 // the source that logged it. Each screen is written to <build>/screenshots/ScreenWalk/.
 //
 // One app serves the whole walk, and each look is set once for all of its parts: a switch of
-// look restyles every window, and costs more than most screens do.
+// look restyles every window, and costs more than most screens do. The walk is an executable of
+// its own, beside the shell's tests, so that each stays short enough to run in parallel.
 
-#include "AppFixture.h"
+#include "Shell/AppFixture.h"
 
 #include "Store/DocumentFixture.h"
 
@@ -21,6 +22,8 @@
 
 #include <QGuiApplication>
 #include <QMutex>
+
+#include "Veltrane/Shell/AppQmlPlugins.h"
 
 using namespace shelltest;
 
