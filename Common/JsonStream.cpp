@@ -1,11 +1,19 @@
 #include "Common/JsonStream.h"
 
+#include "Common/Dates.h"
+#include "Common/UuidText.h"
+
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <locale.h>
 #include <stdlib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace common::json {
 
@@ -97,16 +105,52 @@ struct StopTable {
 };
 constexpr StopTable kWriteStops(false), kWriteStopsWithSlash(true), kReadStops(false);
 
+const char kUpperHex[] = "0123456789ABCDEF";
+
+// Days since 1970-01-01 to the proleptic Gregorian year, month and day.
+void civilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+void putDigits(char* at, int value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        at[i] = char('0' + value % 10);
+}
+
+// A number of count digits at text[at], or -1.
+int digitsAt(std::string_view text, size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 } // namespace
 
 // ---- TextWriter ----
 
 TextWriter::TextWriter(WriteOptions options, size_t expectedBytes) : m_options(options) {
-    m_out.reserve(expectedBytes);
+    m_out.resize(expectedBytes);
 }
 
 TextWriter::TextWriter(WriteOptions options, std::string&& storage) : m_out(std::move(storage)), m_options(options) {
-    m_out.clear();
+    m_out.resize(m_out.capacity());
+}
+
+void TextWriter::grow(size_t n) {
+    m_out.resize(std::max({m_out.size() * 2, m_size + n, size_t(256)}));
 }
 
 void TextWriter::separate() {
@@ -116,7 +160,7 @@ void TextWriter::separate() {
     }
     if (!m_hasItem.empty()) {
         if (m_hasItem.back())
-            m_out += ',';
+            put(',');
         else
             m_hasItem.back() = true;
     }
@@ -124,46 +168,78 @@ void TextWriter::separate() {
 
 void TextWriter::beginObject() {
     separate();
-    m_out += '{';
+    put('{');
     m_hasItem.push_back(false);
+#ifndef NDEBUG
     m_lastKey.emplace_back();
+#endif
 }
 
 void TextWriter::endObject() {
-    m_out += '}';
+    put('}');
     m_hasItem.pop_back();
+#ifndef NDEBUG
     m_lastKey.pop_back();
+#endif
 }
 
 void TextWriter::beginArray() {
     separate();
-    m_out += '[';
+    put('[');
     m_hasItem.push_back(false);
+#ifndef NDEBUG
     m_lastKey.emplace_back();
+#endif
 }
 
 void TextWriter::endArray() {
-    m_out += ']';
+    put(']');
     m_hasItem.pop_back();
+#ifndef NDEBUG
     m_lastKey.pop_back();
+#endif
 }
 
 void TextWriter::key(std::string_view utf8) {
     separate();
+#ifndef NDEBUG
     // Readers never depend on it, but the stored form does: keys sorted at every level.
-    assert(!m_hasItem.empty() && (m_out.back() == '{' || m_lastKey.back() < utf8) && "keys out of order");
-    m_lastKey.back() = utf8;
+    assert(!m_hasItem.empty() && (m_out[m_size - 1] == '{' || m_lastKey.back() < utf8) && "keys out of order");
+    m_lastKey.back() = std::string(utf8);
+#endif
     rawString(utf8.data(), utf8.size());
-    m_out += ':';
+    put(':');
     m_afterKey = true;
 }
 
+void TextWriter::escapeAscii(unsigned char c) {
+    char* out = room(6);
+    out[0] = '\\';
+    switch (c) {
+    case '"':
+    case '\\':
+    case '/': out[1] = char(c); break;
+    case '\b': out[1] = 'b'; break;
+    case '\f': out[1] = 'f'; break;
+    case '\n': out[1] = 'n'; break;
+    case '\r': out[1] = 'r'; break;
+    case '\t': out[1] = 't'; break;
+    default:
+        std::memcpy(out + 1, "u00", 3);
+        out[4] = kHex[c >> 4];
+        out[5] = kHex[c & 0xF];
+        m_size += 6;
+        return;
+    }
+    m_size += 2;
+}
+
 void TextWriter::rawString(const char* data, size_t size) {
-    m_out += '"';
+    put('"');
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const auto* end = p + size;
     const auto* run = p;
-    const auto flush = [&](const unsigned char* upTo) { m_out.append(reinterpret_cast<const char*>(run), size_t(upTo - run)); };
+    const auto flush = [&](const unsigned char* upTo) { put(reinterpret_cast<const char*>(run), size_t(upTo - run)); };
     const bool* stops = m_options.escapeSlashes ? kWriteStopsWithSlash.stop : kWriteStops.stop;
     while (p < end) {
         if (!stops[*p]) {
@@ -179,24 +255,11 @@ void TextWriter::rawString(const char* data, size_t size) {
             continue;
         }
         flush(p);
-        switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '/': m_out += "\\/"; break;
-        case '\b': m_out += "\\b"; break;
-        case '\f': m_out += "\\f"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\r': m_out += "\\r"; break;
-        case '\t': m_out += "\\t"; break;
-        default:
-            m_out += "\\u00";
-            m_out += kHex[c >> 4];
-            m_out += kHex[c & 0xF];
-        }
+        escapeAscii(c);
         run = ++p;
     }
     flush(p);
-    m_out += '"';
+    put('"');
 }
 
 void TextWriter::string(std::string_view utf8) {
@@ -204,44 +267,88 @@ void TextWriter::string(std::string_view utf8) {
     rawString(utf8.data(), utf8.size());
 }
 
+namespace {
+
+// Where the first unit from `from` on stands that is not ASCII or must be escaped, or n.
+// Eight units at a time where the processor has the instructions for it.
+size_t plainAsciiEnd(const char16_t* units, size_t from, size_t n, bool slash) {
+    size_t k = from;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80)), space = _mm_set1_epi16(0x20), quote = _mm_set1_epi16('"'),
+                  backslash = _mm_set1_epi16('\\'), solidus = _mm_set1_epi16(slash ? '/' : '"'), zero = _mm_setzero_si128();
+    for (; k + 8 <= n; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+        __m128i stop = _mm_or_si128(_mm_and_si128(v, nonAscii), _mm_subs_epu16(space, v));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, quote));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, backslash));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, solidus));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(stop, zero)) != 0xFFFF)
+            break;
+    }
+#endif
+    for (; k < n; ++k) {
+        const char16_t u = units[k];
+        if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\' || (slash && u == u'/'))
+            return k;
+    }
+    return n;
+}
+
+// ASCII units to bytes.
+void narrow(char* out, const char16_t* in, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = char(in[i]);
+}
+
+} // namespace
+
 void TextWriter::string(const QString& text) {
     separate();
-    // ASCII, by far the common case, needs no conversion; anything else is converted as
-    // QString::toUtf8 converts it.
+    // ASCII, by far the common case, goes straight into the text; anything else is converted
+    // as QString::toUtf8 converts it.
     const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && units[i] < 0x80)
-        ++i;
-    if (i == n) {
-        char stack[256];
-        std::string heap;
-        char* bytes = stack;
-        if (n > qsizetype(sizeof stack)) {
-            heap.resize(size_t(n));
-            bytes = heap.data();
+    const size_t n = size_t(text.size());
+    const bool slash = m_options.escapeSlashes;
+    const size_t start = m_size;
+    put('"');
+    for (size_t k = 0;;) {
+        const size_t end = plainAsciiEnd(units, k, n, slash);
+        if (end > k) {
+            narrow(room(end - k), units + k, end - k);
+            m_size += end - k;
         }
-        for (qsizetype k = 0; k < n; ++k)
-            bytes[k] = char(units[k]);
-        rawString(bytes, size_t(n));
-        return;
+        if (end == n)
+            break;
+        if (units[end] >= 0x80) {
+            m_size = start;
+            const QByteArray utf8 = text.toUtf8();
+            rawString(utf8.constData(), size_t(utf8.size()));
+            return;
+        }
+        escapeAscii((unsigned char)units[end]);
+        k = end + 1;
     }
-    const QByteArray utf8 = text.toUtf8();
-    rawString(utf8.constData(), size_t(utf8.size()));
+    put('"');
 }
 
 void TextWriter::integer(std::int64_t n) {
     separate();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
-    m_out.append(buffer, size_t(result.ptr - buffer));
+    char* out = room(24);
+    m_size += size_t(std::to_chars(out, out + 24, n).ptr - out);
 }
 
 void TextWriter::unsignedInteger(std::uint64_t n) {
     separate();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
-    m_out.append(buffer, size_t(result.ptr - buffer));
+    char* out = room(24);
+    m_size += size_t(std::to_chars(out, out + 24, n).ptr - out);
 }
 
 void TextWriter::number(double d) {
@@ -249,19 +356,74 @@ void TextWriter::number(double d) {
         throw DecodingError(QStringLiteral("Invalid JSON number"));
     separate();
     // The shortest text that reads back as the same double, exactly as the tree writer has it.
-    char buffer[64];
-    char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
-    m_out.append(buffer, size_t(end - buffer));
+    char* out = room(64);
+    m_size += size_t(nlohmann::detail::to_chars(out, out + 64, d) - out);
 }
 
 void TextWriter::boolean(bool b) {
     separate();
-    m_out += b ? "true" : "false";
+    if (b)
+        put("true", 4);
+    else
+        put("false", 5);
 }
 
 void TextWriter::null() {
     separate();
-    m_out += "null";
+    put("null", 4);
+}
+
+void TextWriter::uuid(const QUuid& u) {
+    separate();
+    // "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" needs no escaping.
+    char text[38];
+    char* p = text;
+    *p++ = '"';
+    const auto hex = [&](std::uint64_t value, int digits) {
+        for (int i = digits - 1; i >= 0; --i)
+            *p++ = kUpperHex[(value >> (4 * i)) & 0xF];
+    };
+    hex(u.data1, 8);
+    *p++ = '-';
+    hex(u.data2, 4);
+    *p++ = '-';
+    hex(u.data3, 4);
+    *p++ = '-';
+    hex(u.data4[0], 2);
+    hex(u.data4[1], 2);
+    *p++ = '-';
+    for (int i = 2; i < 8; ++i)
+        hex(u.data4[i], 2);
+    *p++ = '"';
+    put(text, sizeof text);
+}
+
+void TextWriter::date(const QDateTime& d) {
+    if (d.isValid()) {
+        // Whole seconds in UTC, as dates::formatISO8601 cuts them.
+        const std::int64_t secs = d.toSecsSinceEpoch();
+        const std::int64_t days = (secs >= 0 ? secs : secs - 86399) / 86400;
+        const int secondOfDay = int(secs - days * 86400);
+        std::int64_t year = 0;
+        int month = 0, day = 0;
+        civilFromDays(days, year, month, day);
+        // Qt writes other years in forms of its own; those go the long way.
+        if (year >= 1 && year <= 9999) {
+            separate();
+            char text[22] = "\"0000-00-00T00:00:00Z";
+            text[21] = '"';
+            putDigits(text + 1, int(year), 4);
+            putDigits(text + 6, month, 2);
+            putDigits(text + 9, day, 2);
+            putDigits(text + 12, secondOfDay / 3600, 2);
+            putDigits(text + 15, secondOfDay / 60 % 60, 2);
+            putDigits(text + 18, secondOfDay % 60, 2);
+            put(text, sizeof text);
+            return;
+        }
+    }
+    const QByteArray text = common::dates::formatISO8601(d).toUtf8();
+    string(std::string_view(text.constData(), size_t(text.size())));
 }
 
 void TextWriter::value(const Value& v) {
@@ -505,6 +667,53 @@ std::string_view TextReader::utf8() {
     if (peek() != Kind::string)
         fail("expected a string");
     return scanString(m_buffer);
+}
+
+QUuid TextReader::uuid() {
+    if (peek() != Kind::string)
+        fail("expected a UUID string");
+    const std::string_view text = scanString(m_buffer);
+    // Exactly 8-4-4-4-12 hexadecimal digits, either case, as uuids::parse takes them.
+    std::uint64_t parts[5] = {};
+    const size_t lengths[5] = {8, 4, 4, 4, 12};
+    bool valid = text.size() == 36;
+    for (size_t part = 0, at = 0; valid && part < 5; ++part) {
+        if (part > 0 && text[at++] != '-') {
+            valid = false;
+            break;
+        }
+        for (size_t i = 0; i < lengths[part]; ++i) {
+            const int h = hexValue(text[at++]);
+            if (h < 0) {
+                valid = false;
+                break;
+            }
+            parts[part] = parts[part] << 4 | std::uint64_t(h);
+        }
+    }
+    if (!valid)
+        fail("invalid UUID \"" + std::string(text) + "\"");
+    const std::uint64_t node = parts[4];
+    return QUuid(uint(parts[0]), ushort(parts[1]), ushort(parts[2]), uchar(parts[3] >> 8), uchar(parts[3]),
+                 uchar(node >> 40), uchar(node >> 32), uchar(node >> 24), uchar(node >> 16), uchar(node >> 8), uchar(node));
+}
+
+QDateTime TextReader::date() {
+    if (peek() != Kind::string)
+        fail("expected a date string");
+    const std::string_view text = scanString(m_buffer);
+    // "YYYY-MM-DDTHH:MM:SSZ" only, as dates::parseISO8601 takes it.
+    if (text.size() == 20 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' && text[16] == ':'
+        && text[19] == 'Z') {
+        const int y = digitsAt(text, 0, 4), mo = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2), h = digitsAt(text, 11, 2),
+                  mi = digitsAt(text, 14, 2), s = digitsAt(text, 17, 2);
+        if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0) {
+            const QDate day(y, mo, d);
+            if (day.isValid() && h <= 23 && mi <= 59 && s <= 59)
+                return QDateTime(day, QTime(h, mi, s), Qt::UTC);
+        }
+    }
+    fail("invalid date \"" + std::string(text) + "\"");
 }
 
 Value TextReader::value() {

@@ -12,6 +12,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ public:
     void number(double d);
     void boolean(bool b);
     void null();
+    // As Codec<QUuid> and Codec<QDateTime> write them, without a QString on the way.
+    void uuid(const QUuid& u);
+    void date(const QDateTime& d);
     // A tree, written as write() writes it.
     void value(const Value& v);
 
@@ -54,18 +58,42 @@ public:
             field(name, *v);
     }
 
-    QByteArray take() const { return QByteArray(m_out.data(), qsizetype(m_out.size())); }
-    std::string takeString() { return std::move(m_out); }
+    QByteArray take() const { return QByteArray(m_out.data(), qsizetype(m_size)); }
+    std::string takeString() {
+        m_out.resize(m_size);
+        return std::move(m_out);
+    }
 
 private:
     void separate();
     void rawString(const char* data, size_t size);
+    // One ASCII character that must be escaped.
+    void escapeAscii(unsigned char c);
 
+    // Room for n more bytes at the end of the text, without a check per byte while writing it.
+    char* room(size_t n) {
+        if (m_out.size() - m_size < n)
+            grow(n);
+        return m_out.data() + m_size;
+    }
+    void grow(size_t n);
+    void put(char c) {
+        *room(1) = c;
+        ++m_size;
+    }
+    void put(const char* text, size_t n) {
+        std::memcpy(room(n), text, n);
+        m_size += n;
+    }
+
+    // The text is m_out's first m_size bytes; the rest is room already allocated and touched.
     std::string m_out;
+    size_t m_size = 0;
     WriteOptions m_options;
-    // Per open container: whether something was written in it yet, and the last key.
-    std::vector<bool> m_hasItem;
-    std::vector<std::string_view> m_lastKey;
+    // Per open container: whether something was written in it yet, and (checked in debug
+    // builds only) the last key.
+    std::vector<char> m_hasItem;
+    std::vector<std::string> m_lastKey;
     bool m_afterKey = false;
 };
 
@@ -99,6 +127,9 @@ public:
     QString string();
     // The same as UTF-8, valid until the next read.
     std::string_view utf8();
+    // As Codec<QUuid> and Codec<QDateTime> read them, with the same errors.
+    QUuid uuid();
+    QDateTime date();
     // The next value as a tree (no allocation for null, Booleans and numbers).
     Value value();
     // Passes over the next value, checking it as parse() would.
@@ -139,7 +170,19 @@ private:
 
 // ---- reading and writing any type ----
 
+// The text coding of a record kept apart from the record, by the module that writes and reads
+// it in bulk: specialise with static void write(TextWriter&, const T&) and static T
+// read(TextReader&). The specialisation must be seen wherever writeTo/readFrom of T is used.
+template <class T>
+struct TextCodec;
+
 namespace detail {
+template <class T>
+concept HasTextWriter = requires(const T& t, TextWriter& w) { TextCodec<T>::write(w, t); };
+template <class T>
+concept HasTextReader = requires(TextReader& r) {
+    { TextCodec<T>::read(r) } -> std::same_as<T>;
+};
 template <class T>
 concept WritesText = requires(const T& t, TextWriter& w) { t.writeJson(w); };
 template <class T>
@@ -162,6 +205,12 @@ template <class T>
 void writeTo(TextWriter& w, const T& v) {
     if constexpr (detail::WritesText<T>) {
         v.writeJson(w);
+    } else if constexpr (detail::HasTextWriter<T>) {
+        TextCodec<T>::write(w, v);
+    } else if constexpr (std::is_same_v<T, QUuid>) {
+        w.uuid(v);
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        w.date(v);
     } else if constexpr (detail::IsList<T>::value || detail::IsSet<T>::value) {
         w.beginArray();
         for (const auto& e : v)
@@ -191,6 +240,12 @@ template <class T>
 T readFrom(TextReader& r) {
     if constexpr (detail::ReadsText<T>) {
         return T::readJson(r);
+    } else if constexpr (detail::HasTextReader<T>) {
+        return TextCodec<T>::read(r);
+    } else if constexpr (std::is_same_v<T, QUuid>) {
+        return r.uuid();
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        return r.date();
     } else if constexpr (detail::IsList<T>::value) {
         if (r.peek() != TextReader::Kind::array)
             fail("expected an array");

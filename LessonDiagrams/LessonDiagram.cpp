@@ -129,7 +129,25 @@ DiagramPage::DiagramPage(QPainter& painter, double height) : m_painter(painter),
 
 void DiagramPage::text(const QString& text, double x, double top, double width, double size, const QColor& colour,
                        bool centred) {
-    notation::drawTextInFrame(m_painter, text, QRectF(x, top, width, 1.5 * size), Face::sans, size, colour, centred);
+    // Placed as notation::drawTextInFrame places it, with one font and one measurement: a page
+    // draws dozens of these, and every measurement shapes the line again.
+    if (text.isEmpty())
+        return;
+    const QPaintDevice* device = m_painter.device();
+    const QFont font = notation::font(Face::sans, size, device);
+    const QFontMetricsF metrics(font, device);
+    QString line = text;
+    double advance = metrics.horizontalAdvance(text);
+    if (advance > width) {
+        line = metrics.elidedText(text, Qt::ElideRight, width);
+        advance = metrics.horizontalAdvance(line);
+    }
+    const double left = centred ? x + (width - advance) / 2 : x;
+    m_painter.save();
+    m_painter.setFont(font);
+    m_painter.setPen(QPen(colour));
+    m_painter.drawText(QPointF(left, top + metrics.ascent()), line);
+    m_painter.restore();
 }
 
 void DiagramPage::gridText(const QString& text, double x, double bottom, double size, const QColor& colour) {

@@ -1,6 +1,6 @@
 // Times one notaprint run per diagram kind, as a whole process (start-up, fonts, drawing,
 // PNG encoding and the atomic write), the way a caller outside the app uses it. The target
-// is under 60 ms for every kind (median of the repetitions).
+// is under 40 ms for every kind on a quiet machine (median of the repetitions).
 //
 // On a shared, busy machine absolute times drift; to compare two builds under the same
 // load, set NOTAPRINT_BASELINE to another notaprint binary: each kind then runs that one

@@ -40,6 +40,14 @@ function(veltrane_resources target)
   target_sources(${target} PRIVATE ${_objects})
 endfunction()
 
+# ---- QML ----
+# veltrane_qml_bytecode(<target>): qmlcachegen compiles the module's QML files to bytecode
+# only, which the engine runs as it runs any QML it loads. The C++ it otherwise writes for
+# each binding it can type was a third of what the QML libraries cost to compile.
+function(veltrane_qml_bytecode target)
+  set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+endfunction()
+
 # ---- moc ----
 # veltrane_moc_when_needed(<target>): AUTOMOC's step (a compiler run and a scan of every
 # file) runs for a test or benchmark target only when one of its sources declares a QObject,

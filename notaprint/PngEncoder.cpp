@@ -5,6 +5,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -111,6 +115,38 @@ bool filterPlainRow(const quint32* current, const quint32* above, int width, QIm
         return (d & 0xff00ff00ff00ff00ull) | ((d >> 16) & 0x000000ff000000ffull) | ((d & 0x000000ff000000ffull) << 16);
     };
     int x = 0;
+#if defined(__SSE2__)
+    {
+        const __m128i forced4 = _mm_set1_epi32(int(quint32(forced)));
+        const __m128i middle = _mm_set1_epi32(int(0xff00ff00u));
+        const __m128i low = _mm_set1_epi32(0xff);
+        __m128i alphas4 = _mm_set1_epi32(int(0xff000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + x));
+            __m128i q = _mm_setzero_si128();
+            if (above) {
+                const __m128i rawAbove = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
+                // Pixels equal to those above: zeros, and opaque as the plain row above is.
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(raw, rawAbove)) == 0xffff) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(x)), _mm_setzero_si128());
+                    continue;
+                }
+                q = _mm_or_si128(rawAbove, forced4);
+            }
+            const __m128i p = _mm_or_si128(raw, forced4);
+            alphas4 = _mm_and_si128(alphas4, p);
+            const __m128i d = _mm_sub_epi8(p, q);
+            const __m128i rgba = _mm_or_si128(
+                _mm_and_si128(d, middle),
+                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(d, 16), low), _mm_slli_epi32(_mm_and_si128(d, low), 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(x)), rgba);
+        }
+        alignas(16) quint32 lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), alphas4);
+        const std::uint64_t all = std::uint64_t(lanes[0] & lanes[1] & lanes[2] & lanes[3]);
+        alphas &= all | (all << 32);
+    }
+#endif
     for (; x + 2 <= width; x += 2) {
         std::uint64_t p, q = 0; // no row above counts as zeros
         std::memcpy(&p, current + x, 8);
@@ -159,6 +195,27 @@ private:
     void addChunk(const uchar* data, size_t size) {
         std::uint64_t a = m_a, b = m_b;
         size_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes d0…d15 add their sum to the first sum and 16·a + Σ (16 − k)·dk to the second.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i firstWeights = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+        const __m128i lastWeights = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+        for (; i + 16 <= size; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) == 0xffff) {
+                b += 16 * a;
+                continue;
+            }
+            const __m128i sums = _mm_sad_epu8(v, zero);
+            const std::uint64_t sum = std::uint64_t(_mm_cvtsi128_si32(sums)) + std::uint64_t(_mm_extract_epi16(sums, 4));
+            __m128i weighted = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(v, zero), firstWeights),
+                                             _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), lastWeights));
+            weighted = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, 0x4e));
+            weighted = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, 0xb1));
+            b += 16 * a + std::uint64_t(quint32(_mm_cvtsi128_si32(weighted)));
+            a += sum;
+        }
+#endif
         while (i + 8 <= size) {
             const size_t zerosFrom = i;
             for (std::uint64_t word; i + 8 <= size; i += 8) {
@@ -191,7 +248,7 @@ private:
 //
 // A page is mostly flat colour: after the "up" filter most rows are all zeros and the rest
 // are zeros around short stretches of ink. Each row is cut into literals and repeats of the
-// byte or the pixel before (distance 1 or 4), found eight bytes at a time, and the tokens are
+// byte or the pixel before (distance 1 or 4), found many bytes at a time, and the tokens are
 // written with Huffman codes fitted to each block. A general match search would look at
 // every byte of the page for a file only somewhat smaller.
 
@@ -223,31 +280,39 @@ constexpr LengthCodes kLengthCodes;
 
 class BitWriter {
 public:
-    explicit BitWriter(Bytes& out) : m_out(out) {}
-    // Up to 32 bits, first bit lowest.
-    void put(quint32 bits, int count) {
+    explicit BitWriter(Bytes& out) : m_out(out), m_size(out.size()) {}
+    // Room for `bytes` more bytes of output before the puts that fill them.
+    void reserve(size_t bytes) {
+        if (m_out.size() < m_size + bytes + 8)
+            m_out.resize(std::max(m_size + bytes + 8, 2 * m_out.size()));
+    }
+    // Up to 32 bits, first bit lowest, into reserved room.
+    Q_ALWAYS_INLINE void put(quint32 bits, int count) {
         m_buffer |= std::uint64_t(bits) << m_count;
         m_count += count;
         if (m_count >= 32) {
-            unsigned char bytes[4];
-            for (int i = 0; i < 4; ++i)
-                bytes[i] = static_cast<unsigned char>(m_buffer >> (8 * i));
-            m_out.insert(m_out.end(), bytes, bytes + 4);
+            const quint32 word = qToLittleEndian(quint32(m_buffer));
+            std::memcpy(m_out.data() + m_size, &word, 4);
+            m_size += 4;
             m_buffer >>= 32;
             m_count -= 32;
         }
     }
-    void flushToByte() {
-        while (m_count > 0) {
-            m_out.push_back(static_cast<unsigned char>(m_buffer));
+    // Pads the last byte with zero bits and leaves the output exactly as long as written.
+    void finish() {
+        reserve(8);
+        for (; m_count > 0; m_count -= 8) {
+            m_out[m_size++] = static_cast<unsigned char>(m_buffer);
             m_buffer >>= 8;
-            m_count = std::max(m_count - 8, 0);
         }
+        m_count = 0;
         m_buffer = 0;
+        m_out.resize(m_size);
     }
 
 private:
     Bytes& m_out;
+    size_t m_size;
     std::uint64_t m_buffer = 0;
     int m_count = 0;
 };
@@ -349,6 +414,8 @@ void writeBlock(BitWriter& bits, const std::vector<quint32>& tokens, bool last) 
         }
     }
     literalFrequencies[256] = 1; // end of block
+    // A literal takes at most 15 bits, a repeat 35; the codes' own description under 700 bytes.
+    bits.reserve(tokens.size() * 5 + 1024);
     const auto literalLengths = codeLengths(literalFrequencies, 15);
     const auto distanceLengths = codeLengths(distanceFrequencies, 15);
     size_t literalCount = 286, distanceCount = 30;
@@ -436,6 +503,15 @@ void writeBlock(BitWriter& bits, const std::vector<quint32>& tokens, bool last) 
 // How many bytes from `at` on repeat the bytes `distance` before them, at most `limit`.
 size_t repeatLength(const uchar* data, size_t at, size_t distance, size_t limit) {
     size_t n = 0;
+#if defined(__SSE2__)
+    for (; n + 16 <= limit; n += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + n));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + n - distance));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
+        if (same != 0xffffu)
+            return n + size_t(__builtin_ctz(~same));
+    }
+#endif
     while (n + 8 <= limit) {
         std::uint64_t here, before;
         std::memcpy(&here, data + at + n, 8);
@@ -449,6 +525,13 @@ size_t repeatLength(const uchar* data, size_t at, size_t distance, size_t limit)
     return n;
 }
 
+// Whether the three bytes at `at` repeat those `distance` before them: the quick test that
+// turns most ink bytes into literals without measuring a repeat.
+inline bool startsRepeat(const uchar* data, size_t at, size_t distance) {
+    return data[at] == data[at - distance] && data[at + 1] == data[at + 1 - distance]
+           && data[at + 2] == data[at + 2 - distance];
+}
+
 // Tokens for data[from, to); the bytes before `from`, down to data[0], are the stream's
 // latest and may be repeated.
 void tokenize(const uchar* data, size_t from, size_t to, std::vector<quint32>& tokens) {
@@ -457,14 +540,12 @@ void tokenize(const uchar* data, size_t from, size_t to, std::vector<quint32>& t
         const size_t limit = std::min<size_t>(to - i, kMaxMatch);
         size_t length = 0;
         size_t distance = 0;
-        if (i >= 4) {
-            length = repeatLength(data, i, 4, limit);
-            distance = 4;
-        }
-        if (length < kMinMatch && i >= 1) {
-            const size_t byteRun = repeatLength(data, i, 1, limit);
-            if (byteRun > length) {
-                length = byteRun;
+        if (limit >= kMinMatch) {
+            if (i >= 4 && startsRepeat(data, i, 4)) {
+                length = repeatLength(data, i, 4, limit);
+                distance = 4;
+            } else if (i >= 1 && startsRepeat(data, i, 1)) {
+                length = repeatLength(data, i, 1, limit);
                 distance = 1;
             }
         }
@@ -557,7 +638,7 @@ QByteArray encodePng(const QImage& source) {
         }
     }
     writeBlock(bits, tokens, true);
-    bits.flushToByte();
+    bits.finish();
     appendBigEndian(idat, adler.value());
 
     Bytes out;

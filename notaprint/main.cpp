@@ -5,6 +5,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -40,5 +41,9 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quiet);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
-    return notaprint::run(args, stderr);
+    const int status = notaprint::run(args, stderr);
+    // The page is on disk and any message on standard error by now; taking Qt's font database
+    // and plugins apart again would only keep the caller waiting.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

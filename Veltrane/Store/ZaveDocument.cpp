@@ -2,12 +2,13 @@
 
 #include "Veltrane/Model/ZaveStoreError.h"
 
-#include "Common/JsonStream.h"
+#include "Veltrane/Store/ZaveRecordText.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <set>
+#include <compare>
+#include <cstring>
 
 namespace cj = common::json;
 
@@ -15,14 +16,53 @@ namespace {
 
 [[noreturn]] void invalid(const char* reason) { throw ZaveStoreError::invalidDocument(QString::fromUtf8(reason)); }
 
+// An id's 128 bits as two words: an order for sorting that agrees with QUuid's equality and
+// costs far less than QUuid's own ordering.
+struct IDKey {
+    quint64 high = 0;
+    quint64 low = 0;
+    auto operator<=>(const IDKey&) const = default;
+};
+static_assert(sizeof(QUuid) == sizeof(IDKey));
+
+IDKey keyOf(const QUuid& id) {
+    IDKey key;
+    std::memcpy(&key, &id, sizeof key);
+    return key;
+}
+
 template <class T>
 bool uniqueIDs(const std::vector<T>& items) {
-    std::set<QUuid> seen;
+    std::vector<IDKey> ids;
+    ids.reserve(items.size());
     for (const auto& item : items)
-        if (!seen.insert(item.id).second)
-            return false;
-    return true;
+        ids.push_back(keyOf(item.id));
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
 }
+
+// A list's records by id, for the cross-references; built once its ids are known to be unique,
+// so that the checks stay linear-logarithmic in the size of the document. Sorted rather than
+// hashed: ids that differ in a few bits only must not pile up in a few buckets.
+template <class T>
+class ByID {
+public:
+    explicit ByID(const std::vector<T>& items) {
+        m_index.reserve(items.size());
+        for (const auto& item : items)
+            m_index.emplace_back(keyOf(item.id), &item);
+        std::sort(m_index.begin(), m_index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const T* find(const QUuid& id) const {
+        const IDKey key = keyOf(id);
+        const auto it = std::lower_bound(m_index.begin(), m_index.end(), key,
+                                         [](const auto& entry, const IDKey& k) { return entry.first < k; });
+        return it != m_index.end() && it->first == key ? it->second : nullptr;
+    }
+
+private:
+    std::vector<std::pair<IDKey, const T*>> m_index;
+};
 
 template <class T>
 const std::vector<T>& orEmpty(const std::optional<std::vector<T>>& list) {
@@ -36,16 +76,11 @@ const T* findFirst(const std::vector<T>& items, Pred pred) {
     return it == items.end() ? nullptr : &*it;
 }
 
-const ZaveAsset* asset(const std::vector<ZaveAsset>& assets, const QUuid& id) {
-    return findFirst(assets, [&](const ZaveAsset& a) { return a.id == id; });
-}
+using AssetIndex = ByID<ZaveAsset>;
 
-bool holdsAsset(const std::vector<ZaveAsset>& assets, const QUuid& id, ZaveAssetKind kind) {
-    return std::any_of(assets.begin(), assets.end(), [&](const ZaveAsset& a) { return a.id == id && a.kind == kind; });
-}
-
-bool holdsDraft(const std::vector<LessonWrapUpDraft>& drafts, const QUuid& id) {
-    return std::any_of(drafts.begin(), drafts.end(), [&](const LessonWrapUpDraft& d) { return d.id == id; });
+bool holdsAsset(const AssetIndex& assets, const QUuid& id, ZaveAssetKind kind) {
+    const ZaveAsset* a = assets.find(id);
+    return a && a->kind == kind;
 }
 
 bool isDrumRole(const QString& role) {
@@ -76,9 +111,12 @@ void ZaveDocument::validate() const {
         invalid("Duplicate assets");
     if (!uniqueIDs(imports))
         invalid("Duplicate imports");
+    const AssetIndex assetIndex(assets);
+    const ByID<LessonWrapUpDraft> draftIndex(lessonDrafts);
+    const auto holdsDraft = [&](const QUuid& id) { return draftIndex.find(id) != nullptr; };
 
     // 10–13: lessons.
-    if (activeLessonID && !holdsDraft(lessonDrafts, *activeLessonID))
+    if (activeLessonID && !holdsDraft(*activeLessonID))
         invalid("Missing active lesson");
     for (const auto& draft : lessonDrafts)
         if (!uniqueIDs(draft.tasks))
@@ -137,9 +175,10 @@ void ZaveDocument::validate() const {
     const auto& takes = orEmpty(recordings);
     if (!uniqueIDs(takes))
         invalid("Duplicate recordings");
+    const ByID<ZaveRecording> takeIndex(takes);
     for (const auto& recording : takes) {
         if (!(std::isfinite(recording.duration) && recording.duration > 0)
-            || !holdsAsset(assets, recording.assetID, ZaveAssetKind::recording))
+            || !holdsAsset(assetIndex, recording.assetID, ZaveAssetKind::recording))
             invalid("Invalid recording or missing audio reference");
         if (!uniqueIDs(recording.transcripts))
             invalid("Duplicate transcripts");
@@ -149,23 +188,17 @@ void ZaveDocument::validate() const {
         for (const auto& transcript : recording.transcripts)
             if (transcript.speechCoverage)
                 transcript.speechCoverage->validate();
-        if (recording.lessonID && !holdsDraft(lessonDrafts, *recording.lessonID))
+        if (recording.lessonID && !holdsDraft(*recording.lessonID))
             invalid("Recording's lesson is missing");
     }
     for (const auto& draft : lessonDrafts) {
         if (draft.recordingID) {
-            const ZaveRecording* take = recordings ? findFirst(*recordings, [&](const ZaveRecording& r) {
-                return r.id == *draft.recordingID;
-            })
-                                                   : nullptr;
+            const ZaveRecording* take = takeIndex.find(*draft.recordingID);
             if (!take || take->lessonID != draft.id)
                 invalid("Lesson audio reference is missing");
         }
         if (draft.pendingTranscriptID) {
-            const ZaveRecording* take =
-                recordings && draft.recordingID
-                    ? findFirst(*recordings, [&](const ZaveRecording& r) { return r.id == *draft.recordingID; })
-                    : nullptr;
+            const ZaveRecording* take = draft.recordingID ? takeIndex.find(*draft.recordingID) : nullptr;
             if (!take
                 || std::none_of(take->transcripts.begin(), take->transcripts.end(),
                                 [&](const ZaveTranscript& t) { return t.id == *draft.pendingTranscriptID; }))
@@ -175,7 +208,7 @@ void ZaveDocument::validate() const {
 
     // 36: kept import originals.
     for (const auto& record : imports)
-        if (!holdsAsset(assets, record.originalAssetID, ZaveAssetKind::pwaPayload))
+        if (!holdsAsset(assetIndex, record.originalAssetID, ZaveAssetKind::pwaPayload))
             invalid("Missing original import");
 
     // 37–43: grooves, kits and strum patterns.
@@ -188,7 +221,7 @@ void ZaveDocument::validate() const {
 
     const auto checkStrum = [&](const ZaveStrumPattern& pattern) {
         pattern.validate();
-        if (pattern.originalAssetID && !holdsAsset(assets, *pattern.originalAssetID, ZaveAssetKind::pwaPayload))
+        if (pattern.originalAssetID && !holdsAsset(assetIndex, *pattern.originalAssetID, ZaveAssetKind::pwaPayload))
             invalid("Strum original is missing");
     };
     for (const auto& pattern : orEmpty(strums))
@@ -201,7 +234,7 @@ void ZaveDocument::validate() const {
 
     const auto checkGroove = [&](const ZaveGroove& groove) {
         groove.validate();
-        if (groove.originalAssetID && !holdsAsset(assets, *groove.originalAssetID, ZaveAssetKind::pwaPayload))
+        if (groove.originalAssetID && !holdsAsset(assetIndex, *groove.originalAssetID, ZaveAssetKind::pwaPayload))
             invalid("Groove original is missing");
     };
     for (const auto& groove : orEmpty(grooves))
@@ -214,7 +247,7 @@ void ZaveDocument::validate() const {
 
     // 44–46: drum kits, their originals and the library slices they were cut from.
     for (const auto& kit : orEmpty(drumKits)) {
-        const ZaveAsset* original = asset(assets, kit.originalAssetID);
+        const ZaveAsset* original = assetIndex.find(kit.originalAssetID);
         const bool originalFits =
             original
             && (kit.sourceSlice ? original->kind == ZaveAssetKind::recording || original->kind == ZaveAssetKind::audio

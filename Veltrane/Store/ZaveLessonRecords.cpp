@@ -10,11 +10,20 @@
 namespace cj = common::json;
 namespace ct = common::text;
 
+namespace {
+
+// A text never holds more characters than UTF-16 units: only longer ones need counting.
+bool withinCharacters(const QString& text, qsizetype limit) {
+    return text.size() <= limit || ct::characterCount(text) <= limit;
+}
+
+} // namespace
+
 void ZaveLessonQuestion::validate() const {
-    const bool valid = !ct::trimmed(text).isEmpty() && ct::characterCount(text) <= maximumTextCharacters
-                       && ct::characterCount(answer) <= maximumAnswerCharacters
-                       && (!sourceTitle || ct::characterCount(*sourceTitle) <= maximumSourceTitleCharacters)
-                       && (!ideaID || ct::characterCount(*ideaID) <= maximumIdeaIDCharacters);
+    const bool valid = !ct::trimmed(text).isEmpty() && withinCharacters(text, maximumTextCharacters)
+                       && withinCharacters(answer, maximumAnswerCharacters)
+                       && (!sourceTitle || withinCharacters(*sourceTitle, maximumSourceTitleCharacters))
+                       && (!ideaID || withinCharacters(*ideaID, maximumIdeaIDCharacters));
     if (!valid)
         throw ZaveStoreError::invalidDocument(QStringLiteral("Invalid lesson question"));
 }

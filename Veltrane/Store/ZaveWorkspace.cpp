@@ -1,6 +1,6 @@
 #include "Veltrane/Store/ZaveWorkspace.h"
 
-#include "Common/JsonStream.h"
+#include "Veltrane/Store/ZaveRecordText.h"
 
 #include "Veltrane/Model/VTTempoRange.h"
 #include "Veltrane/Model/ZaveStoreError.h"

@@ -32,6 +32,7 @@ struct Heard {
     std::vector<float> left;
     std::vector<float> right;
     double firstHost = -1;
+    double lastHost = -1; // the host time of the last block played
     double rate = 48000;
 
     // Frame index of a host time.
@@ -68,6 +69,7 @@ private:
         m_callback->process(time, input, inputChannels, output, outputChannels, frames);
         if (m_heard.firstHost < 0)
             m_heard.firstHost = time.hostSeconds;
+        m_heard.lastHost = time.hostSeconds;
         // Gaps (a stopped stream) are kept as silence so frame positions stay host times.
         const std::int64_t at = m_heard.frameAt(time.hostSeconds);
         if (at > std::int64_t(m_heard.left.size())) {

@@ -274,6 +274,43 @@ TEST(EventDetector, NearFindsTheClosestHitInTheSourcesTime) {
     EXPECT_FALSE(EventDetector::near(1e300, s));
 }
 
+// Beside spectral frames, an envelope peak counts only 50 ms (50 one-millisecond frames) or more
+// from every one of them. One sharp hit at 0.5 s, whose envelope peak lies at frame 503, and one
+// spectral frame over silence, which yields no hit of its own.
+TEST(EventDetector, AnEnvelopePeakCountsFiftyMillisecondsFromSpectralFrames) {
+    std::vector<float> envelope(48000, 0.0f);
+    for (std::size_t i = 24000; i < envelope.size(); ++i)
+        envelope[i] = float(std::exp(-double(i - 24000) / (0.004 * kRate)));
+    struct Case {
+        std::int64_t spectralFrame;
+        bool hit;
+    };
+    for (const Case& c : {Case{453, true}, Case{454, false}, Case{553, true}, Case{552, false}}) {
+        SCOPED_TRACE(testing::Message() << "spectral frame " << c.spectralFrame);
+        const auto hits = detectorcore::detect(envelope, kRate, std::vector<std::int64_t>{c.spectralFrame * 48}, {});
+        ASSERT_EQ(hits.size(), c.hit ? 1u : 0u);
+        if (c.hit)
+            EXPECT_DOUBLE_EQ(hits[0].onset, 0.5);
+    }
+}
+
+TEST(EventDetector, NearReachesAHitUpTo180MillisecondsAway) {
+    const SourceAudio s = mix({{Voice::snare, 48000}}, 144000);
+    const auto hit = EventDetector::near(1.0, s);
+    ASSERT_TRUE(hit);
+    struct Case {
+        double offset; // from the hit's onset to the time asked for
+        bool found;
+    };
+    for (const Case& c : {Case{0.1799, true}, Case{0.1801, false}, Case{-0.1799, true}, Case{-0.1801, false}}) {
+        SCOPED_TRACE(testing::Message() << c.offset << " s");
+        const auto near = EventDetector::near(hit->onset + c.offset, s);
+        ASSERT_EQ(near.has_value(), c.found);
+        if (near)
+            EXPECT_NEAR(near->onset, hit->onset, 1 / kRate);
+    }
+}
+
 TEST(PreviousEventDetector, TakesTheFirstCrossingWithoutRefinement) {
     // A click in silence: the spectral frame lies before the click, so the old search window
     // holds only silence and the attack falls back to the rise-point frame; the current

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 using namespace batterlo;
 using namespace onsetfixtures;
@@ -129,6 +130,44 @@ TEST(HitSimilarity, HitsOfSixtyMillisecondsOrMoreAreCompared) {
         const std::map<std::int64_t, std::vector<double>> vectors{{7, {1, 0}}, {8, {0, 1}}};
         const auto diverse = hs::diverseSuggestions({hit, other}, vectors);
         EXPECT_EQ(ids(diverse), c.compared ? (std::vector<std::int64_t>{7, 8}) : (std::vector<std::int64_t>{8, 7}));
+    }
+}
+
+// A hit joins a group when its sound scores 0.96 or more against the group's first hit. A
+// 200 Hz tone at 0.5 s, and at 1.5 s the same tone with a 2.5 kHz tone mixed in at a level found
+// so that the two score just above, or just below, 0.96.
+TEST(HitSimilarity, AHitJoinsAGroupFromAScoreOfNinetySixHundredths) {
+    const HitCandidate first{0, 0.5, 0.497, 0.8, 0.9, 0.1};
+    const HitCandidate second{1, 1.5, 1.497, 1.8, 0.5, 0.1};
+    auto sourceWith = [](double brightLevel) {
+        SourceAudio s{{std::vector<float>(std::size_t(2 * kRate), 0.0f)}, kRate};
+        for (std::size_t i = 0; i < std::size_t(0.3 * kRate); ++i) {
+            const double t = double(i) / kRate;
+            const double body = 0.5 * std::sin(2 * std::numbers::pi * 200 * t);
+            s.channels[0][std::size_t(0.5 * kRate) + i] = float(body);
+            s.channels[0][std::size_t(1.5 * kRate) + i] =
+                float(body + brightLevel * std::sin(2 * std::numbers::pi * 2500 * t));
+        }
+        return s;
+    };
+    auto scoreAt = [&](double level) {
+        const SourceAudio s = sourceWith(level);
+        return hs::score(hs::fingerprint(first, s), hs::fingerprint(second, s));
+    };
+    // The level where the score crosses 0.96 (it falls as the level grows).
+    double below = 0, above = 1;
+    ASSERT_GT(scoreAt(below), 0.96);
+    ASSERT_LT(scoreAt(above), 0.96);
+    while (scoreAt(below) - scoreAt(above) > 1e-5) {
+        const double middle = (below + above) / 2;
+        (scoreAt(middle) >= 0.96 ? below : above) = middle;
+    }
+    for (const double level : {below, above}) {
+        const SourceAudio s = sourceWith(level);
+        const double score = scoreAt(level);
+        SCOPED_TRACE(testing::Message() << "score " << score);
+        ASSERT_NEAR(score, 0.96, 1e-5);
+        EXPECT_EQ(hs::group({first, second}, s).size(), score >= 0.96 ? 1u : 2u);
     }
 }
 

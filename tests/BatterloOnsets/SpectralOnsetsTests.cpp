@@ -218,6 +218,51 @@ TEST(SpectralPeakPicking, SpacingRulesPerBand) {
     }
 }
 
+TEST(SpectralPeakPicking, LevelRulesAtTheirLimits) {
+    // A spike of 1 at frame 100 sets the largest value; the spike under test stands at frame 200,
+    // 267 ms later, beyond the spacing rules. Before it, a background whose median and MAD are
+    // both 0.01 (0, 0.01, 0.02 over and over), or a flat one of 0.001.
+    struct Case {
+        const char* name;
+        bool lowBand;
+        double factor;
+        bool patterned;
+        double first;  // 0: no spike at frame 100
+        double second; // the spike under test
+        bool kept;
+    };
+    const Case cases[] = {
+        {"full band floor: 4 % of the largest", false, 1.0, false, 1.0, 0.0401, true},
+        {"just under it", false, 1.0, false, 1.0, 0.0399, false},
+        {"low band floor: 6.5 %", true, 1.0, false, 1.0, 0.0651, true},
+        {"just under it", true, 1.0, false, 1.0, 0.0649, false},
+        {"the floor grows with the factor", false, 1.4, false, 1.0, 0.0561, true},
+        {"just under it", false, 1.4, false, 1.0, 0.0559, false},
+        {"median + 3 MAD", false, 1.0, true, 0, 0.04005, true},
+        {"just under it", false, 1.0, true, 0, 0.03995, false},
+        {"the MAD term grows with the factor", false, 0.6, true, 0, 0.02805, true},
+        {"just under it", false, 0.6, true, 0, 0.02795, false},
+        {"a largest value just over 1e-8", false, 1.0, false, 0, 1.01e-8, true},
+        {"1e-8 is silence", false, 1.0, false, 0, 1e-8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", low band " << c.lowBand << ", factor " << c.factor);
+        std::vector<double> flux(300, c.second < 1e-6 ? 0.0 : 0.001);
+        if (c.patterned)
+            for (size_t k = 0; k < flux.size(); ++k)
+                flux[k] = 0.01 * double(k % 3);
+        flux[100] = c.first;
+        flux[200] = c.second;
+        flux[201] = 0;
+        std::vector<std::int64_t> expected;
+        if (c.first > 0)
+            expected.push_back(100 * kHop);
+        if (c.kept)
+            expected.push_back(200 * kHop);
+        EXPECT_EQ(onsetmath::pickFlux(flux, kHop, kRate, {.lowBand = c.lowBand, .factor = c.factor}), expected);
+    }
+}
+
 TEST(SpectralMagnitudes, LogOfMagnitudesMatchesTheLibraryLog1p) {
     EXPECT_EQ(onsetmath::onsetLog1p(0.0f), 0.0f);
     for (double y = 1e-9; y < 1e12; y *= 1.0137) {

@@ -4,6 +4,7 @@
 #include "Common/JsonStream.h"
 #include "support/TestSupport.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -230,4 +231,88 @@ TEST(JsonText, StreamingRecordsDecodeAsTheirTreesDo) {
     cj::TextWriter writer({.escapeSlashes = true});
     cj::writeTo(writer, points);
     EXPECT_EQ(writer.take().toStdString(), cj::write(cj::encode(points), {.escapeSlashes = true}));
+}
+
+TEST(JsonText, QStringTextsAtEveryPositionOfALongRun) {
+    // Plain runs are scanned and copied in blocks: a character that needs escaping, or one
+    // beyond ASCII, must be caught wherever it falls in or after a block.
+    const char16_t specials[] = {u'"', u'\\', u'/', u'\n', 0x01, 0x1F, 0x7F, 0x80, 0xE9, 0x20AC, 0xD83D};
+    for (int length = 0; length <= 40; ++length)
+        for (int at = 0; at <= length; ++at)
+            for (const char16_t special : specials) {
+                QString s(length, QLatin1Char('a'));
+                for (int i = 0; i < length; ++i)
+                    s[i] = QLatin1Char(char('a' + i % 26));
+                if (at < length)
+                    s[at] = QChar(special);
+                for (const bool slashes : {false, true}) {
+                    cj::TextWriter writer({.escapeSlashes = slashes});
+                    writer.string(s);
+                    ASSERT_EQ(writer.take().toStdString(), cj::write(cj::Value(s.toStdString()), {.escapeSlashes = slashes}))
+                        << length << " " << at << " " << int(special);
+                }
+            }
+}
+
+TEST(JsonText, IdsAndDatesAsTheirCodecsWriteAndReadThem) {
+    const QUuid ids[] = {QUuid(), QUuid::fromString(QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")),
+                         QUuid::fromString(QStringLiteral("ffffffff-ffff-ffff-ffff-ffffffffffff")), QUuid::createUuid()};
+    for (const QUuid& id : ids) {
+        cj::TextWriter writer;
+        writer.uuid(id);
+        EXPECT_EQ(writer.take().toStdString(), cj::write(cj::encode(id))) << id.toString().toStdString();
+    }
+    const QDateTime dates[] = {
+        QDateTime(),
+        QDateTime::fromSecsSinceEpoch(0, Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(-1001, Qt::UTC),
+        QDateTime::fromSecsSinceEpoch(-86400, Qt::UTC),
+        QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(1'780'000'000'999, Qt::UTC),
+        QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone(3600 * 5 + 1800)),
+        QDateTime(QDate(2000, 2, 29), QTime(23, 59, 59), Qt::UTC),
+        QDateTime(QDate(1900, 3, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC),
+        QDateTime(QDate(-1, 12, 31), QTime(23, 59, 59), Qt::UTC),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC),
+    };
+    for (const QDateTime& date : dates) {
+        cj::TextWriter writer;
+        writer.date(date);
+        EXPECT_EQ(writer.take().toStdString(), cj::write(cj::encode(date))) << date.toString(Qt::ISODateWithMs).toStdString();
+    }
+
+    // Reading: the value, or the codec's error, for each text.
+    const char* texts[] = {"\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\"", "\"e621e1f8-c36c-495a-93fc-0c247a3e6e5f\"",
+                           "\"00000000-0000-0000-0000-000000000000\"", "\"E621E1F8C36C495A93FC0C247A3E6E5F\"",
+                           "\"{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}\"", "\"E621E1F8-C36C-495A-93FC-0C247A3E6E5G\"",
+                           "\"E621E1F8-C36C-495A-93FC_0C247A3E6E5F\"", "\"\"", "5", "null", "[]",
+                           "\"2026-05-28T20:26:45Z\"", "\"0001-01-01T00:00:00Z\"", "\"2024-02-29T00:00:00Z\"",
+                           "\"2023-02-29T00:00:00Z\"", "\"2026-05-28T24:00:00Z\"", "\"2026-05-28T20:26:45.5Z\"",
+                           "\"2026-05-28T20:26:45+01:00\"", "\"2026-05-28 20:26:45Z\"", "\"0000-01-01T00:00:00Z\"",
+                           "\"2026-05-28T20:26:4\\u0035Z\"", "\"\\u00e9026-05-28T20:26:45Z\""};
+    const auto outcome = [](auto&& read) -> std::string {
+        try {
+            return read();
+        } catch (const common::DecodingError& e) {
+            return "error: " + e.message().toStdString();
+        }
+    };
+    for (const char* text : texts) {
+        const cj::Value tree = cj::parse(std::string_view(text));
+        EXPECT_EQ(outcome([&] {
+                      cj::TextReader reader(text);
+                      return reader.uuid().toString().toStdString();
+                  }),
+                  outcome([&] { return cj::decode<QUuid>(tree).toString().toStdString(); }))
+            << text;
+        EXPECT_EQ(outcome([&] {
+                      cj::TextReader reader(text);
+                      return reader.date().toString(Qt::ISODateWithMs).toStdString();
+                  }),
+                  outcome([&] { return cj::decode<QDateTime>(tree).toString(Qt::ISODateWithMs).toStdString(); }))
+            << text;
+    }
 }

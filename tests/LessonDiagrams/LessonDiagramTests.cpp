@@ -1,8 +1,11 @@
 #include "LessonDiagrams/LessonDiagram.h"
 #include "Common/Json.h"
 #include "BatterloCore/Notation/NotationFonts.h"
+#include "BatterloCore/Notation/NotationText.h"
 #include "BatterloNotation/RecordingCanvas.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -82,6 +85,45 @@ TEST(LessonDiagram, DurationTextAndGrooveHeights) {
     // Staff bars end at 190 + 230 × bars; the caption starts 112 above the bottom.
     for (qint64 bars = 1; bars <= 4; ++bars)
         EXPECT_LE(190 + 230 * bars, grooveCanvasHeight(0, bars) - 112) << bars;
+}
+
+// The page places its text itself, measuring each line once; the pixels must be those of the
+// notation text helper it stands in for, which the app's previews and notaprint drew with.
+TEST(LessonDiagram, TextLandsWhereTheNotationHelperPutsIt) {
+    struct Case {
+        const char* name;
+        QString text;
+        double x, top, width, size;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"title", QStringLiteral("Rock groove with ghost notes"), 50, 101.5, 1100, 39, false},
+        {"centred label", QStringLiteral("Cmaj7"), 50.25, 20, 137.5, 32, true},
+        {"symbols", QStringLiteral("\u00D7 \u00B7 \u25CB \u2022 \u25C7 \u2733 \u2191\u2193"), 10, 60, 500, 22, false},
+        {"cut short", QString(200, QLatin1Char('w')), 30, 120, 400, 21, false},
+        {"cut short and centred", QStringLiteral("A long chord name that cannot fit"), 700, 120, 90, 18, true},
+        {"only room for the ellipsis", QStringLiteral("Gmaj13"), 900, 10, 4, 30, true},
+        {"empty", QString(), 100, 200, 100, 20, false},
+    };
+    for (const Case& c : cases) {
+        QImage page(1200, 260, QImage::Format_ARGB32_Premultiplied);
+        page.fill(colours::paper());
+        const QImage blank = page;
+        QImage helper = page;
+        {
+            QPainter painter(&page);
+            DiagramPage diagram(painter, 260);
+            diagram.text(c.text, c.x, c.top, c.width, c.size, colours::gold(), c.centred);
+        }
+        {
+            QPainter painter(&helper);
+            DiagramPage diagram(painter, 260); // same render hints
+            batterlo::notation::drawTextInFrame(painter, c.text, QRectF(c.x, c.top, c.width, 1.5 * c.size),
+                                                batterlo::notation::Face::sans, c.size, colours::gold(), c.centred);
+        }
+        EXPECT_TRUE(page == helper) << c.name;
+        EXPECT_EQ(page != blank, !c.text.isEmpty() && c.width > 10) << c.name << ": ink where there is room for it";
+    }
 }
 
 TEST(LessonDiagram, GripWindowDotsAndMarkers) {

@@ -244,14 +244,16 @@ TEST_F(Notaprint, PagesKeepTheirPixels) {
         Value description;
         const char* digest;
     } cases[] = {
-        {"circle", diagram("circle", {{"notes", strings(12, "K")}, {"chords", strings(12, "m")}}), "5083800e65274829777031cc"},
+        {"circle", diagram("circle", {{"notes", strings(12, "K")}, {"chords", strings(12, "m")}}),
+         "5083800e65274829777031cc"},
         {"progression with grips",
          diagram("progression", {{"chords", strings(8, "C")}, {"durations", {1, 2, 0.5, 1.5, 1, 1, 1, 3}},
                                  {"progressionFrets", repeated(8, Value::array({-1, 3, 2, 0, 1, 0}))}}),
          "faa37bed2139efc5028b3974"},
         {"progression list", diagram("progression", {{"chords", strings(12, "Cmaj")}, {"durations", repeated(12, 1)}}),
          "cadde4d0905259f6c34384f1"},
-        {"groove notation", diagram("groove", {{"grooveNotation", notation(4, 4, 4, 4, 40).toStdString()}}), "ed5b57551b82dc54d84f82ee"},
+        {"groove notation", diagram("groove", {{"grooveNotation", notation(4, 4, 4, 4, 40).toStdString()}}),
+         "ed5b57551b82dc54d84f82ee"},
         {"groove notation in eighths", diagram("groove", {{"grooveNotation", notation(2, 3, 8, 3).toStdString()}}),
          "c68ca1d20e5bfecf81cc1ba1"},
         {"groove grid", diagram("groove", {{"notes", strings(24, "lane")},
@@ -260,12 +262,16 @@ TEST_F(Notaprint, PagesKeepTheirPixels) {
          "90df0652b8bb37e382e924e2"},
         {"strum", diagram("strum", {{"counts", strings(16, "c")}, {"strumA", strum}, {"strumB", repeated(16, "↓")}}),
          "c9d0bcfd9d7099c642ae9102"},
-        {"chord grip", diagram("chord", {{"notes", {"C", "E", "G"}}, {"chordFrets", {-1, 3, 2, 0, 1, 0}}}), "494f3e40dd030a17c6a7ff76"},
+        {"chord grip", diagram("chord", {{"notes", {"C", "E", "G"}}, {"chordFrets", {-1, 3, 2, 0, 1, 0}}}),
+         "494f3e40dd030a17c6a7ff76"},
         {"high grip", diagram("chord", {{"chordFrets", {5, 7, 7, 6, 5, 5}}}), "07c539f61faf526005561f11"},
-        {"fretboard", diagram("scale", {{"notes", {"A", "C", "D", "E", "G"}}, {"dots", dots}, {"tonic", 9}}), "104cc8380e38d0409cf6f8f8"},
-        {"keyboard", diagram("scale", {{"notes", {"C", "E", "G"}}, {"pitches", {48, 52, 55, 60, 64, 67, 72, 76, 79, 83}}}),
+        {"fretboard", diagram("scale", {{"notes", {"A", "C", "D", "E", "G"}}, {"dots", dots}, {"tonic", 9}}),
+         "104cc8380e38d0409cf6f8f8"},
+        {"keyboard",
+         diagram("scale", {{"notes", {"C", "E", "G"}}, {"pitches", {48, 52, 55, 60, 64, 67, 72, 76, 79, 83}}}),
          "91c627f5bb8b7f0c49789dc3"},
-        {"long caption cut short", diagram("chord", {{"pitches", {60}}, {"caption", std::string(300, 'w')}}), "7defe8874f900905ab7655db"},
+        {"long caption cut short", diagram("chord", {{"pitches", {60}}, {"caption", std::string(300, 'w')}}),
+         "7defe8874f900905ab7655db"},
     };
     for (const auto& c : cases) {
         const Result r = render(jsonBytes(c.description));

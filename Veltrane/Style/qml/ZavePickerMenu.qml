@@ -23,7 +23,7 @@ ZaveMenu {
             // after its menu is gone.
             text: menu ? menu.titleAt(index) : ""
             checkable: true
-            checked: index === menu.checkedIndex
+            checked: menu ? index === menu.checkedIndex : false
             onTriggered: menu.chosen(index)
         }
         onObjectAdded: (index, object) => menu.insertItem(index, object)

@@ -147,7 +147,8 @@ ColumnLayout {
             id: bookmarkLoader
             objectName: "scaleLens.lessonBookmark"
             active: panel.lessonBookmark !== null
-            visible: active
+            // Outside teacher mode the header ends with the flexible space.
+            visible: item !== null && item.implicitWidth > 0
             sourceComponent: panel.lessonBookmark
             Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: lensModel.bookmarkTitle }
             Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: lensModel.teacherTargetValue }

@@ -1,0 +1,300 @@
+// The document's text coding (written and read straight, record by record) against the tree of
+// values each record builds with toJson()/fromJson(): the same bytes out, the same document
+// back, and the same error for every broken member.
+
+#include "DocumentFixture.h"
+
+#include "Common/JsonStream.h"
+
+#include <cmath>
+#include <limits>
+#include <variant>
+
+using namespace documenttest;
+namespace cj = common::json;
+
+namespace {
+
+ZaveDocument readStraight(std::string_view text) {
+    cj::TextReader reader(text);
+    ZaveDocument doc = ZaveDocument::readJson(reader);
+    reader.finish();
+    return doc;
+}
+
+// The document decoded from its tree or read from its text, or the error's words.
+using Outcome = std::variant<ZaveDocument, std::string>;
+
+Outcome treeOutcome(const cj::Value& json) {
+    try {
+        return ZaveDocument::fromJson(json);
+    } catch (const common::DecodingError& e) {
+        return e.message().toStdString();
+    }
+}
+
+Outcome textOutcome(const std::string& text) {
+    try {
+        return readStraight(text);
+    } catch (const common::DecodingError& e) {
+        return e.message().toStdString();
+    }
+}
+
+std::string describe(const Outcome& o) {
+    return std::holds_alternative<std::string>(o) ? "error: " + std::get<std::string>(o) : std::string("a document");
+}
+
+// Text that needs escaping, is not ASCII, or lies beyond the Basic Multilingual Plane.
+QString odd(const char* base) {
+    return QString::fromUtf8(base) + QStringLiteral(" \"q\" \\ a/b \t\n\r\b\f ") + QChar(0x01) + QChar(0x1F) + QChar(0x7F)
+           + QStringLiteral(" caf\u00e9 \u20ac \U0001F941 \uE000 \uFFFD");
+}
+
+// Every record the document keeps as a list, with every optional member present and odd
+// values wherever a member allows one. It need not pass validation.
+ZaveDocument everyMemberDocument() {
+    ZaveDocument d = richDocument();
+    const double tiny = std::numeric_limits<double>::denorm_min(), huge = std::numeric_limits<double>::max();
+
+    d.assets.push_back({uid(100), ZaveAssetKind::recording, odd("asset"), QStringLiteral("m4a"),
+                        std::numeric_limits<qint64>::max(), QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC)});
+    d.assets.push_back({uid(101), ZaveAssetKind::audio, QString(), QString(), std::numeric_limits<qint64>::min(),
+                        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)});
+    d.assets.push_back({uid(102), ZaveAssetKind::document, odd("late"), QStringLiteral("pdf"), 0,
+                        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)});
+    d.assets.push_back({uid(103), ZaveAssetKind::pwaPayload, QStringLiteral("leap"), QStringLiteral("json"), -1,
+                        QDateTime(QDate(2024, 2, 29), QTime(12, 0, 0, 500), Qt::UTC)});
+    d.imports.push_back({uid(104), uid(100), std::nullopt, QDateTime::fromSecsSinceEpoch(-86401, Qt::UTC), odd("state")});
+    d.tasks.push_back({QUuid(), odd("task"), true});
+    d.tasks.push_back({QUuid::fromString(QStringLiteral("ffffffff-ffff-ffff-ffff-ffffffffffff")), QString(), false});
+
+    LessonWrapUpDraft draft = d.lessonDrafts.front();
+    draft.id = uid(105);
+    draft.recap = odd("recap");
+    draft.notes = odd("notes");
+    draft.keepNotes = true;
+    draft.transcript = transcript();
+    draft.transcript->localeIdentifier = QStringLiteral("en_GB");
+    draft.transcript->wholeFileProcessed = false;
+    draft.transcript->originalText = odd("original");
+    draft.transcript->recognitionNotes = std::vector<QString>{odd("note"), QString()};
+    draft.transcript->source = ZaveTranscript::Source::writtenOrPasted;
+    draft.proposal = LessonProposal{odd("source"), odd("proposed"), {LessonTaskDraft{uid(106), odd("t"), false, true}}};
+    draft.simpleEditorMigrated = true;
+    d.lessonDrafts.push_back(draft);
+    KeptLessonWrapUp kept = d.keptLessons.front();
+    kept.id = uid(107);
+    kept.notes = odd("kept notes");
+    kept.assignedMaterial.reset();
+    d.keptLessons.push_back(kept);
+
+    ZaveLessonQuestion question = d.lessonQuestions->front();
+    question.id = uid(108);
+    question.text = odd("question");
+    question.answer = odd("answer");
+    question.practiceRunID = uid(109);
+    question.ideaID = QStringLiteral("idea");
+    question.sourceTitle = odd("source");
+    question.discussedAt = at(1);
+    question.removedAt = at(2);
+    d.lessonQuestions->push_back(question);
+
+    ZaveRoutine routine = d.routines.front();
+    routine.id = uid(110);
+    routine.sourceTemplateID.reset();
+    routine.steps.front().minutes = std::numeric_limits<qint64>::min();
+    routine.steps.back().guide->steps = {odd("step"), QString()};
+    d.routines.push_back(routine);
+
+    ZaveRecording take = d.recordings->front();
+    take.id = uid(111);
+    take.duration = huge;
+    take.note = odd("take");
+    take.removedAt = at(3);
+    take.lessonID.reset();
+    take.transcripts.front().speechCoverage->sections = {{-0.0, tiny, LessonSpeechSection::State::noWords},
+                                                        {tiny, 1e-300, LessonSpeechSection::State::unfinished},
+                                                        {0.1, 1e21, LessonSpeechSection::State::recognized}};
+    take.transcripts.push_back(draft.transcript.value());
+    d.recordings->push_back(take);
+
+    ZaveDrumKit kit = d.drumKits->front();
+    kit.id = uid(112);
+    kit.variationMode = QStringLiteral("random");
+    kit.issue = odd("issue");
+    kit.removedAt = at(4);
+    kit.preparedAt = at(5);
+    // Ordered differently as UTF-16 (the map) and as UTF-8 (the file).
+    kit.mapping[QStringLiteral("\U0001F941")] = {0, -1, std::numeric_limits<qint64>::max()};
+    kit.mapping[QStringLiteral("\uE000")] = {};
+    kit.mapping[QStringLiteral("Z")] = {2};
+    kit.samples.push_back({odd("sample"), QStringLiteral("audio/x-aiff"), -5});
+    d.drumKits->push_back(kit);
+
+    ZaveGroove groove = d.grooves->front();
+    groove.id = uid(113);
+    groove.title = odd("groove");
+    groove.note = odd("groove note");
+    groove.tempo = tiny;
+    groove.swingPercent = -huge;
+    groove.originalAssetID.reset();
+    groove.measures.front().data[QStringLiteral("\U0001F941")] = {{std::nullopt, ZaveArticulation::flam}, {}};
+    groove.measures.front().data[QStringLiteral("\uE000")] = {};
+    d.grooves->push_back(groove);
+
+    ZaveStrumPattern strum = d.strums->front();
+    strum.id = uid(114);
+    strum.A = {std::numeric_limits<int>::min(), 0, std::numeric_limits<int>::max()};
+    strum.articulationA = std::vector<QString>{odd("a")};
+    strum.articulationB = std::vector<QString>{};
+    strum.chain = {odd("chain")};
+    d.strums->push_back(strum);
+
+    ZaveAudioItem item = d.audioLibrary->items.front();
+    item.id = uid(115);
+    item.info = ZaveAudioInfo{tiny, std::numeric_limits<qint64>::max(), 0};
+    item.inspectionError = odd("inspection");
+    item.removedAt = at(6);
+    item.regions.push_back({uid(116), odd("region"), -0.0, huge, ZaveStemRole::other});
+    d.audioLibrary->items.push_back(item);
+    d.audioLibrary->selectedProjectID = uid(117);
+
+    ZaveChart chart{uid(118)};
+    chart.pageIndex = -3;
+    chart.mode = ZaveChartReadingMode::swipe;
+    chart.appearance = ZaveChartAppearance::dark;
+    chart.pointsPerSecond = 1e-7;
+    chart.removedAt = at(7);
+    chart.anchors = std::vector<ZaveChartAnchor>{};
+    d.chartLibrary->charts.push_back(chart);
+    d.chartLibrary->selectedChartID.reset();
+    return d;
+}
+
+// Each object member, anywhere in the tree, as a path of keys and indexes.
+using Path = std::vector<std::variant<std::string, size_t>>;
+
+void collectMembers(const cj::Value& v, Path& at, std::vector<Path>& out) {
+    if (v.is_object()) {
+        for (const auto& [key, member] : v.items()) {
+            at.push_back(key);
+            out.push_back(at);
+            collectMembers(member, at, out);
+            at.pop_back();
+        }
+    } else if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            at.push_back(i);
+            collectMembers(v[i], at, out);
+            at.pop_back();
+        }
+    }
+}
+
+cj::Value& parentOf(cj::Value& root, const Path& path) {
+    cj::Value* v = &root;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        if (const auto* key = std::get_if<std::string>(&path[i]))
+            v = &(*v)[*key];
+        else
+            v = &(*v)[std::get<size_t>(path[i])];
+    }
+    return *v;
+}
+
+std::string describe(const Path& path) {
+    std::string out;
+    for (const auto& step : path)
+        out += std::holds_alternative<std::string>(step) ? "." + std::get<std::string>(step)
+                                                         : "[" + std::to_string(std::get<size_t>(step)) + "]";
+    return out;
+}
+
+} // namespace
+
+TEST(DocumentText, EveryMemberWritesTheTreesBytesAndReadsBack) {
+    const ZaveDocument doc = everyMemberDocument();
+    const QByteArray bytes = doc.encoded();
+    const cj::Value tree = doc.toJson();
+    EXPECT_EQ(bytes, cj::writeBytes(tree, {.escapeSlashes = true}));
+    std::string kept;
+    doc.encodeInto(kept);
+    EXPECT_EQ(kept, bytes.toStdString());
+
+    // Read straight from the text and through a tree of it: the same document, which writes
+    // the same bytes again.
+    const ZaveDocument fromText = readStraight(bytes.toStdString());
+    const ZaveDocument fromTree = ZaveDocument::fromJson(cj::parse(bytes));
+    EXPECT_TRUE(fromText == fromTree);
+    EXPECT_EQ(fromText.encoded(), bytes);
+
+    // Only what the format cuts is lost: dates to whole seconds.
+    EXPECT_EQ(fromText.assets[4].byteCount, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(fromText.assets[4].importedAt, QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+    EXPECT_EQ(fromText.assets[6].importedAt, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    EXPECT_EQ(fromText.lessonDrafts.back(), everyMemberDocument().lessonDrafts.back());
+    EXPECT_EQ(fromText.recordings->back().transcripts.front().speechCoverage,
+              everyMemberDocument().recordings->back().transcripts.front().speechCoverage);
+    EXPECT_EQ(fromText.drumKits->back().mapping, everyMemberDocument().drumKits->back().mapping);
+    EXPECT_TRUE(bytes.contains("\"importedAt\":\"0001-01-01T00:00:00Z\""));
+    EXPECT_TRUE(bytes.contains("\"importedAt\":\"1969-12-30T23:59:59Z\""));
+    EXPECT_TRUE(bytes.contains("\"importedAt\":\"1970-01-01T00:00:00Z\"")) << "a millisecond before 1970 is cut towards it";
+    EXPECT_TRUE(bytes.contains("\"snare\":[1,0],\"" "\xee\x80\x80" "\":[],\"" "\xf0\x9f\xa5\x81" "\":[0,-1,9223372036854775807]}"));
+}
+
+TEST(DocumentText, NumbersJsonCannotHoldAreRefusedAlike) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<const char*, std::function<void(ZaveDocument&)>>> cases = {
+        {"recording duration", [&](ZaveDocument& d) { d.recordings->front().duration = nan; }},
+        {"speech section end", [&](ZaveDocument& d) { d.recordings->front().transcripts[0].speechCoverage->sections[0].end = inf; }},
+        {"region start", [&](ZaveDocument& d) { d.audioLibrary->items[0].regions[0].start = -inf; }},
+        {"sample rate", [&](ZaveDocument& d) { d.audioLibrary->items[0].info->sampleRate = nan; }},
+        {"chart speed", [&](ZaveDocument& d) { d.chartLibrary->charts[0].pointsPerSecond = inf; }},
+        {"groove tempo", [&](ZaveDocument& d) { d.grooves->front().tempo = nan; }},
+        {"workspace groove swing", [&](ZaveDocument& d) { d.workspace.groove->swingPercent = inf; }},
+    };
+    for (const auto& [name, change] : cases) {
+        ZaveDocument doc = richDocument();
+        change(doc);
+        EXPECT_EQ(outcome([&] { (void)cj::writeBytes(doc.toJson(), {.escapeSlashes = true}); }), QStringLiteral("Invalid JSON number")) << name;
+        EXPECT_EQ(outcome([&] { (void)doc.encoded(); }), QStringLiteral("Invalid JSON number")) << name;
+        std::string kept = "left from an earlier save";
+        EXPECT_EQ(outcome([&] { doc.encodeInto(kept); }), QStringLiteral("Invalid JSON number")) << name;
+    }
+}
+
+// Every member of every record, one at a time: left out, null, and of the wrong type. The text
+// reader must come to the tree decoder's verdict with the tree decoder's words.
+TEST(DocumentText, EveryBrokenMemberFailsAsInTheTree) {
+    const cj::Value good = everyMemberDocument().toJson();
+    Path at;
+    std::vector<Path> members;
+    collectMembers(good, at, members);
+    ASSERT_GT(members.size(), 500u);
+    int failures = 0;
+    for (const Path& path : members) {
+        const std::string& key = std::get<std::string>(path.back());
+        const cj::Value& original = parentOf(const_cast<cj::Value&>(good), path)[key];
+        std::vector<std::pair<const char*, std::function<void(cj::Value&)>>> changes = {
+            {"left out", [&](cj::Value& parent) { parent.erase(key); }},
+            {"null", [&](cj::Value& parent) { parent[key] = nullptr; }},
+            {"wrong type", [&](cj::Value& parent) { parent[key] = original.is_string() ? cj::Value(5) : cj::Value("5"); }},
+        };
+        if (original.is_string())
+            changes.push_back({"not a date or id", [&](cj::Value& parent) { parent[key] = "2026-13-01T00:00:00Z"; }});
+        if (original.is_number())
+            changes.push_back({"fraction", [&](cj::Value& parent) { parent[key] = 2.5; }});
+        if (original.is_array() && !original.empty())
+            changes.push_back({"null element", [&](cj::Value& parent) { parent[key][0] = nullptr; }});
+        for (const auto& [what, change] : changes) {
+            cj::Value json = good;
+            change(parentOf(json, path));
+            const Outcome tree = treeOutcome(json);
+            const Outcome text = textOutcome(cj::write(json));
+            if (!(tree == text) && ++failures <= 20)
+                ADD_FAILURE() << describe(path) << " " << what << ":\n  tree: " << describe(tree) << "\n  text: " << describe(text);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
