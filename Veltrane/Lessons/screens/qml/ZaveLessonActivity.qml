@@ -32,6 +32,7 @@ Item {
     Rectangle {
         id: card
         width: Math.min(560, sheet.width - 40)
+        // As tall as its content up to the window; then the text gives up what is missing.
         height: Math.min(sheet.height - 40, column.implicitHeight + 32)
         anchors.centerIn: parent
         radius: 14
@@ -42,7 +43,7 @@ Item {
 
         ColumnLayout {
             id: column
-            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+            anchors { fill: parent; margins: 16 }
             spacing: 12
             RowLayout {
                 spacing: 8
@@ -64,15 +65,20 @@ Item {
                     onClicked: sheet.dismissed()
                 }
             }
-            Flickable {
+            ZaveOverflowScroller {
                 id: textScroller
                 objectName: "scroller"
                 contentHeight: shareText.implicitHeight
-                implicitHeight: Math.min(shareText.implicitHeight, Math.max(80, sheet.height * 0.35))
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
+                implicitHeight: shareText.implicitHeight
+                // The whole text when the window has room, else all the room left, and never
+                // less than a few lines.
                 Layout.fillWidth: true
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                Layout.fillHeight: true
+                Layout.minimumHeight: Math.min(shareText.implicitHeight, 3 * textLines.height)
+                FontMetrics {
+                    id: textLines
+                    font: ZaveStyle.body
+                }
                 TextEdit {
                     id: shareText
                     objectName: "lessonShare.text"
@@ -103,7 +109,7 @@ Item {
                     textFormat: Text.PlainText
                     font: ZaveStyle.textStyleFont("caption")
                     color: ZaveStyle.mutedText
-                    wrapMode: Text.WrapAnywhere
+                    wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
                     Layout.fillWidth: true

@@ -10,18 +10,23 @@ Item {
     property font font: ZaveStyle.control
     property int horizontalAlignment: Text.AlignHCenter
     readonly property real symbolSpace: symbol !== "" ? Math.ceil(glyphMetrics.advanceWidth) + (text !== "" ? 6 : 0) : 0
-    readonly property real textWidth: text !== "" ? Math.max(0, Math.min(natural.advanceWidth + 1, width - symbolSpace)) : 0
+    readonly property real naturalWidth: Math.ceil(natural.implicitWidth) + 1
+    readonly property real textWidth: text !== "" ? Math.max(0, Math.min(naturalWidth, width - symbolSpace)) : 0
     readonly property real contentX: horizontalAlignment === Text.AlignLeft ? 0
                                      : Math.max(0, (width - symbolSpace - textWidth) / 2)
 
-    implicitWidth: symbolSpace + (text !== "" ? Math.ceil(natural.advanceWidth + 1) : 0)
+    implicitWidth: symbolSpace + (text !== "" ? naturalWidth : 0)
     implicitHeight: Math.max(symbol !== "" ? glyph.implicitHeight : 0, text !== "" ? caption.height : 0)
 
-    // The width of the text on one line, whatever width it is given.
-    TextMetrics {
+    // The width of the text on one line, laid out as the caption lays it out: a font's metrics
+    // can come out a point narrower (the console serif at the largest sizes), and the caption
+    // then wraps a label that had the room.
+    Text {
         id: natural
-        font: label.font
+        visible: false
         text: label.text
+        textFormat: Text.PlainText
+        font: label.font
     }
     TextMetrics {
         id: glyphMetrics
