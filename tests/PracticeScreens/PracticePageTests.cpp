@@ -4,13 +4,18 @@
 // drone link; screenshots in every theme at the standard and the largest text size.
 
 #include "PracticeScreenFixture.h"
+#include "Common/Files.h"
 #include "Veltrane/Practice/ZavePracticeIdea.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <atomic>
+#include <future>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
@@ -487,13 +492,25 @@ TEST_F(ModeStudy, LeavingThePanelDuringTheSaveConnectsNothing) {
     unfold(QStringLiteral("practice.mode.drone"));
     const ZaveComposition composition = session->composition();
     press(QStringLiteral("practice.mode.useDrone"));
-    // The click starts the save; another run is chosen before any event could deliver its end,
-    // so the panel goes away while the save is still under way.
+    // The save the click starts is held at its last step on the store's thread until another
+    // run has been chosen, so the panel goes away while the save is still under way however
+    // fast or slow the machine is.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    common::files::InjectedFaults gate([&](common::files::FileCall call, const QString&) {
+        if (call == common::files::FileCall::rename && QThread::currentThread() != qApp->thread() &&
+            !held.exchange(true))
+            released.wait_for(30s);
+        return 0;
+    });
     QQuickItem* confirm = scene->tryFind(QStringLiteral("practice.mode.connect.confirm"), scene->window().contentItem());
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(&scene->window(), Qt::LeftButton, Qt::NoModifier,
                       confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+    waitFor([&] { return held.load(); });
     session->beginPracticeIdea(std::nullopt, QStringLiteral("Other"));
+    release.set_value();
     saveDone();
     settle();
     EXPECT_EQ(session->composition().harmony, composition.harmony);
