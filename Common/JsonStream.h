@@ -10,6 +10,7 @@
 
 #include "Common/Json.h"
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,12 @@ public:
     void date(const QDateTime& d);
     // A tree, written as write() writes it.
     void value(const Value& v);
+    // A value already in JSON form, as this writer would write it (see writeTo for enumerations).
+    void json(std::string_view text) {
+        separate();
+        put(text.data(), text.size());
+    }
+    const WriteOptions& options() const { return m_options; }
 
     template <class T>
     void field(std::string_view name, const T& v);
@@ -227,9 +234,24 @@ void writeTo(TextWriter& w, const T& v) {
     } else if constexpr (std::is_same_v<T, double>) {
         w.number(v);
     } else if constexpr (std::is_enum_v<T>) {
-        for (const auto& entry : EnumTable<T>::entries)
-            if (entry.value == v)
-                return w.string(std::string_view(entry.raw));
+        // Each case's text is escaped once, with and without escaped slashes.
+        static const auto texts = [] {
+            std::vector<std::array<std::string, 2>> out;
+            for (const auto& entry : EnumTable<T>::entries) {
+                std::array<std::string, 2> both;
+                for (int slashes = 0; slashes < 2; ++slashes) {
+                    TextWriter text({.escapeSlashes = slashes == 1});
+                    text.string(std::string_view(entry.raw));
+                    both[size_t(slashes)] = text.takeString();
+                }
+                out.push_back(std::move(both));
+            }
+            return out;
+        }();
+        const auto& entries = EnumTable<T>::entries;
+        for (size_t i = 0; i < std::size(entries); ++i)
+            if (entries[i].value == v)
+                return w.json(texts[i][w.options().escapeSlashes ? 1 : 0]);
         w.string(std::string_view());
     } else {
         w.value(Codec<T>::encode(v));

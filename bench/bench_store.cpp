@@ -1,7 +1,7 @@
 // Saving and loading large documents against a plain atomic write of the same bytes.
 // The documents encode to exactly the size in their names (LargeDocument.h; 32 MiB is the
 // document limit itself). Reported:
-// - a verified save (validate, encode, write, fsync, read-back check, backup, rename, folder
+// - a verified save (validate and encode, write, fsync, read-back check, backup, rename, folder
 //   fsync) beside a plain write + fsync + rename + folder fsync of the same bytes, measured
 //   in one run ("ratio"; target <= 3 for 10 MiB) and per MiB (linear up to 32 MiB);
 // - documents under 1 MiB (target < 20 ms);
@@ -92,16 +92,17 @@ void BM_SaveToPlainRatio(benchmark::State& state) {
     state.counters["saveMs"] = 1000 * verified / double(state.iterations());
 }
 
-// The save split in two: the file work alone (verified write: write, fsync, read-back, rename,
+// The save split in parts: the file work alone (verified write: write, fsync, read-back, rename,
 // folder fsync) against the plain write of the same bytes ("ratio"), and the CPU work of
-// validating and encoding the document ("encodeMs").
+// validating ("validateMs") and encoding ("encodeMs") the document, each alone. A save of a
+// large document runs the last two side by side, so it costs about the longer of them.
 void BM_SaveParts(benchmark::State& state) {
     QTemporaryDir dir;
     const ZaveDocument& doc = cached(state.range(0));
     const QByteArray bytes = doc.encoded();
     const std::string_view view(bytes.constData(), size_t(bytes.size()));
     std::string buffer;
-    double plain = 0, verified = 0, encode = 0;
+    double plain = 0, verified = 0, validate = 0, encode = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         common::files::writeAtomically(dir.path() + QStringLiteral("/plain.json"), bytes);
@@ -109,16 +110,19 @@ void BM_SaveParts(benchmark::State& state) {
         common::files::writeVerified(dir.path() + QStringLiteral("/zave.json"), view, {});
         const auto t2 = std::chrono::steady_clock::now();
         doc.validate();
-        doc.encodeInto(buffer);
         const auto t3 = std::chrono::steady_clock::now();
+        doc.encodeInto(buffer);
+        const auto t4 = std::chrono::steady_clock::now();
         plain += seconds(t1 - t0);
         verified += seconds(t2 - t1);
-        encode += seconds(t3 - t2);
+        validate += seconds(t3 - t2);
+        encode += seconds(t4 - t3);
     }
     const double n = double(state.iterations());
     state.counters["ratio"] = verified / plain;
     state.counters["plainMs"] = 1000 * plain / n;
     state.counters["verifiedWriteMs"] = 1000 * verified / n;
+    state.counters["validateMs"] = 1000 * validate / n;
     state.counters["encodeMs"] = 1000 * encode / n;
 }
 

@@ -150,11 +150,31 @@ function(veltrane_pch target)
   else()
     target_precompile_headers(${target} REUSE_FROM veltrane_pch)
   endif()
-  # AUTOMOC's collection file is empty in most targets; loading the precompiled header costs
-  # seconds even then (GCC instantiates the header's pending templates in every file).
+  # Whether the target runs moc is settled once its folder is read (veltrane_moc_when_needed).
+  # A deferred call reads its arguments' variables when it runs, hence EVAL.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _veltrane_moc_in_batch [[${target}]])")
+endfunction()
+
+# AUTOMOC gathers a target's moc output in mocs_compilation.cpp, which CMake compiles on its
+# own and without the precompiled header: every header of a moc'd class was read again there,
+# at the cost of a whole batch in a big folder. The file joins the target's last batch instead.
+function(_veltrane_moc_in_batch target)
+  get_target_property(_automoc ${target} AUTOMOC)
+  get_target_property(_unity ${target} UNITY_BUILD)
   get_target_property(_bin ${target} BINARY_DIR)
-  set_source_files_properties(${_bin}/${target}_autogen/mocs_compilation.cpp
-    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  set(_mocs ${_bin}/${target}_autogen/mocs_compilation.cpp)
+  if(NOT _automoc)
+    return()
+  elseif(NOT _unity)
+    # On its own the file is often empty; loading the precompiled header costs seconds even
+    # then (GCC instantiates the header's pending templates in every file).
+    set_source_files_properties(${_mocs} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    return()
+  endif()
+  set(_in_batch ${_bin}/${target}_mocs_in_batch.cpp)
+  file(CONFIGURE OUTPUT ${_in_batch} CONTENT "#include \"${_mocs}\"\n")
+  target_sources(${target} PRIVATE ${_in_batch})
+  set_source_files_properties(${_mocs} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
 
 # Tests compile at -O1 with assertions on; the code under test is the libraries', which keep

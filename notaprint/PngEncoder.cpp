@@ -23,20 +23,23 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // ---- PNG chunks ----
+//
+// The file is written straight into the byte array handed back: its growth leaves new bytes
+// uninitialised, and no copy of the stream is made on the way.
 
-void appendBigEndian(Bytes& out, quint32 value) {
-    unsigned char big[4];
+void appendBigEndian(QByteArray& out, quint32 value) {
+    char big[4];
     qToBigEndian(value, big);
-    out.insert(out.end(), big, big + 4);
+    out.append(big, 4);
 }
 
-void appendChunk(Bytes& out, const char type[4], const unsigned char* data, size_t size) {
+void appendChunk(QByteArray& out, const char type[4], const char* data, qsizetype size) {
     appendBigEndian(out, quint32(size));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
+    const qsizetype start = out.size();
+    out.append(type, 4);
     if (size > 0)
-        out.insert(out.end(), data, data + size);
-    appendBigEndian(out, quint32(crc32(0, out.data() + start, uInt(size + 4))));
+        out.append(data, size);
+    appendBigEndian(out, quint32(crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start), uInt(size + 4))));
 }
 
 // ---- rows ----
@@ -254,7 +257,9 @@ private:
 
 constexpr int kMaxMatch = 258;
 constexpr int kMinMatch = 3;
-constexpr size_t kBlockTokens = size_t(1) << 16;
+// Blocks small enough that their tokens stay in the cache, large enough that the description
+// of each block's codes (some hundred bytes) does not count.
+constexpr size_t kBlockTokens = size_t(1) << 14;
 
 // A token is a literal byte (below 256) or a repeat: flag, distance and length.
 constexpr quint32 kRepeat = 0x80000000u;
@@ -280,11 +285,11 @@ constexpr LengthCodes kLengthCodes;
 
 class BitWriter {
 public:
-    explicit BitWriter(Bytes& out) : m_out(out), m_size(out.size()) {}
+    explicit BitWriter(QByteArray& out) : m_out(out), m_size(size_t(out.size())) {}
     // Room for `bytes` more bytes of output before the puts that fill them.
     void reserve(size_t bytes) {
-        if (m_out.size() < m_size + bytes + 8)
-            m_out.resize(std::max(m_size + bytes + 8, 2 * m_out.size()));
+        if (size_t(m_out.size()) < m_size + bytes + 8)
+            m_out.resize(qsizetype(std::max(m_size + bytes + 8, 2 * size_t(m_out.size()))));
     }
     // Up to 32 bits, first bit lowest, into reserved room.
     Q_ALWAYS_INLINE void put(quint32 bits, int count) {
@@ -302,16 +307,16 @@ public:
     void finish() {
         reserve(8);
         for (; m_count > 0; m_count -= 8) {
-            m_out[m_size++] = static_cast<unsigned char>(m_buffer);
+            m_out.data()[m_size++] = static_cast<char>(m_buffer);
             m_buffer >>= 8;
         }
         m_count = 0;
         m_buffer = 0;
-        m_out.resize(m_size);
+        m_out.resize(qsizetype(m_size));
     }
 
 private:
-    Bytes& m_out;
+    QByteArray& m_out;
     size_t m_size;
     std::uint64_t m_buffer = 0;
     int m_count = 0;
@@ -597,11 +602,24 @@ QByteArray encodePng(const QImage& source) {
     // Whether the row above (none at first) is only its bytes reordered, as filterPlainRow needs.
     bool plainAbove = plainRow(image, -1);
 
-    Bytes idat;
-    idat.reserve(rowBytes * size_t(height) / 16 + 1024);
-    idat.push_back(0x78); // deflate, 32 KiB window
-    idat.push_back(0x01); // no dictionary, fastest-level mark; (0x78 << 8 | 0x01) % 31 == 0
-    BitWriter bits(idat);
+    QByteArray png;
+    png.reserve(qsizetype(rowBytes * size_t(height) / 16 + 1024));
+    png.append("\x89PNG\r\n\x1a\n", 8);
+    char header[13];
+    qToBigEndian(quint32(width), header);
+    qToBigEndian(quint32(height), header + 4);
+    header[8] = 8;  // bits per sample
+    header[9] = 6;  // RGBA
+    header[10] = 0; // deflate
+    header[11] = 0; // adaptive filtering
+    header[12] = 0; // not interlaced
+    appendChunk(png, "IHDR", header, sizeof header);
+    // One IDAT chunk, its length filled in once the stream is complete.
+    const qsizetype idat = png.size();
+    png.append("\0\0\0\0IDAT", 8);
+    png.append(char(0x78)); // deflate, 32 KiB window
+    png.append(char(0x01)); // no dictionary, fastest-level mark; (0x78 << 8 | 0x01) % 31 == 0
+    BitWriter bits(png);
     Adler adler;
     size_t streamBytes = 0;
     for (int y = 0; y < height; ++y) {
@@ -639,24 +657,13 @@ QByteArray encodePng(const QImage& source) {
     }
     writeBlock(bits, tokens, true);
     bits.finish();
-    appendBigEndian(idat, adler.value());
-
-    Bytes out;
-    out.reserve(idat.size() + 64);
-    static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    out.insert(out.end(), signature, signature + 8);
-    unsigned char header[13];
-    qToBigEndian(quint32(width), header);
-    qToBigEndian(quint32(height), header + 4);
-    header[8] = 8;  // bits per sample
-    header[9] = 6;  // RGBA
-    header[10] = 0; // deflate
-    header[11] = 0; // adaptive filtering
-    header[12] = 0; // not interlaced
-    appendChunk(out, "IHDR", header, sizeof header);
-    appendChunk(out, "IDAT", idat.data(), idat.size());
-    appendChunk(out, "IEND", nullptr, 0);
-    return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()));
+    appendBigEndian(png, adler.value());
+    const qsizetype idatLength = png.size() - idat - 8;
+    qToBigEndian(quint32(idatLength), png.data() + idat);
+    appendBigEndian(png, quint32(crc32(0, reinterpret_cast<const Bytef*>(png.constData() + idat + 4),
+                                       uInt(idatLength + 4))));
+    appendChunk(png, "IEND", nullptr, 0);
+    return png;
 }
 
 } // namespace notaprint

@@ -85,6 +85,11 @@ void VeltraneApp::start() {
             quit();
     };
 
+    // The start task reads the saved music on the store's thread while the window is made and
+    // draws; it finishes on this thread, after start() returns. The window stays on the storage
+    // page until it has finished.
+    m_session->loadSavedMusic();
+
     m_mainWindow = createWindow(QStringLiteral("VeltraneMainWindow.qml"),
                                 {{QStringLiteral("incoming"), QVariant::fromValue(m_incoming.get())},
                                  {QStringLiteral("menu"), QVariant::fromValue(m_menu.get())}});
@@ -106,8 +111,6 @@ void VeltraneApp::start() {
         if (m_options.showWindow)
             m_mainWindow->show();
     }
-    // The start task: the window stays on the storage page until it has finished.
-    m_session->loadSavedMusic();
     for (const QString& argument : std::exchange(m_pendingArguments, {}))
         if (!argument.isEmpty())
             openNow(argument);

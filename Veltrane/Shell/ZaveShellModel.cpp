@@ -40,6 +40,20 @@ QObject* ZaveShellModel::sessionObject() const { return m_session; }
 
 QString ZaveShellModel::destination() const { return common::json::rawValue(m_session->core().destination); }
 
+QString ZaveShellModel::destinationPage() const {
+    switch (m_session->core().destination) {
+    case VTDestination::rhythm:
+        return QStringLiteral("internal/RhythmDestination.qml");
+    case VTDestination::harmony:
+        return QStringLiteral("internal/HarmonyDestination.qml");
+    case VTDestination::myMusic:
+        return QStringLiteral("internal/MyMusicDestination.qml");
+    case VTDestination::practice:
+        break;
+    }
+    return QStringLiteral("internal/PracticeDestination.qml");
+}
+
 QString ZaveShellModel::presentedTool() const {
     const auto& tool = m_session->presentedTool();
     return tool ? zavetools::rawValue(*tool) : QString();

@@ -22,6 +22,9 @@ class ZaveShellModel : public QObject {
     // The session, for pages of other folders that take it as a property.
     Q_PROPERTY(QObject* session READ sessionObject CONSTANT)
     Q_PROPERTY(QString destination READ destination NOTIFY destinationChanged)
+    // The file of the destination's page, relative to the shell's own: the shell makes the page
+    // when it is first shown, and the main window loads its types before the shell shows.
+    Q_PROPERTY(QString destinationPage READ destinationPage NOTIFY destinationChanged)
     Q_PROPERTY(QString presentedTool READ presentedTool NOTIFY presentedToolChanged)
     Q_PROPERTY(bool showsStudentPanel READ showsStudentPanel WRITE setShowsStudentPanel NOTIFY showsStudentPanelChanged)
     Q_PROPERTY(bool hasListeningCue READ hasListeningCue NOTIFY listeningCueChanged)
@@ -43,6 +46,7 @@ public:
     QObject* sessionObject() const;
 
     QString destination() const;
+    QString destinationPage() const;
     QString presentedTool() const;
     bool showsStudentPanel() const;
     void setShowsStudentPanel(bool shows);

@@ -16,6 +16,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include <cerrno>
+#include <future>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,14 +285,40 @@ bool ZaveStoreCore::hasRecoverableBackup() const {
     }
 }
 
+void ZaveStoreCore::checkAndEncode(const ZaveDocument& document) {
+    // The check and the encoding only read the document: for a large one (as large as the last
+    // save was) they run side by side, and a save takes the longer of the two, not their sum.
+    // The check's verdict still comes first, as when it ran before the encoding.
+    constexpr size_t sideBySideFrom = size_t(1) << 20;
+    std::future<void> checked;
+    if (m_encoded.size() >= sideBySideFrom) {
+        try {
+            checked = std::async(std::launch::async, [&document] { document.validate(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: one after the other.
+        }
+    }
+    if (!checked.valid())
+        document.validate();
+    std::exception_ptr encodingError;
+    try {
+        document.encodeInto(m_encoded);
+    } catch (...) {
+        encodingError = std::current_exception();
+    }
+    if (checked.valid())
+        checked.get();
+    if (encodingError)
+        std::rethrow_exception(encodingError);
+}
+
 void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
     if (!m_mayWrite)
         throw ZaveStoreError::recoveryRequired(
             QStringLiteral("Saving is paused to protect your existing music. Retry opening it first."));
     if (revision < m_lastSavedRevision)
         return;
-    document.validate();
-    document.encodeInto(m_encoded);
+    checkAndEncode(document);
     const std::string_view bytes(m_encoded);
     if (qint64(bytes.size()) > maximumMetadataBytes)
         throw ZaveStoreError::importTooLarge();

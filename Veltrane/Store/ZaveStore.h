@@ -129,6 +129,8 @@ private:
     // copies that no import journal names.
     void sweepLeftovers(const QString& base);
     void rememberWritten(const QString& current);
+    // validate(), then the encoding into m_encoded; the check's error comes first.
+    void checkAndEncode(const ZaveDocument& document);
 
     std::optional<QString> m_rootOverride;
     bool m_mayWrite = false;

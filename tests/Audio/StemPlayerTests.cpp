@@ -634,33 +634,9 @@ TEST(StemRenderer, FeedsOnItsOwnThread) {
     EXPECT_NE(*feeders.begin(), QThread::currentThread());
 }
 
-// An output that never plays a frame stops playback a second after the start.
+// An output that never plays a frame stops playback once a second has passed since the first
+// frame was due (0.15 s after play), at the feeder's next 50 ms tick: the one at 1.2 s.
 TEST(StemRenderer, StopsWhenTheOutputGivesNoClock) {
-    class Silent final : public platform::AudioDevice {
-    public:
-        explicit Silent(platform::AudioStreamFormat f) : m_format(f) {}
-        QString name() const override { return QStringLiteral("Silent"); }
-        bool isNull() const override { return false; }
-        platform::AudioStreamFormat format() const override { return m_format; }
-        void start(platform::AudioIOCallback*) override { m_running = true; }
-        void stop() override { m_running = false; }
-        bool isRunning() const override { return m_running; }
-
-    private:
-        platform::AudioStreamFormat m_format;
-        bool m_running = false;
-    };
-    class SilentBackend final : public platform::AudioBackend {
-    public:
-        platform::AudioOutputRoute defaultOutput(bool) override {
-            return {QStringLiteral("Silent"), 48000, 2, false, 0, QString()};
-        }
-        std::unique_ptr<platform::AudioDevice> makeOutput(const platform::AudioOutputRoute&,
-                                                          const platform::AudioStreamFormat& f) override {
-            return std::make_unique<Silent>(f);
-        }
-        bool isAvailable() const override { return true; }
-    };
     common::VirtualClock clock;
     Session session(std::make_unique<SilentBackend>(), clock);
     Library library;
@@ -668,10 +644,15 @@ TEST(StemRenderer, StopsWhenTheOutputGivesNoClock) {
     ZaveStemPlayer player({library.folder, &session, &clock});
     player.play(library.project({item}), library.items, library.urls);
     EXPECT_TRUE(player.isPlaying());
-    for (int i = 0; i < 200; ++i) {
-        clock.advance(std::chrono::milliseconds(10));
-        QCoreApplication::processEvents();
-    }
+    auto runTo = [&](std::chrono::milliseconds end) {
+        while (clock.uptime() < end) {
+            clock.advance(std::chrono::milliseconds(10));
+            QCoreApplication::processEvents();
+        }
+    };
+    runTo(std::chrono::milliseconds(1140));
+    EXPECT_TRUE(player.isPlaying());
+    runTo(std::chrono::milliseconds(1210));
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(player.status(), QStringLiteral("Audio stopped · no output clock"));
 }

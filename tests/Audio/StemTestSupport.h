@@ -111,6 +111,33 @@ private:
     Heard& m_heard;
 };
 
+// An output that starts but never plays a frame, so it never gives a render time.
+class SilentCard final : public platform::AudioDevice {
+public:
+    explicit SilentCard(platform::AudioStreamFormat f) : m_format(f) {}
+    QString name() const override { return QStringLiteral("Silent"); }
+    bool isNull() const override { return false; }
+    platform::AudioStreamFormat format() const override { return m_format; }
+    void start(platform::AudioIOCallback*) override { m_running = true; }
+    void stop() override { m_running = false; }
+    bool isRunning() const override { return m_running; }
+
+private:
+    platform::AudioStreamFormat m_format;
+    bool m_running = false;
+};
+class SilentBackend final : public platform::AudioBackend {
+public:
+    platform::AudioOutputRoute defaultOutput(bool) override {
+        return {QStringLiteral("Silent"), 48000, 2, false, 0, QString()};
+    }
+    std::unique_ptr<platform::AudioDevice> makeOutput(const platform::AudioOutputRoute&,
+                                                      const platform::AudioStreamFormat& f) override {
+        return std::make_unique<SilentCard>(f);
+    }
+    bool isAvailable() const override { return true; }
+};
+
 // One generated file: channels of samples at a rate.
 struct Tone {
     double rate = 48000;

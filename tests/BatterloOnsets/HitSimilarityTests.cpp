@@ -66,6 +66,36 @@ TEST(HitSimilarity, FingerprintIsEmptyWithoutSamplesToMeasure) {
         EXPECT_TRUE(hs::fingerprint(c.hit, c.source).empty()) << c.name;
 }
 
+// A fingerprint hears the first 120 ms after the onset (samples 24000 up to 29760 for an onset
+// at 0.5 s) and counts the length up to 1.5 s.
+TEST(HitSimilarity, AFingerprintHearsTheFirst120MillisecondsAndLengthsUpTo1500) {
+    std::vector<float> noise(std::size_t(3 * kRate));
+    std::uint64_t state = 99;
+    for (auto& v : noise) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        v = float(double(state >> 11) * 0x1.0p-53 - 0.5);
+    }
+    const SourceAudio source{{noise}, kRate};
+    const HitCandidate hit{0, 0.5, 0.497, 2.5, 1.0, 0.1};
+    const auto print = hs::fingerprint(hit, source);
+    struct Case {
+        std::int64_t changedSample;
+        bool heard;
+    };
+    for (const Case& c : {Case{24000, true}, Case{29759, true}, Case{29760, false}, Case{23999, false}}) {
+        SourceAudio changed = source;
+        changed.channels[0][std::size_t(c.changedSample)] += 0.4f;
+        EXPECT_EQ(hs::fingerprint(hit, changed) != print, c.heard) << "sample " << c.changedSample;
+    }
+    auto lasting = [&](double seconds) {
+        HitCandidate h = hit;
+        h.end = h.start + seconds;
+        return hs::fingerprint(h, source);
+    };
+    EXPECT_EQ(lasting(1.5), lasting(2.0));
+    EXPECT_NE(lasting(1.499), lasting(1.5));
+}
+
 TEST(HitSimilarity, ScoreUsesTheShorterLength) {
     EXPECT_EQ(hs::score({1, 2, 3}, {4, 5}), 14);
     EXPECT_EQ(hs::score({4, 5}, {1, 2, 3}), 14);

@@ -151,7 +151,7 @@ public:
         const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/Shell");
         QDir().mkpath(dir);
         const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-        EXPECT_TRUE(window()->grabWindow().save(path)) << path.toStdString();
+        EXPECT_TRUE(testsupport::writePng(window()->grabWindow(), path)) << path.toStdString();
         return path;
     }
 

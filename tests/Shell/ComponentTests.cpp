@@ -100,4 +100,23 @@ ZavePageTitle { width: 120; title: "A page title far too long to fit in the widt
     EXPECT_TRUE(QQmlProperty::read(title, QStringLiteral("truncated")).toBool());
 }
 
+// The screenshots' writer: what it writes reads back pixel for pixel, opaque or not.
+TEST(ScreenshotFile, ReadsBackPixelForPixel) {
+    QTemporaryDir dir;
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        SCOPED_TRACE(int(format));
+        QImage image(37, 23, format);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixelColor(x, y, QColor(x * 7 % 256, y * 11 % 256, (x * y) % 256, 255 - x * 3));
+        const QString path = dir.filePath(QStringLiteral("shot.png"));
+        ASSERT_TRUE(testsupport::writePng(image, path));
+        QImage back(path);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.hasAlphaChannel(), image.hasAlphaChannel());
+        EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+    }
+    EXPECT_FALSE(testsupport::writePng(QImage(), dir.filePath(QStringLiteral("none.png"))));
+}
+
 } // namespace

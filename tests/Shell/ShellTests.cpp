@@ -1,6 +1,7 @@
 // The shell of a running app, driven by objectName: the four destinations, tools opened and
 // dismissed from the rail and from All Tools, help, the guide, About, the listening prompt
-// and the "Change unavailable" alert; screenshots in every theme.
+// and the "Change unavailable" alert. The walk (ScreenWalkTests) writes every screen in every
+// theme.
 //
 // One app serves every test of the suite; each test starts from the Practice page with no
 // sheet, no help topic and the original look.
@@ -491,28 +492,6 @@ TEST_F(Shell, AtTheLargestTextSizesTheTitleBandStepsAsideAndGridsShowOneColumn) 
         EXPECT_EQ(mixer->mapToScene(QPointF()).y() == tempo->mapToScene(QPointF()).y(), !large);
     }
     ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-}
-
-TEST_F(Shell, ScreenshotsOfEveryDestinationAndAllToolsInEveryTheme) {
-    const std::pair<const char*, VTDestination> destinations[] = {{"practice", VTDestination::practice},
-                                                                  {"rhythm", VTDestination::rhythm},
-                                                                  {"harmony", VTDestination::harmony},
-                                                                  {"mymusic", VTDestination::myMusic}};
-    for (const ZaveConsoleTheme theme : allThemes) {
-        SCOPED_TRACE(themeName(theme));
-        ZaveAppearance::shared()->setSelectedTheme(theme);
-        for (const auto& [name, destination] : destinations) {
-            session().navigate(destination);
-            run->screenshot(QStringLiteral("shell-%1-%2").arg(QString::fromUtf8(name), QString::fromUtf8(themeName(theme))));
-        }
-        session().navigate(VTDestination::practice);
-        tap("transport.allTools");
-        run->screenshot(QStringLiteral("alltools-%1").arg(QString::fromUtf8(themeName(theme))));
-        tap("allTools.help");
-        run->screenshot(QStringLiteral("alltools-help-%1").arg(QString::fromUtf8(themeName(theme))));
-        tap("help.close");
-        tap("tool.close");
-    }
 }
 
 } // namespace

@@ -297,7 +297,7 @@ TEST(WindowsOnOneScreen, ToolWindowsOpenBesideOrBelowTheMenusNeverStackedOrOffSc
     painter.end();
     const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/Shell");
     QDir().mkpath(dir);
-    EXPECT_TRUE(picture.save(dir + QStringLiteral("/windows-") + screenName + QStringLiteral(".png")));
+    EXPECT_TRUE(testsupport::writePng(picture, dir + QStringLiteral("/windows-") + screenName + QStringLiteral(".png")));
 
     // The main window maximises to the whole screen.
     main->showMaximized();

@@ -3,6 +3,7 @@
 #include "Common/Json.h"
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <unistd.h>
 
 using namespace storetest;
@@ -233,6 +234,38 @@ TEST_F(StoreTest, InvalidAndOversizedSavesWriteNothing) {
               "This import is too large to read safely. The original file has not been changed.");
     EXPECT_FALSE(QFileInfo::exists(root()));
     EXPECT_EQ(store.lastSavedRevision(), 0u);
+}
+
+// A large document is checked while it is encoded: the check's verdict still decides, before
+// anything is written, whatever the encoding met.
+TEST_F(StoreTest, LargeSavesAreCheckedBeforeTheyWrite) {
+    auto store = openedStore();
+    const auto large = [](double tempo) {
+        auto doc = document(tempo);
+        doc.tasks.assign(1, ZavePracticeTask{QUuid(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11), QString(3 << 20, u'x'), false});
+        return doc;
+    };
+    store.save(large(100), 1);
+    const QByteArray saved = readFile(QStringLiteral("zave.json"));
+    EXPECT_EQ(saved, large(100).encoded());
+
+    auto invalid = large(100);
+    invalid.workspace.tempoBPM = 10;
+    auto alsoUnencodable = invalid;
+    alsoUnencodable.workspace.tempoBPM = std::nan("");
+    for (const auto& bad : {invalid, alsoUnencodable}) {
+        EXPECT_EQ(storeOutcome([&] { store.save(bad, 2); }),
+                  "Saved music could not be read: Invalid musical settings. Your files have not been changed.");
+        EXPECT_EQ(readFile(QStringLiteral("zave.json")), saved);
+        EXPECT_FALSE(exists(QStringLiteral("zave.previous.json")));
+        EXPECT_EQ(store.lastSavedRevision(), 1u);
+    }
+
+    // The buffer the failed saves used serves the next one whole.
+    store.save(large(110), 3);
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), large(110).encoded());
+    EXPECT_EQ(readFile(QStringLiteral("zave.previous.json")), saved);
+    EXPECT_EQ(makeStore().load().document, large(110));
 }
 
 TEST_F(StoreTest, DamagedCurrentFileIsNeverPushedIntoTheBackup) {

@@ -402,6 +402,26 @@ TEST_F(AppearanceTest, ChoicePickersBecomeMenusFromXxxLargeTextAndMenuPickersNev
     }
 }
 
+// A font capped by a size name grows with the text size up to that size and no further.
+TEST_F(AppearanceTest, AFontCappedAtASizeNameStopsGrowingThere) {
+    struct Row {
+        ZaveTextSize size;
+        int capped, free;
+    } rows[] = {
+        {ZaveTextSize::small, 11, 11}, {ZaveTextSize::large, 12, 12}, {ZaveTextSize::xLarge, 12, 14},
+        {ZaveTextSize::xxxLarge, 12, 18}, {ZaveTextSize::accessibility5, 12, 43},
+    };
+    for (const auto& row : rows) {
+        ZaveAppearance::shared()->setTextSize(row.size);
+        SCOPED_TRACE(zavetextsize::name(row.size).toStdString());
+        QmlScene s(scene(R"(Column {
+            Text { objectName: "capped"; text: "Lesson"; font: ZaveStyle.textStyleFont("caption", Font.DemiBold, "large") }
+            Text { objectName: "free"; text: "Lesson"; font: ZaveStyle.textStyleFont("caption", Font.DemiBold) } })"));
+        EXPECT_EQ(s.find("capped")->property("font").value<QFont>().pixelSize(), row.capped);
+        EXPECT_EQ(s.find("free")->property("font").value<QFont>().pixelSize(), row.free);
+    }
+}
+
 TEST_F(AppearanceTest, MenuPickerTintAndChoosing) {
     struct Row {
         Theme theme;

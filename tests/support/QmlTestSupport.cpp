@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <functional>
 #include <QDir>
+#include <QFile>
 #include <QMutex>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <array>
+#include <cstring>
 #include <QQmlComponent>
 #include <QTest>
 
@@ -166,8 +172,63 @@ QString QmlScene::screenshot(const QString& folder, const QString& name) {
     const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/") + folder;
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(grab().save(path)) << path.toStdString();
+    EXPECT_TRUE(writePng(grab(), path)) << path.toStdString();
     return path;
+}
+
+namespace {
+quint32 crc32(const QByteArray& bytes) {
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xffffffffu;
+    for (const char byte : bytes)
+        c = table[(c ^ quint8(byte)) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
+    char word[4];
+    qToBigEndian<quint32>(quint32(data.size()), word);
+    png.append(word, 4);
+    const QByteArray typed = QByteArray(type, 4) + data;
+    png.append(typed);
+    qToBigEndian<quint32>(crc32(typed), word);
+    png.append(word, 4);
+}
+} // namespace
+
+bool writePng(const QImage& image, const QString& path) {
+    if (image.isNull())
+        return false;
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const qsizetype rowBytes = qsizetype(pixels.width()) * (alpha ? 4 : 3);
+    // Each row: filter type 0 (none), then the row as it is.
+    QByteArray rows(qsizetype(pixels.height()) * (rowBytes + 1), '\0');
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(rows.data() + y * (rowBytes + 1) + 1, pixels.constScanLine(y), size_t(rowBytes));
+    // qCompress gives a zlib stream behind four bytes of length.
+    const QByteArray compressed = qCompress(rows, 1).mid(4);
+
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(pixels.width()), header.data());
+    qToBigEndian<quint32>(quint32(pixels.height()), header.data() + 4);
+    header[8] = 8;                 // bits per channel
+    header[9] = alpha ? 6 : 2;     // RGBA or RGB
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", QByteArray());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.commit();
 }
 
 QStringList QmlScene::warnings() const { return m_watch.warnings(); }

@@ -65,6 +65,10 @@ private:
     QQuickItem* m_root = nullptr;
 };
 
+// Writes the image as a PNG, fast: rows unfiltered, the fastest deflate level. Screenshots are
+// mostly flat colour, so the files stay small; Qt's writer spends far longer on filters.
+bool writePng(const QImage& image, const QString& path);
+
 // Scrolls the page (the Flickable named "scroller") that holds the item so that the item shows
 // a third of the way down.
 void scrollIntoView(QQuickItem* target);

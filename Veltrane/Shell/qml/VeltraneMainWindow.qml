@@ -22,30 +22,59 @@ ApplicationWindow {
     font: ZaveStyle.body
     palette.highlight: ZaveStyle.actionTint
 
-    // The shell's types (and every screen they name) load in the background while the first
-    // frame draws and the saved music loads: the window names the shell by its file only, so
-    // nothing of it is compiled before the window shows. The storage page stays until both are
-    // done.
+    // The shell's types, and those of the page it opens on, load in the background while the
+    // first frames draw and the saved music loads: the window names them by file only, so
+    // nothing of them is compiled before the window shows. The storage page stays until the
+    // music and the types are ready.
     readonly property url shellFile: Qt.resolvedUrl("ZaveShell.qml")
+    // The page the music opens on: a new user's until the saved music says otherwise.
+    readonly property url pageFile: Qt.resolvedUrl(shell.destinationPage)
+    // Held so that the loaded types stay in the engine until the shell is made.
     property Component shellTypes: null
-    readonly property bool showsShell: !shell.showsStoragePage && shellTypes !== null
-                                       && shellTypes.status === Component.Ready
+    property Component pageTypes: null
+    property bool shellTypesReady: false
+    property bool pageTypesReady: false
+    property bool shellMade: false
+    readonly property bool showsShell: !shell.showsStoragePage && shellTypesReady && pageTypesReady
+    // Calls `ready` once the file's types are loaded, unless the window has gone by then.
+    function loadTypes(file, ready) {
+        const types = Qt.createComponent(file, Component.Asynchronous)
+        const settle = () => {
+            if (!window)
+                return
+            if (types.status === Component.Ready)
+                ready()
+            else if (types.status === Component.Error)
+                console.error("the shell could not be made:", types.errorString())
+        }
+        if (types.status === Component.Loading)
+            types.statusChanged.connect(settle)
+        else
+            settle()
+        return types
+    }
+    function loadPageTypes() {
+        const file = String(pageFile)
+        pageTypesReady = false
+        pageTypes = loadTypes(pageFile, () => {
+            if (file === String(window.pageFile))
+                window.pageTypesReady = true
+        })
+    }
+    // Once the shell is made it makes its pages itself.
+    onPageFileChanged: if (!shellMade) loadPageTypes()
     Component.onCompleted: {
-        shellTypes = Qt.createComponent(shellFile, Component.Asynchronous)
+        shellTypes = loadTypes(shellFile, () => window.shellTypesReady = true)
+        loadPageTypes()
         placeContent()
     }
     onShowsShellChanged: placeContent()
     function placeContent() {
-        if (showsShell)
+        if (showsShell) {
             content.setSource(shellFile, {shell: window.shell})
-        else
+            shellMade = true
+        } else {
             content.sourceComponent = storagePage
-    }
-    Connections {
-        target: window.shellTypes
-        function onStatusChanged() {
-            if (window.shellTypes.status === Component.Error)
-                console.error("the shell could not be made:", window.shellTypes.errorString())
         }
     }
 

@@ -127,14 +127,7 @@ Item {
                 objectName: "destinationPage"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                readonly property url file: {
-                    switch (shellView.shell.destination) {
-                    case "Rhythm": return Qt.resolvedUrl("internal/RhythmDestination.qml")
-                    case "Harmony": return Qt.resolvedUrl("internal/HarmonyDestination.qml")
-                    case "My Music": return Qt.resolvedUrl("internal/MyMusicDestination.qml")
-                    default: return Qt.resolvedUrl("internal/PracticeDestination.qml")
-                    }
-                }
+                readonly property url file: Qt.resolvedUrl(shellView.shell.destinationPage)
                 onFileChanged: setSource(file, {shell: shellView.shell})
                 Component.onCompleted: setSource(file, {shell: shellView.shell})
                 Connections {

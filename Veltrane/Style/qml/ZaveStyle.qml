@@ -59,10 +59,12 @@ QtObject {
     function bodyFont(weight, limited) {
         return ZaveStyleResolver.font("text", theme, textSize, 16, "body", weight, limited === true)
     }
-    // A platform text style ("caption2", "subheadline", ...) in the text face.
+    // A platform text style ("caption2", "subheadline", ...) in the text face. `limited`: true
+    // stops growing at xxxLarge; a text size name ("large") stops growing at that size.
     function textStyleFont(textStyle, weight, limited) {
-        return ZaveStyleResolver.font("text", theme, textSize, 0, textStyle, weight === undefined ? -1 : weight,
-                                      limited === true)
+        const capped = typeof limited === "string" && ZaveStyleResolver.textSizeAtLeast(textSize, limited)
+        return ZaveStyleResolver.font("text", theme, capped ? limited : textSize, 0, textStyle,
+                                      weight === undefined ? -1 : weight, limited === true)
     }
     // The text face at `size` points, growing as `textStyle` grows up to xxxLarge: labels of
     // narrow controls that must still follow the text size.

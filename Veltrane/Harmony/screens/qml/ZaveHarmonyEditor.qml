@@ -96,7 +96,7 @@ ColumnLayout {
                 id: lessonText
                 text: "Harmony → lesson"
                 textFormat: Text.PlainText
-                font: ZaveStyle.compact(12, "caption", Font.DemiBold)
+                font: ZaveStyle.textStyleFont("caption", Font.DemiBold, "large")
                 color: ZaveStyle.actionTint
                 verticalAlignment: Text.AlignVCenter
             }

@@ -31,8 +31,9 @@ Item {
         visible: model.teacherMode
         anchors.fill: parent
         text: bookmark.buttonTitle !== "" ? bookmark.buttonTitle : bookmark.title
-        // Title only, in the caption face: it sits in a tool's header beside bigger controls.
-        font: ZaveStyle.textStyleFont("caption", Font.DemiBold, true)
+        // Title only, in the caption face, growing no further than "large": it sits in a tool's
+        // header beside bigger controls.
+        font: ZaveStyle.textStyleFont("caption", Font.DemiBold, "large")
         Accessible.description: "Preview this material, then add it to or remove it from the lesson"
         property string accessibleValue: model.accessibleValue
         property string symbolName: model.symbol

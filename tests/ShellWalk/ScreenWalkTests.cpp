@@ -4,8 +4,12 @@
 // and the storage page), in every theme at the standard and the largest text size.
 // Any warning or error Qt or QML logs on the way fails the walk, named with the screen and
 // the source that logged it. Each screen is written to <build>/screenshots/ScreenWalk/.
+//
+// One app serves the whole walk, and each look is set once for all of its parts: a switch of
+// look restyles every window, and costs more than most screens do. The walk is an executable of
+// its own, beside the shell's tests, so that each stays short enough to run in parallel.
 
-#include "AppFixture.h"
+#include "Shell/AppFixture.h"
 
 #include "Store/DocumentFixture.h"
 
@@ -18,6 +22,8 @@
 
 #include <QGuiApplication>
 #include <QMutex>
+
+#include "Veltrane/Shell/AppQmlPlugins.h"
 
 using namespace shelltest;
 
@@ -111,6 +117,15 @@ protected:
         reset();
         check("start");
     }
+    // One part of the walk, from the Practice page with nothing open; a failed assertion ends
+    // that part only.
+    void walk(const char* name, void (ScreenWalk::*part)()) {
+        SCOPED_TRACE(name);
+        m_framed = false;
+        (this->*part)();
+        reset();
+        check(QString::fromUtf8(name) + QStringLiteral(" (after)"));
+    }
     void TearDown() override {
         reset();
         ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
@@ -147,8 +162,7 @@ protected:
         const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/ScreenWalk/") + QString::fromStdString(lookName(GetParam()));
         QDir().mkpath(dir);
         const QString path = dir + QLatin1Char('/') + screen + QStringLiteral(".png");
-        // Light compression: the walk writes a few hundred of them.
-        EXPECT_TRUE(window->grabWindow().save(path, nullptr, 90)) << path.toStdString();
+        EXPECT_TRUE(testsupport::writePng(window->grabWindow(), path)) << path.toStdString();
         m_framed = window == run->window();
     }
     // A click on the item's centre after one frame has placed every layout; the frame the
@@ -197,6 +211,17 @@ protected:
             QCoreApplication::processEvents();
     }
 
+public:
+    // The parts of the walk.
+    void destinationsAndWhatTheShellShowsOverThem();
+    void theMenus();
+    void everyToolFromAllTools();
+    void allToolsSectionTitlesKeepTheirLinesThroughALiveSwitch();
+    void allToolsHelpGuideAndLessonSheets();
+    void toolWindows();
+    void aLessonLinkAndTheAlertsOfLinks();
+
+protected:
     static inline std::unique_ptr<QTemporaryDir> data;
     static inline std::unique_ptr<AppRun> run;
     static inline std::function<void(ZaveTool)> windowOpener;
@@ -209,7 +234,7 @@ private:
 const QString destinations[] = {QStringLiteral("Practice"), QStringLiteral("Rhythm"), QStringLiteral("Harmony"),
                                 QStringLiteral("My Music")};
 
-TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
+void ScreenWalk::destinationsAndWhatTheShellShowsOverThem() {
     for (const QString& destination : destinations) {
         tap(QStringLiteral("destination.") + destination);
         EXPECT_EQ(run->shell().destination(), destination);
@@ -275,7 +300,7 @@ TEST_P(ScreenWalk, DestinationsAndWhatTheShellShowsOverThem) {
     EXPECT_FALSE(shows(QStringLiteral("studentPanel")));
 }
 
-TEST_P(ScreenWalk, TheMenus) {
+void ScreenWalk::theMenus() {
     QQuickItem* bar = run->item(QStringLiteral("menuBar"));
     ASSERT_NE(bar, nullptr);
     const QList<QQuickItem*> menus = bar->property("contentItem").value<QQuickItem*>()->childItems();
@@ -318,7 +343,7 @@ TEST_P(ScreenWalk, TheMenus) {
     EXPECT_GE(shown, 2) << "the File and Veltrane menus";
 }
 
-TEST_P(ScreenWalk, EveryToolFromAllTools) {
+void ScreenWalk::everyToolFromAllTools() {
     for (int i = 0; i <= int(ZaveTool::scaleLens); ++i) {
         const QString tool = zavetools::rawValue(ZaveTool(i));
         if (tool == QLatin1String("allTools"))
@@ -343,7 +368,7 @@ TEST_P(ScreenWalk, EveryToolFromAllTools) {
 
 // All Tools' section titles lay out on one or two lines in this look and after a live switch
 // to every other theme and text size: a switch left them wrapped a few letters wide.
-TEST_P(ScreenWalk, AllToolsSectionTitlesKeepTheirLinesThroughALiveSwitch) {
+void ScreenWalk::allToolsSectionTitlesKeepTheirLinesThroughALiveSwitch() {
     tap(QStringLiteral("transport.allTools"));
     const auto expectWhole = [&](const std::string& when) {
         flush();
@@ -371,7 +396,7 @@ TEST_P(ScreenWalk, AllToolsSectionTitlesKeepTheirLinesThroughALiveSwitch) {
     shoot(QStringLiteral("alltools-after-switch"));
 }
 
-TEST_P(ScreenWalk, AllToolsHelpGuideAndLessonSheets) {
+void ScreenWalk::allToolsHelpGuideAndLessonSheets() {
     tap(QStringLiteral("transport.allTools"));
     shoot(QStringLiteral("alltools"));
     tap(QStringLiteral("allTools.help"));
@@ -407,7 +432,7 @@ TEST_P(ScreenWalk, AllToolsHelpGuideAndLessonSheets) {
     tap(QStringLiteral("tool.close"));
 }
 
-TEST_P(ScreenWalk, ToolWindows) {
+void ScreenWalk::toolWindows() {
     run->session().openToolWindow = windowOpener;
     const struct {
         const char* key;
@@ -433,7 +458,7 @@ TEST_P(ScreenWalk, ToolWindows) {
     }
 }
 
-TEST_P(ScreenWalk, ALessonLinkAndTheAlertsOfLinks) {
+void ScreenWalk::aLessonLinkAndTheAlertsOfLinks() {
     ZaveSharedLesson lesson;
     lesson.id = QUuid::createUuid();
     lesson.title = QStringLiteral("Week 3");
@@ -465,6 +490,16 @@ TEST_P(ScreenWalk, ALessonLinkAndTheAlertsOfLinks) {
     check(QStringLiteral("incoming-closed"));
 }
 
+TEST_P(ScreenWalk, EveryScreenInThisLook) {
+    walk("destinations and what the shell shows over them", &ScreenWalk::destinationsAndWhatTheShellShowsOverThem);
+    walk("the menus", &ScreenWalk::theMenus);
+    walk("every tool from All Tools", &ScreenWalk::everyToolFromAllTools);
+    walk("All Tools' section titles through a live switch", &ScreenWalk::allToolsSectionTitlesKeepTheirLinesThroughALiveSwitch);
+    walk("All Tools, help, the guide and the lesson sheets", &ScreenWalk::allToolsHelpGuideAndLessonSheets);
+    walk("tool windows", &ScreenWalk::toolWindows);
+    walk("a lesson link and the alerts of links", &ScreenWalk::aLessonLinkAndTheAlertsOfLinks);
+}
+
 // A damaged saved file with a good previous save: the storage page offers the restore, and its
 // question, in every theme at the largest text size.
 TEST(StorageWalk, TheStoragePageAndItsQuestionAtTheLargestTextSize) {
@@ -491,7 +526,8 @@ TEST(StorageWalk, TheStoragePageAndItsQuestionAtTheLargestTextSize) {
         EXPECT_TRUE(QRectF(QPointF(), run.window()->size())
                         .contains(cancel->mapRectToScene(QRectF(0, 0, cancel->width(), cancel->height()))))
             << "Cancel lies outside the window";
-        EXPECT_TRUE(run.window()->grabWindow().save(dir + QStringLiteral("/restore-%1.png").arg(QString::fromUtf8(themeName(theme)))));
+        EXPECT_TRUE(testsupport::writePng(run.window()->grabWindow(),
+                                          dir + QStringLiteral("/restore-%1.png").arg(QString::fromUtf8(themeName(theme)))));
         run.tap(QStringLiteral("storage.restore.cancel"));
         EXPECT_TRUE(run.shows(QStringLiteral("storagePage")));
     }
