@@ -6,8 +6,12 @@
 // the source that logged it. Each screen is written to <build>/screenshots/ScreenWalk/.
 //
 // One app serves the whole walk, and each look is set once for all of its parts: a switch of
-// look restyles every window, and costs more than most screens do. The walk is an executable of
-// its own, beside the shell's tests, so that each stays short enough to run in parallel.
+// look restyles every window, and costs more than most screens do. The walk runs as two
+// executables beside the shell's tests, the standard text size (ShellWalk) and the largest
+// (ShellWalkLargest), so that each stays short enough to run in parallel. Include this once per
+// executable: it holds the walk's tests.
+
+#pragma once
 
 #include "Shell/AppFixture.h"
 
@@ -500,59 +504,10 @@ TEST_P(ScreenWalk, EveryScreenInThisLook) {
     walk("a lesson link and the alerts of links", &ScreenWalk::aLessonLinkAndTheAlertsOfLinks);
 }
 
-// A damaged saved file with a good previous save: the storage page offers the restore, and its
-// question, in every theme at the largest text size.
-TEST(StorageWalk, TheStoragePageAndItsQuestionAtTheLargestTextSize) {
-    QTemporaryDir data;
-    QDir().mkpath(data.path() + QStringLiteral("/Veltrane"));
-    for (const auto& [file, bytes] : {std::pair{"zave.json", QByteArray("{ damaged")},
-                                      std::pair{"zave.previous.json", storetest::document().encoded()}}) {
-        QFile f(data.path() + QStringLiteral("/Veltrane/") + QString::fromUtf8(file));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    LoggedMessages messages;
-    AppRun run(data.path());
-    ASSERT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("storage.restore")); }));
-    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
-    const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/ScreenWalk/storage");
-    QDir().mkpath(dir);
-    for (const ZaveConsoleTheme theme : allThemes) {
-        SCOPED_TRACE(themeName(theme));
-        ZaveAppearance::shared()->setSelectedTheme(theme);
-        run.tap(QStringLiteral("storage.restore"));
-        QQuickItem* cancel = run.item(QStringLiteral("storage.restore.cancel"));
-        ASSERT_NE(cancel, nullptr);
-        EXPECT_TRUE(QRectF(QPointF(), run.window()->size())
-                        .contains(cancel->mapRectToScene(QRectF(0, 0, cancel->width(), cancel->height()))))
-            << "Cancel lies outside the window";
-        EXPECT_TRUE(testsupport::writePng(run.window()->grabWindow(),
-                                          dir + QStringLiteral("/restore-%1.png").arg(QString::fromUtf8(themeName(theme)))));
-        run.tap(QStringLiteral("storage.restore.cancel"));
-        EXPECT_TRUE(run.shows(QStringLiteral("storagePage")));
-    }
-    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    for (const QString& message : messages.take())
-        ADD_FAILURE() << "storage page: " << message.toStdString();
-    run.takeWarnings();
-}
-
 std::string lookTestName(const ::testing::TestParamInfo<Look>& info) {
     std::string name = lookName(info.param);
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 }
-
-INSTANTIATE_TEST_SUITE_P(Looks, ScreenWalk,
-                         ::testing::Values(Look{ZaveConsoleTheme::original, zavetextsize::standard},
-                                           Look{ZaveConsoleTheme::slateConsole, zavetextsize::standard},
-                                           Look{ZaveConsoleTheme::darkConsole, zavetextsize::standard},
-                                           Look{ZaveConsoleTheme::creamConsole, zavetextsize::standard},
-                                           Look{ZaveConsoleTheme::original, ZaveTextSize::accessibility5},
-                                           Look{ZaveConsoleTheme::slateConsole, ZaveTextSize::accessibility5},
-                                           Look{ZaveConsoleTheme::darkConsole, ZaveTextSize::accessibility5},
-                                           Look{ZaveConsoleTheme::creamConsole, ZaveTextSize::accessibility5}),
-                         lookTestName);
 
 } // namespace
