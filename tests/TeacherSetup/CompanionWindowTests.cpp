@@ -479,6 +479,36 @@ TEST_F(CompanionWindow, EveryControlIsReachableByTabWithARing) {
         EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << name << " in " << reached.join(", ").toStdString();
 }
 
+// The install question in every theme at both sizes: the whole question reads without scrolling
+// and the window shows round it, the largest text size included.
+TEST_F(CompanionWindow, TheInstallQuestionReadsWholeAndLeavesTheWindowShowing) {
+    home.writeRecord();
+    show();
+    for (ZaveTextSize size : {zavetextsize::standard, zavetextsize::allCases.back()}) {
+        for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            ZaveAppearance::shared()->setTextSize(size);
+            scene->settle();
+            answerInstallLater();
+            const QString suffix = QString::fromLatin1(styletest::themeName(theme))
+                + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest"));
+            const std::string where = suffix.toStdString();
+            auto* dialog = scene->root()->findChild<QObject*>(QStringLiteral("installConfirm"));
+            ASSERT_NE(dialog, nullptr);
+            QQuickItem* scroller = item(QStringLiteral("dialogScroller"));
+            ASSERT_NE(scroller, nullptr);
+            EXPECT_FALSE(scroller->property("interactive").toBool())
+                << where << ": the question is " << scroller->property("contentHeight").toDouble() << " high in "
+                << scroller->height();
+            EXPECT_LE(dialog->property("height").toDouble(), scene->window().height() * 0.75) << where;
+            EXPECT_LE(item(QStringLiteral("dialogTitle"))->property("lineCount").toInt(), 2) << where;
+            scene->screenshot(QStringLiteral("TeacherSetup"), QStringLiteral("install-question-") + suffix);
+            press(QStringLiteral("installConfirmCancel"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 30000));
+        }
+    }
+}
+
 TEST_F(CompanionWindow, ScreenshotsInEveryThemeAtStandardAndLargestText) {
     home.writeRecord();
     show();

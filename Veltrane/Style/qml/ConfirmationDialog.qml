@@ -18,7 +18,9 @@ Popup {
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(360, (parent ? parent.width : 360) - 32)
+    // Wider at the large text sizes, where its text stops growing as its buttons' do: a
+    // question that fills the window hides what it asks about.
+    width: Math.min(ZaveStyle.largeText ? 520 : 360, (parent ? parent.width : 360) - 32)
     modal: true
     focus: true
     padding: 18
@@ -53,7 +55,7 @@ Popup {
                     objectName: "dialogTitle"
                     text: dialog.title
                     textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
+                    font: ZaveStyle.textStyleFont("headline", Font.DemiBold, true)
                     color: ZaveStyle.ink
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -65,7 +67,7 @@ Popup {
                     visible: dialog.message !== ""
                     text: dialog.message
                     textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("subheadline")
+                    font: ZaveStyle.textStyleFont("subheadline", -1, true)
                     color: ZaveStyle.mutedText
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
