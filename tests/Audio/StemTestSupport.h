@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -34,6 +35,8 @@ struct Heard {
     double firstHost = -1;
     double lastHost = -1; // the host time of the last block played
     double rate = 48000;
+    // While set, the card keeps running but plays no more blocks: an output that stalled.
+    std::atomic<bool> frozen = false;
 
     // Frame index of a host time.
     std::int64_t frameAt(double host) const { return std::llround((host - firstHost) * rate); }
@@ -66,6 +69,8 @@ public:
 private:
     void process(const platform::AudioBlockTime& time, const float* const* input, int inputChannels,
                  float* const* output, int outputChannels, int frames) noexcept override {
+        if (m_heard.frozen.load())
+            return;
         m_callback->process(time, input, inputChannels, output, outputChannels, frames);
         if (m_heard.firstHost < 0)
             m_heard.firstHost = time.hostSeconds;

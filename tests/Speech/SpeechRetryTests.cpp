@@ -5,6 +5,7 @@
 
 #include "Common/Clock.h"
 #include "SpeechAudioSupport.h"
+#include "SpeechFolderFixture.h"
 #include "Veltrane/Speech/LessonMusicVocabulary.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 #include "Veltrane/Speech/LessonTranscriber.h"
@@ -28,22 +29,7 @@ using State = LessonSpeechSection::State;
 
 namespace {
 
-class SpeechRetry : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ::setenv("VELTRANE_DATA_DIR", QFile::encodeName(m_data.path()).constData(), 1);
-        QSettings().remove(QLatin1String(LessonOfflineModelStore::enabledKey));
-        QSettings().remove(QLatin1String(LessonTranscriber::languageKey));
-    }
-    void TearDown() override {
-        ::unsetenv("VELTRANE_DATA_DIR");
-        QSettings().remove(QLatin1String(LessonTranscriber::languageKey));
-    }
-
-    testsupport::ScopedTempPath m_temp;
-    QTemporaryDir m_data;
-    QTemporaryDir m_files;
-};
+class SpeechRetry : public SpeechFolderFixture {};
 
 // Runs the transcription on virtual time. The clock moves only while the transcriber sleeps
 // between passes: never while a section is being decoded, whose watchdog (one sleeper per loaded

@@ -5,6 +5,7 @@
 
 #include "Common/Json.h"
 #include "SpeechAudioSupport.h"
+#include "SpeechFolderFixture.h"
 #include "Veltrane/Speech/LessonMusicVocabulary.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 #include "Veltrane/Speech/LessonOfflineRecognizer.h"
@@ -24,20 +25,9 @@ using State = LessonSpeechSection::State;
 
 namespace {
 
-// A data folder, settings and temporary folder of the test's own.
-class SpeechFixture : public ::testing::Test {
+// The folders of SpeechFolderFixture, with the recordings and the model bundle these tests write.
+class SpeechFixture : public SpeechFolderFixture {
 protected:
-    void SetUp() override {
-        ::setenv("VELTRANE_DATA_DIR", QFile::encodeName(m_data.path()).constData(), 1);
-        QSettings().remove(QLatin1String(LessonOfflineModelStore::enabledKey));
-        QSettings().remove(QLatin1String(LessonTranscriber::languageKey));
-    }
-    void TearDown() override {
-        ::unsetenv("VELTRANE_DATA_DIR");
-        QSettings().remove(QLatin1String(LessonOfflineModelStore::enabledKey));
-        QSettings().remove(QLatin1String(LessonTranscriber::languageKey));
-    }
-
     QString write(const QString& name, const std::vector<std::int16_t>& samples) {
         const QString path = m_files.filePath(name);
         platform::writeSpeechSamples(path, samples);
@@ -55,10 +45,6 @@ protected:
         QFile::link(debian + QStringLiteral("/cmudict-en-us.dict"), root + QStringLiteral("/tokenizer/cmudict-en-us.dict"));
         return root;
     }
-
-    testsupport::ScopedTempPath m_temp;
-    QTemporaryDir m_data;
-    QTemporaryDir m_files;
 };
 
 struct Updates {

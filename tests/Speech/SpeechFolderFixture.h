@@ -1,0 +1,43 @@
+#pragma once
+
+// A data folder, settings and temporary folders of the test's own, for the speech tests that
+// reach the model store and the transcriber's settings.
+
+#include "support/TestSupport.h"
+
+#include "Veltrane/Speech/LessonOfflineModelStore.h"
+#include "Veltrane/Speech/LessonTranscriber.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace speechtests {
+
+class SpeechFolderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("VELTRANE_DATA_DIR", QFile::encodeName(m_data.path()).constData(), 1);
+        clearSettings();
+    }
+    void TearDown() override {
+        ::unsetenv("VELTRANE_DATA_DIR");
+        clearSettings();
+    }
+
+    testsupport::ScopedTempPath m_temp;
+    QTemporaryDir m_data;
+    QTemporaryDir m_files;
+
+private:
+    static void clearSettings() {
+        QSettings().remove(QLatin1String(LessonOfflineModelStore::enabledKey));
+        QSettings().remove(QLatin1String(LessonTranscriber::languageKey));
+    }
+};
+
+} // namespace speechtests
