@@ -6,6 +6,7 @@
 #include "support/QmlTestSupport.h"
 
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Style/ZaveAppearance.h"
 
@@ -15,32 +16,10 @@
 
 namespace audioscreens {
 
-inline QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 inline void shootEveryTheme(testsupport::QmlScene& scene, const QString& name) {
-    using Theme = ZaveConsoleTheme;
-    for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-        ZaveAppearance::shared()->setTextSize(size);
-        for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
-            scene.settle();
-            const QString file = scene.screenshot(
-                QStringLiteral("AudioLibraryScreens"),
-                name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                    + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-        }
-    }
-    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-    scene.settle();
+    styletest::shootEveryLook(scene, QStringLiteral("AudioLibraryScreens"), name);
 }
 
 // A session with the audio screens' QML on top, driven by objectName as a user would.

@@ -10,6 +10,7 @@
 #include "ChartPdfs.h"
 #include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Charts/screens/ZaveChartReaderModel.h"
 #include "Veltrane/Charts/screens/ZavePDFCanvas.h"
@@ -27,25 +28,8 @@ using Theme = ZaveConsoleTheme;
 
 namespace {
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-QObject* findDialog(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findDialog(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
+using testsupport::findShown;
 
 class ChartReader : public SessionTest {
 protected:
@@ -120,7 +104,7 @@ protected:
         scene->settle();
     }
     void pick(const QString& file) {
-        QObject* dialog = findDialog(scene->window().contentItem(), QStringLiteral("chart.picker.dialog"));
+        QObject* dialog = findPopup(scene->window().contentItem(), QStringLiteral("chart.picker.dialog"));
         ASSERT_NE(dialog, nullptr);
         QMetaObject::invokeMethod(dialog, "reject");
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
@@ -172,21 +156,7 @@ protected:
         scene->settle();
     }
     void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("ChartsScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
+        styletest::shootEveryLook(*scene, QStringLiteral("ChartsScreens"), name);
     }
 
     std::unique_ptr<testsupport::QmlScene> scene;

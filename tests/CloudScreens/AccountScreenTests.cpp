@@ -7,6 +7,7 @@
 #include "Cloud/CloudTestSupport.h"
 #include "support/QmlTestSupport.h"
 
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 
@@ -23,25 +24,8 @@ using Theme = ZaveConsoleTheme;
 
 namespace {
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-QObject* findPopup(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findPopup(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
+using testsupport::findShown;
 
 class AccountScreen : public CloudTest {
 protected:
@@ -120,21 +104,7 @@ protected:
         scene->settle();
     }
     void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("CloudScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
-                        (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
+        styletest::shootEveryLook(*scene, QStringLiteral("CloudScreens"), name);
     }
     QString setting(const QString& key) { return environment.settings().text(key).value_or(QStringLiteral("<none>")); }
 
@@ -224,7 +194,7 @@ TEST_F(AccountScreen, signsInSignsOutAndDeletesTheAccount) {
     EXPECT_TRUE(fake.log.empty());
 
     // Not confirmed by the service: still signed in, and told so.
-    fake.overrides[QStringLiteral("DELETE /account")] = {HttpReply{200, R"({"deleted":false})"}, 1};
+    fake.overrides[QStringLiteral("DELETE /account")] = {HttpReply::of(200, R"({"deleted":false})"), 1};
     press(QStringLiteral("cloud.deleteAccount"));
     pressInDialog(QStringLiteral("cloud.deleteDialog"), QStringLiteral("cloud.deleteConfirm"));
     settleAccount();
@@ -244,7 +214,7 @@ TEST_F(AccountScreen, signsInSignsOutAndDeletesTheAccount) {
 
 TEST_F(AccountScreen, aFailureShowsInTheStatusLineUntilTheNextOperation) {
     show();
-    fake.overrides[QStringLiteral("POST /auth/apple/web/start")] = {HttpReply{503, R"({"detail":"Sign-in is down."})"}, 1};
+    fake.overrides[QStringLiteral("POST /auth/apple/web/start")] = {HttpReply::of(503, R"({"detail":"Sign-in is down."})"), 1};
     press(QStringLiteral("cloud.signIn"));
     settleAccount();
     EXPECT_EQ(text(QStringLiteral("cloud.status")), QStringLiteral("Sign-in is down."));
@@ -327,7 +297,7 @@ TEST_F(AccountScreen, anOwnerInvitesCancelsAndRemovesTeachers) {
     EXPECT_EQ(fake.log.front().method, "DELETE");
 
     // A failed load keeps what is shown and says why.
-    fake.overrides[QStringLiteral("GET /studio")] = {HttpReply{500, R"({"detail":"Studios are resting."})"}, 1};
+    fake.overrides[QStringLiteral("GET /studio")] = {HttpReply::of(500, R"({"detail":"Studios are resting."})"), 1};
     press(QStringLiteral("studio.refresh"));
     settleStudio();
     EXPECT_EQ(text(QStringLiteral("studio.status")), QStringLiteral("Studios are resting."));

@@ -5,6 +5,7 @@
 
 #include "support/QmlTestSupport.h"
 
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 
 #include <QImage>
@@ -12,22 +13,7 @@
 namespace drumsscreens {
 
 inline void shootEveryTheme(testsupport::QmlScene& scene, const QString& name) {
-    using Theme = ZaveConsoleTheme;
-    for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-        ZaveAppearance::shared()->setTextSize(size);
-        for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
-            scene.settle();
-            const QString file = scene.screenshot(
-                QStringLiteral("DrumsScreens"),
-                name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                    + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-        }
-    }
-    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-    scene.settle();
+    styletest::shootEveryLook(scene, QStringLiteral("DrumsScreens"), name);
 }
 
 } // namespace drumsscreens

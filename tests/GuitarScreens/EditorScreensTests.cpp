@@ -9,6 +9,7 @@
 
 #include "Common/Json.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZavePlaybackPlan.h"
@@ -34,14 +35,7 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 std::vector<int> bar(const char* digits) {
     std::vector<int> out;
@@ -134,21 +128,7 @@ protected:
         return b ? b->property("text").toString() : QString();
     }
     void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("GuitarScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
+        styletest::shootEveryLook(*scene, QStringLiteral("GuitarScreens"), name);
     }
 
     // The strum layer of the composition, rendered offline for one bar at 120 bpm.

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Guitar/screens/ZaveFretDiagrams.h"
 #include "Veltrane/Model/ZaveChord.h"
@@ -25,14 +26,7 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
-QQuickItem* shownNamed(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = shownNamed(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 QVariantList fingering(std::initializer_list<std::optional<int>> frets) {
     QVariantList out;
@@ -81,7 +75,7 @@ protected:
         QTest::qWait(250);
         scene->settle();
     }
-    QQuickItem* tryItem(const QString& name) const { return shownNamed(scene->window().contentItem(), name); }
+    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
     QQuickItem* item(const QString& name) const {
         QQuickItem* found = tryItem(name);
         if (!found)
@@ -119,21 +113,7 @@ protected:
         return target && box ? target->mapToItem(box, QPointF(target->width() / 2, target->height() / 2)) : QPointF();
     }
     void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("GuitarScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
+        styletest::shootEveryLook(*scene, QStringLiteral("GuitarScreens"), name);
     }
 
     std::unique_ptr<testsupport::QmlScene> scene;

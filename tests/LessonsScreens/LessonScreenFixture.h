@@ -8,6 +8,7 @@
 
 #include "LensesScreens/LensScreenSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 
 #include "Common/Text.h"
@@ -116,21 +117,7 @@ protected:
         return found ? found->mapToScene(QPointF()).y() : 0;
     }
     // The scene in the four themes at the standard and the largest text size.
-    void screenshots(const QString& name) {
-        for (ZaveConsoleTheme theme : {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,
-                                       ZaveConsoleTheme::darkConsole, ZaveConsoleTheme::creamConsole})
-            for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                ZaveAppearance::shared()->setTextSize(size);
-                scene->settle();
-                scene->screenshot(QStringLiteral("LessonsScreens"),
-                                  name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                                      + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-            }
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        scene->settle();
-    }
+    void screenshots(const QString& name) { styletest::shootEveryLook(*scene, QStringLiteral("LessonsScreens"), name); }
     static QString idText(const QUuid& id) { return common::uuids::upper(id); }
 
     std::unique_ptr<testsupport::QmlScene> scene;

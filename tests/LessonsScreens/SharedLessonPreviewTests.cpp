@@ -9,6 +9,7 @@
 #include "Lessons/LessonTestSupport.h"
 #include "LensesScreens/LensScreenSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Lessons/screens/ZaveSharedLessonPreviewModel.h"
 
@@ -97,21 +98,7 @@ protected:
         scene->settle();
     }
     void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("LessonsScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
+        styletest::shootEveryLook(*scene, QStringLiteral("LessonsScreens"), name);
     }
 
     std::unique_ptr<testsupport::QmlScene> scene;
@@ -249,10 +236,12 @@ TEST_F(SharedLessonPreview, PracticeMaterialIsAppliedAndOpensItsToolWhoseClosing
         EXPECT_EQ(text(QStringLiteral("tool")), row.tool);
         // The material's tempo; an installed groove brings its own.
         EXPECT_EQ(session->core().transport.tempoBPM, row.material.groove ? row.material.groove->tempo : 96);
-        if (row.material.harmony)
+        if (row.material.harmony) {
             EXPECT_EQ(session->composition().harmony, *row.material.harmony);
-        if (row.material.groove)
+        }
+        if (row.material.groove) {
             EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before shared lesson groove"));
+        }
         if (row.tool == QLatin1String("rhythm"))
             shootEveryTheme(QStringLiteral("preview-material"));
 

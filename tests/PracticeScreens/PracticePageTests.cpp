@@ -242,7 +242,7 @@ TEST_F(PracticePage, FinishingOffersPracticeAgainAndTheTextIsShared) {
     // Save as a file through the dialog, as the user names it.
     QMetaObject::invokeMethod(scene->root()->findChild<QObject*>(QStringLiteral("practice.share.picker")), "open");
     scene->settle();
-    QObject* dialog = findDialog(scene->window().contentItem(), QStringLiteral("practice.share.picker.dialog"));
+    QObject* dialog = findPopup(scene->window().contentItem(), QStringLiteral("practice.share.picker.dialog"));
     ASSERT_NE(dialog, nullptr);
     const QString file = tmp.path() + QStringLiteral("/scales.txt");
     QMetaObject::invokeMethod(dialog, "reject");
@@ -291,8 +291,9 @@ TEST_F(PracticePage, TabReachesTheEditorsControlsWithAFocusRing) {
         if (!focused)
             continue;
         reached.append(focused->objectName());
-        if (QQuickItem* ring = scene->tryFind(QStringLiteral("focusRing"), focused))
+        if (QQuickItem* ring = scene->tryFind(QStringLiteral("focusRing"), focused)) {
             EXPECT_TRUE(ring->isVisible()) << focused->objectName().toStdString();
+        }
     }
     for (const char* name : {"practice.title", "practice.help", "practice.timer.toggle", "practice.timer.withMusic",
                              "practice.goal", "practice.backing.stop", "practice.notes", "practice.save",

@@ -5,6 +5,7 @@
 
 #include "support/QmlTestSupport.h"
 
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 
 #include <QImage>
@@ -12,49 +13,19 @@
 
 namespace speechscreens {
 
-inline QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-// A popup (dialog, menu) is an object beside the items of the page that declares it.
-inline QObject* findPopup(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findPopup(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
+using testsupport::findShown;
 
 // With `shown`, the page scrolls to that control first, so a large text size still shows it.
 inline void shootEveryTheme(testsupport::QmlScene& scene, const QString& name, const QString& shown = {}) {
-    using Theme = ZaveConsoleTheme;
-    for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-        ZaveAppearance::shared()->setTextSize(size);
-        for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
+    styletest::inEveryLook(scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
+        if (!shown.isEmpty()) {
+            testsupport::scrollIntoView(scene.find(shown));
             scene.settle();
-            if (!shown.isEmpty()) {
-                testsupport::scrollIntoView(scene.find(shown));
-                scene.settle();
-            }
-            const QString file = scene.screenshot(
-                QStringLiteral("SpeechScreens"),
-                name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
-                    (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
         }
-    }
-    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-    scene.settle();
+        const QString file = scene.screenshot(QStringLiteral("SpeechScreens"), styletest::lookName(name, theme, size));
+        EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+    });
 }
 
 } // namespace speechscreens

@@ -10,6 +10,7 @@
 
 #include "LensesScreens/LensScreenSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Teacher/TeacherFixtures.h"
 
@@ -178,21 +179,7 @@ protected:
             return condition();
         }, 30000);
     }
-    void screenshots(const QString& name) {
-        for (ZaveConsoleTheme theme : {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,
-                                       ZaveConsoleTheme::darkConsole, ZaveConsoleTheme::creamConsole})
-            for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                ZaveAppearance::shared()->setTextSize(size);
-                scene->settle();
-                scene->screenshot(QStringLiteral("TeacherScreens"),
-                                  name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                                      + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-            }
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        scene->settle();
-    }
+    void screenshots(const QString& name) { styletest::shootEveryLook(*scene, QStringLiteral("TeacherScreens"), name); }
     static QString idText(const QUuid& id) { return common::uuids::upper(id); }
 
     std::shared_ptr<TeacherMemorySettings> settings;

@@ -10,6 +10,7 @@
 #include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Teacher/TeacherFixtures.h"
 #include "Veltrane/Platform/AudioBackend.h"
@@ -47,16 +48,7 @@ public:
 
 const QString kPin = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 class TeacherWorkspaceScreen : public SessionTest {
 protected:
@@ -198,21 +190,7 @@ protected:
         scene->settle();
     }
     void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString shot = scene->screenshot(
-                    QStringLiteral("TeacherScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
-                        (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(shot).isNull()) << shot.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
+        styletest::shootEveryLook(*scene, QStringLiteral("TeacherScreens"), name);
     }
 
     std::shared_ptr<TeacherMemorySettings> settings = std::make_shared<TeacherMemorySettings>();

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Tuner/TunerFixture.h"
 #include "Veltrane/Tuner/ZaveTuner.h"
@@ -25,14 +26,7 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 class TunerScreens : public SessionTest {
 protected:
@@ -100,21 +94,7 @@ protected:
         scene->settle();
     }
     void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("TunerScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
+        styletest::shootEveryLook(*scene, QStringLiteral("TunerScreens"), name);
     }
     const ZaveHarmony& harmony() const { return session->composition().harmony; }
 

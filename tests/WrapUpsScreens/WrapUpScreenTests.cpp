@@ -9,6 +9,7 @@
 #include "Common/UuidText.h"
 #include "Lessons/LessonTestSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Lessons/screens/ZaveLessonActivityModel.h"
@@ -31,28 +32,11 @@ using RecorderState = SessionRecorder::State;
 
 namespace {
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 QString key(const QUuid& id) { return common::uuids::upper(id); }
 
-// A popup (dialog, sheet, alert) is an object beside the items of the page that declares it.
-QObject* findPopup(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findPopup(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
 
 // A player of saved takes whose playing take a test sets.
 class WrapUpPlayer final : public SessionRecordingPlayer {
@@ -263,21 +247,7 @@ protected:
         editDraft([&](LessonWrapUpDraft& d) { d.recordingID = r.id; });
     }
     void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("WrapUpsScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
-                        (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
+        styletest::shootEveryLook(*scene, QStringLiteral("WrapUpsScreens"), name);
     }
 
     std::unique_ptr<testsupport::QmlScene> scene;
