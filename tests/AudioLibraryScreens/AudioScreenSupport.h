@@ -16,14 +16,7 @@
 
 namespace audioscreens {
 
-inline QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 inline void shootEveryTheme(testsupport::QmlScene& scene, const QString& name) {
     styletest::shootEveryLook(scene, QStringLiteral("AudioLibraryScreens"), name);

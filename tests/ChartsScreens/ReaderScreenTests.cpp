@@ -28,25 +28,8 @@ using Theme = ZaveConsoleTheme;
 
 namespace {
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-QObject* findDialog(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findDialog(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
+using testsupport::findShown;
 
 class ChartReader : public SessionTest {
 protected:
@@ -121,7 +104,7 @@ protected:
         scene->settle();
     }
     void pick(const QString& file) {
-        QObject* dialog = findDialog(scene->window().contentItem(), QStringLiteral("chart.picker.dialog"));
+        QObject* dialog = findPopup(scene->window().contentItem(), QStringLiteral("chart.picker.dialog"));
         ASSERT_NE(dialog, nullptr);
         QMetaObject::invokeMethod(dialog, "reject");
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(file).absolutePath()));

@@ -24,25 +24,8 @@ using Theme = ZaveConsoleTheme;
 
 namespace {
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-QObject* findPopup(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findPopup(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
+using testsupport::findShown;
 
 class AccountScreen : public CloudTest {
 protected:

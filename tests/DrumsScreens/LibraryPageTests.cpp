@@ -30,26 +30,11 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 QString idText(const QUuid& id) { return common::uuids::upper(id); }
 
-// A picker's dialog is no item: it hangs below the item that opened it.
-QObject* findDialog(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findDialog(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
 
 class LibraryPages : public SessionTest {
 protected:
@@ -99,7 +84,7 @@ protected:
     }
     // The picker the page opened, answered as the user would: this file, then Open or Save.
     void pick(const QString& pickerName, const QString& file) {
-        QObject* dialog = findDialog(scene->window().contentItem(), pickerName + QStringLiteral(".dialog"));
+        QObject* dialog = findPopup(scene->window().contentItem(), pickerName + QStringLiteral(".dialog"));
         ASSERT_NE(dialog, nullptr) << "no picker " << pickerName.toStdString();
         EXPECT_TRUE(dialog->property("visible").toBool());
         // The dialog shows the folder of the file it opens on, with that file chosen.

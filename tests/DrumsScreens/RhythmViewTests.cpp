@@ -29,16 +29,7 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
-QQuickItem* shownItem(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = shownItem(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 // What a screen on a session needs: the scene, finding shown items, clicks, drags and keys.
 template <typename Base>
@@ -68,7 +59,7 @@ protected:
         scene->root()->setSize(size);
         scene->settle();
     }
-    QQuickItem* tryItem(const QString& name) const { return shownItem(scene->window().contentItem(), name); }
+    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
     QQuickItem* item(const QString& name) const {
         QQuickItem* found = tryItem(name);
         if (!found)
@@ -236,15 +227,15 @@ TEST_F(RhythmView, TheKeyboardMovesPaintsAndChoosesTools) {
     press(kick0);
     press(kick0); // selected, empty again
     ASSERT_TRUE(item(QStringLiteral("rhythm.grid"))->hasActiveFocus());
-    EXPECT_TRUE(shownItem(item(kick0), QStringLiteral("focusRing"))) << "the ring marks the keyboard's step";
+    EXPECT_TRUE(findShown(item(kick0), QStringLiteral("focusRing"))) << "the ring marks the keyboard's step";
 
     key(Qt::Key_Right);
     key(Qt::Key_Right);
     key(Qt::Key_Down);
     EXPECT_EQ(session->selectedLane(), DrumLane::snare);
     EXPECT_EQ(session->selectedCellTick(), 480);
-    EXPECT_TRUE(shownItem(item(QStringLiteral("grid.Snare.0.2")), QStringLiteral("focusRing")));
-    EXPECT_FALSE(shownItem(item(kick0), QStringLiteral("focusRing")));
+    EXPECT_TRUE(findShown(item(QStringLiteral("grid.Snare.0.2")), QStringLiteral("focusRing")));
+    EXPECT_FALSE(findShown(item(kick0), QStringLiteral("focusRing")));
     key(Qt::Key_Space);
     EXPECT_EQ(hit(DrumLane::snare, 480), ZaveArticulation::normal);
 

@@ -26,14 +26,7 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
-QQuickItem* shownNamed(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = shownNamed(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 QVariantList fingering(std::initializer_list<std::optional<int>> frets) {
     QVariantList out;
@@ -82,7 +75,7 @@ protected:
         QTest::qWait(250);
         scene->settle();
     }
-    QQuickItem* tryItem(const QString& name) const { return shownNamed(scene->window().contentItem(), name); }
+    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
     QQuickItem* item(const QString& name) const {
         QQuickItem* found = tryItem(name);
         if (!found)

@@ -19,14 +19,7 @@ namespace harmonytest {
 
 using Theme = ZaveConsoleTheme;
 
-inline QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 // A harmony screen's scene over a session fixture: the recording stand-in of the audio engine, or
 // the app's engine on a null device.

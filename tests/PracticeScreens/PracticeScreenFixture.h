@@ -23,25 +23,8 @@ using namespace std::chrono_literals;
 
 using Theme = ZaveConsoleTheme;
 
-inline QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-inline QObject* findDialog(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findDialog(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
+using testsupport::findShown;
 
 inline QString key(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
 

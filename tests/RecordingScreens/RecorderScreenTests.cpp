@@ -29,14 +29,7 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 class RecorderScreen : public SessionTest {
 protected:

@@ -13,26 +13,8 @@
 
 namespace speechscreens {
 
-inline QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-// A popup (dialog, menu) is an object beside the items of the page that declares it.
-inline QObject* findPopup(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findPopup(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
+using testsupport::findShown;
 
 // With `shown`, the page scrolls to that control first, so a large text size still shows it.
 inline void shootEveryTheme(testsupport::QmlScene& scene, const QString& name, const QString& shown = {}) {

@@ -36,16 +36,7 @@ namespace {
 
 QString key(const QUuid& id) { return common::uuids::upper(id); }
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 class TeacherWorkspaceScreen : public SessionTest {
 protected:

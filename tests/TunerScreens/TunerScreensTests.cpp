@@ -26,14 +26,7 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (start->objectName() == name && start->isVisible())
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 class TunerScreens : public SessionTest {
 protected:

@@ -65,6 +65,30 @@ private:
     QQuickItem* m_root = nullptr;
 };
 
+// The first shown item named `name` at or under `start`. Nothing under a hidden item shows,
+// so hidden branches are not searched.
+inline QQuickItem* findShown(QQuickItem* start, const QString& name) {
+    if (!start->isVisible())
+        return nullptr;
+    if (start->objectName() == name)
+        return start;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findShown(child, name))
+            return found;
+    return nullptr;
+}
+
+// The object named `name` hanging directly below `start` or an item under it: a popup or a
+// dialog is no item of the tree, it hangs below the item that opened it.
+inline QObject* findPopup(QQuickItem* start, const QString& name) {
+    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findPopup(child, name))
+            return found;
+    return nullptr;
+}
+
 // Writes the image as a PNG, fast: rows unfiltered, the fastest deflate level. Screenshots are
 // mostly flat colour, so the files stay small; Qt's writer spends far longer on filters.
 bool writePng(const QImage& image, const QString& path);
