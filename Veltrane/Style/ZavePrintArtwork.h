@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
@@ -8,7 +9,9 @@
 #include <vector>
 
 // The printed-paper grain: a fixed scatter of specks, the same for the same size every time.
-class ZaveGrainCanvas : public QQuickPaintedItem {
+// Tiles of one size show the same grain, so each drawing is made once per size and colours and
+// kept (see `image`); an item only shows the kept picture.
+class ZaveGrainCanvas : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor light READ light WRITE setLight NOTIFY colorsChanged)
@@ -17,11 +20,22 @@ class ZaveGrainCanvas : public QQuickPaintedItem {
     Q_PROPERTY(double cornerRadius MEMBER m_cornerRadius NOTIFY colorsChanged)
 
 public:
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        QColor light, dark;
+        double cornerRadius = 0;
+    };
     // The specks of a canvas of `size`, in drawing order: even ones are light, odd ones dark.
     static std::vector<QRectF> specks(QSizeF size);
+    // The grain as drawn for `look`: the size rounded to whole points, times the pixel ratio.
+    // Made on first use and kept (within a bounded cache) for the same look.
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    // How many drawings are kept, for tests.
+    static int cachedImages();
 
     explicit ZaveGrainCanvas(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
     QColor light() const { return m_light; }
     void setLight(const QColor& c);
@@ -31,9 +45,17 @@ public:
 signals:
     void colorsChanged();
 
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
+    Look look() const;
     QColor m_light, m_dark;
     double m_cornerRadius = 0;
+    // The image the node shows, to replace its texture only when the drawing changes.
+    qint64 m_shownKey = 0;
 };
 
 // The printed-paper face behind the home tiles: its colour and, unless the face is flat, a

@@ -112,6 +112,52 @@ TEST(ConsoleMaterials, KeycapIsCutFromItsArtworkByTheFixedCrop) {
     EXPECT_TRUE(ZaveConsoleMaterials::artwork("NoSuchArtwork").isNull());
 }
 
+// Tiles of one size share one grain drawing; it must be exactly what drawing that look directly
+// gives, and each thing that changes the pixels must give a drawing of its own.
+TEST(PrintGrain, EachLookIsDrawnOnceAndKeptPixelForPixel) {
+    ZaveGrainCanvas::Look look;
+    look.size = QSizeF(150, 90);
+    look.pixelRatio = 2;
+    look.light = QColor::fromRgbF(0.9, 0.9, 0.8, 0.1);
+    look.dark = QColor::fromRgbF(0.1, 0.1, 0.1, 0.12);
+    look.cornerRadius = 10;
+    const QImage first = ZaveGrainCanvas::image(look);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(300, 180));
+    EXPECT_EQ(ZaveGrainCanvas::image(look).cacheKey(), first.cacheKey()) << "the same look is not drawn again";
+
+    QImage direct(first.size(), QImage::Format_ARGB32_Premultiplied);
+    direct.setDevicePixelRatio(2);
+    direct.fill(Qt::transparent);
+    {
+        QPainter painter(&direct);
+        ZaveGrainCanvas::paint(&painter, look);
+    }
+    EXPECT_EQ(first, direct);
+
+    struct Row {
+        const char* change;
+        std::function<void(ZaveGrainCanvas::Look&)> apply;
+    } rows[] = {
+        {"light", [](auto& l) { l.light = QColor::fromRgbF(1, 1, 1, 0.2); }},
+        {"dark", [](auto& l) { l.dark = QColor::fromRgbF(0, 0, 0, 0.3); }},
+        {"corner radius", [](auto& l) { l.cornerRadius = 0; }},
+        {"pixel ratio", [](auto& l) { l.pixelRatio = 1; }},
+        {"a point wider", [](auto& l) { l.size.rwidth() += 1; }},
+    };
+    for (const Row& row : rows) {
+        ZaveGrainCanvas::Look changed = look;
+        row.apply(changed);
+        const QImage picture = ZaveGrainCanvas::image(changed);
+        EXPECT_NE(picture.cacheKey(), first.cacheKey()) << row.change;
+        if (picture.size() == first.size()) {
+            EXPECT_NE(picture, first) << row.change;
+        }
+    }
+    look.size = QSizeF(0, 90);
+    EXPECT_TRUE(ZaveGrainCanvas::image(look).isNull());
+}
+
 // A keycap is drawn once per look and the kept picture reused; it must be exactly what
 // drawing that look directly gives, and only the colour that shows may tell two looks apart.
 TEST(ConsoleKeycap, EachLookIsDrawnOnceAndKeptPixelForPixel) {
