@@ -5,6 +5,7 @@
 // Screenshots of the reader in each appearance and theme, at standard and largest text.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "ChartPdfs.h"
@@ -27,16 +28,7 @@ using Theme = ZaveConsoleTheme;
 
 namespace {
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 QObject* findDialog(QQuickItem* start, const QString& name) {
     if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
@@ -47,19 +39,8 @@ QObject* findDialog(QQuickItem* start, const QString& name) {
     return nullptr;
 }
 
-class ChartReader : public SessionTest {
+class ChartReader : public testsupport::ScreenTest<SessionTest> {
 protected:
-    ChartReader() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~ChartReader() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-
     void showTool(QSize size = QSize(430, 760)) {
         scene = std::make_unique<testsupport::QmlScene>(
             QStringLiteral("import QtQuick\nimport Veltrane.Charts\nZaveChartReaderView {}"), size);
@@ -69,13 +50,6 @@ protected:
     }
     ZaveChartReaderModel* model() const { return scene->root()->property("model").value<ZaveChartReaderModel*>(); }
     ZavePDFReaderModel* reader() const { return model()->reader(); }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     ZavePDFCanvas* canvas() const { return qobject_cast<ZavePDFCanvas*>(item(QStringLiteral("chart.canvas"))); }
     void press(QQuickItem* target, const QString& what) {
         ASSERT_NE(target, nullptr) << what.toStdString();
@@ -86,14 +60,6 @@ protected:
         scene->settle();
     }
     void press(const QString& name) { press(item(name), name); }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
-    }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     QString accessibleName(const QString& name) const {
         QQuickItem* found = item(name);
         if (!found)
@@ -171,25 +137,6 @@ protected:
         scene->window().update();
         scene->settle();
     }
-    void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("ChartsScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
-    }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 } // namespace

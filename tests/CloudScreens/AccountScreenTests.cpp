@@ -6,6 +6,7 @@
 
 #include "Cloud/CloudTestSupport.h"
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
@@ -23,16 +24,7 @@ using Theme = ZaveConsoleTheme;
 
 namespace {
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 QObject* findPopup(QQuickItem* start, const QString& name) {
     if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
@@ -43,21 +35,15 @@ QObject* findPopup(QQuickItem* start, const QString& name) {
     return nullptr;
 }
 
-class AccountScreen : public CloudTest {
+class AccountScreen : public testsupport::ScreenTest<CloudTest> {
 protected:
     AccountScreen() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         LessonOfflineModelStore::Options options;
         options.root = speechDir.path() + QStringLiteral("/model");
         speech = std::make_unique<LessonOfflineModelStore>(options);
     }
-    ~AccountScreen() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
+    // The view goes before the cloud and the model store it shows.
+    ~AccountScreen() override { scene.reset(); }
 
     void show(QSize size = QSize(560, 1500)) {
         cloud = client();
@@ -69,6 +55,7 @@ protected:
              {QStringLiteral("speechStore"), QVariant::fromValue<QObject*>(speech.get())}}));
         ASSERT_TRUE(view) << component.errorString().toStdString();
         view->setParentItem(scene->root());
+        view->setParent(scene->root()); // gone with the scene
         view->setSize(QSizeF(size));
         scene->settle();
     }
@@ -119,29 +106,11 @@ protected:
         EXPECT_TRUE(testsupport::waitUntil([&] { return !shows(QStringLiteral("studio.working")); }));
         scene->settle();
     }
-    void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("CloudScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
-                        (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
-    }
     QString setting(const QString& key) { return environment.settings().text(key).value_or(QStringLiteral("<none>")); }
 
     QTemporaryDir speechDir;
     std::unique_ptr<LessonOfflineModelStore> speech;
     std::unique_ptr<TeacherCloud> cloud;
-    std::unique_ptr<testsupport::QmlScene> scene;
     QQuickItem* view = nullptr;
 };
 

@@ -48,11 +48,10 @@ TEST_F(DroneSourceFit, TheMenuStaysInItsPanelAndShowsTheWholeChoice) {
             EXPECT_EQ(item(QStringLiteral("harmony.drone.source.caption"))->property("lineCount").toInt(), 1) << where;
             testsupport::scrollIntoView(menu);
             scene->settle();
-            const QString file = scene->screenshot(
+            scene->screenshot(
                 QStringLiteral("HarmonyScreens"),
                 QStringLiteral("drone-source-") + QString::fromUtf8(styletest::themeName(theme))
                     + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
         }
     }
 }

@@ -2,10 +2,10 @@
 
 // What the practice screens' tests share: a real session on a temporary store, a screen of
 // the Veltrane.Practice module shown on it, and the ways a student reaches its controls by
-// objectName (press, type, choose, answer), with screenshots in every theme at the standard
-// and the largest text size.
+// objectName (support/ScreenTest.h, with choose and answer), screenshots included.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Session/SessionFixture.h"
@@ -22,41 +22,13 @@ using namespace std::chrono_literals;
 
 using Theme = ZaveConsoleTheme;
 
-inline QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-inline QObject* findDialog(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findDialog(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
+inline QObject* findDialog(QQuickItem* start, const QString& name) { return testsupport::findPopup(start, name); }
 
 inline QString key(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
 
-class PracticeScreen : public SessionTest {
+class PracticeScreen : public testsupport::ScreenTest<SessionTest> {
 protected:
-    PracticeScreen() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~PracticeScreen() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-
     void load() {
         writeSaved(richDocument());
         startAndLoad();
@@ -66,27 +38,7 @@ protected:
     void showScreen(const QString& type, QSize size) { showSource(type + QStringLiteral(" {}"), size); }
     // Shows a scene of the module's types, given as QML after the imports.
     void showSource(const QString& qml, QSize size) {
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Practice\n") + qml, size);
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        scene->settle();
-    }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
-    void press(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
+        showQml(QStringLiteral("import QtQuick\nimport Veltrane.Practice\n") + qml, size);
     }
     // Opens a folded panel by its header.
     void unfold(const QString& panel) {
@@ -97,27 +49,7 @@ protected:
         outer->setProperty("expanded", true);
         scene->settle();
     }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
-    }
-    // Clicks into a text field, selects all and types.
-    void type(const QString& name, const QString& typed) {
-        QQuickItem* field = item(name);
-        ASSERT_NE(field, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(field);
-        scene->settle();
-        testsupport::click(scene->window(), field);
-        QTest::keySequence(&scene->window(), QKeySequence::SelectAll);
-        QTest::keyClick(&scene->window(), Qt::Key_Delete);
-        for (const QChar c : typed)
-            QTest::keyClick(&scene->window(), c.toLatin1());
-        scene->settle();
-    }
+    void type(const QString& name, const QString& typed) { typeOver(name, typed); }
     // Opens a picker and clicks its row.
     void choose(const QString& picker, int row) {
         press(picker);
@@ -157,25 +89,6 @@ protected:
         }
         EXPECT_NE(session->storageState(), StorageState::saving);
     }
-    void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("PracticeScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
-                        (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
-    }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 } // namespace practicescreens

@@ -1,60 +1,14 @@
 #pragma once
 
-// What the speech screen tests share: finding shown items and popups, and screenshots in every
-// theme at the standard and the largest text size.
+// What the speech screen tests share: finding shown items and popups (support/ScreenTest.h
+// holds the rest).
 
 #include "support/QmlTestSupport.h"
-
-#include "Style/StyleTestSupport.h"
-
-#include <QImage>
-#include <QQuickItem>
+#include "support/ScreenTest.h"
 
 namespace speechscreens {
 
-inline QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-// A popup (dialog, menu) is an object beside the items of the page that declares it.
-inline QObject* findPopup(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findPopup(child, name))
-            return found;
-    return nullptr;
-}
-
-// With `shown`, the page scrolls to that control first, so a large text size still shows it.
-inline void shootEveryTheme(testsupport::QmlScene& scene, const QString& name, const QString& shown = {}) {
-    using Theme = ZaveConsoleTheme;
-    for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-        ZaveAppearance::shared()->setTextSize(size);
-        for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
-            scene.settle();
-            if (!shown.isEmpty()) {
-                testsupport::scrollIntoView(scene.find(shown));
-                scene.settle();
-            }
-            const QString file = scene.screenshot(
-                QStringLiteral("SpeechScreens"),
-                name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
-                    (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-        }
-    }
-    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-    scene.settle();
-}
+using testsupport::findPopup;
+using testsupport::findShown;
 
 } // namespace speechscreens

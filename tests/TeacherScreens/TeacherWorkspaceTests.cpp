@@ -4,6 +4,7 @@
 // is read back after each step; screenshots in every theme at the standard and largest text.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Common/UuidText.h"
@@ -35,27 +36,15 @@ namespace {
 
 QString key(const QUuid& id) { return common::uuids::upper(id); }
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
-class TeacherWorkspaceScreen : public SessionTest {
+class TeacherWorkspaceScreen : public testsupport::ScreenTest<SessionTest> {
 protected:
     TeacherWorkspaceScreen() {
-        styletest::useTemporarySettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         TeacherEnvironment::install({QTimeZone("America/New_York"), QLocale(QLocale::English, QLocale::UnitedStates),
                                      settings});
         Keychain::install(&keychain);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         platform::NullAudioBackend::NullInput microphone;
         microphone.sampleRate = 44100;
         microphone.frequency = 440;
@@ -68,8 +57,6 @@ protected:
         teacher.reset();
         Keychain::install(nullptr);
         TeacherEnvironment::restoreSystem();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         QLocale::setDefault(QLocale::c());
     }
 
@@ -100,18 +87,7 @@ protected:
 
     TeacherLedger file() const { return disk.read(); }
 
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     bool shows(const QString& name) const { return tryItem(name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     void press(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
@@ -154,23 +130,6 @@ protected:
         }
         scene->settle();
     }
-    void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString shot = scene->screenshot(
-                    QStringLiteral("TeacherScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
-                        (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(shot).isNull()) << shot.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
-    }
 
     std::shared_ptr<TeacherMemorySettings> settings = std::make_shared<TeacherMemorySettings>();
     MemoryKeychain keychain;
@@ -179,7 +138,6 @@ protected:
     platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
     platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
     std::unique_ptr<TeacherStore> teacher;
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 TeacherStudent ada() { return teacherfixtures::student(1); }

@@ -4,6 +4,7 @@
 // the linked take; screenshots in every theme at the standard and the largest text size.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Common/UuidText.h"
@@ -31,16 +32,7 @@ using RecorderState = SessionRecorder::State;
 
 namespace {
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 QString key(const QUuid& id) { return common::uuids::upper(id); }
 
@@ -89,18 +81,13 @@ public:
     bool isBusy() const override { return false; }
 };
 
-class WrapUpScreen : public SessionTest {
+class WrapUpScreen : public testsupport::ScreenTest<SessionTest> {
 protected:
     WrapUpScreen() {
-        styletest::useTemporarySettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
     ~WrapUpScreen() override {
         scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         QLocale::setDefault(QLocale::c());
     }
 
@@ -143,18 +130,7 @@ protected:
         session->setLessonDrafts(drafts);
         scene->settle();
     }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     bool shows(const QString& name) const { return tryItem(name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     QString accessibleName(const QString& name) const {
         QQuickItem* found = item(name);
         if (!found)
@@ -164,10 +140,6 @@ protected:
                 return child->property("name").toString();
         ADD_FAILURE() << name.toStdString() << " has no accessible name";
         return {};
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
     }
     void press(const QString& name) {
         QQuickItem* target = item(name);
@@ -262,25 +234,7 @@ protected:
         session->setRecordings({r});
         editDraft([&](LessonWrapUpDraft& d) { d.recordingID = r.id; });
     }
-    void shootEveryTheme(const QString& name) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                const QString file = scene->screenshot(
-                    QStringLiteral("WrapUpsScreens"),
-                    name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)) +
-                        (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-                EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
-    }
 
-    std::unique_ptr<testsupport::QmlScene> scene;
     WrapUpPlayer* player = nullptr;
     QUuid draftID;
 };
