@@ -9,9 +9,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QFile>
 #include <QSaveFile>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -309,6 +311,26 @@ QByteArray render(const Value& object) {
     return png;
 }
 
+// A device or FIFO named as the output is written to as it is: a temporary renamed over it
+// would put a plain file in its place (or fail), and the reader at the other end gets nothing.
+bool isExistingSpecialFile(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+void writeDirectly(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Stop{file.errorString()};
+    if (file.write(bytes) != bytes.size())
+        throw Stop{file.errorString()};
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw Stop{file.errorString()};
+}
+
 void writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -341,7 +363,10 @@ int run(const QStringList& args, std::FILE* errors) {
         const QByteArray data = readDescription(args[1]);
         const Value object = parseDescription(data);
         const QByteArray png = render(object);
-        writeAtomically(args[2], png);
+        if (isExistingSpecialFile(args[2]))
+            writeDirectly(args[2], png);
+        else
+            writeAtomically(args[2], png);
         return 0;
     } catch (const Stop& stop) {
         std::fprintf(errors, "%s\n", stop.message.toUtf8().constData());

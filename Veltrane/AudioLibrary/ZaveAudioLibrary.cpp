@@ -4,6 +4,7 @@
 #include "Veltrane/Model/RecordChecks.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 
+#include <QSet>
 
 namespace cj = common::json;
 
@@ -27,12 +28,15 @@ void ZaveAudioLibrary::validate(const std::vector<ZaveAsset>& assets) const {
     if (!references)
         invalid("Duplicate or missing audio library reference");
 
+    // The ids of the assets that can be an original, looked up once per item rather than
+    // scanning every asset for every item.
+    QSet<QUuid> originals;
+    originals.reserve(qsizetype(assets.size()));
+    for (const auto& a : assets)
+        if (a.kind == ZaveAssetKind::recording || a.kind == ZaveAssetKind::audio)
+            originals.insert(a.id);
     for (const auto& item : items) {
-        bool original = false;
-        for (const auto& a : assets)
-            original = original
-                || (a.id == item.assetID && (a.kind == ZaveAssetKind::recording || a.kind == ZaveAssetKind::audio));
-        if (!original)
+        if (!originals.contains(item.assetID))
             invalid("Missing original audio");
         if (item.info)
             item.info->validate();

@@ -4,6 +4,8 @@
 #include "Veltrane/Model/RecordChecks.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -107,12 +109,16 @@ void ZaveChartLibrary::validate(const std::vector<ZaveAsset>& assets) const {
     for (const auto& c : charts)
         if (!ids.insert(c.assetID).second)
             invalid("Duplicate charts");
+    // The ids of the stored PDFs, looked up once per chart rather than scanning every asset
+    // for every chart.
+    QSet<QUuid> pdfs;
+    pdfs.reserve(qsizetype(assets.size()));
+    for (const auto& a : assets)
+        if (a.kind == ZaveAssetKind::document && a.fileExtension == QLatin1String("pdf"))
+            pdfs.insert(a.id);
     for (const auto& c : charts) {
         c.validate();
-        const bool stored = std::any_of(assets.begin(), assets.end(), [&](const ZaveAsset& a) {
-            return a.id == c.assetID && a.kind == ZaveAssetKind::document && a.fileExtension == QLatin1String("pdf");
-        });
-        if (!stored)
+        if (!pdfs.contains(c.assetID))
             invalid("Missing chart asset reference");
     }
     if (selectedChartID) {

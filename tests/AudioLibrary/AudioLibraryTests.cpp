@@ -103,6 +103,27 @@ TEST(ZaveAudioLibrary, ValidationRulesInOrder) {
          reason(original)},
         {"original of kind sample", [](auto&, auto& a) { a[0].kind = ZaveAssetKind::sample; }, reason(original)},
         {"original of kind document", [](auto&, auto& a) { a[0].kind = ZaveAssetKind::document; }, reason(original)},
+        // The library takes the asset list as given; a repeated id is the document's own check.
+        {"original's id also on a document listed first",
+         [](auto&, auto& a) {
+             const ZaveAsset copy = a[0];
+             a.insert(a.begin(), copy);
+             a[0].kind = ZaveAssetKind::document;
+         },
+         valid},
+        {"original's id also on a document listed after it",
+         [](auto&, auto& a) {
+             const ZaveAsset copy = a[0];
+             a.push_back(copy);
+             a.back().kind = ZaveAssetKind::document;
+         },
+         valid},
+        {"original's id only on two documents",
+         [](auto&, auto& a) {
+             a[0].kind = ZaveAssetKind::document;
+             a.push_back(a[0]);
+         },
+         reason(original)},
         {"invalid info", [](auto& l, auto&) { l.items[0].info->channels = 3; },
          reason("Audio must decode as mono or stereo PCM")},
         {"128 regions",

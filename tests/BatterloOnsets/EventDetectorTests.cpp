@@ -353,3 +353,166 @@ TEST(PreviousEventDetector, AnOnsetThatNeverReachesTheTriggerStillYieldsAHit) {
     EXPECT_NEAR(previous[1].onset * kRate, 24000 - 24 * 48, 0.5);
     EXPECT_TRUE(detectorcore::detect(env, kRate, middle, Rules{.previous = false, .sensitivity = 0.5}).empty());
 }
+
+namespace {
+
+// An envelope of silence with levels held over stretches of samples: {first sample, samples,
+// level}. A stretch of 48 samples at 48 kHz is one 1 ms frame.
+struct Held {
+    std::int64_t at, length;
+    float level;
+};
+std::vector<float> heldLevels(std::int64_t samples, const std::vector<Held>& stretches) {
+    std::vector<float> envelope(std::size_t(samples), 0.0f);
+    for (const Held& h : stretches)
+        std::fill_n(envelope.begin() + h.at, h.length, h.level);
+    return envelope;
+}
+
+std::vector<double> onsetTimes(const std::vector<HitCandidate>& hits) {
+    std::vector<double> out;
+    for (const auto& h : hits)
+        out.push_back(h.onset);
+    return out;
+}
+
+} // namespace
+
+// Attacks closer than 18 ms to the one kept before them are dropped; 18 ms is far enough. Two
+// one-frame hits, each on a spectral frame, the second a sample either side of 18 ms later.
+TEST(EventDetector, AttacksCountFrom18MillisecondsApart) {
+    struct Case {
+        double rate;
+        std::int64_t gap; // samples from the first hit to the second
+        bool second;
+    };
+    const std::vector<Case> cases{
+        {48000, 864, true},  // 18 ms
+        {48000, 863, false},
+        {44100, 794, true},  // 18.005 ms
+        {44100, 793, false}, // 17.98 ms
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gap << " samples at " << c.rate << " Hz");
+        const std::int64_t first = std::llround(0.5 * c.rate), second = first + c.gap;
+        const std::int64_t hop = std::int64_t(c.rate * 0.001);
+        const auto envelope = heldLevels(std::llround(c.rate), {{first, hop, 1.0f}, {second, hop, 1.0f}});
+        const auto hits = detectorcore::detect(envelope, c.rate, std::vector<std::int64_t>{first, second}, {});
+        std::vector<double> expected{double(first) / c.rate};
+        if (c.second)
+            expected.push_back(double(second) / c.rate);
+        EXPECT_EQ(onsetTimes(hits), expected);
+    }
+}
+
+// A buffer that starts loud is a hit at 0 when its first smoothed frame (the mean RMS of frames
+// 0 to 3) is above 5 % of the loudest frame's RMS and no onset lies in frames 0 to 8. The loud
+// start is one sample, so the hits after it are placed on their own attacks; the loudest frame
+// (RMS 1) is a hit at 0.5 s, or at 8 or 9 ms.
+TEST(EventDetector, ALoudStartIsAHitAbove5PercentOfThePeakWithNoOnsetInItsFirst9Frames) {
+    // The start sample whose first smoothed frame is 5 % of the peak: 0.05 × 4 × √48.
+    const double fivePercent = 0.05 * 4 * std::sqrt(48.0);
+    struct Case {
+        const char* name;
+        double start;       // the first sample's level
+        std::int64_t other; // the sample of the other hit, on a spectral frame
+        std::vector<double> onsets;
+    };
+    const std::vector<Case> cases{
+        {"just above 5 %", fivePercent * 1.001, 24000, {0, 0.5}},
+        {"just under 5 %", fivePercent * 0.999, 24000, {0.5}},
+        // Within 18 ms of the loud start, the hit at frame 9 gives way to it.
+        {"first onset in frame 9", 3, 9 * 48, {0}},
+        {"first onset in frame 8", 3, 8 * 48, {0.008}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto envelope = heldLevels(48000, {{0, 1, float(c.start)}, {c.other, 48, 1.0f}});
+        const auto hits = detectorcore::detect(envelope, kRate, std::vector<std::int64_t>{c.other}, {});
+        EXPECT_EQ(onsetTimes(hits), c.onsets);
+    }
+}
+
+// Beside spectral frames, an envelope peak is added only when its novelty is above
+// (0.055 − 0.03 × sensitivity) × the loudest frame's RMS, the sensitivity taken within 0 to 1
+// (below 0, and not a number, count as 0). A level held for 10 ms over silence has novelty
+// 90/91 of it at its peak: the baseline, 18 to 6 frames back, has just taken in the first
+// smoothed frame of its rise (1/7 of the level, over 13 frames). The loudest frame (RMS 1) is a
+// hit on a spectral frame at 0.6 s.
+TEST(EventDetector, BesideSpectralFramesAnEnvelopePeakNeedsTheStrengthItsSensitivityAsks) {
+    struct Case {
+        double sensitivity;
+        double strength; // × the loudest frame's RMS
+    };
+    const std::vector<Case> cases{
+        {0, 0.055}, {0.5, 0.04}, {1, 0.025}, {2, 0.025}, {-1, 0.055}, {std::nan(""), 0.055},
+    };
+    for (const Case& c : cases) {
+        for (const double margin : {1.001, 0.999}) {
+            SCOPED_TRACE(testing::Message() << "sensitivity " << c.sensitivity << ", novelty " << margin
+                                            << " × the strength");
+            const auto level = float(c.strength * margin * 91 / 90);
+            const auto envelope = heldLevels(48000, {{9600, 480, level}, {28800, 96, 1.0f}});
+            const auto hits = detectorcore::detect(envelope, kRate, std::vector<std::int64_t>{28800},
+                                                   {.previous = false, .sensitivity = c.sensitivity});
+            const std::vector<double> expected = margin > 1 ? std::vector<double>{0.2, 0.6} : std::vector<double>{0.6};
+            EXPECT_EQ(onsetTimes(hits), expected);
+        }
+    }
+}
+
+// Between two envelope peaks (no spectral frames): a peak under 22 ms after the one kept before
+// it is dropped; under 120 ms it must also reach 22 % of that one's novelty, and rise to 1.45
+// times the lowest smoothed level between them. One-frame hits have their peak 2 frames after
+// their first sample, with novelty 1/7 of their level. At 44.1 kHz a frame is 44 samples, so
+// 22 frames are 21.95 ms and 120 frames 119.7 ms.
+TEST(EventDetector, EnvelopePeaksKeepTheirSpacingAndStrengthRules) {
+    struct Case {
+        const char* name;
+        double rate;
+        std::vector<Held> envelope;
+        std::vector<std::int64_t> onsets; // samples
+        // A rise on a level held dead flat is found but not placed to the sample: where it
+        // begins, the level equals the crest before it.
+        bool placed = true;
+    };
+    // One-frame hits of level 1 at frame 200 and of `second` `gap` frames later.
+    auto hits = [](double rate, std::int64_t gap, float second) {
+        const auto hop = std::int64_t(rate * 0.001);
+        return std::vector<Held>{{200 * hop, hop, 1.0f}, {(200 + gap) * hop, hop, second}};
+    };
+    // A level of 0.05 held from 0.2 s, then raised at 0.26 s to a level held on: the rise's
+    // peak comes 3 frames after it, as the held level's did.
+    auto raised = [](double ratio) {
+        return std::vector<Held>{{9600, 14400, 0.05f}, {12480, 12000, float(0.05 * ratio)}};
+    };
+    const std::vector<Case> cases{
+        // The second hit stands over the first's crest (1.3 × its level) to be placed at all.
+        {"22 ms apart", 48000, hits(48000, 22, 1.5f), {9600, 10656}},
+        {"21 ms apart", 48000, hits(48000, 21, 1.5f), {9600}},
+        {"23 frames apart at 44.1 kHz", 44100, hits(44100, 23, 1.5f), {8800, 9812}},
+        {"22 frames apart at 44.1 kHz", 44100, hits(44100, 22, 1.5f), {8800}},
+        {"22 % of the first", 48000, hits(48000, 100, 0.22f * 1.001f), {9600, 14400}},
+        {"under 22 % of the first", 48000, hits(48000, 100, 0.22f * 0.999f), {9600}},
+        {"weaker but 120 ms on", 48000, hits(48000, 120, 0.1f), {9600, 15360}},
+        {"weaker and 119 ms on", 48000, hits(48000, 119, 0.1f), {9600}},
+        {"weaker but 121 frames on at 44.1 kHz", 44100, hits(44100, 121, 0.1f), {8800, 14124}},
+        {"weaker and 120 frames on at 44.1 kHz", 44100, hits(44100, 120, 0.1f), {8800}},
+        {"raised 1.45 times", 48000, raised(1.45 * 1.001), {9600, 12480}, false},
+        {"raised just under 1.45 times", 48000, raised(1.45 * 0.999), {9600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = onsetTimes(EventDetector::detect(heldLevels(std::llround(c.rate), c.envelope), c.rate));
+        std::vector<double> expected;
+        for (const std::int64_t at : c.onsets)
+            expected.push_back(double(at) / c.rate);
+        if (c.placed) {
+            EXPECT_EQ(found, expected);
+        } else {
+            ASSERT_EQ(found.size(), expected.size());
+            EXPECT_EQ(found[0], expected[0]);
+            EXPECT_NEAR(found[1], expected[1], 0.01);
+        }
+    }
+}

@@ -174,6 +174,28 @@ TEST(ZaveChartLibrary, Validation) {
          reason("Missing chart asset reference")},
         {"extension PDF", [](auto&, auto& a) { a[1].fileExtension = QStringLiteral("PDF"); },
          reason("Missing chart asset reference")},
+        // The library takes the asset list as given; a repeated id is the document's own check.
+        {"chart's id also on a recording listed first",
+         [](auto&, auto& a) {
+             const ZaveAsset copy = a[1];
+             a.insert(a.begin(), copy);
+             a[0].kind = ZaveAssetKind::recording;
+         },
+         valid},
+        {"chart's id also on a recording listed after it",
+         [](auto&, auto& a) {
+             const ZaveAsset copy = a[1];
+             a.push_back(copy);
+             a.back().kind = ZaveAssetKind::recording;
+         },
+         valid},
+        {"chart's id only on a recording and a PNG",
+         [](auto&, auto& a) {
+             a[1].kind = ZaveAssetKind::recording;
+             a.push_back(pdf(1));
+             a.back().fileExtension = QStringLiteral("png");
+         },
+         reason("Missing chart asset reference")},
         {"selected chart removed", [](auto& l, auto&) { l.charts[0].removedAt = at("2026-02-01T00:00:00Z"); },
          reason("Missing selected chart")},
         {"selected chart unknown", [](auto& l, auto&) { l.selectedChartID = uuid(99); },

@@ -5,6 +5,7 @@
 #include "Common/Json.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -409,6 +413,75 @@ TEST_F(Notaprint, ReplacesAnExistingOutputWhole) {
     EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
     EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(1200, 900));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left behind";
+}
+
+// The output is a FIFO with a reader at its other end: the PNG goes through it, and the FIFO
+// stays a FIFO. A refused description writes nothing into it.
+TEST_F(Notaprint, WritesIntoAnExistingFifo) {
+    const QString fifo = path("out.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Opened without waiting for a writer, so the run cannot block on the test or the other way.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const auto runInto = [&](const QByteArray& description) {
+        writeFile(path("in.json"), description);
+        QProcess process;
+        process.start(QStringLiteral(NOTAPRINT_PATH), {path("in.json"), fifo});
+        EXPECT_TRUE(process.waitForStarted(30000));
+        QByteArray received;
+        char buffer[65536];
+        QDeadlineTimer deadline(60000);
+        for (bool finished = false;;) {
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, n);
+                continue;
+            }
+            // Nothing waiting: done once the writer has ended and the pipe is drained.
+            if (finished || deadline.hasExpired())
+                break;
+            pollfd wait{reader, POLLIN, 0};
+            ::poll(&wait, 1, 20);
+            finished = process.state() == QProcess::NotRunning || process.waitForFinished(0);
+        }
+        process.waitForFinished(30000);
+        EXPECT_EQ(process.state(), QProcess::NotRunning);
+        Result r;
+        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        r.errors = QString::fromUtf8(process.readAllStandardError());
+        return std::pair{r, received};
+    };
+
+    const auto [drawn, png] = runInto(jsonBytes(diagram("chord", {{"pitches", {60, 64, 67}}})));
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.errors.toStdString();
+    EXPECT_EQ(drawn.errors, QString());
+    EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(1200, 900)) << png.size() << " bytes came through";
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+
+    const auto [refused, nothing] = runInto(jsonBytes(Value::array({1, 2})));
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(refused.errors, QStringLiteral("Invalid diagram\n"));
+    EXPECT_TRUE(nothing.isEmpty());
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ::close(reader);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2)
+        << "no temporary left behind";
+}
+
+// A regular output is still replaced by a new file, never rewritten in place: a second name for
+// the old file keeps the old bytes.
+TEST_F(Notaprint, ReplacesARegularOutputRatherThanRewritingIt) {
+    writeFile(path("out.png"), "previous picture");
+    ASSERT_EQ(::link(QFile::encodeName(path("out.png")).constData(), QFile::encodeName(path("old.png")).constData()), 0);
+    const Result r = render(jsonBytes(diagram("chord", {{"pitches", {60}}})));
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_EQ(QImage(path("out.png"), "PNG").size(), QSize(1200, 900));
+    QFile old(path("old.png"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("previous picture"));
 }
 
 TEST_F(Notaprint, ExampleFileRenders) {
