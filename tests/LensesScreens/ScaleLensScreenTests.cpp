@@ -464,9 +464,8 @@ TEST(ScaleLensTarget, ALessonMaterialReopensWhatItShowed) {
 
 // ---- On the app's engine ----
 
-class ScaleLensSound : public EngineSessionTest {
+class ScaleLensSound : public testsupport::ScreenTest<EngineSessionTest> {
 protected:
-    ~ScaleLensSound() override { scene.reset(); }
     void show() {
         startOnTheEngine();
         scene = std::make_unique<testsupport::QmlScene>(

@@ -1,4 +1,5 @@
 #include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <algorithm>
