@@ -374,8 +374,10 @@ int readBackDiffers(int fd, std::string_view bytes, const QString& path) {
         return errno;
     if (qint64(st.st_size) != qint64(bytes.size()))
         return -1;
-    constexpr size_t piece = size_t(1) << 20;
-    const auto buffer = std::make_unique<char[]>(std::min(piece, std::max<size_t>(bytes.size(), 1)));
+    // Small enough to stay in the processor's cache between the read and the compare; not
+    // cleared first, as the read fills it.
+    constexpr size_t piece = size_t(256) << 10;
+    const std::unique_ptr<char[]> buffer(new char[std::min(piece, std::max<size_t>(bytes.size(), 1))]);
     size_t at = 0;
     while (at < bytes.size()) {
         const size_t want = std::min(piece, bytes.size() - at);
@@ -396,18 +398,47 @@ int readBackDiffers(int fd, std::string_view bytes, const QString& path) {
 
 } // namespace
 
-void writeVerified(const QString& path, std::string_view bytes, const VerifiedWriteSteps& steps, FolderSync sync) {
-    const QString temp = temporaryBeside(path);
-    const int fd = sysOpen(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+VerifiedWrite::VerifiedWrite(const QString& path) : m_path(path), m_temp(temporaryBeside(path)) {
+    m_fd = sysOpen(m_temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_fd < 0)
         throwPlatformError(errno);
+}
+
+VerifiedWrite::~VerifiedWrite() { abandon(); }
+
+void VerifiedWrite::abandon() noexcept {
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(native(m_temp).constData());
+}
+
+void VerifiedWrite::append(std::string_view bytes) {
+    if (m_fd < 0)
+        throwPlatformError(EBADF);
+    if (sysWriteAll(m_fd, bytes.data(), qint64(bytes.size()), m_temp) != 0) {
+        const int error = errno;
+        abandon();
+        throwPlatformError(error);
+    }
+    // The disk may start on these bytes now; the fsync in finish() still waits for all of
+    // them, so a failure here would only show up there again.
+    if (bytes.size() > 0)
+        (void)::sync_file_range(m_fd, off_t(m_written), off_t(bytes.size()), SYNC_FILE_RANGE_WRITE);
+    m_written += qint64(bytes.size());
+}
+
+void VerifiedWrite::finish(std::string_view bytes, const VerifiedWriteSteps& steps, FolderSync sync) {
+    if (m_fd < 0)
+        throwPlatformError(EBADF);
+    const int fd = std::exchange(m_fd, -1);
+    const QString& temp = m_temp;
     int error = 0;
-    if (sysWriteAll(fd, bytes.data(), qint64(bytes.size()), temp) != 0)
-        error = errno;
     // The tag only spares a later reader work: a file system without tags loses nothing.
-    if (error == 0 && !steps.tagName.isEmpty())
+    if (!steps.tagName.isEmpty())
         (void)sysTag(fd, temp, steps.tagName, steps.tagValue);
-    if (error == 0 && sysFsync(fd, temp) != 0)
+    if (sysFsync(fd, temp) != 0)
         error = errno;
     const int differs = error == 0 ? readBackDiffers(fd, bytes, temp) : 0;
     if (differs > 0)
@@ -427,12 +458,18 @@ void writeVerified(const QString& path, std::string_view bytes, const VerifiedWr
         ::unlink(native(temp).constData());
         throw;
     }
-    if (sysRename(temp, path) != 0) {
+    if (sysRename(temp, m_path) != 0) {
         error = errno;
         ::unlink(native(temp).constData());
         throwPlatformError(error);
     }
-    finishRename(path, sync);
+    finishRename(m_path, sync);
+}
+
+void writeVerified(const QString& path, std::string_view bytes, const VerifiedWriteSteps& steps, FolderSync sync) {
+    VerifiedWrite write(path);
+    write.append(bytes);
+    write.finish(bytes, steps, sync);
 }
 
 void writeAtomically(const QString& path, const QByteArray& bytes, FolderSync sync) {

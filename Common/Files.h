@@ -158,6 +158,33 @@ struct VerifiedWriteSteps {
 void writeVerified(const QString& path, std::string_view bytes, const VerifiedWriteSteps& steps,
                    FolderSync sync = FolderSync::now);
 
+// writeVerified in steps, for bytes that are still being made: the temporary is created at
+// once, each append() writes a piece and lets the disk start on it, and finish() does the
+// rest (tag, fsync, read-back of all the bytes against `bytes`, beforeRename, rename, folder
+// fsync) exactly as writeVerified does. A failed append or finish removes the temporary; so
+// does destroying an unfinished write.
+class VerifiedWrite {
+public:
+    explicit VerifiedWrite(const QString& path);
+    ~VerifiedWrite();
+    VerifiedWrite(const VerifiedWrite&) = delete;
+    VerifiedWrite& operator=(const VerifiedWrite&) = delete;
+
+    void append(std::string_view bytes);
+    // How many bytes append() has written.
+    qint64 written() const { return m_written; }
+    // bytes: everything appended, in order.
+    void finish(std::string_view bytes, const VerifiedWriteSteps& steps, FolderSync sync = FolderSync::now);
+
+private:
+    void abandon() noexcept;
+
+    QString m_path;
+    QString m_temp;
+    int m_fd = -1;
+    qint64 m_written = 0;
+};
+
 // Thrown when the bytes read back are not the bytes written.
 class ReadBackMismatch : public FileError {
 public:

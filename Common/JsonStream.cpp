@@ -143,14 +143,30 @@ int digitsAt(std::string_view text, size_t at, size_t count) {
 
 TextWriter::TextWriter(WriteOptions options, size_t expectedBytes) : m_options(options) {
     m_out.resize(expectedBytes);
+    m_limit = m_out.size();
 }
 
 TextWriter::TextWriter(WriteOptions options, std::string&& storage) : m_out(std::move(storage)), m_options(options) {
     m_out.resize(m_out.capacity());
+    m_limit = m_out.size();
+}
+
+void TextWriter::reportProgress(size_t every, std::function<void(std::string_view)> progress) {
+    m_reportEvery = std::max<size_t>(every, 1);
+    m_progress = std::move(progress);
+    m_nextReport = m_progress ? m_size + m_reportEvery : SIZE_MAX;
+    m_limit = std::min(m_out.size(), m_nextReport);
 }
 
 void TextWriter::grow(size_t n) {
-    m_out.resize(std::max({m_out.size() * 2, m_size + n, size_t(256)}));
+    if (m_progress && m_size + n > m_nextReport) {
+        // At least n bytes on, so the write that asked for room gets it before the next report.
+        m_nextReport = m_size + std::max(m_reportEvery, n);
+        m_progress(std::string_view(m_out.data(), m_size));
+    }
+    if (m_out.size() - m_size < n)
+        m_out.resize(std::max({m_out.size() * 2, m_size + n, size_t(256)}));
+    m_limit = std::min(m_out.size(), m_nextReport);
 }
 
 void TextWriter::separate() {

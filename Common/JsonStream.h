@@ -14,6 +14,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,6 +58,12 @@ public:
     }
     const WriteOptions& options() const { return m_options; }
 
+    // From now on, progress(text written so far) is called each time the text has grown by
+    // about `every` bytes since the last call (the view is valid during the call only): a
+    // caller can pass on the first part of a large text while the rest is being written.
+    // Whatever the callback throws comes out of the write that was under way.
+    void reportProgress(size_t every, std::function<void(std::string_view)> progress);
+
     template <class T>
     void field(std::string_view name, const T& v);
     template <class T>
@@ -79,10 +86,11 @@ private:
 
     // Room for n more bytes at the end of the text, without a check per byte while writing it.
     char* room(size_t n) {
-        if (m_out.size() - m_size < n)
+        if (m_limit - m_size < n)
             grow(n);
         return m_out.data() + m_size;
     }
+    // Makes room for n more bytes, and reports progress when the text has reached m_nextReport.
     void grow(size_t n);
     void put(char c) {
         *room(1) = c;
@@ -96,6 +104,11 @@ private:
     // The text is m_out's first m_size bytes; the rest is room already allocated and touched.
     std::string m_out;
     size_t m_size = 0;
+    // Where room() next calls grow(): the end of m_out, or the next progress report if sooner.
+    size_t m_limit = 0;
+    size_t m_nextReport = SIZE_MAX;
+    size_t m_reportEvery = 0;
+    std::function<void(std::string_view)> m_progress;
     WriteOptions m_options;
     // Per open container: whether something was written in it yet, and (checked in debug
     // builds only) the last key.

@@ -5,6 +5,23 @@
 #include "Common/Logging.h"
 #include "Veltrane/Store/ZaveStore.h"
 
+#include <QTimer>
+
+#include <coroutine>
+
+namespace {
+
+// Resumes the awaiting coroutine in a later turn of this thread's event loop.
+struct LaterTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        QTimer::singleShot(0, [waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
 void ZaveSession::schedulePersistence() {
     if (!m_didLoad || m_storageState == StorageState::recoveryRequired || m_isRestoring)
         return;
@@ -85,6 +102,10 @@ QCoro::Task<> ZaveSession::loadSavedMusic() {
     } catch (...) {
         failure = std::current_exception();
     }
+    // A load that had finished before it was awaited would go on inside the caller (the
+    // window's start): the rest always runs from the event loop.
+    const LaterTurn laterTurn;
+    co_await laterTurn;
     if (!self)
         co_return;
     if (!failure && loaded->document) {

@@ -453,6 +453,13 @@ void ZaveDocument::encodeInto(std::string& out) const {
     out = writer.takeString();
 }
 
+void ZaveDocument::encodeInto(std::string& out, size_t every, std::function<void(std::string_view)> progress) const {
+    cj::TextWriter writer({.pretty = false, .escapeSlashes = true}, std::move(out));
+    writer.reportProgress(every, std::move(progress));
+    writeJson(writer);
+    out = writer.takeString();
+}
+
 QByteArray ZaveDocument::encoded() const {
     cj::TextWriter writer({.pretty = false, .escapeSlashes = true}, g_lastEncodedSize.load(std::memory_order_relaxed) + 4096);
     writeJson(writer);

@@ -20,7 +20,9 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <optional>
 #include <vector>
 
@@ -75,6 +77,8 @@ struct ZaveDocument {
     QByteArray encoded() const;
     // The same bytes, written into out (emptied first): the store keeps one buffer for saves.
     void encodeInto(std::string& out) const;
+    // The same, calling progress(the bytes so far) each time about `every` more are written.
+    void encodeInto(std::string& out, size_t every, std::function<void(std::string_view)> progress) const;
     // Reads zave.json bytes: the schemaVersion header first (another version than 1 throws
     // unsupportedSchema whatever else the file holds), then the whole document, then
     // validate(). Malformed or mistyped content throws DecodingError.

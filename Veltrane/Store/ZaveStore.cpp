@@ -285,29 +285,52 @@ bool ZaveStoreCore::hasRecoverableBackup() const {
     }
 }
 
-void ZaveStoreCore::checkAndEncode(const ZaveDocument& document) {
+void ZaveStoreCore::checkAndEncode(const ZaveDocument& document,
+                                   const std::function<void(std::string_view)>& checkedText) {
     // The check and the encoding only read the document: for a large one (as large as the last
     // save was) they run side by side, and a save takes the longer of the two, not their sum.
     // The check's verdict still comes first, as when it ran before the encoding.
     constexpr size_t sideBySideFrom = size_t(1) << 20;
-    std::future<void> checked;
+    std::future<std::exception_ptr> checked;
     if (m_encoded.size() >= sideBySideFrom) {
         try {
-            checked = std::async(std::launch::async, [&document] { document.validate(); });
+            checked = std::async(std::launch::async, [&document]() -> std::exception_ptr {
+                try {
+                    document.validate();
+                    return nullptr;
+                } catch (...) {
+                    return std::current_exception();
+                }
+            });
         } catch (const std::system_error&) {
             // No thread to be had: one after the other.
         }
     }
-    if (!checked.valid())
+    bool decided = !checked.valid();
+    if (decided)
         document.validate();
+    std::exception_ptr verdict;
+    const auto progress = [&](std::string_view text) {
+        if (!decided && checked.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            verdict = checked.get();
+            decided = true;
+        }
+        if (decided && !verdict)
+            checkedText(text);
+    };
     std::exception_ptr encodingError;
     try {
-        document.encodeInto(m_encoded);
+        if (checkedText)
+            document.encodeInto(m_encoded, size_t(1) << 20, progress);
+        else
+            document.encodeInto(m_encoded);
     } catch (...) {
         encodingError = std::current_exception();
     }
-    if (checked.valid())
-        checked.get();
+    if (!decided)
+        verdict = checked.get();
+    if (verdict)
+        std::rethrow_exception(verdict);
     if (encodingError)
         std::rethrow_exception(encodingError);
 }
@@ -318,7 +341,34 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
             QStringLiteral("Saving is paused to protect your existing music. Retry opening it first."));
     if (revision < m_lastSavedRevision)
         return;
-    checkAndEncode(document);
+
+    // Once the document has passed its check, what is encoded of it already goes to the disk
+    // while the rest is encoded, so the disk is mostly done by the time the encoding is. Only
+    // where this store already holds its existing folder: opening the file then creates and
+    // locks nothing. Whatever goes wrong on the way is reported where the write would have
+    // failed, after every fault of the document itself.
+    std::unique_ptr<files::VerifiedWrite> streamed;
+    std::exception_ptr streamFailure;
+    bool streaming = m_lock && !m_lockDeferred;
+    const auto checkedText = [&](std::string_view text) {
+        if (!streaming)
+            return;
+        try {
+            if (qint64(text.size()) > maximumMetadataBytes) {
+                streamed.reset();
+                streaming = false;
+                return;
+            }
+            if (!streamed)
+                streamed = std::make_unique<files::VerifiedWrite>(directory() + QLatin1Char('/') + kDocument);
+            streamed->append(text.substr(size_t(streamed->written())));
+        } catch (...) {
+            streamFailure = std::current_exception();
+            streamed.reset();
+            streaming = false;
+        }
+    };
+    checkAndEncode(document, checkedText);
     const std::string_view bytes(m_encoded);
     if (qint64(bytes.size()) > maximumMetadataBytes)
         throw ZaveStoreError::importTooLarge();
@@ -346,7 +396,14 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
             // into it from here on, and copying it would cost as much as the save.
             files::linkAtomically(current, previous, files::FolderSync::byCaller);
         };
-        files::writeVerified(current, bytes, steps, files::FolderSync::byCaller);
+        if (streamFailure)
+            std::rethrow_exception(streamFailure);
+        if (streamed) {
+            streamed->append(bytes.substr(size_t(streamed->written())));
+            streamed->finish(bytes, steps, files::FolderSync::byCaller);
+        } else {
+            files::writeVerified(current, bytes, steps, files::FolderSync::byCaller);
+        }
         rememberWritten(current);
         m_lastSavedRevision = revision;
         try {

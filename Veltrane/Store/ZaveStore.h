@@ -129,8 +129,9 @@ private:
     // copies that no import journal names.
     void sweepLeftovers(const QString& base);
     void rememberWritten(const QString& current);
-    // validate(), then the encoding into m_encoded; the check's error comes first.
-    void checkAndEncode(const ZaveDocument& document);
+    // validate(), then the encoding into m_encoded; the check's error comes first. Once the
+    // check has passed, checkedText(the bytes so far) is called about every megabyte.
+    void checkAndEncode(const ZaveDocument& document, const std::function<void(std::string_view)>& checkedText);
 
     std::optional<QString> m_rootOverride;
     bool m_mayWrite = false;

@@ -37,6 +37,9 @@ struct Heard {
     double rate = 48000;
     // While set, the card keeps running but plays no more blocks: an output that stalled.
     std::atomic<bool> frozen = false;
+    // While frozen: the blocks not played, and how many more of the next ones still play.
+    std::atomic<std::int64_t> held = 0;
+    std::atomic<int> thaw = 0;
 
     // Frame index of a host time.
     std::int64_t frameAt(double host) const { return std::llround((host - firstHost) * rate); }
@@ -69,8 +72,14 @@ public:
 private:
     void process(const platform::AudioBlockTime& time, const float* const* input, int inputChannels,
                  float* const* output, int outputChannels, int frames) noexcept override {
-        if (m_heard.frozen.load())
-            return;
+        if (m_heard.frozen.load()) {
+            if (m_heard.thaw.load() > 0) {
+                --m_heard.thaw;
+            } else {
+                ++m_heard.held;
+                return;
+            }
+        }
         m_callback->process(time, input, inputChannels, output, outputChannels, frames);
         if (m_heard.firstHost < 0)
             m_heard.firstHost = time.hostSeconds;

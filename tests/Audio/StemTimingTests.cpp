@@ -1,6 +1,7 @@
 // When the stem renderer's changes are heard: a play command 0.15 s after it is given, a seek or
 // a change of speed 50 ms after the last block the output played, and away from speed 1 the old
-// sound fades out over 20 ms.
+// sound fades out over 20 ms. The feeder ticks every 50 ms and keeps 0.8 s scheduled past what
+// the output last played.
 
 #include "support/TestSupport.h"
 
@@ -74,4 +75,57 @@ TEST(StemTiming, AwayFromSpeedOneASwitchFadesOverTwentyMilliseconds) {
         if (left[std::size_t(k)] != 0.0f)
             last = k;
     EXPECT_EQ(last - at, 959);
+}
+
+// The feeder's first tick comes at once after play, the others every 50 ms from the play, each
+// with a state.
+TEST(StemTiming, TheFeederTicksEveryFiftyMilliseconds) {
+    PlayerRig rig;
+    const auto item = rig.library.add(ramp(1.0));
+    std::vector<std::int64_t> ticks; // nanoseconds after the play
+    const auto start = rig.clock.uptime();
+    rig.player->renderer().setReport([&](const ZaveStemRenderState&) {
+        ticks.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(rig.clock.uptime() - start).count());
+    });
+    rig.play(rig.library.project({item}));
+    rig.run(0.5003);
+    ASSERT_EQ(ticks.size(), 11u);
+    EXPECT_LT(ticks[0], 1'000'000);
+    for (std::size_t k = 1; k < ticks.size(); ++k)
+        EXPECT_EQ(ticks[k], std::int64_t(k) * 50'000'000) << "tick " << k;
+}
+
+// An output whose clock moves on more than the 0.8 s scheduled past the last block it played
+// (here it holds its blocks back, then plays one) has played past the schedule: playback stops.
+// Blocks of 53 frames put 0.8 s between the 724th block and the 725th.
+TEST(StemTiming, AnOutputClockJumpingPastTheLookAheadStopsPlayback) {
+    constexpr int blockFrames = 53;
+    struct Case {
+        int blocks; // from the last block played before the output stalls to the one it plays
+        bool plays;
+    };
+    for (const Case& c : {Case{724, true}, Case{725, false}}) {
+        SCOPED_TRACE(testing::Message() << c.blocks << " blocks");
+        PlayerRig rig;
+        rig.session->setPreferredIOBufferDuration(blockFrames / kOutputRate);
+        const auto item = rig.library.add(ramp(3.0));
+        rig.play(rig.library.project({item}));
+        rig.run(0.4);
+        rig.heard.frozen = true;
+        const double last = rig.heard.lastHost;
+        auto step = [&] {
+            rig.clock.advance(std::chrono::microseconds(100));
+            QCoreApplication::processEvents();
+        };
+        while (rig.heard.held < c.blocks - 1)
+            step();
+        rig.heard.thaw = 1;
+        while (rig.heard.thaw > 0)
+            step();
+        ASSERT_NEAR(rig.heard.lastHost - last, c.blocks * blockFrames / kOutputRate, 1e-9);
+        rig.run(0.06); // the next tick reads the output's clock
+        EXPECT_EQ(rig.player->isPlaying(), c.plays);
+        EXPECT_EQ(rig.player->status(), c.plays ? QStringLiteral("Playing · Tones")
+                                                 : QStringLiteral("Audio stopped · scheduling interrupted"));
+    }
 }

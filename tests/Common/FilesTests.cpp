@@ -247,6 +247,65 @@ TEST_F(FilesTest, AVerifiedWriteReplacesOnlyWithBytesThatReadBackAsWritten) {
     }
 }
 
+// The same verified write with its bytes handed over in pieces: a piece the disk got wrong, a
+// piece that cannot be written and a write given up half way all leave the old file alone.
+TEST_F(FilesTest, AVerifiedWriteInPiecesReplacesOnlyWithAllItsBytesReadBack) {
+    const std::string whole = "first piece|second piece|third";
+    const std::vector<std::string_view> pieces = {std::string_view(whole).substr(0, 12), std::string_view(whole).substr(12, 13),
+                                                  std::string_view(whole).substr(25)};
+    struct Case {
+        const char* what;
+        int failedWrite;    // 1-based write to the temporary that fails with ENOSPC; 0: none
+        int corruptedWrite; // 1-based write whose bytes the disk gets wrong; 0: none
+        bool givenUp;       // destroyed before finish()
+        std::string finishedWith;
+        QString outcome;
+    } cases[] = {
+        {"as written", 0, 0, false, whole, QStringLiteral("ok")},
+        {"second piece not written", 2, 0, false, whole, qt_error_string(ENOSPC)},
+        {"last piece read back wrong", 0, 3, false, whole, QStringLiteral("The file did not read back as it was written")},
+        {"finished with other bytes", 0, 0, false, "first piece|second piece|thirD", QStringLiteral("The file did not read back as it was written")},
+        {"finished with more bytes", 0, 0, false, whole + "!", QStringLiteral("The file did not read back as it was written")},
+        {"given up", 0, 0, true, whole, QStringLiteral("ok")},
+    };
+    for (const auto& c : cases) {
+        files::writeAtomically(at("doc"), "older");
+        int writes = 0;
+        std::vector<qint64> offsets;
+        bool beforeRename = false;
+        {
+            files::InjectedFaults faults(
+                [&](FileCall call, const QString& p) {
+                    return call == FileCall::write && p.endsWith(".tmp") && ++writes == c.failedWrite ? ENOSPC : 0;
+                },
+                [&](const QString& p, qint64 offset, QByteArray& bytes) {
+                    if (!p.endsWith(".tmp"))
+                        return;
+                    offsets.push_back(offset);
+                    if (int(offsets.size()) == c.corruptedWrite)
+                        bytes[0] = 'X';
+                });
+            const files::VerifiedWriteSteps steps{{}, {}, [&] { beforeRename = true; }};
+            EXPECT_EQ(fileOutcome([&] {
+                          files::VerifiedWrite write(at("doc"));
+                          for (const auto piece : pieces)
+                              write.append(piece);
+                          EXPECT_EQ(write.written(), qint64(whole.size()));
+                          if (!c.givenUp)
+                              write.finish(c.finishedWith, steps);
+                      }),
+                      c.outcome)
+                << c.what;
+        }
+        const bool replaced = c.outcome == QLatin1String("ok") && !c.givenUp;
+        EXPECT_EQ(contents("doc"), replaced ? QByteArray::fromStdString(whole) : QByteArray("older")) << c.what;
+        EXPECT_EQ(beforeRename, replaced) << c.what;
+        EXPECT_TRUE(leftovers().isEmpty()) << c.what;
+        if (c.failedWrite == 0)
+            EXPECT_EQ(offsets, (std::vector<qint64>{0, 12, 25})) << c.what << ": each piece goes after the last";
+    }
+}
+
 TEST(Files, LeftoverTemporaryNames) {
     const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
     for (const QString& yes : {".zave.json." + id + ".tmp", ".x." + id + ".tmp"})

@@ -105,6 +105,43 @@ TEST(JsonText, WritesWhatTheLibraryWrites) {
     EXPECT_THROW(cj::write(cj::Value::array({1.0, std::nan("")})), common::DecodingError);
 }
 
+// Progress reports while writing: each one a beginning of the final text, about `every`
+// bytes apart, and the text itself as without them, in a fresh buffer or a kept one.
+TEST(JsonText, ProgressReportsAreBeginningsOfTheSameText) {
+    const auto write = [](cj::TextWriter& w) {
+        w.beginArray();
+        for (int i = 0; i < 3000; ++i) {
+            w.beginObject();
+            w.field("i", std::int64_t(i));
+            w.field("text", QString(i % 50, QLatin1Char('a')) + QStringLiteral("caf\u00e9/"));
+            w.endObject();
+            if (i == 1500)
+                w.string(QString(20000, QLatin1Char('x'))); // one piece far longer than a report's span
+        }
+        w.endArray();
+    };
+    cj::TextWriter plain({.escapeSlashes = true});
+    write(plain);
+    const std::string expected = plain.takeString();
+
+    for (std::string storage : {std::string(), std::string(size_t(200000), '?'), std::string(size_t(16), '?')}) {
+        std::vector<std::string> reports;
+        cj::TextWriter writer({.escapeSlashes = true}, std::move(storage));
+        writer.reportProgress(4096, [&](std::string_view text) { reports.emplace_back(text); });
+        write(writer);
+        const std::string text = writer.takeString();
+        EXPECT_EQ(text, expected);
+        ASSERT_GE(reports.size(), expected.size() / (4096 + 64) - 6);
+        size_t last = 0;
+        for (const auto& report : reports) {
+            EXPECT_EQ(report, expected.substr(0, report.size()));
+            EXPECT_GT(report.size(), last);
+            EXPECT_LE(report.size() - last, size_t(20000 + 4096 + 64)) << "no long stretch without a report";
+            last = report.size();
+        }
+    }
+}
+
 TEST(JsonText, TextsOfQStringsAreTheirUtf8) {
     for (const QString& s : {QStringLiteral("plain"), QStringLiteral("caf\u00e9/\"\\\n"), QString(300, QLatin1Char('x')),
                              QString::fromUtf16(u"\U0001F600 and a lone \xD800 surrogate")}) {

@@ -15,6 +15,7 @@
 #include "Veltrane/Drums/screens/ZaveDrumKitLibraryModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmGridModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmModel.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
 
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -460,6 +461,23 @@ TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
     scene->settle();
     EXPECT_NE(scene->grab(), before) << "the staff follows the edit";
     scene->screenshot(QStringLiteral("DrumsScreens"), QStringLiteral("rhythm-lesson"));
+    QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
+}
+
+// Teacher mode switched on another screen while the rhythm page is shown: the lesson button
+// comes and goes at once.
+TEST_F(RhythmView, TheLessonButtonFollowsTeacherModeSwitchedElsewhere) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    EXPECT_FALSE(tryItem(QStringLiteral("teacherGrooveBookmark")));
+    TeacherExperience::setTeacherMode(true);
+    scene->settle();
+    press(QStringLiteral("teacherGrooveBookmark"));
+    EXPECT_TRUE(tryItem(QStringLiteral("rhythm.lesson.staff")));
+    TeacherExperience::setTeacherMode(false);
+    scene->settle();
+    EXPECT_FALSE(tryItem(QStringLiteral("teacherGrooveBookmark")));
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 

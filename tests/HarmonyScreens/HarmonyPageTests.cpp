@@ -10,6 +10,7 @@
 #include "Veltrane/Harmony/screens/ZaveHarmonyPageModel.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Harmony/screens/ZaveLayerControlModel.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
 
 #include <QAccessible>
 #include <QSettings>
@@ -439,6 +440,23 @@ TEST_F(HarmonyPage, InTeacherModeHarmonyBecomesALessonMaterial) {
         press(QStringLiteral("harmony.lessonPreview.done"));
     }
     EXPECT_EQ(ids[0], ids[1]) << "the same harmony is the same material";
+    QSettings().remove(QLatin1String(ZaveHarmonyPageModel::teacherKey));
+}
+
+// Teacher mode switched on another screen (the student panel, the teacher sheet) while the
+// page is shown: the lesson-materials menu comes and goes at once.
+TEST_F(HarmonyPage, TheLessonMenuFollowsTeacherModeSwitchedElsewhere) {
+    showPage();
+    EXPECT_FALSE(tryItem(QStringLiteral("harmony.lessonMaterials")));
+    TeacherExperience::setTeacherMode(true);
+    scene->settle();
+    press(QStringLiteral("harmony.lessonMaterials"));
+    EXPECT_TRUE(tryItem(QStringLiteral("harmony.lessonMaterials.chordScale")));
+    QTest::keyClick(&scene->window(), Qt::Key_Escape);
+    scene->settle();
+    TeacherExperience::setTeacherMode(false);
+    scene->settle();
+    EXPECT_FALSE(tryItem(QStringLiteral("harmony.lessonMaterials")));
     QSettings().remove(QLatin1String(ZaveHarmonyPageModel::teacherKey));
 }
 

@@ -8,6 +8,7 @@
 #include "Lessons/LessonTestSupport.h"
 #include "Veltrane/Lessons/screens/ZaveLessonNotebookModel.h"
 #include "Veltrane/Platform/Keychain.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
@@ -339,6 +340,39 @@ TEST_F(LessonNotebook, TeacherModeListsTheTeachersSavedLessons) {
         // A row opens the lesson's wrap-up through the host.
         tap(newer);
         EXPECT_EQ(scene->root()->property("opened").toString(), idText(ledger.lessons[3].id));
+        scene.reset();
+    }
+    Keychain::install(nullptr);
+}
+
+// Teacher mode switched on another screen while the notebook is shown: the teacher's lessons
+// come and go at once.
+TEST_F(LessonNotebook, TheTeachersLessonsFollowTeacherModeSwitchedElsewhere) {
+    MemoryKeychain keychain;
+    Keychain::install(&keychain);
+    TeacherDisk disk(tmp.path() + QStringLiteral("/VeltraneTeacher"));
+    TeacherLedger ledger;
+    TeacherLesson lesson;
+    lesson.id = QUuid::createUuid();
+    lesson.student.id = QUuid::createUuid();
+    lesson.student.name = QStringLiteral("Ada Lovelace");
+    lesson.createdAt = TeacherDate::fromDateTime(QDateTime(QDate(2026, 3, 4), QTime(15, 0), Qt::UTC));
+    lesson.state = QStringLiteral("saved");
+    ledger.lessons = {lesson};
+    disk.save(ledger);
+    {
+        TeacherStore store(disk);
+        showNotebook();
+        scene->root()->setProperty("teacherStore", QVariant::fromValue<QObject*>(&store));
+        scene->settle();
+        const QString row = QStringLiteral("notebook.teacherHistory.") + idText(lesson.id);
+        EXPECT_FALSE(shows(row));
+        TeacherExperience::setTeacherMode(true);
+        scene->settle();
+        EXPECT_TRUE(shows(row));
+        TeacherExperience::setTeacherMode(false);
+        scene->settle();
+        EXPECT_FALSE(shows(row));
         scene.reset();
     }
     Keychain::install(nullptr);

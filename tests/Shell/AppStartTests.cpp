@@ -78,6 +78,10 @@ TEST_F(AppStart, ScreensAreMadeWhenFirstShown) {
     for (const char* name : {"rhythm.view", "harmony.view", "toolSheet", "mixerView", "lessonPreview", "pairing"}) {
         EXPECT_FALSE(made(root, QString::fromUtf8(name))) << name << " was made before it was shown";
     }
+    // Sheets too: their popups sit outside the item tree, so look through every object.
+    for (const char* name : {"teacherLessonSheet", "teacher.studentsSheet"})
+        EXPECT_EQ(run.window()->findChild<QObject*>(QString::fromUtf8(name)), nullptr)
+            << name << " was made before it was shown";
     run.tap(QStringLiteral("destination.Rhythm"));
     EXPECT_TRUE(run.shows(QStringLiteral("rhythm.view")));
     EXPECT_FALSE(made(root, QStringLiteral("practice.home"))) << "the page it left goes";

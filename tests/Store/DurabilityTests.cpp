@@ -189,3 +189,146 @@ TEST_F(DurabilityTest, ASavedFileCarriesTheCheckOfItsBytesWhereTheFileSystemKeep
     ASSERT_GT(m, 0);
     EXPECT_TRUE(QByteArray(tag, m).endsWith(' ' + QByteArray::number(previous.size())));
 }
+
+namespace {
+
+// A document of many small records, `mebibytes` large when encoded: a store that holds its
+// folder already writes the first of it while the rest is still being encoded.
+ZaveDocument largeDocument(int mebibytes, double tempo = 92) {
+    ZaveDocument d = document(tempo);
+    const QString text(80, QLatin1Char('t'));
+    for (quint32 i = 0; d.tasks.size() * 130 < size_t(mebibytes) << 20; ++i)
+        d.tasks.push_back({QUuid(i, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), text, i % 2 == 0});
+    return d;
+}
+
+} // namespace
+
+// The save of a large document in pieces keeps every step of the single write, in order,
+// and its faults leave both files as they were.
+TEST_F(DurabilityTest, ALargeSaveWrittenWhileEncodedKeepsTheStepsAndTheirOrder) {
+    const QString temp = QStringLiteral(".zave.json.tmp");
+    const auto savedFirst = [&] {
+        QDir(root()).removeRecursively();
+        savedTwice();
+    };
+    // A store opened on the saved folder holds it from its load on; its first save checks the
+    // document before encoding it, so every piece after the first megabyte goes out at once.
+    {
+        savedFirst();
+        auto store = makeStore();
+        store.load();
+        std::vector<Call> calls;
+        std::vector<qint64> offsets;
+        {
+            files::InjectedFaults recording(
+                [&](FileCall call, const QString& p) {
+                    calls.push_back({call, p == root() ? QStringLiteral("<folder>") : shortName(p)});
+                    return 0;
+                },
+                [&](const QString& p, qint64 offset, QByteArray&) {
+                    if (shortName(p) == temp)
+                        offsets.push_back(offset);
+                });
+            store.save(largeDocument(3), 3);
+        }
+        const auto position = [&](FileCall call, const QString& name, bool last) {
+            int found = -1;
+            for (int i = 0; i < int(calls.size()); ++i)
+                if (calls[size_t(i)].call == call && calls[size_t(i)].name == name && (found < 0 || last))
+                    found = i;
+            return found;
+        };
+        const int lastWrite = position(FileCall::write, temp, true), fsync = position(FileCall::fsync, temp, false);
+        const int readBack = position(FileCall::read, temp, false), lastRead = position(FileCall::read, temp, true);
+        const int backup = position(FileCall::rename, QStringLiteral("zave.previous.json"), false);
+        const int replace = position(FileCall::rename, QStringLiteral("zave.json"), false);
+        EXPECT_GE(offsets.size(), 3u) << "written in pieces";
+        EXPECT_EQ(offsets.front(), 0);
+        EXPECT_LT(lastWrite, fsync);
+        EXPECT_EQ(position(FileCall::fsync, temp, true), fsync) << "one fsync";
+        EXPECT_LT(fsync, readBack);
+        EXPECT_LT(lastRead, backup);
+        EXPECT_LT(backup, replace);
+        EXPECT_LT(replace, position(FileCall::fsync, QStringLiteral("<folder>"), true));
+        EXPECT_EQ(readFile(QStringLiteral("zave.json")), largeDocument(3).encoded());
+        EXPECT_EQ(ZaveDocument::decoded(readFile(QStringLiteral("zave.previous.json"))), document(110));
+        // The next save checks and encodes side by side, and still ends with the same bytes.
+        store.save(largeDocument(3, 100), 4);
+        EXPECT_EQ(readFile(QStringLiteral("zave.json")), largeDocument(3, 100).encoded());
+        // Side by side too, a document that fails its check never reaches the disk.
+        const QByteArray saved = readFile(QStringLiteral("zave.json"));
+        bool tempOpened = false;
+        {
+            files::InjectedFaults watching([&](FileCall call, const QString& p) {
+                tempOpened = tempOpened || (call == FileCall::open && shortName(p) == temp);
+                return 0;
+            });
+            EXPECT_EQ(storeOutcome([&] { store.save(largeDocument(3, 10), 5); }),
+                      "Saved music could not be read: Invalid musical settings. Your files have not been changed.");
+        }
+        EXPECT_FALSE(tempOpened);
+        EXPECT_EQ(readFile(QStringLiteral("zave.json")), saved);
+        EXPECT_EQ(temporaries(), QStringList());
+    }
+
+    const QString tooLarge = QStringLiteral("This import is too large to read safely. The original file has not been changed.");
+    const struct {
+        const char* name;
+        int failedWrite;    // 1-based write to the temporary that fails with ENOSPC; negative: that one and all after
+        int corruptedWrite; // 1-based write the disk gets wrong
+        std::function<ZaveDocument()> make;
+        QString outcome;
+    } cases[] = {
+        {"second piece not written", 2, 0, [] { return largeDocument(3); }, unavailable(qt_error_string(ENOSPC))},
+        {"a later piece read back wrong", 0, 3, [] { return largeDocument(3); },
+         unavailable(QStringLiteral("The file did not read back as it was written"))},
+        {"no piece after the first written", -2, 0, [] { return largeDocument(3); }, unavailable(qt_error_string(ENOSPC))},
+        {"larger than a document may be", 0, 0, [] { return largeDocument(33); }, tooLarge},
+        {"fails its check", 0, 0, [] { return largeDocument(3, 10); },
+         QStringLiteral("Saved music could not be read: Invalid musical settings. Your files have not been changed.")},
+    };
+    for (const auto& c : cases) {
+        savedFirst();
+        const QByteArray current = readFile(QStringLiteral("zave.json"));
+        const QByteArray previous = readFile(QStringLiteral("zave.previous.json"));
+        const ZaveDocument doc = c.make();
+        auto store = makeStore();
+        store.load();
+        int writes = 0, corruptible = 0;
+        bool tempOpened = false;
+        {
+            files::InjectedFaults faulty(
+                [&](FileCall call, const QString& p) {
+                    if (shortName(p) != temp)
+                        return 0;
+                    tempOpened = tempOpened || call == FileCall::open;
+                    if (call != FileCall::write)
+                        return 0;
+                    ++writes;
+                    return writes == c.failedWrite || (c.failedWrite < 0 && writes >= -c.failedWrite) ? ENOSPC : 0;
+                },
+                [&](const QString& p, qint64, QByteArray& bytes) {
+                    if (shortName(p) == temp && ++corruptible == c.corruptedWrite)
+                        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+                });
+            EXPECT_EQ(storeOutcome([&] { store.save(doc, 3); }), c.outcome) << c.name;
+        }
+        EXPECT_EQ(temporaries(), QStringList()) << c.name;
+        if (c.make().workspace.tempoBPM == 10)
+            EXPECT_FALSE(tempOpened) << c.name << ": nothing is written for a document that fails its check";
+        if (c.outcome == QLatin1String("ok")) {
+            EXPECT_EQ(readFile(QStringLiteral("zave.json")), doc.encoded()) << c.name;
+            EXPECT_EQ(readFile(QStringLiteral("zave.previous.json")), current) << c.name;
+            continue;
+        }
+        EXPECT_EQ(readFile(QStringLiteral("zave.json")), current) << c.name;
+        EXPECT_EQ(readFile(QStringLiteral("zave.previous.json")), previous) << c.name;
+        EXPECT_EQ(store.lastSavedRevision(), 0u) << c.name;
+        // The store saves the same document again, once the disk behaves.
+        if (c.outcome != tooLarge && doc.workspace.tempoBPM != 10) {
+            store.save(doc, 3);
+            EXPECT_EQ(readFile(QStringLiteral("zave.json")), doc.encoded()) << c.name;
+        }
+    }
+}

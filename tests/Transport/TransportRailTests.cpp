@@ -301,6 +301,9 @@ TEST_F(TransportRail, StudentsAndLessonsOffTheShellOpensItsOwnSheet) {
     scene->root()->setProperty("currentTool", QStringLiteral("tempo"));
     session->setPresentedTool(ZaveTool::tempo);
     scene->settle();
+    for (const char* made : {"teacher.studentsSheet", "teacher.workspace"})
+        EXPECT_EQ(scene->root()->findChild<QObject*>(QString::fromUtf8(made)), nullptr)
+            << made << " was made before the sheet was first shown";
 
     click(QStringLiteral("teacher.shortcut"));
     ASSERT_TRUE(shown("teacher.studentsSheet"));

@@ -6,6 +6,7 @@
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
 #include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 
 #include <QPointer>
@@ -16,7 +17,10 @@
 #include <cmath>
 
 ZaveRhythmModel::ZaveRhythmModel(QObject* parent)
-    : SessionViewModel(parent), m_measures(new DrumRowsModel({"measureID", "number", "label", "active", "playing"}, this)) {}
+    : SessionViewModel(parent), m_measures(new DrumRowsModel({"measureID", "number", "label", "active", "playing"}, this)) {
+    // The lesson bookmark comes and goes at once when teacher mode is switched on another screen.
+    connect(&TeacherExperience::modeSignal(), &TeacherExperience::ModeSignal::changed, this, &ZaveRhythmModel::changed);
+}
 
 void ZaveRhythmModel::follow(ZaveSession* s) {
     if (s) {
@@ -117,7 +121,7 @@ void ZaveRhythmModel::setShowsCountGuide(bool shows) {
     emit showsCountGuideChanged();
 }
 
-bool ZaveRhythmModel::teacherMode() const { return QSettings().value(QLatin1String(teacherKey), false).toBool(); }
+bool ZaveRhythmModel::teacherMode() const { return TeacherExperience::teacherMode(); }
 
 std::optional<ZaveGroove> ZaveRhythmModel::teacherLessonGroove() const {
     ZaveSession* s = session();

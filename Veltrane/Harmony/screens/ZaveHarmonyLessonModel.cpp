@@ -3,13 +3,17 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
 #include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 
-#include <QSettings>
 
 #include <exception>
 
-ZaveHarmonyLessonModel::ZaveHarmonyLessonModel(QObject* parent) : SessionViewModel(parent) {}
+ZaveHarmonyLessonModel::ZaveHarmonyLessonModel(QObject* parent) : SessionViewModel(parent) {
+    // The menu comes and goes at once when teacher mode is switched on another screen.
+    connect(&TeacherExperience::modeSignal(), &TeacherExperience::ModeSignal::changed, this,
+            &ZaveHarmonyLessonModel::changed);
+}
 
 void ZaveHarmonyLessonModel::follow(ZaveSession* s) {
     if (s)
@@ -17,9 +21,7 @@ void ZaveHarmonyLessonModel::follow(ZaveSession* s) {
     emit changed();
 }
 
-bool ZaveHarmonyLessonModel::teacherMode() const {
-    return QSettings().value(QStringLiteral("practice.teacherEnabled"), false).toBool();
-}
+bool ZaveHarmonyLessonModel::teacherMode() const { return TeacherExperience::teacherMode(); }
 
 bool ZaveHarmonyLessonModel::offersProgression() const {
     return session() && session()->composition().harmony.view == QLatin1String("progression");

@@ -6,6 +6,7 @@
 #include "Veltrane/Harmony/ZaveProgression.h"
 #include "Veltrane/Model/ZaveTool.h"
 #include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
 
 #include <QSettings>
 
@@ -27,7 +28,11 @@ QVariantMap option(const QString& id, const QString& title, bool selected = fals
 
 } // namespace
 
-ZaveHarmonyPageModel::ZaveHarmonyPageModel(QObject* parent) : SessionViewModel(parent) {}
+ZaveHarmonyPageModel::ZaveHarmonyPageModel(QObject* parent) : SessionViewModel(parent) {
+    // Teacher mode is switched on other screens while this page is shown.
+    connect(&TeacherExperience::modeSignal(), &TeacherExperience::ModeSignal::changed, this,
+            &ZaveHarmonyPageModel::changed);
+}
 
 void ZaveHarmonyPageModel::follow(ZaveSession* s) {
     if (s) {
@@ -80,7 +85,7 @@ QVariantList ZaveHarmonyPageModel::toolOptions() const {
 
 bool ZaveHarmonyPageModel::showsTheory() const { return QSettings().value(QLatin1String(theoryKey), false).toBool(); }
 
-bool ZaveHarmonyPageModel::teacherMode() const { return QSettings().value(QLatin1String(teacherKey), false).toBool(); }
+bool ZaveHarmonyPageModel::teacherMode() const { return TeacherExperience::teacherMode(); }
 
 bool ZaveHarmonyPageModel::singleNote() const { return harmony() && harmony()->droneIsSingleNote; }
 

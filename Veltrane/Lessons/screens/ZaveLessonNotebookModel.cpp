@@ -3,10 +3,10 @@
 #include "Common/Text.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
 #include <QLocale>
-#include <QSettings>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -19,6 +19,12 @@ const KeptLessonWrapUp* keptOf(const std::vector<KeptLessonWrapUp>& kept, const 
 }
 
 } // namespace
+
+ZaveLessonNotebookModel::ZaveLessonNotebookModel(QObject* parent) : SessionViewModel(parent) {
+    // The teacher's lesson history comes and goes with teacher mode, switched on other screens.
+    connect(&TeacherExperience::modeSignal(), &TeacherExperience::ModeSignal::changed, this,
+            &ZaveLessonNotebookModel::changed);
+}
 
 void ZaveLessonNotebookModel::follow(ZaveSession* s) {
     if (s) {
@@ -107,7 +113,7 @@ bool ZaveLessonNotebookModel::canDelete() const {
     return s && !s->recorder()->isBusy() && s->didLoad() && s->storageState() != ZaveSession::StorageState::recoveryRequired;
 }
 
-bool ZaveLessonNotebookModel::teacherMode() const { return QSettings().value(teacherModeKey, false).toBool(); }
+bool ZaveLessonNotebookModel::teacherMode() const { return TeacherExperience::teacherMode(); }
 
 TeacherStore* ZaveLessonNotebookModel::store() const {
     return m_teacherStore ? m_teacherStore.data() : &TeacherStore::shared();

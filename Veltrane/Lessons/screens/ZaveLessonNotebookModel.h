@@ -28,7 +28,7 @@ class ZaveLessonNotebookModel : public SessionViewModel {
     Q_PROPERTY(QVariant nextSteps READ nextStepsValue NOTIFY changed)
     // Whether deleting is possible now: loaded, outside recovery, no take in progress.
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
-    // The setting "practice.teacherEnabled", read whenever the notebook changes.
+    // The setting "practice.teacherEnabled"; follows a switch on another screen at once.
     Q_PROPERTY(bool teacherMode READ teacherMode NOTIFY changed)
     // The teacher's saved, not archived lessons {id, title}; empty outside teacher mode.
     Q_PROPERTY(QVariantList teacherLessons READ teacherLessons NOTIFY changed)
@@ -38,7 +38,7 @@ class ZaveLessonNotebookModel : public SessionViewModel {
 public:
     static constexpr const char* teacherModeKey = "practice.teacherEnabled";
 
-    using SessionViewModel::SessionViewModel;
+    explicit ZaveLessonNotebookModel(QObject* parent = nullptr);
 
     // The title trimmed, or "Lesson Wrap-up" when nothing is left.
     static QString displayTitle(const QString& title);

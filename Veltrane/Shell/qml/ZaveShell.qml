@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Teacher
 import Veltrane.Shell
 
 // The main window once the saved music is loaded: the title band, the transport rail, the
@@ -243,24 +242,27 @@ Item {
         shell: shellView.shell
     }
 
-    // A teacher's saved lesson chosen in My Music's notebook: its wrap-up over the window.
+    // A teacher's saved lesson chosen in My Music's notebook: its wrap-up over the window,
+    // made when first shown.
     property string teacherLessonID: ""
-    ShellSheet {
-        objectName: "teacherLessonSheet"
-        shown: shellView.teacherLessonID !== ""
-        onDismissed: shellView.teacherLessonID = ""
-        sourceComponent: ColumnLayout {
-            spacing: 0
-            SheetBar {
-                title: "Lesson wrap-up"
-                onDone: shellView.teacherLessonID = ""
-                Layout.fillWidth: true
-            }
-            TeacherLessonDetail {
-                session: shellView.shell.session
-                lessonID: shellView.teacherLessonID
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+    onTeacherLessonIDChanged: if (teacherLessonID !== "") lessonSheet.make()
+    Loader {
+        id: lessonSheet
+        function make() {
+            if (status === Loader.Null)
+                setSource(Qt.resolvedUrl("internal/TeacherLessonSheet.qml"),
+                          {shell: shellView.shell, lessonID: shellView.teacherLessonID})
+        }
+        Binding {
+            target: lessonSheet.item
+            when: lessonSheet.item !== null
+            property: "lessonID"
+            value: shellView.teacherLessonID
+        }
+        Connections {
+            target: lessonSheet.item
+            function onDismissed() {
+                shellView.teacherLessonID = ""
             }
         }
     }

@@ -374,9 +374,34 @@ Item {
         color: ZaveStyle.rule
     }
 
-    StudentsSheet {
-        session: rail.session
-        shown: rail.showsStudents
-        onDismissed: rail.showsStudents = false
+    // The sheet, and the teacher screens it holds, is made when it is first shown: the rail
+    // names it by file only.
+    Loader {
+        id: studentsSheet
+        objectName: "teacher.studentsSheetHost"
+        function make() {
+            if (status === Loader.Null)
+                setSource(Qt.resolvedUrl("internal/StudentsSheet.qml"), {session: rail.session, shown: true})
+        }
+        Binding {
+            target: studentsSheet.item
+            when: studentsSheet.item !== null
+            property: "session"
+            value: rail.session
+        }
+        Binding {
+            target: studentsSheet.item
+            when: studentsSheet.item !== null
+            property: "shown"
+            value: rail.showsStudents
+        }
+        Connections {
+            target: studentsSheet.item
+            function onDismissed() {
+                rail.showsStudents = false
+            }
+        }
     }
+    onShowsStudentsChanged: if (showsStudents) studentsSheet.make()
+    Component.onCompleted: if (showsStudents) studentsSheet.make()
 }
