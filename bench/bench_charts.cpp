@@ -4,38 +4,18 @@
 // page cache's bytes, its limit and the resident memory the walk added. Runs offscreen where
 // no display exists.
 
-#include "AwaitTask.h"
+#include "BenchSupport.h"
 #include "Veltrane/Charts/screens/ZavePDFCanvas.h"
 #include "Veltrane/Charts/screens/ZavePDFReaderModel.h"
-#include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Platform/AudioSession.h"
-#include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Store/ZaveStore.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QQuickWindow>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
-#include <unistd.h>
 
 namespace {
-
-double residentMB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
 
 // A chart of engraved-looking pages: staves, note heads and text on every page.
 QByteArray chartPdf(int pages) {
@@ -61,22 +41,7 @@ QByteArray chartPdf(int pages) {
     return buffer.data();
 }
 
-SessionEngines nullDeviceEngines(platform::AudioSession& audioSession) {
-    SessionEngines engines;
-    engines.audioSession = &audioSession;
-    return engines;
-}
-
-struct Charts {
-    Charts()
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          store(dir.path() + QStringLiteral("/Veltrane")),
-          session(store, nullDeviceEngines(audioSession), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
-    }
-    ~Charts() { common::Clock::install(nullptr); }
-
+struct Charts : benchsupport::LoadedSession {
     ZaveChart import(int pages) {
         const QString file = dir.path() + QStringLiteral("/chart-%1.pdf").arg(pages);
         QFile out(file);
@@ -88,12 +53,6 @@ struct Charts {
         benchsupport::awaitTask(body());
         return *session.selectedChart();
     }
-
-    QTemporaryDir dir;
-    common::VirtualClock clock;
-    platform::AudioSession audioSession;
-    ZaveStore store;
-    ZaveSession session;
 };
 
 Charts& charts() {
@@ -140,7 +99,7 @@ void BM_Walk300PageChart(benchmark::State& state) {
     double limitMB = 0;
     double addedMB = 0;
     for (auto _ : state) {
-        const double before = residentMB();
+        const double before = benchsupport::residentMB();
         double most = before;
         QElapsedTimer timer;
         timer.start();
@@ -149,7 +108,7 @@ void BM_Walk300PageChart(benchmark::State& state) {
         while (reading.canvas.contentY() + reading.canvas.height() < reading.canvas.contentHeight() - 1) {
             reading.canvas.scrollBy(reading.canvas.height());
             reading.waitUntilDrawn();
-            most = std::max(most, residentMB());
+            most = std::max(most, benchsupport::residentMB());
             cacheMB = std::max(cacheMB, double(reading.canvas.cacheBytes()) / (1024.0 * 1024.0));
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
@@ -166,12 +125,4 @@ void BM_Walk300PageChart(benchmark::State& state) {
 BENCHMARK(BM_FirstPageOf50PageChart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_Walk300PageChart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runBenchmarks(argc, argv); }

@@ -8,14 +8,10 @@
 // BM_NotebookNotesEachBatch: after that, one later batch of cards made and drawn (the time
 // reported is per batch; `batches` says how many it takes to make every card).
 
-#include "AwaitTask.h"
+#include "BenchSupport.h"
 #include "Common/Files.h"
 #include "Common/Json.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
-#include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Platform/AudioSession.h"
-#include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Store/ZaveStore.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -34,29 +30,11 @@ Q_IMPORT_QML_PLUGIN(Veltrane_LessonsScreensPlugin)
 
 namespace {
 
-SessionEngines lessonBenchEngines(platform::AudioSession& audioSession) {
-    SessionEngines engines;
-    engines.audioSession = &audioSession;
-    return engines;
-}
-
-struct LessonBench {
-    LessonBench()
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          store(dir.path() + QStringLiteral("/Veltrane")),
-          session(store, lessonBenchEngines(audioSession), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
+struct LessonBench : benchsupport::LoadedSession {
+    LessonBench() {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-    ~LessonBench() { common::Clock::install(nullptr); }
-
-    QTemporaryDir dir;
-    common::VirtualClock clock;
-    platform::AudioSession audioSession;
-    ZaveStore store;
-    ZaveSession session;
 };
 
 // A valid lesson whose file is just under 1 MiB: long recap and notes, 200 long tasks, in

@@ -8,13 +8,9 @@
 // BM_LibrarySearchKeystroke: one key typed into or erased from the practice library's search
 // over the whole idea catalogue, and the page drawn again (< 20 ms); slowestMs is the worst.
 
-#include "AwaitTask.h"
+#include "BenchSupport.h"
 #include "Common/UuidText.h"
-#include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Practice/ZavePracticeIdea.h"
-#include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Store/ZaveStore.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -35,19 +31,8 @@ Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
 
 namespace {
 
-SessionEngines practiceBenchEngines(platform::AudioSession& audioSession) {
-    SessionEngines engines;
-    engines.audioSession = &audioSession;
-    return engines;
-}
-
-struct PracticeBench {
-    explicit PracticeBench(int runs)
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          store(dir.path() + QStringLiteral("/Veltrane")),
-          session(store, practiceBenchEngines(audioSession), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
+struct PracticeBench : benchsupport::LoadedSession {
+    explicit PracticeBench(int runs) {
         ZavePracticeJournal journal;
         for (int i = 0; i < runs; ++i) {
             ZavePracticeRun run;
@@ -71,18 +56,11 @@ struct PracticeBench {
         session.setPracticeJournal(std::move(journal));
         settle();
     }
-    ~PracticeBench() { common::Clock::install(nullptr); }
 
     static void settle() {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-
-    QTemporaryDir dir;
-    common::VirtualClock clock;
-    platform::AudioSession audioSession;
-    ZaveStore store;
-    ZaveSession session;
 };
 
 void BM_PracticeSessionsListOpens(benchmark::State& state) {
@@ -164,15 +142,6 @@ void BM_PracticeHomeOpens(benchmark::State& state) {
     state.counters["routines"] = double(bench.session.routines().size());
 }
 
-QQuickItem* findNamed(QQuickItem* under, const QString& name) {
-    if (under->objectName() == name)
-        return under;
-    for (QQuickItem* child : under->childItems())
-        if (QQuickItem* found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
-
 void BM_LibrarySearchKeystroke(benchmark::State& state) {
     PracticeBench bench(0);
     fillRoutinesAndList(bench.session, 50, 0);
@@ -189,7 +158,7 @@ void BM_LibrarySearchKeystroke(benchmark::State& state) {
         return;
     }
     auto page = makeItem(component, bench.session, window, QSizeF(430, 1400));
-    QQuickItem* field = findNamed(qobject_cast<QQuickItem*>(page.get()), QStringLiteral("practice.library.search"));
+    QQuickItem* field = benchsupport::findItem(qobject_cast<QQuickItem*>(page.get()), QStringLiteral("practice.library.search"));
     if (!field) {
         state.SkipWithError("no search field");
         return;

@@ -6,24 +6,10 @@
 // first opening of the process also compiles the editor's types; it is reported apart
 // ("first_ms"). Runs offscreen where no display exists.
 
-#include "AwaitTask.h"
+#include "BenchSupport.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
-#include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Platform/AudioSession.h"
-#include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Store/ZaveStore.h"
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-#include <benchmark/benchmark.h>
-
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
@@ -34,20 +20,9 @@ Q_IMPORT_QML_PLUGIN(Veltrane_HarmonyScreensPlugin)
 
 namespace {
 
-SessionEngines nullDeviceEngines(platform::AudioSession& audioSession) {
-    SessionEngines engines;
-    engines.audioSession = &audioSession;
-    return engines;
-}
-
 // A loaded session on the app's engine over a null device, an eight-chord progression playing.
-struct Playing {
-    Playing()
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          store(dir.path() + QStringLiteral("/Veltrane")),
-          session(store, nullDeviceEngines(audioSession), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
+struct Playing : benchsupport::LoadedSession {
+    Playing() {
         session.editComposition([](ZaveComposition& c) {
             c.harmony.view = QStringLiteral("progression");
             c.harmony.progressionSteps.clear();
@@ -63,10 +38,7 @@ struct Playing {
         session.play(true);
         QCoreApplication::processEvents();
     }
-    ~Playing() {
-        session.stop();
-        common::Clock::install(nullptr);
-    }
+    ~Playing() { session.stop(); }
     ZaveAudioEngine& engine() { return *session.audioEngine(); }
     // Runs queued work until the engine plays the selected step as `step`.
     bool waitForEngine(const ZaveProgressionStep& step) {
@@ -78,12 +50,6 @@ struct Playing {
         }
         return false;
     }
-
-    QTemporaryDir dir;
-    common::VirtualClock clock;
-    platform::AudioSession audioSession;
-    ZaveStore store;
-    ZaveSession session;
 };
 
 void BM_ChordEditToNewPlan(benchmark::State& state) {
@@ -121,100 +87,27 @@ void BM_TriedChordToNewPlan(benchmark::State& state) {
     }
 }
 
-QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = find(child, name))
-            return found;
-    return nullptr;
-}
-
 // The editor on a plain face, as the page that embeds it would hold it.
 constexpr const char* editorPage = "import QtQuick\nimport Veltrane.Style\nimport Veltrane.Harmony\n"
                                    "Rectangle { color: ZaveStyle.panelFace; property alias session: editor.session\n"
                                    " ZaveProgressionEditor { id: editor; x: 16; width: parent.width - 32 } }";
-// The floor: the same face with nothing on it, made and drawn the same way.
-constexpr const char* emptyPage = "import QtQuick\nimport Veltrane.Style\n"
-                                  "Rectangle { color: ZaveStyle.panelFace; property QtObject session }";
 
-// The app's window, made once: a screen opens inside it.
-QQuickWindow& appWindow() {
-    static QQuickWindow window;
-    static const bool shown = [] {
-        window.resize(430, 1600);
-        window.show();
-        return true;
-    }();
-    (void)shown;
+benchsupport::AppWindow& appWindow() {
+    static benchsupport::AppWindow window(QSize(430, 1600));
     return window;
-}
-
-// Makes the page in the app's window and waits for the frame that shows it; -1 when it
-// never drew.
-double openPage(QQmlEngine& engine, ZaveSession& session, const char* qml, const QString& mustShow) {
-    QQuickWindow& window = appWindow();
-    QElapsedTimer clock;
-    clock.start();
-    QQmlComponent component(&engine);
-    component.setData(qml, QUrl(QStringLiteral("file:///bench.qml")));
-    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
-    if (!page) {
-        qWarning().noquote() << component.errorString();
-        return -1;
-    }
-    page->setProperty("session", QVariant::fromValue<QObject*>(&session));
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(430, 1600));
-    if (!mustShow.isEmpty() && !find(page.get(), mustShow))
-        return -1;
-    bool drawn = false;
-    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
-    window.requestUpdate();
-    while (!drawn)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(connection);
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
-    page.reset();
-    QCoreApplication::processEvents();
-    return ms;
-}
-
-QQmlEngine& qmlEngine() {
-    static QQmlEngine engine;
-    static const bool ready = [] {
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        return true;
-    }();
-    (void)ready;
-    return engine;
 }
 
 void BM_OpenEmptyPage(benchmark::State& state) {
     static Playing playing;
-    for (auto _ : state) {
-        const double ms = openPage(qmlEngine(), playing.session, emptyPage, QString());
-        if (ms < 0) {
-            state.SkipWithError("the page never drew");
-            break;
-        }
-        state.SetIterationTime(ms / 1000);
-    }
+    benchsupport::timeOpening(state, appWindow(), &playing.session, benchsupport::emptyPage, QString());
 }
 
 void BM_OpenProgressionEditor(benchmark::State& state) {
     static Playing playing;
     const QString lastCell = QStringLiteral("harmony.progression.step.7");
-    static const double first = openPage(qmlEngine(), playing.session, editorPage, lastCell);
+    static const double first = appWindow().open(&playing.session, editorPage, lastCell);
     state.counters["first_ms"] = first;
-    for (auto _ : state) {
-        const double ms = openPage(qmlEngine(), playing.session, editorPage, lastCell);
-        if (ms < 0) {
-            state.SkipWithError("the editor never drew");
-            break;
-        }
-        state.SetIterationTime(ms / 1000);
-    }
+    benchsupport::timeOpening(state, appWindow(), &playing.session, editorPage, lastCell, "the editor never drew");
 }
 
 } // namespace
@@ -224,12 +117,4 @@ BENCHMARK(BM_TriedChordToNewPlan)->Unit(benchmark::kMillisecond)->UseManualTime(
 BENCHMARK(BM_OpenEmptyPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_OpenProgressionEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runBenchmarks(argc, argv); }

@@ -4,25 +4,9 @@
 // types; it is reported apart ("first_ms", "first_rss_MB"). Runs offscreen where no display
 // exists.
 
-#include "AwaitTask.h"
-#include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Platform/AudioSession.h"
-#include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Store/ZaveStore.h"
+#include "BenchSupport.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
@@ -34,36 +18,8 @@ namespace {
 
 constexpr int setupCount = 2000;
 
-double residentMB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
-QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = find(child, name))
-            return found;
-    return nullptr;
-}
-
-SessionEngines nullDeviceEngines(platform::AudioSession& audioSession) {
-    SessionEngines engines;
-    engines.audioSession = &audioSession;
-    return engines;
-}
-
-struct Library {
-    Library()
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          store(dir.path() + QStringLiteral("/Veltrane")),
-          session(store, nullDeviceEngines(audioSession), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
+struct Library : benchsupport::LoadedSession {
+    Library() {
         session.saveSetup(QStringLiteral("Groove"));
         std::vector<ZaveSavedSetup> setups;
         for (int i = 0; i < setupCount; ++i) {
@@ -77,13 +33,6 @@ struct Library {
         }
         session.setSavedSetups(std::move(setups));
     }
-    ~Library() { common::Clock::install(nullptr); }
-
-    QTemporaryDir dir;
-    common::VirtualClock clock;
-    platform::AudioSession audioSession;
-    ZaveStore store;
-    ZaveSession session;
 };
 
 struct Opening {
@@ -95,7 +44,7 @@ struct Opening {
 // Makes the page, opens Saved music as a click would and waits for the frame that shows it.
 Opening open(QQmlEngine& engine, ZaveSession& session) {
     Opening result;
-    const double before = residentMB();
+    const double before = benchsupport::residentMB();
     QElapsedTimer clock;
     clock.start();
     auto window = std::make_unique<QQuickWindow>();
@@ -108,18 +57,14 @@ Opening open(QQmlEngine& engine, ZaveSession& session) {
     page->setProperty("session", QVariant::fromValue<QObject*>(&session));
     page->setParentItem(window->contentItem());
     page->setSize(QSizeF(420, 900));
-    QQuickItem* header = find(page.get(), QStringLiteral("library.section.savedMusic"));
+    QQuickItem* header = benchsupport::findItem(page.get(), QStringLiteral("library.section.savedMusic"));
     if (!header)
         return result;
     QMetaObject::invokeMethod(header, "clicked");
-    bool drawn = false;
-    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] { drawn = true; });
-    window->show();
-    while (!drawn)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    benchsupport::waitForFrame(*window, [&] { window->show(); });
     result.ms = double(clock.nsecsElapsed()) / 1e6;
-    result.residentMB = residentMB() - before;
-    if (QQuickItem* list = find(page.get(), QStringLiteral("setup.list")))
+    result.residentMB = benchsupport::residentMB() - before;
+    if (QQuickItem* list = benchsupport::findItem(page.get(), QStringLiteral("setup.list")))
         if (auto* content = list->property("contentItem").value<QQuickItem*>())
             result.rows = int(content->childItems().size());
     page.reset();
@@ -131,10 +76,7 @@ Opening open(QQmlEngine& engine, ZaveSession& session) {
 void BM_OpenSavedMusicWith2000Setups(benchmark::State& state) {
     static Library library;
     static QQmlEngine engine;
-    static bool ready = [] {
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        return true;
-    }();
+    static bool ready = (benchsupport::addAppImports(engine), true);
     (void)ready;
     static const Opening first = open(engine, library.session);
     state.counters["first_ms"] = first.ms;
@@ -157,12 +99,4 @@ void BM_OpenSavedMusicWith2000Setups(benchmark::State& state) {
 
 BENCHMARK(BM_OpenSavedMusicWith2000Setups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runBenchmarks(argc, argv); }

@@ -17,22 +17,10 @@
 //
 // Runs offscreen where no display exists.
 
-#include "AwaitTask.h"
+#include "BenchSupport.h"
 #include "Veltrane/Lenses/screens/ZaveScaleLensPanelModel.h"
-#include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Platform/AudioSession.h"
-#include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Store/ZaveStore.h"
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <ctime>
@@ -45,36 +33,16 @@ Q_IMPORT_QML_PLUGIN(Veltrane_LensesScreensPlugin)
 
 namespace {
 
-SessionEngines nullDeviceEngines(platform::AudioSession& audioSession) {
-    SessionEngines engines;
-    engines.audioSession = &audioSession;
-    return engines;
-}
-
 double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = find(child, name))
-            return found;
-    return nullptr;
-}
-
 // The Scale Lens page in a window, on a loaded session.
-struct Lens {
-    Lens()
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          store(dir.path() + QStringLiteral("/Veltrane")),
-          session(store, nullDeviceEngines(audioSession), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+struct Lens : benchsupport::LoadedSession {
+    Lens() {
+        benchsupport::addAppImports(engine);
         window.resize(430, 1000);
         window.show();
         QQmlComponent component(&engine);
@@ -88,13 +56,10 @@ struct Lens {
         page->setProperty("session", QVariant::fromValue<QObject*>(&session));
         page->setParentItem(window.contentItem());
         model = qobject_cast<ZaveScaleLensPanelModel*>(
-            find(page.get(), QStringLiteral("scaleLens.panel"))->property("model").value<QObject*>());
+            benchsupport::findItem(page.get(), QStringLiteral("scaleLens.panel"))->property("model").value<QObject*>());
         frame();
     }
-    ~Lens() {
-        page.reset();
-        common::Clock::install(nullptr);
-    }
+    ~Lens() { page.reset(); }
     // Where one frame's time went, in milliseconds: the change with the bindings it re-runs,
     // then layout up to the scene graph's sync, the sync (new text and nodes), the drawing.
     struct Split {
@@ -137,11 +102,6 @@ struct Lens {
         return double(timer.nsecsElapsed()) / 1e6;
     }
 
-    QTemporaryDir dir;
-    common::VirtualClock clock;
-    platform::AudioSession audioSession;
-    ZaveStore store;
-    ZaveSession session;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> page;
@@ -235,7 +195,7 @@ void BM_OpenBrowser(benchmark::State& state) {
             l.frame([&] { l.model->chooseInstrument(true); });
             ms = l.frame([&] { l.model->chooseInstrument(false); });
         } else {
-            QQuickItem* button = find(l.page.get(), QStringLiteral("scaleLens.guitar.choosePosition"));
+            QQuickItem* button = benchsupport::findItem(l.page.get(), QStringLiteral("scaleLens.guitar.choosePosition"));
             QObject* menu = button ? button->findChild<QObject*>(QStringLiteral("scaleLens.guitar.positions")) : nullptr;
             if (!menu) {
                 state.SkipWithError("no position menu");
@@ -256,15 +216,9 @@ BENCHMARK(BM_OpenBrowser)->ArgName("what")->Arg(0)->Arg(1)->Unit(benchmark::kMil
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a display's frame clock the platform holds every requested frame back 5 ms;
     // the frame is drawn as soon as it is asked for, so the figures are the lens's own work.
     if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv);
 }

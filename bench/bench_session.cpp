@@ -2,12 +2,8 @@
 // 0.3 s debounce on virtual time, then the store's verified save, until the session shows it
 // saved.
 
-#include "AwaitTask.h"
+#include "BenchSupport.h"
 #include "Common/Files.h"
-#include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Platform/AudioSession.h"
-#include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Store/ZaveStore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -55,20 +51,8 @@ void fillTypically(ZaveSession& session) {
     session.setGrooveLibrary(grooves);
 }
 
-// The app's own engines, over a null output device.
-SessionEngines nullDeviceEngines(platform::AudioSession& audioSession) {
-    SessionEngines engines;
-    engines.audioSession = &audioSession;
-    return engines;
-}
-
-struct Bench {
-    Bench()
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          store(dir.path() + QStringLiteral("/Veltrane")),
-          session(store, nullDeviceEngines(audioSession), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
+struct Bench : benchsupport::LoadedSession {
+    Bench() {
         // A groove of the starting timeline, so the workspace carries one.
         ZaveGroove groove = ZaveGroove::preserving(session.timeline(), 92);
         session.setRestoring(true);
@@ -78,14 +62,6 @@ struct Bench {
         fillTypically(session);
         benchsupport::awaitTask(session.saveNow());
     }
-    ~Bench() { common::Clock::install(nullptr); }
-
-
-    QTemporaryDir dir;
-    common::VirtualClock clock;
-    platform::AudioSession audioSession;
-    ZaveStore store;
-    ZaveSession session;
 };
 
 void BM_Snapshot(benchmark::State& state) {

@@ -7,16 +7,12 @@
 // BM_GuitarBankFirstUse: four recorded chords of two seconds prepared from nothing, from
 // the call to the engine holding the bank (< 300 ms).
 
-#include "AwaitTask.h"
+#include "BenchSupport.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Guitar/screens/ZaveStrumNotation.h"
-#include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Platform/AudioSession.h"
-#include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Store/ZaveStore.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,33 +25,13 @@
 
 namespace {
 
-SessionEngines strumBenchEngines(platform::AudioSession& audioSession) {
-    SessionEngines engines;
-    engines.audioSession = &audioSession;
-    return engines;
-}
-
-struct StrumBench {
-    StrumBench()
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          store(dir.path() + QStringLiteral("/Veltrane")),
-          session(store, strumBenchEngines(audioSession), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
-        settle();
-    }
-    ~StrumBench() { common::Clock::install(nullptr); }
+struct StrumBench : benchsupport::LoadedSession {
+    StrumBench() { settle(); }
 
     static void settle() {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-
-    QTemporaryDir dir;
-    common::VirtualClock clock;
-    platform::AudioSession audioSession;
-    ZaveStore store;
-    ZaveSession session;
 };
 
 void BM_StrumEditWhilePlaying(benchmark::State& state) {
@@ -195,10 +171,5 @@ BENCHMARK(BM_NotationRedraw)->ArgNames({"w", "h"})->Args({680, 164})->Args({1360
 BENCHMARK(BM_NylonBankFirstUse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GuitarBankFirstUse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// Offscreen where no display exists, as the other benchmarks run.
+int main(int argc, char** argv) { return benchsupport::runBenchmarks(argc, argv); }

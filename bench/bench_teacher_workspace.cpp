@@ -5,25 +5,11 @@
 // process also compiles the page's types and is reported apart ("first_ms"); "all_rows_ms" is
 // the time until the last student's row is made.
 
-#include "AwaitTask.h"
-#include "Veltrane/Platform/AudioBackend.h"
-#include "Veltrane/Platform/AudioSession.h"
+#include "BenchSupport.h"
 #include "Veltrane/Platform/Keychain.h"
-#include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Store/ZaveStore.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-#include <benchmark/benchmark.h>
-
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_TeacherScreensPlugin)
@@ -48,133 +34,56 @@ TeacherLedger bigLibrary() {
     return ledger;
 }
 
-SessionEngines engines(platform::AudioSession& audioSession, TeacherStore& teacher) {
+SessionEngines engines(TeacherStore& teacher) {
     SessionEngines e;
-    e.audioSession = &audioSession;
     e.teacherStore = &teacher;
     return e;
 }
 
+// The teacher's library on disk, then a session loaded with the teacher store over it.
 struct Loaded {
     Loaded()
-        : audioSession(std::make_unique<platform::NullAudioBackend>(48000, clock), clock),
-          disk(dir.path() + QStringLiteral("/VeltraneTeacher")), teacher((Keychain::install(&keychain), savedLibrary())),
-          store(dir.path() + QStringLiteral("/Veltrane")), session(store, engines(audioSession, *teacher), clock) {
-        common::Clock::install(&clock);
-        benchsupport::awaitTask(session.loadSavedMusic());
+        : disk(dir.path() + QStringLiteral("/VeltraneTeacher")), teacher((Keychain::install(&keychain), savedLibrary())),
+          app(engines(*teacher)) {
         QCoreApplication::processEvents();
     }
-    ~Loaded() {
-        common::Clock::install(nullptr);
-        Keychain::install(nullptr);
-    }
+    ~Loaded() { Keychain::install(nullptr); }
     std::unique_ptr<TeacherStore> savedLibrary() {
         disk.save(bigLibrary());
         return std::make_unique<TeacherStore>(disk, std::make_shared<TeacherLessonWork>());
     }
     QTemporaryDir dir;
-    common::VirtualClock clock;
     MemoryKeychain keychain;
-    platform::AudioSession audioSession;
     TeacherDisk disk;
     std::unique_ptr<TeacherStore> teacher;
-    ZaveStore store;
-    ZaveSession session;
+    benchsupport::LoadedSession app;
 };
 
-QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = find(child, name))
-            return found;
-    return nullptr;
-}
-
 constexpr const char* workspacePage = "import QtQuick\nimport Veltrane.Teacher\nTeacherWorkspace { }";
-constexpr const char* emptyPage = "import QtQuick\nimport Veltrane.Style\n"
-                                  "Rectangle { color: ZaveStyle.panelFace; property QtObject session }";
 
-QQuickWindow& appWindow() {
-    static QQuickWindow window;
-    static const bool shown = [] {
-        window.resize(560, 1600);
-        window.show();
-        return true;
-    }();
-    (void)shown;
+benchsupport::AppWindow& appWindow() {
+    static benchsupport::AppWindow window(QSize(560, 1600));
     return window;
 }
 
-double openPage(QQmlEngine& engine, ZaveSession& session, const char* qml, const QString& mustShow) {
-    QQuickWindow& window = appWindow();
-    QElapsedTimer clock;
-    clock.start();
-    QQmlComponent component(&engine);
-    component.setData(qml, QUrl(QStringLiteral("file:///bench.qml")));
-    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
-    if (!page) {
-        qWarning().noquote() << component.errorString();
-        return -1;
-    }
-    page->setProperty("session", QVariant::fromValue<QObject*>(&session));
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(560, 1600));
-    if (!mustShow.isEmpty() && !find(page.get(), mustShow))
-        return -1;
-    bool drawn = false;
-    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
-    window.requestUpdate();
-    while (!drawn)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(connection);
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
-    page.reset();
-    QCoreApplication::processEvents();
-    return ms;
-}
-
 // Makes the page and runs the event loop until the row named `lastRow` exists; -1 after 30 s.
-double allRows(QQmlEngine& engine, ZaveSession& session, const QString& lastRow) {
-    QQuickWindow& window = appWindow();
+double allRows(ZaveSession& session, const QString& lastRow) {
     QElapsedTimer clock;
     clock.start();
-    QQmlComponent component(&engine);
-    component.setData(workspacePage, QUrl(QStringLiteral("file:///bench.qml")));
-    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
+    std::unique_ptr<QQuickItem> page = appWindow().make(&session, workspacePage);
     if (!page)
         return -1;
-    page->setProperty("session", QVariant::fromValue<QObject*>(&session));
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(560, 1600));
-    while (!find(page.get(), lastRow) && clock.elapsed() < 30000)
+    while (!benchsupport::findItem(page.get(), lastRow) && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    const double ms = find(page.get(), lastRow) ? double(clock.nsecsElapsed()) / 1e6 : -1;
+    const double ms = benchsupport::findItem(page.get(), lastRow) ? double(clock.nsecsElapsed()) / 1e6 : -1;
     page.reset();
     QCoreApplication::processEvents();
     return ms;
-}
-
-QQmlEngine& qmlEngine() {
-    static QQmlEngine engine;
-    static const bool ready = [] {
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        return true;
-    }();
-    (void)ready;
-    return engine;
 }
 
 void BM_OpenEmptyPage(benchmark::State& state) {
     static Loaded loaded;
-    for (auto _ : state) {
-        const double ms = openPage(qmlEngine(), loaded.session, emptyPage, QString());
-        if (ms < 0) {
-            state.SkipWithError("the page never drew");
-            break;
-        }
-        state.SetIterationTime(ms / 1000);
-    }
+    benchsupport::timeOpening(state, appWindow(), &loaded.app.session, benchsupport::emptyPage, QString());
 }
 
 void BM_OpenTeacherWorkspace200Students5000Lessons(benchmark::State& state) {
@@ -184,17 +93,10 @@ void BM_OpenTeacherWorkspace200Students5000Lessons(benchmark::State& state) {
                              + loaded.teacher->ledger().students.front().id.toString(QUuid::WithoutBraces).toUpper();
     const QString lastRow = QStringLiteral("teacher.student.")
                             + loaded.teacher->ledger().students.back().id.toString(QUuid::WithoutBraces).toUpper();
-    static const double first = openPage(qmlEngine(), loaded.session, workspacePage, firstRow);
+    static const double first = appWindow().open(&loaded.app.session, workspacePage, firstRow);
     state.counters["first_ms"] = first;
-    state.counters["all_rows_ms"] = allRows(qmlEngine(), loaded.session, lastRow);
-    for (auto _ : state) {
-        const double ms = openPage(qmlEngine(), loaded.session, workspacePage, firstRow);
-        if (ms < 0) {
-            state.SkipWithError("the page never drew");
-            break;
-        }
-        state.SetIterationTime(ms / 1000);
-    }
+    state.counters["all_rows_ms"] = allRows(loaded.app.session, lastRow);
+    benchsupport::timeOpening(state, appWindow(), &loaded.app.session, workspacePage, firstRow);
 }
 
 } // namespace
@@ -202,12 +104,4 @@ void BM_OpenTeacherWorkspace200Students5000Lessons(benchmark::State& state) {
 BENCHMARK(BM_OpenEmptyPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_OpenTeacherWorkspace200Students5000Lessons)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runBenchmarks(argc, argv); }

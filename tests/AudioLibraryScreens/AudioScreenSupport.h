@@ -7,6 +7,7 @@
 #include "support/ScreenTest.h"
 
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Style/ZaveAppearance.h"
 

@@ -11,6 +11,7 @@
 #include "ChartPdfs.h"
 #include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Charts/screens/ZaveChartReaderModel.h"
 #include "Veltrane/Charts/screens/ZavePDFCanvas.h"

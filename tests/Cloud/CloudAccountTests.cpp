@@ -127,7 +127,7 @@ TEST_F(CloudAccount, givesUpAfterTenUnfinishedPolls) {
     EXPECT_FALSE(cloud->signedIn());
 
     // "complete" without a session, or in other letters, is unfinished too.
-    for (const QByteArray body : {QByteArray(R"({"state":"complete"})"), QByteArray(R"({"state":"complete","session":null})"),
+    for (const QByteArray& body : {QByteArray(R"({"state":"complete"})"), QByteArray(R"({"state":"complete","session":null})"),
                                   QByteArray(R"({"state":"Complete","session":{"accountID":"00000000-0000-4000-8000-000000000001","sessionToken":"t","expiresAt":1900000000}})")}) {
         fake.log.clear();
         inBrowser = [this, body](const QUrl& page) {

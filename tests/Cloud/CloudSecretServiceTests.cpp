@@ -23,8 +23,9 @@ TEST_F(CloudSecretService, keepsTheSessionInTheSystemKeychainOrForThisRunOnly) {
 
     auto next = client(); // as the next start of the app
     EXPECT_EQ(next->signedIn(), keyring);
-    if (keyring)
+    if (keyring) {
         EXPECT_EQ(next->session(), cloud->session());
+    }
 
     EXPECT_EQ(run(cloud->signOut()), std::nullopt);
     EXPECT_FALSE(cloud->signedIn());

@@ -8,6 +8,7 @@
 #include "support/QmlTestSupport.h"
 #include "support/ScreenTest.h"
 
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 
@@ -193,7 +194,7 @@ TEST_F(AccountScreen, signsInSignsOutAndDeletesTheAccount) {
     EXPECT_TRUE(fake.log.empty());
 
     // Not confirmed by the service: still signed in, and told so.
-    fake.overrides[QStringLiteral("DELETE /account")] = {HttpReply{200, R"({"deleted":false})"}, 1};
+    fake.overrides[QStringLiteral("DELETE /account")] = {HttpReply::of(200, R"({"deleted":false})"), 1};
     press(QStringLiteral("cloud.deleteAccount"));
     pressInDialog(QStringLiteral("cloud.deleteDialog"), QStringLiteral("cloud.deleteConfirm"));
     settleAccount();
@@ -213,7 +214,7 @@ TEST_F(AccountScreen, signsInSignsOutAndDeletesTheAccount) {
 
 TEST_F(AccountScreen, aFailureShowsInTheStatusLineUntilTheNextOperation) {
     show();
-    fake.overrides[QStringLiteral("POST /auth/apple/web/start")] = {HttpReply{503, R"({"detail":"Sign-in is down."})"}, 1};
+    fake.overrides[QStringLiteral("POST /auth/apple/web/start")] = {HttpReply::of(503, R"({"detail":"Sign-in is down."})"), 1};
     press(QStringLiteral("cloud.signIn"));
     settleAccount();
     EXPECT_EQ(text(QStringLiteral("cloud.status")), QStringLiteral("Sign-in is down."));
@@ -296,7 +297,7 @@ TEST_F(AccountScreen, anOwnerInvitesCancelsAndRemovesTeachers) {
     EXPECT_EQ(fake.log.front().method, "DELETE");
 
     // A failed load keeps what is shown and says why.
-    fake.overrides[QStringLiteral("GET /studio")] = {HttpReply{500, R"({"detail":"Studios are resting."})"}, 1};
+    fake.overrides[QStringLiteral("GET /studio")] = {HttpReply::of(500, R"({"detail":"Studios are resting."})"), 1};
     press(QStringLiteral("studio.refresh"));
     settleStudio();
     EXPECT_EQ(text(QStringLiteral("studio.status")), QStringLiteral("Studios are resting."));

@@ -10,6 +10,7 @@
 
 #include "Common/Json.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZavePlaybackPlan.h"

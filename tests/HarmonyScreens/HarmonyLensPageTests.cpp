@@ -176,8 +176,9 @@ TEST_F(HarmonyLensPage, TheKeyboardStandsUnderTheEditorOpenAtTheHarmonyPlacement
     ZaveAppearance::shared()->setSelectedTheme(harmonytest::Theme::darkConsole);
     scene->settle();
     for (const auto& [octave, who] : audio->keyboardPreparations) {
-        if (who)
+        if (who) {
             EXPECT_EQ(who, owner);
+        }
     }
 
     session->editCore([](VTSessionCore& core) { core.keyboard.heldNotes = {60, 64}; });

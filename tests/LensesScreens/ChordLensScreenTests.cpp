@@ -11,6 +11,7 @@
 
 #include "LensScreenSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Guitar/ZaveFretboardFingering.h"
 #include "Veltrane/Guitar/ZaveGuitarShape.h"
@@ -229,8 +230,9 @@ TEST_F(ChordLens, TheFretboardsDrawTheLensChordAndPlayATappedNote) {
     for (size_t s = 0; s < fingering->frets.size(); ++s) {
         const auto& fret = fingering->frets[s];
         EXPECT_EQ(shown(QStringLiteral("lens.fingering.muted.%1").arg(s)), !fret) << s;
-        if (fret)
+        if (fret) {
             EXPECT_TRUE(shown(QStringLiteral("lens.fingering.note.%1.%2").arg(s).arg(*fret))) << s;
+        }
     }
     const int lowest = fingering->notes(lensinstrument::tuning(ZaveLensInstrument::ukulele)).front();
     for (size_t s = 0; s < fingering->frets.size(); ++s)
@@ -280,21 +282,13 @@ TEST_F(ChordLens, Screenshots) {
         if (QString::fromUtf8(shot.name) == QLatin1String("guitar-tones"))
             choose("lens.instrument", "lens.instrument.guitar");
         choose("lens.instrument", QString::fromUtf8(shot.row));
-        for (const auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (const Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                scene->root()->setProperty("contentY", 0);
-                scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("lens-%1-%2-%3")
-                                                                      .arg(QString::fromUtf8(shot.name))
-                                                                      .arg(styletest::themeName(theme))
-                                                                      .arg(zavetextsize::name(size)));
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
+        styletest::inEveryLook(*scene, [&](Theme theme, ZaveTextSize size) {
+            scene->root()->setProperty("contentY", 0);
+            scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("lens-%1-%2-%3")
+                                                                  .arg(QString::fromUtf8(shot.name))
+                                                                  .arg(styletest::themeName(theme))
+                                                                  .arg(zavetextsize::name(size)));
+        });
     }
 }
 

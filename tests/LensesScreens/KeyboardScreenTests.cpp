@@ -9,6 +9,7 @@
 
 #include "Audio/NullEngineSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 
@@ -250,16 +251,11 @@ TEST_F(KeyboardSection, Screenshots) {
     press(9, Qt::ControlModifier);
     QTest::mouseRelease(&scene->window(), Qt::LeftButton, Qt::ControlModifier, keyPoint(9));
     press(4);
-    for (const auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-        ZaveAppearance::shared()->setTextSize(size);
-        for (const Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
-            scene->settle();
-            scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("keyboard-%1-%2")
-                                                                  .arg(styletest::themeName(theme))
-                                                                  .arg(zavetextsize::name(size)));
-        }
-    }
+    styletest::inEveryLook(*scene, [&](Theme theme, ZaveTextSize size) {
+        scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("keyboard-%1-%2")
+                                                              .arg(styletest::themeName(theme))
+                                                              .arg(zavetextsize::name(size)));
+    });
     release(4);
 }
 

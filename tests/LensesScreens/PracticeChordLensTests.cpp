@@ -9,6 +9,7 @@
 #include "Common/UuidText.h"
 #include "LensScreenSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Guitar/ZaveGuitarShape.h"
 #include "Veltrane/Practice/ZavePracticeChordStudy.h"
@@ -196,17 +197,12 @@ TEST_F(PracticeLens, Screenshots) {
     open("practice.lens.fretboard");
     click("practice.lens.tones");
     click("practice.lens.fret.3.2");
-    for (const auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-        ZaveAppearance::shared()->setTextSize(size);
-        for (const Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
-            scene->settle();
-            scene->root()->setProperty("contentY", 0);
-            scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("practice-lens-%1-%2")
-                                                                  .arg(styletest::themeName(theme))
-                                                                  .arg(zavetextsize::name(size)));
-        }
-    }
+    styletest::inEveryLook(*scene, [&](Theme theme, ZaveTextSize size) {
+        scene->root()->setProperty("contentY", 0);
+        scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("practice-lens-%1-%2")
+                                                              .arg(styletest::themeName(theme))
+                                                              .arg(zavetextsize::name(size)));
+    });
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "Audio/NullEngineSupport.h"
 #include "LensScreenSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
@@ -60,12 +61,15 @@ TEST(ScaleLensKeyboard, TheDrawnRangeBeginsAndEndsOnWhiteKeys) {
     keys.setNotes({61, 63, 66});
     const double w = 500.0 / 5;
     for (const auto& key : keys.keys(QSizeF(500, 100))) {
-        if (key.note == 61)
+        if (key.note == 61) {
             EXPECT_EQ(key.rect, QRectF(w - 0.3 * w, 0, 0.6 * w, 61));
-        if (key.note == 66)
+        }
+        if (key.note == 66) {
             EXPECT_EQ(key.rect, QRectF(4 * w - 0.3 * w, 0, 0.6 * w, 61));
-        if (key.note == 60)
+        }
+        if (key.note == 60) {
             EXPECT_EQ(key.rect, QRectF(0, 0, w - 1, 100));
+        }
     }
 }
 
@@ -552,20 +556,12 @@ TEST_F(ScaleLens, Screenshots) {
     for (const Shot& shot : shots) {
         for (const auto& [menu, row] : shot.steps)
             choose(QString::fromUtf8(menu), QString::fromUtf8(row));
-        for (const auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (const Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
-                scene->settle();
-                scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("scale-%1-%2-%3")
-                                                                      .arg(QString::fromUtf8(shot.name))
-                                                                      .arg(styletest::themeName(theme))
-                                                                      .arg(zavetextsize::name(size)));
-            }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        scene->settle();
+        styletest::inEveryLook(*scene, [&](Theme theme, ZaveTextSize size) {
+            scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("scale-%1-%2-%3")
+                                                                  .arg(QString::fromUtf8(shot.name))
+                                                                  .arg(styletest::themeName(theme))
+                                                                  .arg(zavetextsize::name(size)));
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 
 #include "Common/Text.h"

@@ -111,36 +111,30 @@ TEST_F(LessonShareSheet, AtTheLargestTextTheTextTakesTheRoomTheWindowHas) {
     for (int i = 3; i <= 12; ++i)
         sent.tasks.push_back(QStringLiteral("Task %1: play the scale in thirds").arg(i));
     showSheet(ZaveLessonShareItems::file(sent));
-    for (ZaveConsoleTheme theme : {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,
-                                   ZaveConsoleTheme::darkConsole, ZaveConsoleTheme::creamConsole})
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
-            ZaveAppearance::shared()->setTextSize(size);
-            scene->settle();
-            const std::string where = std::string(styletest::themeName(theme))
-                + (size == zavetextsize::standard ? "" : " largest");
-            QQuickItem* shareText = item(QStringLiteral("lessonShare.text"));
-            ASSERT_NE(shareText, nullptr);
-            QQuickItem* scroller = shareText->parentItem()->parentItem();
-            ASSERT_EQ(scroller->objectName(), QStringLiteral("scroller"));
-            const double lineHeight = shareText->property("contentHeight").toDouble()
-                / std::max(1, shareText->property("lineCount").toInt());
-            if (size == zavetextsize::standard) {
-                EXPECT_GE(scroller->height(), shareText->property("contentHeight").toDouble()) << where << ": the whole text";
-                EXPECT_FALSE(scroller->property("interactive").toBool()) << where;
-            } else {
-                EXPECT_GE(scroller->height() / lineHeight, 6)
-                    << where << ": " << scroller->height() << " high for lines of " << lineHeight;
-                EXPECT_TRUE(scroller->property("interactive").toBool()) << where << ": the rest scrolls";
-            }
-            // Every control stays in the window, below the text.
-            for (const char* name : {"lessonShare.done", "lessonShare.location", "lessonShare.save", "lessonShare.copyText"}) {
-                QQuickItem* control = item(QString::fromLatin1(name));
-                ASSERT_NE(control, nullptr) << name;
-                EXPECT_LE(control->mapToScene(QPointF(0, control->height())).y(), scene->window().height())
-                    << where << ": " << name;
-            }
+    styletest::inEveryLook(*scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
+        const std::string where = std::string(styletest::themeName(theme)) + (size == zavetextsize::standard ? "" : " largest");
+        QQuickItem* shareText = item(QStringLiteral("lessonShare.text"));
+        ASSERT_NE(shareText, nullptr) << where;
+        QQuickItem* scroller = shareText->parentItem()->parentItem();
+        ASSERT_EQ(scroller->objectName(), QStringLiteral("scroller"));
+        const double lineHeight = shareText->property("contentHeight").toDouble()
+            / std::max(1, shareText->property("lineCount").toInt());
+        if (size == zavetextsize::standard) {
+            EXPECT_GE(scroller->height(), shareText->property("contentHeight").toDouble()) << where << ": the whole text";
+            EXPECT_FALSE(scroller->property("interactive").toBool()) << where;
+        } else {
+            EXPECT_GE(scroller->height() / lineHeight, 6)
+                << where << ": " << scroller->height() << " high for lines of " << lineHeight;
+            EXPECT_TRUE(scroller->property("interactive").toBool()) << where << ": the rest scrolls";
         }
+        // Every control stays in the window, below the text.
+        for (const char* name : {"lessonShare.done", "lessonShare.location", "lessonShare.save", "lessonShare.copyText"}) {
+            QQuickItem* control = item(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << where << ": " << name;
+            EXPECT_LE(control->mapToScene(QPointF(0, control->height())).y(), scene->window().height())
+                << where << ": " << name;
+        }
+    });
     screenshots(QStringLiteral("share-long"));
 }
 

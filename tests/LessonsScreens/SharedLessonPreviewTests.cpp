@@ -10,6 +10,7 @@
 #include "Lessons/LessonTestSupport.h"
 #include "LensesScreens/LensScreenSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Lessons/screens/ZaveSharedLessonPreviewModel.h"
 
@@ -215,10 +216,12 @@ TEST_F(SharedLessonPreview, PracticeMaterialIsAppliedAndOpensItsToolWhoseClosing
         EXPECT_EQ(text(QStringLiteral("tool")), row.tool);
         // The material's tempo; an installed groove brings its own.
         EXPECT_EQ(session->core().transport.tempoBPM, row.material.groove ? row.material.groove->tempo : 96);
-        if (row.material.harmony)
+        if (row.material.harmony) {
             EXPECT_EQ(session->composition().harmony, *row.material.harmony);
-        if (row.material.groove)
+        }
+        if (row.material.groove) {
             EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before shared lesson groove"));
+        }
         if (row.tool == QLatin1String("rhythm"))
             shootEveryTheme(QStringLiteral("preview-material"));
 

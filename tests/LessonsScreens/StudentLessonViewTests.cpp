@@ -8,6 +8,7 @@
 
 #include "Lessons/LessonTestSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Lessons/screens/ZaveStudentLessonModel.h"
 
@@ -105,17 +106,7 @@ TEST_F(StudentLesson, KeptLessonsAreListedInReverseAndOpenInTheirPreview) {
     }
     EXPECT_GT(ys[0], ys[1]);
     EXPECT_GT(ys[1], ys[2]) << "the last of the session's list comes first";
-    for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole})
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
-            ZaveAppearance::shared()->setTextSize(size);
-            scene->settle();
-            scene->screenshot(QStringLiteral("LessonsScreens"),
-                              QStringLiteral("my-lesson-") + QString::fromUtf8(styletest::themeName(theme))
-                                  + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
-        }
-    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    scene->settle();
+    shootEveryTheme(QStringLiteral("my-lesson"));
 
     tap(QStringLiteral("student.lesson.") + common::uuids::upper(lessons[1].id));
     ASSERT_NE(item(QStringLiteral("lessonPreview")), nullptr);

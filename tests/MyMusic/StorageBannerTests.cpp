@@ -4,6 +4,8 @@
 #include "MyMusicFixture.h"
 
 #include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 
 using namespace mymusictest;
@@ -202,6 +204,39 @@ TEST_F(StorageBanner, OnlyADamagedFileOffersAnEmptyStart) {
     testsupport::await(session->startWithEmptyMusic());
     EXPECT_EQ(readFile(QStringLiteral("zave.json")), bytes)
         << "nothing is moved";
+}
+
+// The storage page, shown before anything else, imports this module for the banner: importing it
+// must not load the screens the My Music page shows, or all of them load before the first frame.
+TEST(StorageBannerImport, ImportingTheBannersModuleLoadsNoScreenModule) {
+    struct Screen {
+        const char* module;
+        const char* type;
+    };
+    const Screen screens[] = {{"Veltrane.Transport", "TransportRail"},
+                              {"Veltrane.Drums", "RhythmGrooveSettings"},
+                              {"Veltrane.Charts", "ZaveChartReaderView"},
+                              {"Veltrane.Practice", "ZavePracticeHomeView"},
+                              {"Veltrane.Recording", "ZaveRecorderView"},
+                              {"Veltrane.Lessons", "StudentLessonView"}};
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    auto status = [&](const QString& imports, const char* type) {
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\n%1\nItem { %2 {} }").arg(imports, QLatin1String(type)).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/storage-import-test.qml")));
+        return std::pair(component.status(), component.errorString());
+    };
+    for (const Screen& screen : screens) {
+        // The type is there for whoever imports its own module...
+        const auto own = status(QStringLiteral("import Veltrane.MyMusic\nimport %1").arg(QLatin1String(screen.module)),
+                                screen.type);
+        EXPECT_EQ(own.first, QQmlComponent::Ready) << screen.module << ": " << own.second.toStdString();
+        // ...and not for a file that imports only the banner's module.
+        const auto banner = status(QStringLiteral("import Veltrane.MyMusic"), screen.type);
+        EXPECT_EQ(banner.first, QQmlComponent::Error) << screen.module << " comes with Veltrane.MyMusic";
+        EXPECT_TRUE(banner.second.contains(QStringLiteral("is not a type"))) << banner.second.toStdString();
+    }
 }
 
 } // namespace

@@ -136,8 +136,9 @@ TEST_F(PracticeHome, EachToolAndShortcutOpensWhereItSays) {
         press(QString::fromUtf8(row.control));
         EXPECT_EQ(session->presentedTool(), row.tool) << row.control;
         EXPECT_EQ(session->core().destination, row.destination) << row.control;
-        if (row.tool)
+        if (row.tool) {
             EXPECT_FALSE(session->showsStudentPanel()) << row.control;
+        }
     }
 }
 

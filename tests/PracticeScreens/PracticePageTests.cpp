@@ -291,8 +291,9 @@ TEST_F(PracticePage, TabReachesTheEditorsControlsWithAFocusRing) {
         if (!focused)
             continue;
         reached.append(focused->objectName());
-        if (QQuickItem* ring = scene->tryFind(QStringLiteral("focusRing"), focused))
+        if (QQuickItem* ring = scene->tryFind(QStringLiteral("focusRing"), focused)) {
             EXPECT_TRUE(ring->isVisible()) << focused->objectName().toStdString();
+        }
     }
     for (const char* name : {"practice.title", "practice.help", "practice.timer.toggle", "practice.timer.withMusic",
                              "practice.goal", "practice.backing.stop", "practice.notes", "practice.save",

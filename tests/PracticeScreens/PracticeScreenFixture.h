@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 
 #include <QGuiApplication>

@@ -15,7 +15,7 @@ namespace {
 class TunerMicrophone : public SessionTest {
 protected:
     void SetUp() override {
-        backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.3, true});
+        backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.3, true, nullptr});
         SessionEngines engines;
         engines.audioSession = &audioSession;
         start(std::move(engines));

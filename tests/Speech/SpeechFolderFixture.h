@@ -29,6 +29,13 @@ protected:
         clearSettings();
     }
 
+    // A model store over a folder that holds no model.
+    LessonOfflineModelStore::Options withoutModel() const {
+        LessonOfflineModelStore::Options options;
+        options.root = m_files.filePath(QStringLiteral("none"));
+        return options;
+    }
+
     testsupport::ScopedTempPath m_temp;
     QTemporaryDir m_data;
     QTemporaryDir m_files;

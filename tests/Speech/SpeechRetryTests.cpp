@@ -81,7 +81,7 @@ TEST_F(SpeechRetry, ASectionIsTriedAtMostThreeTimes) {
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LessonOfflineModelStore store(LessonOfflineModelStore::Options{.root = m_files.filePath(QStringLiteral("none"))});
+        LessonOfflineModelStore store(withoutModel());
         common::VirtualClock clock;
         std::atomic<int> calls = 0;
         std::atomic<int> loaded = 0;

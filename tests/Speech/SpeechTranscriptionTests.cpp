@@ -184,7 +184,7 @@ TEST_F(SpeechFixture, sectionedTranscriptionPausesInTheBackgroundAndRefusesSilen
 }
 
 TEST_F(SpeechFixture, transcriberRecognisesSectionsAndJoinsThem) {
-    LessonOfflineModelStore store(LessonOfflineModelStore::Options{.root = m_files.filePath(QStringLiteral("none"))});
+    LessonOfflineModelStore store(withoutModel());
     LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
     environment.modelStore = &store;
     LessonTranscriber transcriber(environment);
@@ -234,7 +234,7 @@ TEST_F(SpeechFixture, transcriberRecognisesSectionsAndJoinsThem) {
 }
 
 TEST_F(SpeechFixture, stoppingKeepsTheWordsSoFarAndMarksTheRestUnfinished) {
-    LessonOfflineModelStore store(LessonOfflineModelStore::Options{.root = m_files.filePath(QStringLiteral("none"))});
+    LessonOfflineModelStore store(withoutModel());
     LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
     environment.modelStore = &store;
     LessonTranscriber transcriber(environment);
@@ -264,7 +264,7 @@ TEST_F(SpeechFixture, stoppingKeepsTheWordsSoFarAndMarksTheRestUnfinished) {
 }
 
 TEST_F(SpeechFixture, transcriberRefusesWhatItCannotDo) {
-    LessonOfflineModelStore store(LessonOfflineModelStore::Options{.root = m_files.filePath(QStringLiteral("none"))});
+    LessonOfflineModelStore store(withoutModel());
     LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
     environment.modelStore = &store;
     environment.availableLocales = {QStringLiteral("en-US"), QStringLiteral("de-DE")};

@@ -10,6 +10,7 @@
 #include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
 #include "Stems/TestMaskModel.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Audio/ZaveStemPlayer.h"
 #include "Veltrane/Platform/AudioSession.h"
@@ -428,29 +429,20 @@ TEST_F(StemEditors, PlaybackKeysKeepTheirLabelsOnOneLine) {
     session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
     settle();
     scene->settle();
-    using Theme = ZaveConsoleTheme;
-    for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-        ZaveAppearance::shared()->setTextSize(size);
-        for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
-            ZaveAppearance::shared()->setSelectedTheme(theme);
-            scene->settle();
-            for (int toggle = 0; toggle < 3; ++toggle) {
-                for (const char* name : {"audio.project.play", "audio.project.stop", "audio.project.loop"}) {
-                    QQuickItem* key = item(QString::fromLatin1(name));
-                    ASSERT_NE(key, nullptr) << name;
-                    QQuickItem* label = scene->find(QStringLiteral("label"), key);
-                    ASSERT_NE(label, nullptr) << name;
-                    EXPECT_EQ(label->property("lineCount").toInt(), 1)
-                        << name << " \"" << key->property("text").toString().toStdString() << "\" in "
-                        << styletest::themeName(theme) << (size == zavetextsize::standard ? "" : " largest")
-                        << ": label " << label->width() << " wide (" << label->implicitWidth() << " on one line), key " << key->width() << " of "
-                        << key->implicitWidth();
-                }
-                press(QStringLiteral("audio.project.loop"));
+    styletest::inEveryLook(*scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
+        for (int toggle = 0; toggle < 3; ++toggle) {
+            for (const char* name : {"audio.project.play", "audio.project.stop", "audio.project.loop"}) {
+                QQuickItem* key = item(QString::fromLatin1(name));
+                ASSERT_NE(key, nullptr) << name;
+                QQuickItem* label = scene->find(QStringLiteral("label"), key);
+                ASSERT_NE(label, nullptr) << name;
+                EXPECT_EQ(label->property("lineCount").toInt(), 1)
+                    << name << " \"" << key->property("text").toString().toStdString() << "\" in "
+                    << styletest::themeName(theme) << (size == zavetextsize::standard ? "" : " largest")
+                    << ": label " << label->width() << " wide (" << label->implicitWidth() << " on one line), key "
+                    << key->width() << " of " << key->implicitWidth();
             }
+            press(QStringLiteral("audio.project.loop"));
         }
-    }
-    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-    scene->settle();
+    });
 }

@@ -183,7 +183,9 @@ inline ZaveDocument richDocument() {
                               QStringLiteral("warm-up")}};
     d.savedSetups = {ZaveSavedSetup{ids::setup, QStringLiteral("Groove"), grooveWorkspace(), at(7)}};
 
-    d.chartLibrary = ZaveChartLibrary{{ZaveChart{ids::chart}}, ids::chart, ids::chart};
+    ZaveChart chart;
+    chart.assetID = ids::chart;
+    d.chartLibrary = ZaveChartLibrary{{chart}, ids::chart, ids::chart};
     d.recordings = std::vector<ZaveRecording>{recording()};
     ZaveGroove libraryGroove = groove(ids::groove);
     libraryGroove.originalAssetID = ids::payload;

@@ -620,3 +620,31 @@ TEST_F(AppearanceTest, PageTitlesStayLargerThanTheTextBelowThem) {
     }
     ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
 }
+
+// --- lesson bookmark slot -----------------------------------------------------------------------
+
+// The slot hands its bookmark what the tool says, follows it, and keeps no room while the
+// bookmark has no size (outside teacher mode) or the host gave none.
+TEST_F(AppearanceTest, ALessonBookmarkSlotHandsOnItsInputsAndTakesNoRoomWhileTheBookmarkIsHidden) {
+    QmlScene s(scene(R"(Row { id: row; objectName: "row"; property bool shown: false; property string title: "Circle"
+        ZaveLessonBookmarkSlot { objectName: "empty" }
+        ZaveLessonBookmarkSlot { objectName: "slot"; title: parent.title; target: "circle in D"; buttonTitle: "Lesson"
+            bookmark: Component { Item { objectName: "bookmark"; property string title; property var target
+                property string buttonTitle; implicitWidth: row.shown ? 80 : 0; implicitHeight: 44 } } } })"));
+    EXPECT_FALSE(s.find("empty")->isVisible());
+    EXPECT_EQ(s.find("empty")->property("item").value<QObject*>(), nullptr);
+    QQuickItem* slot = s.find("slot");
+    auto* bookmark = slot->property("item").value<QObject*>();
+    ASSERT_NE(bookmark, nullptr);
+    EXPECT_FALSE(slot->isVisible());
+    EXPECT_EQ(s.find("row")->implicitWidth(), 0);
+
+    s.root()->setProperty("shown", true);
+    s.root()->setProperty("title", QStringLiteral("Circle of fifths"));
+    s.settle();
+    EXPECT_TRUE(slot->isVisible());
+    EXPECT_EQ(s.find("row")->implicitWidth(), 80);
+    EXPECT_EQ(bookmark->property("title").toString(), QStringLiteral("Circle of fifths"));
+    EXPECT_EQ(bookmark->property("buttonTitle").toString(), QStringLiteral("Lesson"));
+    EXPECT_EQ(bookmark->property("target").toString(), QStringLiteral("circle in D"));
+}

@@ -184,7 +184,7 @@ TEST_F(ClientTest, OnlyStatus200IsAccepted) {
     for (const int status : {201, 204, 302, 401, 404, 500}) {
         SCOPED_TRACE(status);
         service.server.handler = [status](const LoopbackHttps::Request&) {
-            return LoopbackHttps::Response{status, "{}"};
+            return LoopbackHttps::Response::of(status, "{}");
         };
         auto c = client();
         EXPECT_EQ(failureOf(c->dataRequest(QStringLiteral("/students"), "GET")),

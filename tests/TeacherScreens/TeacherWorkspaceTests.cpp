@@ -9,6 +9,7 @@
 
 #include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Teacher/TeacherFixtures.h"
 #include "Veltrane/Platform/AudioBackend.h"

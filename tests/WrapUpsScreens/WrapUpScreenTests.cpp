@@ -10,6 +10,7 @@
 #include "Common/UuidText.h"
 #include "Lessons/LessonTestSupport.h"
 #include "Session/SessionFixture.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Lessons/screens/ZaveLessonActivityModel.h"

@@ -88,6 +88,14 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers; // besides the length and "Connection: close"
         int delayMs = 0; // the answer goes this much later
         Fault fault = Fault::none; // a fault of this answer alone
+
+        // `status` with `body`, nothing else set.
+        static Response of(int status, QByteArray body = {}) {
+            Response r;
+            r.status = status;
+            r.body = std::move(body);
+            return r;
+        }
     };
 
     explicit LoopbackHttps(const SelfSigned& identity) : m_identity(identity) {
@@ -164,7 +172,7 @@ private:
         }
         QByteArray body = files.value(path);
         int status = files.contains(path) ? 200 : 404;
-        Response response{status, body};
+        Response response = Response::of(status, body);
         if (handler) {
             response = handler(request);
             if (response.fault != Fault::none)

@@ -8,6 +8,7 @@
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Style/ZaveAppearance.h"
 #include "Veltrane/Style/ZaveHelpState.h"
@@ -118,25 +119,14 @@ protected:
     // The scene in the four themes at the standard and the largest text size, named
     // <name>-<theme>[-largest]; `before` runs ahead of each (to scroll a control into view).
     void shootEveryTheme(const QString& name, const std::function<void()>& before = {}) {
-        for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
-            ZaveAppearance::shared()->setTextSize(size);
-            for (auto theme : {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,
-                               ZaveConsoleTheme::darkConsole, ZaveConsoleTheme::creamConsole}) {
-                ZaveAppearance::shared()->setSelectedTheme(theme);
+        styletest::inEveryLook(*scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
+            if (before) {
+                before();
                 scene->settle();
-                if (before) {
-                    before();
-                    scene->settle();
-                }
-                scene->screenshot(shotFolder(), name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme))
-                                                    + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
             }
-        }
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        scene->settle();
+            scene->screenshot(shotFolder(), styletest::lookName(name, theme, size));
+        });
     }
-
     // With `shown`, the page scrolls to that control first, so a large text size still shows it.
     void shootEveryTheme(const QString& name, const QString& shown) {
         shootEveryTheme(name, [&] {

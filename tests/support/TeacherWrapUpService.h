@@ -110,7 +110,7 @@ private:
     static LoopbackHttps::Response json(const QJsonValue& v) {
         const QByteArray body = v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
                                             : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
-        return {200, body};
+        return LoopbackHttps::Response::of(200, body);
     }
 
     QJsonObject roster() const {
@@ -173,9 +173,9 @@ private:
 
     LoopbackHttps::Response answer(const LoopbackHttps::Request& r) {
         if (r.headers.value("authorization") != "Bearer " + token.toUtf8())
-            return {401, "{}"};
+            return LoopbackHttps::Response::of(401, "{}");
         if (r.headers.value("content-type") != "application/json")
-            return {415, "{}"};
+            return LoopbackHttps::Response::of(415, "{}");
         const QUrl url(r.path);
         const QString path = url.path();
         const QUrlQuery query(url);
@@ -200,7 +200,7 @@ private:
             return json(roster());
         if (r.method == "POST" && path == QLatin1String("/students/upsert")) {
             if (upserts++ == upsertFailsAt)
-                return {500, "{}"};
+                return LoopbackHttps::Response::of(500, "{}");
             for (qsizetype i = 0; i < students.size(); ++i) {
                 if (students[i].toObject().value("id").toString().compare(body.value("id").toString(),
                                                                           Qt::CaseInsensitive) == 0) {
@@ -236,7 +236,7 @@ private:
                     return json(QJsonObject{});
                 }
             }
-            return {404, "{}"};
+            return LoopbackHttps::Response::of(404, "{}");
         }
         if (parts.size() >= 2 && parts[0] == QLatin1String("jobs")) {
             const QString id = parts[1];
@@ -246,7 +246,7 @@ private:
                 return json(jobState(id, job));
             }
             if (!jobs.contains(id))
-                return {404, "{}"};
+                return LoopbackHttps::Response::of(404, "{}");
             Job& job = jobs[id];
             const QString step = parts.value(2);
             if (step == QLatin1String("transcript") && r.method == "PUT") {
@@ -291,7 +291,7 @@ private:
                 return json(jobState(id, job));
             }
         }
-        return {404, "{}"};
+        return LoopbackHttps::Response::of(404, "{}");
     }
 };
 

@@ -187,17 +187,14 @@ Item {
                     showsCounts: editor.showsCounts
                     onToggled: shows => editor.showsCounts = shows
                 }
-                Loader {
-                    id: bookmarkLoader
+                ZaveLessonBookmarkSlot {
                     objectName: "strum.lessonBookmark"
-                    active: editor.lessonBookmark !== null
-                    visible: item !== null && item.implicitWidth > 0
+                    bookmark: editor.lessonBookmark
+                    title: strumModel.title
+                    target: strumModel.teacherTargetValue
+                    buttonTitle: "Strum → lesson"
                     Layout.columnSpan: displayRow.large ? 2 : 1
                     Layout.alignment: Qt.AlignRight
-                    sourceComponent: editor.lessonBookmark
-                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: strumModel.title }
-                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: strumModel.teacherTargetValue }
-                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "buttonTitle"; value: "Strum → lesson" }
                 }
             }
 

@@ -44,16 +44,12 @@ ColumnLayout {
     RowLayout {
         spacing: 7
         Layout.fillWidth: true
-        Loader {
-            id: bookmarkLoader
+        ZaveLessonBookmarkSlot {
             objectName: "circle.lessonBookmark"
-            active: circle.lessonBookmark !== null
-            // Hidden (and no gap) while the bookmark takes no room, outside teacher mode.
-            visible: item !== null && item.implicitWidth > 0
-            sourceComponent: circle.lessonBookmark
-            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: "Circle of fifths" }
-            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: circleModel.teacherTargetValue }
-            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "buttonTitle"; value: "Circle\n→ lesson" }
+            bookmark: circle.lessonBookmark
+            title: "Circle of fifths"
+            target: circleModel.teacherTargetValue
+            buttonTitle: "Circle\n→ lesson"
         }
         Text {
             visible: circle.inline

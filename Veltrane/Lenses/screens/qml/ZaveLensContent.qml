@@ -102,15 +102,12 @@ ColumnLayout {
                     }
                 }
                 Item { Layout.fillWidth: true }
-                Loader {
-                    id: bookmarkLoader
+                ZaveLessonBookmarkSlot {
                     objectName: "lens.lessonBookmark"
-                    active: lens.lessonBookmark !== null
-                    visible: item !== null && item.implicitWidth > 0
-                    sourceComponent: lens.lessonBookmark
-                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: lensModel.displayedLabel }
-                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: lensModel.teacherTargetValue }
-                    Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "buttonTitle"; value: "Lesson" }
+                    bookmark: lens.lessonBookmark
+                    title: lensModel.displayedLabel
+                    target: lensModel.teacherTargetValue
+                    buttonTitle: "Lesson"
                 }
             }
 

@@ -143,16 +143,13 @@ ColumnLayout {
             }
         }
         Item { Layout.fillWidth: true }
-        Loader {
-            id: bookmarkLoader
+        // Outside teacher mode the header ends with the flexible space.
+        ZaveLessonBookmarkSlot {
             objectName: "scaleLens.lessonBookmark"
-            active: panel.lessonBookmark !== null
-            // Outside teacher mode the header ends with the flexible space.
-            visible: item !== null && item.implicitWidth > 0
-            sourceComponent: panel.lessonBookmark
-            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: lensModel.bookmarkTitle }
-            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: lensModel.teacherTargetValue }
-            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "buttonTitle"; value: "Lesson" }
+            bookmark: panel.lessonBookmark
+            title: lensModel.bookmarkTitle
+            target: lensModel.teacherTargetValue
+            buttonTitle: "Lesson"
         }
     }
 

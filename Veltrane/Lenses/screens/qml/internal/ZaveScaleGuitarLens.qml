@@ -154,16 +154,13 @@ ColumnLayout {
         Layout.fillWidth: true
 
         // The shown position as a lesson material, at the trailing end above the controls.
-        Loader {
-            id: bookmarkLoader
+        ZaveLessonBookmarkSlot {
             objectName: "scaleLens.guitar.lessonBookmark"
-            active: lens.lessonBookmark !== null
-            visible: item !== null && item.implicitWidth > 0
-            sourceComponent: lens.lessonBookmark
+            bookmark: lens.lessonBookmark
+            title: lens.model.positionBookmarkTitle
+            target: lens.model.positionTargetValue
+            buttonTitle: "Position → lesson"
             Layout.alignment: Qt.AlignRight
-            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "title"; value: lens.model.positionBookmarkTitle }
-            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "target"; value: lens.model.positionTargetValue }
-            Binding { target: bookmarkLoader.item; when: bookmarkLoader.item !== null; property: "buttonTitle"; value: "Position → lesson" }
         }
         // Stacked: controls, fretboard, choices with Hear.
         ColumnLayout {

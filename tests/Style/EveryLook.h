@@ -1,0 +1,41 @@
+#pragma once
+
+// The looks a screen is checked and photographed in: the four themes at the standard and the
+// largest text size.
+
+#include "Style/StyleTestSupport.h"
+#include "support/QmlTestSupport.h"
+
+#include <functional>
+
+namespace styletest {
+
+// Runs `look` in each theme at the standard, then at the largest text size, the scene settled
+// in it; then puts the original theme at the standard size back.
+inline void inEveryLook(testsupport::QmlScene& scene, const std::function<void(ZaveConsoleTheme, ZaveTextSize)>& look) {
+    for (const ZaveTextSize size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+        ZaveAppearance::shared()->setTextSize(size);
+        for (const ZaveConsoleTheme theme : zavethemes::allCases) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            scene.settle();
+            look(theme, size);
+        }
+    }
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+    scene.settle();
+}
+
+// "<name>-<theme>", with "-largest" at the largest text size.
+inline QString lookName(const QString& name, ZaveConsoleTheme theme, ZaveTextSize size) {
+    return name + QLatin1Char('-') + QString::fromUtf8(themeName(theme))
+        + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest"));
+}
+
+// The scene photographed in every look into `folder` of the screenshots (the writer's own test
+// reads its files back; each shot is not read again).
+inline void shootEveryLook(testsupport::QmlScene& scene, const QString& folder, const QString& name) {
+    inEveryLook(scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) { scene.screenshot(folder, lookName(name, theme, size)); });
+}
+
+} // namespace styletest
