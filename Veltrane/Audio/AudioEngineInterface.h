@@ -95,6 +95,10 @@ public:
 
     // The audio session whose events stop everything; none for an engine without one.
     virtual platform::AudioSession* audioSession() { return nullptr; }
+    // Opens the audio system and readies the sounds every Play needs, so that the first Play
+    // finds them; the app asks once its first frame is up. Without it they are made at the
+    // first Play. An engine with nothing to ready does nothing.
+    virtual void warmUp() {}
 
 signals:
     // Anything the screens show of the engine changed.

@@ -53,9 +53,13 @@ ZaveAudioEngine::ZaveAudioEngine(platform::AudioSession* session, common::Clock&
     connect(m_session, &AS::interruption, this, &ZaveAudioEngine::interrupted, Qt::QueuedConnection);
     connect(m_session, &AS::routeChanged, this, &ZaveAudioEngine::routeChanged, Qt::QueuedConnection);
     connect(m_session, &AS::mediaServicesReset, this, &ZaveAudioEngine::mediaReset, Qt::QueuedConnection);
+}
+
+void ZaveAudioEngine::warmUp() {
+    m_session->start();
     // Every graph carries the nylon guitar, decoded once per process (about a quarter of a
-    // second): starting it now keeps it off the main thread at the first Play. A failure stays
-    // in the bank and is reported when a graph is made.
+    // second): decoding it now keeps it off the main thread at the first Play, which waits for
+    // it if it comes sooner. A failure stays in the bank and is reported when a graph is made.
     static std::once_flag warming;
     std::call_once(warming, [] {
         QThreadPool::globalInstance()->start([] {

@@ -224,6 +224,7 @@ public:
     void setPercussionFactory(ZaveAudioGraph::PercussionFactory factory) { m_percussionFactory = std::move(factory); }
 
     platform::AudioSession* audioSession() override { return m_session; }
+    void warmUp() override;
 
 signals:
     void isTransportRunningChanged();

@@ -86,7 +86,13 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
     m_composition = composition;
     // The electric piano's notes are made on workers now, so Play and the scheduler's next
     // configuration find them ready.
-    ZaveCompositionAudio::prefetchElectricPiano(m_composition, m_graph ? m_graph->sampleRate() : m_session->sampleRate());
+    // The session's rate is asked only when there are notes to make: asking starts the session.
+    double rate = 0;
+    if (m_graph)
+        rate = m_graph->sampleRate();
+    else if (m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) == ZaveKeyboardTone::electricPiano)
+        rate = m_session->sampleRate();
+    ZaveCompositionAudio::prefetchElectricPiano(m_composition, rate);
     applyMixer();
 
     const bool samePlan = m_timeline && *m_timeline == timeline && m_loop == loop && m_groove == groove &&

@@ -40,11 +40,22 @@ QCoro::Task<> pollForSleep(AudioSession* session, std::shared_ptr<bool> alive, c
 
 } // namespace audiosession
 
-AudioSession::AudioSession(std::unique_ptr<AudioBackend> backend, common::Clock& clock, QObject* parent)
+AudioSession::AudioSession(std::unique_ptr<AudioBackend> backend, common::Clock& clock, QObject* parent, Start start)
     : QObject(parent), m_backend(std::move(backend)), m_clock(clock), m_alive(std::make_shared<bool>(true)) {
-    m_route = m_backend->defaultOutput(false);
-    m_problem = m_route.problem;
-    m_backendWorked = m_backend->isAvailable();
+    if (start == Start::now)
+        this->start();
+}
+
+void AudioSession::start() {
+    std::call_once(m_start, [this] {
+        auto route = m_backend->defaultOutput(false);
+        m_backendWorked = m_backend->isAvailable();
+        {
+            std::lock_guard lock(m_lock);
+            m_route = route;
+        }
+        publishProblem(route.problem);
+    });
 }
 
 AudioSession::~AudioSession() { *m_alive = false; }
@@ -67,7 +78,7 @@ public:
 AudioSession& AudioSession::shared() {
     static AudioSession* session = [] {
         static InstalledClock clock;
-        auto* s = new AudioSession(makePortAudioBackend(clock), clock);
+        auto* s = new AudioSession(makePortAudioBackend(clock), clock, nullptr, Start::onFirstUse);
         if (QFileInfo(QStringLiteral("/dev/snd")).isDir())
             s->watchDevices(QStringLiteral("/dev/snd"));
         s->watchForSleep();
@@ -84,6 +95,8 @@ void AudioSession::setPreferredIOBufferDuration(double seconds) {
 }
 
 void AudioSession::setActive(bool active, bool) {
+    if (active)
+        started();
     if (active && !m_active) {
         auto route = m_backend->defaultOutput(true);
         const bool works = m_backend->isAvailable();
@@ -101,11 +114,13 @@ void AudioSession::setActive(bool active, bool) {
 }
 
 double AudioSession::sampleRate() const {
+    started();
     std::lock_guard lock(m_lock);
     return m_route.sampleRate;
 }
 
 AudioOutputRoute AudioSession::currentRoute() const {
+    started();
     std::lock_guard lock(m_lock);
     return m_route;
 }
@@ -146,6 +161,7 @@ std::unique_ptr<AudioDevice> AudioSession::startOutput(double sampleRate, int ch
 
 std::unique_ptr<AudioDevice> AudioSession::replaceFailedOutput(double sampleRate, int channels, AudioIOCallback* callback,
                                                                const QString& reason) {
+    started();
     auto device = startNull(streamFormat(sampleRate, channels), callback);
     publishProblem(reason);
     {
@@ -165,7 +181,10 @@ QString AudioSession::outputProblem() const {
     return m_problem;
 }
 
-std::optional<AudioInputRoute> AudioSession::currentInput() { return m_backend->defaultInput(); }
+std::optional<AudioInputRoute> AudioSession::currentInput() {
+    started();
+    return m_backend->defaultInput();
+}
 
 std::unique_ptr<AudioDevice> AudioSession::makeInput(double sampleRate, int channels) {
     const auto route = currentInput();

@@ -43,12 +43,20 @@ public:
     };
     Q_ENUM(RouteChangeReason)
 
+    // When the session first reads the default output: as it is made, or at start() or the
+    // first call that needs the route (setActive, sampleRate, currentRoute, the streams).
+    enum class Start { now, onFirstUse };
+
     explicit AudioSession(std::unique_ptr<AudioBackend> backend, common::Clock& clock = common::Clock::shared(),
-                          QObject* parent = nullptr);
+                          QObject* parent = nullptr, Start start = Start::now);
     ~AudioSession() override;
 
-    // The one session of the process, on the system's devices; made on first use.
+    // The one session of the process, on the system's devices; made on first use, and it
+    // starts on first use too: opening the audio system stays off the first frame.
     static AudioSession& shared();
+
+    // Reads the default output once and publishes its problem; later calls do nothing. Any thread.
+    void start();
 
     void setCategory(Category category);
     Category category() const { return m_category; }
@@ -74,7 +82,8 @@ public:
     std::unique_ptr<AudioDevice> replaceFailedOutput(double sampleRate, int channels, AudioIOCallback* callback,
                                                      const QString& reason);
 
-    // Why sound is not heard, for the person (empty while the hardware plays).
+    // Why sound is not heard, for the person (empty while the hardware plays, and before the
+    // session has started: asking does not start it).
     QString outputProblem() const;
 
     // The default input (the microphone); none when the machine has none.
@@ -102,6 +111,8 @@ signals:
     void outputProblemChanged();
 
 private:
+    // start() for the calls that read the route.
+    void started() const { const_cast<AudioSession*>(this)->start(); }
     AudioStreamFormat streamFormat(double sampleRate, int channels) const;
     std::unique_ptr<AudioDevice> startNull(const AudioStreamFormat& format, AudioIOCallback* callback);
     void publishProblem(const QString& problem);
@@ -113,6 +124,7 @@ private:
     double m_preferredIOBuffer = 0.005;
     bool m_active = false;
     bool m_backendWorked = true;
+    std::once_flag m_start;
 
     mutable std::mutex m_lock; // route and problem, read from stream-starting threads
     AudioOutputRoute m_route;

@@ -237,6 +237,9 @@ public:
     // Hands the session's playback configuration to the audio engine. willPlay absent means:
     // as the transport is now.
     void syncAudioConfiguration(std::optional<bool> willPlay = std::nullopt);
+    // Opens the audio system and readies the sounds of the first Play; the app asks once its
+    // first frame is up, so that neither delays it.
+    void warmUpAudio();
     // Stops everything that sounds or records.
     void stop();
     // The recorder's "Stop backing": everything that sounds stops, a take keeps recording.

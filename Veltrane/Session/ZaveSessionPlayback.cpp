@@ -195,6 +195,8 @@ void ZaveSession::scheduleAudioConfiguration() {
         Qt::QueuedConnection);
 }
 
+void ZaveSession::warmUpAudio() { m_audio->warmUp(); }
+
 void ZaveSession::stop() { stopEverything(std::nullopt); }
 
 void ZaveSession::stopBacking() { stopEverything(std::nullopt, true); }

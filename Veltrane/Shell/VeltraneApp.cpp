@@ -19,6 +19,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <array>
 
@@ -96,6 +97,10 @@ void VeltraneApp::start() {
     if (m_mainWindow) {
         m_mainWindow->installEventFilter(this);
         watchFirstShellFrame();
+        // The audio system opens after the shell's first frame, in a turn of its own.
+        connect(this, &VeltraneApp::shellShown, this, [this] {
+            QTimer::singleShot(0, m_session.get(), [session = m_session.get()] { session->warmUpAudio(); });
+        });
         auto* configuration = new ZaveMacWindowConfiguration(m_mainWindow, mainTitle, QSize(820, 640), std::nullopt,
                                                              std::nullopt, clock());
         configuration->configure();

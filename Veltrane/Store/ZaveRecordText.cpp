@@ -791,4 +791,133 @@ ZaveChartLibrary TextCodec<ZaveChartLibrary>::read(TextReader& r) {
     return v;
 }
 
+// ---- compositions ----
+
+namespace {
+
+void writeChord(TextWriter& w, const ZaveChord& v) {
+    w.beginObject();
+    w.field("quality", v.quality);
+    w.field("root", v.root);
+    w.endObject();
+}
+
+void writeLensContext(TextWriter& w, const ZaveLensContext& v) {
+    w.beginObject();
+    w.field("pcs", v.pcs);
+    w.field("suffix", v.suffix);
+    w.endObject();
+}
+
+void writeEar(TextWriter& w, const ZaveEarPractice& v) {
+    w.beginObject();
+    w.optionalField("answer", v.answer);
+    w.field("attempts", v.attempts);
+    w.field("correct", v.correct);
+    w.field("interval", v.interval);
+    w.field("reflection", v.reflection);
+    w.field("rootMIDI", v.rootMIDI);
+    w.endObject();
+}
+
+void writeStep(TextWriter& w, const ZaveProgressionStep& v) {
+    w.beginObject();
+    w.field("bassIndex", v.bassIndex);
+    w.optionalField("bassPitchClass", v.bassPitchClass);
+    if (v.color) {
+        w.key("color");
+        writeChord(w, *v.color);
+    }
+    w.optionalField("colorAnchorKey", v.colorAnchorKey);
+    if (v.colorContext) {
+        w.key("colorContext");
+        writeLensContext(w, *v.colorContext);
+    }
+    w.optionalField("colorDetail", v.colorDetail);
+    w.optionalField("colorOrigin", v.colorOrigin);
+    w.field("degree", v.degree);
+    w.field("duration", v.duration);
+    w.optionalField("familyOverride", v.familyOverride);
+    w.field("id", v.id);
+    w.optionalField("levelOverride", v.levelOverride);
+    w.optionalField("paletteOverride", v.paletteOverride);
+    w.optionalField("voicingSpacing", v.voicingSpacing);
+    w.endObject();
+}
+
+void writeHarmony(TextWriter& w, const ZaveHarmony& v) {
+    w.beginObject();
+    w.field("chordLevel", v.chordLevel);
+    w.field("circleInterval", v.circleInterval);
+    w.field("circleRelation", v.circleRelation);
+    w.optionalField("droneBassPitchClass", v.droneBassPitchClass);
+    w.optionalField("droneFollowsProgression", v.droneFollowsProgression);
+    w.field("droneIsSingleNote", v.droneIsSingleNote);
+    w.optionalField("droneTonicOctaveUp", v.droneTonicOctaveUp);
+    w.key("ear");
+    writeEar(w, v.ear);
+    w.field("guitarShapeIndex", v.guitarShapeIndex);
+    w.field("inversion", v.inversion);
+    w.field("keyPc", v.keyPc);
+    w.key("lens");
+    writeChord(w, v.lens);
+    w.optionalField("lensBassPitchClass", v.lensBassPitchClass);
+    if (v.lensContext) {
+        w.key("lensContext");
+        writeLensContext(w, *v.lensContext);
+    }
+    w.field("lensInstrument", v.lensInstrument);
+    w.field("openFamily", v.openFamily);
+    w.field("palette", v.palette);
+    w.optionalField("progressionKeysEnabled", v.progressionKeysEnabled);
+    w.field("progressionSound", v.progressionSound);
+    w.key("progressionSteps");
+    w.beginArray();
+    for (const auto& step : v.progressionSteps)
+        writeStep(w, step);
+    w.endArray();
+    w.optionalField("reflectionNote", v.reflectionNote);
+    w.optionalField("reflectionWords", v.reflectionWords);
+    w.field("selectedDegree", v.selectedDegree);
+    w.field("selectedStep", v.selectedStep);
+    w.optionalField("showKeySignatures", v.showKeySignatures);
+    w.optionalField("showRelativeMinors", v.showRelativeMinors);
+    w.field("view", v.view);
+    w.field("voicingIndex", v.voicingIndex);
+    w.endObject();
+}
+
+void writeGate(TextWriter& w, const ZaveRhythmGate& v) {
+    w.beginObject();
+    w.field("attack", v.attack);
+    w.field("enabled", v.enabled);
+    w.field("length", v.length);
+    w.field("pattern", v.pattern);
+    w.optionalField("patternB", v.patternB);
+    w.optionalField("patternChain", v.patternChain);
+    w.optionalField("selectedPattern", v.selectedPattern);
+    w.field("target", v.target);
+    w.endObject();
+}
+
+} // namespace
+
+void TextCodec<ZaveComposition>::write(TextWriter& w, const ZaveComposition& v) {
+    w.beginObject();
+    w.optionalField("builtInDrumKit", v.builtInDrumKit);
+    w.key("gate");
+    writeGate(w, v.gate);
+    w.optionalField("grooveDetail", v.grooveDetail);
+    w.optionalField("grooveStyle", v.grooveStyle);
+    w.optionalField("grooveVariation", v.grooveVariation);
+    w.key("harmony");
+    writeHarmony(w, v.harmony);
+    w.optionalField("harmonyFeelMilliseconds", v.harmonyFeelMilliseconds);
+    w.optionalField("keyboardTone", v.keyboardTone);
+    w.optionalField("progressionPluckIsStrummed", v.progressionPluckIsStrummed);
+    w.field("strum", v.strum);
+    w.optionalField("usesGuitarRecordings", v.usesGuitarRecordings);
+    w.endObject();
+}
+
 } // namespace common::json

@@ -2,7 +2,8 @@
 
 // The document's record lists written and read as JSON text directly, one record at a time,
 // without a tree of values per record. Each writes the very bytes its toJson() gives (same
-// keys, values and order) and reads as its fromJson() does, with the same errors.
+// keys, values and order) and reads as its fromJson() does, with the same errors; a record
+// with a writer only is read through its tree.
 //
 // Include this before anything writes or reads these records as text (writeTo/readFrom), so
 // that every use sees the same coding.
@@ -13,6 +14,7 @@
 #include "Veltrane/Drums/ZaveDrumKit.h"
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
+#include "Veltrane/Harmony/ZaveComposition.h"
 #include "Veltrane/Model/ZaveAsset.h"
 #include "Veltrane/Practice/ZaveRoutine.h"
 #include "Veltrane/Speech/LessonSpeechCoverage.h"
@@ -55,3 +57,10 @@ ZAVE_RECORD_TEXT(ZaveChart);
 ZAVE_RECORD_TEXT(ZaveChartLibrary);
 
 #undef ZAVE_RECORD_TEXT
+
+// Written straight, read through its tree (it is small): the composition kept in every saved
+// setup, with its harmony, progression steps and gate.
+template <>
+struct common::json::TextCodec<ZaveComposition> {
+    static void write(TextWriter& w, const ZaveComposition& v);
+};

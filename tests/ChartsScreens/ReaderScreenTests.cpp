@@ -87,7 +87,7 @@ protected:
         scene->settle();
     }
     void pick(const QString& file) {
-        QObject* dialog = findDialog(scene->window().contentItem(), QStringLiteral("chart.picker.dialog"));
+        QObject* dialog = findPopup(scene->window().contentItem(), QStringLiteral("chart.picker.dialog"));
         ASSERT_NE(dialog, nullptr);
         QMetaObject::invokeMethod(dialog, "reject");
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(file).absolutePath()));

@@ -54,7 +54,7 @@ protected:
     }
     // The picker the page opened, answered as the user would: this file, then Open or Save.
     void pick(const QString& pickerName, const QString& file) {
-        QObject* dialog = findDialog(scene->window().contentItem(), pickerName + QStringLiteral(".dialog"));
+        QObject* dialog = findPopup(scene->window().contentItem(), pickerName + QStringLiteral(".dialog"));
         ASSERT_NE(dialog, nullptr) << "no picker " << pickerName.toStdString();
         EXPECT_TRUE(dialog->property("visible").toBool());
         // The dialog shows the folder of the file it opens on, with that file chosen.

@@ -13,15 +13,7 @@ using namespace lessonscreen;
 
 namespace {
 
-// A picker's dialog is no item: it hangs below the item that opened it.
-QObject* findDialog(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findDialog(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
 
 class LessonShareSheet : public LessonScreenTest {
 protected:
@@ -44,7 +36,7 @@ protected:
     // The save dialog answered as the user would: this file, then Save.
     void saveAs(const QString& file) {
         tap(QStringLiteral("lessonShare.save"));
-        QObject* dialog = findDialog(scene->window().contentItem(), QStringLiteral("lessonShare.picker.dialog"));
+        QObject* dialog = findPopup(scene->window().contentItem(), QStringLiteral("lessonShare.picker.dialog"));
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->property("visible").toBool());
         QMetaObject::invokeMethod(dialog, "reject");

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include <unistd.h>
@@ -70,7 +71,73 @@ private:
     std::unique_ptr<platform::AudioBackend> m_portAudio = platform::makePortAudioBackend(m_clock);
 };
 
+// A machine without an output, counting how often the session reads its devices.
+class CountingBackend final : public platform::AudioBackend {
+public:
+    explicit CountingBackend(common::Clock& clock, std::atomic<int>& reads) : m_clock(clock), m_reads(reads) {}
+    platform::AudioOutputRoute defaultOutput(bool) override {
+        m_reads.fetch_add(1);
+        platform::AudioOutputRoute route;
+        route.name = QStringLiteral("No output");
+        route.sampleRate = 48000;
+        route.problem = QStringLiteral("No audio output device was found.");
+        return route;
+    }
+    std::unique_ptr<platform::AudioDevice> makeOutput(const platform::AudioOutputRoute&,
+                                                      const platform::AudioStreamFormat& format) override {
+        return std::make_unique<NullAudioDevice>(format, m_clock);
+    }
+    bool isAvailable() const override { return true; }
+
+private:
+    common::Clock& m_clock;
+    std::atomic<int>& m_reads;
+};
+
 } // namespace
+
+// A session that starts on first use reads no device until a call needs the route (or it is
+// started); asking why nothing is heard does not start it. Starting reads the devices once and
+// publishes the problem.
+TEST(AudioSession, ASessionStartedOnFirstUseReadsTheDevicesOnlyWhenNeeded) {
+    const std::vector<std::pair<const char*, std::function<void(AudioSession&)>>> firstUses = {
+        {"start", [](AudioSession& s) { s.start(); }},
+        {"sampleRate", [](AudioSession& s) { EXPECT_EQ(s.sampleRate(), 48000); }},
+        {"currentRoute", [](AudioSession& s) { EXPECT_TRUE(s.currentRoute().isNull); }},
+        {"setActive", [](AudioSession& s) { s.setActive(true); }},
+        {"startOutput",
+         [](AudioSession& s) {
+             Recorder recorder;
+             EXPECT_TRUE(s.startOutput(48000, 2, &recorder)->isNull());
+         }},
+        {"currentInput", [](AudioSession& s) { s.currentInput(); }},
+    };
+    for (const auto& [name, use] : firstUses) {
+        SCOPED_TRACE(name);
+        common::VirtualClock clock;
+        std::atomic<int> reads{0};
+        AudioSession session(std::make_unique<CountingBackend>(clock, reads), clock, nullptr,
+                             AudioSession::Start::onFirstUse);
+        QSignalSpy problem(&session, &AudioSession::outputProblemChanged);
+        session.setActive(false);
+        EXPECT_EQ(session.outputProblem(), QString());
+        EXPECT_EQ(reads.load(), 0);
+        use(session);
+        EXPECT_GE(reads.load(), 1);
+        EXPECT_EQ(session.outputProblem(), QStringLiteral("No audio output device was found."));
+        EXPECT_EQ(problem.count(), 1);
+        const int afterFirstUse = reads.load();
+        session.start();
+        EXPECT_EQ(session.sampleRate(), 48000);
+        EXPECT_EQ(reads.load(), afterFirstUse) << "started once";
+    }
+    // Made to start now, it has read the devices before anything asks.
+    common::VirtualClock clock;
+    std::atomic<int> reads{0};
+    AudioSession session(std::make_unique<CountingBackend>(clock, reads), clock);
+    EXPECT_EQ(reads.load(), 1);
+    EXPECT_EQ(session.outputProblem(), QStringLiteral("No audio output device was found."));
+}
 
 TEST(NullAudioDevice, KeepsTheOutputsCadenceOnVirtualTime) {
     common::VirtualClock clock;

@@ -242,7 +242,7 @@ TEST_F(PracticePage, FinishingOffersPracticeAgainAndTheTextIsShared) {
     // Save as a file through the dialog, as the user names it.
     QMetaObject::invokeMethod(scene->root()->findChild<QObject*>(QStringLiteral("practice.share.picker")), "open");
     scene->settle();
-    QObject* dialog = findDialog(scene->window().contentItem(), QStringLiteral("practice.share.picker.dialog"));
+    QObject* dialog = findPopup(scene->window().contentItem(), QStringLiteral("practice.share.picker.dialog"));
     ASSERT_NE(dialog, nullptr);
     const QString file = tmp.path() + QStringLiteral("/scales.txt");
     QMetaObject::invokeMethod(dialog, "reject");

@@ -14,6 +14,8 @@
 #include "Veltrane/Style/ZaveAppearance.h"
 #include "Veltrane/Style/ZaveHelpState.h"
 #include "Veltrane/Style/ZaveSymbols.h"
+#include "Common/UuidText.h"
+#include "Veltrane/Teacher/TeacherStore.h"
 
 #include <tuple>
 
@@ -474,6 +476,43 @@ TEST_F(Shell, TheStudentsPanelSitsAboveTheDestinationRailUntilClosed) {
     tap("teacher.done");
     EXPECT_FALSE(session().showsStudentPanel());
     EXPECT_TRUE(shows("navigation.destinations"));
+}
+
+// A teacher's saved lesson chosen in My Music's notebook opens its wrap-up over the window; the
+// sheet is made when first chosen, and Done and Escape close it.
+TEST_F(Shell, ATeachersSavedLessonOpensItsWrapUpInASheet) {
+    TeacherStore& library = TeacherStore::shared();
+    TeacherStudent student;
+    student.id = common::uuids::make();
+    student.name = QStringLiteral("Ada Lovelace");
+    const QUuid lessonID = library.newLesson(student).id;
+    library.change(lessonID, [](TeacherLesson& lesson) {
+        lesson.state = teacherstate::saved;
+        lesson.result = TeacherResult{};
+        lesson.result->wrapUp = QStringLiteral("Kept the groove steady.");
+    });
+    run->shell().setTeacherMode(true);
+    session().navigate(VTDestination::myMusic);
+    settle();
+    tap("library.section.Lesson Notebook");
+    const QString row = QStringLiteral("notebook.teacherHistory.") + common::uuids::upper(lessonID);
+    EXPECT_EQ(run->window()->findChild<QObject*>(QStringLiteral("teacherLessonSheet")), nullptr)
+        << "the sheet was made before it was chosen";
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Done");
+        run->tap(row);
+        EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Lesson wrap-up"));
+        EXPECT_TRUE(shows("teacher.lessonDetail"));
+        if (escape)
+            QTest::keyClick(run->window(), Qt::Key_Escape);
+        else
+            tap("sheet.done");
+        settle();
+        EXPECT_FALSE(shows("teacher.lessonDetail"));
+        EXPECT_FALSE(shows("sheet.title"));
+    }
+    library.archiveLesson(lessonID, false);
+    run->shell().setTeacherMode(false);
 }
 
 TEST_F(Shell, AtTheLargestTextSizesTheTitleBandStepsAsideAndGridsShowOneColumn) {

@@ -169,6 +169,68 @@ ZaveDocument everyMemberDocument() {
     chart.anchors = std::vector<ZaveChartAnchor>{};
     d.chartLibrary->charts.push_back(chart);
     d.chartLibrary->selectedChartID.reset();
+
+    // The saved setup's composition with every optional member, the workspace's with none.
+    ZaveSavedSetup& setup = d.savedSetups.front();
+    setup.title = odd("setup");
+    ZaveComposition& full = setup.workspace.composition.value();
+    full.builtInDrumKit = ZaveBuiltInDrumKit::analog808;
+    full.grooveStyle = ZaveGrooveStyle::shuffle;
+    full.grooveDetail = tiny;
+    full.grooveVariation = std::numeric_limits<qint64>::min();
+    full.harmonyFeelMilliseconds = -0.0;
+    full.progressionPluckIsStrummed = false;
+    full.keyboardTone = ZaveKeyboardTone::electricPiano;
+    full.usesGuitarRecordings = true;
+    ZaveHarmony& h = full.harmony;
+    h.keyPc = -1;
+    h.view = odd("view");
+    h.palette = ZaveHarmonyPalette::minor;
+    h.chordLevel = ZaveChordLevel::open;
+    h.openFamily = ZaveOpenFamily::lush;
+    h.progressionSound = ZaveProgressionSound::both;
+    h.droneFollowsProgression = true;
+    h.progressionKeysEnabled = true;
+    h.lens = {11, ZaveChordQuality::m7b5};
+    h.lensContext = ZaveLensContext{odd("suffix"), {0, 3, std::numeric_limits<int>::max()}};
+    h.reflectionWords = std::vector<QString>{odd("word"), QString()};
+    h.reflectionNote = odd("reflection");
+    h.showRelativeMinors = true;
+    h.showKeySignatures = false;
+    h.lensBassPitchClass = std::numeric_limits<int>::min();
+    h.droneBassPitchClass = 4;
+    h.droneTonicOctaveUp = true;
+    h.lensInstrument = ZaveLensInstrument::ukulele;
+    h.circleRelation = ZaveCircleRelation::interval;
+    h.ear = ZaveEarPractice{48, -7, 3, 9, 5, odd("ear")};
+    ZaveProgressionStep& step = h.progressionSteps.front();
+    step.duration = huge;
+    step.paletteOverride = ZaveHarmonyPalette::major;
+    step.levelOverride = ZaveChordLevel::seventh;
+    step.familyOverride = ZaveOpenFamily::suspended;
+    step.voicingSpacing = ZaveChordSpacing::open;
+    step.bassPitchClass = 7;
+    step.color = ZaveChord{2, ZaveChordQuality::dim7};
+    step.colorAnchorKey = -3;
+    step.colorContext = ZaveLensContext{QString(), {}};
+    step.colorOrigin = odd("origin");
+    step.colorDetail = odd("detail");
+    h.progressionSteps.back().duration = 1e-300;
+    full.gate.enabled = true;
+    full.gate.pattern = {};
+    full.gate.patternB = std::vector<int>{0, -1, std::numeric_limits<int>::max()};
+    full.gate.selectedPattern = odd("B");
+    full.gate.patternChain = std::vector<QString>{QStringLiteral("A"), odd("chain")};
+    full.gate.attack = tiny;
+    full.gate.length = huge;
+    full.gate.target = ZaveGateTarget::both;
+    full.strum.articulationA = std::vector<QString>{odd("strum")};
+
+    ZaveComposition& bare = d.workspace.composition.emplace();
+    bare.strum.id = uid(119);
+    bare.harmony.droneFollowsProgression.reset();
+    bare.harmony.progressionKeysEnabled.reset();
+    bare.harmony.progressionSteps.clear();
     return d;
 }
 
@@ -237,6 +299,8 @@ TEST(DocumentText, EveryMemberWritesTheTreesBytesAndReadsBack) {
     EXPECT_EQ(fromText.recordings->back().transcripts.front().speechCoverage,
               everyMemberDocument().recordings->back().transcripts.front().speechCoverage);
     EXPECT_EQ(fromText.drumKits->back().mapping, everyMemberDocument().drumKits->back().mapping);
+    EXPECT_EQ(fromText.savedSetups.back(), everyMemberDocument().savedSetups.back());
+    EXPECT_EQ(fromText.workspace.composition, everyMemberDocument().workspace.composition);
     EXPECT_TRUE(bytes.contains("\"importedAt\":\"0001-01-01T00:00:00Z\""));
     EXPECT_TRUE(bytes.contains("\"importedAt\":\"1969-12-30T23:59:59Z\""));
     EXPECT_TRUE(bytes.contains("\"importedAt\":\"1970-01-01T00:00:00Z\"")) << "a millisecond before 1970 is cut towards it";

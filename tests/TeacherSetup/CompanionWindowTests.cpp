@@ -39,16 +39,7 @@ const QString openFailure = QStringLiteral(
     "Open the complete Veltrane computer app and choose Local AI setup there. Install and check the local engine "
     "before connecting.");
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    if (!start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findShown;
 
 class CompanionWindow : public ::testing::Test {
 protected:

@@ -34,10 +34,11 @@ TransportTest::~TransportTest() {
     ZaveAppearance::shared()->setSelectedTheme(Theme::original);
 }
 
-void TransportTest::startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend, SessionEngines engines) {
+void TransportTest::startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend, SessionEngines engines,
+                                     platform::AudioSession::Start audioStart) {
     if (!backend)
         backend = std::make_unique<platform::NullAudioBackend>(48000, clock);
-    audioSession = std::make_unique<platform::AudioSession>(std::move(backend), clock);
+    audioSession = std::make_unique<platform::AudioSession>(std::move(backend), clock, nullptr, audioStart);
     engines.audio = std::make_unique<ZaveAudioEngine>(audioSession.get(), clock);
     engines.audioSession = audioSession.get();
     start(std::move(engines));

@@ -32,7 +32,9 @@ protected:
     // The session on the app's own audio engine over a null output device on the test's
     // clock, loaded.
     // `engines` may bring other engines (a recorder, a stem player...) beside the audio engine.
-    void startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend = nullptr, SessionEngines engines = {});
+    // `audioStart`: when the audio session reads its devices (the app's starts on first use).
+    void startOnTheEngine(std::unique_ptr<platform::AudioBackend> backend = nullptr, SessionEngines engines = {},
+                          platform::AudioSession::Start audioStart = platform::AudioSession::Start::now);
     ZaveAudioEngine* engine() const { return session->audioEngine(); }
 
     // Shows `body` (QML using the session as `session`), with Veltrane.Transport imported.

@@ -14,6 +14,9 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <functional>
 
 using namespace transporttest;
@@ -59,6 +62,66 @@ private:
     common::Clock& m_clock;
 };
 
+// Sound heard on the null device: the loudest sample the graph has written, and how often the
+// devices were read.
+struct Heard {
+    std::atomic<float> peak{0};
+    std::atomic<int> deviceReads{0};
+};
+
+class ListeningDevice final : public platform::AudioDevice, private platform::AudioIOCallback {
+public:
+    ListeningDevice(const platform::AudioStreamFormat& format, common::Clock& clock, Heard& heard)
+        : m_device(format, clock), m_heard(heard) {}
+    QString name() const override { return m_device.name(); }
+    bool isNull() const override { return false; }
+    platform::AudioStreamFormat format() const override { return m_device.format(); }
+    void start(platform::AudioIOCallback* callback) override {
+        m_callback = callback;
+        m_device.start(this);
+    }
+    void stop() override { m_device.stop(); }
+    bool isRunning() const override { return m_device.isRunning(); }
+
+private:
+    void process(const platform::AudioBlockTime& time, const float* const* input, int inputChannels,
+                 float* const* output, int channels, int frames) noexcept override {
+        m_callback->process(time, input, inputChannels, output, channels, frames);
+        float peak = m_heard.peak.load();
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                peak = std::max(peak, std::abs(output[c][i]));
+        m_heard.peak.store(peak);
+    }
+    platform::NullAudioDevice m_device;
+    Heard& m_heard;
+    platform::AudioIOCallback* m_callback = nullptr;
+};
+
+// A sound card that works, heard through the null device on the test's clock.
+class ListeningBackend final : public platform::AudioBackend {
+public:
+    ListeningBackend(common::Clock& clock, Heard& heard) : m_clock(clock), m_heard(heard) {}
+    platform::AudioOutputRoute defaultOutput(bool) override {
+        m_heard.deviceReads.fetch_add(1);
+        platform::AudioOutputRoute route;
+        route.name = QStringLiteral("Test card");
+        route.sampleRate = 48000;
+        route.isNull = false;
+        route.device = 1;
+        return route;
+    }
+    std::unique_ptr<platform::AudioDevice> makeOutput(const platform::AudioOutputRoute&,
+                                                      const platform::AudioStreamFormat& format) override {
+        return std::make_unique<ListeningDevice>(format, m_clock, m_heard);
+    }
+    bool isAvailable() const override { return true; }
+
+private:
+    common::Clock& m_clock;
+    Heard& m_heard;
+};
+
 class TransportRail : public TransportTest {
 protected:
     void SetUp() override {
@@ -92,6 +155,34 @@ TEST_F(TransportRail, PlayStartsThePlanAndStopStopsIt) {
     click(QStringLiteral("transport.primary"));
     EXPECT_FALSE(engine()->isTransportRunning());
     EXPECT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Play"));
+}
+
+// As in the app: the audio session reads no device until the first frame is up and the
+// session warms the audio; the first Play after that sounds.
+TEST_F(TransportRail, TheFirstPlayAfterTheStartSounds) {
+    for (const bool warmed : {true, false}) {
+        SCOPED_TRACE(warmed ? "warmed after the first frame" : "played before any warming");
+        scene.reset();
+        session.reset();
+        Heard heard;
+        startOnTheEngine(std::make_unique<ListeningBackend>(clock, heard), {}, platform::AudioSession::Start::onFirstUse);
+        show(railScene, QSize(560, 160));
+        EXPECT_EQ(heard.deviceReads.load(), 0) << "the first frame opened the audio system";
+        if (warmed) {
+            session->warmUpAudio();
+            EXPECT_EQ(heard.deviceReads.load(), 1);
+        }
+        click(QStringLiteral("transport.primary"));
+        ASSERT_TRUE(engine()->isTransportRunning());
+        EXPECT_TRUE(session->audioMessage().isEmpty()) << session->audioMessage().toStdString();
+        for (int step = 0; step < 40 && heard.peak.load() < 0.01f; ++step) {
+            clock.advance(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GT(heard.peak.load(), 0.01f) << "the first Play was silent";
+        click(QStringLiteral("transport.primary"));
+        EXPECT_FALSE(engine()->isTransportRunning());
+    }
 }
 
 TEST_F(TransportRail, AnythingSoundingMakesThePrimaryKeyAStop) {

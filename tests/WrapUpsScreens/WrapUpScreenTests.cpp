@@ -37,15 +37,7 @@ using testsupport::findShown;
 
 QString key(const QUuid& id) { return common::uuids::upper(id); }
 
-// A popup (dialog, sheet, alert) is an object beside the items of the page that declares it.
-QObject* findPopup(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findPopup(child, name))
-            return found;
-    return nullptr;
-}
+using testsupport::findPopup;
 
 // A player of saved takes whose playing take a test sets.
 class WrapUpPlayer final : public SessionRecordingPlayer {

@@ -299,27 +299,6 @@ QStringList QmlScene::warnings() const { return m_watch.warnings(); }
 
 void QmlScene::clearWarnings() { m_watch.clear(); }
 
-QQuickItem* findShown(QQuickItem* start, const QString& name) {
-    // A hidden item's children are hidden too.
-    if (!start || !start->isVisible())
-        return nullptr;
-    if (start->objectName() == name)
-        return start;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
-QObject* findPopup(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findPopup(child, name))
-            return found;
-    return nullptr;
-}
-
 void scrollIntoView(QQuickItem* target) {
     for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
         if (up->objectName() != QLatin1String("scroller"))

@@ -77,16 +77,33 @@ private:
 // alone; a second run of the same executable at once writes beside it, in <folder>.<pid>, so
 // the two never write over each other's files.
 QString screenshotFolder(const QString& folder);
+// The first shown item named `name` at or under `start`. Nothing under a hidden item shows,
+// so hidden branches are not searched.
+inline QQuickItem* findShown(QQuickItem* start, const QString& name) {
+    if (!start->isVisible())
+        return nullptr;
+    if (start->objectName() == name)
+        return start;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findShown(child, name))
+            return found;
+    return nullptr;
+}
+
+// The object named `name` hanging directly below `start` or an item under it: a popup or a
+// dialog is no item of the tree, it hangs below the item that opened it.
+inline QObject* findPopup(QQuickItem* start, const QString& name) {
+    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findPopup(child, name))
+            return found;
+    return nullptr;
+}
 
 // Writes the image as a PNG, fast: rows unfiltered, the fastest deflate level. Screenshots are
 // mostly flat colour, so the files stay small; Qt's writer spends far longer on filters.
 bool writePng(const QImage& image, const QString& path);
-
-// The shown item with this objectName, depth first from `start` (sheets and menus sit in the
-// window's overlay, outside the page), or null.
-QQuickItem* findShown(QQuickItem* start, const QString& name);
-// A popup (dialog, menu) with this objectName: an object beside the items that declare it.
-QObject* findPopup(QQuickItem* start, const QString& name);
 
 // Scrolls the page (the Flickable named "scroller") that holds the item so that the item shows
 // a third of the way down.
