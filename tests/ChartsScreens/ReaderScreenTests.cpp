@@ -29,6 +29,7 @@ using Theme = ZaveConsoleTheme;
 
 namespace {
 
+using testsupport::findPopup;
 using testsupport::findShown;
 
 QObject* findDialog(QQuickItem* start, const QString& name) {

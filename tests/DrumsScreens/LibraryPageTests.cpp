@@ -30,12 +30,11 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
+using testsupport::findPopup;
 using testsupport::findShown;
 
 QString idText(const QUuid& id) { return common::uuids::upper(id); }
 
-// A picker's dialog is no item: it hangs below the item that opened it.
-const auto findDialog = testsupport::findPopup;
 
 class LibraryPages : public testsupport::ScreenTest<SessionTest> {
 protected:

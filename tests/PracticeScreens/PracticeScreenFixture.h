@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 
 using Theme = ZaveConsoleTheme;
 
+using testsupport::findPopup;
 using testsupport::findShown;
-inline QObject* findDialog(QQuickItem* start, const QString& name) { return testsupport::findPopup(start, name); }
 
 inline QString key(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
 
