@@ -37,7 +37,8 @@ VeltraneApp::VeltraneApp(Options options)
     // teacher library.
     TeacherPairedWork::installCloudPrepare(
         [](TeacherLesson lesson) { return TeacherCloud::shared().prepare(std::move(lesson)); });
-    ZaveStyle::ensureFonts();
+    // The fonts load while the engine, the session and the window's types are made.
+    m_fonts = ZaveStyle::prepareFontsAhead();
     ZaveNativeAppearanceBinder::configure(nullptr);
 
     m_engine = std::make_unique<QQmlEngine>();
@@ -51,6 +52,8 @@ VeltraneApp::~VeltraneApp() {
         delete window.data();
     delete m_mainWindow.data();
     m_engine.reset();
+    if (m_fonts.joinable())
+        m_fonts.join();
     m_menu.reset();
     m_incoming.reset();
     m_shell.reset();
@@ -91,6 +94,8 @@ void VeltraneApp::start() {
     // page until it has finished.
     m_session->loadSavedMusic();
 
+    // Registering a font redraws every window's text: the window comes after the last one.
+    ZaveStyle::ensureFonts();
     m_mainWindow = createWindow(QStringLiteral("VeltraneMainWindow.qml"),
                                 {{QStringLiteral("incoming"), QVariant::fromValue(m_incoming.get())},
                                  {QStringLiteral("menu"), QVariant::fromValue(m_menu.get())}});

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -99,6 +100,7 @@ private:
     void endRun();
 
     Options m_options;
+    std::thread m_fonts;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<ZaveStore> m_store;
     std::unique_ptr<ZaveSession> m_session;

@@ -5,6 +5,7 @@
 #include "Veltrane/Style/ZaveSymbols.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <array>
@@ -194,6 +195,17 @@ void ZaveStyle::ensureFonts() {
         return all;
     }();
     (void)loaded;
+}
+
+std::thread ZaveStyle::prepareFontsAhead() {
+    return std::thread([] {
+        ensureFonts();
+        for (const QString& family : {interFamily, displayFamily, serifFamily, sansBoldFamily, iconFamily}) {
+            QFont f(family);
+            f.setPixelSize(16);
+            (void)QFontMetricsF(f).height();
+        }
+    });
 }
 
 QString ZaveStyle::symbolFamily() {

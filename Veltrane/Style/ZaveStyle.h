@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <thread>
 
 // Every colour and font of the app, resolved against a console theme. C++ callers read the
 // current theme through ZaveAppearance; QML reads the singleton ZaveStyle (ZaveStyle.qml),
@@ -56,6 +57,11 @@ public:
 
     // Registers the bundled fonts once; every font above needs them.
     static void ensureFonts();
+    // Registers them on a thread of its own, then has the system's font list read and each
+    // bundled family's fallbacks looked up, all of which the first text on screen would
+    // otherwise wait for (tens of milliseconds). Both are kept for the whole process; a font
+    // asked for meanwhile waits for them. The caller joins the thread before the application ends.
+    static std::thread prepareFontsAhead();
     static QString symbolFamily();
 };
 

@@ -447,6 +447,54 @@ TEST_F(LoopFixture, StopsWhenTheOutputFallsBehind) {
     EXPECT_FALSE(scheduler->snapshot().running);
 }
 
+// The feeder runs every 40 ms from the start, and each feed reports the position heard.
+TEST_F(LoopFixture, FeedsAndReportsEveryFortyMilliseconds) {
+    const auto start = clock.uptime();
+    play(timelineOf(4));
+    run(0.5);
+    const auto reports = taken();
+    ASSERT_FALSE(reports.empty());
+    const double first = std::chrono::duration<double>(start).count();
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const double k = std::round((reports[i].at - first) / 0.04);
+        EXPECT_NEAR(reports[i].at, first + k * 0.04, 1e-9) << "report " << i;
+        if (i > 0) {
+            EXPECT_NEAR(reports[i].at - reports[i - 1].at, 0.04, 1e-9) << "report " << i;
+        }
+    }
+    EXPECT_NEAR(reports.back().at, first + 0.48, 1e-9);
+}
+
+// Reports come at least 35 ms apart: after a feed held up by 4.9 ms the next, on time, is
+// 35.1 ms later and reports; after one held up by 5.1 ms it is 34.9 ms later and does not.
+TEST_F(LoopFixture, ReportsComeAtLeastThirtyFiveMillisecondsApart) {
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    struct Case {
+        microseconds late;
+        bool reportsOnTime;
+    };
+    for (const Case& c : {Case{microseconds(4900), true}, Case{microseconds(5100), false}}) {
+        SCOPED_TRACE(testing::Message() << c.late.count() << " µs late");
+        const auto start = clock.uptime();
+        play(timelineOf(4));
+        run(0.5);
+        taken();
+        // The feed due at 0.52 s runs late, the one at 0.56 s on time.
+        clock.leap(start + milliseconds(520) + c.late - clock.uptime());
+        clock.advance(start + milliseconds(561) - clock.uptime());
+        const auto reports = taken();
+        const double first = std::chrono::duration<double>(start).count();
+        ASSERT_EQ(reports.size(), c.reportsOnTime ? 2u : 1u);
+        EXPECT_NEAR(reports[0].at, first + 0.52 + std::chrono::duration<double>(c.late).count(), 1e-9);
+        if (c.reportsOnTime) {
+            EXPECT_NEAR(reports[1].at, first + 0.56, 1e-9);
+        }
+        scheduler->stop();
+        taken();
+    }
+}
+
 TEST_F(LoopFixture, StopsWhenTheOutputNeverPlays) {
     // A graph that runs but is never rendered: no render time at all.
     auto& silent = *offline.emplace_back(std::make_unique<ZaveAudioGraph>(kRate));

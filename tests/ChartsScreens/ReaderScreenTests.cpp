@@ -66,9 +66,8 @@ protected:
         QQuickItem* found = item(name);
         if (!found)
             return {};
-        for (QObject* child : found->children())
-            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
-                return child->property("name").toString();
+        if (QObject* attached = testsupport::accessibleOf(found))
+            return attached->property("name").toString();
         ADD_FAILURE() << name.toStdString() << " has no accessible name";
         return {};
     }

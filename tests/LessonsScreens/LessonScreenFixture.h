@@ -42,9 +42,8 @@ protected:
             ADD_FAILURE() << "no visible item named " << name.toStdString();
             return {};
         }
-        for (QObject* child : found->children())
-            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
-                return child->property(property).toString();
+        if (QObject* attached = testsupport::accessibleOf(found))
+            return attached->property(property).toString();
         ADD_FAILURE() << name.toStdString() << " has no accessible properties";
         return {};
     }

@@ -16,8 +16,6 @@ namespace cj = common::json;
 
 namespace {
 
-const QString dot = QStringLiteral(" \u00B7 ");
-
 cj::Value grooveFile(int tempo = 90) {
     return {{"format", "zto-groove"},
             {"version", 1},

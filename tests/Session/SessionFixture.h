@@ -29,6 +29,9 @@ namespace sessiontest {
 
 using StorageState = ZaveSession::StorageState;
 
+// What the session's record texts put between their parts ("Kit inspected · Available to prepare").
+inline const QString dot = QStringLiteral(" \u00B7 ");
+
 inline void PrintTo(StorageState s, std::ostream* os) {
     static const char* names[] = {"loading", "saved", "saving", "failed", "recoveryRequired"};
     *os << names[static_cast<int>(s)];

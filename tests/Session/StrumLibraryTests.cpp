@@ -11,8 +11,6 @@ using namespace sessiontest;
 
 namespace {
 
-const QString dot = QStringLiteral(" \u00B7 ");
-
 QString base64url(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }

@@ -30,12 +30,8 @@ QColor borderColour(QQuickItem* rectangle) {
 
 // A property of an item's Accessible attached object.
 QVariant accessible(QQuickItem* item, const char* property) {
-    if (!item)
-        return {};
-    for (QObject* child : item->children())
-        if (QLatin1String(child->metaObject()->className()).contains(QLatin1String("Accessible")))
-            return child->property(property);
-    return {};
+    QObject* attached = item ? testsupport::accessibleOf(item) : nullptr;
+    return attached ? attached->property(property) : QVariant();
 }
 
 void setTheme(Theme theme) { ZaveAppearance::shared()->setSelectedTheme(theme); }

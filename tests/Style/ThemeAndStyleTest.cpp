@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 using styletest::AppearanceTest;
 using Colour = ZaveStyle::Colour;
@@ -244,6 +245,18 @@ TEST(Symbols, EveryNamedSymbolIsAGlyphOfTheIconFont) {
                              "arrow.down", "book", "info.circle", "doc.text", "waveform", "sparkle", "mic"})
         EXPECT_TRUE(names.contains(used)) << used;
     EXPECT_EQ(zavesymbols::glyph("no.such.symbol"), QString());
+}
+
+// The app starts loading the fonts on a thread of their own; a text that asks for them meanwhile
+// waits and gets the bundled faces.
+TEST(Symbols, FontsLoadingAheadServeATextAskingMeanwhile) {
+    std::thread loading = ZaveStyle::prepareFontsAhead();
+    const QFont symbols = ZaveStyle::font(ZaveStyle::Face::symbols, ZaveConsoleTheme::original, ZaveTextSize::large, 17,
+                                          ZaveTextStyle::body);
+    const QRawFont font = QRawFont::fromFont(symbols);
+    loading.join();
+    EXPECT_EQ(font.familyName(), ZaveStyle::symbolFamily());
+    EXPECT_TRUE(font.supportsCharacter(*zavesymbols::codepoint(QStringLiteral("xmark"))));
 }
 
 TEST(Symbols, ConsoleArtworkStandsInForFiveNamesExactly) {

@@ -109,9 +109,8 @@ protected:
         QQuickItem* found = must(name);
         if (!found)
             return {};
-        for (QObject* child : found->children())
-            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
-                return child->property(property).toString();
+        if (QObject* attached = testsupport::accessibleOf(found))
+            return attached->property(property).toString();
         ADD_FAILURE() << name.toStdString() << " has no accessible properties";
         return {};
     }

@@ -1,12 +1,14 @@
 // The teacher workspace on a real session and teacher library, driven by objectName as a
 // teacher would: add and edit a student, open a lesson, record a lesson on the stand-in
-// microphone with an interruption, switch teacher mode, the upcoming lessons; the library file
-// is read back after each step; screenshots in every theme at the standard and largest text.
+// microphone with an interruption, switch teacher mode, the upcoming lessons, pair the computer
+// through the file chooser; the library file is read back after each step; screenshots in every
+// theme at the standard and largest text.
 
 #include "support/QmlTestSupport.h"
 #include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
+#include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
@@ -20,6 +22,7 @@
 #include "Veltrane/Teacher/screens/TeacherStudentLessonsModel.h"
 #include "Veltrane/Teacher/screens/TeacherWorkspaceModel.h"
 
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +39,15 @@ using Theme = ZaveConsoleTheme;
 namespace {
 
 QString key(const QUuid& id) { return common::uuids::upper(id); }
+
+// Lesson work that stays still and keeps the roster syncs it was asked for.
+class SyncCountingWork : public TeacherLessonWork {
+public:
+    void syncStudents(TeacherStore&, bool force) override { forced.push_back(force); }
+    std::vector<bool> forced;
+};
+
+const QString kPin = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
 using testsupport::findShown;
 
@@ -57,6 +69,7 @@ protected:
         session.reset();
         teacher.reset();
         Keychain::install(nullptr);
+        TeacherClient::forgetRunPairing();
         TeacherEnvironment::restoreSystem();
         QLocale::setDefault(QLocale::c());
     }
@@ -66,7 +79,7 @@ protected:
         ledger.scheduleTimeZone = QStringLiteral("America/New_York");
         disk.save(ledger);
         // The lesson pipeline stays still: each step's state shows as the library has it.
-        teacher = std::make_unique<TeacherStore>(disk, std::make_shared<TeacherLessonWork>());
+        teacher = std::make_unique<TeacherStore>(disk, work);
         teacher->setAudioSession(&audioSession);
         testsupport::await(teacher->pairingLoaded());
         SessionEngines engines;
@@ -124,6 +137,36 @@ protected:
             QTest::keyClick(&scene->window(), c.toLatin1());
         scene->settle();
     }
+    // The system's file chooser answered as the teacher would: this file, then Open.
+    void choosePairingFile(const QString& path) {
+        unfold("teacher.connection");
+        press("teacher.pair");
+        QObject* dialog = scene->root()->findChild<QObject*>(QStringLiteral("teacher.pairingChooser"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->property("visible").toBool(); }));
+        EXPECT_EQ(dialog->property("title").toString(), "Import computer pairing file");
+        QMetaObject::invokeMethod(dialog, "reject");
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
+        QMetaObject::invokeMethod(dialog, "open");
+        scene->settle();
+        QMetaObject::invokeMethod(dialog, "accept");
+        settleAll();
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = teacherFolder.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QString accessibleName(const QString& name) const {
+        if (QQuickItem* found = item(name))
+            for (QObject* child : found->children())
+                if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
+                    return child->property("name").toString();
+        return {};
+    }
     void record(std::chrono::milliseconds d) {
         for (auto t = 0ms; t < d; t += 200ms) {
             clock.advance(200ms);
@@ -134,6 +177,7 @@ protected:
 
     std::shared_ptr<TeacherMemorySettings> settings = std::make_shared<TeacherMemorySettings>();
     MemoryKeychain keychain;
+    std::shared_ptr<SyncCountingWork> work = std::make_shared<SyncCountingWork>();
     QTemporaryDir teacherFolder;
     TeacherDisk disk{teacherFolder.path() + QStringLiteral("/VeltraneTeacher")};
     platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
@@ -239,7 +283,7 @@ TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
     show(withAda());
     press("teacher.student." + key(ada().id));
     EXPECT_EQ(text("teacher.noLessons"),
-              "No saved lessons on this device yet. Refresh to load the wrap-ups saved on your teacher Mac.");
+              "No saved lessons on this device yet. Refresh to load the wrap-ups saved on your teacher computer.");
     press("teacher.record");
     ASSERT_TRUE(testsupport::waitUntil([&] { return teacher->recordingID().has_value(); }, 30000))
         << teacher->messageText().toStdString();
@@ -395,7 +439,7 @@ TEST_F(TeacherWorkspaceScreen, UpcomingLessonsShowByDayAndOpenTheStudent) {
 
 TEST_F(TeacherWorkspaceScreen, WithoutLessonDaysTheScheduleSectionSaysWhereToAddThem) {
     show(withAda());
-    EXPECT_EQ(text("teacher.emptySchedule"), "Add lesson times in Schedule & Calendar. No Mac is needed.");
+    EXPECT_EQ(text("teacher.emptySchedule"), "Add lesson times in Schedule & Calendar. No computer is needed.");
     EXPECT_EQ(TeacherWorkspaceModel::scheduleHeading(QStringLiteral("someday"), QTimeZone::utc()), "someday");
     press("teacher.macSetup");
     EXPECT_EQ(text("teacher.status"),
@@ -407,6 +451,57 @@ TEST_F(TeacherWorkspaceScreen, WithoutLessonDaysTheScheduleSectionSaysWhereToAdd
     unfold("teacher.connection");
     typeOver("teacher.teacherName", "Ms Lee");
     EXPECT_EQ(settings->text(QStringLiteral("teacher.displayName")), "Ms Lee");
+}
+
+TEST_F(TeacherWorkspaceScreen, APairingFileChosenInTheFileChooserPairsTheComputer) {
+    show(withAda());
+    EXPECT_EQ(item("teacher.connection")->property("title").toString(), "Local computer connection (optional)");
+    EXPECT_EQ(text("teacher.syncMessage"), "Your students and schedule are saved on this device.");
+    EXPECT_EQ(accessibleName("teacher.syncRoster"), "Refresh students and schedule");
+
+    const TeacherPairing record{1, QStringLiteral("https://studio.local:8443"), QString(40, QLatin1Char('t')), kPin};
+    choosePairingFile(writeFile(QStringLiteral("pairing.json"), common::json::writeBytes(record.toJson())));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scene->settle();
+        return item("teacher.connection")->property("title").toString() == "Paired computer (optional)";
+    })) << text("teacher.status").toStdString();
+    EXPECT_TRUE(teacher->paired());
+    EXPECT_EQ(text("teacher.status"), "Paired with your local teacher computer. No cloud processing.");
+    EXPECT_EQ(text("teacher.emptySchedule"),
+              "No lesson dates are linked yet. Your students and saved lesson notes remain available below.");
+    ASSERT_EQ(keychain.items.size(), 1u);
+    EXPECT_EQ(TeacherPairing::fromJson(common::json::parse(keychain.items.begin()->second)), record);
+    shootEveryTheme("workspace-paired");
+
+    press("teacher.syncRoster");
+    ASSERT_FALSE(work->forced.empty());
+    EXPECT_TRUE(work->forced.back()) << "the refresh button asks for a sync that runs to its end";
+}
+
+TEST_F(TeacherWorkspaceScreen, AFileThatIsNoValidRecordSaysWhyAndKeepsTheEarlierPairing) {
+    const TeacherPairing kept{1, QStringLiteral("https://127.0.0.1:8443"), QString(40, QLatin1Char('t')), kPin};
+    testsupport::await(TeacherClient::savePairing(kept));
+    show(withAda());
+    TeacherPairing publicHost = kept;
+    publicHost.endpoint = QStringLiteral("https://example.com");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    for (const Case& c : {Case{"public host", common::json::writeBytes(publicHost.toJson()),
+                               QStringLiteral("Invalid local computer pairing file.")},
+                          Case{"too large", QByteArray(8192, ' '), QStringLiteral("Invalid pairing file.")}}) {
+        SCOPED_TRACE(c.name);
+        choosePairingFile(writeFile(QStringLiteral("bad.json"), c.bytes));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            scene->settle();
+            return shows("teacher.status") && text("teacher.status") == c.message;
+        })) << text("teacher.status").toStdString();
+        ASSERT_EQ(keychain.items.size(), 1u);
+        EXPECT_EQ(TeacherPairing::fromJson(common::json::parse(keychain.items.begin()->second)), kept);
+        EXPECT_EQ(item("teacher.connection")->property("title").toString(), "Paired computer (optional)");
+    }
 }
 
 TEST_F(TeacherWorkspaceScreen, DoneBelongsToTheHost) {
@@ -423,6 +518,24 @@ TEST_F(TeacherWorkspaceScreen, EveryControlIsReachedByTabWithItsRing) {
                              "teacher.syncRoster", "teacher.addStudent", "teacher.guide", "experience.teacherMode"})
         EXPECT_TRUE(home.contains(QString::fromUtf8(name))) << name << " in " << home.join(", ").toStdString();
     EXPECT_TRUE(home.filter(QStringLiteral("no ring")).isEmpty()) << home.join(", ").toStdString();
+
+    // The connection group: its header, and once open every control inside it.
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item("teacher.connection"));
+    ASSERT_NE(header, nullptr);
+    bool headerReached = false;
+    scene->window().contentItem()->forceActiveFocus();
+    for (int i = 0; i < 80 && !headerReached; ++i) {
+        QTest::keyClick(&scene->window(), Qt::Key_Tab);
+        scene->settle();
+        for (QQuickItem* at = scene->window().activeFocusItem(); at && !headerReached; at = at->parentItem())
+            headerReached = at == header;
+    }
+    EXPECT_TRUE(headerReached) << "the connection group's header";
+    unfold("teacher.connection");
+    const QStringList connection = testsupport::tabCycle(*scene);
+    for (const char* name : {"teacher.teacherName", "teacher.preferredSender", "teacher.pair"})
+        EXPECT_TRUE(connection.contains(QString::fromUtf8(name))) << name << " in " << connection.join(", ").toStdString();
+    EXPECT_TRUE(connection.filter(QStringLiteral("no ring")).isEmpty()) << connection.join(", ").toStdString();
 
     press("teacher.student." + key(ada().id));
     const QStringList student = testsupport::tabCycle(*scene);

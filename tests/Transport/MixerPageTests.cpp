@@ -113,9 +113,8 @@ TEST_F(MixerPage, SwitchesExposeTheirSelectedState) {
         auto* found = item(QString::fromUtf8(name));
         if (!found)
             return std::pair(false, false);
-        for (QObject* child : found->children())
-            if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
-                return std::pair(child->property("checkable").toBool(), child->property("checked").toBool());
+        if (QObject* attached = testsupport::accessibleOf(found))
+            return std::pair(attached->property("checkable").toBool(), attached->property("checked").toBool());
         ADD_FAILURE() << name << " has no accessible state";
         return std::pair(false, false);
     };

@@ -79,6 +79,32 @@ TEST_F(TempoTool, TapTempoKeepsTheLastFiveTapsAndTheSessionsLimits) {
     EXPECT_DOUBLE_EQ(tempo(), 120);
 }
 
+// Tap tempo at its limits: a pause of exactly 2 s keeps the series and one a millisecond longer
+// starts a new one; the tempo is the mean interval of the last five taps, so uneven intervals
+// tell five taps from four or six.
+TEST_F(TempoTool, TapTempoAtItsPauseAndTapCountLimits) {
+    struct Case {
+        const char* name;
+        std::vector<std::chrono::milliseconds> gaps; // between taps, after a first tap
+        double expected;
+    };
+    const std::vector<Case> cases{
+        {"a pause of exactly 2 s", {500ms, 2000ms}, 48},             // 2.5 s over two intervals
+        {"a pause of 2.001 s", {500ms, 2001ms}, 120},                // the last tap starts over
+        {"six uneven taps", {1200ms, 400ms, 600ms, 600ms, 600ms}, 109}, // 2.2 s over four intervals
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        advance(5s);
+        click(QStringLiteral("tempo.tap"));
+        for (const auto gap : c.gaps) {
+            advance(gap);
+            click(QStringLiteral("tempo.tap"));
+        }
+        EXPECT_DOUBLE_EQ(tempo(), c.expected);
+    }
+}
+
 TEST_F(TempoTool, StepperAndReadoutFollowTheSessionsTempo) {
     editTempo(92.6);
     scene->settle();

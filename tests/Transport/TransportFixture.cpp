@@ -73,9 +73,8 @@ QString TransportTest::accessibleName(const QString& objectName) const {
     auto* found = item(objectName);
     if (!found)
         return {};
-    for (QObject* child : found->children())
-        if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
-            return child->property("name").toString();
+    if (QObject* attached = testsupport::accessibleOf(found))
+        return attached->property("name").toString();
     ADD_FAILURE() << objectName.toStdString() << " has no accessible name";
     return {};
 }

@@ -101,6 +101,15 @@ inline QObject* findPopup(QQuickItem* start, const QString& name) {
     return nullptr;
 }
 
+// The item's Accessible attached object (its name, description, role, ...); null when the item
+// sets none.
+inline QObject* accessibleOf(const QQuickItem* item) {
+    for (QObject* child : item->children())
+        if (QByteArray(child->metaObject()->className()).contains("QQuickAccessibleAttached"))
+            return child;
+    return nullptr;
+}
+
 // Writes the image as a PNG, fast: rows unfiltered, the fastest deflate level. Screenshots are
 // mostly flat colour, so the files stay small; Qt's writer spends far longer on filters.
 bool writePng(const QImage& image, const QString& path);

@@ -106,7 +106,8 @@ QString TeacherWorkspaceModel::verifiedThrough() const {
 }
 
 QString TeacherWorkspaceModel::connectionLabel() const {
-    return paired() ? QStringLiteral("Paired Mac (optional)") : QStringLiteral("Local Mac connection (optional)");
+    return paired() ? QStringLiteral("Paired computer (optional)")
+                    : QStringLiteral("Local computer connection (optional)");
 }
 
 QString TeacherWorkspaceModel::teacherName() const { return settings().text(kNameKey).value_or(QString()); }
@@ -130,7 +131,7 @@ void TeacherWorkspaceModel::setPreferredSender(const QString& sender) {
 QString TeacherWorkspaceModel::emptyScheduleText() const {
     return paired() ? QStringLiteral("No lesson dates are linked yet. Your students and saved lesson notes remain "
                                      "available below.")
-                    : QStringLiteral("Add lesson times in Schedule & Calendar. No Mac is needed.");
+                    : QStringLiteral("Add lesson times in Schedule & Calendar. No computer is needed.");
 }
 
 QVariantList TeacherWorkspaceModel::materials() const {

@@ -2,7 +2,8 @@
 
 // The teacher workspace home's view of the session's teacher library: the roster sync line,
 // the upcoming lessons by day (worked out off the GUI thread after every change of the library),
-// every student, the status line, the Mac connection's settings and the teacher-mode switch.
+// every student, the status line, the paired computer's connection settings and the
+// teacher-mode switch.
 // Its actions are the teacher library's operations.
 
 #include "Veltrane/Session/SessionViewModel.h"

@@ -147,7 +147,7 @@ Item {
             Text {
                 objectName: "teacher.noLessons"
                 visible: lessons.lessons.length === 0
-                text: "No saved lessons on this device yet. Refresh to load the wrap-ups saved on your teacher Mac."
+                text: "No saved lessons on this device yet. Refresh to load the wrap-ups saved on your teacher computer."
                 textFormat: Text.PlainText
                 font: ZaveStyle.textStyleFont("subheadline")
                 color: ZaveStyle.ink

@@ -150,11 +150,11 @@ Item {
                     }
                     ZaveSecondaryButton {
                         objectName: "teacher.pair"
-                        text: "Import Mac pairing file"
+                        text: "Import computer pairing file"
                         onClicked: pairingChooser.open()
                     }
                     Caption {
-                        text: "Lessons are transcribed on this device. Once the complete transcript is saved, the app deletes its recording and sends only text and selected materials to your paired Mac. Incomplete transcription keeps the recording for retry."
+                        text: "Lessons are transcribed on this device. Once the complete transcript is saved, the app deletes its recording and sends only text and selected materials to your paired computer. Incomplete transcription keeps the recording for retry."
                     }
                 }
             }
@@ -352,7 +352,7 @@ Item {
         id: chooserComponent
         FileDialog {
             objectName: "teacher.pairingChooser"
-            title: "Import Mac pairing file"
+            title: "Import computer pairing file"
             nameFilters: ["Pairing file (*.json)"]
             fileMode: FileDialog.OpenFile
             onAccepted: workspace.importPairingFile(selectedFile)
