@@ -1,9 +1,10 @@
 #pragma once
 
-// What the audio screen tests share: finding a shown item anywhere in the window (sheets and
-// menus included) and screenshots in every theme at the standard and the largest text size.
+// What the audio screen tests share: a session under the screen, whose queued work runs after
+// each press (support/ScreenTest.h holds the rest).
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
@@ -18,38 +19,12 @@ namespace audioscreens {
 
 using testsupport::findShown;
 
-inline void shootEveryTheme(testsupport::QmlScene& scene, const QString& name) {
-    styletest::shootEveryLook(scene, QStringLiteral("AudioLibraryScreens"), name);
-}
-
 // A session with the audio screens' QML on top, driven by objectName as a user would.
-class AudioScreenTest : public sessiontest::SessionTest {
+class AudioScreenTest : public testsupport::ScreenTest<sessiontest::SessionTest> {
 protected:
-    AudioScreenTest() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~AudioScreenTest() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-
     // The QML (after the module's imports) with the session handed in.
     void showScene(const QString& qml, QSize size) {
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.AudioLibrary\n") + qml, size);
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        scene->settle();
-    }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
+        showQml(QStringLiteral("import QtQuick\nimport Veltrane.AudioLibrary\n") + qml, size);
     }
     void press(const QString& name) {
         QQuickItem* target = item(name);
@@ -62,16 +37,6 @@ protected:
         settle();
         scene->settle();
     }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
-    }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 } // namespace audioscreens

@@ -120,7 +120,7 @@ TEST_F(AudioScreen, RemovalAsksFirstAndRestoreReturnsTheItemInPlace) {
     const QString key = common::uuids::upper(first);
     show(QStringLiteral("ZaveAudioLibraryContent {}"));
     press(QStringLiteral("audio.item.open.") + key);
-    audioscreens::shootEveryTheme(*scene, QStringLiteral("audio-library"));
+    shootEveryTheme(QStringLiteral("audio-library"));
 
     press(QStringLiteral("audio.item.remove.") + key);
     EXPECT_TRUE(tryItem(QStringLiteral("audio.removeConfirm")));

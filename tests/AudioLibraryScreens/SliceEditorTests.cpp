@@ -221,7 +221,7 @@ TEST_F(SliceEditor, AssigningMakesAProjectAndClosesTheSheet) {
     show();
     press(QStringLiteral("audio.slice.choose"));
     ASSERT_TRUE(sheetOpen());
-    audioscreens::shootEveryTheme(*scene, QStringLiteral("slice-editor"));
+    shootEveryTheme(QStringLiteral("slice-editor"));
     press(QStringLiteral("audio.slice.assign"));
     EXPECT_FALSE(sheetOpen());
     ASSERT_EQ(session->audioLibrary().projects.size(), 1u);

@@ -3,6 +3,7 @@
 // time field's locale text, unclamped typing, slider and keyboard-close button.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Style/StyleTestSupport.h"
@@ -105,17 +106,11 @@ TEST(WaveformDrawing, SelectionAndPlayHead) {
     EXPECT_EQ(QColor(image.pixel(62, 10)).red(), 0);
 }
 
-class PlotScene : public ::testing::Test {
+class PlotScene : public testsupport::ScreenTest<::testing::Test> {
 protected:
-    PlotScene() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
     ~PlotScene() override {
         scene.reset();
         QLocale::setDefault(QLocale::c());
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
     void show(const QString& qml, QSize size = QSize(400, 300)) {
         scene = std::make_unique<testsupport::QmlScene>(
@@ -141,8 +136,6 @@ protected:
         scene->settle();
     }
     double rootValue(const char* name) const { return scene->root()->property(name).toDouble(); }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 TEST_F(PlotScene, TapsReportPlotTimesAcrossTheStrip) {

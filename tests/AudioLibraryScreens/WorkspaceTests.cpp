@@ -89,7 +89,7 @@ TEST_F(Workspace, TheStatusAndSplitSectionFollowTheLibrary) {
     EXPECT_EQ(panel->property("session").value<QObject*>(), session.get());
     EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.empty")));
     press(QStringLiteral("audio.item.open.") + common::uuids::upper(id));
-    audioscreens::shootEveryTheme(*scene, QStringLiteral("audio-workspace"));
+    shootEveryTheme(QStringLiteral("audio-workspace"));
 
     // Nothing inspected and not removed left: the invitation instead.
     session->editAudioItem(id, [](ZaveAudioItem& item) { item.removedAt = QDateTime::currentDateTimeUtc(); });

@@ -5,6 +5,7 @@
 // Screenshots of the reader in each appearance and theme, at standard and largest text.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "ChartPdfs.h"
@@ -31,19 +32,17 @@ namespace {
 using testsupport::findPopup;
 using testsupport::findShown;
 
-class ChartReader : public SessionTest {
-protected:
-    ChartReader() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~ChartReader() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
+QObject* findDialog(QQuickItem* start, const QString& name) {
+    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findDialog(child, name))
+            return found;
+    return nullptr;
+}
 
+class ChartReader : public testsupport::ScreenTest<SessionTest> {
+protected:
     void showTool(QSize size = QSize(430, 760)) {
         scene = std::make_unique<testsupport::QmlScene>(
             QStringLiteral("import QtQuick\nimport Veltrane.Charts\nZaveChartReaderView {}"), size);
@@ -53,13 +52,6 @@ protected:
     }
     ZaveChartReaderModel* model() const { return scene->root()->property("model").value<ZaveChartReaderModel*>(); }
     ZavePDFReaderModel* reader() const { return model()->reader(); }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     ZavePDFCanvas* canvas() const { return qobject_cast<ZavePDFCanvas*>(item(QStringLiteral("chart.canvas"))); }
     void press(QQuickItem* target, const QString& what) {
         ASSERT_NE(target, nullptr) << what.toStdString();
@@ -70,14 +62,6 @@ protected:
         scene->settle();
     }
     void press(const QString& name) { press(item(name), name); }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
-    }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     QString accessibleName(const QString& name) const {
         QQuickItem* found = item(name);
         if (!found)
@@ -154,11 +138,6 @@ protected:
         scene->window().update();
         scene->settle();
     }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("ChartsScreens"), name);
-    }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 } // namespace

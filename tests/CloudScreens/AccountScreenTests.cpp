@@ -6,6 +6,7 @@
 
 #include "Cloud/CloudTestSupport.h"
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
@@ -24,24 +25,26 @@ using Theme = ZaveConsoleTheme;
 
 namespace {
 
-using testsupport::findPopup;
 using testsupport::findShown;
 
-class AccountScreen : public CloudTest {
+QObject* findPopup(QQuickItem* start, const QString& name) {
+    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    for (QQuickItem* child : start->childItems())
+        if (auto* found = findPopup(child, name))
+            return found;
+    return nullptr;
+}
+
+class AccountScreen : public testsupport::ScreenTest<CloudTest> {
 protected:
     AccountScreen() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         LessonOfflineModelStore::Options options;
         options.root = speechDir.path() + QStringLiteral("/model");
         speech = std::make_unique<LessonOfflineModelStore>(options);
     }
-    ~AccountScreen() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
+    // The view goes before the cloud and the model store it shows.
+    ~AccountScreen() override { scene.reset(); }
 
     void show(QSize size = QSize(560, 1500)) {
         cloud = client();
@@ -53,6 +56,7 @@ protected:
              {QStringLiteral("speechStore"), QVariant::fromValue<QObject*>(speech.get())}}));
         ASSERT_TRUE(view) << component.errorString().toStdString();
         view->setParentItem(scene->root());
+        view->setParent(scene->root()); // gone with the scene
         view->setSize(QSizeF(size));
         scene->settle();
     }
@@ -103,15 +107,11 @@ protected:
         EXPECT_TRUE(testsupport::waitUntil([&] { return !shows(QStringLiteral("studio.working")); }));
         scene->settle();
     }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("CloudScreens"), name);
-    }
     QString setting(const QString& key) { return environment.settings().text(key).value_or(QStringLiteral("<none>")); }
 
     QTemporaryDir speechDir;
     std::unique_ptr<LessonOfflineModelStore> speech;
     std::unique_ptr<TeacherCloud> cloud;
-    std::unique_ptr<testsupport::QmlScene> scene;
     QQuickItem* view = nullptr;
 };
 

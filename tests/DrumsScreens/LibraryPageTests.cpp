@@ -4,12 +4,12 @@
 // screenshots of the page in every theme at the standard and the largest text size.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Common/Base64.h"
 #include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
-#include "DrumsScreensTestSupport.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Drums/screens/ZaveDrumKitLibraryModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmLibraryModel.h"
@@ -30,25 +30,14 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
+using testsupport::findPopup;
 using testsupport::findShown;
 
 QString idText(const QUuid& id) { return common::uuids::upper(id); }
 
-using testsupport::findPopup;
 
-class LibraryPages : public SessionTest {
+class LibraryPages : public testsupport::ScreenTest<SessionTest> {
 protected:
-    LibraryPages() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~LibraryPages() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-
     void showPage(QSize size = QSize(430, 1400)) {
         scene = std::make_unique<testsupport::QmlScene>(
             QStringLiteral("import QtQuick\nimport Veltrane.Drums\nZaveBatterloHandoffView {}"), size);
@@ -56,31 +45,11 @@ protected:
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
     }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
-    // Scrolls the page to the item, then clicks its centre.
-    void press(QQuickItem* target, const QString& what) {
-        ASSERT_NE(target, nullptr) << what.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        ASSERT_TRUE(target->isEnabled()) << what.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
-    }
-    void press(const QString& name) { press(item(name), name); }
+    using ScreenTest::press;
     void press(const QString& parent, const QString& child) {
         QQuickItem* outer = item(parent);
         ASSERT_NE(outer, nullptr);
         press(scene->find(child, outer), parent + QLatin1Char('/') + child);
-    }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
     }
     // The picker the page opened, answered as the user would: this file, then Open or Save.
     void pick(const QString& pickerName, const QString& file) {
@@ -97,9 +66,6 @@ protected:
         scene->settle();
     }
     QString writePicked(const QString& name, const QByteArray& bytes) const { return writeOutside(name, bytes); }
-    void shootEveryTheme(const QString& name) { drumsscreens::shootEveryTheme(*scene, name); }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 ZaveGroove libraryGroove(const QString& title, VTMeter meter, double tempo, int measures) {

@@ -5,12 +5,12 @@
 // screenshots in every theme at the standard and the largest text size.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Audio/NullEngineSupport.h"
 #include "Audio/SchedulerTestSupport.h"
 #include "Session/SessionFixture.h"
-#include "DrumsScreensTestSupport.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Drums/screens/ZaveDrumKitLibraryModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmGridModel.h"
@@ -29,23 +29,14 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
-using testsupport::findShown;
-
 // What a screen on a session needs: the scene, finding shown items, clicks, drags and keys.
 template <typename Base>
-class RhythmScreen : public Base {
+class RhythmScreen : public testsupport::ScreenTest<Base> {
 protected:
-    RhythmScreen() {
-        styletest::useTemporarySettings();
-        QSettings().remove(QLatin1String(ZaveRhythmModel::countGuideKey));
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~RhythmScreen() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
+    using testsupport::ScreenTest<Base>::scene;
+    using testsupport::ScreenTest<Base>::item;
+    using testsupport::ScreenTest<Base>::tryItem;
+    using testsupport::ScreenTest<Base>::shootEveryTheme;
 
     // A groove of one empty 4/4 measure of sixteenths.
     void emptyGroove() {
@@ -58,13 +49,6 @@ protected:
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(this->session.get()));
         scene->root()->setSize(size);
         scene->settle();
-    }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
     }
     QPoint centre(QQuickItem* target) const {
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
@@ -99,10 +83,6 @@ protected:
         QTest::keyClick(&scene->window(), static_cast<Qt::Key>(k), modifiers);
         scene->settle();
     }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     QString accessibleName(const QString& name) const {
         QQuickItem* found = item(name);
         return found ? found->property("label").toString() : QString();
@@ -115,9 +95,6 @@ protected:
     ZaveRhythmGridModel* gridModel() const {
         return qvariant_cast<ZaveRhythmGridModel*>(scene->root()->property("grid"));
     }
-    void shootEveryTheme(const QString& name) { drumsscreens::shootEveryTheme(*scene, name); }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 class RhythmView : public RhythmScreen<SessionTest> {};
@@ -205,7 +182,8 @@ TEST_F(RhythmView, AHeldOrRightClickedStepOpensItsMenu) {
     QQuickItem* hat = item(QStringLiteral("grid.Hat.2.0"));
     ASSERT_NE(hat, nullptr);
     QTest::mousePress(&scene->window(), Qt::LeftButton, {}, centre(hat));
-    QTest::qWait(1000);
+    // Held until the menu opens (the platform's hold time).
+    EXPECT_TRUE(settleUntil([&] { return tryItem(QStringLiteral("rhythm.stepMenu.accentCrash")) != nullptr; }));
     QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, centre(hat));
     scene->settle();
     EXPECT_FALSE(hit(DrumLane::hat, 1920)) << "a hold paints nothing";
@@ -227,15 +205,15 @@ TEST_F(RhythmView, TheKeyboardMovesPaintsAndChoosesTools) {
     press(kick0);
     press(kick0); // selected, empty again
     ASSERT_TRUE(item(QStringLiteral("rhythm.grid"))->hasActiveFocus());
-    EXPECT_TRUE(findShown(item(kick0), QStringLiteral("focusRing"))) << "the ring marks the keyboard's step";
+    EXPECT_TRUE(testsupport::findShown(item(kick0), QStringLiteral("focusRing"))) << "the ring marks the keyboard's step";
 
     key(Qt::Key_Right);
     key(Qt::Key_Right);
     key(Qt::Key_Down);
     EXPECT_EQ(session->selectedLane(), DrumLane::snare);
     EXPECT_EQ(session->selectedCellTick(), 480);
-    EXPECT_TRUE(findShown(item(QStringLiteral("grid.Snare.0.2")), QStringLiteral("focusRing")));
-    EXPECT_FALSE(findShown(item(kick0), QStringLiteral("focusRing")));
+    EXPECT_TRUE(testsupport::findShown(item(QStringLiteral("grid.Snare.0.2")), QStringLiteral("focusRing")));
+    EXPECT_FALSE(testsupport::findShown(item(kick0), QStringLiteral("focusRing")));
     key(Qt::Key_Space);
     EXPECT_EQ(hit(DrumLane::snare, 480), ZaveArticulation::normal);
 

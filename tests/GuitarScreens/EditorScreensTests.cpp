@@ -5,6 +5,7 @@
 
 #include "support/LessonBookmarkStandIn.h"
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Common/Json.h"
@@ -45,20 +46,8 @@ std::vector<int> bar(const char* digits) {
     return out;
 }
 
-class EditorScreens : public EngineSessionTest {
+class EditorScreens : public testsupport::ScreenTest<EngineSessionTest> {
 protected:
-    EditorScreens() {
-        styletest::useTemporarySettings();
-        QSettings().remove(QLatin1String(ZaveStrumEditorModel::followKey));
-        QSettings().remove(QLatin1String(ZaveGateEditorModel::followKey));
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~EditorScreens() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
     void SetUp() override { startOnTheEngine(); }
 
     // `bindings` go into the screen, e.g. its lessonBookmark.
@@ -71,23 +60,6 @@ protected:
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
     }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
-    void press(QQuickItem* target, const QString& what) {
-        ASSERT_NE(target, nullptr) << what.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
-        ASSERT_TRUE(target->isEnabled()) << what.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
-    }
-    void press(const QString& name) { press(item(name), name); }
     // A segment of a choice control, or a row of a menu it opened.
     void choose(const QString& control, int index) {
         QQuickItem* picker = item(control);
@@ -127,9 +99,6 @@ protected:
         QQuickItem* b = h ? scene->find(QStringLiteral("badge"), h) : nullptr;
         return b ? b->property("text").toString() : QString();
     }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("GuitarScreens"), name);
-    }
 
     // The strum layer of the composition, rendered offline for one bar at 120 bpm.
     std::vector<float> renderStrum(const ZaveComposition& composition) {
@@ -148,8 +117,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 TEST_F(EditorScreens, TheStrumGridEditsThePatternThroughTheSession) {

@@ -4,6 +4,7 @@
 // were given, taps and keys that play a note, and screenshots in every theme.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Session/SessionFixture.h"
@@ -26,8 +27,6 @@ namespace {
 
 using Theme = ZaveConsoleTheme;
 
-using testsupport::findShown;
-
 QVariantList fingering(std::initializer_list<std::optional<int>> frets) {
     QVariantList out;
     for (const auto& f : frets)
@@ -39,18 +38,8 @@ const QList<int> guitar{40, 45, 50, 55, 59, 64};
 const QList<int> ukulele{67, 60, 64, 69};
 const QList<int> bass{28, 33, 38, 43};
 
-class FretDiagrams : public SessionTest {
+class FretDiagrams : public testsupport::ScreenTest<SessionTest> {
 protected:
-    FretDiagrams() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~FretDiagrams() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
     void SetUp() override { startAndLoad(); }
 
     void show(const QString& qml, QSize size = QSize(430, 400)) {
@@ -71,16 +60,11 @@ protected:
         board->setProperty("fingering", frets);
         board->setProperty("showsAllLocations", frets.isEmpty());
         scene->settle();
-        // The grid scrolls to the nut once it is laid out.
-        QTest::qWait(250);
-        scene->settle();
-    }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
+        // The grid scrolls to the nut once it is laid out: its animation runs to the end.
+        if (QQuickItem* grid = tryItem(QStringLiteral("lens.fretboard")))
+            for (QObject* animation : grid->findChildren<QObject*>(Qt::FindDirectChildrenOnly))
+                if (animation->inherits("QQuickAbstractAnimation"))
+                    EXPECT_TRUE(settleUntil([&] { return !animation->property("running").toBool(); }));
     }
     QString accessible(QQuickItem* target, QAccessible::Text what) const {
         QAccessibleInterface* access = target ? QAccessible::queryAccessibleInterface(target) : nullptr;
@@ -103,7 +87,6 @@ protected:
             grid->setProperty("contentX", std::clamp(x - grid->width() / 3, 0.0, most));
             scene->settle();
         }
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
         testsupport::click(scene->window(), target);
         scene->settle();
     }
@@ -112,11 +95,6 @@ protected:
         QQuickItem* box = item(QStringLiteral("lens.fretboard.compact"));
         return target && box ? target->mapToItem(box, QPointF(target->width() / 2, target->height() / 2)) : QPointF();
     }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("GuitarScreens"), name);
-    }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 // ---- The all-locations grid ----

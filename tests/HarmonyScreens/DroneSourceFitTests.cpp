@@ -29,24 +29,31 @@ TEST_F(DroneSourceFit, TheMenuStaysInItsPanelAndShowsTheWholeChoice) {
     ASSERT_EQ(item(QStringLiteral("harmony.drone.source"))->property("currentText").toString(),
               QStringLiteral("Follow progression"));
 
-    styletest::inEveryLook(*scene, [&](Theme theme, ZaveTextSize size) {
-        const std::string where = std::string(styletest::themeName(theme)) + (size == zavetextsize::standard ? "" : " largest");
-        QQuickItem* menu = item(QStringLiteral("harmony.drone.source"));
-        QQuickItem* control = item(QStringLiteral("harmony.drone.sourceControl"));
-        ASSERT_TRUE(menu && control) << where;
-        QQuickItem* panel = control->parentItem();
-        const QRectF inPanel = menu->mapRectToItem(panel, QRectF(0, 0, menu->width(), menu->height()));
-        EXPECT_GE(inPanel.left(), 0) << where;
-        EXPECT_LE(inPanel.right(), panel->width() + 0.5)
-            << where << ": the menu is " << menu->width() << " wide in a panel " << panel->width() << " wide";
-        EXPECT_FALSE(scene->find(QStringLiteral("value"), menu)->property("truncated").toBool()) << where;
-        EXPECT_EQ(item(QStringLiteral("harmony.drone.source.caption"))->property("lineCount").toInt(), 1) << where;
-        testsupport::scrollIntoView(menu);
-        scene->settle();
-        const QString file = scene->screenshot(QStringLiteral("HarmonyScreens"),
-                                               styletest::lookName(QStringLiteral("drone-source"), theme, size));
-        EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-    });
+    for (auto size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+        ZaveAppearance::shared()->setTextSize(size);
+        for (Theme theme : {Theme::original, Theme::slateConsole, Theme::darkConsole, Theme::creamConsole}) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            scene->settle();
+            const std::string where = std::string(styletest::themeName(theme))
+                + (size == zavetextsize::standard ? "" : " largest");
+            QQuickItem* menu = item(QStringLiteral("harmony.drone.source"));
+            QQuickItem* control = item(QStringLiteral("harmony.drone.sourceControl"));
+            ASSERT_TRUE(menu && control);
+            QQuickItem* panel = control->parentItem();
+            const QRectF inPanel = menu->mapRectToItem(panel, QRectF(0, 0, menu->width(), menu->height()));
+            EXPECT_GE(inPanel.left(), 0) << where;
+            EXPECT_LE(inPanel.right(), panel->width() + 0.5)
+                << where << ": the menu is " << menu->width() << " wide in a panel " << panel->width() << " wide";
+            EXPECT_FALSE(scene->find(QStringLiteral("value"), menu)->property("truncated").toBool()) << where;
+            EXPECT_EQ(item(QStringLiteral("harmony.drone.source.caption"))->property("lineCount").toInt(), 1) << where;
+            testsupport::scrollIntoView(menu);
+            scene->settle();
+            scene->screenshot(
+                QStringLiteral("HarmonyScreens"),
+                QStringLiteral("drone-source-") + QString::fromUtf8(styletest::themeName(theme))
+                    + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest")));
+        }
+    }
 }
 
 } // namespace

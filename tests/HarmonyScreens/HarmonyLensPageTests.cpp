@@ -139,8 +139,8 @@ TEST_F(HarmonyLensPage, OpeningADrawerScrollsItToTheTopAnimatedAndClosingLeavesT
     flickable()->setProperty("contentY", there);
     const int runs = int(animated.size());
     tapInPlace(QStringLiteral("harmony.quickLens"));
-    QTest::qWait(50);
-    scene->settle();
+    // A scroll would start with the tap itself.
+    EXPECT_FALSE(scrollAnimation()->property("running").toBool());
     EXPECT_EQ(drawerState(QStringLiteral("harmony.quickLens")), QStringLiteral("Collapsed"));
     EXPECT_EQ(animated.size(), runs);
     EXPECT_DOUBLE_EQ(scrollY(), there);

@@ -1,16 +1,16 @@
 #pragma once
 
 // A harmony screen shown over a session fixture and driven as a student would: by the
-// objectNames of its controls; screenshots in every theme at the standard and largest size.
+// objectNames of its controls (support/ScreenTest.h), with the harmony's own reads.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 
-#include <QImage>
 #include <QQuickItem>
 
 #include <memory>
@@ -24,46 +24,20 @@ using testsupport::findShown;
 // A harmony screen's scene over a session fixture: the recording stand-in of the audio engine, or
 // the app's engine on a null device.
 template <typename Base>
-class HarmonyScene : public Base {
+class HarmonyScene : public testsupport::ScreenTest<Base> {
 protected:
     using Base::audio;
     using Base::session;
     using Base::settle;
-
-    HarmonyScene() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~HarmonyScene() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
+    using testsupport::ScreenTest<Base>::scene;
+    using testsupport::ScreenTest<Base>::press;
+    using testsupport::ScreenTest<Base>::item;
+    using testsupport::ScreenTest<Base>::tryItem;
+    using testsupport::ScreenTest<Base>::text;
+    using testsupport::ScreenTest<Base>::shootEveryTheme;
 
     // Shows a QML document whose root takes the session as `session`.
-    void showScene(const QString& qml, QSize size) {
-        scene = std::make_unique<testsupport::QmlScene>(qml, size);
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        scene->settle();
-    }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
-    void press(QQuickItem* target, const QString& what) {
-        ASSERT_NE(target, nullptr) << what.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        ASSERT_TRUE(target->isEnabled()) << what.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
-    }
-    void press(const QString& name) { press(item(name), name); }
+    void showScene(const QString& qml, QSize size) { this->showQml(qml, size); }
     void press(const QString& parent, const QString& child) {
         QQuickItem* outer = item(parent);
         ASSERT_NE(outer, nullptr) << parent.toStdString();
@@ -77,10 +51,6 @@ protected:
         if (tryItem(field + QStringLiteral(".done")))
             press(field + QStringLiteral(".done"));
     }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     const ZaveHarmony& harmony() const { return session->composition().harmony; }
     const ZaveProgressionStep& step(int i) const { return harmony().progressionSteps[std::size_t(i)]; }
     QString label(int i) const { return harmony().stepChord(i).label; }
@@ -90,11 +60,6 @@ protected:
             out.push_back(s.title);
         return out;
     }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("HarmonyScreens"), name);
-    }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 } // namespace harmonytest

@@ -6,6 +6,7 @@
 
 #include "support/LessonBookmarkStandIn.h"
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "LensScreenSupport.h"
@@ -28,19 +29,8 @@ using Theme = ZaveConsoleTheme;
 
 using lenstest::findShown;
 
-class ChordLens : public SessionTest {
+class ChordLens : public testsupport::ScreenTest<SessionTest> {
 protected:
-    ChordLens() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~ChordLens() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-
     // `bindings` go into the page, e.g. its lessonBookmark.
     void show(QSize size = QSize(430, 1300), const QString& bindings = {}) {
         startAndLoad();
@@ -51,18 +41,7 @@ protected:
         scene->settle();
     }
     const ZaveHarmony& harmony() const { return session->composition().harmony; }
-    QQuickItem* item(const QString& name) const {
-        // Menus open in the window's overlay, outside the page.
-        QQuickItem* found = findShown(scene->window().contentItem(), name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     bool shown(const QString& name) const { return findShown(scene->window().contentItem(), name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     void click(const QString& name) {
         QQuickItem* target = item(name);
         if (!target)
@@ -77,8 +56,6 @@ protected:
         click(menu);
         click(row);
     }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 TEST_F(ChordLens, TheRootMenuTransposesTheChordAndPicksItsGripAfresh) {

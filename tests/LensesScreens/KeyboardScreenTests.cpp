@@ -4,6 +4,7 @@
 // the session and what the keyboard voices sound; and screenshots in every theme.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Audio/NullEngineSupport.h"
@@ -85,19 +86,8 @@ TEST(KeyboardView, ANewResetTokenOrRegisterDropsEveryHoldSilently) {
 }
 
 // The keyboard section on a session that plays through the engine over the null device.
-class KeyboardSection : public EngineSessionTest {
+class KeyboardSection : public testsupport::ScreenTest<EngineSessionTest> {
 protected:
-    KeyboardSection() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~KeyboardSection() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-
     void show(QSize size = QSize(430, 520)) {
         startOnTheEngine();
         session->enableLayer(QStringLiteral("Progression"));
@@ -136,7 +126,6 @@ protected:
         }
     }
 
-    std::unique_ptr<testsupport::QmlScene> scene;
     ZaveKeyboardView* keys = nullptr;
 };
 

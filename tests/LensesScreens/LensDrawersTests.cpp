@@ -4,6 +4,7 @@
 // drawer opened; and the keys sound chosen on the keyboard section, released keys first.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "LensScreenSupport.h"
@@ -22,11 +23,8 @@ namespace {
 
 using lenstest::findShown;
 
-class LensDrawers : public SessionTest {
+class LensDrawers : public testsupport::ScreenTest<SessionTest> {
 protected:
-    LensDrawers() { styletest::useTemporarySettings(); }
-    ~LensDrawers() override { scene.reset(); }
-
     void show() {
         startAndLoad();
         scene = std::make_unique<testsupport::QmlScene>(
@@ -38,12 +36,6 @@ protected:
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
-    }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = findShown(scene->window().contentItem(), name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
     }
     bool shown(const QString& name) const { return findShown(scene->window().contentItem(), name) != nullptr; }
     void click(const QString& name) {
@@ -61,8 +53,6 @@ protected:
                      : QString();
     }
     int opens() const { return scene->root()->property("opens").toInt(); }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 TEST_F(LensDrawers, AtMostOneDrawerIsOpenAndEachOpeningIsToldOnce) {

@@ -3,6 +3,7 @@
 // picks with their feedback and the reference grips; checked against the run's stored study.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Common/UuidText.h"
@@ -23,19 +24,8 @@ using Theme = ZaveConsoleTheme;
 
 using lenstest::findShown;
 
-class PracticeLens : public SessionTest {
+class PracticeLens : public testsupport::ScreenTest<SessionTest> {
 protected:
-    PracticeLens() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~PracticeLens() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-
     void show(const std::function<void(ZaveHarmony&)>& harmony = {}) {
         startAndLoad();
         if (harmony)
@@ -59,17 +49,7 @@ protected:
                 return run.chordStudy;
         return std::nullopt;
     }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = findShown(scene->window().contentItem(), name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     bool shown(const QString& name) const { return findShown(scene->window().contentItem(), name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     // Scrolls the page only when the item is not in the window already.
     void bringIntoView(QQuickItem* target) {
         const QRectF r = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
@@ -108,7 +88,6 @@ protected:
         scene->settle();
     }
 
-    std::unique_ptr<testsupport::QmlScene> scene;
     QUuid runID;
 };
 

@@ -7,6 +7,7 @@
 
 #include "support/LessonBookmarkStandIn.h"
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Audio/NullEngineSupport.h"
@@ -112,19 +113,8 @@ QString accessible(QQuickItem* item, const char* what) {
     return QQmlProperty(item, QStringLiteral("Accessible.") + QLatin1String(what), qmlContext(item)).read().toString();
 }
 
-class ScaleLens : public SessionTest {
+class ScaleLens : public testsupport::ScreenTest<SessionTest> {
 protected:
-    ScaleLens() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~ScaleLens() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-
     // `bindings` go into the page, e.g. its lessonBookmark.
     void show(QSize size = QSize(430, 1100), const std::function<void(ZaveHarmony&)>& harmony = {},
               const QString& bindings = {}) {
@@ -140,17 +130,7 @@ protected:
             scene->find(QStringLiteral("scaleLens.panel"))->property("model").value<QObject*>());
         ASSERT_NE(model, nullptr);
     }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = findShown(scene->window().contentItem(), name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     bool shown(const QString& name) const { return findShown(scene->window().contentItem(), name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     QString spoken(const QString& name) const {
         QQuickItem* found = item(name);
         return found ? accessible(found, "description") : QString();
@@ -181,7 +161,6 @@ protected:
         QQuickItem* found = item(name);
         return found ? QQmlProperty::read(found, QStringLiteral("value")).toString() : QString();
     }
-    std::unique_ptr<testsupport::QmlScene> scene;
     ZaveScaleLensPanelModel* model = nullptr;
 };
 
@@ -489,9 +468,8 @@ TEST(ScaleLensTarget, ALessonMaterialReopensWhatItShowed) {
 
 // ---- On the app's engine ----
 
-class ScaleLensSound : public EngineSessionTest {
+class ScaleLensSound : public testsupport::ScreenTest<EngineSessionTest> {
 protected:
-    ~ScaleLensSound() override { scene.reset(); }
     void show() {
         startOnTheEngine();
         scene = std::make_unique<testsupport::QmlScene>(
@@ -514,7 +492,6 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 TEST_F(ScaleLensSound, HearSoundsEachNoteOnTheBeatAndRingsTheKeyThatSounds) {

@@ -4,9 +4,9 @@
 // anywhere in the window, tapping, typing, and the screenshots in every theme and text size.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
-#include "LensesScreens/LensScreenSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
@@ -19,45 +19,22 @@
 
 namespace lessonscreen {
 
-class LessonScreenTest : public sessiontest::SessionTest {
+class LessonScreenTest : public testsupport::ScreenTest<sessiontest::SessionTest> {
 protected:
-    LessonScreenTest() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
     ~LessonScreenTest() override {
         scene.reset();
         session.reset();
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
     void SetUp() override { startAndLoad(); }
 
     // `body` is one QML object (the imports are added) whose `session` property is set.
     void show(const QString& body, QSize size = QSize(600, 900)) {
-        scene.reset();
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\nimport Veltrane.Lessons\n") + body,
-            size);
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        scene->settle();
+        showQml(QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\nimport Veltrane.Lessons\n") + body,
+                size);
     }
-    QQuickItem* item(const QString& name) const { return lenstest::findShown(scene->window().contentItem(), name); }
+    // The shown item, or null (no failure: tests ask whether it shows).
+    QQuickItem* item(const QString& name) const { return tryItem(name); }
     bool shows(const QString& name) const { return item(name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found ? found->property("text").toString() : QString();
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found && found->isEnabled();
-    }
     // A property of the item's Accessible attached object ("name", "description", ...).
     QString accessible(const QString& name, const char* property = "name") const {
         QQuickItem* found = item(name);
@@ -115,11 +92,8 @@ protected:
             ADD_FAILURE() << "no visible item named " << name.toStdString();
         return found ? found->mapToScene(QPointF()).y() : 0;
     }
-    // The scene in the four themes at the standard and the largest text size.
-    void screenshots(const QString& name) { styletest::shootEveryLook(*scene, QStringLiteral("LessonsScreens"), name); }
+    void screenshots(const QString& name) { shootEveryTheme(name); }
     static QString idText(const QUuid& id) { return common::uuids::upper(id); }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 } // namespace lessonscreen

@@ -4,6 +4,7 @@
 // in its tool, whose closing stops the sound. Screenshots in every theme and text size.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Lessons/LessonTestSupport.h"
@@ -41,31 +42,24 @@ ZaveSharedLesson lesson(std::optional<ZaveLessonMaterial> material = std::nullop
     return l;
 }
 
-class SharedLessonPreview : public SessionTest {
+class SharedLessonPreview : public testsupport::ScreenTest<SessionTest> {
 protected:
-    SharedLessonPreview() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
     ~SharedLessonPreview() override {
+        dismissals.reset();
         scene.reset();
         session.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
     void SetUp() override { startAndLoad(); }
 
     // The preview of a received lesson (or of a kept one by id); its material sheet shows the
     // tool's name where the app shows the tool.
     void show(const std::optional<ZaveSharedLesson>& received, const QString& keptID = QString()) {
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Style\nimport Veltrane.Lessons\n"
-                           "ZaveSharedLessonPreview { id: p\n"
-                           "  materialContent: Component { Text { objectName: 'tool'; text: p.materialTool + (p.keyboardFirst ? ' keyboard' : '') } } }"),
-            QSize(720, 640));
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        dismissals.reset();
+        showQml(QStringLiteral("import QtQuick\nimport Veltrane.Style\nimport Veltrane.Lessons\n"
+                               "ZaveSharedLessonPreview { id: p\n"
+                               "  materialContent: Component { Text { objectName: 'tool'; text: p.materialTool + (p.keyboardFirst ? ' keyboard' : '') } } }"),
+                QSize(720, 640));
+        ASSERT_NE(scene->root(), nullptr);
         if (received)
             scene->root()->setProperty("lesson", QVariant::fromValue(*received));
         if (!keptID.isEmpty())
@@ -73,18 +67,9 @@ protected:
         dismissals = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(dismissed()));
         scene->settle();
     }
-    QQuickItem* item(const QString& name) const { return lenstest::findShown(scene->window().contentItem(), name); }
+    // The shown item, or null (no failure: tests ask whether it shows).
+    QQuickItem* item(const QString& name) const { return tryItem(name); }
     bool shows(const QString& name) const { return item(name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found ? found->property("text").toString() : QString();
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
-    }
     void tap(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
@@ -97,11 +82,6 @@ protected:
         waitFor([&] { return !scene->root()->property("model").value<QObject*>()->property("saving").toBool(); });
         scene->settle();
     }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("LessonsScreens"), name);
-    }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
     std::unique_ptr<QSignalSpy> dismissals;
 };
 

@@ -3,9 +3,9 @@
 // the way to the notebook and the teacher-mode switch.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
-#include "LensesScreens/LensScreenSupport.h"
 #include "Lessons/LessonTestSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
@@ -20,43 +20,29 @@ using Theme = ZaveConsoleTheme;
 
 namespace {
 
-class StudentLesson : public SessionTest {
+class StudentLesson : public testsupport::ScreenTest<SessionTest> {
 protected:
-    StudentLesson() {
-        styletest::useTemporarySettings();
-        for (const char* key : {ZaveStudentLessonModel::teacherNameKey, ZaveStudentLessonModel::lessonDayKey,
-                                ZaveStudentLessonModel::lessonTimeKey})
-            QSettings().remove(QLatin1String(key));
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
     ~StudentLesson() override {
+        done.reset();
+        toggled.reset();
         scene.reset();
         session.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
     void SetUp() override { startAndLoad(); }
 
     // `body` adds to the view, as a host would.
     void show(const QString& body = QString()) {
-        scene.reset();
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Lessons\nStudentLessonView {\n") + body + QStringLiteral("\n}"),
-            QSize(600, 900));
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        done.reset();
+        toggled.reset();
+        showQml(QStringLiteral("import QtQuick\nimport Veltrane.Lessons\nStudentLessonView {\n") + body + QStringLiteral("\n}"),
+                QSize(600, 900));
+        ASSERT_NE(scene->root(), nullptr);
         done = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(done()));
         toggled = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(teacherModeToggled(bool)));
         scene->settle();
     }
-    QQuickItem* item(const QString& name) const { return lenstest::findShown(scene->window().contentItem(), name); }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found ? found->property("text").toString() : QString();
-    }
+    // The shown item, or null (no failure: tests ask whether it shows).
+    QQuickItem* item(const QString& name) const { return tryItem(name); }
     void tap(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
@@ -80,7 +66,6 @@ protected:
         return k;
     }
 
-    std::unique_ptr<testsupport::QmlScene> scene;
     std::unique_ptr<QSignalSpy> done;
     std::unique_ptr<QSignalSpy> toggled;
 };
@@ -121,7 +106,7 @@ TEST_F(StudentLesson, KeptLessonsAreListedInReverseAndOpenInTheirPreview) {
     }
     EXPECT_GT(ys[0], ys[1]);
     EXPECT_GT(ys[1], ys[2]) << "the last of the session's list comes first";
-    styletest::shootEveryLook(*scene, QStringLiteral("LessonsScreens"), QStringLiteral("my-lesson"));
+    shootEveryTheme(QStringLiteral("my-lesson"));
 
     tap(QStringLiteral("student.lesson.") + common::uuids::upper(lessons[1].id));
     ASSERT_NE(item(QStringLiteral("lessonPreview")), nullptr);

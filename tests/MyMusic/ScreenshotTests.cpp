@@ -17,9 +17,7 @@ protected:
         for (Theme theme : themes) {
             ZaveAppearance::shared()->setSelectedTheme(theme);
             scene->settle();
-            const QString file = scene->screenshot(QStringLiteral("MyMusic"), name + QLatin1Char('-') +
-                                                                                QString::fromUtf8(styletest::themeName(theme)));
-            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+            scene->screenshot(QStringLiteral("MyMusic"), name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)));
         }
     }
 };

@@ -2,10 +2,10 @@
 
 // What the practice screens' tests share: a real session on a temporary store, a screen of
 // the Veltrane.Practice module shown on it, and the ways a student reaches its controls by
-// objectName (press, type, choose, answer), with screenshots in every theme at the standard
-// and the largest text size.
+// objectName (support/ScreenTest.h, with choose and answer), screenshots included.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Session/SessionFixture.h"
@@ -28,19 +28,8 @@ using testsupport::findShown;
 
 inline QString key(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
 
-class PracticeScreen : public SessionTest {
+class PracticeScreen : public testsupport::ScreenTest<SessionTest> {
 protected:
-    PracticeScreen() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-    ~PracticeScreen() override {
-        scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
-
     void load() {
         writeSaved(richDocument());
         startAndLoad();
@@ -50,27 +39,7 @@ protected:
     void showScreen(const QString& type, QSize size) { showSource(type + QStringLiteral(" {}"), size); }
     // Shows a scene of the module's types, given as QML after the imports.
     void showSource(const QString& qml, QSize size) {
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Practice\n") + qml, size);
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        scene->settle();
-    }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
-    void press(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
+        showQml(QStringLiteral("import QtQuick\nimport Veltrane.Practice\n") + qml, size);
     }
     // Opens a folded panel by its header.
     void unfold(const QString& panel) {
@@ -81,27 +50,7 @@ protected:
         outer->setProperty("expanded", true);
         scene->settle();
     }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
-    }
-    // Clicks into a text field, selects all and types.
-    void type(const QString& name, const QString& typed) {
-        QQuickItem* field = item(name);
-        ASSERT_NE(field, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(field);
-        scene->settle();
-        testsupport::click(scene->window(), field);
-        QTest::keySequence(&scene->window(), QKeySequence::SelectAll);
-        QTest::keyClick(&scene->window(), Qt::Key_Delete);
-        for (const QChar c : typed)
-            QTest::keyClick(&scene->window(), c.toLatin1());
-        scene->settle();
-    }
+    void type(const QString& name, const QString& typed) { typeOver(name, typed); }
     // Opens a picker and clicks its row.
     void choose(const QString& picker, int row) {
         press(picker);
@@ -141,11 +90,6 @@ protected:
         }
         EXPECT_NE(session->storageState(), StorageState::saving);
     }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("PracticeScreens"), name);
-    }
-
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 } // namespace practicescreens

@@ -4,6 +4,7 @@
 // interrupted take is offered and saved again; screenshots in every theme and text size.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Common/UuidText.h"
@@ -31,18 +32,11 @@ using Theme = ZaveConsoleTheme;
 
 using testsupport::findShown;
 
-class RecorderScreen : public SessionTest {
+class RecorderScreen : public testsupport::ScreenTest<SessionTest> {
 protected:
-    RecorderScreen() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
     ~RecorderScreen() override {
         scene.reset();
         session.reset(); // before the audio session its engines use
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
     void SetUp() override {
         backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.5, true, nullptr});
@@ -64,13 +58,6 @@ protected:
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
     }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     void press(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
@@ -90,14 +77,6 @@ protected:
             QTest::keyClick(&scene->window(), c.toLatin1());
         scene->settle();
     }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
-    }
     void record(std::chrono::milliseconds d) {
         for (auto t = 0ms; t < d; t += 200ms) {
             clock.advance(200ms);
@@ -109,9 +88,6 @@ protected:
     void waitForRecorder(ZaveRecorder::Kind kind) {
         waitFor([&] { return recorder().stateKind() == kind; });
         scene->settle();
-    }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("RecordingScreens"), name);
     }
     // A take recorded through the screen: Record, a second of audio, Stop & save audio.
     QUuid takeThroughTheScreen(const QString& title) {
@@ -129,7 +105,6 @@ protected:
 
     platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
     platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 TEST_F(RecorderScreen, ATakeIsRecordedStoppedAndSavedByClicking) {

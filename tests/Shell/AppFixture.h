@@ -148,8 +148,7 @@ public:
     QStringList takeWarnings() { return m_watch.take(); }
     QString screenshot(const QString& name) {
         settle();
-        const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/Shell");
-        QDir().mkpath(dir);
+        const QString dir = testsupport::screenshotFolder(QStringLiteral("Shell"));
         const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
         EXPECT_TRUE(testsupport::writePng(window()->grabWindow(), path)) << path.toStdString();
         return path;

@@ -2,6 +2,9 @@
 
 #include "AppFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QQmlProperty>
 #include <QSettings>
 
@@ -117,6 +120,24 @@ TEST(ScreenshotFile, ReadsBackPixelForPixel) {
         EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
     }
     EXPECT_FALSE(testsupport::writePng(QImage(), dir.filePath(QStringLiteral("none.png"))));
+}
+
+// Two runs of one test executable at once: the second writes its screenshots beside the first's.
+TEST(ScreenshotFolder, ARunBesideAnotherWritesToAFolderOfItsOwn) {
+    const QString root = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/");
+    const QString alone = testsupport::screenshotFolder(QStringLiteral("FolderCheck-alone"));
+    EXPECT_EQ(alone, root + QStringLiteral("FolderCheck-alone"));
+    EXPECT_EQ(testsupport::screenshotFolder(QStringLiteral("FolderCheck-alone")), alone) << "the same folder for the whole run";
+    {
+        QLockFile otherRun(root + QStringLiteral(".FolderCheck-busy.lock"));
+        ASSERT_TRUE(otherRun.tryLock(0));
+        const QString beside = testsupport::screenshotFolder(QStringLiteral("FolderCheck-busy"));
+        EXPECT_EQ(beside, root + QStringLiteral("FolderCheck-busy.") + QString::number(QCoreApplication::applicationPid()));
+        EXPECT_TRUE(QFileInfo(beside).isDir());
+        QDir(beside).removeRecursively();
+    }
+    EXPECT_TRUE(QFileInfo(alone).isDir());
+    QDir(alone).removeRecursively();
 }
 
 } // namespace

@@ -59,8 +59,8 @@ protected:
     }
     // The bookmark in the tool's own slot (the scale lens has a second one in its header).
     QQuickItem* button(const Host& h) const {
-        QQuickItem* slot = lenstest::findShown(scene->window().contentItem(), QString::fromUtf8(h.slot));
-        return slot ? lenstest::findShown(slot, QStringLiteral("teacher.bookmark")) : nullptr;
+        QQuickItem* slot = testsupport::findShown(scene->window().contentItem(), QString::fromUtf8(h.slot));
+        return slot ? testsupport::findShown(slot, QStringLiteral("teacher.bookmark")) : nullptr;
     }
     void click(QQuickItem* target) {
         ASSERT_NE(target, nullptr);
@@ -92,7 +92,7 @@ TEST_F(LessonBookmark, EachToolHandsItsContentToTheNextLessonOnlyInTeacherMode) 
         openLibrary({});
         showHost(h);
         EXPECT_EQ(button(h), nullptr) << "nothing outside teacher mode";
-        EXPECT_FALSE(lenstest::findShown(scene->window().contentItem(), QString::fromUtf8(h.slot)))
+        EXPECT_FALSE(testsupport::findShown(scene->window().contentItem(), QString::fromUtf8(h.slot)))
             << "and no room kept for it";
 
         // The switch turned on while the tool is shown brings the button at once.

@@ -295,8 +295,7 @@ TEST(WindowsOnOneScreen, ToolWindowsOpenBesideOrBelowTheMenusNeverStackedOrOffSc
         painter.drawRect(window->frameGeometry().translated(-screen.topLeft()));
     }
     painter.end();
-    const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/Shell");
-    QDir().mkpath(dir);
+    const QString dir = testsupport::screenshotFolder(QStringLiteral("Shell"));
     EXPECT_TRUE(testsupport::writePng(picture, dir + QStringLiteral("/windows-") + screenName + QStringLiteral(".png")));
 
     // The main window maximises to the whole screen.

@@ -163,8 +163,7 @@ protected:
     }
     void save(QQuickWindow* window, const QString& screen) {
         flush();
-        const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/ScreenWalk/") + QString::fromStdString(lookName(GetParam()));
-        QDir().mkpath(dir);
+        const QString dir = testsupport::screenshotFolder(QStringLiteral("ScreenWalk/") + QString::fromStdString(lookName(GetParam())));
         const QString path = dir + QLatin1Char('/') + screen + QStringLiteral(".png");
         EXPECT_TRUE(testsupport::writePng(window->grabWindow(), path)) << path.toStdString();
         m_framed = window == run->window();

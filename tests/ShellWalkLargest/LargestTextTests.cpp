@@ -27,8 +27,7 @@ TEST(StorageWalk, TheStoragePageAndItsQuestionAtTheLargestTextSize) {
     AppRun run(data.path());
     ASSERT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("storage.restore")); }));
     ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
-    const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/ScreenWalk/storage");
-    QDir().mkpath(dir);
+    const QString dir = testsupport::screenshotFolder(QStringLiteral("ScreenWalk/storage"));
     for (const ZaveConsoleTheme theme : allThemes) {
         SCOPED_TRACE(themeName(theme));
         ZaveAppearance::shared()->setSelectedTheme(theme);

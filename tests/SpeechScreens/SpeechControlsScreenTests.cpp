@@ -4,6 +4,7 @@
 // busy recorder; screenshots in every theme at the standard and the largest text size.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Common/Files.h"
@@ -54,24 +55,19 @@ signals:
 
 const QString kWordsReady = QStringLiteral("Words are ready to review. Your recap is unchanged.");
 
-class SpeechControlsScreen : public SessionTest {
+class SpeechControlsScreen : public testsupport::ScreenTest<SessionTest> {
 protected:
     SpeechControlsScreen() {
-        styletest::useTemporarySettings();
         ::setenv("VELTRANE_DATA_DIR", QFile::encodeName(m_data.path()).constData(), 1);
         QSettings().remove(QLatin1String(LessonOfflineModelStore::enabledKey));
         QSettings().remove(QLatin1String(LessonTranscriber::languageKey));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
     ~SpeechControlsScreen() override {
         scene.reset();
         session.reset();
         ::unsetenv("VELTRANE_DATA_DIR");
         QSettings().remove(QLatin1String(LessonTranscriber::languageKey));
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         QLocale::setDefault(QLocale::c());
     }
 
@@ -177,22 +173,7 @@ ZavePage {
     }
     const ZaveRecording& recording() const { return session->recordings().front(); }
 
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     bool shows(const QString& name) const { return tryItem(name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
-    }
     void press(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
@@ -223,7 +204,6 @@ ZavePage {
         emit recorder->changed();
         scene->settle();
     }
-    void shootEveryTheme(const QString& name, const QString& shown) { speechscreens::shootEveryTheme(*scene, name, shown); }
 
     QTemporaryDir m_data;
     testsupport::ScopedTempPath m_temp;
@@ -236,7 +216,6 @@ ZavePage {
     AccessGate gate;
     bool gated = false;
     LessonTranscriber* lessonTranscriber = nullptr;
-    std::unique_ptr<testsupport::QmlScene> scene;
     QUuid draftID;
     const QUuid recordingID = testsupport::uuid(60);
 };

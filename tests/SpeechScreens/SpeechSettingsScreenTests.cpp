@@ -4,6 +4,7 @@
 // every theme at the standard and the largest text size.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Common/Digest.h"
@@ -29,13 +30,10 @@ const QString kModelReady = QStringLiteral("Enhanced English transcription is re
 const QString kPaused = QStringLiteral("Download paused. Click Download to continue. Completed files are kept.");
 const QString kRepair = QStringLiteral("Speech files need repair. Download again; your recordings are unchanged.");
 
-class SpeechSettingsScreen : public ::testing::Test {
+class SpeechSettingsScreen : public testsupport::ScreenTest<::testing::Test> {
 protected:
     SpeechSettingsScreen() {
-        styletest::useTemporarySettings();
         QSettings().remove(QLatin1String(LessonOfflineModelStore::enabledKey));
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         // Three small files served at /model/.
         EXPECT_TRUE(server.listen());
         QSettings().setValue(QLatin1String(LessonOfflineModelStore::baseURLKey),
@@ -56,8 +54,6 @@ protected:
         store.reset();
         QSettings().remove(QLatin1String(LessonOfflineModelStore::enabledKey));
         QSettings().remove(QLatin1String(LessonOfflineModelStore::baseURLKey));
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
 
     // A store as a new run of the app makes it, and the section on it.
@@ -87,18 +83,7 @@ ZavePage {
     }
     QString root() const { return m_dir.filePath(QStringLiteral("LessonOfflineSpeech/base-en-v1")); }
 
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     bool shows(const QString& name) const { return tryItem(name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     void press(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
@@ -127,14 +112,12 @@ ZavePage {
                 shown.append(QString::fromUtf8(name));
         return shown.join(QLatin1Char(' '));
     }
-    void shootEveryTheme(const QString& name, const QString& shown) { speechscreens::shootEveryTheme(*scene, name, shown); }
 
     QTemporaryDir m_dir;
     SelfSigned identity = SelfSigned::make();
     LoopbackHttps server{identity};
     LessonSpeechAssetManifest manifest;
     std::unique_ptr<LessonOfflineModelStore> store;
-    std::unique_ptr<QmlScene> scene;
 };
 
 } // namespace

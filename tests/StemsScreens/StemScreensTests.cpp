@@ -32,10 +32,6 @@ using namespace sessiontest;
 
 namespace {
 
-void shootStems(testsupport::QmlScene& scene, const QString& name) {
-    styletest::shootEveryLook(scene, QStringLiteral("StemsScreens"), name);
-}
-
 class StemScreens : public audioscreens::AudioScreenTest {
 protected:
     ~StemScreens() override {
@@ -129,7 +125,7 @@ TEST_F(StemScreens, ThePanelSaysSeparationIsUnavailableWithoutAVerifiedModel) {
     EXPECT_FALSE(tryItem(QStringLiteral("separation.make")));
     EXPECT_FALSE(tryItem(QStringLiteral("separation.audio")));
     EXPECT_FALSE(tryItem(QStringLiteral("separation.stop")));
-    shootStems(*scene, QStringLiteral("separation-unavailable"));
+    shootEveryTheme(QStringLiteral("separation-unavailable"));
 }
 
 TEST_F(StemScreens, ThePanelRunsASeparationWithTheTestModel) {
@@ -163,7 +159,7 @@ TEST_F(StemScreens, ThePanelRunsASeparationWithTheTestModel) {
     scene->settle();
     EXPECT_TRUE(tryItem(QStringLiteral("separation.progress")));
     EXPECT_FALSE(enabled(QStringLiteral("separation.make")));
-    shootStems(*scene, QStringLiteral("separation-running"));
+    shootEveryTheme(QStringLiteral("separation-running"));
     press(QStringLiteral("separation.stop"));
     EXPECT_EQ(session->audioImportMessage(), QStringLiteral("Stopping separation · original preserved"));
     EXPECT_TRUE(tryItem(QStringLiteral("separation.stop"))) << "the row stays until the run has ended";
@@ -233,7 +229,7 @@ TEST_F(StemScreens, TheWorkspaceSplitsARecordingAndEditsRemovesAndRestoresItsPro
     EXPECT_TRUE(session->stemPlayer()->isPlaying()) << "mix edits keep the project playing";
     EXPECT_EQ(text(QStringLiteral("stem.mute.") + trackKey(0)), QStringLiteral("Muted"));
     EXPECT_EQ(text(QStringLiteral("stem.solo.") + trackKey(1)), QStringLiteral("Solo on"));
-    shootStems(*scene, QStringLiteral("workspace-stem-project"));
+    shootEveryTheme(QStringLiteral("workspace-stem-project"));
 
     // Removing it stops it and brings the library back; restoring it shows it again.
     press(QStringLiteral("audio.project.remove"));
@@ -323,7 +319,7 @@ TEST_F(StemEditors, AddingTracksAndEditingTheMix) {
     typeInto(QStringLiteral("stem.rename.") + trackKey(1), QStringLiteral("Bass DI"));
     EXPECT_EQ(project().tracks[1].name, QStringLiteral("Bass DI"));
     EXPECT_FALSE(session->stemPlayer()->isPlaying());
-    shootStems(*scene, QStringLiteral("stem-project-editor"));
+    shootEveryTheme(QStringLiteral("stem-project-editor"));
 }
 
 TEST_F(StemEditors, TrimmingOffsetAndDetaching) {
@@ -345,7 +341,7 @@ TEST_F(StemEditors, TrimmingOffsetAndDetaching) {
     EXPECT_DOUBLE_EQ(project().tracks[0].offset, 1.5);
     choose(QStringLiteral("stem.role.") + key, 4);
     EXPECT_EQ(project().tracks[0].role, ZaveStemRole::custom);
-    shootStems(*scene, QStringLiteral("stem-track-editor"));
+    shootEveryTheme(QStringLiteral("stem-track-editor"));
 
     press(QStringLiteral("stem.detach.") + key);
     press(QStringLiteral("stem.detachConfirm.") + key);

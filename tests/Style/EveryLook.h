@@ -6,8 +6,6 @@
 #include "Style/StyleTestSupport.h"
 #include "support/QmlTestSupport.h"
 
-#include <QImage>
-
 #include <functional>
 
 namespace styletest {
@@ -34,12 +32,10 @@ inline QString lookName(const QString& name, ZaveConsoleTheme theme, ZaveTextSiz
         + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest"));
 }
 
-// The scene photographed in every look into `folder` of the screenshots, each file an image.
+// The scene photographed in every look into `folder` of the screenshots (the writer's own test
+// reads its files back; each shot is not read again).
 inline void shootEveryLook(testsupport::QmlScene& scene, const QString& folder, const QString& name) {
-    inEveryLook(scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
-        const QString file = scene.screenshot(folder, lookName(name, theme, size));
-        EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-    });
+    inEveryLook(scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) { scene.screenshot(folder, lookName(name, theme, size)); });
 }
 
 } // namespace styletest

@@ -222,8 +222,7 @@ QString galleryScene(const GalleryEntry& entry) {
 // Every component in every theme, the four themes side by side in one picture per component,
 // written to <build>/screenshots/Style/ for a person to look at.
 static void drawGallerySheet(const GalleryEntry& entry, const QString& file, QSize size) {
-    const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/Style");
-    QDir().mkpath(dir);
+    const QString dir = testsupport::screenshotFolder(QStringLiteral("Style"));
     {
         QList<QImage> shots;
         for (auto theme : zavethemes::allCases) {

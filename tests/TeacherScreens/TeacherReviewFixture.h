@@ -3,12 +3,12 @@
 // A teacher screen on a real session and a teacher library of its own in a temporary folder,
 // driven by objectName: finding shown items anywhere in the window (sheets included),
 // clicking, typing, the library file as it is on disk after each step, and the screenshots
-// in every theme and text size.
+// in every theme and text size (support/ScreenTest.h).
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
-#include "LensesScreens/LensScreenSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
@@ -48,15 +48,12 @@ public:
     std::vector<platform::mail::Message> messages;
 };
 
-class TeacherReviewTest : public sessiontest::SessionTest {
+class TeacherReviewTest : public testsupport::ScreenTest<sessiontest::SessionTest> {
 protected:
     TeacherReviewTest() : settings(std::make_shared<TeacherMemorySettings>()) {
         // The app's shared teacher store, should anything reach it, lives in a folder of the test's.
         qputenv("VELTRANE_DATA_DIR", dataDir().path().toUtf8());
-        styletest::useTemporarySettings();
         QSettings().setValue(QStringLiteral("practice.teacherEnabled"), true);
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         TeacherEnvironment::install(
             {QTimeZone("America/New_York"), QLocale(QLocale::English, QLocale::UnitedStates), settings});
         platform::mail::installComposer(&mail);
@@ -67,8 +64,6 @@ protected:
         platform::mail::installComposer(nullptr);
         TeacherEnvironment::restoreSystem();
         QSettings().remove(QStringLiteral("practice.teacherEnabled"));
-        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
     void SetUp() override { start(); }
 
@@ -99,31 +94,17 @@ protected:
 
     // `body` is one QML object (imports added) with `session` and `store` properties.
     void show(const QString& body, QSize size = QSize(640, 1000)) {
-        scene.reset();
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\nimport Veltrane.Teacher\n") + body,
-            size);
-        ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+        showQml(QStringLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Veltrane.Style\nimport Veltrane.Teacher\n") + body,
+                size);
+        ASSERT_NE(scene->root(), nullptr);
         scene->root()->setProperty("store", QVariant::fromValue<QObject*>(teacher.get()));
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
     }
-    QQuickItem* item(const QString& name) const { return lenstest::findShown(scene->window().contentItem(), name); }
+    // The shown item, or null (no failure: tests ask whether it shows).
+    QQuickItem* item(const QString& name) const { return tryItem(name); }
     bool shows(const QString& name) const { return item(name) != nullptr; }
-    QQuickItem* must(const QString& name) const {
-        QQuickItem* found = item(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
-    QString text(const QString& name) const {
-        QQuickItem* found = must(name);
-        return found ? found->property("text").toString() : QString();
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = must(name);
-        return found && found->isEnabled();
-    }
+    // The shown item; fails the test when there is none.
+    QQuickItem* must(const QString& name) const { return ScreenTest::item(name); }
     QString accessible(const QString& name, const char* property = "name") const {
         QQuickItem* found = must(name);
         if (!found)
@@ -178,14 +159,13 @@ protected:
             return condition();
         }, 30000);
     }
-    void screenshots(const QString& name) { styletest::shootEveryLook(*scene, QStringLiteral("TeacherScreens"), name); }
+    void screenshots(const QString& name) { shootEveryTheme(name); }
     static QString idText(const QUuid& id) { return common::uuids::upper(id); }
 
     std::shared_ptr<TeacherMemorySettings> settings;
     KeptMail mail;
     std::shared_ptr<CountingWork> work;
     std::unique_ptr<TeacherStore> teacher;
-    std::unique_ptr<testsupport::QmlScene> scene;
     TeacherLedger stored;
 };
 

@@ -5,6 +5,7 @@
 // theme at the standard and largest text.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Common/Json.h"
@@ -50,16 +51,13 @@ const QString kPin = QStringLiteral("0123456789abcdef0123456789abcdef0123456789a
 
 using testsupport::findShown;
 
-class TeacherWorkspaceScreen : public SessionTest {
+class TeacherWorkspaceScreen : public testsupport::ScreenTest<SessionTest> {
 protected:
     TeacherWorkspaceScreen() {
-        styletest::useTemporarySettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         TeacherEnvironment::install({QTimeZone("America/New_York"), QLocale(QLocale::English, QLocale::UnitedStates),
                                      settings});
         Keychain::install(&keychain);
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         platform::NullAudioBackend::NullInput microphone;
         microphone.sampleRate = 44100;
         microphone.frequency = 440;
@@ -73,8 +71,6 @@ protected:
         Keychain::install(nullptr);
         TeacherClient::forgetRunPairing();
         TeacherEnvironment::restoreSystem();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         QLocale::setDefault(QLocale::c());
     }
 
@@ -105,18 +101,7 @@ protected:
 
     TeacherLedger file() const { return disk.read(); }
 
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     bool shows(const QString& name) const { return tryItem(name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     void press(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
@@ -189,9 +174,6 @@ protected:
         }
         scene->settle();
     }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("TeacherScreens"), name);
-    }
 
     std::shared_ptr<TeacherMemorySettings> settings = std::make_shared<TeacherMemorySettings>();
     MemoryKeychain keychain;
@@ -201,7 +183,6 @@ protected:
     platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
     platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
     std::unique_ptr<TeacherStore> teacher;
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 TeacherStudent ada() { return teacherfixtures::student(1); }

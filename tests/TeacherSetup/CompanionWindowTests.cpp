@@ -529,7 +529,7 @@ TEST_F(CompanionWindow, ScreenshotsInEveryThemeAtStandardAndLargestText) {
             scene->settle();
             scene->screenshot(QStringLiteral("TeacherSetup"), QStringLiteral("companion-end-") + suffix);
             item(QStringLiteral("scroller"))->setProperty("contentY", 0);
-            const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/TeacherSetup/");
+            const QString dir = testsupport::screenshotFolder(QStringLiteral("TeacherSetup")) + QLatin1Char('/');
             EXPECT_TRUE(connectionWindow()->grabWindow().save(dir + QStringLiteral("connection-") + suffix
                                                               + QStringLiteral(".png")));
         }

@@ -5,6 +5,7 @@
 // every theme at the standard and the largest text size.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Session/SessionFixture.h"
@@ -28,18 +29,11 @@ using Theme = ZaveConsoleTheme;
 
 using testsupport::findShown;
 
-class TunerScreens : public SessionTest {
+class TunerScreens : public testsupport::ScreenTest<SessionTest> {
 protected:
-    TunerScreens() {
-        styletest::useTemporarySettings();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
-    }
     ~TunerScreens() override {
         scene.reset();
         session.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
 
     void load() {
@@ -64,16 +58,6 @@ protected:
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
     }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = findShown(scene->window().contentItem(), name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     void tap(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr);
@@ -93,15 +77,11 @@ protected:
         }
         scene->settle();
     }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("TunerScreens"), name);
-    }
     const ZaveHarmony& harmony() const { return session->composition().harmony; }
 
     QTemporaryDir dir;
     platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
     platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
-    std::unique_ptr<testsupport::QmlScene> scene;
 };
 
 // ---- Tuner ----
@@ -147,10 +127,11 @@ TEST_F(TunerScreens, TheTunerShowsTheNoteItHearsAndHoldsItBetweenNotes) {
     listen(700ms);
     EXPECT_EQ(item("tuner.note")->property("text").toString(), QStringLiteral("G"));
     EXPECT_TRUE(text("tuner.frequency").startsWith(QStringLiteral("197."))) << text("tuner.frequency").toStdString();
-    QTest::qWait(200); // the needle slides there in 85 ms
-    const double sharpX = needle->x() + needle->width() / 2;
+    // The needle slides there.
     const double expected = 4 + (meter->width() - 8) * (10.0 / 100 + 0.5);
-    EXPECT_NEAR(sharpX, expected, (meter->width() - 8) * 0.04);
+    const auto sharpX = [&] { return needle->x() + needle->width() / 2; };
+    settleUntil([&] { return std::abs(sharpX() - expected) <= (meter->width() - 8) * 0.04; });
+    EXPECT_NEAR(sharpX(), expected, (meter->width() - 8) * 0.04);
     EXPECT_NE(needle->property("color").value<QColor>(), inTune);
     shootEveryTheme(QStringLiteral("tuner-sharp"));
 

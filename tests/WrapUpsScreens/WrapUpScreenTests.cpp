@@ -4,6 +4,7 @@
 // the linked take; screenshots in every theme at the standard and the largest text size.
 
 #include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
 #include "Common/UuidText.h"
@@ -73,18 +74,13 @@ public:
     bool isBusy() const override { return false; }
 };
 
-class WrapUpScreen : public SessionTest {
+class WrapUpScreen : public testsupport::ScreenTest<SessionTest> {
 protected:
     WrapUpScreen() {
-        styletest::useTemporarySettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
     ~WrapUpScreen() override {
         scene.reset();
-        ZaveAppearance::shared()->setSelectedTheme(Theme::original);
-        ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
         QLocale::setDefault(QLocale::c());
     }
 
@@ -127,18 +123,7 @@ protected:
         session->setLessonDrafts(drafts);
         scene->settle();
     }
-    QQuickItem* tryItem(const QString& name) const { return findShown(scene->window().contentItem(), name); }
-    QQuickItem* item(const QString& name) const {
-        QQuickItem* found = tryItem(name);
-        if (!found)
-            ADD_FAILURE() << "no visible item named " << name.toStdString();
-        return found;
-    }
     bool shows(const QString& name) const { return tryItem(name) != nullptr; }
-    QString text(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
     QString accessibleName(const QString& name) const {
         QQuickItem* found = item(name);
         if (!found)
@@ -147,10 +132,6 @@ protected:
             return attached->property("name").toString();
         ADD_FAILURE() << name.toStdString() << " has no accessible name";
         return {};
-    }
-    bool enabled(const QString& name) const {
-        QQuickItem* found = item(name);
-        return found && found->isEnabled();
     }
     void press(const QString& name) {
         QQuickItem* target = item(name);
@@ -245,11 +226,7 @@ protected:
         session->setRecordings({r});
         editDraft([&](LessonWrapUpDraft& d) { d.recordingID = r.id; });
     }
-    void shootEveryTheme(const QString& name) {
-        styletest::shootEveryLook(*scene, QStringLiteral("WrapUpsScreens"), name);
-    }
 
-    std::unique_ptr<testsupport::QmlScene> scene;
     WrapUpPlayer* player = nullptr;
     QUuid draftID;
 };

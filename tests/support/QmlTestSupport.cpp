@@ -1,15 +1,18 @@
 #include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <functional>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
 #include <QtEndian>
 
 #include <array>
+#include <map>
 #include <cstring>
 #include <QQmlComponent>
 #include <QTest>
@@ -99,15 +102,48 @@ void QmlWarningWatch::clear() {
     sceneWarnings().clear();
 }
 
+namespace {
+bool engineShared = false;
+QQmlEngine* sharedEngine = nullptr;
+
+QQmlEngine* theSharedEngine() {
+    if (!sharedEngine) {
+        sharedEngine = new QQmlEngine;
+        sharedEngine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // Its warnings go to whichever watch is listening at the time.
+        QObject::connect(sharedEngine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+            QMutexLocker lock(&qmlWarningMutex);
+            if (qmlWarningSink)
+                for (const auto& e : errors)
+                    qmlWarningSink->append(e.toString());
+        });
+        atTestsEnd([] {
+            delete sharedEngine;
+            sharedEngine = nullptr;
+        });
+    }
+    return sharedEngine;
+}
+} // namespace
+
+void shareQmlEngine() { engineShared = true; }
+
 QmlScene::QmlScene(const QString& qml, QSize size) {
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_watch.watch(*m_engine);
+    if (engineShared) {
+        m_engineInUse = theSharedEngine();
+    } else {
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_watch.watch(*m_engine);
+        m_engineInUse = m_engine.get();
+    }
 
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(size);
-    QQmlComponent component(m_engine.get());
-    component.setData(qml.toUtf8(), QUrl(QStringLiteral("file:///scene.qml")));
+    QQmlComponent component(m_engineInUse);
+    // Each scene its own address: a shared engine never hands one scene's document to another.
+    static int scenes = 0;
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("file:///scene-%1.qml").arg(++scenes)));
     if (component.isError()) {
         for (const auto& e : component.errors())
             sceneWarnings().append(e.toString());
@@ -132,7 +168,15 @@ QmlScene::QmlScene(const QString& qml, QSize size) {
 
 QmlScene::~QmlScene() {
     m_window.reset();
-    m_engine.reset();
+    if (m_engine) {
+        m_engine.reset();
+        return;
+    }
+    // On the shared engine: what the scene's objects handed to deleteLater, and the script
+    // values only they held, go now, while this scene's watch still listens.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_engineInUse->collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QQuickItem* QmlScene::tryFind(const QString& objectName, QQuickItem* under) const {
@@ -168,9 +212,29 @@ QImage QmlScene::grab() {
 }
 
 
-QString QmlScene::screenshot(const QString& folder, const QString& name) {
-    const QString dir = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/") + folder;
+QString screenshotFolder(const QString& folder) {
+    // A lock held while the process lives marks the folder taken; a dead owner's lock is stale.
+    static QMutex mutex;
+    static std::map<QString, std::pair<QString, std::unique_ptr<QLockFile>>> taken;
+    QMutexLocker lock(&mutex);
+    auto found = taken.find(folder);
+    if (found != taken.end())
+        return found->second.first;
+    const QString root = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/");
+    QDir().mkpath(root);
+    auto owner = std::make_unique<QLockFile>(root + QLatin1Char('.') + QString(folder).replace(QLatin1Char('/'), QLatin1Char('-'))
+                                             + QStringLiteral(".lock"));
+    owner->setStaleLockTime(0);
+    QString dir = root + folder;
+    if (!owner->tryLock(0))
+        dir += QLatin1Char('.') + QString::number(QCoreApplication::applicationPid());
     QDir().mkpath(dir);
+    taken.emplace(folder, std::make_pair(dir, std::move(owner)));
+    return dir;
+}
+
+QString QmlScene::screenshot(const QString& folder, const QString& name) {
+    const QString dir = screenshotFolder(folder);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     EXPECT_TRUE(writePng(grab(), path)) << path.toStdString();
     return path;

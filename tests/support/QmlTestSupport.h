@@ -28,8 +28,15 @@ public:
     void clear();
 };
 
-// One QML scene on the offscreen platform: an engine that finds the app's QML modules, a
-// window, and the item made from `qml` (a QML document, imports included) at `size`.
+// From this call on, every scene of the process shares one engine, made on first use and gone
+// when the tests end: the modules' types load once per test executable, not once per scene.
+// A scene's objects go with it; what lives in the process (appearance, settings, help) is the
+// fixture's to reset (support/ScreenTest.h).
+void shareQmlEngine();
+
+// One QML scene on the offscreen platform: an engine that finds the app's QML modules (its own,
+// or the shared one), a window, and the item made from `qml` (a QML document, imports included)
+// at `size`.
 // Every QML warning or error seen while the scene lives is kept; the scene fails the
 // running test for each one when it goes, so a component that warns never passes.
 class QmlScene {
@@ -39,7 +46,7 @@ public:
     QmlScene(const QmlScene&) = delete;
     QmlScene& operator=(const QmlScene&) = delete;
 
-    QQmlEngine& engine() { return *m_engine; }
+    QQmlEngine& engine() { return *m_engineInUse; }
     QQuickWindow& window() { return *m_window; }
     QQuickItem* root() const { return m_root; }
 
@@ -51,7 +58,7 @@ public:
     void settle();
     // The rendered window.
     QImage grab();
-    // Writes the rendered window as <build>/screenshots/<folder>/<name>.png; returns its path.
+    // Writes the rendered window as <name>.png in screenshotFolder(folder); returns its path.
     QString screenshot(const QString& folder, const QString& name);
 
     QStringList warnings() const;
@@ -60,11 +67,16 @@ public:
 
 private:
     QmlWarningWatch m_watch; // first made, last gone: it sees the engine's last words
-    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQmlEngine> m_engine; // none when the scene uses the shared engine
+    QQmlEngine* m_engineInUse = nullptr;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem* m_root = nullptr;
 };
 
+// Where this process writes a folder's screenshots: <build>/screenshots/<folder> while it runs
+// alone; a second run of the same executable at once writes beside it, in <folder>.<pid>, so
+// the two never write over each other's files.
+QString screenshotFolder(const QString& folder);
 // The first shown item named `name` at or under `start`. Nothing under a hidden item shows,
 // so hidden branches are not searched.
 inline QQuickItem* findShown(QQuickItem* start, const QString& name) {

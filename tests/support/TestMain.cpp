@@ -1,3 +1,5 @@
+#include "support/TestSupport.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +12,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("VeltraneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("VeltraneTests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    testsupport::runTestsEnd();
+    return failed;
 }

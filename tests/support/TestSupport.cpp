@@ -7,8 +7,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace testsupport {
+
+namespace {
+std::vector<std::function<void()>>& testsEnd() {
+    static std::vector<std::function<void()>> done;
+    return done;
+}
+} // namespace
+
+void atTestsEnd(std::function<void()> done) { testsEnd().push_back(std::move(done)); }
+
+void runTestsEnd() {
+    auto done = std::move(testsEnd());
+    testsEnd().clear();
+    for (auto it = done.rbegin(); it != done.rend(); ++it)
+        (*it)();
+}
 
 QString sourcePath(const QString& relative) {
     return QStringLiteral(VELTRANE_SOURCE_DIR) + QLatin1Char('/') + relative;

@@ -27,6 +27,12 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace testsupport {
 
+// Runs `done` after the last test, while the application still lives (for what a test executable
+// keeps across its tests, such as a shared QML engine).
+void atTestsEnd(std::function<void()> done);
+// Runs and forgets what atTestsEnd collected, last added first (the shared main calls it).
+void runTestsEnd();
+
 // Path of a file inside the source tree (fixtures under tests/).
 QString sourcePath(const QString& relative);
 
