@@ -26,9 +26,9 @@ struct IDKey {
 static_assert(sizeof(QUuid) == sizeof(IDKey));
 
 IDKey keyOf(const QUuid& id) {
-    IDKey key;
-    std::memcpy(&key, &id, sizeof key);
-    return key;
+    quint64 words[2];
+    std::memcpy(words, &id, sizeof words);
+    return {words[0], words[1]};
 }
 
 template <class T>

@@ -80,13 +80,8 @@ KeycapKey keyOf(const ZaveKeycapCanvas::Look& look) {
 
 // Drawings kept by their look, the least recently used dropped first; the cost is in KiB.
 // The scene graph may ask from its render thread, so the cache is locked.
-struct KeycapCache {
-    QMutex lock;
-    QCache<KeycapKey, QImage> images{24 * 1024};
-};
-
-KeycapCache& keycapCache() {
-    static KeycapCache cache;
+KeptDrawings<KeycapKey>& keycapCache() {
+    static KeptDrawings<KeycapKey> cache(24 * 1024);
     return cache;
 }
 
@@ -156,44 +151,22 @@ void ZaveKeycapCanvas::paint(QPainter* p, const Look& look) {
 }
 
 QImage ZaveKeycapCanvas::image(const Look& look) {
-    const QSize pixels = pixelSize(look);
-    if (pixels.isEmpty())
-        return {};
-    const KeycapKey key = keyOf(look);
-    KeycapCache& cache = keycapCache();
-    {
-        QMutexLocker locked(&cache.lock);
-        if (const QImage* kept = cache.images.object(key))
-            return *kept;
-    }
-    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
-    drawn.setDevicePixelRatio(look.pixelRatio);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter painter(&drawn);
-        paint(&painter, look);
-    }
-    QMutexLocker locked(&cache.lock);
-    cache.images.insert(key, new QImage(drawn), std::max<qsizetype>(1, drawn.sizeInBytes() / 1024));
-    return drawn;
+    return keycapCache().get(keyOf(look), pixelSize(look), look.pixelRatio,
+                             [&look](QPainter* painter) { paint(painter, look); });
 }
 
 int ZaveKeycapCanvas::cachedImages() {
-    KeycapCache& cache = keycapCache();
-    QMutexLocker locked(&cache.lock);
-    return int(cache.images.count());
+    return keycapCache().count();
 }
 
-ZaveKeycapCanvas::ZaveKeycapCanvas(QQuickItem* parent) : QQuickItem(parent) {
-    setFlag(ItemHasContents);
-    setAntialiasing(true);
+ZaveKeycapCanvas::ZaveKeycapCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
     connect(this, &ZaveKeycapCanvas::changed, this, [this] { update(); });
 }
 
 ZaveKeycapCanvas::Look ZaveKeycapCanvas::look() const {
     Look l;
     l.size = size();
-    l.pixelRatio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    l.pixelRatio = pixelRatio();
     l.active = m_active;
     l.green = m_green;
     l.dark = m_dark;
@@ -201,43 +174,6 @@ ZaveKeycapCanvas::Look ZaveKeycapCanvas::look() const {
     l.gold = m_gold;
     l.shadowMargin = m_shadowMargin;
     return l;
-}
-
-void ZaveKeycapCanvas::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        update();
-}
-
-void ZaveKeycapCanvas::itemChange(ItemChange change, const ItemChangeData& value) {
-    if (change == ItemDevicePixelRatioHasChanged)
-        update();
-    QQuickItem::itemChange(change, value);
-}
-
-QSGNode* ZaveKeycapCanvas::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    const QImage drawn = image(look());
-    if (drawn.isNull()) {
-        delete old;
-        m_shownKey = 0;
-        return nullptr;
-    }
-    auto* node = static_cast<QSGImageNode*>(old);
-    // A new drawing gets a new node, whose texture goes with it.
-    if (node && drawn.cacheKey() != m_shownKey) {
-        delete node;
-        node = nullptr;
-    }
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setTexture(window()->createTextureFromImage(drawn));
-        m_shownKey = drawn.cacheKey();
-    }
-    // Shown over the item's size rounded to whole points, as the drawing was made.
-    node->setRect(QRectF(QPointF(0, 0), QSizeF(drawn.size()) / drawn.devicePixelRatio()));
-    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
-    return node;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickPaintedItem>
+#include "Veltrane/Style/ZaveKeptDrawing.h"
+
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -12,7 +14,7 @@
 // key on every side so the shadow has room; the key fills the rest.
 // A screen shows dozens of keycaps of a few sizes and states, so each drawing is made once per
 // size, state and colours and kept (see `image`); an item only shows the kept picture.
-class ZaveKeycapCanvas : public QQuickItem {
+class ZaveKeycapCanvas : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool active MEMBER m_active NOTIFY changed)
@@ -44,17 +46,13 @@ signals:
     void changed();
 
 protected:
-    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
-    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
-    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    QImage drawing() const override { return image(look()); }
 
 private:
     Look look() const;
     bool m_active = false, m_green = false, m_dark = false;
     QColor m_accent, m_gold;
     double m_shadowMargin = 4;
-    // The image the node shows, to replace its texture only when the drawing changes.
-    qint64 m_shownKey = 0;
 };
 
 // An equipment surface: a rounded area of a base colour with the theme's material over it

@@ -41,15 +41,8 @@ size_t qHash(const GrainKey& k, size_t seed = 0) {
     return qHashMulti(seed, k.width, k.height, k.pixelRatio, k.cornerRadius, k.light, k.dark);
 }
 
-// Drawings kept by their look, the least recently used dropped first; the cost is in KiB.
-// The scene graph may ask from its render thread, so the cache is locked.
-struct GrainCache {
-    QMutex lock;
-    QCache<GrainKey, QImage> images{16 * 1024};
-};
-
-GrainCache& grainCache() {
-    static GrainCache cache;
+KeptDrawings<GrainKey>& grainCache() {
+    static KeptDrawings<GrainKey> cache(16 * 1024);
     return cache;
 }
 
@@ -77,79 +70,22 @@ void ZaveGrainCanvas::paint(QPainter* painter, const Look& look) {
 }
 
 QImage ZaveGrainCanvas::image(const Look& look) {
-    const QSize pixels = grainPixels(look);
-    if (pixels.isEmpty())
-        return {};
     const GrainKey key{look.size.width(), look.size.height(), look.pixelRatio, look.cornerRadius,
                        look.light.rgba(), look.dark.rgba()};
-    GrainCache& cache = grainCache();
-    {
-        QMutexLocker locked(&cache.lock);
-        if (const QImage* kept = cache.images.object(key))
-            return *kept;
-    }
-    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
-    drawn.setDevicePixelRatio(look.pixelRatio);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter painter(&drawn);
-        paint(&painter, look);
-    }
-    QMutexLocker locked(&cache.lock);
-    cache.images.insert(key, new QImage(drawn), std::max<qsizetype>(1, drawn.sizeInBytes() / 1024));
-    return drawn;
+    return grainCache().get(key, grainPixels(look), look.pixelRatio,
+                            [&look](QPainter* painter) { paint(painter, look); });
 }
 
 int ZaveGrainCanvas::cachedImages() {
-    GrainCache& cache = grainCache();
-    QMutexLocker locked(&cache.lock);
-    return int(cache.images.count());
+    return grainCache().count();
 }
 
-ZaveGrainCanvas::ZaveGrainCanvas(QQuickItem* parent) : QQuickItem(parent) {
-    setFlag(ItemHasContents);
-    setAntialiasing(true);
+ZaveGrainCanvas::ZaveGrainCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
     connect(this, &ZaveGrainCanvas::colorsChanged, this, [this] { update(); });
 }
 
 ZaveGrainCanvas::Look ZaveGrainCanvas::look() const {
-    return {size(), window() ? window()->effectiveDevicePixelRatio() : 1.0, m_light, m_dark, m_cornerRadius};
-}
-
-void ZaveGrainCanvas::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        update();
-}
-
-void ZaveGrainCanvas::itemChange(ItemChange change, const ItemChangeData& value) {
-    if (change == ItemDevicePixelRatioHasChanged)
-        update();
-    QQuickItem::itemChange(change, value);
-}
-
-QSGNode* ZaveGrainCanvas::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    const QImage drawn = image(look());
-    if (drawn.isNull()) {
-        delete old;
-        m_shownKey = 0;
-        return nullptr;
-    }
-    auto* node = static_cast<QSGImageNode*>(old);
-    // A new drawing gets a new node, whose texture goes with it.
-    if (node && drawn.cacheKey() != m_shownKey) {
-        delete node;
-        node = nullptr;
-    }
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setTexture(window()->createTextureFromImage(drawn));
-        m_shownKey = drawn.cacheKey();
-    }
-    node->setRect(QRectF(QPointF(0, 0), QSizeF(drawn.size()) / drawn.devicePixelRatio()));
-    node->setFiltering(QSGTexture::Linear);
-    return node;
+    return {size(), pixelRatio(), m_light, m_dark, m_cornerRadius};
 }
 
 void ZaveGrainCanvas::setLight(const QColor& c) {

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QRectF>
+#include "Veltrane/Style/ZaveKeptDrawing.h"
+
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -11,7 +13,7 @@
 // The printed-paper grain: a fixed scatter of specks, the same for the same size every time.
 // Tiles of one size show the same grain, so each drawing is made once per size and colours and
 // kept (see `image`); an item only shows the kept picture.
-class ZaveGrainCanvas : public QQuickItem {
+class ZaveGrainCanvas : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor light READ light WRITE setLight NOTIFY colorsChanged)
@@ -46,16 +48,12 @@ signals:
     void colorsChanged();
 
 protected:
-    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
-    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
-    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    QImage drawing() const override { return image(look()); }
 
 private:
     Look look() const;
     QColor m_light, m_dark;
     double m_cornerRadius = 0;
-    // The image the node shows, to replace its texture only when the drawing changes.
-    qint64 m_shownKey = 0;
 };
 
 // The printed-paper face behind the home tiles: its colour and, unless the face is flat, a

@@ -25,16 +25,8 @@ using Theme = ZaveConsoleTheme;
 
 namespace {
 
+using testsupport::findPopup;
 using testsupport::findShown;
-
-QObject* findPopup(QQuickItem* start, const QString& name) {
-    if (auto* found = start->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return found;
-    for (QQuickItem* child : start->childItems())
-        if (auto* found = findPopup(child, name))
-            return found;
-    return nullptr;
-}
 
 class AccountScreen : public testsupport::ScreenTest<CloudTest> {
 protected:

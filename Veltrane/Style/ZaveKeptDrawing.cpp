@@ -1,0 +1,50 @@
+#include "Veltrane/Style/ZaveKeptDrawing.h"
+
+#include <QQuickWindow>
+#include <QSGImageNode>
+
+ZaveDrawingItem::ZaveDrawingItem(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+    setAntialiasing(true);
+}
+
+double ZaveDrawingItem::pixelRatio() const {
+    return window() ? window()->effectiveDevicePixelRatio() : 1.0;
+}
+
+void ZaveDrawingItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void ZaveDrawingItem::itemChange(ItemChange change, const ItemChangeData& value) {
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
+    QQuickItem::itemChange(change, value);
+}
+
+QSGNode* ZaveDrawingItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    const QImage drawn = drawing();
+    if (drawn.isNull()) {
+        delete old;
+        m_shownKey = 0;
+        return nullptr;
+    }
+    auto* node = static_cast<QSGImageNode*>(old);
+    // A new drawing gets a new node, whose texture goes with it.
+    if (node && drawn.cacheKey() != m_shownKey) {
+        delete node;
+        node = nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setTexture(window()->createTextureFromImage(drawn));
+        m_shownKey = drawn.cacheKey();
+    }
+    // Shown over the item's size rounded to whole points, as the drawing was made.
+    node->setRect(QRectF(QPointF(0, 0), QSizeF(drawn.size()) / drawn.devicePixelRatio()));
+    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    return node;
+}

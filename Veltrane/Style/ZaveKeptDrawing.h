@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QMutex>
+#include <QPainter>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <algorithm>
+
+// Drawings kept by their look, the least recently used dropped first; `costKiB` bounds the
+// pixels kept. The scene graph may ask from its render thread, so the cache is locked.
+template <typename Key>
+class KeptDrawings {
+public:
+    explicit KeptDrawings(qsizetype costKiB) : m_images(costKiB) {}
+
+    // The drawing of `key`: kept, or made by `paint` on a transparent image of `pixels` at
+    // `pixelRatio` and kept. Empty for an empty size.
+    template <typename Paint>
+    QImage get(const Key& key, QSize pixels, double pixelRatio, Paint&& paint) {
+        if (pixels.isEmpty())
+            return {};
+        {
+            QMutexLocker locked(&m_lock);
+            if (const QImage* kept = m_images.object(key))
+                return *kept;
+        }
+        QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(pixelRatio);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            paint(&painter);
+        }
+        QMutexLocker locked(&m_lock);
+        m_images.insert(key, new QImage(drawn), std::max<qsizetype>(1, drawn.sizeInBytes() / 1024));
+        return drawn;
+    }
+
+    int count() {
+        QMutexLocker locked(&m_lock);
+        return int(m_images.count());
+    }
+
+private:
+    QMutex m_lock;
+    QCache<Key, QImage> m_images;
+};
+
+// An item that shows one kept drawing of its look: `drawing()` gives it, and the node's texture
+// is replaced only when the drawing changes. Redrawn on a new size or pixel ratio; subclasses
+// call update() when their look changes otherwise.
+class ZaveDrawingItem : public QQuickItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    explicit ZaveDrawingItem(QQuickItem* parent = nullptr);
+
+protected:
+    virtual QImage drawing() const { return {}; }
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    double pixelRatio() const;
+
+private:
+    // The image the node shows, to replace its texture only when the drawing changes.
+    qint64 m_shownKey = 0;
+};
