@@ -398,12 +398,11 @@ void ZaveStoreCore::save(const ZaveDocument& document, quint64 revision) {
         };
         if (streamFailure)
             std::rethrow_exception(streamFailure);
-        if (streamed) {
-            streamed->append(bytes.substr(size_t(streamed->written())));
-            streamed->finish(bytes, steps, files::FolderSync::byCaller);
-        } else {
-            files::writeVerified(current, bytes, steps, files::FolderSync::byCaller);
-        }
+        // What the encoding did not stream yet (all of it when nothing was streamed).
+        if (!streamed)
+            streamed = std::make_unique<files::VerifiedWrite>(current);
+        streamed->append(bytes.substr(size_t(streamed->written())));
+        streamed->finish(bytes, steps, files::FolderSync::byCaller);
         rememberWritten(current);
         m_lastSavedRevision = revision;
         try {
