@@ -200,14 +200,25 @@ ZavePage {
             }
         }
     }
-    PracticeSheet {
-        objectName: "practice.lessonSheet"
-        sheetName: "practice.lesson"
-        session: page.session
-        shown: page.teacherVisible && !home.teacherMode
-        firstPage: page.myLesson ? page.myLesson : lessonUnavailable
-        onDone: page.teacherVisible = false
-        onDismissed: home.reloadSettings()
+    // The lesson sheet, with the transport it carries, is made when first shown and then kept.
+    property QtObject lessonSheet: null
+    onTeacherVisibleChanged: makeLessonSheet()
+    Component.onCompleted: makeLessonSheet()
+    function makeLessonSheet() {
+        if (teacherVisible && !lessonSheet)
+            lessonSheet = lessonSheetComponent.createObject(page)
+    }
+    Component {
+        id: lessonSheetComponent
+        PracticeSheet {
+            objectName: "practice.lessonSheet"
+            sheetName: "practice.lesson"
+            session: page.session
+            shown: page.teacherVisible && !home.teacherMode
+            firstPage: page.myLesson ? page.myLesson : lessonUnavailable
+            onDone: page.teacherVisible = false
+            onDismissed: home.reloadSettings()
+        }
     }
     Component {
         id: lessonUnavailable
