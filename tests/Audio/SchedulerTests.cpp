@@ -447,6 +447,43 @@ TEST_F(LoopFixture, StopsWhenTheOutputFallsBehind) {
     EXPECT_FALSE(scheduler->snapshot().running);
 }
 
+// A feed held up until more than 5 ms before the queued audio runs out renders on; one held
+// up until within 5 ms of it stops the run, as the output would run dry before new audio
+// reached it.
+TEST_F(LoopFixture, AFeedWithinFiveMillisecondsOfTheQueuedEndStopsTheRun) {
+    struct Case {
+        double beforeEnd;
+        bool keepsUp;
+    };
+    for (const Case& c : {Case{0.0051, true}, Case{0.0049, false}}) {
+        SCOPED_TRACE(testing::Message() << c.beforeEnd * 1000 << " ms before the end");
+        play(timelineOf(8));
+        run(0.5);
+        taken();
+        const double until = scheduler->snapshot().scheduledUntil;
+        // The next feed, due long before, wakes only then.
+        clock.leap(nullengine::seconds(until - c.beforeEnd - now()));
+        const auto s = scheduler->snapshot();
+        const auto reports = taken();
+        if (c.keepsUp) {
+            EXPECT_TRUE(s.running);
+            EXPECT_NEAR(s.scheduledUntil, until - c.beforeEnd + 0.3, 1e-6);
+            for (const auto& r : reports) {
+                EXPECT_TRUE(r.running);
+                EXPECT_FALSE(r.message);
+            }
+        } else {
+            EXPECT_FALSE(s.running);
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_FALSE(reports[0].running);
+            EXPECT_EQ(reports[0].message, QStringLiteral("Audio could not keep up. Press Play to restart."));
+            EXPECT_EQ(reports[0].token, token);
+        }
+        scheduler->stop();
+        taken();
+    }
+}
+
 // The feeder runs every 40 ms from the start, and each feed reports the position heard.
 TEST_F(LoopFixture, FeedsAndReportsEveryFortyMilliseconds) {
     const auto start = clock.uptime();
@@ -633,6 +670,38 @@ TEST_F(LoopFixture, TheKeyboardGatePulsesWithTheProgressionGate) {
     for (int i = 0; i < 10; ++i) {
         run(0.0625);
         EXPECT_EQ(graph.keyboardGate->outputVolume(), 1.0f);
+    }
+}
+
+// The gate moves on its own 5 ms tick, counted from the start, and only then: the level
+// holds until a microsecond before each tick and moves at it by 5 ms of its envelope.
+TEST_F(LoopFixture, TheKeyboardGateMovesEveryFiveMilliseconds) {
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    ZaveComposition composition;
+    composition.gate.enabled = true;
+    composition.gate.target = ZaveGateTarget::progression;
+    composition.gate.attack = 100; // opens with a time constant of 87.5 ms
+    composition.gate.pattern = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const auto start = clock.uptime();
+    play(timelineOf(4), std::nullopt, mixerOf({VTLayerKind::progression}), 120, composition);
+    const auto levelAt = [&](common::Clock::Duration t) {
+        clock.advance(start + t - clock.uptime());
+        const double level = scheduler->snapshot().keyboardGateLevel;
+        EXPECT_FLOAT_EQ(graph.keyboardGate->outputVolume(), float(level));
+        return level;
+    };
+    // The second sixteenth, open, is heard from 205 ms to 330 ms after the start.
+    double level = levelAt(milliseconds(250));
+    ASSERT_GT(level, 0.1);
+    ASSERT_LT(level, 0.9);
+    const double perTick = std::exp(-0.005 / 0.0875);
+    for (int k = 1; k <= 12; ++k) {
+        const auto tick = milliseconds(250 + 5 * k);
+        EXPECT_EQ(levelAt(tick - microseconds(1)), level) << "tick " << k;
+        const double next = levelAt(tick);
+        EXPECT_NEAR(1 - next, (1 - level) * perTick, 1e-9) << "tick " << k;
+        level = next;
     }
 }
 

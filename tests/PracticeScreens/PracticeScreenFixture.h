@@ -79,16 +79,30 @@ protected:
             ADD_FAILURE() << "no selected run";
         return run.value_or(ZavePracticeRun{});
     }
-    // Lets every immediate and debounced save run to its end.
+    // Lets every immediate and debounced save run to its end. Each round moves the clock past
+    // the save delay, then waits (at most 30 s) until the store has answered all it was asked
+    // so far; a save scheduled meanwhile leaves the state saving and takes another round.
     void saveDone() {
-        for (int i = 0; i < 10 && session->storageState() == StorageState::saving; ++i) {
-            advance(300ms);
-            QDeadlineTimer deadline(500);
-            while (session->storageState() == StorageState::saving && !deadline.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int round = 0; round < 10; ++round) {
             scene->settle();
+            if (session->storageState() != StorageState::saving)
+                return;
+            advance(300ms);
+            const auto answered = std::make_shared<bool>(false);
+            storeAnswered(*store, answered);
+            waitFor([&] { return *answered; });
         }
+        scene->settle();
         EXPECT_NE(session->storageState(), StorageState::saving);
+    }
+
+private:
+    // The store runs its operations in order and answers them in order: once this one is
+    // answered, every earlier save has been too.
+    static QCoro::Task<> storeAnswered(ZaveStore& store, std::shared_ptr<bool> answered) {
+        const auto nothing = [](ZaveStoreCore&) {};
+        co_await store.run(nothing);
+        *answered = true;
     }
 };
 

@@ -75,8 +75,10 @@ public:
         app = std::make_unique<VeltraneApp>(std::move(options));
         app->start();
         m_watch.watch(app->engine());
+        // The window shows once the shell (or the storage page) is ready: on a busy machine
+        // that can take a while.
         if (window() && waitForWindow) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window()));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window(), 30000));
         }
     }
     ~AppRun() {
