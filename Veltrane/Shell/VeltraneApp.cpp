@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -89,9 +90,8 @@ void VeltraneApp::start() {
             quit();
     };
 
-    // The start task reads the saved music on the store's thread while the window is made and
-    // draws; it finishes on this thread, after start() returns. The window stays on the storage
-    // page until it has finished.
+    // The start task reads the saved music on the store's thread while the window is made; it
+    // finishes on this thread, after start() returns. The window shows no shell until then.
     m_session->loadSavedMusic();
 
     // Registering a font redraws every window's text: the window comes after the last one.
@@ -118,8 +118,10 @@ void VeltraneApp::start() {
                 if (popup->inherits("QQuickPopup") && popup->property("opened").toBool())
                     QMetaObject::invokeMethod(popup, "close");
         };
-        if (m_options.showWindow)
-            m_mainWindow->show();
+        showStoragePageWhenDue();
+        // Shown once it has something to show, so its first frame is the shell or the page.
+        QQmlProperty(m_mainWindow, QStringLiteral("shows")).connectNotifySignal(this, SLOT(mainWindowContentChosen()));
+        mainWindowContentChosen();
     }
     for (const QString& argument : std::exchange(m_pendingArguments, {}))
         if (!argument.isEmpty())
@@ -143,7 +145,8 @@ void VeltraneApp::open(const QString& argument) {
     // An empty argument: a later start without a link, which only brings the window forward.
     if (!argument.isEmpty())
         openNow(argument);
-    if (m_mainWindow && m_options.showWindow) {
+    // Before it has anything to show, the window comes forward when it first shows.
+    if (m_mainWindow && m_mainWindowShown) {
         m_mainWindow->show();
         m_mainWindow->raise();
         m_mainWindow->requestActivate();
@@ -167,6 +170,28 @@ QQuickWindow* VeltraneApp::createWindow(const QString& file, const QVariantMap& 
         return nullptr;
     }
     return window;
+}
+
+void VeltraneApp::showStoragePageWhenDue() {
+    // A load that needs recovery shows the page at once; one still going after the delay shows
+    // it while it goes on.
+    connect(m_session.get(), &ZaveSession::storageStateChanged, m_mainWindow, [this] {
+        if (m_session->storageState() == ZaveSession::StorageState::recoveryRequired)
+            m_mainWindow->setProperty("storagePageDue", true);
+    });
+    [](QPointer<QQuickWindow> window, common::Clock& clock) -> QCoro::Task<> {
+        co_await clock.sleep(storagePageDelay);
+        if (window)
+            window->setProperty("storagePageDue", true);
+    }(m_mainWindow, clock());
+}
+
+void VeltraneApp::mainWindowContentChosen() {
+    if (m_mainWindowShown || !m_mainWindow || !m_options.showWindow
+        || m_mainWindow->property("shows").toString().isEmpty())
+        return;
+    m_mainWindowShown = true;
+    m_mainWindow->show();
 }
 
 void VeltraneApp::watchFirstShellFrame() {

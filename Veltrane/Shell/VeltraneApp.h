@@ -2,10 +2,10 @@
 
 // The app: every run begins here. It settles the start-up settings, then, when the first
 // scene is built, creates the store (writing nothing until a load succeeds) and the one
-// session, shows the main window (the storage page until the saved music is loaded and the
-// shell's screens are ready, the shell afterwards) and runs the start task that loads the saved
-// music while the first frames draw. Leaving the foreground saves at once; quitting waits for
-// that save.
+// session, makes the main window and runs the start task that loads the saved music. The
+// window shows the shell once the music is loaded and the shell's screens are ready; when that
+// takes longer than a moment, or the load needs recovery, it shows the storage page until then.
+// Leaving the foreground saves at once; quitting waits for that save.
 
 #include "Common/Clock.h"
 #include "Veltrane/Session/ZaveSession.h"
@@ -16,6 +16,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,9 @@ public:
     // The window group's title and the tool-window group's.
     static inline const QString mainTitle = QStringLiteral("Veltrane");
     static inline const QString toolWindowTitle = QStringLiteral("Veltrane Tool");
+    // How long the main window waits, unseen, for the shell before it shows the storage page:
+    // a quick load goes straight to the shell instead of flashing the page.
+    static constexpr std::chrono::milliseconds storagePageDelay{500};
 
 signals:
     // The main window has drawn a frame of the shell (not the storage page) for the first time.
@@ -89,7 +93,11 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void mainWindowContentChosen();
+
 private:
+    void showStoragePageWhenDue();
     QQuickWindow* createWindow(const QString& file, const QVariantMap& properties);
     common::Clock& clock() const;
     void installToolWindowOpener();
@@ -111,6 +119,7 @@ private:
     QPointer<QQuickWindow> m_mainWindow;
     QList<QPointer<QQuickWindow>> m_toolWindows;
     Qt::ApplicationState m_applicationState;
+    bool m_mainWindowShown = false;
     bool m_quitting = false;
     bool m_mayClose = false;
 };

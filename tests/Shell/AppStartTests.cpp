@@ -32,10 +32,56 @@ protected:
     QTemporaryDir tmp;
 };
 
-TEST_F(AppStart, AFirstStartShowsTheStoragePageThenTheShell) {
+// What each frame the main window draws shows: the shell, the storage page or neither.
+struct FramesSeen {
+    explicit FramesSeen(const AppRun& run) {
+        QObject::connect(run.window(), &QQuickWindow::afterRendering, run.window(), [this, &run] {
+            const bool shell = run.itemNow(QStringLiteral("shell")) != nullptr;
+            if (shell && !run.session().didLoad())
+                shellBeforeLoad = true;
+            if (run.itemNow(QStringLiteral("storagePage")))
+                storagePage = true;
+            else if (!shell)
+                empty = true;
+            else if (!storagePage && !empty)
+                shellFirst = true;
+        });
+    }
+    bool shellBeforeLoad = false;
+    bool storagePage = false;
+    bool empty = false;
+    bool shellFirst = false;
+};
+
+// A load that ends within the delay goes straight to the shell: the window stays hidden until
+// then, and its first frame is the shell's.
+TEST_F(AppStart, AQuickLoadShowsTheShellAsTheFirstFrame) {
     AppRun run(dataFolder(), {}, false);
-    // The start task has not finished: the storage page reads as loading.
     EXPECT_FALSE(run.session().didLoad());
+    EXPECT_FALSE(run.window()->isVisible()) << "nothing to show yet";
+    EXPECT_FALSE(run.itemNow(QStringLiteral("storagePage")));
+    const FramesSeen frames(run);
+    // The virtual clock stands still: the delay never passes.
+    ASSERT_TRUE(waitUntil([&] { return run.window()->isExposed(); }));
+    ASSERT_TRUE(run.waitForShell());
+    EXPECT_TRUE(frames.shellFirst);
+    EXPECT_FALSE(frames.storagePage);
+    EXPECT_FALSE(frames.empty);
+    EXPECT_FALSE(frames.shellBeforeLoad);
+    EXPECT_TRUE(run.shows(QStringLiteral("practice.home")));
+    ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::saved; }));
+    EXPECT_FALSE(saved().isEmpty()) << "the first start saves the music shown";
+    run.reportWarnings();
+}
+
+// A load still going when the delay passes shows the storage page, reading as loading, until
+// the shell is ready.
+TEST_F(AppStart, ASlowLoadShowsTheStoragePageThenTheShell) {
+    AppRun run(dataFolder(), {}, false);
+    // The start task has not finished: nothing has run since the start.
+    ASSERT_FALSE(run.session().didLoad());
+    run.clock.advance(VeltraneApp::storagePageDelay);
+    EXPECT_TRUE(run.window()->isVisible());
     EXPECT_TRUE(run.itemNow(QStringLiteral("storagePage")));
     EXPECT_FALSE(run.itemNow(QStringLiteral("shell")));
     auto textNow = [&](const char* name) {
@@ -46,17 +92,12 @@ TEST_F(AppStart, AFirstStartShowsTheStoragePageThenTheShell) {
     EXPECT_EQ(textNow("eyebrow"), QStringLiteral("Veltrane"));
 
     // The shell is never drawn before the session has marked itself loaded.
-    bool shellBeforeLoad = false;
-    QObject::connect(run.window(), &QQuickWindow::afterRendering, run.window(), [&] {
-        if (run.itemNow(QStringLiteral("shell")) && !run.session().didLoad())
-            shellBeforeLoad = true;
-    });
+    const FramesSeen frames(run);
     ASSERT_TRUE(run.waitForShell());
-    EXPECT_FALSE(shellBeforeLoad);
+    EXPECT_FALSE(frames.shellBeforeLoad);
+    EXPECT_FALSE(frames.empty);
     EXPECT_FALSE(run.shows(QStringLiteral("storagePage")));
     EXPECT_TRUE(run.shows(QStringLiteral("practice.home")));
-    ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::saved; }));
-    EXPECT_FALSE(saved().isEmpty()) << "the first start saves the music shown";
     run.reportWarnings();
 }
 
@@ -141,6 +182,7 @@ TEST_F(AppStart, DamagedSavedMusicKeepsTheStoragePageAndIsNeverWritten) {
         AppRun run(dataFolder());
         ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::recoveryRequired; }));
         settle();
+        EXPECT_TRUE(run.window()->isExposed()) << "the page shows at once, without waiting for the delay";
         EXPECT_TRUE(run.shows(QStringLiteral("storagePage")));
         EXPECT_FALSE(run.shows(QStringLiteral("shell")));
         const QString message = run.session().storageMessage().value_or(QString());

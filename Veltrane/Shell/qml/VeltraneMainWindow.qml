@@ -5,8 +5,9 @@ import Veltrane.Style
 import Veltrane.Shell
 
 // The main window: the storage page until the saved music is loaded, and while it needs
-// recovery; the shell afterwards. The theme, font and tint every screen inherits are set here,
-// so a change of theme re-dresses the whole window at once.
+// recovery; the shell afterwards. A load that ends quickly goes straight to the shell: the app
+// shows the window once one of the two is chosen. The theme, font and tint every screen
+// inherits are set here, so a change of theme re-dresses the whole window at once.
 ApplicationWindow {
     id: window
     required property ZaveShellModel shell
@@ -23,9 +24,8 @@ ApplicationWindow {
     palette.highlight: ZaveStyle.actionTint
 
     // The shell's types, and those of the page it opens on, load in the background while the
-    // first frames draw and the saved music loads: the window names them by file only, so
-    // nothing of them is compiled before the window shows. The storage page stays until the
-    // music and the types are ready.
+    // window is made and the saved music loads: the window names them by file only, so nothing
+    // of them is compiled before the window is made. The shell waits for the music and the types.
     readonly property url shellFile: Qt.resolvedUrl("ZaveShell.qml")
     // The page the music opens on: a new user's until the saved music says otherwise.
     readonly property url pageFile: Qt.resolvedUrl(shell.destinationPage)
@@ -36,6 +36,13 @@ ApplicationWindow {
     property bool pageTypesReady: false
     property bool shellMade: false
     readonly property bool showsShell: !shell.showsStoragePage && shellTypesReady && pageTypesReady
+    // Set by the app when the load needs recovery or is taking long: the storage page instead of
+    // waiting for the shell. Once the shell has been shown, anything but the shell is the page.
+    property bool storagePageDue: false
+    readonly property bool showsStoragePage: !showsShell && (storagePageDue || shellMade)
+    // What the window shows: "shell", "storage", or "" while neither is due (the app keeps the
+    // window hidden until then).
+    readonly property string shows: showsShell ? "shell" : showsStoragePage ? "storage" : ""
     // Calls `ready` once the file's types are loaded, unless the window has gone by then.
     function loadTypes(file, ready) {
         const types = Qt.createComponent(file, Component.Asynchronous)
@@ -68,12 +75,12 @@ ApplicationWindow {
         loadPageTypes()
         placeContent()
     }
-    onShowsShellChanged: placeContent()
+    onShowsChanged: placeContent()
     function placeContent() {
-        if (showsShell) {
+        if (shows === "shell") {
             content.setSource(shellFile, {shell: window.shell})
             shellMade = true
-        } else {
+        } else if (shows === "storage") {
             content.sourceComponent = storagePage
         }
     }
