@@ -214,7 +214,10 @@ TEST_F(AppStart, DamagedSavedMusicKeepsTheStoragePageAndIsNeverWritten) {
 TEST_F(AppStart, ScreenshotsOfTheStoragePageInEveryTheme) {
     writeSaved(QByteArray("{ damaged"));
     AppRun run(dataFolder());
-    ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::recoveryRequired; }));
+    // The page as it settles: the offer to start with empty music follows the failed load.
+    ASSERT_TRUE(waitUntil([&] {
+        return run.session().storageState() == StorageState::recoveryRequired && run.session().documentDamaged();
+    }));
     for (const ZaveConsoleTheme theme : allThemes) {
         ZaveAppearance::shared()->setSelectedTheme(theme);
         run.screenshot(QStringLiteral("storage-%1").arg(QString::fromUtf8(themeName(theme))));
