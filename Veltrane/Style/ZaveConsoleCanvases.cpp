@@ -111,9 +111,11 @@ void ZaveKeycapCanvas::paint(QPainter* p, const Look& look) {
                                : (look.green ? ZaveConsoleMaterials::Cap::green : ZaveConsoleMaterials::Cap::ivory);
     const QImage& image = ZaveConsoleMaterials::keycap(cap);
 
-    // The key is composited as one group, clipped to its rounded rectangle.
-    QImage group(QSize(int(std::ceil(width)), int(std::ceil(height))) * 2, QImage::Format_ARGB32_Premultiplied);
-    group.setDevicePixelRatio(2);
+    // The key is composited as one group, clipped to its rounded rectangle, at the pixels of
+    // the drawing it goes into: no finer picture to scale down.
+    QImage group(QSize(int(std::ceil(width)), int(std::ceil(height))) * look.pixelRatio,
+                 QImage::Format_ARGB32_Premultiplied);
+    group.setDevicePixelRatio(look.pixelRatio);
     group.fill(Qt::transparent);
     {
         QPainter g(&group);
@@ -198,49 +200,111 @@ const QPixmap& textureTile(const QString& name) {
 }
 } // namespace
 
-ZaveSurfaceCanvas::ZaveSurfaceCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(this, &ZaveSurfaceCanvas::changed, this, [this] { update(); });
+namespace {
+struct SurfaceKey {
+    double width, height, pixelRatio, cornerRadius, shadowOpacity, shadowMargin;
+    quint64 base, bevelBottom;
+    QString material;
+    bool bevel;
+
+    bool operator==(const SurfaceKey&) const = default;
+};
+
+size_t qHash(const SurfaceKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.width, k.height, k.pixelRatio, k.cornerRadius, k.shadowOpacity, k.shadowMargin,
+                      k.base, k.bevelBottom, k.material, k.bevel);
 }
 
-void ZaveSurfaceCanvas::paint(QPainter* p) {
+KeptDrawings<SurfaceKey>& surfaceCache() {
+    static KeptDrawings<SurfaceKey> cache(16 * 1024);
+    return cache;
+}
+
+// Slates and textures lie behind whole pages: a few window-sized drawings.
+struct PanelKey {
+    double width, height, pixelRatio, cornerRadius;
+    QString texture;
+
+    bool operator==(const PanelKey&) const = default;
+};
+
+size_t qHash(const PanelKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.width, k.height, k.pixelRatio, k.cornerRadius, k.texture);
+}
+
+KeptDrawings<PanelKey>& panelCache() {
+    static KeptDrawings<PanelKey> cache(32 * 1024);
+    return cache;
+}
+} // namespace
+
+void ZaveSurfaceCanvas::paint(QPainter* p, const Look& look) {
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(0, 0, width(), height()).adjusted(m_shadowMargin, m_shadowMargin, -m_shadowMargin,
-                                                                  -m_shadowMargin);
+    const double margin = look.shadowMargin;
+    const QRectF area = QRectF(QPointF(0, 0), look.size).adjusted(margin, margin, -margin, -margin);
     if (area.width() <= 0 || area.height() <= 0)
         return;
-    const double r = m_cornerRadius;
-    if (m_shadowOpacity > 0) {
+    const double r = look.cornerRadius;
+    if (look.shadowOpacity > 0) {
         const QRectF shadow = area.translated(0, 2);
         for (const auto& [spread, share] : {std::pair{1.0, 0.3}, {0.5, 0.3}, {0.0, 0.4}})
             p->fillPath(keyShape(shadow.adjusted(-spread, -spread, spread, spread), r + spread),
-                        QColor::fromRgbF(0, 0, 0, m_shadowOpacity * share));
+                        QColor::fromRgbF(0, 0, 0, look.shadowOpacity * share));
     }
     const QPainterPath shape = keyShape(area, r);
-    p->fillPath(shape, m_base);
-    if (!m_material.isEmpty()) {
+    p->fillPath(shape, look.base);
+    if (!look.material.isEmpty()) {
         p->save();
         p->setClipPath(shape);
         p->setOpacity(0.68);
-        if (m_material == QLatin1String("slate"))
+        if (look.material == QLatin1String("slate"))
             paintSlate(p, area);
-        else if (m_material == QLatin1String("charcoal")) {
+        else if (look.material == QLatin1String("charcoal")) {
             const QPixmap& tile = textureTile(QStringLiteral("ConsoleCharcoalPanel"));
             if (!tile.isNull())
                 p->drawTiledPixmap(area, tile);
         }
         p->restore();
     }
-    if (m_bevel) {
+    if (look.bevel) {
         QLinearGradient bevel(area.topLeft(), area.bottomLeft());
         bevel.setColorAt(0, QColor::fromRgbF(0.94, 0.90, 0.80, 0.65));
-        QColor bottom = m_bevelBottom;
+        QColor bottom = look.bevelBottom;
         bottom.setAlphaF(0.65);
         bevel.setColorAt(1, bottom);
         p->setPen(QPen(QBrush(bevel), 1));
         p->setBrush(Qt::NoBrush);
         p->drawPath(keyShape(area.adjusted(0.5, 0.5, -0.5, -0.5), std::max(0.0, r - 0.5)));
     }
+}
+
+QImage ZaveSurfaceCanvas::image(const Look& look) {
+    // The bevel's colour shows only with the bevel.
+    const SurfaceKey key{look.size.width(), look.size.height(), look.pixelRatio, look.cornerRadius,
+                         look.shadowOpacity, look.shadowMargin, colorKey(look.base),
+                         look.bevel ? colorKey(look.bevelBottom) : 0, look.material, look.bevel};
+    return surfaceCache().get(key, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
+                              [&look](QPainter* painter) { paint(painter, look); });
+}
+
+int ZaveSurfaceCanvas::cachedImages() { return surfaceCache().count(); }
+
+ZaveSurfaceCanvas::ZaveSurfaceCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
+    connect(this, &ZaveSurfaceCanvas::changed, this, [this] { update(); });
+}
+
+ZaveSurfaceCanvas::Look ZaveSurfaceCanvas::look() const {
+    Look l;
+    l.size = size();
+    l.pixelRatio = pixelRatio();
+    l.base = m_base;
+    l.bevelBottom = m_bevelBottom;
+    l.cornerRadius = m_cornerRadius;
+    l.material = m_material;
+    l.bevel = m_bevel;
+    l.shadowOpacity = m_shadowOpacity;
+    l.shadowMargin = m_shadowMargin;
+    return l;
 }
 
 std::vector<double> ZaveSlateCanvas::hairlines(double height) {
@@ -250,29 +314,51 @@ std::vector<double> ZaveSlateCanvas::hairlines(double height) {
     return ys;
 }
 
-ZaveSlateCanvas::ZaveSlateCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+void ZaveSlateCanvas::paint(QPainter* p, const Look& look) {
+    const QRectF r(QPointF(0, 0), look.size);
+    clipToCorners(p, r, look.cornerRadius);
+    paintSlate(p, r);
+}
+
+QImage ZaveSlateCanvas::image(const Look& look) {
+    // The slate is the panel drawing without a texture.
+    const PanelKey key{look.size.width(), look.size.height(), look.pixelRatio, look.cornerRadius, QString()};
+    return panelCache().get(key, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
+                            [&look](QPainter* painter) { paint(painter, look); });
+}
+
+int ZaveSlateCanvas::cachedImages() { return panelCache().count(); }
+
+ZaveSlateCanvas::ZaveSlateCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
     connect(this, &ZaveSlateCanvas::changed, this, [this] { update(); });
 }
 
-void ZaveSlateCanvas::paint(QPainter* p) {
-    clipToCorners(p, QRectF(0, 0, width(), height()), m_cornerRadius);
-    paintSlate(p, QRectF(0, 0, width(), height()));
-}
-
-ZaveTextureCanvas::ZaveTextureCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    connect(this, &ZaveTextureCanvas::changed, this, [this] { update(); });
-}
-
-void ZaveTextureCanvas::paint(QPainter* p) {
-    const QPixmap& tile = textureTile(m_texture);
-    clipToCorners(p, QRectF(0, 0, width(), height()), m_cornerRadius);
+void ZaveTextureCanvas::paint(QPainter* p, const Look& look) {
+    const QPixmap& tile = textureTile(look.texture);
+    const QRectF r(QPointF(0, 0), look.size);
+    clipToCorners(p, r, look.cornerRadius);
     if (!tile.isNull())
-        p->drawTiledPixmap(QRectF(0, 0, width(), height()), tile);
+        p->drawTiledPixmap(r, tile);
+}
+
+QImage ZaveTextureCanvas::image(const Look& look) {
+    // An unknown texture draws nothing: no picture at all.
+    if (textureTile(look.texture).isNull())
+        return {};
+    const PanelKey key{look.size.width(), look.size.height(), look.pixelRatio, look.cornerRadius, look.texture};
+    return panelCache().get(key, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
+                            [&look](QPainter* painter) { paint(painter, look); });
+}
+
+int ZaveTextureCanvas::cachedImages() { return panelCache().count(); }
+
+ZaveTextureCanvas::ZaveTextureCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
+    connect(this, &ZaveTextureCanvas::changed, this, [this] { update(); });
 }
 
 namespace {
 
-QPainterPath symbolArtPath(const QString& asset) {
+QPainterPath makeSymbolArtPath(const QString& asset) {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     if (asset == QLatin1String("ConsolePlay")) {
@@ -330,20 +416,62 @@ QPainterPath symbolArtPath(const QString& asset) {
 
 } // namespace
 
-bool ZaveSymbolArtCanvas::hasArtwork(const QString& asset) { return !symbolArtPath(asset).isEmpty(); }
+namespace {
+struct SymbolArtKey {
+    double width, height, pixelRatio;
+    QString asset;
+    quint64 color;
 
-ZaveSymbolArtCanvas::ZaveSymbolArtCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(this, &ZaveSymbolArtCanvas::changed, this, [this] { update(); });
+    bool operator==(const SymbolArtKey&) const = default;
+};
+
+size_t qHash(const SymbolArtKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.width, k.height, k.pixelRatio, k.asset, k.color);
 }
 
-void ZaveSymbolArtCanvas::paint(QPainter* p) {
-    const QPainterPath path = symbolArtPath(m_asset);
+KeptDrawings<SymbolArtKey>& symbolArtCache() {
+    static KeptDrawings<SymbolArtKey> cache(4 * 1024);
+    return cache;
+}
+
+// The five paths, in a unit square, made once: joining and cutting paths is not cheap.
+const QPainterPath& symbolArtPath(const QString& asset) {
+    static const QHash<QString, QPainterPath> paths = [] {
+        QHash<QString, QPainterPath> all;
+        for (const char* name : {"ConsolePlay", "ConsoleStop", "ConsoleMixer", "ConsoleTuner", "ConsoleSettings"})
+            all.insert(QLatin1String(name), makeSymbolArtPath(QLatin1String(name)));
+        return all;
+    }();
+    static const QPainterPath none;
+    const auto it = paths.constFind(asset);
+    return it == paths.constEnd() ? none : *it;
+}
+} // namespace
+
+bool ZaveSymbolArtCanvas::hasArtwork(const QString& asset) { return !symbolArtPath(asset).isEmpty(); }
+
+void ZaveSymbolArtCanvas::paint(QPainter* p, const Look& look) {
+    const QPainterPath& path = symbolArtPath(look.asset);
     if (path.isEmpty())
         return;
-    const double side = std::min(width(), height());
+    const double w = look.size.width(), h = look.size.height();
+    const double side = std::min(w, h);
     p->setRenderHint(QPainter::Antialiasing);
-    p->translate((width() - side) / 2, (height() - side) / 2);
+    p->translate((w - side) / 2, (h - side) / 2);
     p->scale(side, side);
-    p->fillPath(path, m_color);
+    p->fillPath(path, look.color);
+}
+
+QImage ZaveSymbolArtCanvas::image(const Look& look) {
+    if (!hasArtwork(look.asset))
+        return {};
+    const SymbolArtKey key{look.size.width(), look.size.height(), look.pixelRatio, look.asset, colorKey(look.color)};
+    return symbolArtCache().get(key, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
+                                [&look](QPainter* painter) { paint(painter, look); });
+}
+
+int ZaveSymbolArtCanvas::cachedImages() { return symbolArtCache().count(); }
+
+ZaveSymbolArtCanvas::ZaveSymbolArtCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
+    connect(this, &ZaveSymbolArtCanvas::changed, this, [this] { update(); });
 }

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
 #include "Veltrane/Style/ZaveKeptDrawing.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -57,8 +56,9 @@ private:
 
 // An equipment surface: a rounded area of a base colour with the theme's material over it
 // at 68 % (the slate on Black, the charcoal texture on Walnut), a bevelled border on the
-// consoles and a soft shadow. Like the keycap it reaches `shadowMargin` beyond its area.
-class ZaveSurfaceCanvas : public QQuickPaintedItem {
+// consoles and a soft shadow. Like the keycap it reaches `shadowMargin` beyond its area, and
+// like it each look is drawn once and kept.
+class ZaveSurfaceCanvas : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor base MEMBER m_base NOTIFY changed)
@@ -71,13 +71,30 @@ class ZaveSurfaceCanvas : public QQuickPaintedItem {
     Q_PROPERTY(double shadowMargin MEMBER m_shadowMargin NOTIFY changed)
 
 public:
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        QColor base, bevelBottom;
+        double cornerRadius = 4;
+        QString material;
+        bool bevel = false;
+        double shadowOpacity = 0;
+        double shadowMargin = 4;
+    };
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    static int cachedImages();
+
     explicit ZaveSurfaceCanvas(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
 signals:
     void changed();
 
+protected:
+    QImage drawing() const override { return image(look()); }
+
 private:
+    Look look() const;
     QColor m_base, m_bevelBottom;
     double m_cornerRadius = 4;
     QString m_material;
@@ -86,65 +103,104 @@ private:
     double m_shadowMargin = 4;
 };
 
-// The Black Console slate: a near-black fill with a hairline every 3 points.
-class ZaveSlateCanvas : public QQuickPaintedItem {
+// The Black Console slate: a near-black fill with a hairline every 3 points. It lies behind
+// whole pages, so it is drawn once per size and kept.
+class ZaveSlateCanvas : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     // Clips to a rounded rectangle of this radius (0: the plain rectangle).
     Q_PROPERTY(double cornerRadius MEMBER m_cornerRadius NOTIFY changed)
 
 public:
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        double cornerRadius = 0;
+    };
     // The heights of the hairlines of a face `height` points tall (both ends included).
     static std::vector<double> hairlines(double height);
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    static int cachedImages();
 
     explicit ZaveSlateCanvas(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
 signals:
     void changed();
 
+protected:
+    QImage drawing() const override { return image(look()); }
+
 private:
+    Look look() const { return {size(), pixelRatio(), m_cornerRadius}; }
     double m_cornerRadius = 0;
 };
 
 // A panel texture ("ConsoleCharcoalPanel" or "ConsoleCreamPanel"), tiled, never scaled.
-// An unknown name draws nothing.
-class ZaveTextureCanvas : public QQuickPaintedItem {
+// An unknown name draws nothing. Drawn once per size and kept.
+class ZaveTextureCanvas : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString texture MEMBER m_texture NOTIFY changed)
     Q_PROPERTY(double cornerRadius MEMBER m_cornerRadius NOTIFY changed)
 
 public:
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        QString texture;
+        double cornerRadius = 0;
+    };
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    static int cachedImages();
+
     explicit ZaveTextureCanvas(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
 signals:
     void changed();
 
+protected:
+    QImage drawing() const override { return image(look()); }
+
 private:
+    Look look() const { return {size(), pixelRatio(), m_texture, m_cornerRadius}; }
     QString m_texture;
     double m_cornerRadius = 0;
 };
 
 // The console artwork of five symbols ("ConsolePlay", "ConsoleStop", "ConsoleMixer",
-// "ConsoleTuner", "ConsoleSettings"), one colour, scaled to fit its square.
-class ZaveSymbolArtCanvas : public QQuickPaintedItem {
+// "ConsoleTuner", "ConsoleSettings"), one colour, scaled to fit its square. Drawn once per
+// symbol, size and colour and kept.
+class ZaveSymbolArtCanvas : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString asset MEMBER m_asset NOTIFY changed)
     Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
 
 public:
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        QString asset;
+        QColor color;
+    };
     static bool hasArtwork(const QString& asset);
+    // Null for an unknown symbol, which draws nothing.
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    static int cachedImages();
 
     explicit ZaveSymbolArtCanvas(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
 signals:
     void changed();
 
+protected:
+    QImage drawing() const override { return image(look()); }
+
 private:
+    Look look() const { return {size(), pixelRatio(), m_asset, m_color}; }
     QString m_asset;
     QColor m_color;
 };

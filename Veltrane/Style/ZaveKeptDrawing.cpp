@@ -19,12 +19,17 @@ void ZaveDrawingItem::geometryChange(const QRectF& newGeometry, const QRectF& ol
 }
 
 void ZaveDrawingItem::itemChange(ItemChange change, const ItemChangeData& value) {
-    if (change == ItemDevicePixelRatioHasChanged)
+    // A hidden item is not drawn (see updatePaintNode), so it is drawn when it shows.
+    if (change == ItemDevicePixelRatioHasChanged || (change == ItemVisibleHasChanged && value.boolValue))
         update();
     QQuickItem::itemChange(change, value);
 }
 
 QSGNode* ZaveDrawingItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    // The scene graph syncs hidden items too; the parts of other themes are hidden, and a
+    // drawing nobody sees is not worth making.
+    if (!isVisible())
+        return old;
     const QImage drawn = drawing();
     if (drawn.isNull()) {
         delete old;

@@ -8,6 +8,18 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <algorithm>
+#include <cmath>
+
+// The pixels of a drawing of `size` points at `pixelRatio`: the size rounded to whole points,
+// times the ratio. Empty for a size that is not finite.
+inline QSize keptDrawingPixels(QSizeF size, double pixelRatio) {
+    if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
+        return {};
+    return QSize(qRound(size.width()), qRound(size.height())) * pixelRatio;
+}
+
+// A colour as an exact part of a drawing's key.
+inline quint64 colorKey(const QColor& color) { return color.rgba64(); }
 
 // Drawings kept by their look, the least recently used dropped first; `costKiB` bounds the
 // pixels kept. The scene graph may ask from its render thread, so the cache is locked.
@@ -51,7 +63,7 @@ private:
 
 // An item that shows one kept drawing of its look: `drawing()` gives it, and the node's texture
 // is replaced only when the drawing changes. Redrawn on a new size or pixel ratio; subclasses
-// call update() when their look changes otherwise.
+// call update() when their look changes otherwise. Nothing is drawn while the item is hidden.
 class ZaveDrawingItem : public QQuickItem {
     Q_OBJECT
     QML_ANONYMOUS

@@ -46,12 +46,6 @@ KeptDrawings<GrainKey>& grainCache() {
     return cache;
 }
 
-QSize grainPixels(const ZaveGrainCanvas::Look& look) {
-    if (!std::isfinite(look.size.width()) || !std::isfinite(look.size.height()))
-        return {};
-    return QSize(qRound(look.size.width()), qRound(look.size.height())) * look.pixelRatio;
-}
-
 } // namespace
 
 void ZaveGrainCanvas::paint(QPainter* painter, const Look& look) {
@@ -72,7 +66,7 @@ void ZaveGrainCanvas::paint(QPainter* painter, const Look& look) {
 QImage ZaveGrainCanvas::image(const Look& look) {
     const GrainKey key{look.size.width(), look.size.height(), look.pixelRatio, look.cornerRadius,
                        look.light.rgba(), look.dark.rgba()};
-    return grainCache().get(key, grainPixels(look), look.pixelRatio,
+    return grainCache().get(key, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
                             [&look](QPainter* painter) { paint(painter, look); });
 }
 
@@ -104,11 +98,6 @@ void ZaveGrainCanvas::setDark(const QColor& c) {
     update();
 }
 
-ZaveSleeveCanvas::ZaveSleeveCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(this, &ZaveSleeveCanvas::colorsChanged, this, [this] { update(); });
-}
-
 namespace {
 QColor sleeveAlpha(QColor c, double a) {
     c.setAlphaF(c.alphaF() * a);
@@ -120,11 +109,27 @@ void sleeveCircle(QPainter* p, QPointF centre, double r, const QColor* fill, con
     p->setPen(stroke ? QPen(*stroke, width) : Qt::NoPen);
     p->drawEllipse(centre, r, r);
 }
+
+struct SleeveKey {
+    double width, height, pixelRatio;
+    quint64 ink, darkInk, red, gold, teal;
+
+    bool operator==(const SleeveKey&) const = default;
+};
+
+size_t qHash(const SleeveKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.width, k.height, k.pixelRatio, k.ink, k.darkInk, k.red, k.gold, k.teal);
+}
+
+KeptDrawings<SleeveKey>& sleeveCache() {
+    static KeptDrawings<SleeveKey> cache(8 * 1024);
+    return cache;
+}
 } // namespace
 
-void ZaveSleeveCanvas::paint(QPainter* p) {
+void ZaveSleeveCanvas::paint(QPainter* p, const Look& look) {
     p->setRenderHint(QPainter::Antialiasing);
-    const double w = width(), h = height();
+    const double w = look.size.width(), h = look.size.height();
     const double S = 0.92 * std::min(w, h);
     if (S <= 0)
         return;
@@ -133,18 +138,18 @@ void ZaveSleeveCanvas::paint(QPainter* p) {
     const QPointF c1(x0 + 0.46 * S, y0 + 0.55 * S);
     const QPointF c2(x0 + 0.59 * S, y0 + 0.51 * S);
 
-    const QColor groove = sleeveAlpha(m_ink, 0.3);
+    const QColor groove = sleeveAlpha(look.ink, 0.3);
     for (int i = 0; i <= 6; ++i)
         sleeveCircle(p, c1, (0.48 - 0.025 * i) * S, nullptr, &groove, 0.8);
-    const QColor rim = sleeveAlpha(m_gold, 0.55);
-    sleeveCircle(p, c2, 0.4 * S, &m_red, nullptr, 0);
+    const QColor rim = sleeveAlpha(look.gold, 0.55);
+    sleeveCircle(p, c2, 0.4 * S, &look.red, nullptr, 0);
     sleeveCircle(p, c2, 0.4 * S, nullptr, &rim, 0.8);
-    const QColor recordGroove = sleeveAlpha(m_darkInk, 0.13);
+    const QColor recordGroove = sleeveAlpha(look.darkInk, 0.13);
     for (int i = 0; i <= 5; ++i)
         sleeveCircle(p, c2, (0.36 - 0.025 * i) * S, nullptr, &recordGroove, 0.6);
-    sleeveCircle(p, c2, 0.145 * S, &m_gold, nullptr, 0);
-    sleeveCircle(p, c2, 0.11 * S, &m_ink, nullptr, 0);
-    sleeveCircle(p, c2, 0.04 * S, &m_darkInk, nullptr, 0);
+    sleeveCircle(p, c2, 0.145 * S, &look.gold, nullptr, 0);
+    sleeveCircle(p, c2, 0.11 * S, &look.ink, nullptr, 0);
+    sleeveCircle(p, c2, 0.04 * S, &look.darkInk, nullptr, 0);
 
     // An arc from 195° to 240°, angles clockwise from the x axis with y pointing down.
     const double r = 0.49 * S;
@@ -152,8 +157,25 @@ void ZaveSleeveCanvas::paint(QPainter* p) {
     arc.arcMoveTo(QRectF(c1.x() - r, c1.y() - r, 2 * r, 2 * r), -195);
     arc.arcTo(QRectF(c1.x() - r, c1.y() - r, 2 * r, 2 * r), -195, -45);
     p->setBrush(Qt::NoBrush);
-    p->setPen(QPen(m_teal, 2));
+    p->setPen(QPen(look.teal, 2));
     p->drawPath(arc);
+}
+
+QImage ZaveSleeveCanvas::image(const Look& look) {
+    const SleeveKey key{look.size.width(), look.size.height(), look.pixelRatio, colorKey(look.ink),
+                        colorKey(look.darkInk), colorKey(look.red), colorKey(look.gold), colorKey(look.teal)};
+    return sleeveCache().get(key, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
+                             [&look](QPainter* painter) { paint(painter, look); });
+}
+
+int ZaveSleeveCanvas::cachedImages() { return sleeveCache().count(); }
+
+ZaveSleeveCanvas::ZaveSleeveCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
+    connect(this, &ZaveSleeveCanvas::colorsChanged, this, [this] { update(); });
+}
+
+ZaveSleeveCanvas::Look ZaveSleeveCanvas::look() const {
+    return {size(), pixelRatio(), m_ink, m_darkInk, m_red, m_gold, m_teal};
 }
 
 std::vector<double> ZaveRecordMarkCanvas::ringRadii(int rings, double m) {
@@ -163,40 +185,104 @@ std::vector<double> ZaveRecordMarkCanvas::ringRadii(int rings, double m) {
     return out;
 }
 
-ZaveRecordMarkCanvas::ZaveRecordMarkCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(this, &ZaveRecordMarkCanvas::changed, this, [this] { update(); });
+namespace {
+struct RecordMarkKey {
+    double width, height, pixelRatio;
+    quint64 color;
+    int rings;
+
+    bool operator==(const RecordMarkKey&) const = default;
+};
+
+size_t qHash(const RecordMarkKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.width, k.height, k.pixelRatio, k.color, k.rings);
 }
 
-void ZaveRecordMarkCanvas::paint(QPainter* p) {
+KeptDrawings<RecordMarkKey>& recordMarkCache() {
+    static KeptDrawings<RecordMarkKey> cache(2 * 1024);
+    return cache;
+}
+} // namespace
+
+void ZaveRecordMarkCanvas::paint(QPainter* p, const Look& look) {
     p->setRenderHint(QPainter::Antialiasing);
-    const double m = std::min(width(), height());
-    const QPointF centre(width() / 2, height() / 2);
+    const double m = std::min(look.size.width(), look.size.height());
+    const QPointF centre(look.size.width() / 2, look.size.height() / 2);
     p->setBrush(Qt::NoBrush);
-    p->setPen(QPen(m_color, 1.5));
-    for (double r : ringRadii(m_rings, m))
+    p->setPen(QPen(look.color, 1.5));
+    for (double r : ringRadii(look.rings, m))
         if (r > 0)
             p->drawEllipse(centre, r, r);
     p->setPen(Qt::NoPen);
-    p->setBrush(m_color);
+    p->setBrush(look.color);
     p->drawEllipse(centre, 0.07 * m, 0.07 * m);
 }
 
-ZavePrintFaceCanvas::ZavePrintFaceCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+QImage ZaveRecordMarkCanvas::image(const Look& look) {
+    const RecordMarkKey key{look.size.width(), look.size.height(), look.pixelRatio, colorKey(look.color),
+                            look.rings};
+    return recordMarkCache().get(key, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
+                                 [&look](QPainter* painter) { paint(painter, look); });
+}
+
+int ZaveRecordMarkCanvas::cachedImages() { return recordMarkCache().count(); }
+
+ZaveRecordMarkCanvas::ZaveRecordMarkCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
+    connect(this, &ZaveRecordMarkCanvas::changed, this, [this] { update(); });
+}
+
+ZaveRecordMarkCanvas::Look ZaveRecordMarkCanvas::look() const {
+    return {size(), pixelRatio(), m_color, m_rings};
+}
+
+namespace {
+struct PrintFaceKey {
+    double width, height, pixelRatio, cornerRadius;
+    quint64 color, washFrom, washTo;
+    bool flat;
+
+    bool operator==(const PrintFaceKey&) const = default;
+};
+
+size_t qHash(const PrintFaceKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.width, k.height, k.pixelRatio, k.cornerRadius, k.color, k.washFrom, k.washTo, k.flat);
+}
+
+KeptDrawings<PrintFaceKey>& printFaceCache() {
+    static KeptDrawings<PrintFaceKey> cache(16 * 1024);
+    return cache;
+}
+} // namespace
+
+void ZavePrintFaceCanvas::paint(QPainter* p, const Look& look) {
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF r(QPointF(0, 0), look.size);
+    QPainterPath shape;
+    shape.addRoundedRect(r, look.cornerRadius, look.cornerRadius);
+    p->fillPath(shape, look.color);
+    if (look.flat)
+        return;
+    QLinearGradient wash(r.topLeft(), r.bottomRight());
+    wash.setColorAt(0, look.washFrom);
+    wash.setColorAt(1, look.washTo);
+    p->fillPath(shape, wash);
+}
+
+QImage ZavePrintFaceCanvas::image(const Look& look) {
+    // A flat face shows no wash, so its colours do not tell flat faces apart.
+    const PrintFaceKey key{look.size.width(), look.size.height(), look.pixelRatio, look.cornerRadius,
+                           colorKey(look.color), look.flat ? 0 : colorKey(look.washFrom),
+                           look.flat ? 0 : colorKey(look.washTo), look.flat};
+    return printFaceCache().get(key, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
+                                [&look](QPainter* painter) { paint(painter, look); });
+}
+
+int ZavePrintFaceCanvas::cachedImages() { return printFaceCache().count(); }
+
+ZavePrintFaceCanvas::ZavePrintFaceCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
     connect(this, &ZavePrintFaceCanvas::changed, this, [this] { update(); });
 }
 
-void ZavePrintFaceCanvas::paint(QPainter* p) {
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRectF r(0, 0, width(), height());
-    QPainterPath shape;
-    shape.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
-    p->fillPath(shape, m_color);
-    if (m_flat)
-        return;
-    QLinearGradient wash(r.topLeft(), r.bottomRight());
-    wash.setColorAt(0, m_washFrom);
-    wash.setColorAt(1, m_washTo);
-    p->fillPath(shape, wash);
+ZavePrintFaceCanvas::Look ZavePrintFaceCanvas::look() const {
+    return {size(), pixelRatio(), m_color, m_washFrom, m_washTo, m_flat, m_cornerRadius};
 }

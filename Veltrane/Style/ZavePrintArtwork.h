@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QRectF>
 #include "Veltrane/Style/ZaveKeptDrawing.h"
 
@@ -57,8 +56,9 @@ private:
 };
 
 // The printed-paper face behind the home tiles: its colour and, unless the face is flat, a
-// faint diagonal wash from `ink` to `darkInk`, clipped to rounded corners.
-class ZavePrintFaceCanvas : public QQuickPaintedItem {
+// faint diagonal wash from `washFrom` to `washTo`, clipped to rounded corners. Three tiles of a
+// size show it, so like the grain each look is drawn once and kept.
+class ZavePrintFaceCanvas : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
@@ -68,20 +68,37 @@ class ZavePrintFaceCanvas : public QQuickPaintedItem {
     Q_PROPERTY(double cornerRadius MEMBER m_cornerRadius NOTIFY changed)
 
 public:
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        QColor color, washFrom, washTo;
+        bool flat = false;
+        double cornerRadius = 10;
+    };
+    // The face as drawn for `look` (the size rounded to whole points, times the pixel ratio),
+    // made on first use and kept for the same look.
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    static int cachedImages();
+
     explicit ZavePrintFaceCanvas(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
 signals:
     void changed();
 
+protected:
+    QImage drawing() const override { return image(look()); }
+
 private:
+    Look look() const;
     QColor m_color, m_washFrom, m_washTo;
     bool m_flat = false;
     double m_cornerRadius = 10;
 };
 
 // The record-sleeve illustration of the practice home: a grooved disc and a red record.
-class ZaveSleeveCanvas : public QQuickPaintedItem {
+// Drawn once per size and colours and kept.
+class ZaveSleeveCanvas : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor ink MEMBER m_ink NOTIFY colorsChanged)
@@ -91,35 +108,60 @@ class ZaveSleeveCanvas : public QQuickPaintedItem {
     Q_PROPERTY(QColor teal MEMBER m_teal NOTIFY colorsChanged)
 
 public:
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        QColor ink, darkInk, red, gold, teal;
+    };
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    static int cachedImages();
+
     explicit ZaveSleeveCanvas(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
 signals:
     void colorsChanged();
 
+protected:
+    QImage drawing() const override { return image(look()); }
+
 private:
+    Look look() const;
     QColor m_ink, m_darkInk, m_red, m_gold, m_teal;
 };
 
-// The drawn record symbol: rings around a centre dot.
-class ZaveRecordMarkCanvas : public QQuickPaintedItem {
+// The drawn record symbol: rings around a centre dot. Drawn once per size, colour and ring
+// count and kept.
+class ZaveRecordMarkCanvas : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
     Q_PROPERTY(int rings MEMBER m_rings NOTIFY changed)
 
 public:
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        QColor color;
+        int rings = 0;
+    };
     // Radii of the rings, outermost first, for a canvas whose smaller side is `m`.
     // A negative count draws no rings.
     static std::vector<double> ringRadii(int rings, double m);
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    static int cachedImages();
 
     explicit ZaveRecordMarkCanvas(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
 signals:
     void changed();
 
+protected:
+    QImage drawing() const override { return image(look()); }
+
 private:
+    Look look() const;
     QColor m_color;
     int m_rings = 0;
 };

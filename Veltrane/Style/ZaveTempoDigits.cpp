@@ -50,20 +50,45 @@ std::vector<ZaveTempoDigits::Bar> ZaveTempoDigits::bars(int bpm, QSizeF size) {
     return out;
 }
 
-ZaveTempoDigits::ZaveTempoDigits(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+namespace {
+struct DigitsKey {
+    double width, height, pixelRatio;
+    int bpm;
+    quint64 color;
+
+    bool operator==(const DigitsKey&) const = default;
+};
+
+size_t qHash(const DigitsKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.width, k.height, k.pixelRatio, k.bpm, k.color);
 }
 
-void ZaveTempoDigits::paint(QPainter* painter) {
+KeptDrawings<DigitsKey>& digitsCache() {
+    static KeptDrawings<DigitsKey> cache(2 * 1024);
+    return cache;
+}
+} // namespace
+
+void ZaveTempoDigits::paint(QPainter* painter, const Look& look) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    for (const auto& bar : bars(m_bpm, size())) {
-        QColor fill = m_color;
+    for (const auto& bar : bars(look.bpm, look.size)) {
+        QColor fill = look.color;
         fill.setAlphaF(bar.lit ? 1.0 : 0.07);
         painter->setBrush(fill);
         painter->drawRoundedRect(bar.rect, bar.radius, bar.radius);
     }
 }
+
+QImage ZaveTempoDigits::image(const Look& look) {
+    const DigitsKey key{look.size.width(), look.size.height(), look.pixelRatio, look.bpm, colorKey(look.color)};
+    return digitsCache().get(key, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
+                             [&look](QPainter* painter) { paint(painter, look); });
+}
+
+int ZaveTempoDigits::cachedImages() { return digitsCache().count(); }
+
+ZaveTempoDigits::ZaveTempoDigits(QQuickItem* parent) : ZaveDrawingItem(parent) {}
 
 void ZaveTempoDigits::setBpm(int bpm) {
     if (bpm == m_bpm)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include "Veltrane/Style/ZaveKeptDrawing.h"
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
@@ -9,14 +9,21 @@
 #include <vector>
 
 // The seven-segment digits of the console tempo readout. Segments: 0 top, 1 upper left,
-// 2 upper right, 3 middle, 4 lower left, 5 lower right, 6 bottom.
-class ZaveTempoDigits : public QQuickPaintedItem {
+// 2 upper right, 3 middle, 4 lower left, 5 lower right, 6 bottom. Each tempo is drawn once per
+// size and colour and kept.
+class ZaveTempoDigits : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int bpm READ bpm WRITE setBpm NOTIFY bpmChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
 
 public:
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        int bpm = 0;
+        QColor color;
+    };
     struct Bar {
         QRectF rect;
         double radius;
@@ -30,8 +37,11 @@ public:
     // Every bar of every digit in a canvas of `size`, digit by digit, segments 0-6.
     static std::vector<Bar> bars(int bpm, QSizeF size);
 
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    static int cachedImages();
+
     explicit ZaveTempoDigits(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
     int bpm() const { return m_bpm; }
     void setBpm(int bpm);
@@ -41,6 +51,9 @@ public:
 signals:
     void bpmChanged();
     void colorChanged();
+
+protected:
+    QImage drawing() const override { return image({size(), pixelRatio(), m_bpm, m_color}); }
 
 private:
     int m_bpm = 0;

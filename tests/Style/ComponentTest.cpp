@@ -58,7 +58,7 @@ TEST_F(AppearanceTest, MechanicalKeysFollowEachTheme) {
                        .arg(row.active ? "true" : "false"));
         auto* key = s.find("key");
         EXPECT_EQ(hexOf(colourOf(key, "foreground")), hexOf(row.foreground, row.theme));
-        EXPECT_EQ(shown(s.find("keycap", key)), row.keycap);
+        EXPECT_EQ(shown(s.tryFind("keycap", key)), row.keycap) << "the original look makes no keycap";
         EXPECT_EQ(shown(s.find("flatFace", key)), !row.keycap);
         if (!row.keycap) {
             EXPECT_EQ(hexOf(colourOf(s.find("flatFace", key))),
@@ -223,7 +223,7 @@ TEST_F(AppearanceTest, KeycapsAreDarkOnlyOnBlackAndOnlyWithoutKeepsIvory) {
         bool dark;
     } rows[] = {
         {Theme::slateConsole, false, true}, {Theme::slateConsole, true, false}, {Theme::darkConsole, false, false},
-        {Theme::creamConsole, false, false}, {Theme::original, false, false},
+        {Theme::creamConsole, false, false},
     };
     for (const auto& row : rows) {
         setTheme(row.theme);
@@ -580,7 +580,7 @@ TEST_F(AppearanceTest, NavigationFacesLightWhenSelected) {
         QString border;
     } rows[] = {
         {Theme::creamConsole, true, hexOf(QColor::fromRgbF(0.22, 0.43, 0.37)), hexOf(Colour::gold, Theme::creamConsole)},
-        {Theme::original, true, hexOf(QColor::fromRgbF(0.46, 0.28, 0.10)), hexOf(Colour::gold, Theme::original)},
+        {Theme::slateConsole, true, hexOf(QColor::fromRgbF(0.46, 0.28, 0.10)), hexOf(Colour::gold, Theme::slateConsole)},
         {Theme::darkConsole, false, hexOf(Colour::panelFace, Theme::darkConsole), hexOf(Colour::rule, Theme::darkConsole)},
     };
     for (const auto& row : rows) {
@@ -595,6 +595,45 @@ TEST_F(AppearanceTest, NavigationFacesLightWhenSelected) {
         QQmlListReference stops(face->property("gradient").value<QJSValue>().toQObject(), "stops");
         EXPECT_EQ(hexOf(stops.at(0)->property("color").value<QColor>()), row.top);
     }
+    setTheme(Theme::original);
+    QmlScene s(scene(R"(Item { ZaveConsoleNavigationFace { width: 90; height: 56; selected: true } })"));
+    EXPECT_EQ(s.tryFind("navigationFace"), nullptr) << "the original look draws its own selection";
+}
+
+// The console parts are made only while a console theme is on; a theme chosen while the
+// screen is open makes them, and the original look chosen again removes them.
+TEST_F(AppearanceTest, ConsolePartsComeAndGoWithTheThemeWhileShown) {
+    setTheme(Theme::original);
+    QmlScene s(scene(R"(Column {
+        MechanicalButtonStyle { objectName: "key"; text: "Loop"; active: true }
+        ZavePrimaryButton { objectName: "primary"; text: "Keep" }
+        ZaveShortcutButton { objectName: "shortcut"; width: 200; title: "Drums & groove"; icon: "waveform" }
+        ZaveConsoleNavigationFace { objectName: "navigation"; width: 90; height: 56; selected: true } })"));
+    const char* owners[] = {"key", "primary", "shortcut"};
+    for (const char* owner : owners)
+        EXPECT_EQ(s.tryFind("keycap", s.find(owner)), nullptr) << owner;
+    EXPECT_EQ(s.tryFind("navigationFace"), nullptr);
+    for (auto theme : {Theme::creamConsole, Theme::slateConsole}) {
+        setTheme(theme);
+        s.settle();
+        SCOPED_TRACE(styletest::themeName(theme));
+        for (const char* owner : owners) {
+            QQuickItem* cap = s.tryFind("keycap", s.find(owner));
+            EXPECT_TRUE(shown(cap)) << owner;
+            if (cap) {
+                EXPECT_EQ(cap->width(), s.find("face", s.find(owner))->width() + 8) << owner;
+            }
+        }
+        EXPECT_TRUE(s.find("keycap", s.find("key"))->property("active").toBool());
+        EXPECT_EQ(s.find("keycap", s.find("key"))->property("dark").toBool(), theme == Theme::slateConsole);
+        EXPECT_TRUE(shown(s.tryFind("navigationFace")));
+    }
+    setTheme(Theme::original);
+    s.settle();
+    for (const char* owner : owners)
+        EXPECT_EQ(s.tryFind("keycap", s.find(owner)), nullptr) << owner;
+    EXPECT_EQ(s.tryFind("navigationFace"), nullptr);
+    EXPECT_TRUE(shown(s.find("flatFace", s.find("key"))));
 }
 
 // A page title stays larger than the body text under it at every text size and theme; it

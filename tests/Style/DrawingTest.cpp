@@ -258,3 +258,188 @@ TEST(ConsoleSymbols, ArtworkExistsForTheFiveSubstitutedSymbols) {
         EXPECT_TRUE(ZaveSymbolArtCanvas::hasArtwork(asset)) << asset;
     EXPECT_FALSE(ZaveSymbolArtCanvas::hasArtwork("ConsoleUnknown"));
 }
+
+namespace {
+
+// A kept drawing must be exactly what drawing its look directly gives, drawn once for the same
+// look, and each change that shows must give a drawing of its own. `same` changes must not.
+template <typename Canvas>
+struct KeptLook {
+    using Look = typename Canvas::Look;
+    struct Change {
+        const char* what;
+        std::function<void(Look&)> apply;
+        bool samePicture = false;
+    };
+
+    static void expectKept(const char* name, const Look& look, const std::vector<Change>& changes) {
+        SCOPED_TRACE(name);
+        const QImage first = Canvas::image(look);
+        ASSERT_FALSE(first.isNull());
+        EXPECT_EQ(first.size(), QSize(qRound(look.size.width()), qRound(look.size.height())) * look.pixelRatio);
+        EXPECT_EQ(first.devicePixelRatio(), look.pixelRatio);
+        EXPECT_EQ(Canvas::image(look).cacheKey(), first.cacheKey()) << "the same look is not drawn again";
+
+        QImage direct(first.size(), QImage::Format_ARGB32_Premultiplied);
+        direct.setDevicePixelRatio(look.pixelRatio);
+        direct.fill(Qt::transparent);
+        {
+            QPainter painter(&direct);
+            Canvas::paint(&painter, look);
+        }
+        EXPECT_EQ(first, direct);
+        bool drawsSomething = false;
+        for (int y = 0; y < first.height() && !drawsSomething; ++y)
+            for (int x = 0; x < first.width() && !drawsSomething; ++x)
+                drawsSomething = qAlpha(first.pixel(x, y)) != 0;
+        EXPECT_TRUE(drawsSomething);
+
+        for (const Change& change : changes) {
+            Look changed = look;
+            change.apply(changed);
+            const QImage picture = Canvas::image(changed);
+            EXPECT_EQ(picture.cacheKey() == first.cacheKey(), change.samePicture) << change.what;
+            if (!change.samePicture && picture.size() == first.size()) {
+                EXPECT_NE(picture, first) << change.what;
+            }
+        }
+        Look empty = look;
+        empty.size = QSizeF(0, 40);
+        EXPECT_TRUE(Canvas::image(empty).isNull());
+    }
+};
+
+} // namespace
+
+TEST(KeptDrawings, PrintFaceSleeveAndRecordMarkAreDrawnOncePerLookPixelForPixel) {
+    ZavePrintFaceCanvas::Look face;
+    face.size = QSizeF(320.5, 72);
+    face.pixelRatio = 2;
+    face.color = QColor(0xE0, 0xA8, 0x30);
+    face.washFrom = QColor::fromRgbF(0.1, 0.1, 0.1, 0.035);
+    face.washTo = QColor::fromRgbF(0, 0, 0, 0.055);
+    KeptLook<ZavePrintFaceCanvas>::expectKept("print face", face, {
+        {"colour", [](auto& l) { l.color = QColor(0x30, 0xA0, 0x90); }},
+        {"wash", [](auto& l) { l.washTo = QColor::fromRgbF(0, 0, 0, 0.3); }},
+        {"flat", [](auto& l) { l.flat = true; }},
+        {"corner radius", [](auto& l) { l.cornerRadius = 4; }},
+        {"pixel ratio", [](auto& l) { l.pixelRatio = 1; }},
+        {"a point taller", [](auto& l) { l.size.rheight() += 1; }},
+    });
+    // A flat face shows no wash: its wash colours do not make a new drawing.
+    ZavePrintFaceCanvas::Look flat = face;
+    flat.flat = true;
+    ZavePrintFaceCanvas::Look otherWash = flat;
+    otherWash.washFrom = Qt::red;
+    EXPECT_EQ(ZavePrintFaceCanvas::image(otherWash).cacheKey(), ZavePrintFaceCanvas::image(flat).cacheKey());
+
+    ZaveSleeveCanvas::Look sleeve;
+    sleeve.size = QSizeF(180, 150);
+    sleeve.pixelRatio = 1;
+    sleeve.ink = QColor(0xF4, 0xEB, 0xD6);
+    sleeve.darkInk = QColor(0x1C, 0x1A, 0x17);
+    sleeve.red = QColor(0xC8, 0x3A, 0x2E);
+    sleeve.gold = QColor(0xE0, 0xA8, 0x30);
+    sleeve.teal = QColor(0x30, 0xA0, 0x90);
+    KeptLook<ZaveSleeveCanvas>::expectKept("sleeve", sleeve, {
+        {"ink", [](auto& l) { l.ink = Qt::blue; }},
+        {"dark ink", [](auto& l) { l.darkInk = Qt::blue; }},
+        {"red", [](auto& l) { l.red = Qt::blue; }},
+        {"gold", [](auto& l) { l.gold = Qt::blue; }},
+        {"teal", [](auto& l) { l.teal = Qt::blue; }},
+        {"pixel ratio", [](auto& l) { l.pixelRatio = 2; }},
+        {"a point wider", [](auto& l) { l.size.rwidth() += 1; }},
+    });
+
+    ZaveRecordMarkCanvas::Look mark;
+    mark.size = QSizeF(35, 35);
+    mark.pixelRatio = 2;
+    mark.color = QColor(0xE0, 0xA8, 0x30);
+    mark.rings = 3;
+    KeptLook<ZaveRecordMarkCanvas>::expectKept("record mark", mark, {
+        {"colour", [](auto& l) { l.color = Qt::red; }},
+        {"rings", [](auto& l) { l.rings = 5; }},
+        {"no rings", [](auto& l) { l.rings = 0; }},
+        {"a point wider", [](auto& l) { l.size.rwidth() += 1; }},
+    });
+}
+
+TEST(KeptDrawings, ConsoleSurfacesSlatesTexturesSymbolsAndDigitsAreDrawnOncePerLookPixelForPixel) {
+    ZaveSurfaceCanvas::Look surface;
+    surface.size = QSizeF(208, 64);
+    surface.pixelRatio = 2;
+    surface.base = QColor(0x2B, 0x2A, 0x27);
+    surface.bevelBottom = QColor(0x1C, 0x1A, 0x17);
+    surface.material = "slate";
+    surface.bevel = true;
+    surface.shadowOpacity = 0.25;
+    KeptLook<ZaveSurfaceCanvas>::expectKept("surface", surface, {
+        {"base", [](auto& l) { l.base = QColor(0xE6, 0xDE, 0xCA); }},
+        {"charcoal", [](auto& l) { l.material = "charcoal"; }},
+        {"no material", [](auto& l) { l.material = ""; }},
+        {"no bevel", [](auto& l) { l.bevel = false; }},
+        {"bevel colour", [](auto& l) { l.bevelBottom = Qt::red; }},
+        {"no shadow", [](auto& l) { l.shadowOpacity = 0; }},
+        {"shadow margin", [](auto& l) { l.shadowMargin = 6; }},
+        {"corner radius", [](auto& l) { l.cornerRadius = 10; }},
+        {"a point wider", [](auto& l) { l.size.rwidth() += 1; }},
+    });
+    // Without the bevel its colour is unseen.
+    ZaveSurfaceCanvas::Look plain = surface;
+    plain.bevel = false;
+    ZaveSurfaceCanvas::Look otherBevel = plain;
+    otherBevel.bevelBottom = Qt::red;
+    EXPECT_EQ(ZaveSurfaceCanvas::image(otherBevel).cacheKey(), ZaveSurfaceCanvas::image(plain).cacheKey());
+
+    ZaveSlateCanvas::Look slate;
+    slate.size = QSizeF(300, 200);
+    slate.pixelRatio = 1;
+    KeptLook<ZaveSlateCanvas>::expectKept("slate", slate, {
+        {"corner radius", [](auto& l) { l.cornerRadius = 8; }},
+        {"pixel ratio", [](auto& l) { l.pixelRatio = 2; }},
+        {"a point taller", [](auto& l) { l.size.rheight() += 1; }},
+    });
+
+    ZaveTextureCanvas::Look texture;
+    texture.size = QSizeF(300, 200);
+    texture.pixelRatio = 1;
+    texture.texture = "ConsoleCharcoalPanel";
+    KeptLook<ZaveTextureCanvas>::expectKept("texture", texture, {
+        {"cream", [](auto& l) { l.texture = "ConsoleCreamPanel"; }},
+        {"corner radius", [](auto& l) { l.cornerRadius = 8; }},
+        {"a point taller", [](auto& l) { l.size.rheight() += 1; }},
+    });
+    // A slate and a texture of one size are different pictures.
+    ZaveSlateCanvas::Look sameSize;
+    sameSize.size = texture.size;
+    EXPECT_NE(ZaveSlateCanvas::image(sameSize), ZaveTextureCanvas::image(texture));
+    texture.texture = "NoSuchPanel";
+    EXPECT_TRUE(ZaveTextureCanvas::image(texture).isNull());
+
+    ZaveSymbolArtCanvas::Look symbol;
+    symbol.size = QSizeF(22.1, 22.1);
+    symbol.pixelRatio = 2;
+    symbol.asset = "ConsolePlay";
+    symbol.color = QColor(0x1C, 0x1A, 0x17);
+    KeptLook<ZaveSymbolArtCanvas>::expectKept("symbol art", symbol, {
+        {"stop", [](auto& l) { l.asset = "ConsoleStop"; }},
+        {"mixer", [](auto& l) { l.asset = "ConsoleMixer"; }},
+        {"tuner", [](auto& l) { l.asset = "ConsoleTuner"; }},
+        {"settings", [](auto& l) { l.asset = "ConsoleSettings"; }},
+        {"colour", [](auto& l) { l.color = Qt::red; }},
+        {"a point wider", [](auto& l) { l.size.rwidth() += 1; }},
+    });
+    symbol.asset = "ConsoleUnknown";
+    EXPECT_TRUE(ZaveSymbolArtCanvas::image(symbol).isNull());
+
+    ZaveTempoDigits::Look digits;
+    digits.size = QSizeF(43, 29);
+    digits.pixelRatio = 2;
+    digits.bpm = 120;
+    digits.color = QColor(255, 159, 10);
+    KeptLook<ZaveTempoDigits>::expectKept("tempo digits", digits, {
+        {"tempo", [](auto& l) { l.bpm = 121; }},
+        {"colour", [](auto& l) { l.color = Qt::green; }},
+        {"a point wider", [](auto& l) { l.size.rwidth() += 1; }},
+    });
+}

@@ -54,11 +54,22 @@ QQuickItem* ringOf(QQuickItem* under, QQuickItem* owner, bool direct) {
     return nullptr;
 }
 
-std::pair<QString, bool> focusedControl(QmlScene& s) {
+// The ring's drawing: made only while the ring shows, in the theme's ring colour.
+QQuickItem* drawingOf(QQuickItem* ring) {
+    const QList<QQuickItem*> children = ring->childItems();
+    return children.isEmpty() ? nullptr : children.front();
+}
+
+QColor ringColour(QQuickItem* drawing) {
+    auto* pen = drawing->property("border").value<QObject*>();
+    return pen ? pen->property("color").value<QColor>() : QColor();
+}
+
+std::pair<QString, QQuickItem*> focusedControl(QmlScene& s) {
     for (QQuickItem* item = s.window().activeFocusItem(); item; item = item->parentItem())
         if (QQuickItem* ring = ringOf(item, item, true))
-            return {item->objectName(), ring->isVisible()};
-    return {QStringLiteral("(no ring)"), false};
+            return {item->objectName(), ring};
+    return {QStringLiteral("(no ring)"), nullptr};
 }
 
 TEST_F(AppearanceTest, TabReachesEveryControlInOrderAndOnlyTheFocusedOneShowsItsRing) {
@@ -72,17 +83,30 @@ TEST_F(AppearanceTest, TabReachesEveryControlInOrderAndOnlyTheFocusedOneShowsIts
         for (int i = 0; i < 19; ++i) {
             QTest::keyClick(&s.window(), Qt::Key_Tab);
             s.settle();
-            const auto [name, ringShown] = focusedControl(s);
+            const auto [name, ring] = focusedControl(s);
+            const bool ringShown = ring && ring->isVisible();
             reached << (ringShown ? name : QStringLiteral("no ring: ") + name);
+            if (ringShown) {
+                QQuickItem* drawing = drawingOf(ring);
+                ASSERT_NE(drawing, nullptr) << name.toStdString();
+                EXPECT_EQ(drawing->width(), ring->width()) << name.toStdString();
+                EXPECT_GT(drawing->width(), 0) << name.toStdString();
+                EXPECT_EQ(styletest::hexOf(ringColour(drawing)),
+                          styletest::hexOf(ZaveStyle::Colour::actionTint, theme)) << name.toStdString();
+            }
             int shownRings = 0;
+            int drawnRings = 0;
             const std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
-                if (item->objectName() == QStringLiteral("focusRing") && item->isVisible())
-                    ++shownRings;
+                if (item->objectName() == QStringLiteral("focusRing")) {
+                    shownRings += item->isVisible() ? 1 : 0;
+                    drawnRings += drawingOf(item) ? 1 : 0;
+                }
                 for (QQuickItem* child : item->childItems())
                     count(child);
             };
             count(s.root());
             EXPECT_EQ(shownRings, 1) << name.toStdString();
+            EXPECT_EQ(drawnRings, 1) << name.toStdString() << ": a ring that no longer shows lets its drawing go";
         }
         EXPECT_EQ(reached, (QStringList{"mechanical", "mode", "power", "chord", "utility", "primary", "secondary",
                                         "tile", "", "menu", "segment.0", "segment.1", "stepper", "zave.appearance",

@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 #include "Style/StyleTestSupport.h"
 
+#include "Veltrane/Style/ZaveConsoleCanvases.h"
 #include "Veltrane/Style/ZaveHelpState.h"
 #include "Veltrane/Style/ZaveNativeAppearanceBinder.h"
 #include "Veltrane/Style/ZaveStableMenu.h"
@@ -229,6 +230,23 @@ TEST_F(AppearanceTest, ConsoleSymbolsUseArtworkForFiveNamesAndGlyphsForTheRest) 
     auto* mic = s.find("mic");
     EXPECT_FALSE(s.find("artwork", mic)->isVisible());
     EXPECT_EQ(s.find("glyph", mic)->property("text").toString(), zavesymbols::glyph("mic"));
+}
+
+// The parts of other themes are hidden; their drawings are made only when they show, and then
+// at once, even when it is a parent that shows.
+TEST_F(AppearanceTest, AHiddenDrawingIsMadeWhenItShows) {
+    QmlScene s(scene(R"(Item {
+        Item { objectName: "holder"; visible: false
+            ZaveSlateCanvas { objectName: "slate"; width: 131; height: 77 } } })"));
+    const int before = ZaveSlateCanvas::cachedImages();
+    s.grab();
+    EXPECT_EQ(ZaveSlateCanvas::cachedImages(), before) << "drawn while hidden";
+    s.find("holder")->setVisible(true);
+    const QImage shown = s.grab();
+    EXPECT_EQ(ZaveSlateCanvas::cachedImages(), before + 1);
+    const QImage kept = ZaveSlateCanvas::image({QSizeF(131, 77), 1, 0});
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(hexOf(shown.pixelColor(60, 40)), hexOf(kept.pixelColor(60, 40)));
 }
 
 TEST_F(AppearanceTest, DrawingsTakeTheirColoursFromTheThemeAtOnce) {

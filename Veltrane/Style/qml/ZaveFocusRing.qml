@@ -3,8 +3,9 @@ import Veltrane.Style
 
 // The ring round a control while it has keyboard focus (Tab, not a click), in every theme. Put
 // one inside the control, or inside its background with `target` naming the control; it takes
-// the rectangle of what it is placed in and follows its corner radius.
-Rectangle {
+// the rectangle of what it is placed in and follows its corner radius. Every control holds one
+// and few are ever shown, so the ring is drawn only while it shows.
+Loader {
     id: ring
     objectName: "focusRing"
     // The control whose focus it shows: its parent unless told.
@@ -16,9 +17,11 @@ Rectangle {
     anchors.margins: -3
     z: 100
     visible: shown
-    radius: cornerRadius + 3
-    color: "transparent"
-    border.width: 2
-    border.color: ZaveStyle.focusRing
-    Accessible.ignored: true
+    active: shown
+    sourceComponent: Rectangle {
+        radius: ring.cornerRadius + 3
+        color: "transparent"
+        border.width: 2
+        border.color: ZaveStyle.focusRing
+    }
 }
