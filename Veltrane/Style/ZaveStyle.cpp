@@ -185,6 +185,10 @@ QFont ZaveStyle::font(Face face, ZaveConsoleTheme theme, ZaveTextSize size, doub
 void ZaveStyle::ensureFonts() {
     static const bool loaded = [] {
         initStyleFontResource();
+        // A family and style registered twice is served from the copy registered last: the
+        // system's list is read first, so that the bundled faces win over installed ones (an
+        // icon font installed as WOFF2 costs every thread a decompression of its own).
+        (void)QFontDatabase::families();
         const char* files[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
                                "Vollkorn-Black.ttf", "NotoSerif-Regular.ttf", "NotoSerif-Bold.ttf",
                                "LiberationSans-Bold.ttf", "MaterialIcons-Regular.ttf"};
