@@ -116,11 +116,13 @@ TEST_F(AppStart, ScreensAreMadeWhenFirstShown) {
     ASSERT_TRUE(run.waitForShell());
     QQuickItem* root = run.window()->contentItem();
     EXPECT_TRUE(made(root, QStringLiteral("practice.home")));
-    for (const char* name : {"rhythm.view", "harmony.view", "toolSheet", "mixerView", "lessonPreview", "pairing"}) {
+    for (const char* name : {"rhythm.view", "harmony.view", "toolSheet", "mixerView", "lessonPreview", "pairing",
+                             "sheetLayer", "helpOverlay", "alert", "listening.prompt", "quitQuestion", "titleBand",
+                             "leadingCheek"}) {
         EXPECT_FALSE(made(root, QString::fromUtf8(name))) << name << " was made before it was shown";
     }
-    // Sheets too: their popups sit outside the item tree, so look through every object.
-    for (const char* name : {"teacherLessonSheet", "teacher.studentsSheet"})
+    // Sheets and menus too: their popups sit outside the item tree, so look through every object.
+    for (const char* name : {"teacherLessonSheet", "teacher.studentsSheet", "menu.save.shortcut", "menu.play.shortcut"})
         EXPECT_EQ(run.window()->findChild<QObject*>(QString::fromUtf8(name)), nullptr)
             << name << " was made before it was shown";
     run.tap(QStringLiteral("destination.Rhythm"));
@@ -136,7 +138,7 @@ TEST_F(AppStart, ScreensAreMadeWhenFirstShown) {
     run.reportWarnings();
 }
 
-// The saved music loads while the storage page draws: the shell shows what was saved, and a
+// The saved music loads while the window is made: the shell shows what was saved, and a
 // change made as soon as it shows is the one the next start finds.
 TEST_F(AppStart, TheShellShowsTheSavedMusicAndKeepsAChangeMadeAtOnce) {
     ZaveDocument document = storetest::document();
@@ -214,7 +216,10 @@ TEST_F(AppStart, DamagedSavedMusicKeepsTheStoragePageAndIsNeverWritten) {
 TEST_F(AppStart, ScreenshotsOfTheStoragePageInEveryTheme) {
     writeSaved(QByteArray("{ damaged"));
     AppRun run(dataFolder());
-    ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::recoveryRequired; }));
+    // The page as it settles: the offer to start with empty music follows the failed load.
+    ASSERT_TRUE(waitUntil([&] {
+        return run.session().storageState() == StorageState::recoveryRequired && run.session().documentDamaged();
+    }));
     for (const ZaveConsoleTheme theme : allThemes) {
         ZaveAppearance::shared()->setSelectedTheme(theme);
         run.screenshot(QStringLiteral("storage-%1").arg(QString::fromUtf8(themeName(theme))));

@@ -52,6 +52,8 @@ protected:
 };
 
 TEST_F(DesktopWindow, ShortcutsReachTheCommandsAndASheetDisablesNavigation) {
+    // No menu has been opened: the shortcuts belong to the commands, not to the menus' items.
+    ASSERT_EQ(run->window()->findChild<QObject*>(QStringLiteral("menu.rhythm.shortcut")), nullptr);
     press(Qt::Key_2);
     EXPECT_EQ(run->session().core().destination, VTDestination::rhythm);
     press(Qt::Key_4);

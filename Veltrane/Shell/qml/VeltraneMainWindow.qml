@@ -121,11 +121,33 @@ ApplicationWindow {
         }
     }
 
+    // A line between groups of commands.
+    component CommandGap: QtObject {
+        readonly property bool gap: true
+    }
+    Component {
+        id: commandGap
+        ZaveMenuSeparator {}
+    }
+
     // A menu as wide as its widest command, within the window: the style's fixed width would
-    // cut the commands short at large text sizes.
+    // cut the commands short at large text sizes. Its items are made when it first opens; the
+    // commands' shortcuts work from the start, as they belong to the actions.
     component CommandMenu: ZaveMenu {
         id: commandMenu
+        default property list<QtObject> commands
         delegate: Component { CommandItem {} }
+        onAboutToShow: {
+            if (count > 0)
+                return
+            for (let i = 0; i < commands.length; ++i) {
+                const command = commands[i]
+                if (command.gap === true)
+                    addItem(commandGap.createObject(commandMenu.contentItem))
+                else
+                    addAction(command)
+            }
+        }
         width: {
             let widest = 0
             for (let i = 0; i < commandMenu.count; ++i) {
@@ -149,7 +171,7 @@ ApplicationWindow {
                 shortcut: "Ctrl+S"
                 onTriggered: window.menu.saveMyMusic()
             }
-            ZaveMenuSeparator {}
+            CommandGap {}
             Action {
                 objectName: "menu.quit"
                 text: "Quit Veltrane"
@@ -190,7 +212,7 @@ ApplicationWindow {
                 shortcut: "Ctrl+."
                 onTriggered: window.menu.stopAll()
             }
-            ZaveMenuSeparator {}
+            CommandGap {}
             Action {
                 objectName: "menu.practice"
                 text: "Practice"
@@ -219,7 +241,7 @@ ApplicationWindow {
                 enabled: window.navigationEnabled
                 onTriggered: window.menu.navigate("myMusic")
             }
-            ZaveMenuSeparator {}
+            CommandGap {}
             Action {
                 objectName: "menu.audioWorkspace"
                 // "&&" shows one "&": a single one marks the next letter as the mnemonic.
@@ -293,17 +315,23 @@ ApplicationWindow {
         }
     }
 
-    // Quitting found the latest changes unsaved: nothing is lost without the user's word.
-    ShellAlert {
-        objectName: "quitQuestion"
+    // Quitting found the latest changes unsaved: nothing is lost without the user's word. Made
+    // the first time it asks.
+    Loader {
         anchors.fill: parent
         z: 101
-        visible: window.menu !== null && window.menu.asksBeforeQuit
-        title: "Your latest changes are not saved"
-        message: window.menu !== null ? window.menu.quitReason : ""
-        actions: [{name: "retry", text: "Retry save"}, {name: "quitWithoutSaving", text: "Quit without saving"},
-                  {name: "cancel", text: "Cancel"}]
-        onTriggered: name => window.menu.answerQuit(name)
+        readonly property bool due: window.menu !== null && window.menu.asksBeforeQuit
+        active: false
+        onDueChanged: if (due) active = true
+        sourceComponent: ShellAlert {
+            objectName: "quitQuestion"
+            visible: window.menu !== null && window.menu.asksBeforeQuit
+            title: "Your latest changes are not saved"
+            message: window.menu !== null ? window.menu.quitReason : ""
+            actions: [{name: "retry", text: "Retry save"}, {name: "quitWithoutSaving", text: "Quit without saving"},
+                      {name: "cancel", text: "Cancel"}]
+            onTriggered: name => window.menu.answerQuit(name)
+        }
     }
 
     ZaveNativeAppearanceBinder {

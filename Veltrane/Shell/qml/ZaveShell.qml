@@ -19,6 +19,18 @@ Item {
     // 0.55 × (window − rail − p).
     readonly property real studentPanelHeight: Math.min(0.55 * (height - destinationRail.implicitHeight) / 1.55, 420)
 
+    // A part made the first time it is due, and kept from then on.
+    component MadeWhenDue: Loader {
+        property bool due: false
+        active: false
+        onDueChanged: makeIfDue()
+        Component.onCompleted: makeIfDue()
+        function makeIfDue() {
+            if (due)
+                active = true
+        }
+    }
+
     ZaveConsolePanelFace {
         anchors.fill: parent
     }
@@ -37,31 +49,35 @@ Item {
             anchors.fill: parent
             spacing: 0
 
-            RowLayout {
-                objectName: "titleBand"
-                visible: ZaveStyle.isConsole && !ZaveStyle.largeText
-                spacing: 12
+            // Parts shown only in some themes or at some moments are made when shown.
+            Loader {
+                active: ZaveStyle.isConsole && !ZaveStyle.largeText
+                visible: active
                 Layout.fillWidth: true
                 Layout.leftMargin: 18
                 Layout.rightMargin: 18
                 Layout.topMargin: 6
                 Layout.bottomMargin: 6
-                Accessible.ignored: true
-                Rectangle {
-                    implicitHeight: 1
-                    Layout.fillWidth: true
-                    color: ZaveStyle.rule
-                }
-                Text {
-                    text: "Veltrane"
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.adjusted(ZaveStyle.heading(17, "caption"), { italic: true })
-                    color: ZaveStyle.ink
-                }
-                Rectangle {
-                    implicitHeight: 1
-                    Layout.fillWidth: true
-                    color: ZaveStyle.rule
+                sourceComponent: RowLayout {
+                    objectName: "titleBand"
+                    spacing: 12
+                    Accessible.ignored: true
+                    Rectangle {
+                        implicitHeight: 1
+                        Layout.fillWidth: true
+                        color: ZaveStyle.rule
+                    }
+                    Text {
+                        text: "Veltrane"
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.adjusted(ZaveStyle.heading(17, "caption"), { italic: true })
+                        color: ZaveStyle.ink
+                    }
+                    Rectangle {
+                        implicitHeight: 1
+                        Layout.fillWidth: true
+                        color: ZaveStyle.rule
+                    }
                 }
             }
 
@@ -74,47 +90,50 @@ Item {
                 Layout.fillWidth: true
             }
 
-            Rectangle {
-                objectName: "listening.prompt"
+            MadeWhenDue {
+                due: shellView.shell.hasListeningCue
                 visible: shellView.shell.hasListeningCue
-                color: ZaveStyle.panelFace
-                implicitHeight: promptRow.implicitHeight
                 Layout.fillWidth: true
-                RowLayout {
-                    id: promptRow
-                    anchors.fill: parent
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    spacing: 8
-                    Text {
-                        text: "LISTEN FOR…"
-                        textFormat: Text.PlainText
-                        font: ZaveStyle.adjusted(ZaveStyle.system(11, Font.DemiBold), { letterSpacing: 1 })
-                        color: ZaveStyle.ink
-                    }
-                    // The cue itself is read in the help panel.
-                    ZaveHelpButton {
-                        objectName: "listening.help"
-                        title: "Listening prompt"
-                        detail: shellView.shell.listeningCue
-                    }
-                    Item {
-                        Layout.fillWidth: true
-                    }
-                    T.AbstractButton {
-                        ZaveFocusRing { cornerRadius: 6 }
-                        objectName: "listening.dismiss"
-                        implicitWidth: 44
-                        implicitHeight: 44
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Dismiss listening prompt"
-                        onClicked: shellView.shell.clearListeningCue()
-                        contentItem: ZaveSymbol {
-                            name: "xmark"
-                            size: 18
+                sourceComponent: Rectangle {
+                    objectName: "listening.prompt"
+                    color: ZaveStyle.panelFace
+                    implicitHeight: promptRow.implicitHeight
+                    RowLayout {
+                        id: promptRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
+                        spacing: 8
+                        Text {
+                            text: "LISTEN FOR…"
+                            textFormat: Text.PlainText
+                            font: ZaveStyle.adjusted(ZaveStyle.system(11, Font.DemiBold), { letterSpacing: 1 })
                             color: ZaveStyle.ink
                         }
-                        background: Item {}
+                        // The cue itself is read in the help panel.
+                        ZaveHelpButton {
+                            objectName: "listening.help"
+                            title: "Listening prompt"
+                            detail: shellView.shell.listeningCue
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        T.AbstractButton {
+                            ZaveFocusRing { cornerRadius: 6 }
+                            objectName: "listening.dismiss"
+                            implicitWidth: 44
+                            implicitHeight: 44
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Dismiss listening prompt"
+                            onClicked: shellView.shell.clearListeningCue()
+                            contentItem: ZaveSymbol {
+                                name: "xmark"
+                                size: 18
+                                color: ZaveStyle.ink
+                            }
+                            background: Item {}
+                        }
                     }
                 }
             }
@@ -139,9 +158,10 @@ Item {
             }
         }
 
-        ZaveConsoleCabinet {
+        Loader {
             anchors.fill: parent
-            visible: ZaveStyle.isConsole
+            active: ZaveStyle.isConsole
+            sourceComponent: ZaveConsoleCabinet {}
         }
     }
 
@@ -181,7 +201,12 @@ Item {
     // The tool the sheet shows. It follows the session after the current event, so a screen
     // that closes its own sheet finishes its handler before the sheet goes.
     property string sheetTool
-    onSheetToolChanged: sheet.showTool(sheetTool)
+    onSheetToolChanged: {
+        if (sheetTool !== "")
+            sheetLayer.active = true
+        if (sheetLayer.item)
+            sheetLayer.item.showTool(sheetTool)
+    }
     Component.onCompleted: followPresentedTool()
     function followPresentedTool() {
         sheetTool = shell.presentedTool
@@ -194,52 +219,60 @@ Item {
     }
 
     // The tool sheet: over the whole window while a tool is presented. Another tool replaces
-    // it with a fresh sheet.
-    Item {
+    // it with a fresh sheet. The layer is made when a tool is first presented.
+    Loader {
         id: sheetLayer
-        objectName: "sheetLayer"
         anchors.fill: parent
-        visible: shellView.sheetTool !== ""
-
-        Rectangle {
-            anchors.fill: parent
-            color: "black"
-            opacity: 0.4
-        }
-        // The page behind takes no input while the sheet is up.
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            onWheel: wheel => wheel.accepted = true
-        }
-        // Made when a tool is first presented, with the screens it names.
-        Loader {
-            id: sheet
-            width: Math.min(sheetLayer.width, 900)
-            height: sheetLayer.height - y
-            x: (sheetLayer.width - width) / 2
-            y: 12
+        active: false
+        sourceComponent: Item {
+            id: layer
+            objectName: "sheetLayer"
+            visible: shellView.sheetTool !== ""
             function showTool(tool) {
-                source = ""
+                sheet.source = ""
                 if (tool !== "")
-                    setSource(Qt.resolvedUrl("ToolSheet.qml"), {shell: shellView.shell, tool: tool, presented: true})
+                    sheet.setSource(Qt.resolvedUrl("ToolSheet.qml"), {shell: shellView.shell, tool: tool, presented: true})
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+                opacity: 0.4
+            }
+            // The page behind takes no input while the sheet is up.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                onWheel: wheel => wheel.accepted = true
+            }
+            // The tool's sheet, with the screens it names.
+            Loader {
+                id: sheet
+                width: Math.min(layer.width, 900)
+                height: layer.height - y
+                x: (layer.width - width) / 2
+                y: 12
+            }
+            Shortcut {
+                sequence: "Escape"
+                enabled: layer.visible && !shellView.shell.hasErrorMessage
+                onActivated: shellView.shell.dismissTool()
             }
         }
-        Shortcut {
-            sequence: "Escape"
-            enabled: sheetLayer.visible && !alert.visible
-            onActivated: shellView.shell.dismissTool()
+    }
+
+    MadeWhenDue {
+        anchors.fill: parent
+        due: ZaveHelpState.hasTopic
+        sourceComponent: ZaveHelpOverlay {}
+    }
+
+    MadeWhenDue {
+        anchors.fill: parent
+        due: shellView.shell.hasErrorMessage
+        sourceComponent: ChangeUnavailableAlert {
+            shell: shellView.shell
         }
-    }
-
-    ZaveHelpOverlay {
-        anchors.fill: parent
-    }
-
-    ChangeUnavailableAlert {
-        id: alert
-        anchors.fill: parent
-        shell: shellView.shell
     }
 
     // A teacher's saved lesson chosen in My Music's notebook: its wrap-up over the window,
