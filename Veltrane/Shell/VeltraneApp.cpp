@@ -101,7 +101,7 @@ void VeltraneApp::start() {
     m_session->loadSavedMusic();
 
     // Registering a font redraws every window's text: the window comes after the last one.
-    ZaveStyle::ensureFonts();
+    ZaveStyle::useTextFaceByDefault();
     m_mainWindow = createWindow(QStringLiteral("VeltraneMainWindow.qml"),
                                 {{QStringLiteral("incoming"), QVariant::fromValue(m_incoming.get())},
                                  {QStringLiteral("menu"), QVariant::fromValue(m_menu.get())}});

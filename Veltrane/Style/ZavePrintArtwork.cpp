@@ -55,12 +55,15 @@ void ZaveGrainCanvas::paint(QPainter* painter, const Look& look) {
         clip.addRoundedRect(QRectF(QPointF(0, 0), look.size), look.cornerRadius, look.cornerRadius);
         painter->setClipPath(clip);
     }
-    QPainterPath even, odd;
+    // One small ellipse at a time: the raster engine fills a speck far faster alone than as one
+    // of hundreds in a path, for the same look.
+    painter->setPen(Qt::NoPen);
+    const QBrush light(look.light), dark(look.dark);
     const auto all = specks(look.size);
-    for (size_t i = 0; i < all.size(); ++i)
-        (i % 2 == 0 ? even : odd).addEllipse(all[i]);
-    painter->fillPath(even, look.light);
-    painter->fillPath(odd, look.dark);
+    for (size_t i = 0; i < all.size(); ++i) {
+        painter->setBrush(i % 2 == 0 ? light : dark);
+        painter->drawEllipse(all[i]);
+    }
 }
 
 QImage ZaveGrainCanvas::image(const Look& look) {

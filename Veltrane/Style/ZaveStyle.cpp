@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <array>
@@ -185,6 +186,10 @@ QFont ZaveStyle::font(Face face, ZaveConsoleTheme theme, ZaveTextSize size, doub
 void ZaveStyle::ensureFonts() {
     static const bool loaded = [] {
         initStyleFontResource();
+        // A family and style registered twice is served from the copy registered last: the
+        // system's list is read first, so that the bundled faces win over installed ones (an
+        // icon font installed as WOFF2 costs every thread a decompression of its own).
+        (void)QFontDatabase::families();
         const char* files[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
                                "Vollkorn-Black.ttf", "NotoSerif-Regular.ttf", "NotoSerif-Bold.ttf",
                                "LiberationSans-Bold.ttf", "MaterialIcons-Regular.ttf"};
@@ -200,12 +205,26 @@ void ZaveStyle::ensureFonts() {
 std::thread ZaveStyle::prepareFontsAhead() {
     return std::thread([] {
         ensureFonts();
-        for (const QString& family : {interFamily, displayFamily, serifFamily, sansBoldFamily, iconFamily}) {
+        // Faces are kept per thread, so a face made here serves this thread only; what is kept
+        // for every thread is the system's list, the fallbacks of a family and the family a
+        // generic name stands for. A flat sign, which the text face lacks (key names have it),
+        // has the text face's fallbacks looked up; the generic monospace is the number columns'.
+        const QString flat(QChar(0x266D));
+        for (const QString& family : {interFamily, QStringLiteral("monospace")}) {
             QFont f(family);
             f.setPixelSize(16);
-            (void)QFontMetricsF(f).height();
+            (void)QFontMetricsF(f).horizontalAdvance(flat);
         }
     });
+}
+
+void ZaveStyle::useTextFaceByDefault() {
+    ensureFonts();
+    // The caption style at the standard size: the default's own size, and a face the first
+    // frame lays out anyway.
+    QGuiApplication::setFont(font(Face::text, ZaveConsoleTheme::original, zavetextsize::standard,
+                                  zavetextsize::styleSize(ZaveTextStyle::caption, zavetextsize::standard),
+                                  ZaveTextStyle::caption));
 }
 
 QString ZaveStyle::symbolFamily() {

@@ -62,6 +62,11 @@ public:
     // otherwise wait for (tens of milliseconds). Both are kept for the whole process; a font
     // asked for meanwhile waits for them. The caller joins the thread before the application ends.
     static std::thread prepareFontsAhead();
+    // ensureFonts(), then the text face becomes the application's default font (on the GUI
+    // thread, before the first window): a text laid out before its font is set (a control's
+    // label ahead of its font binding) then needs no system family looked up and no face of
+    // its own.
+    static void useTextFaceByDefault();
     static QString symbolFamily();
 };
 

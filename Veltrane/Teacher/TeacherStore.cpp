@@ -25,6 +25,8 @@ TeacherError storeReopen() {
     return TeacherError::invalid(QStringLiteral("Reopen the saved teacher library before making changes."));
 }
 
+TeacherStore* g_installed = nullptr;
+
 } // namespace
 
 void TeacherLessonWork::syncStudents(TeacherStore&, bool) {}
@@ -114,9 +116,13 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
 TeacherStore::~TeacherStore() { *m_alive = false; }
 
 TeacherStore& TeacherStore::shared() {
+    if (g_installed)
+        return *g_installed;
     static TeacherStore* store = new TeacherStore(TeacherDisk(TeacherDisk::defaultRoot()));
     return *store;
 }
+
+void TeacherStore::install(TeacherStore* store) { g_installed = store; }
 
 QCoro::Task<> TeacherStore::loadPairedFlag() {
     const std::weak_ptr<bool> alive = m_alive;

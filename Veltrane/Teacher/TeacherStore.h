@@ -65,6 +65,9 @@ public:
 
     // The app's store, rooted in the app's data folder, made on first use.
     static TeacherStore& shared();
+    // A test's own store answers shared() while installed (nullptr: the app's again), so a
+    // test's library lives in its own data folder whatever ran before it.
+    static void install(TeacherStore* store);
 
     const TeacherLedger& ledger() const { return m_ledger; }
     const TeacherDisk& disk() const { return m_disk; }

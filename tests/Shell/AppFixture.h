@@ -11,6 +11,7 @@
 #include "Veltrane/Shell/ZaveShellModel.h"
 #include "Veltrane/Store/ZaveStore.h"
 #include "Veltrane/Style/ZaveAppearance.h"
+#include "Veltrane/Teacher/TeacherStore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -68,6 +69,10 @@ public:
         m_previousDataDir = qgetenv("VELTRANE_DATA_DIR");
         qputenv("VELTRANE_DATA_DIR", QFile::encodeName(dataFolder));
         common::Clock::install(&clock);
+        // The app's teacher library is made once per process: each run has its own, in its
+        // own data folder, so no test sees the library of one that ran before it.
+        m_teacher = std::make_unique<TeacherStore>(TeacherDisk(TeacherDisk::defaultRoot()));
+        TeacherStore::install(m_teacher.get());
         VeltraneApp::Options options;
         options.clock = &clock;
         options.teacherLibraryInUse = [] { return false; };
@@ -83,6 +88,8 @@ public:
     }
     ~AppRun() {
         app.reset();
+        TeacherStore::install(nullptr);
+        m_teacher.reset();
         common::Clock::install(nullptr);
         if (m_previousDataDir.isEmpty())
             qunsetenv("VELTRANE_DATA_DIR");
@@ -162,6 +169,7 @@ public:
 private:
     testsupport::QmlWarningWatch m_watch;
     QByteArray m_previousDataDir;
+    std::unique_ptr<TeacherStore> m_teacher;
 };
 
 inline const ZaveConsoleTheme allThemes[] = {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,

@@ -124,15 +124,21 @@ TEST(ScreenshotFile, ReadsBackPixelForPixel) {
 
 // Two runs of one test executable at once: the second writes its screenshots beside the first's.
 TEST(ScreenshotFolder, ARunBesideAnotherWritesToAFolderOfItsOwn) {
+    // Names of their own each time the test repeats: a run keeps its folder once taken, and
+    // this test removes the folders it made.
+    static int repeat = 0;
+    const QString round = QString::number(++repeat);
     const QString root = QStringLiteral(VELTRANE_BINARY_DIR "/screenshots/");
-    const QString alone = testsupport::screenshotFolder(QStringLiteral("FolderCheck-alone"));
-    EXPECT_EQ(alone, root + QStringLiteral("FolderCheck-alone"));
-    EXPECT_EQ(testsupport::screenshotFolder(QStringLiteral("FolderCheck-alone")), alone) << "the same folder for the whole run";
+    const QString alone = testsupport::screenshotFolder(QStringLiteral("FolderCheck-alone") + round);
+    EXPECT_EQ(alone, root + QStringLiteral("FolderCheck-alone") + round);
+    EXPECT_EQ(testsupport::screenshotFolder(QStringLiteral("FolderCheck-alone") + round), alone)
+        << "the same folder for the whole run";
     {
-        QLockFile otherRun(root + QStringLiteral(".FolderCheck-busy.lock"));
+        QLockFile otherRun(root + QStringLiteral(".FolderCheck-busy") + round + QStringLiteral(".lock"));
         ASSERT_TRUE(otherRun.tryLock(0));
-        const QString beside = testsupport::screenshotFolder(QStringLiteral("FolderCheck-busy"));
-        EXPECT_EQ(beside, root + QStringLiteral("FolderCheck-busy.") + QString::number(QCoreApplication::applicationPid()));
+        const QString beside = testsupport::screenshotFolder(QStringLiteral("FolderCheck-busy") + round);
+        EXPECT_EQ(beside, root + QStringLiteral("FolderCheck-busy") + round + QLatin1Char('.')
+                              + QString::number(QCoreApplication::applicationPid()));
         EXPECT_TRUE(QFileInfo(beside).isDir());
         QDir(beside).removeRecursively();
     }

@@ -482,6 +482,8 @@ TEST_F(Shell, TheStudentsPanelSitsAboveTheDestinationRailUntilClosed) {
 // sheet is made when first chosen, and Done and Escape close it.
 TEST_F(Shell, ATeachersSavedLessonOpensItsWrapUpInASheet) {
     TeacherStore& library = TeacherStore::shared();
+    // The run's own library, whichever test made the app's first.
+    EXPECT_EQ(library.disk().root(), data->path() + QStringLiteral("/VeltraneTeacher"));
     TeacherStudent student;
     student.id = common::uuids::make();
     student.name = QStringLiteral("Ada Lovelace");

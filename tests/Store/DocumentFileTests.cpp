@@ -147,16 +147,18 @@ TEST_F(StoreTest, LoadOutcomes) {
         auto store = makeStore();
         const QString message = storeOutcome([&] { store.load(); });
         const QString expected = QString::fromUtf8(c.expected);
-        if (expected.endsWith(QChar(0x2026)))
+        if (expected.endsWith(QChar(0x2026))) {
             EXPECT_TRUE(message.startsWith(expected.chopped(1))) << c.name << ": " << message.toStdString();
-        else
+        } else {
             EXPECT_EQ(message, expected) << c.name;
+        }
         EXPECT_EQ(store.mayWrite(), message == QLatin1String("ok")) << c.name;
         // Nothing on disk changes, and a save stays paused after a failed load.
         EXPECT_EQ(readFile(QStringLiteral("zave.json")), c.bytes) << c.name;
-        if (message != QLatin1String("ok"))
+        if (message != QLatin1String("ok")) {
             EXPECT_EQ(storeOutcome([&] { store.save(document(), 1); }),
                       "Saving is paused to protect your existing music. Retry opening it first.");
+        }
     }
 }
 

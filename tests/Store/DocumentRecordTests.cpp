@@ -206,7 +206,9 @@ TEST(DocumentCoding, RecordShapes) {
     const cj::Value d = draft.toJson();
     EXPECT_EQ(d.size(), 6u);
     EXPECT_EQ(LessonWrapUpDraft::fromJson(d), draft);
-    draft.proposal = LessonProposal{QStringLiteral("recap"), QStringLiteral("notes"), {LessonTaskDraft{ids::lessonTask}}};
+    LessonTaskDraft task;
+    task.id = ids::lessonTask;
+    draft.proposal = LessonProposal{QStringLiteral("recap"), QStringLiteral("notes"), {task}};
     draft.simpleEditorMigrated = false;
     EXPECT_EQ(LessonWrapUpDraft::fromJson(draft.toJson()), draft);
 

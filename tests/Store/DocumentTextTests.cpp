@@ -160,7 +160,8 @@ ZaveDocument everyMemberDocument() {
     d.audioLibrary->items.push_back(item);
     d.audioLibrary->selectedProjectID = uid(117);
 
-    ZaveChart chart{uid(118)};
+    ZaveChart chart;
+    chart.assetID = uid(118);
     chart.pageIndex = -3;
     chart.mode = ZaveChartReadingMode::swipe;
     chart.appearance = ZaveChartAppearance::dark;

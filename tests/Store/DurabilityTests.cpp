@@ -315,8 +315,9 @@ TEST_F(DurabilityTest, ALargeSaveWrittenWhileEncodedKeepsTheStepsAndTheirOrder) 
             EXPECT_EQ(storeOutcome([&] { store.save(doc, 3); }), c.outcome) << c.name;
         }
         EXPECT_EQ(temporaries(), QStringList()) << c.name;
-        if (c.make().workspace.tempoBPM == 10)
+        if (c.make().workspace.tempoBPM == 10) {
             EXPECT_FALSE(tempOpened) << c.name << ": nothing is written for a document that fails its check";
+        }
         if (c.outcome == QLatin1String("ok")) {
             EXPECT_EQ(readFile(QStringLiteral("zave.json")), doc.encoded()) << c.name;
             EXPECT_EQ(readFile(QStringLiteral("zave.previous.json")), current) << c.name;

@@ -191,8 +191,14 @@ TEST_F(ImportTest, AcknowledgementsFollowOnlyTheSavedDocument) {
     EXPECT_TRUE(exists(journal(QStringLiteral("FileImports"), pdf)));
     EXPECT_TRUE(exists(journal(QStringLiteral("AudioImports"), song)));
 
-    doc.chartLibrary = ZaveChartLibrary{{ZaveChart{pdf.id}}, std::nullopt, std::nullopt};
-    doc.audioLibrary = ZaveAudioLibrary{{ZaveAudioItem{QUuid::createUuid(), song.id, QStringLiteral("Song"), QString()}}, {}, std::nullopt};
+    ZaveChart chart;
+    chart.assetID = pdf.id;
+    ZaveAudioItem item;
+    item.id = QUuid::createUuid();
+    item.assetID = song.id;
+    item.title = QStringLiteral("Song");
+    doc.chartLibrary = ZaveChartLibrary{{chart}, std::nullopt, std::nullopt};
+    doc.audioLibrary = ZaveAudioLibrary{{item}, {}, std::nullopt};
     store.save(doc, 2);
     store.acknowledgeFileImport(pdf.id);
     store.acknowledgeAudioImport(song.id);
@@ -203,7 +209,9 @@ TEST_F(ImportTest, AcknowledgementsFollowOnlyTheSavedDocument) {
     // A chart whose asset was dropped from the catalogue keeps its journal.
     const auto orphan = store.importFile(source(QStringLiteral("orphan.pdf"), "%PDF"), ZaveAssetKind::document);
     // Such a document fails validation, so it is never saved.
-    doc.chartLibrary = ZaveChartLibrary{{ZaveChart{orphan.id}}, std::nullopt, std::nullopt};
+    ZaveChart orphanChart;
+    orphanChart.assetID = orphan.id;
+    doc.chartLibrary = ZaveChartLibrary{{orphanChart}, std::nullopt, std::nullopt};
     EXPECT_EQ(storeOutcome([&] { store.save(doc, 3); }),
               "Saved music could not be read: Missing chart asset reference. Your files have not been changed.");
     store.acknowledgeFileImport(orphan.id);

@@ -6,6 +6,7 @@
 #include "Veltrane/Style/ZaveSymbols.h"
 
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QRawFont>
 #include <QSettings>
 #include <QSignalSpy>
@@ -229,6 +230,18 @@ TEST(StyleFonts, SizesScaleWithTheirTextStyleAndKeysStopAtXxxLarge) {
     EXPECT_EQ(px(ZaveTextSize::accessibility5, 17, ZaveTextStyle::body, true), 23);
     EXPECT_EQ(px(ZaveTextSize::accessibility5, 15, ZaveTextStyle::subheadline), 48);
     EXPECT_EQ(px(ZaveTextSize::xxLarge, 15, ZaveTextStyle::subheadline, true), 19);
+}
+
+// A text laid out before its font is set uses the application's default: the text face at the
+// caption size, not a system family.
+TEST(StyleFonts, TheTextFaceIsTheApplicationDefault) {
+    const QFont before = QGuiApplication::font();
+    ZaveStyle::useTextFaceByDefault();
+    const QFontInfo info{QFont()};
+    EXPECT_EQ(info.family(), "Inter");
+    EXPECT_EQ(info.pixelSize(), 12);
+    EXPECT_EQ(info.weight(), QFont::Normal);
+    QGuiApplication::setFont(before);
 }
 
 TEST(Symbols, EveryNamedSymbolIsAGlyphOfTheIconFont) {

@@ -91,12 +91,14 @@ TEST(TeacherCatalogue, KeysTitlesAndAliasesOfOneRoot) {
         const TeacherMaterial* m = catalogueByKey(QString::fromUtf8(row.key));
         ASSERT_TRUE(m) << row.key;
         const QString title = QString::fromUtf8(row.title);
-        if (title.endsWith("· "))
+        if (title.endsWith("· ")) {
             EXPECT_TRUE(m->title.startsWith(title)) << row.key << " " << m->title.toStdString();
-        else
+        } else {
             EXPECT_EQ(m->title, title) << row.key;
-        if (row.aliases)
+        }
+        if (row.aliases) {
             EXPECT_EQ(m->aliases, row.aliases) << row.key;
+        }
         EXPECT_EQ(m->catalogueRevision, row.revision) << row.key;
         EXPECT_TRUE(m->diagram) << row.key;
         EXPECT_FALSE(m->automatic || m->reviewRequired || m->spokenEvidence) << row.key;
@@ -240,8 +242,14 @@ TEST(TeacherCatalogueSearch, FindsRootsKindsAndWholeWords) {
 TEST(TeacherCatalogueSearch, RankingPrefersExactPrefixAndNewerRevisions) {
     FixedEnvironment environment;
     const auto material = [](const char* title, std::optional<qint64> revision, QStringList aliases = {}) {
-        TeacherMaterial m{TeacherMaterialCatalog::stableID(title), QString::fromUtf8(title), "u"};
-        m.diagram = TeacherDiagram{"scale", m.title};
+        TeacherMaterial m;
+        m.id = TeacherMaterialCatalog::stableID(title);
+        m.title = QString::fromUtf8(title);
+        m.url = QStringLiteral("u");
+        TeacherDiagram diagram;
+        diagram.kind = QStringLiteral("scale");
+        diagram.title = m.title;
+        m.diagram = diagram;
         m.catalogueRevision = revision;
         m.aliases = aliases;
         return m;

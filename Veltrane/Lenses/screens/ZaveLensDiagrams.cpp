@@ -172,8 +172,9 @@ void ZaveScaleLensKeyboard::paint(QPainter* p) {
     const QColor onDark = ZaveStyle::colour(ZaveStyle::Colour::onDark);
     const QColor plainOutline = ZaveStyle::palette(QColor(58, 60, 53), 0x5B5A4C, 0xF5ECD7);
     const QColor ring = ZaveStyle::palette(QColor(203, 82, 39), 0xC35D36, 0xB35130);
-    const std::optional<int> highlighted =
-        m_highlighted.isValid() ? std::optional<int>(m_highlighted.toInt()) : std::nullopt;
+    // A flag and a plain note rather than an optional, which GCC takes for maybe-uninitialized.
+    const bool hasHighlight = m_highlighted.isValid();
+    const int highlighted = hasHighlight ? m_highlighted.toInt() : 0;
     QFont labelFont = ZaveStyle::body();
     labelFont.setWeight(QFont::DemiBold);
     QFont markFont = ZaveStyle::body();
@@ -190,7 +191,7 @@ void ZaveScaleLensKeyboard::paint(QPainter* p) {
         p->setBrush(Qt::NoBrush);
         p->setPen(marked ? QPen(inkColour, 1.5) : QPen(plainOutline, 1));
         p->drawRect(r.adjusted(0.75, 0.75, -0.75, -0.75));
-        if (highlighted && *highlighted == key.note) {
+        if (hasHighlight && highlighted == key.note) {
             p->setPen(QPen(ring, 4));
             p->drawRect(r.adjusted(3, 3, -3, -3));
         }

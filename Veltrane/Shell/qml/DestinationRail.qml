@@ -46,11 +46,14 @@ Item {
                 Accessible.selected: selected
                 onClicked: rail.shell.navigate(modelData.name)
 
+                // Each look's parts are made while that look is shown.
                 background: Item {
-                    ZaveConsoleNavigationFace {
+                    Loader {
                         anchors.fill: parent
-                        visible: ZaveStyle.isConsole
-                        selected: button.selected
+                        active: ZaveStyle.isConsole
+                        sourceComponent: ZaveConsoleNavigationFace {
+                            selected: button.selected
+                        }
                     }
                     Rectangle {
                         objectName: "selectionBar"
@@ -71,19 +74,23 @@ Item {
                             implicitHeight: 25
                             Layout.alignment: Qt.AlignHCenter
                             Accessible.ignored: true
-                            ConsoleDrumMark {
-                                objectName: "icon"
+                            Loader {
                                 anchors.fill: parent
-                                visible: ZaveStyle.isConsole && button.modelData.symbol === ""
-                                color: button.foreground
+                                active: ZaveStyle.isConsole && button.modelData.symbol === ""
+                                sourceComponent: ConsoleDrumMark {
+                                    objectName: "icon"
+                                    color: button.foreground
+                                }
                             }
-                            ZaveSymbol {
-                                objectName: "icon"
+                            Loader {
                                 anchors.centerIn: parent
-                                visible: ZaveStyle.isConsole && button.modelData.symbol !== ""
-                                name: button.modelData.symbol
-                                size: 23
-                                color: button.foreground
+                                active: ZaveStyle.isConsole && button.modelData.symbol !== ""
+                                sourceComponent: ZaveSymbol {
+                                    objectName: "icon"
+                                    name: button.modelData.symbol
+                                    size: 23
+                                    color: button.foreground
+                                }
                             }
                             Text {
                                 objectName: "glyph"

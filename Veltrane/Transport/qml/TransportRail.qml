@@ -60,13 +60,16 @@ Item {
         transform: Translate { y: key.pressed && ZaveStyle.isConsole ? 2 : 0 }
         ZaveFocusRing { cornerRadius: 9 }
 
+        // Each look's parts are made while that look is shown.
         background: Item {
-            ZaveConsoleKeyFace {
+            Loader {
                 anchors.fill: parent
-                visible: ZaveStyle.isConsole
-                keepsIvory: true
-                green: key.transportKey && ZaveStyle.isCream
-                accent: ConsoleColours.amberAccent
+                active: ZaveStyle.isConsole
+                sourceComponent: ZaveConsoleKeyFace {
+                    keepsIvory: true
+                    green: key.transportKey && ZaveStyle.isCream
+                    accent: ConsoleColours.amberAccent
+                }
             }
             Rectangle {
                 anchors.fill: parent
@@ -100,33 +103,35 @@ Item {
                     color: key.ink
                 }
             }
-            ColumnLayout {
+            // Made while stacked: the row alone tells whether the title fits beside the symbol.
+            Loader {
                 id: keyStack
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, key.width - 4)
-                visible: key.stacked
-                spacing: 2
-                ZaveConsoleSymbol {
-                    systemName: key.symbol
-                    size: 15
-                    color: key.ink
-                    Layout.alignment: Qt.AlignHCenter
-                }
-                Text {
-                    id: stackedTitle
-                    objectName: "railKeyStackedTitle"
-                    text: key.text
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
-                    color: key.ink
-                    maximumLineCount: 1
-                    // One line, shrinking to 0.85 of its size before it is cut short.
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: Math.floor(0.85 * font.pixelSize)
-                    elide: Text.ElideRight
-                    horizontalAlignment: Text.AlignHCenter
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignHCenter
+                active: key.stacked
+                sourceComponent: ColumnLayout {
+                    spacing: 2
+                    ZaveConsoleSymbol {
+                        systemName: key.symbol
+                        size: 15
+                        color: key.ink
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    Text {
+                        objectName: "railKeyStackedTitle"
+                        text: key.text
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
+                        color: key.ink
+                        maximumLineCount: 1
+                        // One line, shrinking to 0.85 of its size before it is cut short.
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: Math.floor(0.85 * font.pixelSize)
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignHCenter
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignHCenter
+                    }
                 }
             }
         }
@@ -142,14 +147,16 @@ Item {
         keepsIvory: true
         Accessible.role: Accessible.Button
         contentItem: Item {
-            ZaveConsoleSymbol {
-                objectName: "utilityArtwork"
+            Loader {
                 anchors.centerIn: parent
-                visible: ZaveStyle.isConsole
-                systemName: utility.symbol
-                size: 23
-                color: utility.foreground
-                rotation: utility.tilted ? -45 : 0
+                active: ZaveStyle.isConsole
+                sourceComponent: ZaveConsoleSymbol {
+                    objectName: "utilityArtwork"
+                    systemName: utility.symbol
+                    size: 23
+                    color: utility.foreground
+                    rotation: utility.tilted ? -45 : 0
+                }
             }
             ZaveSymbol {
                 anchors.centerIn: parent
@@ -183,23 +190,32 @@ Item {
                 symbol: rail.playing ? "stop.fill" : "play.fill"
                 Accessible.name: rail.playing ? "Stop music and release all keys" : "Play musical layers"
                 onClicked: railModel.primary()
-                onPressAndHold: primaryMenu.popup()
+                onPressAndHold: showMenu()
                 TapHandler {
                     acceptedButtons: Qt.RightButton
-                    onTapped: primaryMenu.popup()
+                    onTapped: primaryKey.showMenu()
                 }
-                ZaveMenu {
+                // The menu is made when first opened, and then kept.
+                property QtObject menu: null
+                function showMenu() {
+                    if (!menu)
+                        menu = primaryMenu.createObject(primaryKey)
+                    menu.popup()
+                }
+                Component {
                     id: primaryMenu
-                    objectName: "transport.primaryMenu"
-                    ZaveMenuItem {
-                        objectName: "transport.transportAndLoop"
-                        text: "Transport & loop"
-                        onTriggered: rail.route("transport")
-                    }
-                    ZaveMenuItem {
-                        objectName: "transport.stopReleaseAll"
-                        text: "Stop / release all"
-                        onTriggered: railModel.stop()
+                    ZaveMenu {
+                        objectName: "transport.primaryMenu"
+                        ZaveMenuItem {
+                            objectName: "transport.transportAndLoop"
+                            text: "Transport & loop"
+                            onTriggered: rail.route("transport")
+                        }
+                        ZaveMenuItem {
+                            objectName: "transport.stopReleaseAll"
+                            text: "Stop / release all"
+                            onTriggered: railModel.stop()
+                        }
                     }
                 }
             }
@@ -236,11 +252,13 @@ Item {
                     visible: !tempoKey.showsDisplay
                 }
                 contentItem: Item {
-                    ZaveConsoleTempoDisplay {
-                        objectName: "transport.tempoDisplay"
+                    Loader {
                         anchors.fill: parent
-                        visible: tempoKey.showsDisplay
-                        bpm: tempoKey.bpm
+                        active: tempoKey.showsDisplay
+                        sourceComponent: ZaveConsoleTempoDisplay {
+                            objectName: "transport.tempoDisplay"
+                            bpm: tempoKey.bpm
+                        }
                     }
                     ColumnLayout {
                         id: tempoStack
@@ -282,88 +300,98 @@ Item {
             }
         }
 
-        // Changes that did not reach the disk show on every screen, not only on My Music.
-        RowLayout {
+        // Changes that did not reach the disk show on every screen, not only on My Music. This
+        // row, the engine's warning and the teacher's entry are made while they show.
+        Loader {
             objectName: "transport.saveAttention"
-            visible: railModel.saveFailed
+            active: railModel.saveFailed
+            visible: active
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            spacing: 8
-            Text {
-                objectName: "transport.saveAttentionText"
-                text: "Changes not saved"
-                textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("caption", Font.DemiBold)
-                color: ZaveStyle.goldText
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
-            }
-            Item { Layout.fillWidth: true }
-            MechanicalButtonStyle {
-                objectName: "transport.saveRetry"
-                text: "Retry"
-                compact: true
-                Accessible.name: "Retry save"
-                onClicked: railModel.retrySave()
-            }
-            ZaveHelpButton {
-                objectName: "transport.saveAttentionHelp"
-                title: "Not saved"
-                detail: railModel.saveMessage + "\n\nYour music stays open. Press Retry once the folder can be written again (free some disk space or fix its permissions). Quitting asks before anything is lost."
+            sourceComponent: RowLayout {
+                spacing: 8
+                Text {
+                    objectName: "transport.saveAttentionText"
+                    text: "Changes not saved"
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("caption", Font.DemiBold)
+                    color: ZaveStyle.goldText
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                Item { Layout.fillWidth: true }
+                MechanicalButtonStyle {
+                    objectName: "transport.saveRetry"
+                    text: "Retry"
+                    compact: true
+                    Accessible.name: "Retry save"
+                    onClicked: railModel.retrySave()
+                }
+                ZaveHelpButton {
+                    objectName: "transport.saveAttentionHelp"
+                    title: "Not saved"
+                    detail: railModel.saveMessage + "\n\nYour music stays open. Press Retry once the folder can be written again (free some disk space or fix its permissions). Quitting asks before anything is lost."
+                }
             }
         }
 
-        RowLayout {
+        Loader {
             objectName: "transport.attention"
-            visible: railModel.engineMessage !== ""
+            active: railModel.engineMessage !== ""
+            visible: active
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            Text {
-                text: "Playback needs attention"
-                font: ZaveStyle.textStyleFont("caption")
-                color: ZaveStyle.goldText
-            }
-            Item { Layout.fillWidth: true }
-            ZaveHelpButton {
-                objectName: "transport.attentionHelp"
-                title: "Playback"
-                detail: railModel.engineMessage + "\n\nPress Stop, then Play to try again. Check that a channel is enabled and its level is up in Mixer. If you use headphones, check the connection. If playback keeps stopping, close and reopen Veltrane; your saved music remains available."
+            sourceComponent: RowLayout {
+                Text {
+                    text: "Playback needs attention"
+                    font: ZaveStyle.textStyleFont("caption")
+                    color: ZaveStyle.goldText
+                }
+                Item { Layout.fillWidth: true }
+                ZaveHelpButton {
+                    objectName: "transport.attentionHelp"
+                    title: "Playback"
+                    detail: railModel.engineMessage + "\n\nPress Stop, then Play to try again. Check that a channel is enabled and its level is up in Mixer. If you use headphones, check the connection. If playback keeps stopping, close and reopen Veltrane; your saved music remains available."
+                }
             }
         }
 
-        T.AbstractButton {
-            ZaveFocusRing { cornerRadius: 6 }
-            objectName: "teacher.shortcut"
-            visible: railModel.teacherMode
+        Loader {
+            active: railModel.teacherMode
+            visible: active
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            // At least a finger's height, and taller when the text needs it.
-            implicitHeight: Math.max(44, implicitContentHeight + 8)
-            Accessible.role: Accessible.Button
-            Accessible.name: "Students & Lessons"
-            onClicked: {
-                if (rail.showsZaveTools)
-                    railModel.toggleStudentPanel()
-                else
-                    rail.showsStudents = true
-            }
-            background: Rectangle { radius: 8; color: ConsoleColours.surface }
-            contentItem: RowLayout {
-                spacing: 8
-                ZaveConsoleSymbol { Layout.leftMargin: 14; systemName: "person.2.fill"; size: 15; color: ConsoleColours.ivory }
-                Text {
-                    objectName: "teacher.shortcutTitle"
-                    Layout.fillWidth: true
-                    text: "Students & Lessons"
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("subheadline", Font.DemiBold)
-                    color: ConsoleColours.ivory
-                    wrapMode: Text.Wrap
+            sourceComponent: T.AbstractButton {
+                ZaveFocusRing { cornerRadius: 6 }
+                objectName: "teacher.shortcut"
+                // At least a finger's height, and taller when the text needs it.
+                implicitHeight: Math.max(44, implicitContentHeight + 8)
+                Accessible.role: Accessible.Button
+                Accessible.name: "Students & Lessons"
+                onClicked: {
+                    if (rail.showsZaveTools)
+                        railModel.toggleStudentPanel()
+                    else
+                        rail.showsStudents = true
                 }
-                ZaveConsoleSymbol { Layout.rightMargin: 14; systemName: "chevron.right"; size: 11; color: ConsoleColours.ivory }
+                background: Rectangle { radius: 8; color: ConsoleColours.surface }
+                contentItem: RowLayout {
+                    spacing: 8
+                    ZaveConsoleSymbol { Layout.leftMargin: 14; systemName: "person.2.fill"; size: 15; color: ConsoleColours.ivory }
+                    Text {
+                        objectName: "teacher.shortcutTitle"
+                        Layout.fillWidth: true
+                        text: "Students & Lessons"
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.textStyleFont("subheadline", Font.DemiBold)
+                        color: ConsoleColours.ivory
+                        wrapMode: Text.Wrap
+                    }
+                    ZaveConsoleSymbol { Layout.rightMargin: 14; systemName: "chevron.right"; size: 11; color: ConsoleColours.ivory }
+                }
             }
         }
     }

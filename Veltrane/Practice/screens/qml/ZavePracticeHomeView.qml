@@ -200,14 +200,25 @@ ZavePage {
             }
         }
     }
-    PracticeSheet {
-        objectName: "practice.lessonSheet"
-        sheetName: "practice.lesson"
-        session: page.session
-        shown: page.teacherVisible && !home.teacherMode
-        firstPage: page.myLesson ? page.myLesson : lessonUnavailable
-        onDone: page.teacherVisible = false
-        onDismissed: home.reloadSettings()
+    // The lesson sheet, with the transport it carries, is made when first shown and then kept.
+    property QtObject lessonSheet: null
+    onTeacherVisibleChanged: makeLessonSheet()
+    Component.onCompleted: makeLessonSheet()
+    function makeLessonSheet() {
+        if (teacherVisible && !lessonSheet)
+            lessonSheet = lessonSheetComponent.createObject(page)
+    }
+    Component {
+        id: lessonSheetComponent
+        PracticeSheet {
+            objectName: "practice.lessonSheet"
+            sheetName: "practice.lesson"
+            session: page.session
+            shown: page.teacherVisible && !home.teacherMode
+            firstPage: page.myLesson ? page.myLesson : lessonUnavailable
+            onDone: page.teacherVisible = false
+            onDismissed: home.reloadSettings()
+        }
     }
     Component {
         id: lessonUnavailable
@@ -329,100 +340,107 @@ ZavePage {
         }
     }
 
-    // 8. The selected unfinished session.
-    GridLayout {
-        objectName: "practice.sessionRow"
-        visible: home.hasSessionRow
-        columns: ZaveStyle.largeText ? 1 : 2
-        columnSpacing: 8
-        rowSpacing: 6
+    // 8. The selected unfinished session. This row and the chart to resume are made while
+    // they show.
+    Loader {
+        active: home.hasSessionRow
+        visible: active
         Layout.fillWidth: true
-        Text {
-            objectName: "practice.sessionRow.title"
-            text: home.sessionTitle
-            textFormat: Text.PlainText
-            font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
-            color: ZaveStyle.ink
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-        MechanicalButtonStyle {
-            objectName: "practice.sessionRow.open"
-            text: home.sessionRunning ? "Session running" : "Open session"
-            compact: true
-            onClicked: home.openSession()
+        sourceComponent: GridLayout {
+            objectName: "practice.sessionRow"
+            columns: ZaveStyle.largeText ? 1 : 2
+            columnSpacing: 8
+            rowSpacing: 6
+            Text {
+                objectName: "practice.sessionRow.title"
+                text: home.sessionTitle
+                textFormat: Text.PlainText
+                font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
+                color: ZaveStyle.ink
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            MechanicalButtonStyle {
+                objectName: "practice.sessionRow.open"
+                text: home.sessionRunning ? "Session running" : "Open session"
+                compact: true
+                onClicked: home.openSession()
+            }
         }
     }
 
     // 9. The chart to resume.
-    PracticePlainButton {
-        id: resume
-        objectName: "practice.resumeChart"
-        visible: home.hasResumeChart
-        Accessible.name: "Resume chart, " + home.chartName + ", page " + home.chartPage
+    Loader {
+        active: home.hasResumeChart
+        visible: active
         Layout.fillWidth: true
-        onClicked: home.resumeChart()
-        background: Item {
-            ZaveEquipmentSurface {
-                anchors.fill: parent
-                base: page.panelTone
-                cornerRadius: 6
+        sourceComponent: PracticePlainButton {
+            id: resume
+            objectName: "practice.resumeChart"
+            Accessible.name: "Resume chart, " + home.chartName + ", page " + home.chartPage
+            onClicked: home.resumeChart()
+            background: Item {
+                ZaveEquipmentSurface {
+                    anchors.fill: parent
+                    base: page.panelTone
+                    cornerRadius: 6
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: "transparent"
+                    border.width: 1
+                    border.color: ZaveStyle.rule
+                }
+                ZaveFocusRing { target: resume; cornerRadius: 6 }
             }
-            Rectangle {
-                anchors.fill: parent
-                radius: 6
-                color: "transparent"
-                border.width: 1
-                border.color: ZaveStyle.rule
-            }
-            ZaveFocusRing { target: resume; cornerRadius: 6 }
-        }
-        leftPadding: 10
-        rightPadding: 10
-        topPadding: 6
-        bottomPadding: 6
-        contentItem: RowLayout {
-            spacing: 8
-            ZaveSymbol {
-                name: "doc.text"
-                size: 17
-                color: ZaveStyle.tealText
-                Layout.preferredWidth: 23
-            }
-            ColumnLayout {
-                spacing: 1
-                Layout.fillWidth: true
-                Text {
-                    text: "Resume chart"
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.adjusted(ZaveStyle.control, { weight: Font.DemiBold })
-                    color: page.paperTone
-                    wrapMode: Text.WordWrap
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: 6
+            bottomPadding: 6
+            contentItem: RowLayout {
+                spacing: 8
+                ZaveSymbol {
+                    name: "doc.text"
+                    size: 17
+                    color: ZaveStyle.tealText
+                    Layout.preferredWidth: 23
+                }
+                ColumnLayout {
+                    spacing: 1
                     Layout.fillWidth: true
+                    Text {
+                        text: "Resume chart"
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.adjusted(ZaveStyle.control, { weight: Font.DemiBold })
+                        color: page.paperTone
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                    Text {
+                        objectName: "practice.resumeChart.name"
+                        text: home.chartName
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.textStyleFont("caption")
+                        color: page.mutedTone
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        Layout.fillWidth: true
+                    }
                 }
                 Text {
-                    objectName: "practice.resumeChart.name"
-                    text: home.chartName
+                    objectName: "practice.resumeChart.page"
+                    text: "p. " + home.chartPage
                     textFormat: Text.PlainText
                     font: ZaveStyle.textStyleFont("caption")
-                    color: page.mutedTone
-                    elide: Text.ElideMiddle
-                    maximumLineCount: 1
-                    Layout.fillWidth: true
+                    color: page.paperTone
+                    Layout.minimumWidth: implicitWidth
                 }
-            }
-            Text {
-                objectName: "practice.resumeChart.page"
-                text: "p. " + home.chartPage
-                textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("caption")
-                color: page.paperTone
-                Layout.minimumWidth: implicitWidth
-            }
-            ZaveSymbol {
-                name: "chevron.right"
-                size: 11
-                color: page.paperTone
+                ZaveSymbol {
+                    name: "chevron.right"
+                    size: 11
+                    color: page.paperTone
+                }
             }
         }
     }

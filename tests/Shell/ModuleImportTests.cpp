@@ -1,0 +1,59 @@
+// What importing a page's module brings with it. Each screen module forwards only the kit, so
+// the page a start opens on loads the screen modules its own files name and no others.
+
+#include "support/TestSupport.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+namespace {
+
+struct Import {
+    const char* importer;   // the module a page (or the transport rail) imports
+    const char* module;     // a screen module it must not bring along
+    const char* type;       // one of that module's types
+};
+
+// The practice page and the transport rail are on the first frame; the rhythm and harmony
+// pages are where a warm start may open instead.
+const Import imports[] = {
+    {"Veltrane.Practice", "Veltrane.Transport", "TransportRail"},
+    {"Veltrane.Practice", "Veltrane.Lessons", "StudentLessonView"},
+    {"Veltrane.Practice", "Veltrane.Teacher", "TeacherWorkspace"},
+    {"Veltrane.Practice", "Veltrane.Cloud", "TeacherAccountView"},
+    {"Veltrane.Practice", "Veltrane.Speech", "LessonSpeechControls"},
+    {"Veltrane.Transport", "Veltrane.Teacher", "TeacherWorkspace"},
+    {"Veltrane.Transport", "Veltrane.SessionControls", "ZaveKeysSoundPicker"},
+    {"Veltrane.Transport", "Veltrane.Cloud", "TeacherAccountView"},
+    {"Veltrane.Teacher", "Veltrane.Cloud", "TeacherAccountView"},
+    {"Veltrane.Cloud", "Veltrane.Speech", "LessonSpeechControls"},
+    {"Veltrane.Drums", "Veltrane.Transport", "TransportRail"},
+    {"Veltrane.Harmony", "Veltrane.Transport", "TransportRail"},
+    {"Veltrane.Harmony", "Veltrane.Lenses", "ZaveKeyboardPage"},
+    {"Veltrane.Harmony", "Veltrane.MyMusic", "MyMusicPage"},
+    {"Veltrane.Harmony", "Veltrane.SessionControls", "ZaveKeysSoundPicker"},
+};
+
+TEST(ModuleImports, APagesModuleBringsNoScreenModuleItsFilesDoNotName) {
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    auto status = [&](const QString& importLines, const char* type) {
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\n%1\nItem { %2 {} }").arg(importLines, QLatin1String(type)).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/module-import-test.qml")));
+        return std::pair(component.status(), component.errorString());
+    };
+    for (const Import& i : imports) {
+        SCOPED_TRACE(std::string(i.importer) + " / " + i.module);
+        // The type is there for whoever imports its own module...
+        const auto own = status(QStringLiteral("import %1\nimport %2").arg(QLatin1String(i.importer), QLatin1String(i.module)),
+                                i.type);
+        EXPECT_EQ(own.first, QQmlComponent::Ready) << own.second.toStdString();
+        // ...and not for a file that imports only the page's module.
+        const auto page = status(QStringLiteral("import %1").arg(QLatin1String(i.importer)), i.type);
+        EXPECT_EQ(page.first, QQmlComponent::Error) << i.module << " comes with " << i.importer;
+        EXPECT_TRUE(page.second.contains(QStringLiteral("is not a type"))) << page.second.toStdString();
+    }
+}
+
+} // namespace
