@@ -56,13 +56,21 @@ void ZaveGrainCanvas::paint(QPainter* painter, const Look& look) {
         painter->setClipPath(clip);
     }
     // One small ellipse at a time: the raster engine fills a speck far faster alone than as one
-    // of hundreds in a path, for the same look.
+    // of hundreds in a path, for the same look. A speck no wider than a pixel is a square of the
+    // same area around the same centre: within one level of the round speck, and faster still.
     painter->setPen(Qt::NoPen);
     const QBrush light(look.light), dark(look.dark);
     const auto all = specks(look.size);
     for (size_t i = 0; i < all.size(); ++i) {
-        painter->setBrush(i % 2 == 0 ? light : dark);
-        painter->drawEllipse(all[i]);
+        const QRectF& speck = all[i];
+        if (speck.width() * look.pixelRatio <= 1) {
+            const double half = speck.width() * std::sqrt(M_PI) / 4;
+            painter->fillRect(QRectF(speck.center() - QPointF(half, half), QSizeF(2 * half, 2 * half)),
+                              i % 2 == 0 ? light : dark);
+        } else {
+            painter->setBrush(i % 2 == 0 ? light : dark);
+            painter->drawEllipse(speck);
+        }
     }
 }
 

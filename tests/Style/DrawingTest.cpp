@@ -158,6 +158,37 @@ TEST(PrintGrain, EachLookIsDrawnOnceAndKeptPixelForPixel) {
     EXPECT_TRUE(ZaveGrainCanvas::image(look).isNull());
 }
 
+// Specks under a pixel are drawn as squares of their area: the grain must still look as round
+// specks do, within one level in every channel.
+TEST(PrintGrain, SpecksUnderAPixelLookAsRoundSpecksDo) {
+    ZaveGrainCanvas::Look look;
+    look.size = QSizeF(400, 120);
+    look.light = QColor::fromRgbF(0.95, 0.92, 0.84, 0.1);
+    look.dark = QColor::fromRgbF(0.11, 0.1, 0.09, 0.12);
+    QImage round(look.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    {
+        QPainter painter(&round);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const auto all = ZaveGrainCanvas::specks(look.size);
+        for (size_t i = 0; i < all.size(); ++i) {
+            painter.setBrush(i % 2 == 0 ? look.light : look.dark);
+            painter.drawEllipse(all[i]);
+        }
+    }
+    const QImage grain = ZaveGrainCanvas::image(look);
+    ASSERT_EQ(grain.size(), round.size());
+    int largest = 0;
+    for (int y = 0; y < grain.height(); ++y)
+        for (int x = 0; x < grain.width(); ++x) {
+            const QRgb a = grain.pixel(x, y), b = round.pixel(x, y);
+            largest = std::max({largest, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(largest, 1);
+}
+
 // A keycap is drawn once per look and the kept picture reused; it must be exactly what
 // drawing that look directly gives, and only the colour that shows may tell two looks apart.
 TEST(ConsoleKeycap, EachLookIsDrawnOnceAndKeptPixelForPixel) {
