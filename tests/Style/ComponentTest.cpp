@@ -388,7 +388,7 @@ TEST_F(AppearanceTest, ChoicePickersBecomeMenusFromXxxLargeTextAndMenuPickersNev
             ZaveMenuStyle { objectName: "menu"; model: ["C major", "A minor"]; currentIndex: 1 } })"));
         EXPECT_EQ(s.find("choice")->property("showsMenu").toBool(), row.menu);
         EXPECT_EQ(shown(s.find("segments")), !row.menu);
-        EXPECT_EQ(shown(s.find("menuPicker")), row.menu);
+        EXPECT_EQ(shown(s.tryFind("menuPicker")), row.menu) << "the menu form is made only while it shows";
         auto* menu = s.find("menu");
         EXPECT_EQ(s.find("value", menu)->property("text").toString(), "A minor");
         // Text in keys stops growing at xxxLarge.
@@ -396,6 +396,21 @@ TEST_F(AppearanceTest, ChoicePickersBecomeMenusFromXxxLargeTextAndMenuPickersNev
                                                                  std::min(row.size, ZaveTextSize::xxxLarge))));
         EXPECT_EQ(menu->property("font").value<QFont>().pixelSize(), limited);
     }
+    // A text size chosen while the picker shows switches its form both ways.
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::large);
+    QmlScene s(scene(R"(Column { ZaveChoiceStyle { objectName: "choice"; model: ["Drone", "Chords"]; currentIndex: 1 } })"));
+    auto* choice = s.find("choice");
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility1);
+    s.settle();
+    ASSERT_TRUE(shown(s.tryFind("menuPicker")));
+    EXPECT_FALSE(shown(s.find("segments")));
+    EXPECT_EQ(s.find("value", choice)->property("text").toString(), "Chords");
+    EXPECT_EQ(choice->height(), s.find("menuPicker")->height());
+    EXPECT_GE(choice->height(), 44);
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::large);
+    s.settle();
+    EXPECT_EQ(s.tryFind("menuPicker"), nullptr);
+    EXPECT_TRUE(shown(s.find("segments")));
 }
 
 // A font capped by a size name grows with the text size up to that size and no further.

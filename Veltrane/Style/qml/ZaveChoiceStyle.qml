@@ -13,8 +13,8 @@ Item {
     signal activated(int index)
     readonly property bool showsMenu: ZaveStyle.largeText
 
-    implicitWidth: showsMenu ? menuPicker.implicitWidth : segments.implicitWidth + (ZaveStyle.isConsole ? 10 : 0)
-    implicitHeight: showsMenu ? menuPicker.implicitHeight : segments.implicitHeight + (ZaveStyle.isConsole ? 10 : 0)
+    implicitWidth: showsMenu ? (menuForm.item ? menuForm.item.implicitWidth : 0) : segments.implicitWidth + (ZaveStyle.isConsole ? 10 : 0)
+    implicitHeight: showsMenu ? (menuForm.item ? menuForm.item.implicitHeight : 0) : segments.implicitHeight + (ZaveStyle.isConsole ? 10 : 0)
 
     ZaveConsoleKeyFace {
         objectName: "keyFace"
@@ -32,62 +32,70 @@ Item {
         onActivated: index => picker.activated(index)
     }
 
-    // The menu form: tinted, on a control-coloured surface with a hairline border.
-    ZaveEquipmentSurface {
-        visible: picker.showsMenu
+    // The menu form: tinted, on a control-coloured surface with a hairline border. It is made
+    // only while it shows (from xxxLarge text up).
+    Loader {
+        id: menuForm
         anchors.fill: parent
-        base: ZaveStyle.controlFace
-        cornerRadius: 6
-    }
-    T.AbstractButton {
-        id: menuPicker
-        objectName: "menuPicker"
-        visible: picker.showsMenu
-        anchors.fill: parent
-        implicitWidth: menuRow.implicitWidth + 12
-        implicitHeight: Math.max(44, menuRow.implicitHeight)
-        Accessible.role: Accessible.ComboBox
-        Accessible.name: picker.currentIndex >= 0 ? choices.titleAt(picker.currentIndex) : ""
-        onClicked: choices.open()
-        background: Item {}
-        contentItem: Item {}
-        ZaveFocusRing { cornerRadius: 6 }
-        RowLayout {
-            id: menuRow
-            anchors.fill: parent
-            anchors.leftMargin: 6
-            anchors.rightMargin: 6
-            spacing: 4
-            Text {
-                objectName: "value"
-                text: picker.currentIndex >= 0 && picker.model && picker.currentIndex < picker.model.length
-                      ? choices.titleAt(picker.currentIndex) : ""
-                textFormat: Text.PlainText
-                font: ZaveStyle.body
-                color: ZaveStyle.actionTint
-                elide: Text.ElideRight
-                Layout.fillWidth: true
+        active: picker.showsMenu
+        sourceComponent: Item {
+            implicitWidth: menuPicker.implicitWidth
+            implicitHeight: menuPicker.implicitHeight
+            ZaveEquipmentSurface {
+                anchors.fill: parent
+                base: ZaveStyle.controlFace
+                cornerRadius: 6
             }
-            ZaveSymbol {
-                name: "chevron.up.chevron.down"
-                size: 13
-                color: ZaveStyle.actionTint
+            T.AbstractButton {
+                id: menuPicker
+                objectName: "menuPicker"
+                anchors.fill: parent
+                implicitWidth: menuRow.implicitWidth + 12
+                implicitHeight: Math.max(44, menuRow.implicitHeight)
+                Accessible.role: Accessible.ComboBox
+                Accessible.name: picker.currentIndex >= 0 ? choices.titleAt(picker.currentIndex) : ""
+                onClicked: choices.open()
+                background: Item {}
+                contentItem: Item {}
+                ZaveFocusRing { cornerRadius: 6 }
+                RowLayout {
+                    id: menuRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    spacing: 4
+                    Text {
+                        objectName: "value"
+                        text: picker.currentIndex >= 0 && picker.model && picker.currentIndex < picker.model.length
+                              ? choices.titleAt(picker.currentIndex) : ""
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.body
+                        color: ZaveStyle.actionTint
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    ZaveSymbol {
+                        name: "chevron.up.chevron.down"
+                        size: 13
+                        color: ZaveStyle.actionTint
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: "transparent"
+                    border.width: 1
+                    border.color: ZaveStyle.rule
+                }
+                ZavePickerMenu {
+                    id: choices
+                    objectName: "choices"
+                    y: parent.height
+                    model: picker.model
+                    checkedIndex: picker.currentIndex
+                    onChosen: index => picker.activated(index)
+                }
             }
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 6
-            color: "transparent"
-            border.width: 1
-            border.color: ZaveStyle.rule
-        }
-        ZavePickerMenu {
-            id: choices
-            objectName: "choices"
-            y: parent.height
-            model: picker.model
-            checkedIndex: picker.currentIndex
-            onChosen: index => picker.activated(index)
         }
     }
 }
