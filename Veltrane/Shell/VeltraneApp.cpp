@@ -100,8 +100,6 @@ void VeltraneApp::start() {
     // finishes on this thread, after start() returns. The window shows no shell until then.
     m_session->loadSavedMusic();
 
-    // Registering a font redraws every window's text: the window comes after the last one.
-    ZaveStyle::useTextFaceByDefault();
     m_mainWindow = createWindow(QStringLiteral("VeltraneMainWindow.qml"),
                                 {{QStringLiteral("incoming"), QVariant::fromValue(m_incoming.get())},
                                  {QStringLiteral("menu"), QVariant::fromValue(m_menu.get())}});
@@ -168,6 +166,9 @@ QQuickWindow* VeltraneApp::createWindow(const QString& file, const QVariantMap& 
         qCCritical(lcShell).noquote() << "the window" << file << "could not be made:" << component.errorString();
         return nullptr;
     }
+    // The fonts load on a thread of their own while the window's types load; registering one
+    // redraws every window's text, so the first window is made after the last one.
+    ZaveStyle::useTextFaceByDefault();
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("shell"), QVariant::fromValue(m_shell.get()));
     QObject* made = component.createWithInitialProperties(initial);

@@ -222,9 +222,11 @@ void ZaveStyle::useTextFaceByDefault() {
     ensureFonts();
     // The caption style at the standard size: the default's own size, and a face the first
     // frame lays out anyway.
-    QGuiApplication::setFont(font(Face::text, ZaveConsoleTheme::original, zavetextsize::standard,
-                                  zavetextsize::styleSize(ZaveTextStyle::caption, zavetextsize::standard),
-                                  ZaveTextStyle::caption));
+    const QFont caption = font(Face::text, ZaveConsoleTheme::original, zavetextsize::standard,
+                               zavetextsize::styleSize(ZaveTextStyle::caption, zavetextsize::standard),
+                               ZaveTextStyle::caption);
+    if (QGuiApplication::font() != caption)
+        QGuiApplication::setFont(caption);
 }
 
 QString ZaveStyle::symbolFamily() {

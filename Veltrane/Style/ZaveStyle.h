@@ -63,9 +63,9 @@ public:
     // asked for meanwhile waits for them. The caller joins the thread before the application ends.
     static std::thread prepareFontsAhead();
     // ensureFonts(), then the text face becomes the application's default font (on the GUI
-    // thread, before the first window): a text laid out before its font is set (a control's
-    // label ahead of its font binding) then needs no system family looked up and no face of
-    // its own.
+    // thread, before any window is made; a second call changes nothing): a text laid out before
+    // its font is set (a control's label ahead of its font binding) then needs no system family
+    // looked up and no face of its own.
     static void useTextFaceByDefault();
     static QString symbolFamily();
 };
