@@ -15,13 +15,13 @@ ColumnLayout {
     Layout.fillWidth: true
 
     StorageStatusModel {
-        id: status
+        id: storage
         session: banner.session
     }
 
     Text {
         objectName: "storage.status"
-        text: status.stateText
+        text: storage.stateText
         textFormat: Text.PlainText
         font: ZaveStyle.textStyleFont("caption")
         color: LibraryPalette.muted
@@ -32,53 +32,78 @@ ColumnLayout {
     }
     Text {
         objectName: "storage.message"
-        visible: status.hasMessage
-        text: status.message
+        visible: storage.hasMessage
+        text: storage.message
         textFormat: Text.PlainText
         font: ZaveStyle.textStyleFont("subheadline")
         color: ZaveStyle.ink
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
-    MechanicalButtonStyle {
-        objectName: "storage.retry"
-        visible: status.hasMessage
-        text: "Retry"
-        onClicked: status.retry()
+    // The buttons are made while they show and each confirmation when first asked for: the
+    // banner is on the first page of every start, where all is usually well.
+    Loader {
+        active: storage.hasMessage
+        visible: active
+        sourceComponent: MechanicalButtonStyle {
+            objectName: "storage.retry"
+            text: "Retry"
+            onClicked: storage.retry()
+        }
     }
-    MechanicalButtonStyle {
-        objectName: "storage.restore"
-        visible: status.showsRestore
-        text: "Restore previous save"
-        onClicked: confirmRecovery.open()
+    Loader {
+        active: storage.showsRestore
+        visible: active
+        sourceComponent: MechanicalButtonStyle {
+            objectName: "storage.restore"
+            text: "Restore previous save"
+            onClicked: {
+                if (!banner.restoreDialog)
+                    banner.restoreDialog = confirmRecovery.createObject(banner)
+                banner.restoreDialog.open()
+            }
+        }
+    }
+    Loader {
+        active: storage.showsStartEmpty
+        visible: active
+        sourceComponent: MechanicalButtonStyle {
+            objectName: "storage.startEmpty"
+            text: "Start with empty music"
+            onClicked: {
+                if (!banner.startEmptyDialog)
+                    banner.startEmptyDialog = confirmStartEmpty.createObject(banner)
+                banner.startEmptyDialog.open()
+            }
+        }
     }
 
-    MechanicalButtonStyle {
-        objectName: "storage.startEmpty"
-        visible: status.showsStartEmpty
-        text: "Start with empty music"
-        onClicked: confirmStartEmpty.open()
-    }
+    property QtObject startEmptyDialog: null
+    property QtObject restoreDialog: null
 
-    ConfirmationDialog {
+    Component {
         id: confirmStartEmpty
-        objectName: "storage.startEmpty.dialog"
-        title: "Start with empty music?"
-        message: "The damaged file is kept, unchanged, in the Recoveries folder inside the data folder, and Veltrane starts with empty music. Nothing is deleted."
-        actionText: "Keep the file and start"
-        actionObjectName: "storage.startEmpty.confirm"
-        cancelObjectName: "storage.startEmpty.cancel"
-        onConfirmed: status.startWithEmptyMusic()
+        ConfirmationDialog {
+            objectName: "storage.startEmpty.dialog"
+            title: "Start with empty music?"
+            message: "The damaged file is kept, unchanged, in the Recoveries folder inside the data folder, and Veltrane starts with empty music. Nothing is deleted."
+            actionText: "Keep the file and start"
+            actionObjectName: "storage.startEmpty.confirm"
+            cancelObjectName: "storage.startEmpty.cancel"
+            onConfirmed: storage.startWithEmptyMusic()
+        }
     }
 
-    ConfirmationDialog {
+    Component {
         id: confirmRecovery
-        objectName: "storage.restore.dialog"
-        title: "Restore the previous complete save?"
-        message: "The current file will be preserved separately for recovery. The previous complete save may not include your most recent edits."
-        actionText: "Restore previous save"
-        actionObjectName: "storage.restore.confirm"
-        cancelObjectName: "storage.restore.cancel"
-        onConfirmed: status.restorePreviousSave()
+        ConfirmationDialog {
+            objectName: "storage.restore.dialog"
+            title: "Restore the previous complete save?"
+            message: "The current file will be preserved separately for recovery. The previous complete save may not include your most recent edits."
+            actionText: "Restore previous save"
+            actionObjectName: "storage.restore.confirm"
+            cancelObjectName: "storage.restore.cancel"
+            onConfirmed: storage.restorePreviousSave()
+        }
     }
 }

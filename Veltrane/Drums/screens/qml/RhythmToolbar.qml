@@ -84,35 +84,43 @@ GridLayout {
         Layout.column: toolbar.oneRow ? 5 : 3
         glyph: "ellipsis"
         Accessible.name: "Rhythm options"
-        onClicked: optionsMenu.popup(optionsButton, 0, optionsButton.height)
-        ZaveMenu {
+        onClicked: {
+            if (!menu)
+                menu = optionsMenu.createObject(optionsButton)
+            menu.popup(optionsButton, 0, optionsButton.height)
+        }
+        // The menu is made when first opened, and then kept.
+        property QtObject menu: null
+        Component {
             id: optionsMenu
-            objectName: "rhythm.optionsMenu"
-            ZaveMenuItem {
-                objectName: "rhythm.follow"
-                text: toolbar.rhythm.followsPlayback ? "Following playback" : "Follow playback"
-                checkable: false
-                checked: toolbar.rhythm.followsPlayback
-                onTriggered: toolbar.rhythm.toggleFollow()
-            }
-            ZaveMenuItem {
-                objectName: "rhythm.grooveSettings"
-                text: toolbar.rhythm.meterNumerator + "/" + toolbar.rhythm.meterDenominator + " · Groove & meter"
-                onTriggered: toolbar.grooveSettings()
-            }
-            T.MenuSeparator {
-                contentItem: Rectangle { implicitHeight: 1; color: ZaveStyle.rule }
-            }
-            ZaveMenuItem {
-                objectName: "rhythm.removeLast"
-                text: "Remove last measure"
-                enabled: toolbar.rhythm.measureCount >= 2
-                onTriggered: toolbar.removeLast()
-            }
-            ZaveMenuItem {
-                objectName: "rhythm.help"
-                text: "Rhythm help"
-                onTriggered: toolbar.help()
+            ZaveMenu {
+                objectName: "rhythm.optionsMenu"
+                ZaveMenuItem {
+                    objectName: "rhythm.follow"
+                    text: toolbar.rhythm.followsPlayback ? "Following playback" : "Follow playback"
+                    checkable: false
+                    checked: toolbar.rhythm.followsPlayback
+                    onTriggered: toolbar.rhythm.toggleFollow()
+                }
+                ZaveMenuItem {
+                    objectName: "rhythm.grooveSettings"
+                    text: toolbar.rhythm.meterNumerator + "/" + toolbar.rhythm.meterDenominator + " · Groove & meter"
+                    onTriggered: toolbar.grooveSettings()
+                }
+                T.MenuSeparator {
+                    contentItem: Rectangle { implicitHeight: 1; color: ZaveStyle.rule }
+                }
+                ZaveMenuItem {
+                    objectName: "rhythm.removeLast"
+                    text: "Remove last measure"
+                    enabled: toolbar.rhythm.measureCount >= 2
+                    onTriggered: toolbar.removeLast()
+                }
+                ZaveMenuItem {
+                    objectName: "rhythm.help"
+                    text: "Rhythm help"
+                    onTriggered: toolbar.help()
+                }
             }
         }
     }

@@ -91,12 +91,16 @@ Item {
             visible: !(Window.height > 0 && Window.height < 480)
             Layout.fillWidth: true
             ZavePageTitle { title: "Rhythm"; Layout.fillWidth: true }
-            MechanicalButtonStyle {
-                objectName: "teacherGrooveBookmark"
-                visible: rhythmModel.teacherMode
-                text: "Groove → lesson"
-                compact: true
-                onClicked: view.showsGrooveLesson = true
+            // Made in teacher mode only.
+            Loader {
+                active: rhythmModel.teacherMode
+                visible: active
+                sourceComponent: MechanicalButtonStyle {
+                    objectName: "teacherGrooveBookmark"
+                    text: "Groove → lesson"
+                    compact: true
+                    onClicked: view.showsGrooveLesson = true
+                }
             }
         }
         Loader {
@@ -106,25 +110,29 @@ Item {
             Layout.fillWidth: true
         }
 
-        // The backing row, while a practice backing or standalone sound plays instead of the grid.
-        RowLayout {
-            objectName: "rhythm.backing"
-            visible: rhythmModel.hasBacking
-            spacing: 10
+        // The backing row, while a practice backing or standalone sound plays instead of the
+        // grid; made while it shows.
+        Loader {
+            active: rhythmModel.hasBacking
+            visible: active
             Layout.fillWidth: true
-            Text {
-                text: rhythmModel.playbackSourceLabel
-                textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("caption")
-                color: ZaveStyle.goldText
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-            }
-            MechanicalButtonStyle {
-                objectName: "rhythm.useDrumGrid"
-                text: "Use drum grid"
-                compact: true
-                onClicked: rhythmModel.useDrumGrid()
+            sourceComponent: RowLayout {
+                objectName: "rhythm.backing"
+                spacing: 10
+                Text {
+                    text: rhythmModel.playbackSourceLabel
+                    textFormat: Text.PlainText
+                    font: ZaveStyle.textStyleFont("caption")
+                    color: ZaveStyle.goldText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                MechanicalButtonStyle {
+                    objectName: "rhythm.useDrumGrid"
+                    text: "Use drum grid"
+                    compact: true
+                    onClicked: rhythmModel.useDrumGrid()
+                }
             }
         }
 

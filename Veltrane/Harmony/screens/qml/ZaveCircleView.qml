@@ -73,7 +73,13 @@ ColumnLayout {
             implicitHeight: Math.max(44, highlightRow.implicitHeight)
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: "Circle highlights, " + circleModel.relationLabel
-            onClicked: highlightMenu.popup(highlights, 0, height)
+            onClicked: {
+                if (!menu)
+                    menu = highlightMenu.createObject(highlights)
+                menu.popup(highlights, 0, height)
+            }
+            // The menu is made when first opened, and then kept.
+            property QtObject menu: null
             background: Item {}
             ZaveFocusRing { cornerRadius: 6 }
             contentItem: RowLayout {
@@ -94,36 +100,38 @@ ColumnLayout {
                     Layout.fillWidth: circle.inline
                 }
             }
-            ZaveMenu {
+            Component {
                 id: highlightMenu
-                objectName: "circle.relationship.menu"
-                Repeater {
-                    model: circleModel.relationTitles
-                    delegate: ZaveMenuItem {
-                        required property int index
-                        required property string modelData
-                        objectName: "circle.relationship." + index
-                        text: modelData
-                        checkable: true
-                        checked: circleModel.relation === index
-                        onTriggered: circleModel.chooseRelation(index)
+                ZaveMenu {
+                    objectName: "circle.relationship.menu"
+                    Repeater {
+                        model: circleModel.relationTitles
+                        delegate: ZaveMenuItem {
+                            required property int index
+                            required property string modelData
+                            objectName: "circle.relationship." + index
+                            text: modelData
+                            checkable: true
+                            checked: circleModel.relation === index
+                            onTriggered: circleModel.chooseRelation(index)
+                        }
                     }
-                }
-                ZaveMenuSeparator {}
-                ZaveMenuItem {
-                    objectName: "circle.keyList"
-                    text: circleModel.showsKeyList ? "Show circle" : "Show large key list"
-                    onTriggered: circleModel.toggleKeyList()
-                }
-                ZaveMenuItem {
-                    objectName: "circle.minorRing"
-                    text: circleModel.minorRing ? "Hide minor ring" : "Show minor ring"
-                    onTriggered: circleModel.toggleMinorRing()
-                }
-                ZaveMenuItem {
-                    objectName: "circle.keySignatures"
-                    text: circleModel.keySignatures ? "Hide key signatures" : "Show key signatures"
-                    onTriggered: circleModel.toggleKeySignatures()
+                    ZaveMenuSeparator {}
+                    ZaveMenuItem {
+                        objectName: "circle.keyList"
+                        text: circleModel.showsKeyList ? "Show circle" : "Show large key list"
+                        onTriggered: circleModel.toggleKeyList()
+                    }
+                    ZaveMenuItem {
+                        objectName: "circle.minorRing"
+                        text: circleModel.minorRing ? "Hide minor ring" : "Show minor ring"
+                        onTriggered: circleModel.toggleMinorRing()
+                    }
+                    ZaveMenuItem {
+                        objectName: "circle.keySignatures"
+                        text: circleModel.keySignatures ? "Hide key signatures" : "Show key signatures"
+                        onTriggered: circleModel.toggleKeySignatures()
+                    }
                 }
             }
         }
@@ -134,26 +142,29 @@ ColumnLayout {
         }
     }
 
-    // ---- Interval ----
-    RowLayout {
-        visible: circleModel.relation === 3
-        spacing: 8
+    // ---- Interval, made while it shows ----
+    Loader {
+        active: circleModel.relation === 3
+        visible: active
         Layout.fillWidth: true
-        Text {
-            objectName: "circle.interval.label"
-            text: circleModel.interval + " semitones"
-            textFormat: Text.PlainText
-            font: ZaveStyle.bodyFont(-1, true)
-            color: ZaveStyle.ink
-            Layout.fillWidth: true
-        }
-        ZaveStepper {
-            objectName: "circle.interval"
-            from: 0
-            to: 12
-            value: circleModel.interval
-            Accessible.name: circleModel.interval + " semitones"
-            onValueModified: circleModel.chooseInterval(value)
+        sourceComponent: RowLayout {
+            spacing: 8
+            Text {
+                objectName: "circle.interval.label"
+                text: circleModel.interval + " semitones"
+                textFormat: Text.PlainText
+                font: ZaveStyle.bodyFont(-1, true)
+                color: ZaveStyle.ink
+                Layout.fillWidth: true
+            }
+            ZaveStepper {
+                objectName: "circle.interval"
+                from: 0
+                to: 12
+                value: circleModel.interval
+                Accessible.name: circleModel.interval + " semitones"
+                onValueModified: circleModel.chooseInterval(value)
+            }
         }
     }
 

@@ -89,7 +89,13 @@ ColumnLayout {
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: "Add Harmony materials to lesson"
             Accessible.description: "Preview the current progression or chord scale for the lesson"
-            onClicked: lessonMenu.popup(lessonButton, 0, height)
+            onClicked: {
+                if (!menu)
+                    menu = lessonMenu.createObject(lessonButton)
+                menu.popup(lessonButton, 0, height)
+            }
+            // The menu is made when first opened, and then kept.
+            property QtObject menu: null
             background: Item {}
             ZaveFocusRing { cornerRadius: 6 }
             contentItem: Text {
@@ -100,19 +106,21 @@ ColumnLayout {
                 color: ZaveStyle.actionTint
                 verticalAlignment: Text.AlignVCenter
             }
-            ZaveMenu {
+            Component {
                 id: lessonMenu
-                ZaveMenuItem {
-                    objectName: "harmony.lessonMaterials.progression"
-                    visible: lessons.offersProgression
-                    height: visible ? implicitHeight : 0
-                    text: "Add progression diagram to lesson"
-                    onTriggered: lessons.previewProgression()
-                }
-                ZaveMenuItem {
-                    objectName: "harmony.lessonMaterials.chordScale"
-                    text: lessons.chordScaleItem
-                    onTriggered: lessons.previewChordScale()
+                ZaveMenu {
+                    ZaveMenuItem {
+                        objectName: "harmony.lessonMaterials.progression"
+                        visible: lessons.offersProgression
+                        height: visible ? implicitHeight : 0
+                        text: "Add progression diagram to lesson"
+                        onTriggered: lessons.previewProgression()
+                    }
+                    ZaveMenuItem {
+                        objectName: "harmony.lessonMaterials.chordScale"
+                        text: lessons.chordScaleItem
+                        onTriggered: lessons.previewChordScale()
+                    }
                 }
             }
         }
@@ -120,13 +128,25 @@ ColumnLayout {
     ZaveHarmonyLessonModel {
         id: lessons
         session: page.session
-        onPreviewChanged: if (previewTitle !== "" && page.lessonMaterialPreview === null) lessonSheet.open()
+        onPreviewChanged: {
+            if (previewTitle === "")
+                return
+            page.previewed = true
+            if (page.lessonMaterialPreview === null) {
+                if (!page.lessonSheet)
+                    page.lessonSheet = lessonSheetComponent.createObject(page)
+                page.lessonSheet.open()
+            }
+        }
     }
+    // Either sheet is made at the first preview, and then kept.
+    property bool previewed: false
+    property QtObject lessonSheet: null
     // The teacher's preview sheet, made by the host (it knows the teacher screens): it gets the
     // material and `shown`, and says `dismissed` when it closes.
     Loader {
         id: teacherPreview
-        active: page.lessonMaterialPreview !== null
+        active: page.lessonMaterialPreview !== null && page.previewed
         sourceComponent: page.lessonMaterialPreview
         // Holds only the sheet, which shows over the window.
         visible: false
@@ -149,17 +169,19 @@ ColumnLayout {
         }
     }
     // Without the teacher's preview the sheet names the material and says it is not here yet.
-    ZaveSheet {
-        id: lessonSheet
-        objectName: "harmony.lessonPreview"
-        title: lessons.previewTitle
-        doneText: "Done"
-        doneName: "harmony.lessonPreview.done"
-        onClosed: lessons.closePreview()
-        ZaveUnavailableNotice {
-            feature: "Adding Harmony materials to lesson"
-            Layout.fillWidth: true
-            Layout.margins: 16
+    Component {
+        id: lessonSheetComponent
+        ZaveSheet {
+            objectName: "harmony.lessonPreview"
+            title: lessons.previewTitle
+            doneText: "Done"
+            doneName: "harmony.lessonPreview.done"
+            onClosed: lessons.closePreview()
+            ZaveUnavailableNotice {
+                feature: "Adding Harmony materials to lesson"
+                Layout.fillWidth: true
+                Layout.margins: 16
+            }
         }
     }
 
@@ -439,89 +461,102 @@ ColumnLayout {
         }
     }
 
-    // ---- 6. Progression section ----
-    ColumnLayout {
+    // ---- 6. Progression section, made when first shown and then kept ----
+    property bool progressionShown: !isDrone
+    onIsDroneChanged: if (!isDrone) progressionShown = true
+    Loader {
         id: progressionSection
         objectName: "harmony.progressionSection"
+        active: page.progressionShown
         visible: !page.isDrone
-        spacing: 8
         Layout.fillWidth: true
-        ZavePanel {
-            objectName: "harmony.progression.panel"
-            visible: !page.progressionExpanded
-            RowLayout {
-                spacing: 8
-                Layout.fillWidth: true
-                EquipmentLabel {
-                    objectName: "harmony.progression.summaryHeading"
-                    text: pageModel.summaryHeading
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
+        sourceComponent: ColumnLayout {
+            spacing: 8
+            ZavePanel {
+                objectName: "harmony.progression.panel"
+                visible: !page.progressionExpanded
+                RowLayout {
+                    spacing: 8
                     Layout.fillWidth: true
-                }
-                T.AbstractButton {
-                    id: presetsButton
-                    objectName: "harmony.progression.presets"
-                    implicitWidth: presetsRow.implicitWidth + 12
-                    implicitHeight: Math.max(44, presetsRow.implicitHeight)
-                    Accessible.role: Accessible.ButtonMenu
-                    Accessible.name: "Presets"
-                    Accessible.description: "Replace the current progression with a preset in the selected key"
-                    onClicked: presetsMenu.popup(presetsButton, 0, height)
-                    background: Item {}
-                    ZaveFocusRing { cornerRadius: 6 }
-                    contentItem: RowLayout {
-                        id: presetsRow
-                        spacing: 4
-                        ZaveSymbol {
-                            name: "list.bullet"
-                            size: 13
-                            color: ZaveStyle.actionTint
-                        }
-                        Text {
-                            text: "Presets"
-                            textFormat: Text.PlainText
-                            font: ZaveStyle.compact(12, "caption", Font.DemiBold)
-                            color: ZaveStyle.actionTint
-                        }
+                    EquipmentLabel {
+                        objectName: "harmony.progression.summaryHeading"
+                        text: pageModel.summaryHeading
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                        Layout.fillWidth: true
                     }
-                    ZaveMenu {
-                        id: presetsMenu
-                        Repeater {
-                            model: pageModel.presetTitles
-                            delegate: ZaveMenuItem {
-                                required property int index
-                                required property string modelData
-                                objectName: "harmony.progression.presets." + index
-                                text: modelData
-                                onTriggered: pageModel.choosePreset(index)
+                    T.AbstractButton {
+                        id: presetsButton
+                        objectName: "harmony.progression.presets"
+                        implicitWidth: presetsRow.implicitWidth + 12
+                        implicitHeight: Math.max(44, presetsRow.implicitHeight)
+                        Accessible.role: Accessible.ButtonMenu
+                        Accessible.name: "Presets"
+                        Accessible.description: "Replace the current progression with a preset in the selected key"
+                        onClicked: {
+                            if (!menu)
+                                menu = presetsMenu.createObject(presetsButton)
+                            menu.popup(presetsButton, 0, height)
+                        }
+                        // The menu is made when first opened, and then kept.
+                        property QtObject menu: null
+                        background: Item {}
+                        ZaveFocusRing { cornerRadius: 6 }
+                        contentItem: RowLayout {
+                            id: presetsRow
+                            spacing: 4
+                            ZaveSymbol {
+                                name: "list.bullet"
+                                size: 13
+                                color: ZaveStyle.actionTint
+                            }
+                            Text {
+                                text: "Presets"
+                                textFormat: Text.PlainText
+                                font: ZaveStyle.compact(12, "caption", Font.DemiBold)
+                                color: ZaveStyle.actionTint
+                            }
+                        }
+                        Component {
+                            id: presetsMenu
+                            ZaveMenu {
+                                Repeater {
+                                    model: pageModel.presetTitles
+                                    delegate: ZaveMenuItem {
+                                        required property int index
+                                        required property string modelData
+                                        objectName: "harmony.progression.presets." + index
+                                        text: modelData
+                                        onTriggered: pageModel.choosePreset(index)
+                                    }
+                                }
                             }
                         }
                     }
                 }
+                ZaveProgressionPlaybackScore {
+                    labels: pageModel.scoreLabels
+                    soundingStep: pageModel.soundingStep
+                    accessibleName: pageModel.scoreAccessibleName
+                    accessibleValue: pageModel.scoreAccessibleValue
+                }
             }
-            ZaveProgressionPlaybackScore {
-                labels: pageModel.scoreLabels
-                soundingStep: pageModel.soundingStep
-                accessibleName: pageModel.scoreAccessibleName
-                accessibleValue: pageModel.scoreAccessibleValue
-            }
-        }
-        HarmonyFoldout {
-            title: page.progressionExpanded ? "Done editing" : "Edit progression"
-            icon: "music.note.list"
-            identifier: "harmony.progression.expand"
-            expanded: page.progressionExpanded
-            onToggled: page.progressionExpanded = !page.progressionExpanded
-            content: Component {
-                ZaveProgressionEditor { session: page.session }
-            }
-            onExpandedChanged: if (expanded) {
-                page.focusEditor("progression")
-                Qt.callLater(function () {
-                    if (page.progressionExpanded)
-                        page.editorReady("progression")
-                })
+            HarmonyFoldout {
+                title: page.progressionExpanded ? "Done editing" : "Edit progression"
+                icon: "music.note.list"
+                identifier: "harmony.progression.expand"
+                expanded: page.progressionExpanded
+                onToggled: page.progressionExpanded = !page.progressionExpanded
+                content: Component {
+                    ZaveProgressionEditor { session: page.session }
+                }
+                onExpandedChanged: if (expanded) {
+                    page.focusEditor("progression")
+                    Qt.callLater(function () {
+                        if (page.progressionExpanded)
+                            page.editorReady("progression")
+                    })
+                }
             }
         }
     }
@@ -566,51 +601,60 @@ ColumnLayout {
         }
     }
 
-    onShowsChordLayerChanged: if (showsChordLayer) layerSheet.open()
-
-    // ---- Chord layer sheet ----
-    ZaveSheet {
-        id: layerSheet
-        objectName: "harmony.layerSheet"
-        title: "Chord layer"
-        cancelText: "Cancel"
-        cancelName: "harmony.layer.cancel"
-        onClosed: page.showsChordLayer = false
-        ColumnLayout {
-            spacing: 6
-            Layout.fillWidth: true
-            Layout.margins: 16
-            EquipmentLabel { text: "Chord layer" }
-            Repeater {
-                model: ["Triads", "7ths", "Open"]
-                delegate: HarmonyChoiceRow {
-                    required property int index
-                    required property string modelData
-                    objectName: "harmony.layer.level." + index
-                    title: modelData
-                    selected: pageModel.chordLevel === index
-                    onClicked: {
-                        pageModel.chooseLevel(index)
-                        layerSheet.close()
+    // ---- Chord layer sheet, made when first shown and then kept ----
+    property QtObject layerSheet: null
+    onShowsChordLayerChanged: {
+        if (!showsChordLayer)
+            return
+        if (!layerSheet)
+            layerSheet = layerSheetComponent.createObject(page)
+        layerSheet.open()
+    }
+    Component {
+        id: layerSheetComponent
+        ZaveSheet {
+            id: sheet
+            objectName: "harmony.layerSheet"
+            title: "Chord layer"
+            cancelText: "Cancel"
+            cancelName: "harmony.layer.cancel"
+            onClosed: page.showsChordLayer = false
+            ColumnLayout {
+                spacing: 6
+                Layout.fillWidth: true
+                Layout.margins: 16
+                EquipmentLabel { text: "Chord layer" }
+                Repeater {
+                    model: ["Triads", "7ths", "Open"]
+                    delegate: HarmonyChoiceRow {
+                        required property int index
+                        required property string modelData
+                        objectName: "harmony.layer.level." + index
+                        title: modelData
+                        selected: pageModel.chordLevel === index
+                        onClicked: {
+                            pageModel.chooseLevel(index)
+                            sheet.close()
+                        }
                     }
                 }
-            }
-            EquipmentLabel {
-                visible: pageModel.chordLevel === 2
-                text: "Open family"
-                Layout.topMargin: 8
-            }
-            Repeater {
-                model: pageModel.chordLevel === 2 ? ["Spacious", "Suspended", "Lush"] : []
-                delegate: HarmonyChoiceRow {
-                    required property int index
-                    required property string modelData
-                    objectName: "harmony.layer.family." + index
-                    title: modelData
-                    selected: pageModel.openFamily === index
-                    onClicked: {
-                        pageModel.chooseFamily(index)
-                        layerSheet.close()
+                EquipmentLabel {
+                    visible: pageModel.chordLevel === 2
+                    text: "Open family"
+                    Layout.topMargin: 8
+                }
+                Repeater {
+                    model: pageModel.chordLevel === 2 ? ["Spacious", "Suspended", "Lush"] : []
+                    delegate: HarmonyChoiceRow {
+                        required property int index
+                        required property string modelData
+                        objectName: "harmony.layer.family." + index
+                        title: modelData
+                        selected: pageModel.openFamily === index
+                        onClicked: {
+                            pageModel.chooseFamily(index)
+                            sheet.close()
+                        }
                     }
                 }
             }

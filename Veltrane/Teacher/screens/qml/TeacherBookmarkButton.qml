@@ -25,46 +25,64 @@ Item {
         store: bookmark.store
     }
 
-    ZaveSecondaryButton {
+    // The button is made in teacher mode, the preview sheet at the first preview and the alert
+    // at the first error: outside teacher mode a tool's header pays only for the model.
+    Loader {
         id: button
-        objectName: "teacher.bookmark"
-        visible: model.teacherMode
         anchors.fill: parent
-        text: bookmark.buttonTitle !== "" ? bookmark.buttonTitle : bookmark.title
-        // Title only, in the caption face, growing no further than "large": it sits in a tool's
-        // header beside bigger controls.
-        font: ZaveStyle.textStyleFont("caption", Font.DemiBold, "large")
-        Accessible.description: "Preview this material, then add it to or remove it from the lesson"
-        property string accessibleValue: model.accessibleValue
-        property string symbolName: model.symbol
-        onClicked: model.tap()
+        active: bookmark.model.teacherMode
+        sourceComponent: ZaveSecondaryButton {
+            objectName: "teacher.bookmark"
+            text: bookmark.buttonTitle !== "" ? bookmark.buttonTitle : bookmark.title
+            // Title only, in the caption face, growing no further than "large": it sits in a
+            // tool's header beside bigger controls.
+            font: ZaveStyle.textStyleFont("caption", Font.DemiBold, "large")
+            Accessible.description: "Preview this material, then add it to or remove it from the lesson"
+            property string accessibleValue: bookmark.model.accessibleValue
+            property string symbolName: bookmark.model.symbol
+            onClicked: bookmark.model.tap()
+        }
     }
 
-    TeacherMaterialPreview {
-        objectName: "teacher.bookmark.previewSheet"
-        material: model.preview
-        lessonID: model.previewLessonID
-        store: bookmark.store
-        shown: model.preview !== undefined && model.preview !== null
-        onDismissed: model.closePreview()
+    readonly property bool previewing: bookmark.model.preview !== undefined && bookmark.model.preview !== null
+    property QtObject previewSheet: null
+    onPreviewingChanged: if (previewing && !previewSheet) previewSheet = previewComponent.createObject(bookmark)
+    // Through `bookmark.model`: the sheet has a `model` of its own.
+    Component {
+        id: previewComponent
+        TeacherMaterialPreview {
+            objectName: "teacher.bookmark.previewSheet"
+            material: bookmark.model.preview
+            lessonID: bookmark.model.previewLessonID
+            store: bookmark.store
+            shown: bookmark.previewing
+            onDismissed: bookmark.model.closePreview()
+        }
     }
 
-    ConfirmationDialog {
-        id: alert
-        objectName: "teacher.bookmark.alert"
-        title: "Could not preview material"
-        message: model.error
-        actionText: "OK"
-        actionObjectName: "teacher.bookmark.alert.ok"
-        cancelObjectName: "teacher.bookmark.alert.cancel"
-        onConfirmed: model.clearError()
-        onClosed: model.clearError()
+    property QtObject alert: null
+    Component {
+        id: alertComponent
+        ConfirmationDialog {
+            objectName: "teacher.bookmark.alert"
+            title: "Could not preview material"
+            message: bookmark.model.error
+            actionText: "OK"
+            actionObjectName: "teacher.bookmark.alert.ok"
+            cancelObjectName: "teacher.bookmark.alert.cancel"
+            onConfirmed: bookmark.model.clearError()
+            onClosed: bookmark.model.clearError()
+        }
     }
     Connections {
         target: model
         function onPreviewChanged() {
-            if (model.error !== "" && !alert.opened)
-                alert.open()
+            if (model.error === "")
+                return
+            if (!bookmark.alert)
+                bookmark.alert = alertComponent.createObject(bookmark)
+            if (!bookmark.alert.opened)
+                bookmark.alert.open()
         }
     }
 }
