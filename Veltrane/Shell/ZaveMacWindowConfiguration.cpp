@@ -226,6 +226,15 @@ void ZaveMacWindowConfiguration::configure() {
         // No maximum: the main window may be maximised. It is fitted once it is on screen, when
         // the window manager has placed it and its title bar is known.
         zwc::mainWindowSlot() = m_window;
+        // Given its fitted size before it first shows, so its first frame is laid out at the
+        // size it keeps; where it goes waits for the window manager.
+        if (!m_window->isVisible()) {
+            const QRectF screen = zwc::screenOf(*m_window);
+            if (screen.width() > 0) {
+                const QSizeF fitted = zavewindows::fitMainWindow(zwc::frameOf(*m_window), screen).size();
+                m_window->resize(fitted.toSize().expandedTo(m_window->minimumSize()).boundedTo(m_window->maximumSize()));
+            }
+        }
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = connect(m_window, &QQuickWindow::frameSwapped, this, [self, once] {
             disconnect(*once);

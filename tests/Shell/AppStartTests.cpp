@@ -36,6 +36,8 @@ protected:
 struct FramesSeen {
     explicit FramesSeen(const AppRun& run) {
         QObject::connect(run.window(), &QQuickWindow::afterRendering, run.window(), [this, &run] {
+            if (!firstSize.isValid())
+                firstSize = run.window()->size();
             const bool shell = run.itemNow(QStringLiteral("shell")) != nullptr;
             if (shell && !run.session().didLoad())
                 shellBeforeLoad = true;
@@ -51,6 +53,7 @@ struct FramesSeen {
     bool storagePage = false;
     bool empty = false;
     bool shellFirst = false;
+    QSize firstSize;
 };
 
 // A load that ends within the delay goes straight to the shell: the window stays hidden until
@@ -69,6 +72,7 @@ TEST_F(AppStart, AQuickLoadShowsTheShellAsTheFirstFrame) {
     EXPECT_FALSE(frames.empty);
     EXPECT_FALSE(frames.shellBeforeLoad);
     EXPECT_TRUE(run.shows(QStringLiteral("practice.home")));
+    EXPECT_EQ(run.window()->size(), frames.firstSize) << "fitted to the screen before its first frame";
     ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::saved; }));
     EXPECT_FALSE(saved().isEmpty()) << "the first start saves the music shown";
     run.reportWarnings();
