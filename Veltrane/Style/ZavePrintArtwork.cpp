@@ -86,7 +86,7 @@ int ZaveGrainCanvas::cachedImages() {
 }
 
 ZaveGrainCanvas::ZaveGrainCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveGrainCanvas::colorsChanged, this, [this] { update(); });
+    connect(this, &ZaveGrainCanvas::colorsChanged, this, [this] { redraw(); });
 }
 
 ZaveGrainCanvas::Look ZaveGrainCanvas::look() const {
@@ -98,7 +98,6 @@ void ZaveGrainCanvas::setLight(const QColor& c) {
         return;
     m_light = c;
     emit colorsChanged();
-    update();
 }
 
 void ZaveGrainCanvas::setDark(const QColor& c) {
@@ -106,7 +105,6 @@ void ZaveGrainCanvas::setDark(const QColor& c) {
         return;
     m_dark = c;
     emit colorsChanged();
-    update();
 }
 
 namespace {
@@ -182,7 +180,7 @@ QImage ZaveSleeveCanvas::image(const Look& look) {
 int ZaveSleeveCanvas::cachedImages() { return sleeveCache().count(); }
 
 ZaveSleeveCanvas::ZaveSleeveCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveSleeveCanvas::colorsChanged, this, [this] { update(); });
+    connect(this, &ZaveSleeveCanvas::colorsChanged, this, [this] { redraw(); });
 }
 
 ZaveSleeveCanvas::Look ZaveSleeveCanvas::look() const {
@@ -239,7 +237,7 @@ QImage ZaveRecordMarkCanvas::image(const Look& look) {
 int ZaveRecordMarkCanvas::cachedImages() { return recordMarkCache().count(); }
 
 ZaveRecordMarkCanvas::ZaveRecordMarkCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveRecordMarkCanvas::changed, this, [this] { update(); });
+    connect(this, &ZaveRecordMarkCanvas::changed, this, [this] { redraw(); });
 }
 
 ZaveRecordMarkCanvas::Look ZaveRecordMarkCanvas::look() const {
@@ -291,7 +289,7 @@ QImage ZavePrintFaceCanvas::image(const Look& look) {
 int ZavePrintFaceCanvas::cachedImages() { return printFaceCache().count(); }
 
 ZavePrintFaceCanvas::ZavePrintFaceCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZavePrintFaceCanvas::changed, this, [this] { update(); });
+    connect(this, &ZavePrintFaceCanvas::changed, this, [this] { redraw(); });
 }
 
 ZavePrintFaceCanvas::Look ZavePrintFaceCanvas::look() const {

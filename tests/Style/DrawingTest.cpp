@@ -6,9 +6,12 @@
 #include "Veltrane/Style/ZaveTempoDigits.h"
 
 #include <QPainter>
+#include <QSemaphore>
 
+#include <atomic>
 #include <functional>
 #include <set>
+#include <thread>
 
 TEST(TempoDigits, SegmentTableLightsTheSevenSegmentDigits) {
     const std::vector<std::vector<int>> expected = {
@@ -473,4 +476,28 @@ TEST(KeptDrawings, ConsoleSurfacesSlatesTexturesSymbolsAndDigitsAreDrawnOncePerL
         {"colour", [](auto& l) { l.color = Qt::green; }},
         {"a point wider", [](auto& l) { l.size.rwidth() += 1; }},
     });
+}
+
+// A look asked for on two threads at once is drawn once: the second waits for the first.
+TEST(KeptDrawings, ALookBeingDrawnIsWaitedForNotDrawnTwice) {
+    KeptDrawings<int> kept(1024);
+    std::atomic<int> paints = 0;
+    QSemaphore started, release;
+    auto paint = [&](QPainter* painter) {
+        ++paints;
+        started.release();
+        release.acquire();
+        painter->fillRect(QRectF(0, 0, 8, 8), Qt::red);
+    };
+    QImage first, second;
+    std::thread drawing([&] { first = kept.get(7, QSize(8, 8), 1, paint); });
+    started.acquire();
+    std::thread asking([&] { second = kept.get(7, QSize(8, 8), 1, paint); });
+    release.release(2);
+    drawing.join();
+    asking.join();
+    EXPECT_EQ(paints, 1);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(second.cacheKey(), first.cacheKey());
+    EXPECT_EQ(kept.count(), 1);
 }

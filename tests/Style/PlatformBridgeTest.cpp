@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSettings>
+#include <QThreadPool>
 
 using styletest::AppearanceTest;
 using testsupport::QmlScene;
@@ -251,12 +252,17 @@ TEST_F(AppearanceTest, AHiddenDrawingIsMadeWhenItShows) {
     QmlScene s(scene(R"(Item {
         Item { objectName: "holder"; visible: false
             ZaveSlateCanvas { objectName: "slate"; width: 131; height: 77 } } })"));
-    const int before = ZaveSlateCanvas::cachedImages();
+    // Drawings are started on workers: count once they are all done.
+    auto settledCount = [] {
+        QThreadPool::globalInstance()->waitForDone();
+        return ZaveSlateCanvas::cachedImages();
+    };
+    const int before = settledCount();
     s.grab();
-    EXPECT_EQ(ZaveSlateCanvas::cachedImages(), before) << "drawn while hidden";
+    EXPECT_EQ(settledCount(), before) << "drawn while hidden";
     s.find("holder")->setVisible(true);
     const QImage shown = s.grab();
-    EXPECT_EQ(ZaveSlateCanvas::cachedImages(), before + 1);
+    EXPECT_EQ(settledCount(), before + 1);
     const QImage kept = ZaveSlateCanvas::image({QSizeF(131, 77), 1, 0});
     ASSERT_FALSE(kept.isNull());
     EXPECT_EQ(hexOf(shown.pixelColor(60, 40)), hexOf(kept.pixelColor(60, 40)));

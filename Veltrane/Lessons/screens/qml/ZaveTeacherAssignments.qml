@@ -16,8 +16,9 @@ Item {
     property Component materialContent: null
     // The kept lesson whose preview is up.
     property string selectedID: ""
-    readonly property string materialTool: previewLoader.item ? previewLoader.item.materialTool : ""
-    readonly property bool keyboardFirst: previewLoader.item ? previewLoader.item.keyboardFirst : false
+    readonly property QtObject previewItem: previewPopup ? previewPopup.contentItem.item : null
+    readonly property string materialTool: previewItem ? previewItem.materialTool : ""
+    readonly property bool keyboardFirst: previewItem ? previewItem.keyboardFirst : false
 
     objectName: "assignments." + destination
     // Whether any kept lesson qualifies; the host leaves no space when none does.
@@ -33,47 +34,55 @@ Item {
         destination: assignments.destination
     }
 
-    ZaveSection {
+    // The section is made while a lesson qualifies, the sheet when a lesson is first opened.
+    Loader {
         id: section
-        title: "From your teacher"
+        active: assignments.shown
         width: assignments.width
-        Repeater {
-            model: lessons.assignments
-            delegate: ZaveShortcutButton {
-                required property var modelData
-                objectName: "assignment." + modelData.title
-                title: modelData.title
-                icon: "book.closed"
-                color: ZaveStyle.palette("#638F82", 0x789585, 0x64887C)
-                onClicked: assignments.selectedID = modelData.id
+        sourceComponent: ZaveSection {
+            title: "From your teacher"
+            Repeater {
+                model: lessons.assignments
+                delegate: ZaveShortcutButton {
+                    required property var modelData
+                    objectName: "assignment." + modelData.title
+                    title: modelData.title
+                    icon: "book.closed"
+                    color: ZaveStyle.palette("#638F82", 0x789585, 0x64887C)
+                    onClicked: assignments.selectedID = modelData.id
+                }
             }
         }
     }
 
+    property QtObject previewPopup: null
+    onSelectedIDChanged: if (selectedID !== "" && !previewPopup) previewPopup = previewComponent.createObject(assignments)
+
     // Over the whole window, as a sheet.
-    T.Popup {
-        id: previewPopup
-        parent: T.Overlay.overlay
-        x: 0
-        y: 0
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
-        modal: true
-        focus: true
-        // The preview closes itself (Cancel, Escape, kept).
-        closePolicy: T.Popup.NoAutoClose
-        visible: assignments.selectedID !== ""
-        onClosed: assignments.selectedID = ""
-        background: Item {}
-        contentItem: Loader {
-            id: previewLoader
-            active: assignments.selectedID !== ""
-            sourceComponent: ZaveSharedLessonPreview {
-                session: assignments.session
-                keptLessonID: assignments.selectedID
-                materialContent: assignments.materialContent
-                onDismissed: assignments.selectedID = ""
+    Component {
+        id: previewComponent
+        T.Popup {
+            parent: T.Overlay.overlay
+            x: 0
+            y: 0
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            padding: 0
+            modal: true
+            focus: true
+            // The preview closes itself (Cancel, Escape, kept).
+            closePolicy: T.Popup.NoAutoClose
+            visible: assignments.selectedID !== ""
+            onClosed: assignments.selectedID = ""
+            background: Item {}
+            contentItem: Loader {
+                active: assignments.selectedID !== ""
+                sourceComponent: ZaveSharedLessonPreview {
+                    session: assignments.session
+                    keptLessonID: assignments.selectedID
+                    materialContent: assignments.materialContent
+                    onDismissed: assignments.selectedID = ""
+                }
             }
         }
     }
