@@ -473,6 +473,42 @@ TEST_F(AppearanceTest, MenuPickerFollowsItsChoicesWhenTheyShrinkAndGrow) {
     auto* third = s.tryFind("choice.2", s.window().contentItem());
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->property("text").toString(), "E minor");
+
+    // The menu, once made, follows later changes too, and a second tap opens the same menu.
+    QObject* choices = menu->findChild<QObject*>(QStringLiteral("choices"));
+    ASSERT_NE(choices, nullptr);
+    QTest::keyClick(&s.window(), Qt::Key_Escape);
+    s.settle();
+    ASSERT_FALSE(choices->property("visible").toBool());
+    menu->setProperty("model", QStringList{"F major", "G minor"});
+    menu->setProperty("currentIndex", 1);
+    s.settle();
+    EXPECT_EQ(s.find("value", menu)->property("text").toString(), "G minor");
+    testsupport::click(s.window(), menu);
+    s.settle();
+    EXPECT_EQ(menu->findChild<QObject*>(QStringLiteral("choices")), choices);
+    EXPECT_TRUE(choices->property("visible").toBool());
+    EXPECT_EQ(s.tryFind("choice.2", s.window().contentItem()), nullptr);
+    auto* checked = s.tryFind("choice.1", s.window().contentItem());
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(checked->property("text").toString(), "G minor");
+    EXPECT_TRUE(checked->property("checked").toBool());
+}
+
+// A picker makes its menu only when it is first opened: a screen holds many pickers.
+TEST_F(AppearanceTest, MenuPickerMakesItsMenuOnTheFirstTap) {
+    QmlScene s(scene(R"(Item { width: 300; height: 300
+        ZaveMenuStyle { objectName: "menu"; model: ["C major", "A minor"]; currentIndex: 1 } })"));
+    auto* menu = s.find("menu");
+    EXPECT_EQ(menu->findChild<QObject*>(QStringLiteral("choices")), nullptr);
+    EXPECT_EQ(s.find("value", menu)->property("text").toString(), "A minor");
+    EXPECT_EQ(testsupport::accessibleOf(menu)->property("name").toString(), "A minor");
+    menu->forceActiveFocus();
+    QTest::keyClick(&s.window(), Qt::Key_Space);
+    s.settle();
+    QObject* choices = menu->findChild<QObject*>(QStringLiteral("choices"));
+    ASSERT_NE(choices, nullptr) << "the keyboard opens it too";
+    EXPECT_TRUE(choices->property("visible").toBool());
 }
 
 TEST_F(AppearanceTest, ControlGroupsStackWhenTheRowDoesNotFit) {

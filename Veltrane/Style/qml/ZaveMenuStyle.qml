@@ -11,7 +11,7 @@ ZaveKeyStyle {
     property var model: []
     property int currentIndex: -1
     readonly property string currentText: currentIndex >= 0 && model && currentIndex < model.length
-                                          ? choices.titleAt(currentIndex) : ""
+                                          ? titleAt(currentIndex) : ""
     readonly property color tint: ZaveStyle.isOriginal ? ZaveStyle.gold : ZaveStyle.isBlack ? ZaveStyle.ink : ZaveStyle.darkInk
     signal activated(int index)
 
@@ -24,7 +24,17 @@ ZaveKeyStyle {
     flatBorderColor: ZaveStyle.rule
     Accessible.role: Accessible.ComboBox
     Accessible.name: currentText
-    onClicked: choices.open()
+    onClicked: {
+        if (!choices)
+            choices = menuComponent.createObject(picker)
+        choices.open()
+    }
+
+    // A choice is a title or an object with a `title`, as the menu's rows read it.
+    function titleAt(i) {
+        const m = model[i]
+        return typeof m === "string" ? m : (m && m.title !== undefined ? m.title : String(m))
+    }
 
     contentItem: RowLayout {
         spacing: 4
@@ -47,12 +57,16 @@ ZaveKeyStyle {
         }
     }
 
-    ZavePickerMenu {
-        id: choices
-        objectName: "choices"
-        y: picker.height
-        model: picker.model
-        checkedIndex: picker.currentIndex
-        onChosen: index => picker.activated(index)
+    // The menu is made on the first tap: a screen holds many pickers and few are opened.
+    property ZavePickerMenu choices: null
+    Component {
+        id: menuComponent
+        ZavePickerMenu {
+            objectName: "choices"
+            y: picker.height
+            model: picker.model
+            checkedIndex: picker.currentIndex
+            onChosen: index => picker.activated(index)
+        }
     }
 }
