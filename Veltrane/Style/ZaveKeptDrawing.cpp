@@ -1,5 +1,7 @@
 #include "Veltrane/Style/ZaveKeptDrawing.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QThreadPool>
@@ -7,6 +9,14 @@
 ZaveDrawingItem::ZaveDrawingItem(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents);
     setAntialiasing(true);
+}
+
+QThreadPool* ZaveDrawingItem::workers() {
+    // Owned by the application, so it finishes its drawings before the caches they fill go.
+    static QPointer<QThreadPool> pool;
+    if (!pool)
+        pool = new QThreadPool(QCoreApplication::instance());
+    return pool;
 }
 
 double ZaveDrawingItem::pixelRatio() const {
@@ -35,7 +45,7 @@ void ZaveDrawingItem::updatePolish() {
     if (!isVisible())
         return;
     if (auto draw = drawer())
-        QThreadPool::globalInstance()->start([draw = std::move(draw)] { draw(); });
+        workers()->start([draw = std::move(draw)] { draw(); });
 }
 
 QSGNode* ZaveDrawingItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

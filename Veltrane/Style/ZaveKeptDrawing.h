@@ -79,12 +79,19 @@ private:
 // (a new size or pixel ratio redraws by itself). The drawing is started on a worker when the
 // frame is laid out, so several items draw at once and the frame mostly finds them made.
 // Nothing is drawn while the item is hidden.
+class QThreadPool;
+
 class ZaveDrawingItem : public QQuickItem {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
     explicit ZaveDrawingItem(QQuickItem* parent = nullptr);
+
+    // The threads drawings start on. Never Qt's shared pool: the raster engine splits a large
+    // fill over that pool and waits for it, so workers there waiting for a look the GUI thread
+    // is drawing would leave the fill no thread to run on.
+    static QThreadPool* workers();
 
 protected:
     // The drawing of the present look, as a task that holds its own copy of the look, so it can

@@ -12,7 +12,11 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSettings>
+#include <QThread>
 #include <QThreadPool>
+
+#include <atomic>
+#include <functional>
 
 using styletest::AppearanceTest;
 using testsupport::QmlScene;
@@ -254,7 +258,7 @@ TEST_F(AppearanceTest, AHiddenDrawingIsMadeWhenItShows) {
             ZaveSlateCanvas { objectName: "slate"; width: 131; height: 77 } } })"));
     // Drawings are started on workers: count once they are all done.
     auto settledCount = [] {
-        QThreadPool::globalInstance()->waitForDone();
+        ZaveDrawingItem::workers()->waitForDone();
         return ZaveSlateCanvas::cachedImages();
     };
     const int before = settledCount();
@@ -266,6 +270,40 @@ TEST_F(AppearanceTest, AHiddenDrawingIsMadeWhenItShows) {
     const QImage kept = ZaveSlateCanvas::image({QSizeF(131, 77), 1, 0});
     ASSERT_FALSE(kept.isNull());
     EXPECT_EQ(hexOf(shown.pixelColor(60, 40)), hexOf(kept.pixelColor(60, 40)));
+}
+
+namespace {
+// A drawing that notes where it was made.
+class WhereDrawn : public ZaveDrawingItem {
+public:
+    using ZaveDrawingItem::ZaveDrawingItem;
+    static inline std::atomic<int> offGuiThread = 0, onSharedPool = 0;
+
+protected:
+    std::function<QImage()> drawer() const override {
+        return [] {
+            if (QThread::currentThread() != qApp->thread())
+                ++offGuiThread;
+            if (QThreadPool::globalInstance()->contains(QThread::currentThread()))
+                ++onSharedPool;
+            QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::red);
+            return image;
+        };
+    }
+};
+} // namespace
+
+// The raster engine hands a large fill to Qt's shared pool and waits for it: drawings started
+// there, all waiting for a look the GUI thread was drawing, once hung the app.
+TEST_F(AppearanceTest, DrawingsAreStartedOffQtsSharedPool) {
+    QmlScene s(scene("Item { width: 40; height: 40 }"));
+    auto* drawing = new WhereDrawn(s.root());
+    drawing->setSize(QSizeF(20, 20));
+    s.grab();
+    ZaveDrawingItem::workers()->waitForDone(30000);
+    EXPECT_GE(WhereDrawn::offGuiThread, 1) << "started on a worker";
+    EXPECT_EQ(WhereDrawn::onSharedPool, 0);
 }
 
 TEST_F(AppearanceTest, DrawingsTakeTheirColoursFromTheThemeAtOnce) {
