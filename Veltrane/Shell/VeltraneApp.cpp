@@ -44,6 +44,11 @@ VeltraneApp::VeltraneApp(Options options)
 
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The main window's types, then the shell's, load on the engine's loader thread while the
+    // fonts register and the session is made; the window is made from them once they are ready.
+    for (const char* file : {"VeltraneMainWindow.qml", "ZaveShell.qml"})
+        m_typesAhead.push_back(std::make_unique<QQmlComponent>(
+            m_engine.get(), QUrl(veltraneapp::moduleBase + QLatin1String(file)), QQmlComponent::Asynchronous));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &VeltraneApp::sceneStateChanged);
 }
 
@@ -52,6 +57,7 @@ VeltraneApp::~VeltraneApp() {
     for (const auto& window : m_toolWindows)
         delete window.data();
     delete m_mainWindow.data();
+    m_typesAhead.clear();
     m_engine.reset();
     if (m_fonts.joinable())
         m_fonts.join();
@@ -99,6 +105,8 @@ void VeltraneApp::start() {
     m_mainWindow = createWindow(QStringLiteral("VeltraneMainWindow.qml"),
                                 {{QStringLiteral("incoming"), QVariant::fromValue(m_incoming.get())},
                                  {QStringLiteral("menu"), QVariant::fromValue(m_menu.get())}});
+    // The window holds the types it needs from here on.
+    m_typesAhead.clear();
     if (m_mainWindow) {
         m_mainWindow->installEventFilter(this);
         watchFirstShellFrame();

@@ -21,7 +21,9 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
 class ZaveMenuCommands;
@@ -110,6 +112,7 @@ private:
     Options m_options;
     std::thread m_fonts;
     std::unique_ptr<QQmlEngine> m_engine;
+    std::vector<std::unique_ptr<QQmlComponent>> m_typesAhead;
     std::unique_ptr<ZaveStore> m_store;
     std::unique_ptr<ZaveSession> m_session;
     std::unique_ptr<ZaveShellModel> m_shell;

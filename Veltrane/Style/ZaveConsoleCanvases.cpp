@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QMutex>
-#include <QPixmap>
 #include <QQuickWindow>
 #include <QSGImageNode>
 
@@ -162,7 +161,7 @@ int ZaveKeycapCanvas::cachedImages() {
 }
 
 ZaveKeycapCanvas::ZaveKeycapCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveKeycapCanvas::changed, this, [this] { update(); });
+    connect(this, &ZaveKeycapCanvas::changed, this, [this] { redraw(); });
 }
 
 ZaveKeycapCanvas::Look ZaveKeycapCanvas::look() const {
@@ -191,12 +190,27 @@ void paintSlate(QPainter* p, const QRectF& r) {
     p->restore();
 }
 
-const QPixmap& textureTile(const QString& name) {
-    static QHash<QString, QPixmap> tiles;
-    auto it = tiles.find(name);
-    if (it == tiles.end())
-        it = tiles.insert(name, QPixmap::fromImage(ZaveConsoleMaterials::artwork(name)));
-    return *it;
+// A panel tile, made once on whichever thread first asks; images, as drawings may be made on
+// a worker.
+const QImage& textureTile(const QString& name) {
+    if (name == QLatin1String("ConsoleCharcoalPanel")) {
+        static const QImage tile = ZaveConsoleMaterials::artwork(name);
+        return tile;
+    }
+    if (name == QLatin1String("ConsoleCreamPanel")) {
+        static const QImage tile = ZaveConsoleMaterials::artwork(name);
+        return tile;
+    }
+    static const QImage none;
+    return none;
+}
+
+// `tile` repeated over `r` from its top left corner, never scaled.
+void drawTiled(QPainter* p, const QRectF& r, const QImage& tile) {
+    p->save();
+    p->setBrushOrigin(r.topLeft());
+    p->fillRect(r, QBrush(tile));
+    p->restore();
 }
 } // namespace
 
@@ -260,9 +274,9 @@ void ZaveSurfaceCanvas::paint(QPainter* p, const Look& look) {
         if (look.material == QLatin1String("slate"))
             paintSlate(p, area);
         else if (look.material == QLatin1String("charcoal")) {
-            const QPixmap& tile = textureTile(QStringLiteral("ConsoleCharcoalPanel"));
+            const QImage& tile = textureTile(QStringLiteral("ConsoleCharcoalPanel"));
             if (!tile.isNull())
-                p->drawTiledPixmap(area, tile);
+                drawTiled(p, area, tile);
         }
         p->restore();
     }
@@ -290,7 +304,7 @@ QImage ZaveSurfaceCanvas::image(const Look& look) {
 int ZaveSurfaceCanvas::cachedImages() { return surfaceCache().count(); }
 
 ZaveSurfaceCanvas::ZaveSurfaceCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveSurfaceCanvas::changed, this, [this] { update(); });
+    connect(this, &ZaveSurfaceCanvas::changed, this, [this] { redraw(); });
 }
 
 ZaveSurfaceCanvas::Look ZaveSurfaceCanvas::look() const {
@@ -330,15 +344,15 @@ QImage ZaveSlateCanvas::image(const Look& look) {
 int ZaveSlateCanvas::cachedImages() { return panelCache().count(); }
 
 ZaveSlateCanvas::ZaveSlateCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveSlateCanvas::changed, this, [this] { update(); });
+    connect(this, &ZaveSlateCanvas::changed, this, [this] { redraw(); });
 }
 
 void ZaveTextureCanvas::paint(QPainter* p, const Look& look) {
-    const QPixmap& tile = textureTile(look.texture);
+    const QImage& tile = textureTile(look.texture);
     const QRectF r(QPointF(0, 0), look.size);
     clipToCorners(p, r, look.cornerRadius);
     if (!tile.isNull())
-        p->drawTiledPixmap(r, tile);
+        drawTiled(p, r, tile);
 }
 
 QImage ZaveTextureCanvas::image(const Look& look) {
@@ -353,7 +367,7 @@ QImage ZaveTextureCanvas::image(const Look& look) {
 int ZaveTextureCanvas::cachedImages() { return panelCache().count(); }
 
 ZaveTextureCanvas::ZaveTextureCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveTextureCanvas::changed, this, [this] { update(); });
+    connect(this, &ZaveTextureCanvas::changed, this, [this] { redraw(); });
 }
 
 namespace {
@@ -473,5 +487,5 @@ QImage ZaveSymbolArtCanvas::image(const Look& look) {
 int ZaveSymbolArtCanvas::cachedImages() { return symbolArtCache().count(); }
 
 ZaveSymbolArtCanvas::ZaveSymbolArtCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveSymbolArtCanvas::changed, this, [this] { update(); });
+    connect(this, &ZaveSymbolArtCanvas::changed, this, [this] { redraw(); });
 }

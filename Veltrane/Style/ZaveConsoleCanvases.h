@@ -45,7 +45,7 @@ signals:
     void changed();
 
 protected:
-    QImage drawing() const override { return image(look()); }
+    std::function<QImage()> drawer() const override { return drawerOf<ZaveKeycapCanvas>(look()); }
 
 private:
     Look look() const;
@@ -91,7 +91,7 @@ signals:
     void changed();
 
 protected:
-    QImage drawing() const override { return image(look()); }
+    std::function<QImage()> drawer() const override { return drawerOf<ZaveSurfaceCanvas>(look()); }
 
 private:
     Look look() const;
@@ -129,7 +129,7 @@ signals:
     void changed();
 
 protected:
-    QImage drawing() const override { return image(look()); }
+    std::function<QImage()> drawer() const override { return drawerOf<ZaveSlateCanvas>(look()); }
 
 private:
     Look look() const { return {size(), pixelRatio(), m_cornerRadius}; }
@@ -161,7 +161,7 @@ signals:
     void changed();
 
 protected:
-    QImage drawing() const override { return image(look()); }
+    std::function<QImage()> drawer() const override { return drawerOf<ZaveTextureCanvas>(look()); }
 
 private:
     Look look() const { return {size(), pixelRatio(), m_texture, m_cornerRadius}; }
@@ -197,7 +197,7 @@ signals:
     void changed();
 
 protected:
-    QImage drawing() const override { return image(look()); }
+    std::function<QImage()> drawer() const override { return drawerOf<ZaveSymbolArtCanvas>(look()); }
 
 private:
     Look look() const { return {size(), pixelRatio(), m_asset, m_color}; }

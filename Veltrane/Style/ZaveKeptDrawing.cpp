@@ -2,6 +2,7 @@
 
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QThreadPool>
 
 ZaveDrawingItem::ZaveDrawingItem(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents);
@@ -15,14 +16,26 @@ double ZaveDrawingItem::pixelRatio() const {
 void ZaveDrawingItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        update();
+        redraw();
 }
 
 void ZaveDrawingItem::itemChange(ItemChange change, const ItemChangeData& value) {
     // A hidden item is not drawn (see updatePaintNode), so it is drawn when it shows.
     if (change == ItemDevicePixelRatioHasChanged || (change == ItemVisibleHasChanged && value.boolValue))
-        update();
+        redraw();
     QQuickItem::itemChange(change, value);
+}
+
+void ZaveDrawingItem::redraw() {
+    polish();
+    update();
+}
+
+void ZaveDrawingItem::updatePolish() {
+    if (!isVisible())
+        return;
+    if (auto draw = drawer())
+        QThreadPool::globalInstance()->start([draw = std::move(draw)] { draw(); });
 }
 
 QSGNode* ZaveDrawingItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
@@ -30,7 +43,8 @@ QSGNode* ZaveDrawingItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     // drawing nobody sees is not worth making.
     if (!isVisible())
         return old;
-    const QImage drawn = drawing();
+    const auto draw = drawer();
+    const QImage drawn = draw ? draw() : QImage();
     if (drawn.isNull()) {
         delete old;
         m_shownKey = 0;

@@ -56,13 +56,21 @@ void ZaveGrainCanvas::paint(QPainter* painter, const Look& look) {
         painter->setClipPath(clip);
     }
     // One small ellipse at a time: the raster engine fills a speck far faster alone than as one
-    // of hundreds in a path, for the same look.
+    // of hundreds in a path, for the same look. A speck no wider than a pixel is a square of the
+    // same area around the same centre: within one level of the round speck, and faster still.
     painter->setPen(Qt::NoPen);
     const QBrush light(look.light), dark(look.dark);
     const auto all = specks(look.size);
     for (size_t i = 0; i < all.size(); ++i) {
-        painter->setBrush(i % 2 == 0 ? light : dark);
-        painter->drawEllipse(all[i]);
+        const QRectF& speck = all[i];
+        if (speck.width() * look.pixelRatio <= 1) {
+            const double half = speck.width() * std::sqrt(M_PI) / 4;
+            painter->fillRect(QRectF(speck.center() - QPointF(half, half), QSizeF(2 * half, 2 * half)),
+                              i % 2 == 0 ? light : dark);
+        } else {
+            painter->setBrush(i % 2 == 0 ? light : dark);
+            painter->drawEllipse(speck);
+        }
     }
 }
 
@@ -78,7 +86,7 @@ int ZaveGrainCanvas::cachedImages() {
 }
 
 ZaveGrainCanvas::ZaveGrainCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveGrainCanvas::colorsChanged, this, [this] { update(); });
+    connect(this, &ZaveGrainCanvas::colorsChanged, this, [this] { redraw(); });
 }
 
 ZaveGrainCanvas::Look ZaveGrainCanvas::look() const {
@@ -90,7 +98,6 @@ void ZaveGrainCanvas::setLight(const QColor& c) {
         return;
     m_light = c;
     emit colorsChanged();
-    update();
 }
 
 void ZaveGrainCanvas::setDark(const QColor& c) {
@@ -98,7 +105,6 @@ void ZaveGrainCanvas::setDark(const QColor& c) {
         return;
     m_dark = c;
     emit colorsChanged();
-    update();
 }
 
 namespace {
@@ -174,7 +180,7 @@ QImage ZaveSleeveCanvas::image(const Look& look) {
 int ZaveSleeveCanvas::cachedImages() { return sleeveCache().count(); }
 
 ZaveSleeveCanvas::ZaveSleeveCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveSleeveCanvas::colorsChanged, this, [this] { update(); });
+    connect(this, &ZaveSleeveCanvas::colorsChanged, this, [this] { redraw(); });
 }
 
 ZaveSleeveCanvas::Look ZaveSleeveCanvas::look() const {
@@ -231,7 +237,7 @@ QImage ZaveRecordMarkCanvas::image(const Look& look) {
 int ZaveRecordMarkCanvas::cachedImages() { return recordMarkCache().count(); }
 
 ZaveRecordMarkCanvas::ZaveRecordMarkCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveRecordMarkCanvas::changed, this, [this] { update(); });
+    connect(this, &ZaveRecordMarkCanvas::changed, this, [this] { redraw(); });
 }
 
 ZaveRecordMarkCanvas::Look ZaveRecordMarkCanvas::look() const {
@@ -283,7 +289,7 @@ QImage ZavePrintFaceCanvas::image(const Look& look) {
 int ZavePrintFaceCanvas::cachedImages() { return printFaceCache().count(); }
 
 ZavePrintFaceCanvas::ZavePrintFaceCanvas(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZavePrintFaceCanvas::changed, this, [this] { update(); });
+    connect(this, &ZavePrintFaceCanvas::changed, this, [this] { redraw(); });
 }
 
 ZavePrintFaceCanvas::Look ZavePrintFaceCanvas::look() const {

@@ -47,7 +47,7 @@ signals:
     void colorsChanged();
 
 protected:
-    QImage drawing() const override { return image(look()); }
+    std::function<QImage()> drawer() const override { return drawerOf<ZaveGrainCanvas>(look()); }
 
 private:
     Look look() const;
@@ -87,7 +87,7 @@ signals:
     void changed();
 
 protected:
-    QImage drawing() const override { return image(look()); }
+    std::function<QImage()> drawer() const override { return drawerOf<ZavePrintFaceCanvas>(look()); }
 
 private:
     Look look() const;
@@ -123,7 +123,7 @@ signals:
     void colorsChanged();
 
 protected:
-    QImage drawing() const override { return image(look()); }
+    std::function<QImage()> drawer() const override { return drawerOf<ZaveSleeveCanvas>(look()); }
 
 private:
     Look look() const;
@@ -158,7 +158,7 @@ signals:
     void changed();
 
 protected:
-    QImage drawing() const override { return image(look()); }
+    std::function<QImage()> drawer() const override { return drawerOf<ZaveRecordMarkCanvas>(look()); }
 
 private:
     Look look() const;

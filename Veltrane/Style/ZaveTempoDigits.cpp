@@ -95,7 +95,7 @@ void ZaveTempoDigits::setBpm(int bpm) {
         return;
     m_bpm = bpm;
     emit bpmChanged();
-    update();
+    redraw();
 }
 
 void ZaveTempoDigits::setColor(const QColor& color) {
@@ -103,5 +103,5 @@ void ZaveTempoDigits::setColor(const QColor& color) {
         return;
     m_color = color;
     emit colorChanged();
-    update();
+    redraw();
 }

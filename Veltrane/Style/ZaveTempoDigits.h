@@ -53,7 +53,9 @@ signals:
     void colorChanged();
 
 protected:
-    QImage drawing() const override { return image({size(), pixelRatio(), m_bpm, m_color}); }
+    std::function<QImage()> drawer() const override {
+        return drawerOf<ZaveTempoDigits>(Look{size(), pixelRatio(), m_bpm, m_color});
+    }
 
 private:
     int m_bpm = 0;

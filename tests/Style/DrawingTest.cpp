@@ -6,9 +6,12 @@
 #include "Veltrane/Style/ZaveTempoDigits.h"
 
 #include <QPainter>
+#include <QSemaphore>
 
+#include <atomic>
 #include <functional>
 #include <set>
+#include <thread>
 
 TEST(TempoDigits, SegmentTableLightsTheSevenSegmentDigits) {
     const std::vector<std::vector<int>> expected = {
@@ -156,6 +159,37 @@ TEST(PrintGrain, EachLookIsDrawnOnceAndKeptPixelForPixel) {
     }
     look.size = QSizeF(0, 90);
     EXPECT_TRUE(ZaveGrainCanvas::image(look).isNull());
+}
+
+// Specks under a pixel are drawn as squares of their area: the grain must still look as round
+// specks do, within one level in every channel.
+TEST(PrintGrain, SpecksUnderAPixelLookAsRoundSpecksDo) {
+    ZaveGrainCanvas::Look look;
+    look.size = QSizeF(400, 120);
+    look.light = QColor::fromRgbF(0.95, 0.92, 0.84, 0.1);
+    look.dark = QColor::fromRgbF(0.11, 0.1, 0.09, 0.12);
+    QImage round(look.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    {
+        QPainter painter(&round);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const auto all = ZaveGrainCanvas::specks(look.size);
+        for (size_t i = 0; i < all.size(); ++i) {
+            painter.setBrush(i % 2 == 0 ? look.light : look.dark);
+            painter.drawEllipse(all[i]);
+        }
+    }
+    const QImage grain = ZaveGrainCanvas::image(look);
+    ASSERT_EQ(grain.size(), round.size());
+    int largest = 0;
+    for (int y = 0; y < grain.height(); ++y)
+        for (int x = 0; x < grain.width(); ++x) {
+            const QRgb a = grain.pixel(x, y), b = round.pixel(x, y);
+            largest = std::max({largest, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(largest, 1);
 }
 
 // A keycap is drawn once per look and the kept picture reused; it must be exactly what
@@ -442,4 +476,28 @@ TEST(KeptDrawings, ConsoleSurfacesSlatesTexturesSymbolsAndDigitsAreDrawnOncePerL
         {"colour", [](auto& l) { l.color = Qt::green; }},
         {"a point wider", [](auto& l) { l.size.rwidth() += 1; }},
     });
+}
+
+// A look asked for on two threads at once is drawn once: the second waits for the first.
+TEST(KeptDrawings, ALookBeingDrawnIsWaitedForNotDrawnTwice) {
+    KeptDrawings<int> kept(1024);
+    std::atomic<int> paints = 0;
+    QSemaphore started, release;
+    auto paint = [&](QPainter* painter) {
+        ++paints;
+        started.release();
+        release.acquire();
+        painter->fillRect(QRectF(0, 0, 8, 8), Qt::red);
+    };
+    QImage first, second;
+    std::thread drawing([&] { first = kept.get(7, QSize(8, 8), 1, paint); });
+    started.acquire();
+    std::thread asking([&] { second = kept.get(7, QSize(8, 8), 1, paint); });
+    release.release(2);
+    drawing.join();
+    asking.join();
+    EXPECT_EQ(paints, 1);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(second.cacheKey(), first.cacheKey());
+    EXPECT_EQ(kept.count(), 1);
 }

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSettings>
+#include <QThreadPool>
 
 using styletest::AppearanceTest;
 using testsupport::QmlScene;
@@ -224,12 +225,25 @@ TEST_F(AppearanceTest, ConsoleSymbolsUseArtworkForFiveNamesAndGlyphsForTheRest) 
         ZaveConsoleSymbol { objectName: "mic"; systemName: "mic"; size: 20 } })"));
     auto* play = s.find("play");
     EXPECT_TRUE(s.find("artwork", play)->isVisible());
-    EXPECT_FALSE(s.find("glyph", play)->isVisible());
+    EXPECT_EQ(s.tryFind("glyph", play), nullptr) << "only what shows is made";
     EXPECT_DOUBLE_EQ(s.find("artwork", play)->width(), 26);
     EXPECT_DOUBLE_EQ(s.find("artwork", play)->height(), 26);
+    EXPECT_DOUBLE_EQ(play->width(), 26);
     auto* mic = s.find("mic");
-    EXPECT_FALSE(s.find("artwork", mic)->isVisible());
+    EXPECT_EQ(s.tryFind("artwork", mic), nullptr);
+    EXPECT_TRUE(s.find("glyph", mic)->isVisible());
     EXPECT_EQ(s.find("glyph", mic)->property("text").toString(), zavesymbols::glyph("mic"));
+    EXPECT_DOUBLE_EQ(mic->width(), s.find("glyph", mic)->implicitWidth());
+
+    // A symbol that changes its name swaps artwork and glyph.
+    play->setProperty("systemName", QStringLiteral("mic"));
+    mic->setProperty("systemName", QStringLiteral("stop.fill"));
+    s.settle();
+    EXPECT_EQ(s.tryFind("artwork", play), nullptr);
+    EXPECT_EQ(s.find("glyph", play)->property("text").toString(), zavesymbols::glyph("mic"));
+    EXPECT_TRUE(s.find("artwork", mic)->isVisible());
+    EXPECT_EQ(s.tryFind("glyph", mic), nullptr);
+    EXPECT_DOUBLE_EQ(mic->width(), 26);
 }
 
 // The parts of other themes are hidden; their drawings are made only when they show, and then
@@ -238,12 +252,17 @@ TEST_F(AppearanceTest, AHiddenDrawingIsMadeWhenItShows) {
     QmlScene s(scene(R"(Item {
         Item { objectName: "holder"; visible: false
             ZaveSlateCanvas { objectName: "slate"; width: 131; height: 77 } } })"));
-    const int before = ZaveSlateCanvas::cachedImages();
+    // Drawings are started on workers: count once they are all done.
+    auto settledCount = [] {
+        QThreadPool::globalInstance()->waitForDone();
+        return ZaveSlateCanvas::cachedImages();
+    };
+    const int before = settledCount();
     s.grab();
-    EXPECT_EQ(ZaveSlateCanvas::cachedImages(), before) << "drawn while hidden";
+    EXPECT_EQ(settledCount(), before) << "drawn while hidden";
     s.find("holder")->setVisible(true);
     const QImage shown = s.grab();
-    EXPECT_EQ(ZaveSlateCanvas::cachedImages(), before + 1);
+    EXPECT_EQ(settledCount(), before + 1);
     const QImage kept = ZaveSlateCanvas::image({QSizeF(131, 77), 1, 0});
     ASSERT_FALSE(kept.isNull());
     EXPECT_EQ(hexOf(shown.pixelColor(60, 40)), hexOf(kept.pixelColor(60, 40)));

@@ -24,8 +24,9 @@ ApplicationWindow {
     palette.highlight: ZaveStyle.actionTint
 
     // The shell's types, and those of the page it opens on, load in the background while the
-    // window is made and the saved music loads: the window names them by file only, so nothing
-    // of them is compiled before the window is made. The shell waits for the music and the types.
+    // window is made and the saved music loads: the window names them, and the storage page, by
+    // file only, so nothing of them is compiled before the window is made. The shell waits for
+    // the music and the types.
     readonly property url shellFile: Qt.resolvedUrl("ZaveShell.qml")
     // The page the music opens on: a new user's until the saved music says otherwise.
     readonly property url pageFile: Qt.resolvedUrl(shell.destinationPage)
@@ -81,7 +82,7 @@ ApplicationWindow {
             content.setSource(shellFile, {shell: window.shell})
             shellMade = true
         } else if (shows === "storage") {
-            content.sourceComponent = storagePage
+            content.setSource(Qt.resolvedUrl("StoragePage.qml"), {shell: window.shell})
         }
     }
 
@@ -89,10 +90,6 @@ ApplicationWindow {
         id: content
         objectName: "zaveContent"
         anchors.fill: parent
-    }
-    Component {
-        id: storagePage
-        StoragePage { shell: window.shell }
     }
 
     // A command with its shortcut at the trailing end, as desktop menus show it.

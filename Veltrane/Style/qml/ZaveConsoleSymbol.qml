@@ -3,6 +3,7 @@ import Veltrane.Style
 
 // A control symbol: the app's console artwork for play, stop, mixer, tuner and settings (in
 // a square 1.3 times `size`), the symbol of that name for anything else. It takes `color`.
+// Only the one it shows is made.
 Item {
     id: symbol
     property string systemName
@@ -10,26 +11,31 @@ Item {
     property color color: ZaveStyle.ink
     readonly property string asset: ZaveStyleResolver.consoleAsset(systemName)
 
-    implicitWidth: asset !== "" ? 1.3 * size : glyph.implicitWidth
-    implicitHeight: asset !== "" ? 1.3 * size : glyph.implicitHeight
-    Accessible.ignored: true
+    implicitWidth: shown.implicitWidth
+    implicitHeight: shown.implicitHeight
 
-    ZaveSymbolArtCanvas {
-        objectName: "artwork"
-        visible: symbol.asset !== ""
+    Loader {
+        id: shown
         anchors.centerIn: parent
-        width: 1.3 * symbol.size
-        height: 1.3 * symbol.size
-        asset: symbol.asset
-        color: symbol.color
+        sourceComponent: symbol.asset !== "" ? artwork : glyph
     }
-    ZaveSymbol {
+    Component {
+        id: artwork
+        ZaveSymbolArtCanvas {
+            objectName: "artwork"
+            implicitWidth: 1.3 * symbol.size
+            implicitHeight: 1.3 * symbol.size
+            asset: symbol.asset
+            color: symbol.color
+        }
+    }
+    Component {
         id: glyph
-        objectName: "glyph"
-        visible: symbol.asset === ""
-        anchors.centerIn: parent
-        name: symbol.asset === "" ? symbol.systemName : ""
-        size: symbol.size
-        color: symbol.color
+        ZaveSymbol {
+            objectName: "glyph"
+            name: symbol.systemName
+            size: symbol.size
+            color: symbol.color
+        }
     }
 }

@@ -9,8 +9,6 @@ Item {
     property color base: ZaveStyle.panelFace
     property real cornerRadius: 4
 
-    Accessible.ignored: true
-
     ZaveSurfaceCanvas {
         objectName: "surface"
         x: -shadowMargin

@@ -80,7 +80,6 @@ Item {
                 width: 4
                 height: parent.height
                 color: shortcut.color
-                Accessible.ignored: true
             }
             Rectangle {
                 objectName: "bottomRule"

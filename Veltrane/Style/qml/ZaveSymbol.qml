@@ -2,7 +2,8 @@ import QtQuick
 import Veltrane.Style
 
 // A symbol by name, drawn from the bundled icon font at `size` points. A name the table
-// lacks draws nothing. Decorative: the control it belongs to carries the label.
+// lacks draws nothing. Decorative: the control it belongs to carries the label (a Text with no
+// Accessible settings is not exposed to assistive tools, so it needs none).
 Text {
     id: symbol
     property string name
@@ -15,5 +16,4 @@ Text {
     font.pixelSize: Math.max(1, Math.round(size * 1.2))
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
-    Accessible.ignored: true
 }
