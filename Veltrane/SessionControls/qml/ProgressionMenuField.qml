@@ -17,7 +17,7 @@ T.AbstractButton {
     property string identifier
     property var model: []
     property int currentIndex: -1
-    readonly property alias showsChoices: sheet.visible
+    readonly property bool showsChoices: sheet !== null && sheet.visible
     readonly property color labelColour: ZaveStyle.mutedText
     signal activated(int index)
 
@@ -31,8 +31,12 @@ T.AbstractButton {
     Accessible.role: Accessible.ComboBox
     Accessible.name: title
     Accessible.description: selectedTitle
-    onClicked: sheet.open()
-    onCurrentIndexChanged: sheet.close()
+    onClicked: {
+        if (!sheet)
+            sheet = sheetComponent.createObject(field)
+        sheet.open()
+    }
+    onCurrentIndexChanged: if (sheet) sheet.close()
 
     contentItem: RowLayout {
         spacing: 8
@@ -75,104 +79,106 @@ T.AbstractButton {
         }
     }
 
-    Popup {
-        id: sheet
-        property bool rowsMade: false
-        onAboutToShow: rowsMade = true
-        parent: T.Overlay.overlay
-        x: parent ? Math.round((parent.width - width) / 2) : 0
-        y: parent ? Math.min(40, parent.height / 10) : 0
-        width: parent ? Math.min(parent.width, 560) : 360
-        height: parent ? Math.min(parent.height - y, sheetColumn.implicitHeight) : 300
-        modal: true
-        focus: true
-        padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        T.Overlay.modal: Rectangle { color: "#80000000" }
+    // The sheet and its rows are made when it first opens, and then kept (a row's own tap closes
+    // it), so a screen of many fields opens fast.
+    property QtObject sheet: null
+    Component {
+        id: sheetComponent
+        Popup {
+            id: choiceSheet
+            parent: T.Overlay.overlay
+            x: parent ? Math.round((parent.width - width) / 2) : 0
+            y: parent ? Math.min(40, parent.height / 10) : 0
+            width: parent ? Math.min(parent.width, 560) : 360
+            height: parent ? Math.min(parent.height - y, sheetColumn.implicitHeight) : 300
+            modal: true
+            focus: true
+            padding: 0
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            T.Overlay.modal: Rectangle { color: "#80000000" }
 
-        background: Rectangle {
-            radius: 12
-            color: ZaveStyle.panelFace
-            border.width: 1
-            border.color: ZaveStyle.rule
-        }
-
-        contentItem: ColumnLayout {
-            id: sheetColumn
-            spacing: 0
-
-            // The navigation bar: the title inline and Done.
-            Item {
-                implicitHeight: Math.max(48, done.implicitHeight + 8)
-                Layout.fillWidth: true
-                Text {
-                    anchors.centerIn: parent
-                    text: field.title
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("headline", Font.DemiBold, true)
-                    color: ZaveStyle.ink
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                MechanicalButtonStyle {
-                    id: done
-                    objectName: field.identifier + ".done"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Done"
-                    compact: true
-                    onClicked: sheet.close()
-                }
+            background: Rectangle {
+                radius: 12
+                color: ZaveStyle.panelFace
+                border.width: 1
+                border.color: ZaveStyle.rule
             }
 
-            ColumnLayout {
-                objectName: field.identifier + ".choices"
+            contentItem: ColumnLayout {
+                id: sheetColumn
                 spacing: 0
-                Layout.fillWidth: true
-                Layout.margins: 12
-                Accessible.role: Accessible.List
-                Accessible.name: field.title
-                // Rows are made when the sheet first opens (and kept, since a row's own tap
-                // closes it), so a screen of many fields opens fast.
-                Repeater {
-                    model: sheet.rowsMade && field.model ? field.model.length : 0
-                    T.AbstractButton {
-                        id: row
-                        required property int index
-                        readonly property bool selected: index === field.currentIndex
-                        ZaveFocusRing { cornerRadius: 6 }
-                        objectName: field.identifier + ".choice." + index
-                        Layout.fillWidth: true
-                        implicitHeight: 44
-                        Accessible.role: Accessible.ListItem
-                        Accessible.name: field.model[index]
-                        Accessible.selected: selected
-                        onClicked: field.activated(index)
-                        background: Rectangle {
-                            color: "transparent"
-                            Rectangle {
-                                visible: row.index > 0
-                                width: parent.width
-                                height: 1
-                                color: ZaveStyle.rule
+
+                // The navigation bar: the title inline and Done.
+                Item {
+                    implicitHeight: Math.max(48, done.implicitHeight + 8)
+                    Layout.fillWidth: true
+                    Text {
+                        anchors.centerIn: parent
+                        text: field.title
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.textStyleFont("headline", Font.DemiBold, true)
+                        color: ZaveStyle.ink
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    MechanicalButtonStyle {
+                        id: done
+                        objectName: field.identifier + ".done"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Done"
+                        compact: true
+                        onClicked: choiceSheet.close()
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: field.identifier + ".choices"
+                    spacing: 0
+                    Layout.fillWidth: true
+                    Layout.margins: 12
+                    Accessible.role: Accessible.List
+                    Accessible.name: field.title
+                    Repeater {
+                        model: field.model ? field.model.length : 0
+                        T.AbstractButton {
+                            id: row
+                            required property int index
+                            readonly property bool selected: index === field.currentIndex
+                            ZaveFocusRing { cornerRadius: 6 }
+                            objectName: field.identifier + ".choice." + index
+                            Layout.fillWidth: true
+                            implicitHeight: 44
+                            Accessible.role: Accessible.ListItem
+                            Accessible.name: field.model[index]
+                            Accessible.selected: selected
+                            onClicked: field.activated(index)
+                            background: Rectangle {
+                                color: "transparent"
+                                Rectangle {
+                                    visible: row.index > 0
+                                    width: parent.width
+                                    height: 1
+                                    color: ZaveStyle.rule
+                                }
                             }
-                        }
-                        contentItem: RowLayout {
-                            spacing: 8
-                            Text {
-                                text: field.model[row.index]
-                                textFormat: Text.PlainText
-                                font: ZaveStyle.bodyFont(-1, true)
-                                color: ZaveStyle.ink
-                                Layout.fillWidth: true
-                            }
-                            ZaveSymbol {
-                                objectName: "checkmark"
-                                visible: row.selected
-                                name: "checkmark"
-                                size: 15
-                                color: ZaveStyle.actionTint
+                            contentItem: RowLayout {
+                                spacing: 8
+                                Text {
+                                    text: field.model[row.index]
+                                    textFormat: Text.PlainText
+                                    font: ZaveStyle.bodyFont(-1, true)
+                                    color: ZaveStyle.ink
+                                    Layout.fillWidth: true
+                                }
+                                ZaveSymbol {
+                                    objectName: "checkmark"
+                                    visible: row.selected
+                                    name: "checkmark"
+                                    size: 15
+                                    color: ZaveStyle.actionTint
+                                }
                             }
                         }
                     }
