@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QSettings>
 #include <QThread>
+#include <QTest>
 #include <QThreadPool>
 
 #include <atomic>
@@ -154,6 +155,58 @@ TEST_F(AppearanceTest, StableMenuKeepsItsItemsAcrossUnchangedUpdatesAndReportsTo
     s.settle();
     EXPECT_EQ(chooser->property("signature").toString(), "keys|creamConsole|large");
     EXPECT_EQ(coordinator->property("builds").toInt(), 2);
+}
+
+// A page holds many choosers and opens few: the popup and its items are made on the first
+// open, by Tab and Space as well as by a click, and show the options in their order.
+TEST_F(AppearanceTest, StableMenuMakesItsItemsOnTheFirstOpenByKeyboard) {
+    QmlScene s(scene(R"(Item { width: 300; height: 300
+        property string chosen
+        ZaveStableMenu {
+            objectName: "chooser"
+            width: 160; height: 44
+            options: [{ id: "c", title: "C major", isSelected: true, accessibilityIdentifier: "key.c" },
+                      { id: "g", title: "G major", isSelected: false },
+                      { id: "d", title: "D major", isSelected: false }]
+            signature: ZaveStyle.stableMenuSignature("keys")
+            accessibilityLabel: "Key"
+            accessibilityIdentifier: "harmony.key"
+            onSelected: id => parent.chosen = id
+        } })"));
+    auto* chooser = s.find("chooser");
+    auto* coordinator = chooser->property("coordinator").value<QObject*>();
+    EXPECT_EQ(coordinator->property("builds").toInt(), 1) << "the options are kept from the start";
+    EXPECT_EQ(chooser->property("menu").value<QObject*>(), nullptr);
+    EXPECT_EQ(s.window().findChild<QObject*>(QStringLiteral("key.c")), nullptr);
+    EXPECT_EQ(s.window().findChild<QObject*>(QStringLiteral("option.g")), nullptr);
+    EXPECT_EQ(testsupport::tabCycle(s), QStringList{"harmony.key"});
+
+    QTest::keyClick(&s.window(), Qt::Key_Tab);
+    ASSERT_TRUE(s.find("harmony.key")->hasActiveFocus());
+    QTest::keyClick(&s.window(), Qt::Key_Space);
+    s.settle();
+    auto* menu = chooser->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr) << "the keyboard opens it";
+    EXPECT_TRUE(menu->property("opened").toBool() || menu->property("visible").toBool());
+    QStringList titles;
+    for (const char* name : {"key.c", "option.g", "option.d"}) {
+        QQuickItem* item = s.tryFind(QString::fromUtf8(name), s.window().contentItem());
+        ASSERT_NE(item, nullptr) << name;
+        titles << item->property("text").toString();
+    }
+    EXPECT_EQ(titles, (QStringList{"C major", "G major", "D major"}));
+    EXPECT_TRUE(s.tryFind("key.c", s.window().contentItem())->property("checked").toBool());
+    EXPECT_LT(s.tryFind("key.c", s.window().contentItem())->y(), s.tryFind("option.g", s.window().contentItem())->y());
+    EXPECT_LT(s.tryFind("option.g", s.window().contentItem())->y(), s.tryFind("option.d", s.window().contentItem())->y());
+
+    // Arrow keys move through the items and Return chooses.
+    QTest::keyClick(&s.window(), Qt::Key_Down);
+    QTest::keyClick(&s.window(), Qt::Key_Down);
+    QTest::keyClick(&s.window(), Qt::Key_Return);
+    s.settle();
+    EXPECT_EQ(s.root()->property("chosen").toString(), "g");
+    EXPECT_EQ(coordinator->property("builds").toInt(), 1);
+    EXPECT_EQ(chooser->property("menu").value<QObject*>(), menu) << "opened again, the same popup";
 }
 
 // --- the appearance picker and help ------------------------------------------------------------

@@ -16,6 +16,8 @@ Item {
     property string accessibilityIdentifier
     default property alias label: labelHolder.data
     readonly property alias coordinator: coordinator
+    // The popup, made on the first open; null until then.
+    property ZaveMenu menu: null
     signal selected(string id)
 
     implicitWidth: labelHolder.childrenRect.width
@@ -53,27 +55,36 @@ Item {
         Accessible.description: chooser.accessibilityValue
         background: Item {}
         contentItem: Item {}
-        onClicked: menu.open()
+        // The popup and its items are made on the first open: a page holds many choosers
+        // and most are never opened.
+        onClicked: {
+            if (!chooser.menu)
+                chooser.menu = menuComponent.createObject(button)
+            chooser.menu.open()
+        }
         ZaveFocusRing { cornerRadius: 6 }
 
-        ZaveMenu {
-            id: menu
-            objectName: "menu"
-            y: button.height
-            Instantiator {
-                model: coordinator.builtOptions
-                delegate: ZaveMenuItem {
-                    required property var modelData
-                    objectName: modelData.accessibilityIdentifier !== "" ? modelData.accessibilityIdentifier
-                                                                          : "option." + modelData.id
-                    text: modelData.title
-                    checkable: true
-                    checked: modelData.isSelected
-                    // The handler is the chooser's at the moment of choosing.
-                    onTriggered: chooser.selected(modelData.id)
+        Component {
+            id: menuComponent
+            ZaveMenu {
+                id: menu
+                objectName: "menu"
+                y: button.height
+                Instantiator {
+                    model: coordinator.builtOptions
+                    delegate: ZaveMenuItem {
+                        required property var modelData
+                        objectName: modelData.accessibilityIdentifier !== "" ? modelData.accessibilityIdentifier
+                                                                              : "option." + modelData.id
+                        text: modelData.title
+                        checkable: true
+                        checked: modelData.isSelected
+                        // The handler is the chooser's at the moment of choosing.
+                        onTriggered: chooser.selected(modelData.id)
+                    }
+                    onObjectAdded: (index, object) => menu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => menu.removeItem(object)
                 }
-                onObjectAdded: (index, object) => menu.insertItem(index, object)
-                onObjectRemoved: (index, object) => menu.removeItem(object)
             }
         }
     }
