@@ -84,10 +84,6 @@ KeptDrawings<KeycapKey>& keycapCache() {
     return cache;
 }
 
-QSize pixelSize(const ZaveKeycapCanvas::Look& look) {
-    return QSize(qRound(look.size.width()), qRound(look.size.height())) * look.pixelRatio;
-}
-
 } // namespace
 
 void ZaveKeycapCanvas::paint(QPainter* p, const Look& look) {
@@ -152,7 +148,7 @@ void ZaveKeycapCanvas::paint(QPainter* p, const Look& look) {
 }
 
 QImage ZaveKeycapCanvas::image(const Look& look) {
-    return keycapCache().get(keyOf(look), pixelSize(look), look.pixelRatio,
+    return keycapCache().get(keyOf(look), keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
                              [&look](QPainter* painter) { paint(painter, look); });
 }
 
