@@ -195,9 +195,11 @@ ZavePage {
                     color: lessonButton.foreground
                 }
                 Text {
+                    objectName: "teacher.home.label"
                     text: "My Lesson"
                     textFormat: Text.PlainText
-                    font: lessonButton.font
+                    // The button's face, growing on past xxxLarge as the page's other labels do.
+                    font: ZaveStyle.isConsole ? ZaveStyle.controlFont(Font.DemiBold) : ZaveStyle.bodyFont(Font.Medium)
                     color: lessonButton.foreground
                 }
             }
