@@ -87,7 +87,7 @@ TEST(ModuleImports, TheStockControlsLineIsKnownWhateverItsStyleOrVersion) {
 }
 
 TEST(ModuleImports, NoQmlFileImportsTheStockControls) {
-    const QString root = sourcePath(QStringLiteral("Veltrane"));
+    const QString root = testsupport::sourcePath(QStringLiteral("Veltrane"));
     QStringList offenders;
     int files = 0;
     QDirIterator it(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
