@@ -313,22 +313,12 @@ T.ApplicationWindow {
     }
 
     // Quitting found the latest changes unsaved: nothing is lost without the user's word. Made
-    // the first time it asks.
+    // the first time it asks, from its file.
     Loader {
         anchors.fill: parent
         z: 101
         readonly property bool due: window.menu !== null && window.menu.asksBeforeQuit
-        active: false
-        onDueChanged: if (due) active = true
-        sourceComponent: ShellAlert {
-            objectName: "quitQuestion"
-            visible: window.menu !== null && window.menu.asksBeforeQuit
-            title: "Your latest changes are not saved"
-            message: window.menu !== null ? window.menu.quitReason : ""
-            actions: [{name: "retry", text: "Retry save"}, {name: "quitWithoutSaving", text: "Quit without saving"},
-                      {name: "cancel", text: "Cancel"}]
-            onTriggered: name => window.menu.answerQuit(name)
-        }
+        onDueChanged: if (due && status === Loader.Null) setSource(Qt.resolvedUrl("internal/QuitQuestion.qml"), {menu: window.menu})
     }
 
     ZaveNativeAppearanceBinder {
