@@ -181,8 +181,21 @@ TEST_F(AppStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
          {"Style/ZaveHelpOverlay.qml", "Shell/internal/ChangeUnavailableAlert.qml", "Shell/internal/ShellAlert.qml",
           "Shell/internal/QuitQuestion.qml", "Transport/internal/SaveAttention.qml", "Style/ZaveConsoleCabinet.qml",
           "Style/ZaveConsoleNavigationFace.qml", "Shell/internal/ConsoleDrumMark.qml",
-          "Style/ZaveConsoleTempoDisplay.qml", "Style/internal/ZaveConsoleSlateFace.qml"})
+          "Style/ZaveConsoleTempoDisplay.qml", "Style/internal/ZaveConsoleSlateFace.qml", "Style/ZaveMenuSeparator.qml"})
         EXPECT_FALSE(files.loaded(file)) << file << " loaded before it was shown";
+
+    // A menu: its line between groups of commands.
+    QQuickItem* bar = run.item(QStringLiteral("menuBar"));
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(run.window(), Qt::LeftButton, {}, bar->mapToScene(QPointF(20, bar->height() / 2)).toPoint());
+    settle();
+    EXPECT_EQ(run.text(QStringLiteral("menu.quit.shortcut")), QStringLiteral("Ctrl+Q"));
+    const QList<QQuickItem*> items = run.window()->findChildren<QQuickItem*>();
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [](QQuickItem* item) { return item->inherits("QQuickMenuSeparator") && item->isVisible(); }),
+              1);
+    QTest::keyClick(run.window(), Qt::Key_Escape);
+    settle();
 
     // Help.
     run.tap(QStringLiteral("practice.help"));
