@@ -47,6 +47,8 @@ public:
         bool showWindow = true;
         // Where a confirmed pairing goes; none: the app's teacher store.
         ZaveIncomingLinks::Teacher teacher;
+        // Called once the engine is made, before any QML file loads (tests watch what loads).
+        std::function<void(QQmlEngine&)> engineMade;
         // Told of each text face the start makes ahead of the shell, as it is made.
         std::function<void(const ZaveTextFaces::Face&)> textFaceMade;
     };
