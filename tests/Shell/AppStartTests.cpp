@@ -349,6 +349,44 @@ TEST_F(AppStart, DamagedSavedMusicKeepsTheStoragePageAndIsNeverWritten) {
     }
 }
 
+// Destinations are stored by their exact names, as every value of the file is: another spelling
+// is a damaged file. The window shows the storage page that says so (never an empty window), and
+// starting with empty music opens a shell that works, with the file kept aside unchanged.
+TEST_F(AppStart, AMisspelledOrUnknownDestinationOffersAnEmptyStartIntoAWorkingShell) {
+    const struct {
+        const char* name;
+        const char* stored;
+    } rows[] = {{"wrong case", "harmony"}, {"unknown", "Studio"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dataFolder()).removeRecursively();
+        QByteArray bytes = storetest::document().encoded();
+        ASSERT_TRUE(bytes.contains("\"destination\":\"Practice\""));
+        bytes.replace("\"destination\":\"Practice\"", "\"destination\":\"" + QByteArray(row.stored) + '"');
+        writeSaved(bytes);
+
+        AppRun run(dataFolder());
+        ASSERT_TRUE(waitUntil([&] {
+            return run.session().storageState() == StorageState::recoveryRequired && run.session().documentDamaged();
+        }));
+        EXPECT_TRUE(run.shows(QStringLiteral("storagePage")));
+        EXPECT_EQ(run.text(QStringLiteral("storage.status")), QStringLiteral("Saved music needs attention"));
+        EXPECT_TRUE(run.text(QStringLiteral("storage.message")).startsWith(QStringLiteral("Saved music could not be opened.")));
+        run.tap(QStringLiteral("storage.startEmpty"));
+        run.tap(QStringLiteral("storage.startEmpty.confirm"));
+        ASSERT_TRUE(run.waitForShell());
+        EXPECT_TRUE(run.shows(QStringLiteral("practice.home")));
+        run.tap(QStringLiteral("destination.Harmony"));
+        EXPECT_TRUE(run.shows(QStringLiteral("harmony.view")));
+
+        const QDir recoveries(dataFolder() + QStringLiteral("/Veltrane/Recoveries"));
+        const QStringList kept = recoveries.entryList(QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(testsupport::readFile(recoveries.filePath(kept.front())), bytes);
+        run.reportWarnings();
+    }
+}
+
 TEST_F(AppStart, ScreenshotsOfTheStoragePageInEveryTheme) {
     writeSaved(QByteArray("{ damaged"));
     AppRun run(dataFolder());
