@@ -43,7 +43,7 @@ const QStringList laterFiles = {
     QStringLiteral("ZaveSavedRoutineView.qml"),         QStringLiteral("ZavePracticeGuideContent.qml"),
     QStringLiteral("ZavePracticeListContent.qml"),      QStringLiteral("PracticeLessonSheet.qml"),
     QStringLiteral("PracticeSheet.qml"),                QStringLiteral("PracticeBarButton.qml"),
-    QStringLiteral("PracticeField.qml"),                QStringLiteral("TextArea.qml"),
+    QStringLiteral("PracticeField.qml"),                QStringLiteral("ZaveTextArea.qml"),
     QStringLiteral("ZaveModalTransport.qml"),           QStringLiteral("ZaveStepper.qml"),
     QStringLiteral("ZaveUnavailableNotice.qml"),        QStringLiteral("ServiceNotice.qml"),
     QStringLiteral("ZaveLibraryCard.qml"),              QStringLiteral("ZaveLibraryLabel.qml"),
