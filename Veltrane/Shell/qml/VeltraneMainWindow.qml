@@ -118,14 +118,12 @@ T.ApplicationWindow {
         }
     }
 
-    // A line between groups of commands.
+    // A line between groups of commands. The line is named by file: its type loads when a
+    // menu first opens.
     component CommandGap: QtObject {
         readonly property bool gap: true
     }
-    Component {
-        id: commandGap
-        ZaveMenuSeparator {}
-    }
+    property Component commandGap: null
 
     // A menu as wide as its widest command, within the window: the style's fixed width would
     // cut the commands short at large text sizes. Its items are made when it first opens; the
@@ -137,10 +135,12 @@ T.ApplicationWindow {
         onAboutToShow: {
             if (count > 0)
                 return
+            if (!window.commandGap)
+                window.commandGap = Qt.createComponent("qrc:/qt/qml/Veltrane/Style/ZaveMenuSeparator.qml", Component.PreferSynchronous, window)
             for (let i = 0; i < commands.length; ++i) {
                 const command = commands[i]
                 if (command.gap === true)
-                    addItem(commandGap.createObject(commandMenu.contentItem))
+                    addItem(window.commandGap.createObject(commandMenu.contentItem))
                 else
                     addAction(command)
             }
