@@ -815,7 +815,8 @@ TEST_F(AppearanceTest, TextEntriesShowTheirPlaceholderUntilTyped) {
 
         QTest::mouseClick(&s.window(), Qt::LeftButton, Qt::NoModifier, centreOf(field));
         ASSERT_TRUE(field->hasActiveFocus());
-        QTest::keyClicks(&s.window(), QStringLiteral("Scales"));
+        for (char c : std::string("Scales"))
+            QTest::keyClick(&s.window(), c);
         EXPECT_EQ(field->property("text").toString(), QStringLiteral("Scales"));
         EXPECT_FALSE(placeholder()->isVisible());
     }
