@@ -92,12 +92,22 @@ Item {
                                     color: button.foreground
                                 }
                             }
+                            // The text face has the dot; the other signs come from the kit's sign
+                            // face, so no fallback face is searched for them.
                             Text {
                                 objectName: "glyph"
                                 anchors.centerIn: parent
-                                visible: !ZaveStyle.isConsole
-                                text: button.modelData.glyph
+                                visible: !ZaveStyle.isConsole && button.modelData.glyph === "●"
+                                text: button.modelData.glyph === "●" ? button.modelData.glyph : ""
                                 textFormat: Text.PlainText
+                                font: ZaveStyle.system(17, Font.DemiBold)
+                                color: button.foreground
+                            }
+                            ZaveGlyph {
+                                objectName: "glyph"
+                                anchors.centerIn: parent
+                                visible: !ZaveStyle.isConsole && button.modelData.glyph !== "●"
+                                text: button.modelData.glyph !== "●" ? button.modelData.glyph : ""
                                 font: ZaveStyle.system(17, Font.DemiBold)
                                 color: button.foreground
                             }
