@@ -44,6 +44,8 @@ VeltraneApp::VeltraneApp(Options options)
 
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (m_options.engineMade)
+        m_options.engineMade(*m_engine);
     // The main window's types, then the shell's, load on the engine's loader thread while the
     // fonts register and the session is made; the window is made from them once they are ready.
     for (const char* file : {"VeltraneMainWindow.qml", "ZaveShell.qml"})

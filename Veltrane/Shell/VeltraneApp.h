@@ -46,6 +46,8 @@ public:
         bool showWindow = true;
         // Where a confirmed pairing goes; none: the app's teacher store.
         ZaveIncomingLinks::Teacher teacher;
+        // Called once the engine is made, before any QML file loads (tests watch what loads).
+        std::function<void(QQmlEngine&)> engineMade;
     };
 
     explicit VeltraneApp(Options options);

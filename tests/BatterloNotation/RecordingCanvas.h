@@ -140,7 +140,8 @@ public:
 
 private:
     Op base(Kind kind) const {
-        Op op{kind};
+        Op op;
+        op.kind = kind;
         op.pen = m_pen;
         op.brush = m_brush;
         op.transform = m_transform;

@@ -61,6 +61,31 @@ TEST_F(PracticeHome, QuickToolsGridHasTwoColumnsAtAccessibilitySizes) {
     EXPECT_EQ(grid->property("columns").toInt(), 4) << "xxxLarge is not an accessibility size";
 }
 
+TEST_F(PracticeHome, TheTileSubtitlesAndTheLessonLabelGrowWithTheTextSize) {
+    load();
+    showHome();
+    const auto sizeOf = [&](const char* control, const char* part) {
+        QQuickItem* outer = item(QString::fromUtf8(control));
+        QQuickItem* label = outer ? findShown(outer, QString::fromUtf8(part)) : nullptr;
+        EXPECT_NE(label, nullptr) << control << " " << part;
+        return label ? label->property("font").value<QFont>().pixelSize() : 0;
+    };
+    const std::pair<const char*, const char*> labels[] = {
+        {"practice.entry.waveform", "subtitle"}, {"practice.entry.circle", "subtitle"},
+        {"practice.entry.mic", "subtitle"},      {"teacher.home", "teacher.home.label"},
+        {"teacher.home", "student.home.summary"},
+    };
+    std::vector<int> standard;
+    for (const auto& [control, part] : labels)
+        standard.push_back(sizeOf(control, part));
+    EXPECT_EQ(standard[0], sizeOf("teacher.home", "student.home.summary")) << "a subtitle is a caption";
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    scene->settle();
+    for (std::size_t i = 0; i < std::size(labels); ++i)
+        EXPECT_GT(sizeOf(labels[i].first, labels[i].second), 2 * standard[i]) << labels[i].first << " " << labels[i].second;
+    EXPECT_EQ(sizeOf("practice.entry.mic", "subtitle"), sizeOf("teacher.home", "student.home.summary"));
+}
+
 TEST_F(PracticeHome, TheLessonSummaryJoinsTheSettingsThatAreSet) {
     const struct {
         const char* teacher;

@@ -64,7 +64,9 @@ class AppRun {
 public:
     // Without `waitForWindow` nothing runs between the start and the constructor's return: the
     // start task has not finished.
-    explicit AppRun(const QString& dataFolder, std::function<void()> quit = {}, bool waitForWindow = true) {
+    // `engineMade` sees the app's engine before any QML file loads.
+    explicit AppRun(const QString& dataFolder, std::function<void()> quit = {}, bool waitForWindow = true,
+                    std::function<void(QQmlEngine&)> engineMade = {}) {
         useTemporarySettings();
         m_previousDataDir = qgetenv("VELTRANE_DATA_DIR");
         qputenv("VELTRANE_DATA_DIR", QFile::encodeName(dataFolder));
@@ -77,6 +79,7 @@ public:
         options.clock = &clock;
         options.teacherLibraryInUse = [] { return false; };
         options.quit = quit ? std::move(quit) : [] {};
+        options.engineMade = std::move(engineMade);
         app = std::make_unique<VeltraneApp>(std::move(options));
         app->start();
         m_watch.watch(app->engine());

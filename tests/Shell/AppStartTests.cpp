@@ -7,6 +7,9 @@
 #include "Store/DocumentFixture.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QQmlAbstractUrlInterceptor>
+#include <QSet>
 
 #include <algorithm>
 
@@ -139,6 +142,115 @@ TEST_F(AppStart, ScreensAreMadeWhenFirstShown) {
     EXPECT_TRUE(run.shows(QStringLiteral("mixerView")));
     run.tap(QStringLiteral("tool.close"));
     EXPECT_FALSE(made(root, QStringLiteral("toolSheet")));
+    run.reportWarnings();
+}
+
+// Every QML file the engine asks for, by URL; the engine's loader thread asks too.
+class FilesLoaded : public QQmlAbstractUrlInterceptor {
+public:
+    QUrl intercept(const QUrl& url, DataType type) override {
+        if (type == QmlFile) {
+            QMutexLocker lock(&m_mutex);
+            m_files.insert(url.toString());
+        }
+        return url;
+    }
+    // `file`: under the app's modules, e.g. "Shell/ZaveShell.qml".
+    bool loaded(const char* file) const {
+        QMutexLocker lock(&m_mutex);
+        return m_files.contains(QStringLiteral("qrc:/qt/qml/Veltrane/") + QString::fromUtf8(file));
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QSet<QString> m_files;
+};
+
+// What the first frame of a start never shows is not among the types the start waits for:
+// each part loads its file when first shown, and works as it did.
+TEST_F(AppStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
+    writeSaved(storetest::document().encoded());
+    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+    FilesLoaded files;
+    AppRun run(dataFolder(), {}, true, [&files](QQmlEngine& engine) { engine.addUrlInterceptor(&files); });
+    ASSERT_TRUE(run.waitForShell());
+    ASSERT_TRUE(run.shows(QStringLiteral("practice.home")));
+    for (const char* file : {"Shell/ZaveShell.qml", "Shell/DestinationRail.qml", "Transport/TransportRail.qml"})
+        EXPECT_TRUE(files.loaded(file)) << file << ": the watch sees the start's files";
+    for (const char* file :
+         {"Style/ZaveHelpOverlay.qml", "Shell/internal/ChangeUnavailableAlert.qml", "Shell/internal/ShellAlert.qml",
+          "Shell/internal/QuitQuestion.qml", "Transport/internal/SaveAttention.qml", "Style/ZaveConsoleCabinet.qml",
+          "Style/ZaveConsoleNavigationFace.qml", "Shell/internal/ConsoleDrumMark.qml",
+          "Style/ZaveConsoleTempoDisplay.qml", "Style/internal/ZaveConsoleSlateFace.qml", "Style/ZaveMenuSeparator.qml"})
+        EXPECT_FALSE(files.loaded(file)) << file << " loaded before it was shown";
+
+    // A menu: its line between groups of commands.
+    QQuickItem* bar = run.item(QStringLiteral("menuBar"));
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(run.window(), Qt::LeftButton, {}, bar->mapToScene(QPointF(20, bar->height() / 2)).toPoint());
+    settle();
+    EXPECT_EQ(run.text(QStringLiteral("menu.quit.shortcut")), QStringLiteral("Ctrl+Q"));
+    const QList<QQuickItem*> items = run.window()->findChildren<QQuickItem*>();
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [](QQuickItem* item) { return item->inherits("QQuickMenuSeparator") && item->isVisible(); }),
+              1);
+    QTest::keyClick(run.window(), Qt::Key_Escape);
+    settle();
+
+    // Help.
+    run.tap(QStringLiteral("practice.help"));
+    ASSERT_TRUE(run.shows(QStringLiteral("help.panel")));
+    EXPECT_TRUE(files.loaded("Style/ZaveHelpOverlay.qml"));
+    EXPECT_EQ(run.text(QStringLiteral("help.title")), QStringLiteral("Veltrane"));
+    run.tap(QStringLiteral("help.close"));
+    EXPECT_FALSE(run.shows(QStringLiteral("help.panel")));
+
+    // The alert.
+    run.session().setErrorMessage(QStringLiteral("The change could not be applied"));
+    ASSERT_TRUE(run.shows(QStringLiteral("alert.changeUnavailable")));
+    EXPECT_TRUE(files.loaded("Shell/internal/ChangeUnavailableAlert.qml"));
+    EXPECT_EQ(run.text(QStringLiteral("alert.title")), QStringLiteral("Change unavailable"));
+    EXPECT_EQ(run.text(QStringLiteral("alert.message")), QStringLiteral("The change could not be applied"));
+    run.tap(QStringLiteral("alert.ok"));
+    EXPECT_FALSE(run.session().errorMessage());
+    EXPECT_FALSE(run.shows(QStringLiteral("alert.changeUnavailable")));
+
+    // A console theme, and back.
+    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::slateConsole);
+    EXPECT_TRUE(run.shows(QStringLiteral("leadingCheek")));
+    EXPECT_TRUE(run.shows(QStringLiteral("slate")));
+    EXPECT_FALSE(run.shows(QStringLiteral("selectionBar")));
+    QQuickItem* tempo = run.item(QStringLiteral("transport.tempoDisplay"));
+    ASSERT_NE(tempo, nullptr);
+    QObject* railModel = run.window()->findChild<QObject*>(QStringLiteral("railModel"));
+    ASSERT_NE(railModel, nullptr);
+    EXPECT_EQ(tempo->property("bpm").toInt(), railModel->property("tempo").toInt());
+    run.tap(QStringLiteral("destination.Rhythm"));
+    ASSERT_TRUE(run.shows(QStringLiteral("rhythm.view")));
+    // The selected destination's face is lit; the drum takes its button's ink.
+    for (const char* name : {"Practice", "Rhythm"}) {
+        QQuickItem* button = run.item(QStringLiteral("destination.") + QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr) << name;
+        QQuickItem* face = visibleItem(button, QStringLiteral("navigationFace"));
+        ASSERT_NE(face, nullptr) << name;
+        EXPECT_EQ(face->parentItem()->parentItem()->property("selected").toBool(), QString::fromUtf8(name) == "Rhythm")
+            << name;
+    }
+    QQuickItem* rhythm = run.item(QStringLiteral("destination.Rhythm"));
+    QQuickItem* drum = visibleItem(rhythm, QStringLiteral("icon"));
+    ASSERT_NE(drum, nullptr);
+    EXPECT_TRUE(drum->inherits("QQuickCanvasItem"));
+    EXPECT_EQ(drum->property("color").value<QColor>(), rhythm->property("foreground").value<QColor>());
+    for (const char* file : {"Style/ZaveConsoleCabinet.qml", "Style/ZaveConsoleNavigationFace.qml",
+                             "Shell/internal/ConsoleDrumMark.qml", "Style/ZaveConsoleTempoDisplay.qml",
+                             "Style/internal/ZaveConsoleSlateFace.qml"})
+        EXPECT_TRUE(files.loaded(file)) << file;
+    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+    EXPECT_FALSE(run.shows(QStringLiteral("leadingCheek")));
+    EXPECT_FALSE(run.shows(QStringLiteral("slate")));
+    EXPECT_FALSE(run.shows(QStringLiteral("transport.tempoDisplay")));
+    EXPECT_TRUE(run.shows(QStringLiteral("selectionBar")));
+    EXPECT_TRUE(run.shows(QStringLiteral("transport.tempoNumber")));
     run.reportWarnings();
 }
 

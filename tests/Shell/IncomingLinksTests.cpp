@@ -112,8 +112,9 @@ TEST_F(IncomingLinks, EachInputGoesToItsReaderAndFailuresShowTheirOneMessage) {
         EXPECT_EQ(links->confirmsTeacherPairing(), row.outcome == pairing);
         EXPECT_EQ(links->pendingTeacherPairing().has_value(), row.outcome == pairing);
         EXPECT_EQ(links->hasIncomingLesson(), row.outcome == shown);
-        if (row.outcome == shown)
+        if (row.outcome == shown) {
             EXPECT_EQ(links->incomingLesson()->title, QStringLiteral("Week 3"));
+        }
         const std::optional<QString> error = row.outcome == badPairing ? ZaveIncomingLinks::invalidPairingText
             : row.outcome == badLesson                                 ? ZaveIncomingLinks::invalidLessonText
                                                                        : std::optional<QString>();

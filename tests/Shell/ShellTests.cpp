@@ -105,8 +105,9 @@ TEST_F(Shell, TheRailOpensToolsAsSheetsThatCloseWithDone) {
         EXPECT_EQ(presented(), row.tool);
         EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
         EXPECT_EQ(shows("sheetTransportRail"), row.sheetRail);
-        if (row.page)
+        if (row.page) {
             EXPECT_TRUE(shows(row.page));
+        }
         // The main window's rail stops showing its verification while a sheet is up.
         EXPECT_FALSE(QQmlProperty::read(run->item(QStringLiteral("transportRail")), QStringLiteral("showsVerification")).toBool());
         EXPECT_EQ(run->text(QStringLiteral("tool.close.label")), QStringLiteral("Done"));

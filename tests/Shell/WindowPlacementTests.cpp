@@ -67,8 +67,9 @@ TEST(WindowPlacement, ToolWindowsOpenBesideTheMainWindowOnAScreenWhereTheyFit) {
         EXPECT_EQ(tool, row.tool);
         // Never off a screen, and never over the main window's menu bar unless the user put it there.
         EXPECT_TRUE(std::any_of(row.screens.begin(), row.screens.end(), [&](const QRectF& s) { return s.contains(tool); }));
-        if (!row.stored)
+        if (!row.stored) {
             EXPECT_FALSE(tool.intersects(QRectF(row.main.left(), row.main.top(), row.main.width(), 40)));
+        }
     }
 }
 

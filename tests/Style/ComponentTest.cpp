@@ -588,7 +588,7 @@ TEST_F(AppearanceTest, SurfacesDressForEachTheme) {
         EXPECT_EQ(hexOf(colourOf(surface, "base")), "#FF336699");
         auto* page = s.find("page");
         EXPECT_EQ(hexOf(colourOf(page)), hexOf(Colour::pageFace, row.theme));
-        EXPECT_EQ(shown(s.find("slate", page)), row.slate);
+        EXPECT_EQ(shown(s.tryFind("slate", page)), row.slate) << "made only on Black";
         EXPECT_EQ(shown(s.find("texture", page)), QString(row.texture) != "");
         if (QString(row.texture) != "") {
             EXPECT_EQ(s.find("texture", page)->property("texture").toString(), row.texture);

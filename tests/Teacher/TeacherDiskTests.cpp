@@ -144,7 +144,9 @@ TEST_F(TeacherDiskTest, CommitRefusesInOrderAndLeavesBothCopiesUntouched) {
     TeacherLedger ledger = savedLibrary();
     const QUuid id = ledger.lessons[0].id;
     TeacherMaterial planned = material(1);
-    planned.diagram = TeacherDiagram{"scale", "C major scale"};
+    planned.diagram.emplace();
+    planned.diagram->kind = QStringLiteral("scale");
+    planned.diagram->title = QStringLiteral("C major scale");
     ledger.lessons[0].materials = {planned};
     disk.save(ledger);
     const QByteArray before = fileBytes();
@@ -210,7 +212,9 @@ TEST_F(TeacherDiskTest, CommitAcceptsAtTheEdgesAndReplacesAnEarlierResult) {
     r.emailSubject = QStringLiteral(" ");
     r.digest = QString::fromUtf8("é").repeated(64);
     TeacherMaterial allowed = material(3);
-    allowed.diagram = TeacherDiagram{"circle", "Circle"};
+    allowed.diagram.emplace();
+    allowed.diagram->kind = QStringLiteral("circle");
+    allowed.diagram->title = QStringLiteral("Circle");
     r.materials = {allowed};
     r.diagrams = std::vector{diskDrawn(allowed, 1), diskDrawn(allowed, 2)}; // two images of one material
     std::vector<TeacherDiagramAttachment> many(24, diskDrawn(allowed, 3));

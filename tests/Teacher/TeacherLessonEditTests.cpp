@@ -333,8 +333,9 @@ TEST_F(TeacherLessonEditTest, FinishedNotesWithinTheirLimits) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(store->editCompletedNotes(c.lesson, c.wrapUp, c.steps, c.notes), c.kept) << c.name;
-        if (!c.kept)
+        if (!c.kept) {
             EXPECT_EQ(store->message(), check) << c.name;
+        }
     }
     ASSERT_TRUE(store->editCompletedNotes(saved.id, "  Edited wrap-up text ", {"Step"}, "Private"));
     const TeacherLesson& l = store->ledger().lessons[0];

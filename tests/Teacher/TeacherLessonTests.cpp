@@ -131,7 +131,7 @@ TEST(TeacherLesson, MergingAHistoryEntryKeepsWhatOnlyTheDeviceHas) {
     entry.priorResults = std::vector<TeacherResult>{result(entry.id)};
 
     TeacherLesson previous = savedLesson(1);
-    previous.recordingGaps = std::vector<TeacherRecordingGap>{{testsupport::uuid(9), 3.5, date("2026-03-04T15:01:00Z")}};
+    previous.recordingGaps = std::vector<TeacherRecordingGap>{{testsupport::uuid(9), 3.5, date("2026-03-04T15:01:00Z"), std::nullopt}};
     previous.recordingNeedsReview = true;
     previous.files = std::vector<TeacherFileAttachment>{{testsupport::uuid(8), "chart.pdf", "application/pdf", 10}};
     previous.cleanupPending = true;

@@ -183,7 +183,9 @@ TEST(TeacherMaterialDiagram, GroovesStrumsCirclesAndUnknownKinds) {
     EXPECT_EQ(TeacherMaterialCatalog::diagram(QStringLiteral("Strum"), strum, false).counts.size(), 16);
 
     const TeacherDiagram unknown = TeacherMaterialCatalog::diagram(QStringLiteral("Odd"), materialTarget("tuning"), false);
-    TeacherDiagram expected{"tuning", "Odd"};
+    TeacherDiagram expected;
+    expected.kind = QStringLiteral("tuning");
+    expected.title = QStringLiteral("Odd");
     expected.caption = QStringLiteral("Veltrane · 80 BPM");
     EXPECT_EQ(unknown, expected);
 }

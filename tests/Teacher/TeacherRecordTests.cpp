@@ -256,7 +256,9 @@ TEST(TeacherRecords, ANaNNeverEqualsItself) {
     TeacherDeviceTranscript t = recordTranscript();
     t.duration = std::nan("");
     EXPECT_NE(t, t);
-    TeacherDiagram d{"progression", "ii–V–I"};
+    TeacherDiagram d;
+    d.kind = QStringLiteral("progression");
+    d.title = QString::fromUtf8("ii–V–I");
     d.durations = {1.0, std::nan("")};
     EXPECT_NE(d, d);
 }

@@ -92,9 +92,10 @@ TEST_F(TeacherStoreTest, AnUnreadableLibraryLeavesTheStoreReadOnlyAndTheFileAsIt
         EXPECT_FALSE(store->healthy());
         ASSERT_TRUE(store->message());
         EXPECT_TRUE(store->message()->startsWith("Teacher library could not be opened. Existing files are unchanged. "));
-        if (bytes == newer)
+        if (bytes == newer) {
             EXPECT_EQ(*store->message(), "Teacher library could not be opened. Existing files are unchanged. "
                                          "This teacher library needs a newer app.");
+        }
         EXPECT_FALSE(store->paired()) << "a read-only store does not read the pairing";
         EXPECT_FALSE(store->saveStudent(student()));
         EXPECT_EQ(store->message(), "Reopen the saved teacher library before making changes.");
@@ -160,8 +161,9 @@ TEST_F(TeacherStoreTest, LessonTimesNeedAKnownStudentADurationAndAZone) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(store->saveSchedule(c.slot), c.kept) << c.name;
-        if (!c.kept)
+        if (!c.kept) {
             EXPECT_EQ(store->message(), refused) << c.name;
+        }
     }
     // Saving again moves the slot to the end; removing an unknown id still writes.
     ASSERT_TRUE(store->saveSchedule(slot(71, 45)));

@@ -9,6 +9,14 @@
 #include <QColor>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QLocale>
+#include <QMargins>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -21,9 +29,39 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 
 // Failure messages show texts as texts, in every test executable alike.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// Geometry reads as the call that makes it, "QSize(820, 640)", not as the value's bytes.
+namespace testsupport::printing {
+inline std::string number(qreal v) { return QString::number(v, 'g', QLocale::FloatingPointShortest).toStdString(); }
+inline std::string number(int v) { return std::to_string(v); }
+template <class... Values>
+void call(std::ostream* os, const char* type, Values... values) {
+    *os << type << '(';
+    const char* separator = "";
+    ((*os << separator << number(values), separator = ", "), ...);
+    *os << ')';
+}
+} // namespace testsupport::printing
+
+inline void PrintTo(const QSize& s, std::ostream* os) { testsupport::printing::call(os, "QSize", s.width(), s.height()); }
+inline void PrintTo(const QSizeF& s, std::ostream* os) {
+    testsupport::printing::call(os, "QSizeF", s.width(), s.height());
+}
+inline void PrintTo(const QPoint& p, std::ostream* os) { testsupport::printing::call(os, "QPoint", p.x(), p.y()); }
+inline void PrintTo(const QPointF& p, std::ostream* os) { testsupport::printing::call(os, "QPointF", p.x(), p.y()); }
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    testsupport::printing::call(os, "QRect", r.x(), r.y(), r.width(), r.height());
+}
+inline void PrintTo(const QRectF& r, std::ostream* os) {
+    testsupport::printing::call(os, "QRectF", r.x(), r.y(), r.width(), r.height());
+}
+inline void PrintTo(const QMargins& m, std::ostream* os) {
+    testsupport::printing::call(os, "QMargins", m.left(), m.top(), m.right(), m.bottom());
+}
 
 namespace testsupport {
 

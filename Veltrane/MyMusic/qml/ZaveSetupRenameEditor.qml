@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
@@ -9,7 +8,7 @@ import Veltrane.Transport
 // The sheet in which a saved setup gets a new title. It edits a copy of the title and hands
 // it to the session only on "Save name"; Done, Escape or a tap outside close it unchanged.
 // It opens as soon as it is made and is meant to be made anew each time.
-Popup {
+T.Popup {
     id: sheet
     property MyMusicModel library
     // The session the transport above the sheet plays.
@@ -27,7 +26,7 @@ Popup {
     modal: true
     focus: true
     padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     T.Overlay.modal: Rectangle { color: "#80000000" }
 
     background: Rectangle {

@@ -59,8 +59,9 @@ ColumnLayout {
             text: "Restore previous save"
             onClicked: {
                 if (!banner.restoreDialog)
-                    banner.restoreDialog = confirmRecovery.createObject(banner)
-                banner.restoreDialog.open()
+                    banner.restoreDialog = banner.confirmRecovery()
+                if (banner.restoreDialog)
+                    banner.restoreDialog.open()
             }
         }
     }
@@ -72,8 +73,9 @@ ColumnLayout {
             text: "Start with empty music"
             onClicked: {
                 if (!banner.startEmptyDialog)
-                    banner.startEmptyDialog = confirmStartEmpty.createObject(banner)
-                banner.startEmptyDialog.open()
+                    banner.startEmptyDialog = banner.confirmStartEmpty()
+                if (banner.startEmptyDialog)
+                    banner.startEmptyDialog.open()
             }
         }
     }
@@ -81,29 +83,37 @@ ColumnLayout {
     property QtObject startEmptyDialog: null
     property QtObject restoreDialog: null
 
-    Component {
-        id: confirmStartEmpty
-        ConfirmationDialog {
-            objectName: "storage.startEmpty.dialog"
-            title: "Start with empty music?"
-            message: "The damaged file is kept, unchanged, in the Recoveries folder inside the data folder, and Veltrane starts with empty music. Nothing is deleted."
-            actionText: "Keep the file and start"
-            actionObjectName: "storage.startEmpty.confirm"
-            cancelObjectName: "storage.startEmpty.cancel"
-            onConfirmed: storage.startWithEmptyMusic()
+    // The confirmations load from their file only when first asked for, so a page that shows
+    // the banner loads none of their types at the start.
+    function confirmation(properties, confirmed) {
+        const component = Qt.createComponent("qrc:/qt/qml/Veltrane/Style/ConfirmationDialog.qml")
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
         }
+        const dialog = component.createObject(banner, properties)
+        if (dialog)
+            dialog.confirmed.connect(confirmed)
+        return dialog
     }
-
-    Component {
-        id: confirmRecovery
-        ConfirmationDialog {
-            objectName: "storage.restore.dialog"
-            title: "Restore the previous complete save?"
-            message: "The current file will be preserved separately for recovery. The previous complete save may not include your most recent edits."
-            actionText: "Restore previous save"
-            actionObjectName: "storage.restore.confirm"
+    function confirmStartEmpty() {
+        return confirmation({
+            objectName: "storage.startEmpty.dialog",
+            title: "Start with empty music?",
+            message: "The damaged file is kept, unchanged, in the Recoveries folder inside the data folder, and Veltrane starts with empty music. Nothing is deleted.",
+            actionText: "Keep the file and start",
+            actionObjectName: "storage.startEmpty.confirm",
+            cancelObjectName: "storage.startEmpty.cancel"
+        }, () => storage.startWithEmptyMusic())
+    }
+    function confirmRecovery() {
+        return confirmation({
+            objectName: "storage.restore.dialog",
+            title: "Restore the previous complete save?",
+            message: "The current file will be preserved separately for recovery. The previous complete save may not include your most recent edits.",
+            actionText: "Restore previous save",
+            actionObjectName: "storage.restore.confirm",
             cancelObjectName: "storage.restore.cancel"
-            onConfirmed: storage.restorePreviousSave()
-        }
+        }, () => storage.restorePreviousSave())
     }
 }

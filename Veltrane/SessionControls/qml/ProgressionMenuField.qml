@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -84,7 +83,7 @@ T.AbstractButton {
     property QtObject sheet: null
     Component {
         id: sheetComponent
-        Popup {
+        T.Popup {
             id: choiceSheet
             parent: T.Overlay.overlay
             x: parent ? Math.round((parent.width - width) / 2) : 0
@@ -94,7 +93,7 @@ T.AbstractButton {
             modal: true
             focus: true
             padding: 0
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
             T.Overlay.modal: Rectangle { color: "#80000000" }
 
             background: Rectangle {

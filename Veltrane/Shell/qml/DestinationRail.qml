@@ -46,14 +46,14 @@ Item {
                 Accessible.selected: selected
                 onClicked: rail.shell.navigate(modelData.name)
 
-                // Each look's parts are made while that look is shown.
+                // Each look's parts are made while that look is shown; the console's are named
+                // by file, so their types load only when a console theme is first shown.
                 background: Item {
                     Loader {
                         anchors.fill: parent
                         active: ZaveStyle.isConsole
-                        sourceComponent: ZaveConsoleNavigationFace {
-                            selected: button.selected
-                        }
+                        source: "qrc:/qt/qml/Veltrane/Style/ZaveConsoleNavigationFace.qml"
+                        onLoaded: item.selected = Qt.binding(() => button.selected)
                     }
                     Rectangle {
                         objectName: "selectionBar"
@@ -77,9 +77,10 @@ Item {
                             Loader {
                                 anchors.fill: parent
                                 active: ZaveStyle.isConsole && button.modelData.symbol === ""
-                                sourceComponent: ConsoleDrumMark {
-                                    objectName: "icon"
-                                    color: button.foreground
+                                source: "internal/ConsoleDrumMark.qml"
+                                onLoaded: {
+                                    item.objectName = "icon"
+                                    item.color = Qt.binding(() => button.foreground)
                                 }
                             }
                             Loader {

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Shell
@@ -41,9 +41,9 @@ Item {
     function syncStack() {
         const screens = navigation.screens
         while (stack.depth > screens.length)
-            stack.pop(null, StackView.Immediate)
+            stack.pop(null, T.StackView.Immediate)
         while (stack.depth < screens.length)
-            stack.push(screenComponent, { tool: screens[stack.depth], index: stack.depth }, StackView.Immediate)
+            stack.push(screenComponent, { tool: screens[stack.depth], index: stack.depth }, T.StackView.Immediate)
     }
 
     Rectangle {
@@ -96,7 +96,7 @@ Item {
             Layout.fillWidth: true
         }
 
-        StackView {
+        ZaveStackView {
             id: stack
             objectName: "toolStack"
             clip: true

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -113,7 +112,7 @@ Item {
                 contentHeight: sections.implicitHeight + 32
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                T.ScrollBar.vertical: ZaveScrollBar { policy: T.ScrollBar.AsNeeded }
 
                 ColumnLayout {
                     id: sections

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Shell
@@ -8,7 +8,7 @@ import Veltrane.Shell
 // recovery; the shell afterwards. A load that ends quickly goes straight to the shell: the app
 // shows the window once one of the two is chosen. The theme, font and tint every screen
 // inherits are set here, so a change of theme re-dresses the whole window at once.
-ApplicationWindow {
+T.ApplicationWindow {
     id: window
     required property ZaveShellModel shell
     property ZaveIncomingLinks incoming: null
@@ -118,14 +118,12 @@ ApplicationWindow {
         }
     }
 
-    // A line between groups of commands.
+    // A line between groups of commands. The line is named by file: its type loads when a
+    // menu first opens.
     component CommandGap: QtObject {
         readonly property bool gap: true
     }
-    Component {
-        id: commandGap
-        ZaveMenuSeparator {}
-    }
+    property Component commandGap: null
 
     // A menu as wide as its widest command, within the window: the style's fixed width would
     // cut the commands short at large text sizes. Its items are made when it first opens; the
@@ -137,10 +135,12 @@ ApplicationWindow {
         onAboutToShow: {
             if (count > 0)
                 return
+            if (!window.commandGap)
+                window.commandGap = Qt.createComponent("qrc:/qt/qml/Veltrane/Style/ZaveMenuSeparator.qml", Component.PreferSynchronous, window)
             for (let i = 0; i < commands.length; ++i) {
                 const command = commands[i]
                 if (command.gap === true)
-                    addItem(commandGap.createObject(commandMenu.contentItem))
+                    addItem(window.commandGap.createObject(commandMenu.contentItem))
                 else
                     addAction(command)
             }
@@ -162,14 +162,14 @@ ApplicationWindow {
         visible: window.menu !== null
         CommandMenu {
             title: "File"
-            Action {
+            T.Action {
                 objectName: "menu.save"
                 text: "Save My Music"
                 shortcut: "Ctrl+S"
                 onTriggered: window.menu.saveMyMusic()
             }
             CommandGap {}
-            Action {
+            T.Action {
                 objectName: "menu.quit"
                 text: "Quit Veltrane"
                 shortcut: "Ctrl+Q"
@@ -179,14 +179,14 @@ ApplicationWindow {
         CommandMenu {
             title: "View"
             // Every window redraws at the new size at once; the choice is kept.
-            Action {
+            T.Action {
                 objectName: "menu.largerText"
                 text: "Larger Text"
                 shortcut: "Ctrl++"
                 enabled: ZaveAppearance.canEnlargeText
                 onTriggered: ZaveAppearance.stepTextSize(1)
             }
-            Action {
+            T.Action {
                 objectName: "menu.smallerText"
                 text: "Smaller Text"
                 shortcut: "Ctrl+-"
@@ -196,42 +196,42 @@ ApplicationWindow {
         }
         CommandMenu {
             title: "Veltrane"
-            Action {
+            T.Action {
                 objectName: "menu.play"
                 text: "Play musical layers"
                 shortcut: "Ctrl+Return"
                 enabled: window.menu !== null && window.menu.playEnabled
                 onTriggered: window.menu.play()
             }
-            Action {
+            T.Action {
                 objectName: "menu.stop"
                 text: "Stop / release all"
                 shortcut: "Ctrl+."
                 onTriggered: window.menu.stopAll()
             }
             CommandGap {}
-            Action {
+            T.Action {
                 objectName: "menu.practice"
                 text: "Practice"
                 shortcut: "Ctrl+1"
                 enabled: window.navigationEnabled
                 onTriggered: window.menu.navigate("practice")
             }
-            Action {
+            T.Action {
                 objectName: "menu.rhythm"
                 text: "Rhythm"
                 shortcut: "Ctrl+2"
                 enabled: window.navigationEnabled
                 onTriggered: window.menu.navigate("rhythm")
             }
-            Action {
+            T.Action {
                 objectName: "menu.harmony"
                 text: "Harmony"
                 shortcut: "Ctrl+3"
                 enabled: window.navigationEnabled
                 onTriggered: window.menu.navigate("harmony")
             }
-            Action {
+            T.Action {
                 objectName: "menu.myMusic"
                 text: "My Music"
                 shortcut: "Ctrl+4"
@@ -239,7 +239,7 @@ ApplicationWindow {
                 onTriggered: window.menu.navigate("myMusic")
             }
             CommandGap {}
-            Action {
+            T.Action {
                 objectName: "menu.audioWorkspace"
                 // "&&" shows one "&": a single one marks the next letter as the mnemonic.
                 text: "Audio && stems…"
@@ -247,19 +247,19 @@ ApplicationWindow {
                 enabled: window.navigationEnabled
                 onTriggered: window.menu.openTool("audioWorkspace")
             }
-            Action {
+            T.Action {
                 objectName: "menu.reader"
                 text: "Charts / PDFs…"
                 enabled: window.navigationEnabled
                 onTriggered: window.menu.openTool("reader")
             }
-            Action {
+            T.Action {
                 objectName: "menu.tune"
                 text: "Tuner…"
                 enabled: window.navigationEnabled
                 onTriggered: window.menu.openTool("tune")
             }
-            Action {
+            T.Action {
                 objectName: "menu.mixer"
                 text: "Mixer…"
                 enabled: window.navigationEnabled
@@ -268,7 +268,7 @@ ApplicationWindow {
         }
         CommandMenu {
             title: "Help"
-            Action {
+            T.Action {
                 objectName: "menu.about"
                 text: "About Veltrane"
                 enabled: window.navigationEnabled
@@ -313,22 +313,12 @@ ApplicationWindow {
     }
 
     // Quitting found the latest changes unsaved: nothing is lost without the user's word. Made
-    // the first time it asks.
+    // the first time it asks, from its file.
     Loader {
         anchors.fill: parent
         z: 101
         readonly property bool due: window.menu !== null && window.menu.asksBeforeQuit
-        active: false
-        onDueChanged: if (due) active = true
-        sourceComponent: ShellAlert {
-            objectName: "quitQuestion"
-            visible: window.menu !== null && window.menu.asksBeforeQuit
-            title: "Your latest changes are not saved"
-            message: window.menu !== null ? window.menu.quitReason : ""
-            actions: [{name: "retry", text: "Retry save"}, {name: "quitWithoutSaving", text: "Quit without saving"},
-                      {name: "cancel", text: "Cancel"}]
-            onTriggered: name => window.menu.answerQuit(name)
-        }
+        onDueChanged: if (due && status === Loader.Null) setSource(Qt.resolvedUrl("internal/QuitQuestion.qml"), {menu: window.menu})
     }
 
     ZaveNativeAppearanceBinder {

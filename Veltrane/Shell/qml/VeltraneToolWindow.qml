@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Shell
 
 // A window of the tool-window group: one tool, sharing the app's session. A value that names
 // no tool leaves the window empty.
-ApplicationWindow {
+T.ApplicationWindow {
     id: window
     required property ZaveShellModel shell
     required property string value

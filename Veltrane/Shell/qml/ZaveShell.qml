@@ -158,10 +158,12 @@ Item {
             }
         }
 
+        // Named by file, as every part below that only some themes or moments show: what
+        // the first frame never shows stays out of the types the start waits for.
         Loader {
             anchors.fill: parent
             active: ZaveStyle.isConsole
-            sourceComponent: ZaveConsoleCabinet {}
+            source: "qrc:/qt/qml/Veltrane/Style/ZaveConsoleCabinet.qml"
         }
     }
 
@@ -261,17 +263,25 @@ Item {
         }
     }
 
-    MadeWhenDue {
+    Loader {
         anchors.fill: parent
-        due: ZaveHelpState.hasTopic
-        sourceComponent: ZaveHelpOverlay {}
+        readonly property bool due: ZaveHelpState.hasTopic
+        onDueChanged: make()
+        Component.onCompleted: make()
+        function make() {
+            if (due && status === Loader.Null)
+                source = "qrc:/qt/qml/Veltrane/Style/ZaveHelpOverlay.qml"
+        }
     }
 
-    MadeWhenDue {
+    Loader {
         anchors.fill: parent
-        due: shellView.shell.hasErrorMessage
-        sourceComponent: ChangeUnavailableAlert {
-            shell: shellView.shell
+        readonly property bool due: shellView.shell.hasErrorMessage
+        onDueChanged: make()
+        Component.onCompleted: make()
+        function make() {
+            if (due && status === Loader.Null)
+                setSource(Qt.resolvedUrl("internal/ChangeUnavailableAlert.qml"), {shell: shellView.shell})
         }
     }
 

@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 
 // A modal question with one action and Cancel. Either button closes it; only the action
 // emits `confirmed`.
-Popup {
+T.Popup {
     id: dialog
     property string title
     property string message
@@ -18,13 +17,17 @@ Popup {
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
     // Wider at the large text sizes, where its text stops growing as its buttons' do: a
     // question that fills the window hides what it asks about.
     width: Math.min(ZaveStyle.largeText ? 520 : 360, (parent ? parent.width : 360) - 32)
     modal: true
     focus: true
     padding: 18
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: T.Popup.CloseOnEscape
     T.Overlay.modal: Rectangle { color: "#80000000" }
 
     background: Rectangle {

@@ -8,10 +8,12 @@ Rectangle {
     color: ZaveStyle.pageFace
     Accessible.ignored: true
 
-    ZaveConsoleSlateFace {
-        objectName: "slate"
+    // Named by file: made only on Black, and its type loads only then.
+    Loader {
         anchors.fill: parent
-        visible: ZaveStyle.isBlack
+        active: ZaveStyle.isBlack
+        source: "internal/ZaveConsoleSlateFace.qml"
+        onLoaded: item.objectName = "slate"
     }
     ZaveTextureCanvas {
         objectName: "texture"

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Veltrane.Style
 
 // A text field in the shared input look that grows downward with its text. Tab and Shift+Tab
 // move to the next and previous control, as in every other field, instead of typing a tab.
-TextArea {
+ZaveTextArea {
     id: area
     font: ZaveStyle.control
     color: ZaveStyle.ink

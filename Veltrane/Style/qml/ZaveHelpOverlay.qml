@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -106,8 +105,8 @@ Item {
                 Layout.fillWidth: true
                 // The indicator shows whenever the text is longer than the panel.
                 readonly property bool scrolls: contentHeight > height + 1
-                ScrollBar.vertical: ScrollBar {
-                    policy: scroller.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                T.ScrollBar.vertical: ZaveScrollBar {
+                    policy: scroller.scrolls ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
                 }
 
                 TextEdit {

@@ -1,5 +1,6 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Veltrane.Style
 
 // Scrolls its content only when it is taller than the room given, and then shows the bar
 // for good, so a clipped text is plain to see. Set contentHeight from the content.
@@ -9,7 +10,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     interactive: contentHeight > height
     clip: true
-    ScrollBar.vertical: ScrollBar {
-        policy: scroller.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    T.ScrollBar.vertical: ZaveScrollBar {
+        policy: scroller.interactive ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 
@@ -26,7 +26,7 @@ Item {
         clip: true
         // Dragging the page puts the keyboard away.
         onMovementStarted: Qt.inputMethod.hide()
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        T.ScrollBar.vertical: ZaveScrollBar { policy: T.ScrollBar.AsNeeded }
 
         ColumnLayout {
             id: column

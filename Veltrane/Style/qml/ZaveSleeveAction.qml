@@ -97,7 +97,7 @@ T.AbstractButton {
                 objectName: "subtitle"
                 text: tile.subtitle
                 textFormat: Text.PlainText
-                font: ZaveStyle.system(12, Font.Medium)
+                font: ZaveStyle.textStyleFont("caption", Font.Medium)
                 color: ZaveStyle.darkInk
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

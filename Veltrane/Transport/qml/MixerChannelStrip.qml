@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Transport
@@ -44,8 +44,12 @@ Item {
         width: parent.width - 8
         spacing: 7
 
-        AbstractButton {
+        T.AbstractButton {
             objectName: "mixer.edit." + strip.kindKey
+            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                    implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                     implicitContentHeight + topPadding + bottomPadding)
             Layout.fillWidth: true
             Layout.minimumHeight: 44
             Accessible.name: "Edit " + strip.displayName.toLowerCase()
@@ -73,8 +77,12 @@ Item {
             background: Item {}
         }
 
-        AbstractButton {
+        T.AbstractButton {
             id: enabledKey
+            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                    implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                     implicitContentHeight + topPadding + bottomPadding)
             objectName: "mixer.enabledKey." + strip.kindKey
             Layout.fillWidth: true
             Layout.minimumHeight: 44

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Transport
@@ -28,8 +28,12 @@ ColumnLayout {
         Text { objectName: "value"; text: parent.value; font: ZaveStyle.control; color: ZaveStyle.ink }
     }
 
-    AbstractButton {
+    T.AbstractButton {
         objectName: "mixer.edit." + group.kindKey
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding)
         Layout.fillWidth: true
         Layout.minimumHeight: 44
         Accessible.role: Accessible.Button

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -109,7 +108,7 @@ ColumnLayout {
             from: -45
             to: 45
             stepSize: 5
-            snapMode: Slider.SnapAlways
+            snapMode: T.Slider.SnapAlways
             value: sound.feel
             tint: ZaveStyle.actionTint
             Accessible.name: "Harmony timing, ahead to behind"

@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Transport
 
 // The mute or solo key of a mixer strip: a console keycap in the console themes, an amber or
 // dark rounded face in the original look.
-AbstractButton {
+T.AbstractButton {
     id: key
     required property string title
     required property string name
@@ -18,6 +18,8 @@ AbstractButton {
     // Side by side, M and S share the width equally.
     Layout.preferredWidth: 1
     Layout.minimumHeight: 44
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 44
     Accessible.role: Accessible.Button
     Accessible.name: displayName + " " + name + ", " + (active ? "on" : "off")

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.SessionControls
@@ -70,7 +70,7 @@ ZavePage {
                     font: ZaveStyle.textStyleFont("caption", -1, true)
                     color: ConsoleColours.mutedText
                 }
-                AbstractButton {
+                T.AbstractButton {
                     id: layoutKey
                     objectName: "mixer.layout"
                     implicitWidth: Math.max(44, layoutText.implicitWidth)

@@ -1,12 +1,17 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Transport
 
 // A slider whose filled part takes its tint. The stock fill draws in the palette's dark shade,
 // which is the page face and leaves the filled part looking empty on the dark consoles.
-Slider {
+T.Slider {
     id: control
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitHandleWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitHandleHeight + topPadding + bottomPadding)
+    padding: 6
     property color tint: ZaveStyle.actionTint
     ZaveFocusRing { cornerRadius: 6 }
 

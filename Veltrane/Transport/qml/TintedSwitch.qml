@@ -1,17 +1,23 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Transport
 
 // A switch whose track takes its tint while on. The stock track draws in the palette's dark
 // shade, which is the page face and vanishes on the dark consoles.
-Switch {
+T.Switch {
     id: control
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding,
+                             implicitIndicatorHeight + topPadding + bottomPadding)
+    padding: 6
+    spacing: 6
     property color tint: ConsoleColours.activeGreen
     ZaveFocusRing { cornerRadius: 6 }
 
     font: ZaveStyle.control
-    palette.windowText: ZaveStyle.ink
 
     indicator: Rectangle {
         objectName: "switchTrack"
@@ -37,5 +43,15 @@ Switch {
             border.width: control.visualFocus ? 2 : (control.checked ? 0 : 1)
             border.color: control.visualFocus ? ZaveStyle.actionTint : ConsoleColours.mutedText
         }
+    }
+
+    contentItem: Text {
+        leftPadding: control.indicator && !control.mirrored ? control.indicator.width + control.spacing : 0
+        rightPadding: control.indicator && control.mirrored ? control.indicator.width + control.spacing : 0
+        text: control.text
+        font: control.font
+        color: ZaveStyle.ink
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -255,9 +254,11 @@ Item {
                     Loader {
                         anchors.fill: parent
                         active: tempoKey.showsDisplay
-                        sourceComponent: ZaveConsoleTempoDisplay {
-                            objectName: "transport.tempoDisplay"
-                            bpm: tempoKey.bpm
+                        // Named by file: its type loads only when a console theme first shows it.
+                        source: "qrc:/qt/qml/Veltrane/Style/ZaveConsoleTempoDisplay.qml"
+                        onLoaded: {
+                            item.objectName = "transport.tempoDisplay"
+                            item.bpm = Qt.binding(() => tempoKey.bpm)
                         }
                     }
                     ColumnLayout {
@@ -304,35 +305,19 @@ Item {
         // row, the engine's warning and the teacher's entry are made while they show.
         Loader {
             objectName: "transport.saveAttention"
-            active: railModel.saveFailed
-            visible: active
+            readonly property bool due: railModel.saveFailed
+            visible: due
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            sourceComponent: RowLayout {
-                spacing: 8
-                Text {
-                    objectName: "transport.saveAttentionText"
-                    text: "Changes not saved"
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("caption", Font.DemiBold)
-                    color: ZaveStyle.goldText
-                    Accessible.role: Accessible.AlertMessage
-                    Accessible.name: text
-                }
-                Item { Layout.fillWidth: true }
-                MechanicalButtonStyle {
-                    objectName: "transport.saveRetry"
-                    text: "Retry"
-                    compact: true
-                    Accessible.name: "Retry save"
-                    onClicked: railModel.retrySave()
-                }
-                ZaveHelpButton {
-                    objectName: "transport.saveAttentionHelp"
-                    title: "Not saved"
-                    detail: railModel.saveMessage + "\n\nYour music stays open. Press Retry once the folder can be written again (free some disk space or fix its permissions). Quitting asks before anything is lost."
-                }
+            onDueChanged: show()
+            Component.onCompleted: show()
+            // Named by file: its buttons' types load only when a save first fails.
+            function show() {
+                if (due)
+                    setSource(Qt.resolvedUrl("internal/SaveAttention.qml"), {railModel: railModel})
+                else
+                    source = ""
             }
         }
 

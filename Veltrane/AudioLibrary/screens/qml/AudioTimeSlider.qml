@@ -1,11 +1,16 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Veltrane.Style
 
 // The audio screens' slider (time fields, levels): the filled part in `tint`, a round knob
 // that rings when focused. Arrow keys move it as a user drags it.
-Slider {
+T.Slider {
     id: control
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitHandleWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitHandleHeight + topPadding + bottomPadding)
+    padding: 6
     property color tint: ZaveStyle.actionTint
     ZaveFocusRing { cornerRadius: 6 }
 

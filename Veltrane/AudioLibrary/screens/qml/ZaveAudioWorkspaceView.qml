@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.AudioLibrary
@@ -58,8 +58,12 @@ ZavePage {
         visible: workspaceModel.isImporting
         spacing: 8
         Layout.fillWidth: true
-        ProgressBar {
+        T.ProgressBar {
             id: progress
+            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                    implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                     implicitContentHeight + topPadding + bottomPadding)
             objectName: "audio.workspace.progress"
             from: 0
             to: 1

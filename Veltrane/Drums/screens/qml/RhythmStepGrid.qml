@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Drums
@@ -113,7 +112,7 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width
         clip: true
-        ScrollBar.horizontal: ScrollBar { policy: grid.contentWidth > grid.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+        T.ScrollBar.horizontal: ZaveScrollBar { policy: grid.contentWidth > grid.width ? T.ScrollBar.AlwaysOn : T.ScrollBar.AsNeeded }
 
         Item {
             id: content

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Lessons
 
@@ -80,7 +80,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             spacing: 0
             model: lessonModel.textPieces
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            T.ScrollBar.vertical: ZaveScrollBar { policy: T.ScrollBar.AsNeeded }
 
             header: Item {
                 width: scroller.width

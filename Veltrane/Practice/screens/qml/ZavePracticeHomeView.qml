@@ -40,20 +40,33 @@ ZavePage {
     }
 
     // The library sheet is made at its first request and then kept, so that its launch still
-    // runs once it has closed; a page that never opens it pays nothing for it.
+    // runs once it has closed. It and the lesson sheet load from their files only then: a page
+    // that never opens them loads none of their types at the start.
     property QtObject libraryPresenter: null
     onPracticeLibraryChanged: {
-        if (practiceLibrary !== "" && !libraryPresenter)
-            libraryPresenter = presenterComponent.createObject(page)
+        if (practiceLibrary === "" || libraryPresenter)
+            return
+        libraryPresenter = make("ZavePracticeLibraryPresenter.qml", {
+            session: page.session,
+            storageStatus: page.storageStatus,
+            section: Qt.binding(() => page.practiceLibrary)
+        })
+        if (!libraryPresenter)
+            return
+        // An object-typed value can't be handed over as a binding at creation: it is handed
+        // as it is, then kept in step.
+        libraryPresenter.session = Qt.binding(() => page.session)
+        libraryPresenter.storageStatus = Qt.binding(() => page.storageStatus)
+        libraryPresenter.sectionCleared.connect(() => page.practiceLibrary = "")
     }
-    Component {
-        id: presenterComponent
-        ZavePracticeLibraryPresenter {
-            session: page.session
-            storageStatus: page.storageStatus
-            section: page.practiceLibrary
-            onSectionCleared: page.practiceLibrary = ""
+    // One of this module's files, made on the page.
+    function make(file, properties) {
+        const component = Qt.createComponent(Qt.resolvedUrl(file))
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
         }
+        return component.createObject(page, properties)
     }
 
     // 1. The header, always at the large text size.
@@ -182,9 +195,11 @@ ZavePage {
                     color: lessonButton.foreground
                 }
                 Text {
+                    objectName: "teacher.home.label"
                     text: "My Lesson"
                     textFormat: Text.PlainText
-                    font: lessonButton.font
+                    // The button's face, growing on past xxxLarge as the page's other labels do.
+                    font: ZaveStyle.isConsole ? ZaveStyle.controlFont(Font.DemiBold) : ZaveStyle.bodyFont(Font.Medium)
                     color: lessonButton.foreground
                 }
             }
@@ -205,30 +220,9 @@ ZavePage {
     onTeacherVisibleChanged: makeLessonSheet()
     Component.onCompleted: makeLessonSheet()
     function makeLessonSheet() {
-        if (teacherVisible && !lessonSheet)
-            lessonSheet = lessonSheetComponent.createObject(page)
-    }
-    Component {
-        id: lessonSheetComponent
-        PracticeSheet {
-            objectName: "practice.lessonSheet"
-            sheetName: "practice.lesson"
-            session: page.session
-            shown: page.teacherVisible && !home.teacherMode
-            firstPage: page.myLesson ? page.myLesson : lessonUnavailable
-            onDone: page.teacherVisible = false
-            onDismissed: home.reloadSettings()
-        }
-    }
-    Component {
-        id: lessonUnavailable
-        ZavePage {
-            property string pageTitle: "My Lesson"
-            ZaveUnavailableNotice {
-                feature: "My lesson"
-                Layout.fillWidth: true
-            }
-        }
+        if (!teacherVisible || lessonSheet)
+            return
+        lessonSheet = make("internal/PracticeLessonSheet.qml", { host: page, home: home })
     }
 
     // 4–5. Quick tools.
@@ -457,12 +451,10 @@ ZavePage {
         onExpandedChanged: if (expanded) opened = true
         Loader {
             id: listLoader
-            active: listPanel.opened
             Layout.fillWidth: true
-            sourceComponent: ZavePracticeListContent {
-                session: page.session
-            }
+            onLoaded: item.session = Qt.binding(() => page.session)
         }
+        onOpenedChanged: listLoader.setSource(Qt.resolvedUrl("ZavePracticeListContent.qml"), { session: page.session })
     }
 
     // 11. The audio workspace.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Practice
 
@@ -34,7 +34,7 @@ ColumnLayout {
         interactive: contentHeight > height
         Layout.fillWidth: true
         Layout.preferredHeight: Math.min(contentHeight, tallest)
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        T.ScrollBar.vertical: ZaveScrollBar { policy: T.ScrollBar.AsNeeded }
         delegate: ZaveLibraryCard {
             id: card
             required property var modelData

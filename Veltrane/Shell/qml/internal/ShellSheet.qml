@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Veltrane.Style
 
 // A sheet a screen presents over the whole window while `shown`, its content made anew each
 // time; Escape closes it, which emits `dismissed` so the presenter can put its flag back.
-Popup {
+T.Popup {
     id: sheet
     property bool shown: false
     property alias sourceComponent: loader.sourceComponent
@@ -15,12 +14,13 @@ Popup {
     modal: true
     dim: true
     focus: true
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: T.Popup.CloseOnEscape
     padding: 0
     width: parent ? Math.min(parent.width, 760) : 0
     height: parent ? parent.height - 24 : 0
     x: parent ? (parent.width - width) / 2 : 0
     y: 24
+    T.Overlay.modal: Rectangle { color: "#80000000" }
 
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()

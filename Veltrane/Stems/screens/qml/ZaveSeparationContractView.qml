@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Stems
@@ -52,8 +52,12 @@ ColumnLayout {
         visible: panelModel.isSeparating
         spacing: 8
         Layout.fillWidth: true
-        ProgressBar {
+        T.ProgressBar {
             id: progress
+            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                    implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                     implicitContentHeight + topPadding + bottomPadding)
             objectName: "separation.progress"
             from: 0
             to: 1

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -359,7 +358,7 @@ Item {
         }
     }
     // "Account & wrap-ups" as a sheet of its own; its "Done" closes it.
-    Popup {
+    T.Popup {
         id: accountSheet
         objectName: "teacher.accountSheet"
         parent: T.Overlay.overlay
@@ -370,7 +369,7 @@ Item {
         modal: true
         focus: true
         padding: 0
-        closePolicy: Popup.CloseOnEscape
+        closePolicy: T.Popup.CloseOnEscape
         T.Overlay.modal: Rectangle { color: "#80000000" }
         background: Rectangle {
             radius: 12

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -16,7 +15,7 @@ Item {
     property bool shown: false
     signal dismissed()
 
-    Popup {
+    T.Popup {
         id: sheet
         readonly property QtObject session: host.session
         readonly property bool shown: host.shown
@@ -28,7 +27,7 @@ Item {
         modal: large
         dim: large
         focus: true
-        closePolicy: Popup.CloseOnEscape
+        closePolicy: T.Popup.CloseOnEscape
         padding: 0
         width: parent ? Math.min(parent.width, 760) : 0
         height: parent ? (large ? parent.height - 24 : Math.round(parent.height / 2)) : 0

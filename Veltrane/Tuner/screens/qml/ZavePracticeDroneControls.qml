@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Tuner
@@ -37,13 +37,19 @@ ColumnLayout {
         }
     }
 
-    Switch {
+    T.Switch {
         id: single
         objectName: "practice.drone.single"
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding,
+                                 implicitIndicatorHeight + topPadding + bottomPadding)
+        padding: 6
+        spacing: 6
         text: "Single note"
         checked: droneModel.singleNote
         font: ZaveStyle.controlFont(-1, true)
-        palette.windowText: ZaveStyle.ink
         Accessible.name: text
         onToggled: {
             droneModel.setSingleNote(checked)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -47,7 +46,7 @@ Item {
         }
     }
 
-    Popup {
+    T.Popup {
         id: teacherSheet
         objectName: "wrapUp.teacherSheet"
         parent: T.Overlay.overlay
@@ -58,7 +57,7 @@ Item {
         modal: true
         focus: true
         padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
         T.Overlay.modal: Rectangle { color: "#80000000" }
         visible: page.showingTeacher && pageModel.activeDraftID !== ""
         onClosed: page.showingTeacher = false

@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
 
 // A small modal panel over the window in the kit's raised look: a title, a message and what
 // the user puts below them.
-Popup {
+T.Popup {
     id: dialog
     property string title
     property string message
@@ -14,11 +13,15 @@ Popup {
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
     width: Math.min(360, (parent ? parent.width : 360) - 32)
     modal: true
     focus: true
     padding: 18
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: T.Popup.CloseOnEscape
     T.Overlay.modal: Rectangle { color: "#80000000" }
 
     background: Rectangle {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -7,7 +6,7 @@ import Veltrane.Transport
 
 // A sheet of the rhythm screen: the transport rail on top, a bar with the inline title and
 // "Done", and a scrolling page. `shown` presents it; every way of closing it emits `done`.
-Popup {
+T.Popup {
     id: sheet
     property QtObject session
     property bool shown: false
@@ -20,7 +19,7 @@ Popup {
     modal: true
     dim: true
     focus: true
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: T.Popup.CloseOnEscape
     padding: 0
     width: parent ? Math.min(parent.width, 760) : 0
     height: parent ? parent.height - 24 : 0

@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Veltrane.Style
 
 // A multi-line field that grows between `minimumLines` and `maximumLines` and then scrolls
 // within them. What is typed goes to `edited`; the shown text follows `value`, and the host
 // calls `showValue()` when the session refused an edit so the stored text shows again.
-TextArea {
+ZaveTextArea {
     id: field
     property string value
     property int minimumLines: 1

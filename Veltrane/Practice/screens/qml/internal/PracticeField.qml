@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Veltrane.Style
 
 // A text field in the shared input look that grows downward with its text, between
 // `minimumLines` and `maximumLines` (0: no limit). What is typed goes to `edited`; the shown
 // text follows `value`, so a change the session refuses falls back at once.
-TextArea {
+ZaveTextArea {
     id: field
     property string value
     property int minimumLines: 1

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -9,7 +8,7 @@ import Veltrane.Transport
 // page), the current page's title and "Done" (on the first page), and the pages below.
 // `shown` presents it; every way of closing it emits `done`, and `dismissed` follows once it
 // has gone. Pages set `pageTitle` and push further pages with push().
-Popup {
+T.Popup {
     id: sheet
     property QtObject session
     property bool shown: false
@@ -26,7 +25,7 @@ Popup {
     modal: true
     dim: true
     focus: true
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: T.Popup.CloseOnEscape
     padding: 0
     width: parent ? Math.min(parent.width, 760) : 0
     height: parent ? parent.height - 24 : 0

@@ -1,10 +1,14 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Veltrane.Style
 
 // A thin progress line in the theme's tint, from 0 to 1.
-ProgressBar {
+T.ProgressBar {
     id: bar
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
     from: 0
     to: 1
     background: Rectangle {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -8,7 +7,7 @@ import Veltrane.Style
 // then its content on a scrolling page. `shown` presents it; every way of closing it (Escape
 // included) emits `dismissed` once it has gone, and the host sets `shown` back (or clears what
 // it is bound to). The sheet itself never assigns `shown`, so a host's binding stays.
-Popup {
+T.Popup {
     id: sheet
     property bool shown: false
     property string sheetName
@@ -30,7 +29,7 @@ Popup {
     modal: true
     dim: true
     focus: true
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: T.Popup.CloseOnEscape
     padding: 0
     width: parent ? Math.min(parent.width, 720) : 0
     height: parent ? parent.height - 24 : 0

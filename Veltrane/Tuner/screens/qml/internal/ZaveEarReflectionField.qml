@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Veltrane.Style
 
 // A text field in the shared input look that grows downward with its text; `textEdited`
 // comes only from typing, never from the text the exercise sets.
-TextArea {
+ZaveTextArea {
     id: field
     signal textEdited()
 

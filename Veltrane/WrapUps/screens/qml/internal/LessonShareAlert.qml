@@ -1,23 +1,26 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
 
 // "Unable to share": shown while `message` holds a text; OK, Escape or any other way of
 // closing it reports `dismissed`.
-Popup {
+T.Popup {
     id: alert
     property string message
     signal dismissed()
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
     width: Math.min(360, (parent ? parent.width : 360) - 32)
     modal: true
     focus: true
     padding: 18
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: T.Popup.CloseOnEscape
     T.Overlay.modal: Rectangle { color: "#80000000" }
     visible: message !== ""
     onClosed: if (message !== "") alert.dismissed()

@@ -1,0 +1,162 @@
+// What a warm practice home page reads before it first shows, on an engine of its own that
+// notes every QML file it loads: the sheets, the library's pages and the practice list load
+// only when first opened, and each then works as a student uses it.
+
+#include "PracticeScreenFixture.h"
+
+#include "Veltrane/Practice/ZavePracticeIdea.h"
+
+#include <QMutex>
+#include <QQmlAbstractUrlInterceptor>
+#include <QQmlComponent>
+#include <QSet>
+
+namespace {
+
+using namespace practicescreens;
+
+// The names of the QML files an engine reads (on its loader thread as well as its own).
+class FilesRead : public QQmlAbstractUrlInterceptor {
+public:
+    QUrl intercept(const QUrl& url, DataType type) override {
+        if (type == QmlFile) {
+            QMutexLocker lock(&m_mutex);
+            m_names.insert(url.fileName());
+        }
+        return url;
+    }
+    QSet<QString> names() const {
+        QMutexLocker lock(&m_mutex);
+        return m_names;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QSet<QString> m_names;
+};
+
+// The files of the parts the first screen never shows.
+const QStringList laterFiles = {
+    QStringLiteral("ZavePracticeLibraryPresenter.qml"), QStringLiteral("ZavePracticeLibraryView.qml"),
+    QStringLiteral("ZavePracticeIdeaPreview.qml"),      QStringLiteral("ZaveStartingRoutineView.qml"),
+    QStringLiteral("ZaveSavedRoutineView.qml"),         QStringLiteral("ZavePracticeGuideContent.qml"),
+    QStringLiteral("ZavePracticeListContent.qml"),      QStringLiteral("PracticeLessonSheet.qml"),
+    QStringLiteral("PracticeSheet.qml"),                QStringLiteral("PracticeBarButton.qml"),
+    QStringLiteral("PracticeField.qml"),                QStringLiteral("TextArea.qml"),
+    QStringLiteral("ZaveModalTransport.qml"),           QStringLiteral("ZaveStepper.qml"),
+    QStringLiteral("ZaveUnavailableNotice.qml"),        QStringLiteral("ServiceNotice.qml"),
+    QStringLiteral("ZaveLibraryCard.qml"),              QStringLiteral("ZaveLibraryLabel.qml"),
+};
+
+class PracticeHomeLoads : public PracticeScreen {
+protected:
+    // The home page on a fresh engine, as the app makes it on a warm start.
+    void showFreshHome() {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addUrlInterceptor(&files);
+        watch.watch(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Veltrane.Practice\nZavePracticeHomeView {}", QUrl(QStringLiteral("file:///home.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        page.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_NE(page, nullptr);
+        page->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        window.resize(430, 1400);
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(430, 1400));
+        window.show();
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        window.grabWindow();
+        QCoreApplication::processEvents();
+    }
+    QQuickItem* shown(const QString& name) const { return testsupport::findShown(window.contentItem(), name); }
+    void tap(const QString& name) {
+        QQuickItem* target = shown(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        testsupport::scrollIntoView(target);
+        settle();
+        testsupport::click(window, target);
+        settle();
+    }
+    QStringList loadedOf(const QStringList& wanted) const {
+        const QSet<QString> read = files.names();
+        QStringList loaded;
+        for (const QString& name : wanted)
+            if (read.contains(name))
+                loaded.append(name);
+        return loaded;
+    }
+
+    testsupport::QmlWarningWatch watch;
+    FilesRead files;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> page;
+
+    void TearDown() override {
+        page.reset();
+        window.close();
+    }
+};
+
+TEST_F(PracticeHomeLoads, NothingTheFirstScreenLacksLoadsUntilItIsOpened) {
+    load();
+    showFreshHome();
+    ASSERT_TRUE(files.names().contains(QStringLiteral("PracticePlainButton.qml"))) << "the quick tools are made";
+    ASSERT_NE(shown(QStringLiteral("practice.tool.tune")), nullptr);
+    EXPECT_EQ(loadedOf(laterFiles), QStringList());
+
+    // The lesson sheet, with the notice that stands in for the lesson form.
+    tap(QStringLiteral("teacher.home"));
+    EXPECT_EQ(loadedOf({QStringLiteral("PracticeLessonSheet.qml"), QStringLiteral("PracticeSheet.qml"),
+                        QStringLiteral("ZaveUnavailableNotice.qml")}),
+              (QStringList{"PracticeLessonSheet.qml", "PracticeSheet.qml", "ZaveUnavailableNotice.qml"}));
+    ASSERT_NE(shown(QStringLiteral("practice.lesson")), nullptr);
+    EXPECT_NE(shown(QStringLiteral("unavailable")), nullptr);
+    tap(QStringLiteral("practice.lesson.done"));
+    EXPECT_EQ(shown(QStringLiteral("practice.lesson")), nullptr);
+    EXPECT_EQ(loadedOf({QStringLiteral("ZavePracticeLibraryPresenter.qml"), QStringLiteral("ZavePracticeListContent.qml")}),
+              QStringList()) << "opening one part loads no other";
+
+    // The library, and an idea's page inside it.
+    tap(QStringLiteral("practice.shortcut.library"));
+    ASSERT_NE(shown(QStringLiteral("practice.library")), nullptr);
+    EXPECT_TRUE(files.names().contains(QStringLiteral("ZavePracticeLibraryPresenter.qml")));
+    const ZavePracticeIdea& idea = ZavePracticeIdea::catalog().front();
+    tap(QStringLiteral("practice.idea.") + idea.id);
+    ASSERT_NE(shown(QStringLiteral("practice.ideaPreview")), nullptr);
+    EXPECT_NE(shown(QStringLiteral("practice.guide.step.0")), nullptr);
+    tap(QStringLiteral("practice.library.back"));
+    tap(QStringLiteral("practice.library.done"));
+    EXPECT_EQ(shown(QStringLiteral("practice.library")), nullptr);
+    EXPECT_FALSE(files.names().contains(QStringLiteral("ZavePracticeListContent.qml")));
+
+    // The practice list, unfolded by its header, takes a new item.
+    QQuickItem* panel = shown(QStringLiteral("practice.listPanel"));
+    ASSERT_NE(panel, nullptr);
+    QQuickItem* header = testsupport::findShown(panel, QStringLiteral("title"));
+    ASSERT_NE(header, nullptr);
+    testsupport::scrollIntoView(header);
+    settle();
+    testsupport::click(window, header);
+    settle();
+    ASSERT_TRUE(panel->property("expanded").toBool());
+    QQuickItem* field = shown(QStringLiteral("practice.list.new"));
+    ASSERT_NE(field, nullptr);
+    testsupport::click(window, field);
+    for (const QChar c : QStringLiteral("Scales"))
+        QTest::keyClick(&window, c.toLatin1());
+    settle();
+    const std::size_t before = session->practiceTasks().size();
+    tap(QStringLiteral("practice.list.add"));
+    ASSERT_EQ(session->practiceTasks().size(), before + 1);
+    EXPECT_EQ(session->practiceTasks().back().text, QStringLiteral("Scales"));
+    EXPECT_NE(shown(QStringLiteral("practice.list.text.") + session->practiceTasks().back().id.toString(QUuid::WithoutBraces).toUpper()),
+              nullptr);
+}
+
+} // namespace
