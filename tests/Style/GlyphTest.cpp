@@ -137,3 +137,78 @@ TEST_F(AppearanceTest, AGlyphWithNoTextOrAnUnknownNameDrawsNothing) {
     const QImage shown = s.grab();
     EXPECT_EQ(shown.pixelColor(5, 5), shown.pixelColor(50, 30));
 }
+
+// A Text that waits for its layouts to settle before it fits ends at the size a Text that
+// fits at every width chooses: a table of texts, fonts and widths, then narrower and wider
+// widths after it is shown.
+TEST_F(AppearanceTest, TextsFittingOnceSettledChooseTheSizeEveryWidthWouldHave) {
+    struct Case {
+        const char* text;
+        const char* font;
+        const char* minimum;
+        const char* wrap;
+    };
+    const Case cases[] = {
+        {"Practice", "ZaveStyle.textStyleFont(\"caption2\", Font.DemiBold, true)", "0.85", "Text.NoWrap"},
+        {"My Music", "ZaveStyle.textStyleFont(\"caption2\", Font.DemiBold, true)", "0.85", "Text.NoWrap"},
+        {"Metronome", "ZaveStyle.textStyleFont(\"caption2\", Font.DemiBold)", "0.75", "Text.NoWrap"},
+        {"Free Exploration", "ZaveStyleResolver.font(\"text\", ZaveStyle.theme, ZaveStyle.textSize, 19, \"headline\", "
+                             "Font.Bold, false)",
+         "0.75", "Text.Wrap"},
+        {"Record an Idea", "ZaveStyle.heading(28, \"title\")", "0.5", "Text.Wrap"},
+    };
+    const int widths[] = {1, 10, 25, 38, 44, 52, 60, 90, 120, 131, 140, 150, 400};
+    QString rows;
+    int i = 0;
+    for (const Case& c : cases)
+        for (int width : widths) {
+            const QString common =
+                QStringLiteral("text: \"%1\"; font: %2; minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * %3)); "
+                               "wrapMode: %4; maximumLineCount: 2; elide: Text.ElideRight; width: %5; y: %6")
+                    .arg(QLatin1String(c.text), QLatin1String(c.font), QLatin1String(c.minimum), QLatin1String(c.wrap))
+                    .arg(width)
+                    .arg(i * 3);
+            rows += QStringLiteral("Text { objectName: \"settled%1\"; %2; "
+                                   "fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize }\n"
+                                   "Text { objectName: \"always%1\"; %2; fontSizeMode: Text.HorizontalFit }\n")
+                        .arg(i)
+                        .arg(common);
+            ++i;
+        }
+    for (ZaveTextSize size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+        ZaveAppearance::shared()->setTextSize(size);
+        QmlScene s(scene(("Item { width: 500; height: 300\n" + rows + "}").toUtf8().constData()), QSize(500, 300));
+        s.grab();
+        const auto same = [&](const char* when) {
+            for (int k = 0; k < i; ++k) {
+                auto* settled = s.find(QStringLiteral("settled%1").arg(k));
+                auto* always = s.find(QStringLiteral("always%1").arg(k));
+                EXPECT_EQ(settled->property("fontSizeMode").toInt(), always->property("fontSizeMode").toInt()) << when;
+                EXPECT_DOUBLE_EQ(settled->property("contentWidth").toDouble(), always->property("contentWidth").toDouble())
+                    << when << " " << qPrintable(settled->property("text").toString()) << " at " << settled->width();
+                EXPECT_DOUBLE_EQ(settled->property("contentHeight").toDouble(), always->property("contentHeight").toDouble())
+                    << when << " " << qPrintable(settled->property("text").toString()) << " at " << settled->width();
+                EXPECT_DOUBLE_EQ(settled->implicitWidth(), always->implicitWidth()) << when;
+                EXPECT_DOUBLE_EQ(settled->implicitHeight(), always->implicitHeight()) << when;
+            }
+        };
+        same("shown");
+        for (int k = 0; k < i; ++k) {
+            s.find(QStringLiteral("settled%1").arg(k))->setWidth(widths[(k + 5) % std::size(widths)]);
+            s.find(QStringLiteral("always%1").arg(k))->setWidth(widths[(k + 5) % std::size(widths)]);
+        }
+        same("resized");
+    }
+}
+
+TEST_F(AppearanceTest, AHiddenTextWaitsToFitUntilAFrameShowsIt) {
+    QmlScene s(scene(R"(Item { width: 200; height: 100
+        Text { objectName: "hidden"; visible: false; width: 20; text: "Metronome"
+               fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize } })"));
+    s.grab();
+    auto* hidden = s.find(QStringLiteral("hidden"));
+    EXPECT_EQ(hidden->property("fontSizeMode").toInt(), 0) << "fixed while hidden";
+    hidden->setVisible(true);
+    s.grab();
+    EXPECT_NE(hidden->property("fontSizeMode").toInt(), 0);
+}

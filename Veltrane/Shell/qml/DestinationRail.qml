@@ -122,7 +122,7 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             maximumLineCount: 1
                             elide: Text.ElideRight
-                            fontSizeMode: Text.HorizontalFit
+                            fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                             minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.85))
                             Layout.fillWidth: true
                         }
