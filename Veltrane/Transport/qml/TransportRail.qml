@@ -124,7 +124,7 @@ Item {
                         color: key.ink
                         maximumLineCount: 1
                         // One line, shrinking to 0.85 of its size before it is cut short.
-                        fontSizeMode: Text.HorizontalFit
+                        fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                         minimumPixelSize: Math.floor(0.85 * font.pixelSize)
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignHCenter
