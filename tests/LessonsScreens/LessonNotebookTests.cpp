@@ -19,6 +19,15 @@ using State = SessionRecorder::State;
 
 namespace {
 
+// While it lives, the test's store is the one the notebook reaches before its `teacherStore` is
+// set, never the app's own library in the user's data folder.
+struct InstalledTeacherStore {
+    explicit InstalledTeacherStore(TeacherStore& store) { TeacherStore::install(&store); }
+    ~InstalledTeacherStore() { TeacherStore::install(nullptr); }
+    InstalledTeacherStore(const InstalledTeacherStore&) = delete;
+    InstalledTeacherStore& operator=(const InstalledTeacherStore&) = delete;
+};
+
 class LessonNotebook : public LessonScreenTest {
 protected:
     LessonNotebook() { QSettings().remove(QLatin1String(ZaveLessonNotebookModel::teacherModeKey)); }
@@ -310,6 +319,7 @@ TEST_F(LessonNotebook, TeacherModeListsTheTeachersSavedLessons) {
     disk.save(ledger);
     {
         TeacherStore store(disk);
+        const InstalledTeacherStore installed(store);
         showNotebook();
         scene->root()->setProperty("teacherStore", QVariant::fromValue<QObject*>(&store));
         scene->settle();
@@ -362,6 +372,7 @@ TEST_F(LessonNotebook, TheTeachersLessonsFollowTeacherModeSwitchedElsewhere) {
     disk.save(ledger);
     {
         TeacherStore store(disk);
+        const InstalledTeacherStore installed(store);
         showNotebook();
         scene->root()->setProperty("teacherStore", QVariant::fromValue<QObject*>(&store));
         scene->settle();

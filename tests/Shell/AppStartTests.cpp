@@ -181,7 +181,8 @@ TEST_F(AppStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
          {"Style/ZaveHelpOverlay.qml", "Shell/internal/ChangeUnavailableAlert.qml", "Shell/internal/ShellAlert.qml",
           "Shell/internal/QuitQuestion.qml", "Transport/internal/SaveAttention.qml", "Style/ZaveConsoleCabinet.qml",
           "Style/ZaveConsoleNavigationFace.qml", "Shell/internal/ConsoleDrumMark.qml",
-          "Style/ZaveConsoleTempoDisplay.qml", "Style/internal/ZaveConsoleSlateFace.qml", "Style/ZaveMenuSeparator.qml"})
+          "Style/ZaveConsoleTempoDisplay.qml", "Style/internal/ZaveConsoleSlateFace.qml", "Style/ZaveMenuSeparator.qml",
+          "MyMusic/ZaveStorageStatus.qml", "Style/ConfirmationDialog.qml"})
         EXPECT_FALSE(files.loaded(file)) << file << " loaded before it was shown";
 
     // A menu: its line between groups of commands.
@@ -251,6 +252,25 @@ TEST_F(AppStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
     EXPECT_FALSE(run.shows(QStringLiteral("transport.tempoDisplay")));
     EXPECT_TRUE(run.shows(QStringLiteral("selectionBar")));
     EXPECT_TRUE(run.shows(QStringLiteral("transport.tempoNumber")));
+
+    // The storage banner, in the library's own routines.
+    run.tap(QStringLiteral("destination.Practice"));
+    run.tap(QStringLiteral("practice.shortcut.library"));
+    run.tap(QStringLiteral("practice.library.section"));
+    QObject* sections = run.item(QStringLiteral("practice.library.section"))->findChild<QObject*>(QStringLiteral("choices"));
+    ASSERT_NE(sections, nullptr);
+    QQuickItem* mine = visibleItem(sections->property("contentItem").value<QQuickItem*>(), QStringLiteral("choice.2"));
+    ASSERT_NE(mine, nullptr);
+    testsupport::click(*run.window(), mine);
+    run.polish();
+    EXPECT_TRUE(files.loaded("MyMusic/ZaveStorageStatus.qml"));
+    // It follows the session: the navigation's change is saved.
+    ASSERT_TRUE(run.finishSaving());
+    QQuickItem* status = run.item(QStringLiteral("storage.status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Saved on this device"));
+    EXPECT_GT(status->width(), 100) << "the banner takes the page's width";
+
     run.reportWarnings();
 }
 
@@ -325,6 +345,44 @@ TEST_F(AppStart, DamagedSavedMusicKeepsTheStoragePageAndIsNeverWritten) {
         settle();
         EXPECT_TRUE(run.shows(QStringLiteral("storagePage")));
         EXPECT_EQ(saved(), row.bytes);
+        run.reportWarnings();
+    }
+}
+
+// Destinations are stored by their exact names, as every value of the file is: another spelling
+// is a damaged file. The window shows the storage page that says so (never an empty window), and
+// starting with empty music opens a shell that works, with the file kept aside unchanged.
+TEST_F(AppStart, AMisspelledOrUnknownDestinationOffersAnEmptyStartIntoAWorkingShell) {
+    const struct {
+        const char* name;
+        const char* stored;
+    } rows[] = {{"wrong case", "harmony"}, {"unknown", "Studio"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dataFolder()).removeRecursively();
+        QByteArray bytes = storetest::document().encoded();
+        ASSERT_TRUE(bytes.contains("\"destination\":\"Practice\""));
+        bytes.replace("\"destination\":\"Practice\"", "\"destination\":\"" + QByteArray(row.stored) + '"');
+        writeSaved(bytes);
+
+        AppRun run(dataFolder());
+        ASSERT_TRUE(waitUntil([&] {
+            return run.session().storageState() == StorageState::recoveryRequired && run.session().documentDamaged();
+        }));
+        EXPECT_TRUE(run.shows(QStringLiteral("storagePage")));
+        EXPECT_EQ(run.text(QStringLiteral("storage.status")), QStringLiteral("Saved music needs attention"));
+        EXPECT_TRUE(run.text(QStringLiteral("storage.message")).startsWith(QStringLiteral("Saved music could not be opened.")));
+        run.tap(QStringLiteral("storage.startEmpty"));
+        run.tap(QStringLiteral("storage.startEmpty.confirm"));
+        ASSERT_TRUE(run.waitForShell());
+        EXPECT_TRUE(run.shows(QStringLiteral("practice.home")));
+        run.tap(QStringLiteral("destination.Harmony"));
+        EXPECT_TRUE(run.shows(QStringLiteral("harmony.view")));
+
+        const QDir recoveries(dataFolder() + QStringLiteral("/Veltrane/Recoveries"));
+        const QStringList kept = recoveries.entryList(QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(testsupport::readFile(recoveries.filePath(kept.front())), bytes);
         run.reportWarnings();
     }
 }

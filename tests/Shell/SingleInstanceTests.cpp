@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +79,61 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkToTheRunningAppAndEnds) {
     ASSERT_TRUE(ended) << "the second start should end once it has handed over";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(received, QStringList{link});
+}
+
+// Without a runtime folder the socket sits in a folder of the user's own under the temporary
+// folder, named by the user's id, and a second start of the same user finds the first there.
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderASecondStartStillFindsTheFirst) {
+    const QString app = QStringLiteral(VELTRANE_BINARY_DIR "/Veltrane/veltrane");
+    if (!QFile::exists(app))
+        GTEST_SKIP() << "the app is not built in this tree";
+    qunsetenv("XDG_RUNTIME_DIR");
+    const testsupport::ScopedTempPath temporary;
+    const auto path = SingleInstance::socketPath();
+    ASSERT_TRUE(path);
+    const QString folder = temporary.path() + QStringLiteral("/veltrane-") + QString::number(::getuid());
+    EXPECT_EQ(*path, folder + QStringLiteral("/veltrane.socket"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "only the user can enter it";
+    EXPECT_EQ(info.st_uid, ::getuid());
+    SingleInstance first(*path);
+    ASSERT_TRUE(first.listen());
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::received, [&](const QString& m) { received << m; });
+
+    const QString link = QStringLiteral("zto-veltrane://pair#abc");
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VELTRANE_DATA_DIR"), temporary.path() + QStringLiteral("/data"));
+    second.setProcessEnvironment(environment);
+    second.start(app, {link});
+    ASSERT_TRUE(second.waitForStarted());
+    const bool ended = waitUntil([&] { return second.state() == QProcess::NotRunning; });
+    if (!ended) {
+        second.kill();
+        second.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the second start should end once it has handed over";
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(received, QStringList{link});
+}
+
+// A fallback folder of that name that is not the user's alone is never used.
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderAFolderOthersCanEnterIsNotUsed) {
+    qunsetenv("XDG_RUNTIME_DIR");
+    const testsupport::ScopedTempPath temporary;
+    const QString folder = temporary.path() + QStringLiteral("/veltrane-") + QString::number(::getuid());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    EXPECT_FALSE(SingleInstance::socketPath());
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(other.path(), folder));
+    EXPECT_FALSE(SingleInstance::socketPath()) << "a link planted in its place";
 }
 
 TEST_F(SingleInstanceTest, MalformedOrOversizedMessagesAreRefusedAndTheAppKeepsListening) {

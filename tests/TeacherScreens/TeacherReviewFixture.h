@@ -61,11 +61,22 @@ protected:
     ~TeacherReviewTest() override {
         scene.reset();
         teacher.reset();
+        TeacherStore::install(nullptr);
+        appLibrary.reset();
         platform::mail::installComposer(nullptr);
         TeacherEnvironment::restoreSystem();
         QSettings().remove(QStringLiteral("practice.teacherEnabled"));
     }
-    void SetUp() override { start(); }
+    void SetUp() override {
+        // A screen reads the shared store until its `store` is bound: an empty library of this
+        // test's own stands in for the app's, so no test sees the user's library or another
+        // test's.
+        QDir().mkpath(tmp.path() + QStringLiteral("/AppTeacher"));
+        appLibrary = std::make_unique<TeacherStore>(TeacherDisk(tmp.path() + QStringLiteral("/AppTeacher")),
+                                                    std::make_shared<CountingWork>());
+        TeacherStore::install(appLibrary.get());
+        start();
+    }
 
     static QTemporaryDir& dataDir() {
         static QTemporaryDir dir;
@@ -166,6 +177,7 @@ protected:
     KeptMail mail;
     std::shared_ptr<CountingWork> work;
     std::unique_ptr<TeacherStore> teacher;
+    std::unique_ptr<TeacherStore> appLibrary;
     TeacherLedger stored;
 };
 

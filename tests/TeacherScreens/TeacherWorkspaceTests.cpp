@@ -67,6 +67,7 @@ protected:
     ~TeacherWorkspaceScreen() override {
         scene.reset();
         session.reset();
+        TeacherStore::install(nullptr);
         teacher.reset();
         Keychain::install(nullptr);
         TeacherClient::forgetRunPairing();
@@ -79,7 +80,10 @@ protected:
         ledger.scheduleTimeZone = QStringLiteral("America/New_York");
         disk.save(ledger);
         // The lesson pipeline stays still: each step's state shows as the library has it.
+        TeacherStore::install(nullptr);
         teacher = std::make_unique<TeacherStore>(disk, work);
+        // The page reaches the shared store before its session is set: this test's, not the app's.
+        TeacherStore::install(teacher.get());
         teacher->setAudioSession(&audioSession);
         testsupport::await(teacher->pairingLoaded());
         SessionEngines engines;
