@@ -82,18 +82,19 @@ ZavePage {
             anchors.fill: parent
             visible: !ZaveStyle.darkKeys
             color: Qt.rgba(page.panelTone.r, page.panelTone.g, page.panelTone.b, 0.45)
-            Accessible.ignored: true
         }
-        ColumnLayout {
+        Column {
             id: headerColumn
             x: 14
             y: 12
             width: header.width - 28
             spacing: 6
-            RowLayout {
-                spacing: 12
-                Layout.fillWidth: true
+            // The title at the top left, the artwork at the right.
+            Item {
+                width: parent.width
+                height: Math.max(title.implicitHeight, page.homeArtworkSide)
                 Text {
+                    id: title
                     objectName: "Practice.title"
                     text: "Veltrane<font color=\"" + page.clay + "\">.</font>"
                     textFormat: Text.StyledText
@@ -104,15 +105,16 @@ ZavePage {
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.65))
                     elide: Text.ElideRight
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
+                    width: Math.max(0, parent.width - 12 - page.homeArtworkSide)
                     Accessible.role: Accessible.Heading
                     Accessible.name: "Veltrane."
                 }
                 ZaveHomeSleeveArtwork {
                     objectName: "practice.artwork"
-                    Layout.preferredWidth: page.homeArtworkSide
-                    Layout.preferredHeight: page.homeArtworkSide
+                    x: parent.width - width
+                    y: (parent.height - height) / 2
+                    width: page.homeArtworkSide
+                    height: page.homeArtworkSide
                 }
             }
             Text {
@@ -121,7 +123,7 @@ ZavePage {
                 font: ZaveStyle.system(14, Font.Medium)
                 color: ZaveStyle.tealText
                 wrapMode: Text.Wrap
-                Layout.fillWidth: true
+                width: parent.width
             }
         }
         ZaveHomePrintGrain {
@@ -134,7 +136,6 @@ ZavePage {
             x: 0
             anchors.bottom: parent.bottom
             spacing: 3
-            Accessible.ignored: true
             Rectangle { width: 32; height: 1; color: page.clay }
             Rectangle { width: 13; height: 1; color: page.amber }
             Rectangle { width: 7; height: 1; color: page.teal }
@@ -184,18 +185,25 @@ ZavePage {
             home.reloadSettings()
             page.teacherVisible = true
         }
-        contentItem: ColumnLayout {
+        contentItem: Column {
             spacing: 2
-            RowLayout {
-                spacing: 6
-                Layout.alignment: Qt.AlignHCenter
+            // The symbol and the label, centred on the line.
+            Item {
+                x: Math.round((parent.width - width) / 2)
+                width: lessonSymbol.width + 6 + lessonLabel.width
+                height: Math.max(lessonSymbol.height, lessonLabel.height)
                 ZaveSymbol {
+                    id: lessonSymbol
+                    y: Math.round((parent.height - height) / 2)
                     name: "calendar"
                     size: 16
                     color: lessonButton.foreground
                 }
                 Text {
+                    id: lessonLabel
                     objectName: "teacher.home.label"
+                    x: lessonSymbol.width + 6
+                    y: Math.round((parent.height - height) / 2)
                     text: "My Lesson"
                     textFormat: Text.PlainText
                     // The button's face, growing on past xxxLarge as the page's other labels do.
@@ -205,13 +213,13 @@ ZavePage {
             }
             Text {
                 objectName: "student.home.summary"
+                width: parent.width
                 text: home.lessonSummary
                 textFormat: Text.PlainText
                 font: ZaveStyle.textStyleFont("caption")
                 color: lessonButton.foreground
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                Layout.fillWidth: true
             }
         }
     }
@@ -226,16 +234,21 @@ ZavePage {
     }
 
     // 4–5. Quick tools.
-    RowLayout {
-        spacing: 8
+    Item {
+        implicitHeight: quickToolsLabel.implicitHeight
         Layout.fillWidth: true
         Layout.topMargin: 6
-        EquipmentLabel { text: "Quick tools" }
+        EquipmentLabel {
+            id: quickToolsLabel
+            text: "Quick tools"
+        }
+        // The rule fills the rest of the line, at its middle.
         Rectangle {
-            implicitHeight: 1
+            x: Math.round(quickToolsLabel.width + 8)
+            y: Math.round((parent.height - height) / 2)
+            width: Math.max(0, parent.width - x)
+            height: 1
             color: ZaveStyle.rule
-            Layout.fillWidth: true
-            Accessible.ignored: true
         }
     }
     GridLayout {
@@ -260,11 +273,11 @@ ZavePage {
                 Layout.minimumWidth: 10
                 Layout.preferredWidth: 10
                 onClicked: modelData.tool ? home.openTool(modelData.tool) : home.navigate("Rhythm")
-                contentItem: ColumnLayout {
+                contentItem: Column {
                     spacing: 4
                     Item {
-                        implicitHeight: 46
-                        Layout.fillWidth: true
+                        width: parent.width
+                        height: 46
                         ZaveEquipmentSurface {
                             anchors.fill: parent
                             base: page.wellTone
@@ -284,185 +297,33 @@ ZavePage {
                         color: page.paperTone
                         horizontalAlignment: Text.AlignHCenter
                         maximumLineCount: 1
-                        fontSizeMode: Text.HorizontalFit
+                        fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                         minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.75))
                         elide: Text.ElideRight
-                        Layout.fillWidth: true
+                        width: parent.width
                     }
                 }
             }
         }
     }
 
-    // 6–7. Explore.
-    RowLayout {
-        spacing: 8
-        Layout.fillWidth: true
-        Layout.topMargin: 6
-        EquipmentLabel { text: "Explore" }
-        Item { Layout.fillWidth: true }
-        ZaveHelpButton {
-            objectName: "practice.help"
-            title: "Veltrane"
-            detail: "The three large actions are your immediate starting points. Ideas & routines opens your library, Harmony opens drones and progressions, and Charts opens your saved music. Tuner, metronome, drums and recorder remain in Quick Tools."
-        }
-    }
-    ColumnLayout {
-        objectName: "practice.startingPoints"
-        spacing: 0
-        Layout.fillWidth: true
-        ZaveShortcutButton {
-            objectName: "practice.shortcut.library"
-            title: "Ideas & routines"
-            icon: "sparkle"
-            color: page.amber
-            onClicked: page.practiceLibrary = "ideas"
-        }
-        ZaveShortcutButton {
-            objectName: "practice.shortcut.harmony"
-            title: "Explore harmony"
-            icon: "waveform.path"
-            color: page.teal
-            onClicked: home.navigate("Harmony")
-        }
-        ZaveShortcutButton {
-            objectName: "practice.shortcut.charts"
-            title: "Charts / PDFs"
-            icon: "doc.text"
-            color: page.clay
-            onClicked: home.openTool("reader")
-        }
-    }
-
-    // 8. The selected unfinished session. This row and the chart to resume are made while
-    // they show.
+    // 6–11. Below the quick tools, below the first screen of the usual window: made and
+    // loaded in the turn after the first frame that shows the page, which so makes less.
     Loader {
-        active: home.hasSessionRow
-        visible: active
+        id: lowerPart
+        property bool shownInFrame: false
         Layout.fillWidth: true
-        sourceComponent: GridLayout {
-            objectName: "practice.sessionRow"
-            columns: ZaveStyle.largeText ? 1 : 2
-            columnSpacing: 8
-            rowSpacing: 6
-            Text {
-                objectName: "practice.sessionRow.title"
-                text: home.sessionTitle
-                textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("headline", Font.DemiBold)
-                color: ZaveStyle.ink
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-            MechanicalButtonStyle {
-                objectName: "practice.sessionRow.open"
-                text: home.sessionRunning ? "Session running" : "Open session"
-                compact: true
-                onClicked: home.openSession()
-            }
+        function make() {
+            if (!item)
+                setSource(Qt.resolvedUrl("internal/PracticeHomeLower.qml"), { host: page, home: home })
         }
     }
-
-    // 9. The chart to resume.
-    Loader {
-        active: home.hasResumeChart
-        visible: active
-        Layout.fillWidth: true
-        sourceComponent: PracticePlainButton {
-            id: resume
-            objectName: "practice.resumeChart"
-            Accessible.name: "Resume chart, " + home.chartName + ", page " + home.chartPage
-            onClicked: home.resumeChart()
-            background: Item {
-                ZaveEquipmentSurface {
-                    anchors.fill: parent
-                    base: page.panelTone
-                    cornerRadius: 6
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 6
-                    color: "transparent"
-                    border.width: 1
-                    border.color: ZaveStyle.rule
-                }
-                ZaveFocusRing { target: resume; cornerRadius: 6 }
-            }
-            leftPadding: 10
-            rightPadding: 10
-            topPadding: 6
-            bottomPadding: 6
-            contentItem: RowLayout {
-                spacing: 8
-                ZaveSymbol {
-                    name: "doc.text"
-                    size: 17
-                    color: ZaveStyle.tealText
-                    Layout.preferredWidth: 23
-                }
-                ColumnLayout {
-                    spacing: 1
-                    Layout.fillWidth: true
-                    Text {
-                        text: "Resume chart"
-                        textFormat: Text.PlainText
-                        font: ZaveStyle.adjusted(ZaveStyle.control, { weight: Font.DemiBold })
-                        color: page.paperTone
-                        wrapMode: Text.WordWrap
-                        Layout.fillWidth: true
-                    }
-                    Text {
-                        objectName: "practice.resumeChart.name"
-                        text: home.chartName
-                        textFormat: Text.PlainText
-                        font: ZaveStyle.textStyleFont("caption")
-                        color: page.mutedTone
-                        elide: Text.ElideMiddle
-                        maximumLineCount: 1
-                        Layout.fillWidth: true
-                    }
-                }
-                Text {
-                    objectName: "practice.resumeChart.page"
-                    text: "p. " + home.chartPage
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("caption")
-                    color: page.paperTone
-                    Layout.minimumWidth: implicitWidth
-                }
-                ZaveSymbol {
-                    name: "chevron.right"
-                    size: 11
-                    color: page.paperTone
-                }
-            }
+    Connections {
+        target: lowerPart.item ? null : page.Window.window
+        function onAfterAnimating() { lowerPart.shownInFrame = page.visible }
+        function onFrameSwapped() {
+            if (lowerPart.shownInFrame)
+                Qt.callLater(lowerPart.make)
         }
-    }
-
-    // 10. The practice list.
-    ZaveDisclosurePanel {
-        id: listPanel
-        objectName: "practice.listPanel"
-        title: "My practice list"
-        icon: "checklist"
-        accent: page.teal
-        // Made when first unfolded: a long list costs the page nothing while it is folded.
-        property bool opened: false
-        onExpandedChanged: if (expanded) opened = true
-        Loader {
-            id: listLoader
-            Layout.fillWidth: true
-            onLoaded: item.session = Qt.binding(() => page.session)
-        }
-        onOpenedChanged: listLoader.setSource(Qt.resolvedUrl("ZavePracticeListContent.qml"), { session: page.session })
-    }
-
-    // 11. The audio workspace.
-    ZaveShortcutButton {
-        objectName: "practice.audio"
-        title: "Audio & stems"
-        icon: "waveform"
-        color: page.teal
-        onClicked: home.openTool("audioWorkspace")
     }
 }
