@@ -5,13 +5,15 @@
 // process to the first frame of the shell (not the storage page) or of the bare window. Each
 // iteration starts one of each, so a busy machine slows both alike; "x_bare" is the ratio of
 // the medians. "new user": an empty data folder and no settings. "warm": the data folder and
-// settings a first start left.
+// settings a first start left. "on Harmony"/"on Rhythm": a warm start whose saved page is that
+// one (the first start goes to it and saves before it ends).
 //
 // BM_StartToFirstShellFrame times VeltraneApp alone inside this process (the QML types and the
 // fonts are loaded once for the whole process; "first_ms" is the first run, which loads them).
 // Runs offscreen where no display exists.
 
 #include "Common/DataFolder.h"
+#include "Common/Json.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Shell/AppQmlPlugins.h"
 #include "Veltrane/Shell/VeltraneApp.h"
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -57,8 +60,13 @@ void useOffscreenWithoutDisplay() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-// As the app's entry does, less the one-app-per-user socket.
+// As the app's entry does, less the one-app-per-user socket. A destination after the mode
+// ("Harmony", "Rhythm") is gone to once the shell is up, and saved, before the child ends.
 int runApp(int argc, char** argv) {
+    const std::optional<VTDestination> destination =
+        argc > 2 ? common::json::fromRawValue<VTDestination>(QString::fromLatin1(argv[2])) : std::nullopt;
+    if (argc > 2 && !destination)
+        return EXIT_FAILURE;
     QGuiApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Veltrane"));
     QCoreApplication::setApplicationName(QStringLiteral("Veltrane"));
@@ -68,11 +76,18 @@ int runApp(int argc, char** argv) {
     options.quit = [] {};
     VeltraneApp app(std::move(options));
     // The first start writes the music it shows; the warm starts read it back.
-    QObject::connect(&app, &VeltraneApp::shellShown, &app, [&app] {
+    QObject::connect(&app, &VeltraneApp::shellShown, &app, [&app, destination] {
         const qint64 shown = monotonicNanoseconds();
         QDeadlineTimer deadline(30000);
-        while (app.session().storageState() != ZaveSession::StorageState::saved && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const auto waitForSave = [&] {
+            while (app.session().storageState() != ZaveSession::StorageState::saved && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        };
+        waitForSave();
+        if (destination && app.session().core().destination != *destination) {
+            app.session().navigate(*destination);
+            waitForSave();
+        }
         std::printf("%lld\n", static_cast<long long>(shown));
         std::fflush(stdout);
         std::_Exit(EXIT_SUCCESS);
@@ -95,14 +110,17 @@ int runBareWindow(int argc, char** argv) {
 }
 
 // Milliseconds from the start of the child process to its first frame, or a negative value.
-double startProcess(const char* mode, const QString& dataFolder) {
+double startProcess(const char* mode, const QString& dataFolder, const char* destination = nullptr) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELTRANE_DATA_DIR"), dataFolder);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 started = monotonicNanoseconds();
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    QStringList arguments{QString::fromLatin1(mode)};
+    if (destination)
+        arguments.push_back(QString::fromLatin1(destination));
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         return -1;
     bool ok = false;
@@ -116,10 +134,11 @@ double median(std::vector<double> values) {
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One start of the app and one of the bare window per iteration.
-void startAgainstBareWindow(benchmark::State& state, bool warm) {
+// One start of the app and one of the bare window per iteration. `destination`: the page the
+// first start leaves saved for the warm ones.
+void startAgainstBareWindow(benchmark::State& state, bool warm, const char* destination = nullptr) {
     QTemporaryDir shared;
-    if (warm && startProcess(appMode, shared.path()) < 0) {
+    if (warm && startProcess(appMode, shared.path(), destination) < 0) {
         state.SkipWithError("the first start never drew the shell");
         return;
     }
@@ -143,6 +162,8 @@ void startAgainstBareWindow(benchmark::State& state, bool warm) {
 
 void BM_NewUserStartVsBareWindow(benchmark::State& state) { startAgainstBareWindow(state, false); }
 void BM_WarmStartVsBareWindow(benchmark::State& state) { startAgainstBareWindow(state, true); }
+void BM_WarmStartOnHarmonyVsBareWindow(benchmark::State& state) { startAgainstBareWindow(state, true, "Harmony"); }
+void BM_WarmStartOnRhythmVsBareWindow(benchmark::State& state) { startAgainstBareWindow(state, true, "Rhythm"); }
 
 // Milliseconds from the entry to the shell's first frame, or a negative value when it never came.
 double startOnce() {
@@ -178,6 +199,8 @@ void BM_StartToFirstShellFrame(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_WarmStartVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_WarmStartOnHarmonyVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_WarmStartOnRhythmVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_NewUserStartVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_StartToFirstShellFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

@@ -1,10 +1,10 @@
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 
+#include "Common/Worker.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZavePercussionPreparation.h"
-#include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Platform/AudioSession.h"
 
 #include <QPointer>
@@ -13,7 +13,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <mutex>
+#include <utility>
 
 namespace audioengine {
 
@@ -57,21 +57,93 @@ ZaveAudioEngine::ZaveAudioEngine(platform::AudioSession* session, common::Clock&
 
 void ZaveAudioEngine::warmUp() {
     m_session->start();
-    // Every graph carries the nylon guitar, decoded once per process (about a quarter of a
-    // second): decoding it now keeps it off the main thread at the first Play, which waits for
-    // it if it comes sooner. A failure stays in the bank and is reported when a graph is made.
-    static std::once_flag warming;
-    std::call_once(warming, [] {
-        QThreadPool::globalInstance()->start([] {
-            try {
-                ZaveSampleBank::shared().nylonNotes();
-            } catch (...) {
-            }
-        });
-    });
+    // Every graph carries the nylon guitar (decoded once per process, about a quarter of a
+    // second) and the kit's percussion: making them now, on a worker, keeps them off the main
+    // thread at the first Play or key, which finds them ready.
+    readyInstruments();
+}
+
+ZaveBuiltInDrumKit ZaveAudioEngine::compositionKit() const {
+    return m_composition.builtInDrumKit.value_or(builtinkits::fallback);
+}
+
+bool ZaveAudioEngine::instrumentsFit(double sampleRate, ZaveBuiltInDrumKit kit) const {
+    return m_instruments && m_instruments->sampleRate == sampleRate && m_instruments->kit == kit;
+}
+
+bool ZaveAudioEngine::instrumentsReady() const {
+    // Asking the rate opens the audio system: not before something has opened it.
+    return m_audioOpened && instrumentsFit(m_session->sampleRate(), compositionKit());
+}
+
+void ZaveAudioEngine::readyInstruments() {
+    m_audioOpened = true;
+    const double rate = m_session->sampleRate();
+    const ZaveBuiltInDrumKit kit = compositionKit();
+    if (!std::isfinite(rate) || rate <= 0) {
+        instrumentsFailed(QStringLiteral("The audio output has no usable sample rate."));
+        return;
+    }
+    if (instrumentsFit(rate, kit) || m_instrumentsUnderWay == std::pair(rate, kit))
+        return;
+    m_instrumentsCancel.cancel();
+    m_instrumentsCancel = ZaveCancelToken();
+    m_instrumentsUnderWay = std::pair(rate, kit);
+    awaitInstruments(++m_instrumentsRequest, rate, kit, m_instrumentsCancel);
+}
+
+QCoro::Task<> ZaveAudioEngine::awaitInstruments(quint64 request, double sampleRate, ZaveBuiltInDrumKit kit,
+                                                ZaveCancelToken cancel) {
+    const QPointer<ZaveAudioEngine> self(this);
+    ZaveAudioGraph::NylonFactory nylon = m_nylonFactory;
+    if (m_instruments) // decoded already: only the percussion is made again
+        nylon = [notes = m_instruments->nylon] { return notes; };
+    auto work = [sampleRate, kit, nylon = std::move(nylon), percussion = m_percussionFactory, cancel] {
+        return std::make_shared<const Graph::Instruments>(
+            Graph::makeInstruments(kit, sampleRate, nylon, percussion, cancel));
+    };
+    std::shared_ptr<const Graph::Instruments> made;
+    std::optional<QString> failure;
+    try {
+        made = co_await common::runOn(&m_keyWorkers, std::move(work));
+    } catch (const common::CancellationError&) {
+        co_return; // a newer request took over
+    } catch (...) {
+        failure = common::errorSentence(std::current_exception());
+    }
+    if (!self || request != m_instrumentsRequest)
+        co_return;
+    m_instrumentsUnderWay.reset();
+    if (failure) {
+        instrumentsFailed(*failure);
+        co_return;
+    }
+    // A graph made meanwhile may have brought its own.
+    if (!instrumentsFit(sampleRate, kit))
+        m_instruments = std::move(made);
+    instrumentsArrived();
+}
+
+void ZaveAudioEngine::instrumentsArrived() {
+    const std::optional<int> octave = std::exchange(m_keyboardWaiting, std::nullopt);
+    // A keyboard still shown gets its graph and keys; notes pressed meanwhile sound now.
+    if (octave && !m_keyboardOwners.empty())
+        prepareKeyboard(*octave, std::nullopt);
+    if (!m_heldNotes.empty())
+        reconcileKeyboard();
+}
+
+void ZaveAudioEngine::instrumentsFailed(const QString& reason) {
+    m_keyboardWaiting.reset();
+    // Keys pressed meanwhile are let go with the reason; otherwise the reason is shown.
+    if (!m_heldNotes.empty())
+        stopAll(reason);
+    else
+        setMessage(reason);
 }
 
 ZaveAudioEngine::~ZaveAudioEngine() {
+    m_instrumentsCancel.cancel();
     // The scheduler renders into the graph: it stops before the graph goes.
     m_scheduler.reset();
     if (m_graph && m_appCaptureInstalled)
@@ -171,19 +243,22 @@ ZaveAudioEngine::Graph& ZaveAudioEngine::ensureGraph() {
     if (!std::isfinite(rate) || rate <= 0)
         throw ZaveAudioError::unavailable(QStringLiteral("The audio output has no usable sample rate."));
 
+    m_audioOpened = true;
     if (!m_graph || m_graph->sampleRate() != rate) {
         dropScheduler();
-        auto graph = std::make_unique<Graph>(rate, m_session, m_percussionFactory);
+        const ZaveBuiltInDrumKit kit = compositionKit();
+        // Wanted now (a Play, an audition, a take) before warmUp's instruments are ready: made
+        // here, and kept for the graphs after.
+        if (!instrumentsFit(rate, kit))
+            m_instruments = std::make_shared<const Graph::Instruments>(
+                Graph::makeInstruments(kit, rate, m_nylonFactory, m_percussionFactory));
+        auto graph = std::make_unique<Graph>(*m_instruments, m_session);
         ++m_graphGeneration;
         if (m_graph && m_appCaptureInstalled) {
             m_graph->engine->removeTap(*m_graph->output);
             m_appCaptureInstalled = false;
         }
         m_graph = std::move(graph);
-        const auto kit = m_composition.builtInDrumKit.value_or(builtinkits::fallback);
-        // The new graph already holds the warm kit's sounds.
-        if (kit != ZaveBuiltInDrumKit::warm && m_percussionFactory)
-            m_graph->installPercussion(m_percussionFactory(kit, rate, {}));
         setPreparedDrumKit(kit);
     }
 
@@ -215,9 +290,12 @@ void ZaveAudioEngine::setComposition(const ZaveComposition& composition) {
 void ZaveAudioEngine::prepareLivePercussion(ZaveBuiltInDrumKit kit) {
     const quint64 request = ++m_percussionRequest;
     if (!m_graph) {
-        // The next graph renders the composition's kit itself.
+        // The next graph takes the composition's kit from its instruments, made ahead once
+        // the audio system is open.
         m_percussionPreparation->cancel();
         m_preparingPercussion = false;
+        if (m_audioOpened)
+            readyInstruments();
         return;
     }
     m_preparingPercussion = true;

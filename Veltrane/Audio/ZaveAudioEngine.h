@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 
@@ -185,12 +186,16 @@ public:
     // ---- Touch keyboard: 16 voices that sound the held notes at the progression layer's level ----
     // Registers an open keyboard view (it keeps the graph from pausing) and renders the 13 notes
     // of the octave (its C to the next C; octave 4 starts at MIDI 60) ahead of the first touch.
-    // A failure is published as the message; nothing sounds.
+    // Without a graph it never makes the instruments itself: until they are ready (and until
+    // warmUp or a pressed key has opened the audio system) it only notes the register, and the
+    // graph and the keys follow when the instruments arrive. A failure is published as the
+    // message; nothing sounds.
     void prepareKeyboard(int octave, std::optional<QUuid> owner) override;
     // Sounds exactly these notes (those outside 0…127 are ignored): new notes start on free
     // voices, let-go notes fade out over 60 ms, held notes ring on; every voice plays at
     // 0.74 / √n for n notes. Silent while the microphone is active or the progression layer
-    // is not heard. A failure stops everything with its reason.
+    // is not heard. Notes pressed before the instruments are ready stay held and sound when
+    // they arrive. A failure stops everything with its reason.
     void setHeldNotes(const std::set<int>& notes) override;
 
     // ---- What the engine plays with ----
@@ -222,8 +227,16 @@ public:
     // How a built-in kit's percussion bank is rendered: the synthesised and sampled voices
     // unless replaced.
     void setPercussionFactory(ZaveAudioGraph::PercussionFactory factory) { m_percussionFactory = std::move(factory); }
+    // How the nylon guitar's recordings are loaded: the app's own, decoded once per process,
+    // unless replaced.
+    void setNylonFactory(ZaveAudioGraph::NylonFactory factory) { m_nylonFactory = std::move(factory); }
+    // The instruments the next graph is built with (made by warmUp's preparation, or by the
+    // last graph made); none until then.
+    const ZaveAudioGraph::Instruments* instruments() const { return m_instruments.get(); }
 
     platform::AudioSession* audioSession() override { return m_session; }
+    // Opens the audio system and makes the instruments of the composition's kit at the
+    // output's rate on a worker; a keyboard opened before gets its graph when they arrive.
     void warmUp() override;
 
 signals:
@@ -269,6 +282,15 @@ private:
     void mediaReset();
     void dropGraph();
     void prepareLivePercussion(ZaveBuiltInDrumKit kit);
+    // Instruments: made on a worker and handed to the main thread whole; only the newest
+    // request lands. A graph is built from them in a main-thread turn, before any rendering.
+    ZaveBuiltInDrumKit compositionKit() const;
+    bool instrumentsFit(double sampleRate, ZaveBuiltInDrumKit kit) const;
+    bool instrumentsReady() const;
+    void readyInstruments();
+    QCoro::Task<> awaitInstruments(quint64 request, double sampleRate, ZaveBuiltInDrumKit kit, ZaveCancelToken cancel);
+    void instrumentsArrived();
+    void instrumentsFailed(const QString& reason);
     // Keyboard voices. reconcileKeyboard follows a changed mixer; stopKeyboardImmediately
     // silences every voice without a fade (a stop, a new keys sound).
     bool keyboardAudible() const;
@@ -346,9 +368,16 @@ private:
     TeacherRecordingQuery m_teacherRecording;
     AppCaptureFactory m_appCaptureFactory;
     ZaveAudioGraph::PercussionFactory m_percussionFactory;
+    ZaveAudioGraph::NylonFactory m_nylonFactory;
+    std::shared_ptr<const ZaveAudioGraph::Instruments> m_instruments;
+    quint64 m_instrumentsRequest = 0;
+    ZaveCancelToken m_instrumentsCancel;
+    std::optional<std::pair<double, ZaveBuiltInDrumKit>> m_instrumentsUnderWay; // rate and kit being made
+    bool m_audioOpened = false;            // warmUp, a press or a graph has opened the audio system
+    std::optional<int> m_keyboardWaiting;  // the register a keyboard opened before its instruments wants
     ZavePercussionPreparation* m_percussionPreparation = nullptr; // a child
     quint64 m_percussionRequest = 0;
     quint64 m_graphGeneration = 0; // a new graph takes no sounds prepared for an older one
     bool m_preparingPercussion = false;
-    QThreadPool m_keyWorkers; // makes the keyboard's keys ahead; declared last, so it is finished first
+    QThreadPool m_keyWorkers; // makes the instruments and the keyboard's keys ahead; declared last, so it is finished first
 };

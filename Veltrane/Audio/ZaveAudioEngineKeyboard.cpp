@@ -28,6 +28,14 @@ void ZaveAudioEngine::prepareKeyboard(int octave, std::optional<QUuid> owner) {
         m_keyboardOwners.insert(*owner);
     if (m_microphoneActive)
         return;
+    // Opening a keyboard (a page being made) never decodes or renders instruments here: it
+    // waits for the worker's, and before the audio system is open it only notes the register.
+    if (!m_graph && !instrumentsReady()) {
+        m_keyboardWaiting = octave;
+        if (m_audioOpened)
+            readyInstruments();
+        return;
+    }
     try {
         Graph& graph = ensureGraph();
         const int low = octave * 12 + 12;
@@ -107,6 +115,12 @@ void ZaveAudioEngine::reconcileKeyboard() {
     try {
         if (wanted.empty() && !m_graph) {
             setSoundingKeyboardNotes({});
+            return;
+        }
+        if (!m_graph && !instrumentsFit(m_session->sampleRate(), compositionKit())) {
+            // The notes stay held and sound when the instruments arrive, made off this thread.
+            setSoundingKeyboardNotes({});
+            readyInstruments();
             return;
         }
         Graph& graph = wanted.empty() ? *m_graph : ensureGraph();

@@ -6,14 +6,46 @@
 #include <algorithm>
 #include <cmath>
 
+ZaveNylonNotes ZaveAudioGraph::bundledNylon() { return ZaveSampleBank::shared().nylonNotes(); }
+
+ZaveAudioGraph::Instruments ZaveAudioGraph::makeInstruments(ZaveBuiltInDrumKit kit, double sampleRate,
+                                                            const NylonFactory& nylon,
+                                                            const PercussionFactory& percussion,
+                                                            const ZaveCancelToken& cancel) {
+    if (!audio::AudioFormat::standard(sampleRate, 1))
+        throw ZaveAudioError::buffer();
+    Instruments made;
+    made.sampleRate = sampleRate;
+    made.kit = kit;
+    made.nylon = nylon ? nylon() : bundledNylon();
+    cancel.check();
+    if (percussion)
+        made.percussion = percussion(kit, sampleRate, cancel);
+    return made;
+}
+
 ZaveAudioGraph::ZaveAudioGraph(double sampleRate, platform::AudioSession* session, const PercussionFactory& percussion) {
+    if (!audio::AudioFormat::standard(sampleRate, 1) || !audio::AudioFormat::standard(sampleRate, 2))
+        throw ZaveAudioError::buffer();
+    sampledGuitar = bundledNylon();
+    build(sampleRate, session);
+    if (percussion)
+        installPercussion(percussion(ZaveBuiltInDrumKit::warm, sampleRate, {}));
+}
+
+ZaveAudioGraph::ZaveAudioGraph(const Instruments& instruments, platform::AudioSession* session) {
+    build(instruments.sampleRate, session);
+    sampledGuitar = instruments.nylon;
+    installPercussion(instruments.percussion);
+}
+
+void ZaveAudioGraph::build(double sampleRate, platform::AudioSession* session) {
     using namespace audio;
     const auto mono = AudioFormat::standard(sampleRate, 1);
     const auto stereo = AudioFormat::standard(sampleRate, 2);
     if (!mono || !stereo)
         throw ZaveAudioError::buffer();
     format = *mono;
-    sampledGuitar = ZaveSampleBank::shared().nylonNotes();
     engine = std::make_unique<AudioGraphEngine>(sampleRate, session);
     AudioGraphEngine& e = *engine;
     MixerNode& main = e.mainMixerNode();
@@ -71,9 +103,6 @@ ZaveAudioGraph::ZaveAudioGraph(double sampleRate, platform::AudioSession* sessio
     e.connect(*output, e.outputNode(), std::nullopt);
     main.setOutputVolume(1.0f);
     output->setOutputVolume(0.89f);
-
-    if (percussion)
-        installPercussion(percussion(ZaveBuiltInDrumKit::warm, sampleRate, {}));
 }
 
 void ZaveAudioGraph::installPercussion(PercussionBank bank) {

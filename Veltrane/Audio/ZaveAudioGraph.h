@@ -70,11 +70,35 @@ public:
                                                                VTLayerKind::keyboard,    VTLayerKind::drone,
                                                                VTLayerKind::progression, VTLayerKind::strum};
 
+    // Loads the nylon guitar's recordings; throws the load's error.
+    using NylonFactory = std::function<ZaveNylonNotes()>;
+
+    // The sounds a graph plays that take a while to make: the nylon guitar's decoded
+    // recordings and one built-in kit's rendered percussion at one rate. Made whole (on a
+    // worker, or by the caller that needs them at once) before any graph takes them, and never
+    // changed after.
+    struct Instruments {
+        double sampleRate = 0;
+        ZaveBuiltInDrumKit kit = ZaveBuiltInDrumKit::warm;
+        ZaveNylonNotes nylon;
+        PercussionBank percussion;
+    };
+    // Throws the nylon factory's error, the percussion factory's error (common::CancellationError
+    // once `cancel` is), and ZaveAudioError::buffer for an unusable rate. No percussion factory:
+    // no percussion.
+    static Instruments makeInstruments(ZaveBuiltInDrumKit kit, double sampleRate, const NylonFactory& nylon,
+                                       const PercussionFactory& percussion, const ZaveCancelToken& cancel = {});
+    // The app's own nylon guitar, decoded once per process.
+    static ZaveNylonNotes bundledNylon();
+
     // Builds the whole graph at `sampleRate`, with the warm kit's percussion when a factory is
     // given. Throws ZaveAudioError::buffer when no format can be made at the rate, the nylon
     // guitar's loading error, and the factory's error. `session` supplies the output (the shared one when null).
     explicit ZaveAudioGraph(double sampleRate, platform::AudioSession* session = nullptr,
                             const PercussionFactory& percussion = {});
+    // Builds the whole graph at the instruments' rate around instruments already made: nothing
+    // is decoded or rendered here. Throws ZaveAudioError::buffer when no format can be made.
+    ZaveAudioGraph(const Instruments& instruments, platform::AudioSession* session);
     ~ZaveAudioGraph();
     ZaveAudioGraph(const ZaveAudioGraph&) = delete;
     ZaveAudioGraph& operator=(const ZaveAudioGraph&) = delete;
@@ -138,4 +162,7 @@ public:
     // Pushes levels and tones into the channels, and bypasses the drone's reverb while the
     // rhythmic gate pulses the drone (clearing its tail whenever that changes).
     void applyMixer(const VTMixer& mixer, bool droneGated);
+
+private:
+    void build(double sampleRate, platform::AudioSession* session);
 };

@@ -102,6 +102,9 @@ void VeltraneApp::start() {
     // finishes on this thread, after start() returns. The window shows no shell until then.
     m_session->loadSavedMusic();
 
+    // The window's types are still loading on the engine's loader thread: this thread makes the
+    // text faces the shell showed last time meanwhile, instead of waiting idle.
+    makeFacesWhileLoading(*m_typesAhead.front());
     m_mainWindow = createWindow(QStringLiteral("VeltraneMainWindow.qml"),
                                 {{QStringLiteral("incoming"), QVariant::fromValue(m_incoming.get())},
                                  {QStringLiteral("menu"), QVariant::fromValue(m_menu.get())}});
@@ -119,6 +122,7 @@ void VeltraneApp::start() {
         configuration->configure();
         installToolWindowOpener();
         bringSheetsForward();
+        makeFacesUntilShellTypes();
         m_incoming->dismissPresented = [window = m_mainWindow] {
             if (!window)
                 return;
@@ -219,8 +223,67 @@ void VeltraneApp::watchFirstShellFrame() {
             return;
         for (const auto& connection : *connections)
             disconnect(connection);
+        // The faces this frame used, for the next start to make while it waits for its types.
+        rememberShownFaces();
         emit shellShown();
     });
+}
+
+bool VeltraneApp::makeNextFace() {
+    if (m_facesMade >= m_faces.size())
+        return false;
+    const ZaveTextFaces::Face& face = m_faces[m_facesMade++];
+    ZaveTextFaces::make(face);
+    if (m_options.textFaceMade)
+        m_options.textFaceMade(face);
+    return true;
+}
+
+void VeltraneApp::makeFacesWhileLoading(const QQmlComponent& types) {
+    using namespace std::chrono_literals;
+    m_faces = ZaveTextFaces::remembered();
+    // Until the types are ready: then the window is made at once, and the faces left wait for
+    // the next wait.
+    while (types.isLoading() && m_facesMade < m_faces.size()) {
+        // A face needs the bundled fonts, which the fonts thread may still be registering.
+        if (ZaveStyle::fontsRegistered(500us))
+            makeNextFace();
+        // The loader thread hands over what it has loaded, and asks for what only this thread
+        // may do, in posted events of this one type: delivering only those lets the load go on
+        // while nothing else of the app runs before its window is made.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
+    }
+}
+
+void VeltraneApp::makeFacesUntilShellTypes() {
+    if (m_facesMade >= m_faces.size())
+        return;
+    // One face a turn while the window waits for the shell's types (and the saved music): the
+    // loader's events are delivered between faces.
+    auto* turn = new QTimer(this);
+    turn->setInterval(0);
+    connect(turn, &QTimer::timeout, this, [this, turn] {
+        const QQuickWindow* window = m_mainWindow;
+        const bool typesReady = !window
+                                || (window->property("shellTypesReady").toBool()
+                                    && window->property("pageTypesReady").toBool())
+                                || !window->property("shows").toString().isEmpty();
+        if (typesReady || !makeNextFace()) {
+            // The shell makes the faces still left as it needs them.
+            m_facesMade = m_faces.size();
+            turn->stop();
+            turn->deleteLater();
+        }
+    });
+    turn->start();
+}
+
+void VeltraneApp::rememberShownFaces() {
+    if (!m_mainWindow)
+        return;
+    const QList<ZaveTextFaces::Face> used = ZaveTextFaces::usedUnder(m_mainWindow->contentItem());
+    if (used != m_faces)
+        ZaveTextFaces::remember(used);
 }
 
 common::Clock& VeltraneApp::clock() const { return m_options.clock ? *m_options.clock : common::Clock::shared(); }

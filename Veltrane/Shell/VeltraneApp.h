@@ -10,6 +10,7 @@
 #include "Common/Clock.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Shell/ZaveIncomingLinks.h"
+#include "Veltrane/Style/ZaveTextFaces.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,6 +49,8 @@ public:
         ZaveIncomingLinks::Teacher teacher;
         // Called once the engine is made, before any QML file loads (tests watch what loads).
         std::function<void(QQmlEngine&)> engineMade;
+        // Told of each text face the start makes ahead of the shell, as it is made.
+        std::function<void(const ZaveTextFaces::Face&)> textFaceMade;
     };
 
     explicit VeltraneApp(Options options);
@@ -108,6 +111,10 @@ private:
     void bringSheetsForward();
     void openNow(const QString& argument);
     void watchFirstShellFrame();
+    bool makeNextFace();
+    void makeFacesWhileLoading(const QQmlComponent& types);
+    void makeFacesUntilShellTypes();
+    void rememberShownFaces();
     QCoro::Task<> quit(bool save);
     void endRun();
 
@@ -115,6 +122,10 @@ private:
     std::thread m_fonts;
     std::unique_ptr<QQmlEngine> m_engine;
     std::vector<std::unique_ptr<QQmlComponent>> m_typesAhead;
+    // The faces the shell used at the last start, and how many of them this start has made (or
+    // leaves to the shell).
+    QList<ZaveTextFaces::Face> m_faces;
+    qsizetype m_facesMade = 0;
     std::unique_ptr<ZaveStore> m_store;
     std::unique_ptr<ZaveSession> m_session;
     std::unique_ptr<ZaveShellModel> m_shell;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <mutex>
 
 // Outside any namespace, as the resource's registration function is.
 static void initStyleFontResource() { Q_INIT_RESOURCE(style_fonts); }
@@ -183,6 +185,12 @@ QFont ZaveStyle::font(Face face, ZaveConsoleTheme theme, ZaveTextSize size, doub
     return f;
 }
 
+namespace {
+std::mutex fontsMutex;
+std::condition_variable fontsCondition;
+bool fontsDone = false;
+} // namespace
+
 void ZaveStyle::ensureFonts() {
     static const bool loaded = [] {
         initStyleFontResource();
@@ -197,9 +205,19 @@ void ZaveStyle::ensureFonts() {
         for (const char* file : files)
             all &= QFontDatabase::addApplicationFont(QStringLiteral(":/veltrane/style/fonts/") +
                                                      QLatin1String(file)) >= 0;
+        {
+            const std::lock_guard lock(fontsMutex);
+            fontsDone = true;
+        }
+        fontsCondition.notify_all();
         return all;
     }();
     (void)loaded;
+}
+
+bool ZaveStyle::fontsRegistered(std::chrono::microseconds within) {
+    std::unique_lock lock(fontsMutex);
+    return fontsCondition.wait_for(lock, within, [] { return fontsDone; });
 }
 
 std::thread ZaveStyle::prepareFontsAhead() {

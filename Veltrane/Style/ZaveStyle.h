@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -57,6 +58,9 @@ public:
 
     // Registers the bundled fonts once; every font above needs them.
     static void ensureFonts();
+    // Whether they are registered, waiting at most `within` for it (the thread of
+    // prepareFontsAhead() may be registering them): a caller that has other work does not block.
+    static bool fontsRegistered(std::chrono::microseconds within = {});
     // Registers them on a thread of its own, then has the system's font list read and each
     // bundled family's fallbacks looked up, all of which the first text on screen would
     // otherwise wait for (tens of milliseconds). Both are kept for the whole process; a font

@@ -189,12 +189,13 @@ TEST_F(EngineFixture, ANewRateRebuildsTheGraphKeepingTheMixer) {
     engine->setComposition(composition);
     engine->setMixer(VTMixer{{engineLayer(VTLayerKind::drums, 0.4, 0.25), engineLayer(VTLayerKind::strum, 0.9, 0.75)}});
     auto* first = &engine->ensureGraph();
-    EXPECT_EQ(rendered, (std::vector{ZaveBuiltInDrumKit::warm, ZaveBuiltInDrumKit::synth}));
+    // Only the chosen kit is rendered.
+    EXPECT_EQ(rendered, (std::vector{ZaveBuiltInDrumKit::synth}));
 
     // Paused, same rate: only restarted.
     first->engine->stop();
     EXPECT_EQ(&engine->ensureGraph(), first);
-    EXPECT_EQ(rendered.size(), 2u);
+    EXPECT_EQ(rendered.size(), 1u);
 
     // The output moves to hardware at another rate.
     first->engine->stop();
@@ -205,7 +206,7 @@ TEST_F(EngineFixture, ANewRateRebuildsTheGraphKeepingTheMixer) {
     EXPECT_EQ(g.sampleRate(), 44100);
     EXPECT_TRUE(g.engine->isRunning());
     EXPECT_EQ(engine->preparedDrumKit(), ZaveBuiltInDrumKit::synth);
-    EXPECT_EQ(rendered.size(), 4u);
+    EXPECT_EQ(rendered, (std::vector{ZaveBuiltInDrumKit::synth, ZaveBuiltInDrumKit::synth}));
     EXPECT_EQ(g.percussion.at(ZavePercussionVoice::kick).at(1.0)->format().sampleRate, 44100);
     EXPECT_FLOAT_EQ(g.drums.mixer->outputVolume(), 0.4f);
     EXPECT_FLOAT_EQ(g.strum.mixer->outputVolume(), 0.9f);

@@ -260,6 +260,7 @@ TEST_F(TransportFixture, AStopCutsATakeWithItsReason) {
 }
 
 TEST_F(TransportFixture, TheKeysFollowTheConfiguredMixerAndSound) {
+    warmUp();
     VTMixer mixer = mixerOf({VTLayerKind::progression});
     mixer.layers[0].muted = true;
     configure(timelineOf(2), 120, std::nullopt, mixer);

@@ -24,6 +24,8 @@ VTAudioLayer progressionLayer(double level = 0.8) {
 
 struct Keys : nullengine::Fixture {
     Keys() { engine->setMixer(VTMixer{{progressionLayer()}}); }
+    // The instruments are ready, as they are soon after the app's first frame.
+    void SetUp() override { warmUp(); }
 
     ZaveAudioGraph::KeyboardSlot& slot(std::size_t i) { return engine->graph()->keyboardSlots[i]; }
     std::vector<std::optional<int>> notes(std::size_t count) {

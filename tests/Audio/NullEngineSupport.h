@@ -39,6 +39,12 @@ struct Fixture : testing::Test {
         clock.advance(seconds(s));
         QCoreApplication::processEvents();
     }
+    // As the app does once its first frame is up: opens the audio system and waits until the
+    // instruments made on a worker have arrived, so that keys sound at once.
+    void warmUp() {
+        engine->warmUp();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return engine->instruments() != nullptr; }));
+    }
     // Moves time on in small steps, so main-thread work follows the reports as it would live.
     void run(double s, double step = 0.005) {
         for (double done = 0; done < s - 1e-12; done += step)

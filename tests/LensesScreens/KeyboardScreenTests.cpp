@@ -91,6 +91,11 @@ protected:
     void show(QSize size = QSize(430, 520)) {
         startOnTheEngine();
         session->enableLayer(QStringLiteral("Progression"));
+        if (warmUpFirst) {
+            // As the app does once its first frame is up; soon after, the instruments are in.
+            session->warmUpAudio();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return engine->instruments() != nullptr; }));
+        }
         scene = std::make_unique<testsupport::QmlScene>(
             QStringLiteral("import QtQuick\nimport Veltrane.Lenses\nZaveKeyboardPage {}"), size);
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
@@ -127,6 +132,7 @@ protected:
     }
 
     ZaveKeyboardView* keys = nullptr;
+    bool warmUpFirst = true;
 };
 
 TEST_F(KeyboardSection, OpeningTheSectionOpensTheSessionKeyboardUnderItsOwnOwner) {
@@ -180,6 +186,22 @@ TEST_F(KeyboardSection, TheMousePressesHoldsDragsAcrossAndReleasesKeys) {
     testsupport::click(scene->window(), scene->find(QStringLiteral("keyboard.releaseAll")));
     EXPECT_TRUE(held().empty());
     EXPECT_TRUE(keys->ownership().accessibleNotes.empty()) << "the view dropped its holds with the reset token";
+}
+
+// Shown before the app has opened the audio system (a start on the Harmony page): the keys
+// work at once, and one pressed then sounds when its instruments are in.
+TEST_F(KeyboardSection, AKeyPressedBeforeTheSoundsAreReadySoundsWhenTheyArrive) {
+    warmUpFirst = false;
+    show();
+    EXPECT_EQ(engine->graph(), nullptr);
+    press(4); // E4
+    EXPECT_EQ(held(), (std::set<qint64>{64}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->soundingKeyboardNotes() == std::set<int>{64}; }));
+    EXPECT_EQ(held(), (std::set<qint64>{64}));
+    EXPECT_EQ(text("keyboard.held"), QStringLiteral("Held: E4"));
+    release(4);
+    EXPECT_TRUE(held().empty());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return engine->soundingKeyboardNotes().empty(); }));
 }
 
 TEST_F(KeyboardSection, LetterKeysPlayTheKeysAsOnDesktopMusicApps) {

@@ -1,6 +1,7 @@
 // What a warm practice home page reads before it first shows, on an engine of its own that
-// notes every QML file it loads: the sheets, the library's pages and the practice list load
-// only when first opened, and each then works as a student uses it.
+// notes every QML file it loads: the part below the quick tools loads just after the page's
+// first frame; the sheets, the library's pages and the practice list only when first opened,
+// and each then works as a student uses it.
 
 #include "PracticeScreenFixture.h"
 
@@ -42,16 +43,21 @@ const QStringList laterFiles = {
     QStringLiteral("ZaveSavedRoutineView.qml"),         QStringLiteral("ZavePracticeGuideContent.qml"),
     QStringLiteral("ZavePracticeListContent.qml"),      QStringLiteral("PracticeLessonSheet.qml"),
     QStringLiteral("PracticeSheet.qml"),                QStringLiteral("PracticeBarButton.qml"),
-    QStringLiteral("PracticeField.qml"),                QStringLiteral("TextArea.qml"),
+    QStringLiteral("PracticeField.qml"),                QStringLiteral("ZaveTextArea.qml"),
     QStringLiteral("ZaveModalTransport.qml"),           QStringLiteral("ZaveStepper.qml"),
     QStringLiteral("ZaveUnavailableNotice.qml"),        QStringLiteral("ServiceNotice.qml"),
     QStringLiteral("ZaveLibraryCard.qml"),              QStringLiteral("ZaveLibraryLabel.qml"),
 };
 
+// The files of the part below the quick tools.
+const QStringList lowerFiles = {QStringLiteral("PracticeHomeLower.qml"), QStringLiteral("ZaveShortcutButton.qml"),
+                                QStringLiteral("ZaveDisclosurePanel.qml"), QStringLiteral("ZaveDisclosureStyle.qml")};
+
 class PracticeHomeLoads : public PracticeScreen {
 protected:
-    // The home page on a fresh engine, as the app makes it on a warm start.
-    void showFreshHome() {
+    // The home page on a fresh engine, as the app makes it on a warm start, in a window not
+    // yet shown.
+    void makeFreshHome(QSize size) {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addUrlInterceptor(&files);
         watch.watch(engine);
@@ -61,11 +67,11 @@ protected:
         page.reset(qobject_cast<QQuickItem*>(component.create()));
         ASSERT_NE(page, nullptr);
         page->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        window.resize(430, 1400);
+        window.resize(size);
         page->setParentItem(window.contentItem());
-        page->setSize(QSizeF(430, 1400));
-        window.show();
-        settle();
+        page->setSize(QSizeF(size));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
     }
     void settle() {
         for (int i = 0; i < 3; ++i)
@@ -105,9 +111,13 @@ protected:
 
 TEST_F(PracticeHomeLoads, NothingTheFirstScreenLacksLoadsUntilItIsOpened) {
     load();
-    showFreshHome();
+    makeFreshHome(QSize(430, 1400));
     ASSERT_TRUE(files.names().contains(QStringLiteral("PracticePlainButton.qml"))) << "the quick tools are made";
+    EXPECT_EQ(loadedOf(lowerFiles), QStringList()) << "nothing below the quick tools before the first frame";
+    window.show();
+    settle();
     ASSERT_NE(shown(QStringLiteral("practice.tool.tune")), nullptr);
+    EXPECT_EQ(loadedOf(lowerFiles), lowerFiles);
     EXPECT_EQ(loadedOf(laterFiles), QStringList());
 
     // The lesson sheet, with the notice that stands in for the lesson form.
@@ -157,6 +167,30 @@ TEST_F(PracticeHomeLoads, NothingTheFirstScreenLacksLoadsUntilItIsOpened) {
     EXPECT_EQ(session->practiceTasks().back().text, QStringLiteral("Scales"));
     EXPECT_NE(shown(QStringLiteral("practice.list.text.") + session->practiceTasks().back().id.toString(QUuid::WithoutBraces).toUpper()),
               nullptr);
+}
+
+// Below the first screen of a short window, the part below the quick tools is there once the
+// page has shown, in reach by scrolling and by Tab as before.
+TEST_F(PracticeHomeLoads, ThePartBelowTheFirstScreenIsMadeOnceThePageHasShown) {
+    load();
+    makeFreshHome(QSize(430, 600));
+    window.show();
+    settle();
+    QQuickItem* audio = shown(QStringLiteral("practice.audio"));
+    ASSERT_NE(audio, nullptr);
+    EXPECT_GT(audio->mapToScene(QPointF(0, 0)).y(), 600) << "below the first screen";
+    tap(QStringLiteral("practice.audio"));
+    EXPECT_EQ(session->presentedTool(), ZaveTool::audioWorkspace);
+
+    session->setPresentedTool(std::nullopt);
+    settle();
+    QQuickItem* recorder = shown(QStringLiteral("practice.tool.recorder"));
+    ASSERT_NE(recorder, nullptr);
+    recorder->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    settle();
+    ASSERT_NE(window.activeFocusItem(), nullptr);
+    EXPECT_EQ(window.activeFocusItem()->objectName(), QStringLiteral("practice.help")) << "Tab goes on below the quick tools";
 }
 
 } // namespace

@@ -303,12 +303,12 @@ class KeyboardOnTheEngine : public EngineSessionTest {};
 TEST_F(KeyboardOnTheEngine, APressIsHeardWithinOneDeviceBlock) {
     startOnTheEngine();
     session->enableLayer(QStringLiteral("Progression"));
+    session->warmUpAudio(); // as the app does once its first frame is up
     const QUuid owner = testsupport::uuid(9);
     session->openKeyboard(VTKeyboardPlacement::toolDock, owner);
+    // Opening readies the graph and the octave off the main thread; wait until they are in.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->graph() && engine->graph()->keys.contains(72); }));
     ZaveAudioEngine::Graph* graph = engine->graph();
-    ASSERT_NE(graph, nullptr);
-    // Opening readies the octave off the main thread; wait until it is in.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return graph->keys.contains(72); }));
     const double rate = audioSession.sampleRate();
     const double block = double(platform::blockFramesFor(audioSession.preferredIOBufferDuration(), rate)) / rate;
     ASSERT_GT(block, 0);
@@ -339,6 +339,23 @@ TEST_F(KeyboardOnTheEngine, APressIsHeardWithinOneDeviceBlock) {
     EXPECT_LE(leftGraph - pressed, block + rise) << "block " << block;
     EXPECT_GE(leftGraph - pressed, 0.0);
     probes.clear();
+}
+
+// The Harmony page opens its keyboard while it is being made, before the app opens the audio
+// system: the keyboard works at once and a key pressed then sounds when the instruments are in.
+TEST_F(KeyboardOnTheEngine, AKeyPressedBeforeTheInstrumentsAreReadySoundsWhenTheyArrive) {
+    startOnTheEngine();
+    session->enableLayer(QStringLiteral("Progression"));
+    session->openKeyboard(VTKeyboardPlacement::harmony, testsupport::uuid(9));
+    EXPECT_TRUE(session->core().keyboard.isOpen);
+    EXPECT_EQ(engine->graph(), nullptr);
+
+    session->setKeyboardNotes({69});
+    EXPECT_EQ(session->core().keyboard.heldNotes, (std::set<qint64>{69}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->soundingKeyboardNotes() == std::set<int>{69}; }));
+    EXPECT_EQ(session->core().keyboard.heldNotes, (std::set<qint64>{69}));
+    EXPECT_FALSE(engine->message());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->graph()->keys.contains(72); }));
 }
 
 } // namespace

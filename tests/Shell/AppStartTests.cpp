@@ -181,7 +181,8 @@ TEST_F(AppStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
          {"Style/ZaveHelpOverlay.qml", "Shell/internal/ChangeUnavailableAlert.qml", "Shell/internal/ShellAlert.qml",
           "Shell/internal/QuitQuestion.qml", "Transport/internal/SaveAttention.qml", "Style/ZaveConsoleCabinet.qml",
           "Style/ZaveConsoleNavigationFace.qml", "Shell/internal/ConsoleDrumMark.qml",
-          "Style/ZaveConsoleTempoDisplay.qml", "Style/internal/ZaveConsoleSlateFace.qml", "Style/ZaveMenuSeparator.qml"})
+          "Style/ZaveConsoleTempoDisplay.qml", "Style/internal/ZaveConsoleSlateFace.qml", "Style/ZaveMenuSeparator.qml",
+          "MyMusic/ZaveStorageStatus.qml", "Style/ConfirmationDialog.qml"})
         EXPECT_FALSE(files.loaded(file)) << file << " loaded before it was shown";
 
     // A menu: its line between groups of commands.
@@ -251,6 +252,25 @@ TEST_F(AppStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
     EXPECT_FALSE(run.shows(QStringLiteral("transport.tempoDisplay")));
     EXPECT_TRUE(run.shows(QStringLiteral("selectionBar")));
     EXPECT_TRUE(run.shows(QStringLiteral("transport.tempoNumber")));
+
+    // The storage banner, in the library's own routines.
+    run.tap(QStringLiteral("destination.Practice"));
+    run.tap(QStringLiteral("practice.shortcut.library"));
+    run.tap(QStringLiteral("practice.library.section"));
+    QObject* sections = run.item(QStringLiteral("practice.library.section"))->findChild<QObject*>(QStringLiteral("choices"));
+    ASSERT_NE(sections, nullptr);
+    QQuickItem* mine = visibleItem(sections->property("contentItem").value<QQuickItem*>(), QStringLiteral("choice.2"));
+    ASSERT_NE(mine, nullptr);
+    testsupport::click(*run.window(), mine);
+    run.polish();
+    EXPECT_TRUE(files.loaded("MyMusic/ZaveStorageStatus.qml"));
+    // It follows the session: the navigation's change is saved.
+    ASSERT_TRUE(run.finishSaving());
+    QQuickItem* status = run.item(QStringLiteral("storage.status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Saved on this device"));
+    EXPECT_GT(status->width(), 100) << "the banner takes the page's width";
+
     run.reportWarnings();
 }
 

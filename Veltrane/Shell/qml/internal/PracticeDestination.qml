@@ -1,5 +1,4 @@
 import QtQuick
-import Veltrane.MyMusic
 import Veltrane.Practice
 import Veltrane.Shell
 
@@ -9,6 +8,6 @@ ZavePracticeHomeView {
     required property ZaveShellModel shell
     session: host.shell.session
     storageStatus: Component {
-        ZaveStorageStatus { session: host.shell.session }
+        StorageBanner { session: host.shell.session }
     }
 }
