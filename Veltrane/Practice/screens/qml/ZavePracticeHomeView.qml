@@ -297,7 +297,7 @@ ZavePage {
                         color: page.paperTone
                         horizontalAlignment: Text.AlignHCenter
                         maximumLineCount: 1
-                        fontSizeMode: Text.HorizontalFit
+                        fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                         minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.75))
                         elide: Text.ElideRight
                         width: parent.width
