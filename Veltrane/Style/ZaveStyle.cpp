@@ -73,7 +73,8 @@ std::optional<ZaveTextStyle> textStyleNamed(const QString& name) {
 }
 
 // The bundled faces: Inter for text, Vollkorn Black as the display face, Noto Serif where the
-// consoles ask for Georgia, Liberation Sans Bold where Cream asks for Arial Bold.
+// consoles ask for Georgia, Liberation Sans Bold where Cream asks for Arial Bold; DejaVu Sans
+// Mono for figures in columns (ZaveStyle.qml names it).
 const QString interFamily = QStringLiteral("Inter");
 const QString displayFamily = QStringLiteral("Vollkorn");
 const QString serifFamily = QStringLiteral("Noto Serif");
@@ -200,7 +201,8 @@ void ZaveStyle::ensureFonts() {
         (void)QFontDatabase::families();
         const char* files[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
                                "Vollkorn-Black.ttf", "NotoSerif-Regular.ttf", "NotoSerif-Bold.ttf",
-                               "LiberationSans-Bold.ttf", "MaterialIcons-Regular.ttf"};
+                               "LiberationSans-Bold.ttf", "MaterialIcons-Regular.ttf", "DejaVuSansMono.ttf",
+                               "DejaVuSansMono-Bold.ttf"};
         bool all = true;
         for (const char* file : files)
             all &= QFontDatabase::addApplicationFont(QStringLiteral(":/veltrane/style/fonts/") +
