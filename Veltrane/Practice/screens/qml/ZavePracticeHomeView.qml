@@ -101,7 +101,7 @@ ZavePage {
                                              { letterSpacing: -1 })
                     color: ZaveStyle.ink
                     maximumLineCount: 1
-                    fontSizeMode: Text.HorizontalFit
+                    fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                     minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.65))
                     elide: Text.ElideRight
                     Layout.fillWidth: true
