@@ -282,8 +282,8 @@ void VeltraneApp::rememberShownFaces() {
     if (!m_mainWindow)
         return;
     const QList<ZaveTextFaces::Face> used = ZaveTextFaces::usedUnder(m_mainWindow->contentItem());
-    if (used != m_faces)
-        ZaveTextFaces::remember(used);
+    if (used != m_faces && !ZaveTextFaces::remember(used))
+        qCWarning(lcShell).noquote() << "the text faces could not be kept in" << ZaveTextFaces::filePath();
 }
 
 common::Clock& VeltraneApp::clock() const { return m_options.clock ? *m_options.clock : common::Clock::shared(); }

@@ -1,5 +1,8 @@
 #include "Veltrane/Style/ZaveTextFaces.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +16,6 @@
 #include <optional>
 #include <tuple>
 
-const QString ZaveTextFaces::settingsKey = QStringLiteral("startup/shownTextFaces");
 
 namespace {
 
@@ -21,6 +23,8 @@ namespace {
 constexpr int facesVersion = 1;
 // Sizes outside these are no face the app shows (a damaged value).
 constexpr double largestSize = 1000;
+// A longer file is none this version wrote.
+constexpr qint64 largestFile = 1 << 20;
 
 QJsonObject fontObject(const QFont& font) {
     QJsonObject o;
@@ -177,10 +181,10 @@ QList<ZaveTextFaces::Face> ZaveTextFaces::usedUnder(QQuickItem* root) {
 }
 
 QList<ZaveTextFaces::Face> ZaveTextFaces::remembered() {
-    const QVariant value = QSettings().value(settingsKey);
-    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     const QJsonObject root = document.object();
     if (!document.isObject() || root.value(QLatin1String("version")) != QJsonValue(facesVersion)
         || !root.value(QLatin1String("faces")).isArray())
@@ -196,7 +200,7 @@ QList<ZaveTextFaces::Face> ZaveTextFaces::remembered() {
     return read.faces;
 }
 
-void ZaveTextFaces::remember(const QList<Face>& faces) {
+bool ZaveTextFaces::remember(const QList<Face>& faces) {
     QJsonArray list;
     for (const Face& face : faces.first(std::min<qsizetype>(faces.size(), maxFaces))) {
         QJsonObject o = fontObject(face.font);
@@ -206,10 +210,19 @@ void ZaveTextFaces::remember(const QList<Face>& faces) {
         list.append(o);
     }
     const QJsonObject root{{QLatin1String("version"), facesVersion}, {QLatin1String("faces"), list}};
-    const QString value = QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    QSettings settings;
-    if (settings.value(settingsKey).toString() != value)
-        settings.setValue(settingsKey, value);
+    const QByteArray value = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    // Written in place, without waiting for the disk as a settings write does (tens of
+    // milliseconds on the first frame): a file cut short is read as no faces.
+    QFile file(filePath());
+    if (file.open(QIODevice::ReadOnly) && file.size() == value.size() && file.readAll() == value)
+        return true;
+    file.close();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(value) == value.size();
+}
+
+QString ZaveTextFaces::filePath() {
+    return QFileInfo(QSettings().fileName()).absolutePath() + QStringLiteral("/TextFaces.json");
 }
 
 void ZaveTextFaces::make(const Face& face) {

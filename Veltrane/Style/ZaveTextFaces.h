@@ -1,6 +1,6 @@
 #pragma once
 
-// The text faces a window used, kept in the settings so that the next start can make them
+// The text faces a window used, kept beside the settings so that the next start can make them
 // while its main thread would otherwise wait for the QML types. A face (Qt's font engine, and
 // its shaping tables once text is shaped with it) is kept per thread, and making one costs
 // about a millisecond: the shell's first frame needs thirty or so.
@@ -25,18 +25,20 @@ public:
     // At most this many faces are kept, and this many characters of each.
     static constexpr int maxFaces = 64;
     static constexpr int maxCharacters = 96;
-    static const QString settingsKey;
+    // Where they are kept: a file in the settings' folder.
+    static QString filePath();
 
     // The faces of the text items under `root` (Text, TextInput, TextEdit; hidden ones too, as
     // their text is laid out all the same), in the order the items were made, each once,
     // bounded as above.
     static QList<Face> usedUnder(QQuickItem* root);
 
-    // The faces kept by the last remember(); none when nothing was kept or the value is not one
-    // this version wrote.
+    // The faces kept by the last remember(); none when nothing was kept or the file is not one
+    // this version wrote (damaged, cut short, foreign).
     static QList<Face> remembered();
-    // Keeps `faces` (bounded as above) in the settings, unless they are kept already.
-    static void remember(const QList<Face>& faces);
+    // Keeps `faces` (bounded as above), unless they are kept already; false when they could not
+    // be written.
+    static bool remember(const QList<Face>& faces);
 
     // Makes the face on this thread: its engine, and its shaping of the characters. The bundled
     // fonts must be registered first (ZaveStyle::fontsRegistered()).

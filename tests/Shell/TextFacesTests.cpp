@@ -1,5 +1,5 @@
-// The text faces a start makes ahead: the faces the shell's first frame used are kept in the
-// settings, bounded; the next start makes them while it waits for its QML types, never once
+// The text faces a start makes ahead: the faces the shell's first frame used are kept beside
+// the settings, bounded; the next start makes them while it waits for its QML types, never once
 // the shell's types are ready; a damaged or foreign value is passed over.
 
 #include "AppFixture.h"
@@ -7,8 +7,9 @@
 #include "Veltrane/Style/ZaveStyle.h"
 #include "Veltrane/Style/ZaveTextFaces.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -45,13 +46,19 @@ std::vector<std::string> describe(const QList<Face>& faces) {
     return out;
 }
 
+void keep(const QByteArray& contents) {
+    QFile file(ZaveTextFaces::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
 class TextFaces : public ::testing::Test {
 protected:
     void SetUp() override {
         useTemporarySettings();
-        QSettings().remove(ZaveTextFaces::settingsKey);
+        QFile::remove(ZaveTextFaces::filePath());
     }
-    void TearDown() override { QSettings().remove(ZaveTextFaces::settingsKey); }
+    void TearDown() override { QFile::remove(ZaveTextFaces::filePath()); }
 };
 
 TEST_F(TextFaces, TheRememberedFacesComeBackAsTheyWere) {
@@ -118,17 +125,17 @@ TEST_F(TextFaces, ADamagedOrForeignValueIsPassedOver) {
     };
     struct Case {
         const char* what;
-        QVariant stored;
+        QString stored;
         qsizetype faces;
     };
     const Case cases[] = {
         {"a good value", value(good), 1},
-        {"not JSON", QStringLiteral("{\"version\":1,\"faces\":[{"), 0},
+        {"cut short", value(good).chopped(5), 0},
+        {"not JSON", QStringLiteral("\x01\x02PNG"), 0},
         {"a list of its own", QStringLiteral("[1,2,3]"), 0},
         {"another version", value(good, 2), 0},
         {"no faces", QStringLiteral(R"({"version":1,"faces":{}})"), 0},
-        {"a number", 42, 0},
-        {"a list of texts", QStringList{QStringLiteral("Inter"), QStringLiteral("16")}, 0},
+        {"nothing", QString(), 0},
         {"a face that is not an object", value(QStringLiteral("7,") + good), 1},
         {"no families", value(withField("families", "[]") + QLatin1Char(',') + good), 1},
         {"a family that is no text", value(withField("families", "[3]")), 0},
@@ -142,9 +149,18 @@ TEST_F(TextFaces, ADamagedOrForeignValueIsPassedOver) {
         {"the same face twice", value(good + QLatin1Char(',') + good), 1},
     };
     for (const Case& c : cases) {
-        QSettings().setValue(ZaveTextFaces::settingsKey, c.stored);
+        keep(c.stored.toUtf8());
         EXPECT_EQ(ZaveTextFaces::remembered().size(), c.faces) << c.what;
     }
+    // A file far larger than any this version writes is not read.
+    keep(value(good + QStringLiteral(",%1").arg(good).repeated(8000)).toUtf8());
+    EXPECT_TRUE(ZaveTextFaces::remembered().isEmpty());
+    // Nor a folder where the file would be.
+    QFile::remove(ZaveTextFaces::filePath());
+    ASSERT_TRUE(QDir().mkpath(ZaveTextFaces::filePath()));
+    EXPECT_TRUE(ZaveTextFaces::remembered().isEmpty());
+    EXPECT_FALSE(ZaveTextFaces::remember({{pixelFont(QStringLiteral("Inter"), 16), {}}})) << "cannot be written";
+    ASSERT_TRUE(QDir(ZaveTextFaces::filePath()).removeRecursively());
 }
 
 // A scene's text items: shown or hidden, labels and fields, and a label fitted to its width.
@@ -296,7 +312,7 @@ TEST_F(TextFacesAtStart, TheNextStartMakesThemWhileItsTypesLoad) {
 }
 
 TEST_F(TextFacesAtStart, ADamagedValueStartsAsIfNothingWereRemembered) {
-    QSettings().setValue(ZaveTextFaces::settingsKey, QStringLiteral("{\"version\":1,\"faces\":[{\"families\":"));
+    keep("{\"version\":1,\"faces\":[{\"families\":");
     FacesRun run(dataFolder());
     ASSERT_TRUE(waitUntil([&] { return run.shellShown; }));
     EXPECT_TRUE(run.made.empty());
