@@ -1,12 +1,14 @@
 // Start to a usable shell, against a bare Qt Quick window started the same way in the same run.
 //
 // The process benchmarks start this executable again as the app (the plugins, settings and
-// data folder of the app's entry) or as a bare Qt Quick window, and time from the start of the
-// process to the first frame of the shell (not the storage page) or of the bare window. Each
-// iteration starts one of each, so a busy machine slows both alike; "x_bare" is the ratio of
-// the medians. "new user": an empty data folder and no settings. "warm": the data folder and
-// settings a first start left. "on Harmony"/"on Rhythm": a warm start whose saved page is that
-// one (the first start goes to it and saves before it ends).
+// data folder of the app's entry), and time from the start of the process to the first frame
+// of the shell (not the storage page). The floor is a bare Qt Quick window in a program that
+// links Qt Quick alone (bench_qt_bare_window): "x_bare" is the ratio of the medians. The same
+// bare window shown by this executable ("here_bare_ms", "x_here_bare") adds what loading this
+// program's libraries costs. Each iteration starts one of each, so a busy machine slows all
+// alike. "new user": an empty data folder and no settings. "warm": the data folder and settings
+// a first start left. "on Harmony"/"on Rhythm": a warm start whose saved page is that one (the
+// first start goes to it and saves before it ends).
 //
 // BM_StartToFirstShellFrame times VeltraneApp alone inside this process (the QML types and the
 // fonts are loaded once for the whole process; "first_ms" is the first run, which loads them).
@@ -110,6 +112,7 @@ int runBareWindow(int argc, char** argv) {
 }
 
 // Milliseconds from the start of the child process to its first frame, or a negative value.
+// With no mode, the child is the bare Qt Quick program.
 double startProcess(const char* mode, const QString& dataFolder, const char* destination = nullptr) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -117,10 +120,14 @@ double startProcess(const char* mode, const QString& dataFolder, const char* des
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 started = monotonicNanoseconds();
-    QStringList arguments{QString::fromLatin1(mode)};
-    if (destination)
-        arguments.push_back(QString::fromLatin1(destination));
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (mode) {
+        QStringList arguments{QString::fromLatin1(mode)};
+        if (destination)
+            arguments.push_back(QString::fromLatin1(destination));
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+    } else {
+        child.start(QStringLiteral(QT_BARE_WINDOW_PATH), {});
+    }
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         return -1;
     bool ok = false;
@@ -134,30 +141,34 @@ double median(std::vector<double> values) {
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One start of the app and one of the bare window per iteration. `destination`: the page the
-// first start leaves saved for the warm ones.
+// One start of the app and one of each bare window per iteration. `destination`: the page
+// the first start leaves saved for the warm ones.
 void startAgainstBareWindow(benchmark::State& state, bool warm, const char* destination = nullptr) {
     QTemporaryDir shared;
     if (warm && startProcess(appMode, shared.path(), destination) < 0) {
         state.SkipWithError("the first start never drew the shell");
         return;
     }
-    std::vector<double> app, bare;
+    std::vector<double> app, bare, hereBare;
     for (auto _ : state) {
         QTemporaryDir fresh;
-        const double bareMs = startProcess(bareMode, fresh.path());
+        const double bareMs = startProcess(nullptr, fresh.path());
+        const double hereBareMs = startProcess(bareMode, fresh.path());
         const double appMs = startProcess(appMode, warm ? shared.path() : fresh.path());
-        if (appMs < 0 || bareMs < 0) {
+        if (appMs < 0 || bareMs < 0 || hereBareMs < 0) {
             state.SkipWithError("a start never drew its first frame");
             return;
         }
         app.push_back(appMs);
         bare.push_back(bareMs);
+        hereBare.push_back(hereBareMs);
         state.SetIterationTime(appMs / 1000);
     }
     state.counters["app_median_ms"] = median(app);
     state.counters["bare_median_ms"] = median(bare);
     state.counters["x_bare"] = median(app) / median(bare);
+    state.counters["here_bare_ms"] = median(hereBare);
+    state.counters["x_here_bare"] = median(app) / median(hereBare);
 }
 
 void BM_NewUserStartVsBareWindow(benchmark::State& state) { startAgainstBareWindow(state, false); }

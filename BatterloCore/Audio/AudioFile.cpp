@@ -2,14 +2,10 @@
 
 #include "BatterloCore/Audio/internal/KitErrors.h"
 
+#include "Common/Ffmpeg.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avstring.h>
-#include <libavutil/dict.h>
 #include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
 }
 
 #include <QFile>
@@ -50,6 +46,9 @@ constexpr const char* kDecoders =
 [[noreturn]] void undecodable() {
     throw AudioFileError(QStringLiteral("The audio file could not be decoded."));
 }
+
+// Only called once a reader has found the libraries open.
+const common::ffmpeg::Api& ff() { return *common::ffmpeg::api(); }
 
 struct Descriptor {
     int fd = -1;
@@ -132,8 +131,8 @@ int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
 void appendFrame(const AVFrame* frame, int channelCount, std::int64_t skip, std::int64_t keep,
                  std::vector<std::vector<float>>& out) {
     const auto format = AVSampleFormat(frame->format);
-    const bool planar = av_sample_fmt_is_planar(format);
-    const auto base = av_get_packed_sample_fmt(format);
+    const bool planar = ff().av_sample_fmt_is_planar(format);
+    const auto base = ff().av_get_packed_sample_fmt(format);
     for (int c = 0; c < channelCount; ++c) {
         auto& channel = out[size_t(c)];
         const size_t start = channel.size();
@@ -216,70 +215,74 @@ struct AudioFileReader::State {
     void clearPending();
 
     ~State() {
-        av_dict_free(&options);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
+        if (!common::ffmpeg::api())
+            return; // nothing was opened
+        ff().av_dict_free(&options);
+        ff().av_frame_free(&frame);
+        ff().av_packet_free(&packet);
+        ff().avcodec_free_context(&codec);
         if (format)
-            avformat_close_input(&format);
+            ff().avformat_close_input(&format);
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            ff().av_freep(&io->buffer);
+            ff().avio_context_free(&io);
         }
     }
 
     // The container is probed under the allowed lists only; the name only steers probing
     // by extension and is never opened.
     void open(const QString& extension, bool fromMemory) {
+        if (!common::ffmpeg::api())
+            undecodable();
         // Decoder chatter (warnings about timestamps and the like) is not the app's to print.
-        static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+        static const bool quiet = (ff().av_log_set_level(AV_LOG_ERROR), true);
         (void)quiet;
         constexpr int kIoBuffer = 64 * 1024;
-        auto* ioBuffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+        auto* ioBuffer = static_cast<unsigned char*>(ff().av_malloc(kIoBuffer));
         if (!ioBuffer)
             undecodable();
         if (fromMemory)
-            io = avio_alloc_context(ioBuffer, kIoBuffer, 0, &memory, readMemory, nullptr, seekMemory);
+            io = ff().avio_alloc_context(ioBuffer, kIoBuffer, 0, &memory, readMemory, nullptr, seekMemory);
         else
-            io = avio_alloc_context(ioBuffer, kIoBuffer, 0, &file.fd, readDescriptor, nullptr, seekDescriptor);
+            io = ff().avio_alloc_context(ioBuffer, kIoBuffer, 0, &file.fd, readDescriptor, nullptr, seekDescriptor);
         if (!io) {
-            av_free(ioBuffer);
+            ff().av_free(ioBuffer);
             undecodable();
         }
-        format = avformat_alloc_context();
+        format = ff().avformat_alloc_context();
         if (!format)
             undecodable();
         format->pb = io;
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
         format->io_open = refuseNestedOpen;
-        av_dict_set(&options, "format_whitelist", kDemuxers, 0);
-        av_dict_set(&options, "codec_whitelist", kDecoders, 0);
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        ff().av_dict_set(&options, "format_whitelist", kDemuxers, 0);
+        ff().av_dict_set(&options, "codec_whitelist", kDecoders, 0);
+        ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
 
         const QByteArray probeName = "input." + extension.toLatin1();
-        if (avformat_open_input(&format, probeName.constData(), nullptr, &options) < 0) {
+        if (ff().avformat_open_input(&format, probeName.constData(), nullptr, &options) < 0) {
             format = nullptr; // freed by the failed open
             unsupported();
         }
         // An empty stream may leave its parameters incomplete; decoding then finds no frames.
-        avformat_find_stream_info(format, nullptr);
+        ff().avformat_find_stream_info(format, nullptr);
 
         const AVCodec* decoder = nullptr;
-        streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-        if (streamIndex < 0 || !decoder || av_match_list(decoder->name, kDecoders, ',') <= 0)
+        streamIndex = ff().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        if (streamIndex < 0 || !decoder || ff().av_match_list(decoder->name, kDecoders, ',') <= 0)
             unsupported();
         const AVCodecParameters* params = format->streams[streamIndex]->codecpar;
-        codec = avcodec_alloc_context3(decoder);
-        if (!codec || avcodec_parameters_to_context(codec, params) < 0)
+        codec = ff().avcodec_alloc_context3(decoder);
+        if (!codec || ff().avcodec_parameters_to_context(codec, params) < 0)
             undecodable();
         AVDictionary* codecOptions = nullptr;
-        av_dict_set(&codecOptions, "codec_whitelist", kDecoders, 0);
-        const int opened = avcodec_open2(codec, decoder, &codecOptions);
-        av_dict_free(&codecOptions);
+        ff().av_dict_set(&codecOptions, "codec_whitelist", kDecoders, 0);
+        const int opened = ff().avcodec_open2(codec, decoder, &codecOptions);
+        ff().av_dict_free(&codecOptions);
         if (opened < 0)
             undecodable();
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        packet = ff().av_packet_alloc();
+        frame = ff().av_frame_alloc();
         if (!packet || !frame)
             undecodable();
 
@@ -287,7 +290,7 @@ struct AudioFileReader::State {
         info.sampleRate = double(std::max(0, codec->sample_rate));
         if (const AVStream* stream = format->streams[streamIndex]; stream->duration > 0 && codec->sample_rate > 0)
             info.frames = std::max<int64_t>(
-                0, av_rescale_q(stream->duration, stream->time_base, AVRational{1, codec->sample_rate}));
+                0, ff().av_rescale_q(stream->duration, stream->time_base, AVRational{1, codec->sample_rate}));
     }
 };
 
@@ -343,7 +346,7 @@ SourceAudio AudioFileReader::read(std::int64_t skip, std::int64_t count, const s
 
     auto drain = [&] {
         while (!done) {
-            const int r = avcodec_receive_frame(d.codec, d.frame);
+            const int r = ff().avcodec_receive_frame(d.codec, d.frame);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
                 return;
             if (r < 0)
@@ -372,7 +375,7 @@ SourceAudio AudioFileReader::read(std::int64_t skip, std::int64_t count, const s
                 }
                 kept += keep;
             }
-            av_frame_unref(d.frame);
+            ff().av_frame_unref(d.frame);
             if (kept >= count)
                 done = true;
             while (checkpoint && kept >= nextCheckpoint + 32768) {
@@ -383,7 +386,7 @@ SourceAudio AudioFileReader::read(std::int64_t skip, std::int64_t count, const s
     };
 
     while (!done) {
-        const int r = av_read_frame(d.format, d.packet);
+        const int r = ff().av_read_frame(d.format, d.packet);
         if (r == AVERROR_EOF)
             break;
         if (r < 0)
@@ -391,7 +394,7 @@ SourceAudio AudioFileReader::read(std::int64_t skip, std::int64_t count, const s
         if (d.feedPacket())
             drain();
     }
-    if (!done && avcodec_send_packet(d.codec, nullptr) >= 0)
+    if (!done && ff().avcodec_send_packet(d.codec, nullptr) >= 0)
         drain();
     return audio;
 }
@@ -570,7 +573,7 @@ bool AudioFileReader::State::decodeNext(std::optional<std::int64_t>* at) {
     if (d.ended)
         return false;
     for (;;) {
-        const int r = avcodec_receive_frame(d.codec, d.frame);
+        const int r = ff().avcodec_receive_frame(d.codec, d.frame);
         if (r == 0) {
             const int channels = d.info.channelCount > 0 ? d.info.channelCount : d.frame->ch_layout.nb_channels;
             if (d.frame->ch_layout.nb_channels != channels || channels < 1 ||
@@ -581,7 +584,7 @@ bool AudioFileReader::State::decodeNext(std::optional<std::int64_t>* at) {
                 const std::int64_t pts = d.frame->best_effort_timestamp;
                 if (pts != AV_NOPTS_VALUE && d.frame->sample_rate > 0) {
                     const std::int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-                    *at = av_rescale_q(pts - first, stream->time_base, AVRational{1, d.frame->sample_rate});
+                    *at = ff().av_rescale_q(pts - first, stream->time_base, AVRational{1, d.frame->sample_rate});
                 }
             }
             d.pending.assign(size_t(channels), {});
@@ -591,7 +594,7 @@ bool AudioFileReader::State::decodeNext(std::optional<std::int64_t>* at) {
             } catch (const std::bad_alloc&) {
                 undecodable();
             }
-            av_frame_unref(d.frame);
+            ff().av_frame_unref(d.frame);
             return true;
         }
         if (r == AVERROR_EOF) {
@@ -604,10 +607,10 @@ bool AudioFileReader::State::decodeNext(std::optional<std::int64_t>* at) {
             d.ended = true;
             return false;
         }
-        const int read = av_read_frame(d.format, d.packet);
+        const int read = ff().av_read_frame(d.format, d.packet);
         if (read == AVERROR_EOF) {
             d.flushed = true;
-            if (avcodec_send_packet(d.codec, nullptr) < 0)
+            if (ff().avcodec_send_packet(d.codec, nullptr) < 0)
                 undecodable();
             continue;
         }
@@ -619,8 +622,8 @@ bool AudioFileReader::State::decodeNext(std::optional<std::int64_t>* at) {
 
 bool AudioFileReader::State::feedPacket() {
     const bool ours = packet->stream_index == streamIndex;
-    const int sent = ours ? avcodec_send_packet(codec, packet) : 0;
-    av_packet_unref(packet);
+    const int sent = ours ? ff().avcodec_send_packet(codec, packet) : 0;
+    ff().av_packet_unref(packet);
     if (sent < 0 && sent != AVERROR(EAGAIN))
         undecodable();
     return ours;
@@ -652,9 +655,9 @@ void AudioFileReader::State::rewind() {
     State& d = *this;
     const AVStream* stream = d.format->streams[d.streamIndex];
     const std::int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    if (avformat_seek_file(d.format, d.streamIndex, INT64_MIN, first, first, AVSEEK_FLAG_BACKWARD) < 0)
+    if (ff().avformat_seek_file(d.format, d.streamIndex, INT64_MIN, first, first, AVSEEK_FLAG_BACKWARD) < 0)
         undecodable();
-    avcodec_flush_buffers(d.codec);
+    ff().avcodec_flush_buffers(d.codec);
     d.clearPending();
     d.position = 0;
 }
@@ -700,9 +703,9 @@ void AudioFileReader::seek(std::int64_t frame) {
     bool placed = false;
     if (rate > 0) {
         const std::int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        const std::int64_t target = first + av_rescale_q(frame, AVRational{1, rate}, stream->time_base);
-        if (avformat_seek_file(d.format, d.streamIndex, INT64_MIN, target, target, AVSEEK_FLAG_BACKWARD) >= 0) {
-            avcodec_flush_buffers(d.codec);
+        const std::int64_t target = first + ff().av_rescale_q(frame, AVRational{1, rate}, stream->time_base);
+        if (ff().avformat_seek_file(d.format, d.streamIndex, INT64_MIN, target, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+            ff().avcodec_flush_buffers(d.codec);
             d.clearPending();
             // The first decoded frame tells where the container put us; without a time stamp,
             // or past the target, decode from the start instead.

@@ -61,6 +61,9 @@ void ZaveAudioEngine::warmUp() {
     // second) and the kit's percussion: making them now, on a worker, keeps them off the main
     // thread at the first Play or key, which finds them ready.
     readyInstruments();
+    // Likewise the electric piano's notes, which a configuration before this left unmade.
+    if (!m_graph && m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) == ZaveKeyboardTone::electricPiano)
+        ZaveCompositionAudio::prefetchElectricPiano(m_composition, m_session->sampleRate());
 }
 
 ZaveBuiltInDrumKit ZaveAudioEngine::compositionKit() const {

@@ -86,11 +86,13 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
     m_composition = composition;
     // The electric piano's notes are made on workers now, so Play and the scheduler's next
     // configuration find them ready.
-    // The session's rate is asked only when there are notes to make: asking starts the session.
+    // The session's rate is asked only when there are notes to make: asking starts the session,
+    // which the start (a saved composition applied before the first frame) leaves to warmUp.
     double rate = 0;
     if (m_graph)
         rate = m_graph->sampleRate();
-    else if (m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) == ZaveKeyboardTone::electricPiano)
+    else if (m_audioOpened &&
+             m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) == ZaveKeyboardTone::electricPiano)
         rate = m_session->sampleRate();
     ZaveCompositionAudio::prefetchElectricPiano(m_composition, rate);
     applyMixer();

@@ -13,11 +13,7 @@
 
 #include <sndfile.h>
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "Common/Ffmpeg.h"
 
 #include <array>
 #include <cmath>
@@ -103,23 +99,25 @@ private:
 // Stereo planar conversion to 44.1 kHz; a mono source feeds both sides.
 class Converter {
 public:
-    explicit Converter(double fromRate) {
+    explicit Converter(double fromRate) : m_ff(common::ffmpeg::api()) {
+        if (!m_ff)
+            filesFailure(FilesFailure::allocation);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&m_context, &stereo, AV_SAMPLE_FMT_FLTP, int(ZaveSeparationFiles::modelRate), &stereo,
+        if (m_ff->swr_alloc_set_opts2(&m_context, &stereo, AV_SAMPLE_FMT_FLTP, int(ZaveSeparationFiles::modelRate), &stereo,
                                 AV_SAMPLE_FMT_FLTP, int(std::lround(fromRate)), 0, nullptr) < 0
-            || swr_init(m_context) < 0) {
-            swr_free(&m_context);
+            || m_ff->swr_init(m_context) < 0) {
+            m_ff->swr_free(&m_context);
             filesFailure(FilesFailure::allocation);
         }
     }
-    ~Converter() { swr_free(&m_context); }
+    ~Converter() { m_ff->swr_free(&m_context); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
     // Converts `frames` frames (none: drains what the converter holds); returns the frames
     // made, which left() and right() hold until the next call.
     qint64 convert(const float* left, const float* right, qint64 frames) {
-        const int room = swr_get_out_samples(m_context, int(frames));
+        const int room = m_ff->swr_get_out_samples(m_context, int(frames));
         if (room < 0)
             filesFailure(FilesFailure::conversion);
         m_left.resize(size_t(std::max(room, 1)));
@@ -128,7 +126,7 @@ public:
                                          reinterpret_cast<std::uint8_t*>(m_right.data())};
         std::array<const std::uint8_t*, 2> in{reinterpret_cast<const std::uint8_t*>(left),
                                               reinterpret_cast<const std::uint8_t*>(right)};
-        const int made = swr_convert(m_context, out.data(), room, frames > 0 ? in.data() : nullptr, int(frames));
+        const int made = m_ff->swr_convert(m_context, out.data(), room, frames > 0 ? in.data() : nullptr, int(frames));
         if (made < 0)
             filesFailure(FilesFailure::conversion);
         return made;
@@ -137,6 +135,7 @@ public:
     const float* right() const { return m_right.data(); }
 
 private:
+    const common::ffmpeg::Api* m_ff;
     SwrContext* m_context = nullptr;
     std::vector<float> m_left;
     std::vector<float> m_right;

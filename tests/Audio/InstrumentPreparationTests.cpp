@@ -223,6 +223,47 @@ TEST_F(Instruments, AFailureToLoadThemIsReported) {
     }
 }
 
+// The null backend, counting reads of the default output: the first one opens the audio system.
+class CountingBackend final : public platform::AudioBackend {
+public:
+    CountingBackend(common::Clock& clock, std::atomic<int>& reads) : m_inner(48000, clock), m_reads(reads) {}
+    platform::AudioOutputRoute defaultOutput(bool rescan) override {
+        ++m_reads;
+        return m_inner.defaultOutput(rescan);
+    }
+    std::unique_ptr<platform::AudioDevice> makeOutput(const platform::AudioOutputRoute& route,
+                                                      const platform::AudioStreamFormat& format) override {
+        return m_inner.makeOutput(route, format);
+    }
+    bool isAvailable() const override { return true; }
+
+private:
+    platform::NullAudioBackend m_inner;
+    std::atomic<int>& m_reads;
+};
+
+// A start on the Harmony page with the electric piano chosen: the saved composition is applied
+// and the page's keyboard opened before the first frame; the audio system opens at warm-up.
+TEST(AudioSystem, StaysShutWhileASavedPageIsMadeUntilWarmUp) {
+    common::VirtualClock clock;
+    std::atomic<int> reads{0};
+    AS session(std::make_unique<CountingBackend>(clock, reads), clock, nullptr, AS::Start::onFirstUse);
+    ZaveAudioEngine engine(&session, clock);
+    PlaybackConfiguration configuration;
+    configuration.composition.keyboardTone = ZaveKeyboardTone::electricPiano;
+    configuration.mixer = VTMixer{{progressionLayer()}};
+    engine.configure(configuration);
+    engine.prepareKeyboard(4, testsupport::uuid(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads.load(), 0);
+    EXPECT_EQ(engine.graph(), nullptr);
+
+    engine.warmUp();
+    EXPECT_EQ(reads.load(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine.graph() && engine.graph()->keys.contains(72); }));
+    EXPECT_TRUE(engine.graph()->keys.at(60).loop); // the electric piano's keys
+}
+
 TEST(BundledInstruments, AreMadeOnAWorkerAtTheOutputsRate) {
     common::VirtualClock clock;
     AS session(std::make_unique<platform::NullAudioBackend>(44100, clock), clock);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QQmlAbstractUrlInterceptor>
 #include <QSet>
 
@@ -505,6 +506,25 @@ TEST_F(AppStart, AToolWindowShowsItsToolOrNothing) {
         EXPECT_FALSE(run.session().presentedTool()) << "the main window's sheet stays closed";
     }
     run.reportWarnings();
+}
+
+// The media libraries bring about a hundred more with them; the app opens them when audio is
+// first decoded, so none is loaded before its first frame.
+TEST(AppLibraries, TheAppLoadsNoMediaLibraryWhenItStarts) {
+    const QString app = QStringLiteral(VELTRANE_BINARY_DIR "/Veltrane/veltrane");
+    if (!QFile::exists(app))
+        GTEST_SKIP() << "the app is not built in this tree";
+    // The dynamic loader lists what the program needs and stops before it runs.
+    QProcess loader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    loader.setProcessEnvironment(environment);
+    loader.start(app, {});
+    ASSERT_TRUE(loader.waitForFinished(30000));
+    const QString listed = QString::fromLocal8Bit(loader.readAllStandardOutput());
+    ASSERT_TRUE(listed.contains(QLatin1String("libQt6Quick.so"))) << listed.toStdString();
+    for (const char* library : {"libavcodec.so", "libavformat.so", "libavutil.so", "libswresample.so"})
+        EXPECT_FALSE(listed.contains(QLatin1String(library))) << library << " in\n" << listed.toStdString();
 }
 
 } // namespace

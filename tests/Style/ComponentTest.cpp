@@ -734,3 +734,109 @@ TEST_F(AppearanceTest, ALessonBookmarkSlotHandsOnItsInputsAndTakesNoRoomWhileThe
     EXPECT_EQ(bookmark->property("buttonTitle").toString(), QStringLiteral("Lesson"));
     EXPECT_EQ(bookmark->property("target").toString(), QStringLiteral("circle in D"));
 }
+
+// --- scroll bars, text entry, page stacks -------------------------------------------------------
+
+namespace {
+
+QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+const char* const scrollingScene = R"(import QtQuick.Templates as T
+    Flickable { objectName: "view"; width: 200; height: 200; contentWidth: 200; contentHeight: 1000
+        T.ScrollBar.vertical: ZaveScrollBar { objectName: "bar"; policy: T.ScrollBar.%1 }
+        Rectangle { width: 200; height: 1000; color: "gray" } })";
+
+} // namespace
+
+// Hidden while the view rests, the handle shows in the theme's muted ink while the pointer is on
+// it, darkens to the ink while held, and drags the view; a click on the track pages it.
+TEST_F(AppearanceTest, ScrollBarsShowWhileUsedAndScrollTheirView) {
+    for (auto theme : zavethemes::allCases) {
+        setTheme(theme);
+        SCOPED_TRACE(styletest::themeName(theme));
+        QmlScene s(scene(scrollingScene).arg(QStringLiteral("AsNeeded")), QSize(200, 200));
+        QQuickItem* view = s.find("view");
+        QQuickItem* bar = s.find("bar");
+        QQuickItem* handle = s.find("scrollHandle", bar);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(handle->opacity(), 0) << "a resting view shows no bar";
+        EXPECT_EQ(handle->width(), 6);
+        EXPECT_EQ(hexOf(colourOf(handle)), hexOf(Colour::mutedText, theme));
+        EXPECT_NEAR(handle->height(), 196 * 0.2, 1) << "the handle is as long as the share of the content shown";
+
+        const QPoint grip = centreOf(handle);
+        QTest::mouseMove(&s.window(), grip);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return handle->opacity() > 0; })) << "the pointer on the bar shows it";
+
+        QTest::mousePress(&s.window(), Qt::LeftButton, Qt::NoModifier, grip);
+        EXPECT_EQ(hexOf(colourOf(handle)), hexOf(Colour::ink, theme));
+        for (int dy = 10; dy <= 80; dy += 10)
+            QTest::mouseMove(&s.window(), grip + QPoint(0, dy));
+        QTest::mouseRelease(&s.window(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, 80));
+        EXPECT_NEAR(view->property("contentY").toDouble(), 80 / 196.0 * 1000, 10) << "the view follows the handle";
+
+        const double dragged = view->property("contentY").toDouble();
+        QTest::mouseClick(&s.window(), Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 190));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return view->property("contentY").toDouble() > dragged; }))
+            << "a click below the handle scrolls down";
+
+        QTest::mouseMove(&s.window(), QPoint(20, 100));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return handle->opacity() == 0; })) << "it fades once left alone";
+    }
+}
+
+// AlwaysOn shows the handle while the view rests; AlwaysOff hides the bar.
+TEST_F(AppearanceTest, ScrollBarPoliciesShowOrHideTheBarForGood) {
+    QmlScene on(scene(scrollingScene).arg(QStringLiteral("AlwaysOn")), QSize(200, 200));
+    EXPECT_GT(on.find("scrollHandle", on.find("bar"))->opacity(), 0);
+    QmlScene off(scene(scrollingScene).arg(QStringLiteral("AlwaysOff")), QSize(200, 200));
+    EXPECT_FALSE(off.find("bar")->isVisible());
+}
+
+// The text entries draw their placeholder until something is typed, and select in the kit's gold.
+TEST_F(AppearanceTest, TextEntriesShowTheirPlaceholderUntilTyped) {
+    for (const char* type : {"ZaveTextArea", "ZaveInputField", "ZaveGrowingInputField"}) {
+        SCOPED_TRACE(type);
+        QmlScene s(scene(R"(Column { width: 300
+            %1 { objectName: "field"; width: 300; placeholderText: "Notes for today" } })").arg(QLatin1String(type)));
+        QQuickItem* field = s.find("field");
+        auto placeholder = [&]() -> QQuickItem* {
+            for (QQuickItem* child : field->childItems()) {
+                if (child->property("text").toString() == QStringLiteral("Notes for today") && child->inherits("QQuickText"))
+                    return child;
+            }
+            return nullptr;
+        };
+        ASSERT_NE(placeholder(), nullptr);
+        EXPECT_TRUE(placeholder()->isVisible());
+        EXPECT_EQ(hexOf(colourOf(placeholder())), hexOf(Colour::mutedText, ZaveConsoleTheme::original));
+        EXPECT_GE(field->implicitWidth(), placeholder()->implicitWidth());
+        EXPECT_EQ(hexOf(colourOf(field, "selectionColor")), hexOf(Colour::gold, ZaveConsoleTheme::original));
+
+        QTest::mouseClick(&s.window(), Qt::LeftButton, Qt::NoModifier, centreOf(field));
+        ASSERT_TRUE(field->hasActiveFocus());
+        for (char c : std::string("Scales"))
+            QTest::keyClick(&s.window(), c);
+        EXPECT_EQ(field->property("text").toString(), QStringLiteral("Scales"));
+        EXPECT_FALSE(placeholder()->isVisible());
+    }
+}
+
+// Pushed pages slide in from the trailing edge and popped ones slide back out.
+TEST_F(AppearanceTest, PageStacksSlidePagesInAndOut) {
+    QmlScene s(scene(R"(ZaveStackView { objectName: "stack"; width: 300; height: 200
+        property Component page: Rectangle { color: "gray" }
+        function pushPage() { push(page) } })"), QSize(300, 200));
+    QQuickItem* stack = s.find("stack");
+    for (const char* transition : {"pushEnter", "pushExit", "popEnter", "popExit", "replaceEnter", "replaceExit"})
+        EXPECT_NE(stack->property(transition).value<QObject*>(), nullptr) << transition;
+
+    QMetaObject::invokeMethod(stack, "pushPage");
+    QMetaObject::invokeMethod(stack, "pushPage");
+    auto* top = stack->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(top, nullptr);
+    // Nothing has run since the push, so the slide has only begun.
+    EXPECT_TRUE(stack->property("busy").toBool()) << "the second page slides in";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !stack->property("busy").toBool(); }));
+    EXPECT_EQ(top->x(), 0);
+}

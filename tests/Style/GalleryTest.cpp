@@ -183,6 +183,17 @@ const GalleryEntry galleryEntries[] = {
     {"ZaveUnavailableNotice", {360, 80}, R"(ZaveUnavailableNotice { feature: "Practice" })"},
     {"ZaveHelpButton", {360, 70}, R"(ZaveHelpButton { title: "Tempo"; detail: "Sets the speed." })"},
     {"ZaveAppearancePicker", {360, 70}, R"(ZaveAppearancePicker {})"},
+    {"ZaveScrollBar", {360, 130}, R"(
+        Flickable { Layout.fillWidth: true; Layout.preferredHeight: 100; contentHeight: 300; clip: true
+            T.ScrollBar.vertical: ZaveScrollBar { policy: T.ScrollBar.AlwaysOn }
+            Text { width: parent.width - 12; text: "A long text scrolls inside its view. ".repeat(12)
+                   wrapMode: Text.Wrap; color: ZaveStyle.ink; font: ZaveStyle.body } })"},
+    {"ZaveInputField", {360, 120}, R"(
+        ZaveInputField { placeholderText: "Title"; Layout.fillWidth: true }
+        ZaveInputField { text: "Blues in F"; Layout.fillWidth: true })"},
+    {"ZaveTextArea", {360, 140}, R"(
+        ZaveTextArea { placeholderText: "What did you practise?"; Layout.fillWidth: true }
+        ZaveTextArea { text: "Scales, then the bridge\nat 80 bpm"; Layout.fillWidth: true })"},
     {"ZaveMenuStyle.open", {360, 220}, R"(
         ZaveMenuStyle { id: picker; model: ["C major", "A minor", "D dorian"]; currentIndex: 1
             Timer { interval: 0; running: true; onTriggered: picker.clicked() } })"},
@@ -199,13 +210,14 @@ const GalleryEntry galleryEntries[] = {
 // Components whose text grows with the text size, drawn again at a large accessibility size.
 const char* const largeTextEntries[] = {
     "MechanicalButtonStyle", "ZaveChoiceTile", "ZaveChoiceStyle", "ZaveDisclosurePanel", "ZaveSection",
-    "ZaveShortcutButton", "ZaveLibraryLabel", "ZaveHeading", "ZaveControlGroup",
+    "ZaveShortcutButton", "ZaveLibraryLabel", "ZaveHeading", "ZaveControlGroup", "ZaveInputField", "ZaveTextArea",
 };
 
 QString galleryScene(const GalleryEntry& entry) {
     return QStringLiteral(R"(
         import QtQuick
         import QtQuick.Layouts
+        import QtQuick.Templates as T
         import Veltrane.Style
         ZaveConsolePanelFace {
             ZaveNativeAppearanceBinder { theme: ZaveAppearance.selectedTheme }

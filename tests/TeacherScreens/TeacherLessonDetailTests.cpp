@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
+
 using namespace teacherreview;
 using namespace teacherfixtures;
 
@@ -136,6 +138,17 @@ TEST_F(LessonDetail, ResultLayoutShowsTheWrapUpMaterialsDiagramsAndVersions) {
     EXPECT_EQ(allText(QStringLiteral("teacher.diagram.") + idText(material(1).id)), QStringLiteral("C major scale"));
     EXPECT_EQ(allText(QStringLiteral("teacher.diagram.") + idText(testsupport::uuid(999))),
               QStringLiteral("Practice diagram"));
+    // Each diagram's picture is drawn, from the page's first frame on.
+    for (const QUuid& id : {material(1).id, testsupport::uuid(999)}) {
+        QQuickItem* diagram = must(QStringLiteral("teacher.diagram.") + idText(id));
+        ASSERT_NE(diagram, nullptr);
+        const QList<QQuickItem*> parts = diagram->childItems();
+        const auto picture = std::find_if(parts.begin(), parts.end(),
+                                          [](QQuickItem* p) { return p->inherits("TeacherDiagramImage"); });
+        ASSERT_NE(picture, parts.end());
+        EXPECT_EQ((*picture)->property("image").value<QImage>().size(), QSize(40, 20));
+        EXPECT_GT((*picture)->height(), 0);
+    }
     EXPECT_EQ(text(QStringLiteral("teacher.privateNotes")), QStringLiteral("Left hand tension."));
     EXPECT_FALSE(enabled(QStringLiteral("teacher.regenerate"))) << "disabled while the clean-up waits";
     tap(QStringLiteral("teacher.previousVersions"));

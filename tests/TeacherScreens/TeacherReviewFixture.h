@@ -60,17 +60,17 @@ protected:
     }
     ~TeacherReviewTest() override {
         scene.reset();
-        teacher.reset();
         TeacherStore::install(nullptr);
+        teacher.reset();
         appLibrary.reset();
         platform::mail::installComposer(nullptr);
         TeacherEnvironment::restoreSystem();
         QSettings().remove(QStringLiteral("practice.teacherEnabled"));
     }
     void SetUp() override {
-        // A screen reads the shared store until its `store` is bound: an empty library of this
-        // test's own stands in for the app's, so no test sees the user's library or another
-        // test's.
+        // A screen reads the shared store until its `store` is bound: as in the app, that is the
+        // library the test opens (openLibrary), and until then an empty one of the test's own,
+        // never the user's library or another test's.
         QDir().mkpath(tmp.path() + QStringLiteral("/AppTeacher"));
         appLibrary = std::make_unique<TeacherStore>(TeacherDisk(tmp.path() + QStringLiteral("/AppTeacher")),
                                                     std::make_shared<CountingWork>());
@@ -86,11 +86,13 @@ protected:
 
     // Writes the library and opens a store on it.
     void openLibrary(const TeacherLedger& ledger) {
+        TeacherStore::install(appLibrary.get());
         teacher.reset();
         QDir().mkpath(teacherRoot());
         TeacherDisk(teacherRoot()).save(ledger);
         work = std::make_shared<CountingWork>();
         teacher = std::make_unique<TeacherStore>(TeacherDisk(teacherRoot()), work);
+        TeacherStore::install(teacher.get());
     }
     // The library file as it is now on disk.
     TeacherLedger onDisk() const { return TeacherDisk(teacherRoot()).read(); }

@@ -4,11 +4,7 @@
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/internal/TimeStretcher.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "Common/Ffmpeg.h"
 
 #include <algorithm>
 #include <array>
@@ -60,25 +56,27 @@ public:
 class Resampler final : public RateConverter {
 public:
     Resampler(int channels, int inputRate, int outputRate)
-        : m_channels(channels), m_ratio(double(outputRate) / double(inputRate)) {
+        : m_ff(common::ffmpeg::api()), m_channels(channels), m_ratio(double(outputRate) / double(inputRate)) {
+        if (!m_ff)
+            throw ZaveAudioError::buffer();
         AVChannelLayout layout{};
-        av_channel_layout_default(&layout, channels);
-        if (swr_alloc_set_opts2(&m_context, &layout, AV_SAMPLE_FMT_FLTP, outputRate, &layout, AV_SAMPLE_FMT_FLTP,
+        m_ff->av_channel_layout_default(&layout, channels);
+        if (m_ff->swr_alloc_set_opts2(&m_context, &layout, AV_SAMPLE_FMT_FLTP, outputRate, &layout, AV_SAMPLE_FMT_FLTP,
                                 inputRate, 0, nullptr) < 0 ||
-            swr_init(m_context) < 0) {
-            swr_free(&m_context);
+            m_ff->swr_init(m_context) < 0) {
+            m_ff->swr_free(&m_context);
             throw ZaveAudioError::buffer();
         }
         m_scratch.assign(std::size_t(channels), {});
     }
-    ~Resampler() override { swr_free(&m_context); }
+    ~Resampler() override { m_ff->swr_free(&m_context); }
 
     std::int64_t wanted(std::int64_t outputMissing) const override {
         return std::clamp<std::int64_t>(std::int64_t(std::ceil(double(outputMissing) / m_ratio)) + 1, 64, 8192);
     }
 
     void process(const float* const* in, std::int64_t frames, FrameFifo& out) override {
-        const int room = swr_get_out_samples(m_context, int(frames));
+        const int room = m_ff->swr_get_out_samples(m_context, int(frames));
         if (room <= 0)
             return;
         std::array<std::uint8_t*, 8> outputs{};
@@ -88,7 +86,7 @@ public:
             outputs[std::size_t(c)] = reinterpret_cast<std::uint8_t*>(m_scratch[std::size_t(c)].data());
             inputs[std::size_t(c)] = reinterpret_cast<const std::uint8_t*>(in[c]);
         }
-        const int made = swr_convert(m_context, outputs.data(), room, inputs.data(), int(frames));
+        const int made = m_ff->swr_convert(m_context, outputs.data(), room, inputs.data(), int(frames));
         if (made < 0)
             throw ZaveAudioError::buffer();
         std::array<const float*, 8> planes{};
@@ -98,6 +96,7 @@ public:
     }
 
 private:
+    const common::ffmpeg::Api* m_ff;
     int m_channels;
     double m_ratio;
     SwrContext* m_context = nullptr;

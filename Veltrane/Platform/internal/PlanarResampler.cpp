@@ -1,12 +1,7 @@
 #include "Veltrane/Platform/internal/PlanarResampler.h"
 
 #include "Common/Error.h"
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "Common/Ffmpeg.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,24 +15,26 @@ namespace planarresampler {
 } // namespace planarresampler
 
 PlanarResampler::PlanarResampler(int channels, double fromRate, double toRate)
-    : m_channels(channels), m_planes(size_t(std::max(channels, 0))), m_writable(size_t(std::max(channels, 0))) {
+    : m_ff(common::ffmpeg::api()), m_channels(channels), m_planes(size_t(std::max(channels, 0))), m_writable(size_t(std::max(channels, 0))) {
+    if (!m_ff)
+        planarresampler::refuse();
     AVChannelLayout layout{};
-    av_channel_layout_default(&layout, channels);
+    m_ff->av_channel_layout_default(&layout, channels);
     const bool made = channels > 0 &&
-                      swr_alloc_set_opts2(&m_context, &layout, AV_SAMPLE_FMT_FLTP, int(std::lround(toRate)), &layout,
+                      m_ff->swr_alloc_set_opts2(&m_context, &layout, AV_SAMPLE_FMT_FLTP, int(std::lround(toRate)), &layout,
                                           AV_SAMPLE_FMT_FLTP, int(std::lround(fromRate)), 0, nullptr) >= 0 &&
-                      swr_init(m_context) >= 0;
-    av_channel_layout_uninit(&layout);
+                      m_ff->swr_init(m_context) >= 0;
+    m_ff->av_channel_layout_uninit(&layout);
     if (!made) {
-        swr_free(&m_context);
+        m_ff->swr_free(&m_context);
         planarresampler::refuse();
     }
 }
 
-PlanarResampler::~PlanarResampler() { swr_free(&m_context); }
+PlanarResampler::~PlanarResampler() { m_ff->swr_free(&m_context); }
 
 int PlanarResampler::convert(const float* const* in, int frames) {
-    const int room = swr_get_out_samples(m_context, in ? frames : 0);
+    const int room = m_ff->swr_get_out_samples(m_context, in ? frames : 0);
     if (room < 0)
         planarresampler::refuse();
     if (room == 0)
@@ -48,7 +45,7 @@ int PlanarResampler::convert(const float* const* in, int frames) {
         m_writable[size_t(c)] = m_samples.data() + size_t(c) * size_t(room);
         m_planes[size_t(c)] = m_writable[size_t(c)];
     }
-    const int made = swr_convert(m_context, reinterpret_cast<std::uint8_t**>(m_writable.data()), room,
+    const int made = m_ff->swr_convert(m_context, reinterpret_cast<std::uint8_t**>(m_writable.data()), room,
                                  reinterpret_cast<const std::uint8_t**>(const_cast<const float**>(in)), in ? frames : 0);
     if (made < 0)
         planarresampler::refuse();

@@ -8,6 +8,10 @@
 
 struct SwrContext;
 
+namespace common::ffmpeg {
+struct Api;
+}
+
 namespace platform {
 
 class PlanarResampler {
@@ -26,6 +30,7 @@ public:
     const float* const* planes() const { return m_planes.data(); }
 
 private:
+    const common::ffmpeg::Api* m_ff;
     SwrContext* m_context = nullptr;
     int m_channels;
     std::vector<float> m_samples;

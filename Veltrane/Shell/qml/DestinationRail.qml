@@ -93,12 +93,22 @@ Item {
                                     color: button.foreground
                                 }
                             }
+                            // The text face has the dot; the other signs come from the kit's sign
+                            // face, so no fallback face is searched for them.
                             Text {
                                 objectName: "glyph"
                                 anchors.centerIn: parent
-                                visible: !ZaveStyle.isConsole
-                                text: button.modelData.glyph
+                                visible: !ZaveStyle.isConsole && button.modelData.glyph === "●"
+                                text: button.modelData.glyph === "●" ? button.modelData.glyph : ""
                                 textFormat: Text.PlainText
+                                font: ZaveStyle.system(17, Font.DemiBold)
+                                color: button.foreground
+                            }
+                            ZaveGlyph {
+                                objectName: "glyph"
+                                anchors.centerIn: parent
+                                visible: !ZaveStyle.isConsole && button.modelData.glyph !== "●"
+                                text: button.modelData.glyph !== "●" ? button.modelData.glyph : ""
                                 font: ZaveStyle.system(17, Font.DemiBold)
                                 color: button.foreground
                             }
@@ -112,7 +122,7 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             maximumLineCount: 1
                             elide: Text.ElideRight
-                            fontSizeMode: Text.HorizontalFit
+                            fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                             minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.85))
                             Layout.fillWidth: true
                         }

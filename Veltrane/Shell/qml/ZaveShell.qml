@@ -291,22 +291,17 @@ Item {
     onTeacherLessonIDChanged: if (teacherLessonID !== "") lessonSheet.make()
     Loader {
         id: lessonSheet
+        // The sheet follows the chosen lesson and clears it when dismissed; nothing of that
+        // is made before the sheet.
         function make() {
-            if (status === Loader.Null)
-                setSource(Qt.resolvedUrl("internal/TeacherLessonSheet.qml"),
-                          {shell: shellView.shell, lessonID: shellView.teacherLessonID})
-        }
-        Binding {
-            target: lessonSheet.item
-            when: lessonSheet.item !== null
-            property: "lessonID"
-            value: shellView.teacherLessonID
-        }
-        Connections {
-            target: lessonSheet.item
-            function onDismissed() {
-                shellView.teacherLessonID = ""
-            }
+            if (status !== Loader.Null)
+                return
+            setSource(Qt.resolvedUrl("internal/TeacherLessonSheet.qml"),
+                      {shell: shellView.shell, lessonID: shellView.teacherLessonID})
+            if (!item)
+                return
+            item.lessonID = Qt.binding(() => shellView.teacherLessonID)
+            item.dismissed.connect(() => shellView.teacherLessonID = "")
         }
     }
 }

@@ -18,7 +18,7 @@ Text {
     color: ZaveStyle.ink
     maximumLineCount: 1
     elide: Text.ElideRight
-    fontSizeMode: Text.HorizontalFit
+    fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
     minimumPixelSize: Math.max(1, Math.floor(font.pixelSize / 2))
     horizontalAlignment: Text.AlignLeft
     Accessible.role: Accessible.Heading

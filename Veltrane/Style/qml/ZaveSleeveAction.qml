@@ -89,7 +89,8 @@ T.AbstractButton {
                 wrapMode: Text.Wrap
                 maximumLineCount: tile.large ? 1000 : 2
                 elide: Text.ElideRight
-                fontSizeMode: tile.large ? Text.FixedSize : Text.HorizontalFit
+                // Fits once the frame's layouts settle: the widths they pass through try no sizes.
+                fontSizeMode: tile.large || !ZaveTextFit.ready ? Text.FixedSize : Text.HorizontalFit
                 minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.75))
                 Layout.fillWidth: true
             }

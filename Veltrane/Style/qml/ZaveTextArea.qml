@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Veltrane.Style
 
 // The kit's multi-line text entry: the control font in the theme's ink, the gold selection,
-// and the placeholder in the muted colour while the field is empty. Hosts give it its face.
+// wrapping lines, and the placeholder in the muted colour while the field is empty. Hosts give
+// it its face.
 T.TextArea {
     id: control
 
@@ -21,6 +22,7 @@ T.TextArea {
     placeholderTextColor: ZaveStyle.mutedText
     selectionColor: ZaveStyle.gold
     selectedTextColor: ZaveStyle.darkInk
+    wrapMode: TextEdit.Wrap
 
     Text {
         id: placeholder

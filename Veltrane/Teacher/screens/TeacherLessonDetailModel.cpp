@@ -128,31 +128,52 @@ QVariantList TeacherLessonDetailModel::resultMaterials() const {
     return teacherscreen::materialValues(list);
 }
 
+namespace {
+
+// The attachment's picture, or a null image when it cannot be read.
+QImage decodedDiagram(const TeacherDiagramAttachment& d) {
+    QImage image;
+    try {
+        image.loadFromData(d.png(), "PNG");
+    } catch (const std::exception&) {
+        return {};
+    }
+    return image;
+}
+
+} // namespace
+
 QVariantList TeacherLessonDetailModel::diagrams() const {
     QVariantList out;
     const auto r = visible();
     if (!r || !r->diagrams)
         return out;
     for (const TeacherDiagramAttachment& d : *r->diagrams) {
-        QImage image;
-        try {
-            if (!image.loadFromData(d.png(), "PNG"))
-                continue;
-        } catch (const std::exception&) {
+        if (decodedDiagram(d).isNull())
             continue;
-        }
         QString title = QStringLiteral("Practice diagram");
         for (const TeacherMaterial& m : r->materials)
             if (m.id == d.materialID) {
                 title = m.title;
                 break;
             }
-        out << QVariantMap{{QStringLiteral("materialID"), idText(d.materialID)},
+        out << QVariantMap{{QStringLiteral("id"), idText(d.id)},
+                           {QStringLiteral("materialID"), idText(d.materialID)},
                            {QStringLiteral("title"), title},
-                           {QStringLiteral("filename"), d.filename},
-                           {QStringLiteral("image"), image}};
+                           {QStringLiteral("filename"), d.filename}};
     }
     return out;
+}
+
+QImage TeacherLessonDetailModel::diagramImage(const QString& id) const {
+    const auto r = visible();
+    if (!r || !r->diagrams)
+        return {};
+    for (const TeacherDiagramAttachment& d : *r->diagrams) {
+        if (idText(d.id) == id)
+            return decodedDiagram(d);
+    }
+    return {};
 }
 
 bool TeacherLessonDetailModel::hasDiagrams() const {

@@ -91,6 +91,9 @@ public:
     QStringList practiceSteps() const;
     QVariantList resultMaterials() const;
     QVariantList diagrams() const;
+    // A diagram's picture by the id in its entry of `diagrams`. A picture inside those entries
+    // reaches QML empty while the page is being made, so the page asks for it here.
+    Q_INVOKABLE QImage diagramImage(const QString& id) const;
     bool hasDiagrams() const;
     QString privateNotes() const;
     bool canRegenerate() const;

@@ -124,7 +124,7 @@ Item {
                         color: key.ink
                         maximumLineCount: 1
                         // One line, shrinking to 0.85 of its size before it is cut short.
-                        fontSizeMode: Text.HorizontalFit
+                        fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                         minimumPixelSize: Math.floor(0.85 * font.pixelSize)
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignHCenter
@@ -392,27 +392,17 @@ Item {
     Loader {
         id: studentsSheet
         objectName: "teacher.studentsSheetHost"
+        // The sheet follows the rail's session and its showing; nothing of that is made
+        // before the sheet.
         function make() {
-            if (status === Loader.Null)
-                setSource(Qt.resolvedUrl("internal/StudentsSheet.qml"), {session: rail.session, shown: true})
-        }
-        Binding {
-            target: studentsSheet.item
-            when: studentsSheet.item !== null
-            property: "session"
-            value: rail.session
-        }
-        Binding {
-            target: studentsSheet.item
-            when: studentsSheet.item !== null
-            property: "shown"
-            value: rail.showsStudents
-        }
-        Connections {
-            target: studentsSheet.item
-            function onDismissed() {
-                rail.showsStudents = false
-            }
+            if (status !== Loader.Null)
+                return
+            setSource(Qt.resolvedUrl("internal/StudentsSheet.qml"), {session: rail.session, shown: true})
+            if (!item)
+                return
+            item.session = Qt.binding(() => rail.session)
+            item.shown = Qt.binding(() => rail.showsStudents)
+            item.dismissed.connect(() => rail.showsStudents = false)
         }
     }
     onShowsStudentsChanged: if (showsStudents) studentsSheet.make()

@@ -82,18 +82,19 @@ ZavePage {
             anchors.fill: parent
             visible: !ZaveStyle.darkKeys
             color: Qt.rgba(page.panelTone.r, page.panelTone.g, page.panelTone.b, 0.45)
-            Accessible.ignored: true
         }
-        ColumnLayout {
+        Column {
             id: headerColumn
             x: 14
             y: 12
             width: header.width - 28
             spacing: 6
-            RowLayout {
-                spacing: 12
-                Layout.fillWidth: true
+            // The title at the top left, the artwork at the right.
+            Item {
+                width: parent.width
+                height: Math.max(title.implicitHeight, page.homeArtworkSide)
                 Text {
+                    id: title
                     objectName: "Practice.title"
                     text: "Veltrane<font color=\"" + page.clay + "\">.</font>"
                     textFormat: Text.StyledText
@@ -104,15 +105,16 @@ ZavePage {
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.65))
                     elide: Text.ElideRight
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
+                    width: Math.max(0, parent.width - 12 - page.homeArtworkSide)
                     Accessible.role: Accessible.Heading
                     Accessible.name: "Veltrane."
                 }
                 ZaveHomeSleeveArtwork {
                     objectName: "practice.artwork"
-                    Layout.preferredWidth: page.homeArtworkSide
-                    Layout.preferredHeight: page.homeArtworkSide
+                    x: parent.width - width
+                    y: (parent.height - height) / 2
+                    width: page.homeArtworkSide
+                    height: page.homeArtworkSide
                 }
             }
             Text {
@@ -121,7 +123,7 @@ ZavePage {
                 font: ZaveStyle.system(14, Font.Medium)
                 color: ZaveStyle.tealText
                 wrapMode: Text.Wrap
-                Layout.fillWidth: true
+                width: parent.width
             }
         }
         ZaveHomePrintGrain {
@@ -134,7 +136,6 @@ ZavePage {
             x: 0
             anchors.bottom: parent.bottom
             spacing: 3
-            Accessible.ignored: true
             Rectangle { width: 32; height: 1; color: page.clay }
             Rectangle { width: 13; height: 1; color: page.amber }
             Rectangle { width: 7; height: 1; color: page.teal }
@@ -184,18 +185,25 @@ ZavePage {
             home.reloadSettings()
             page.teacherVisible = true
         }
-        contentItem: ColumnLayout {
+        contentItem: Column {
             spacing: 2
-            RowLayout {
-                spacing: 6
-                Layout.alignment: Qt.AlignHCenter
+            // The symbol and the label, centred on the line.
+            Item {
+                x: Math.round((parent.width - width) / 2)
+                width: lessonSymbol.width + 6 + lessonLabel.width
+                height: Math.max(lessonSymbol.height, lessonLabel.height)
                 ZaveSymbol {
+                    id: lessonSymbol
+                    y: Math.round((parent.height - height) / 2)
                     name: "calendar"
                     size: 16
                     color: lessonButton.foreground
                 }
                 Text {
+                    id: lessonLabel
                     objectName: "teacher.home.label"
+                    x: lessonSymbol.width + 6
+                    y: Math.round((parent.height - height) / 2)
                     text: "My Lesson"
                     textFormat: Text.PlainText
                     // The button's face, growing on past xxxLarge as the page's other labels do.
@@ -205,13 +213,13 @@ ZavePage {
             }
             Text {
                 objectName: "student.home.summary"
+                width: parent.width
                 text: home.lessonSummary
                 textFormat: Text.PlainText
                 font: ZaveStyle.textStyleFont("caption")
                 color: lessonButton.foreground
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                Layout.fillWidth: true
             }
         }
     }
@@ -226,16 +234,21 @@ ZavePage {
     }
 
     // 4–5. Quick tools.
-    RowLayout {
-        spacing: 8
+    Item {
+        implicitHeight: quickToolsLabel.implicitHeight
         Layout.fillWidth: true
         Layout.topMargin: 6
-        EquipmentLabel { text: "Quick tools" }
+        EquipmentLabel {
+            id: quickToolsLabel
+            text: "Quick tools"
+        }
+        // The rule fills the rest of the line, at its middle.
         Rectangle {
-            implicitHeight: 1
+            x: Math.round(quickToolsLabel.width + 8)
+            y: Math.round((parent.height - height) / 2)
+            width: Math.max(0, parent.width - x)
+            height: 1
             color: ZaveStyle.rule
-            Layout.fillWidth: true
-            Accessible.ignored: true
         }
     }
     GridLayout {
@@ -260,11 +273,11 @@ ZavePage {
                 Layout.minimumWidth: 10
                 Layout.preferredWidth: 10
                 onClicked: modelData.tool ? home.openTool(modelData.tool) : home.navigate("Rhythm")
-                contentItem: ColumnLayout {
+                contentItem: Column {
                     spacing: 4
                     Item {
-                        implicitHeight: 46
-                        Layout.fillWidth: true
+                        width: parent.width
+                        height: 46
                         ZaveEquipmentSurface {
                             anchors.fill: parent
                             base: page.wellTone
@@ -284,10 +297,10 @@ ZavePage {
                         color: page.paperTone
                         horizontalAlignment: Text.AlignHCenter
                         maximumLineCount: 1
-                        fontSizeMode: Text.HorizontalFit
+                        fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                         minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.75))
                         elide: Text.ElideRight
-                        Layout.fillWidth: true
+                        width: parent.width
                     }
                 }
             }

@@ -9,7 +9,7 @@ Item {
     property color color: ZaveStyle.ink
     property font font: ZaveStyle.control
     property int horizontalAlignment: Text.AlignHCenter
-    readonly property real symbolSpace: symbol !== "" ? Math.ceil(glyphMetrics.advanceWidth) + (text !== "" ? 6 : 0) : 0
+    readonly property real symbolSpace: symbol !== "" ? Math.ceil(glyph.advanceWidth) + (text !== "" ? 6 : 0) : 0
     readonly property real naturalWidth: Math.ceil(natural.implicitWidth) + 1
     readonly property real textWidth: text !== "" ? Math.max(0, Math.min(naturalWidth, width - symbolSpace)) : 0
     readonly property real contentX: horizontalAlignment === Text.AlignLeft ? 0
@@ -27,11 +27,6 @@ Item {
         text: label.text
         textFormat: Text.PlainText
         font: label.font
-    }
-    TextMetrics {
-        id: glyphMetrics
-        font: glyph.font
-        text: glyph.text
     }
     ZaveSymbol {
         id: glyph

@@ -228,7 +228,7 @@ Item {
                         Layout.fillWidth: true
                     }
                     TeacherDiagramImage {
-                        image: modelData.image
+                        image: detail.diagramImage(modelData.id)
                         Layout.fillWidth: true
                         Layout.preferredHeight: implicitHeight
                         Accessible.role: Accessible.Graphic
