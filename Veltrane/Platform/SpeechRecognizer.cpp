@@ -1,6 +1,8 @@
 #include "Veltrane/Platform/SpeechRecognizer.h"
 
 #include "BatterloCore/Audio/AudioFile.h"
+#include "Common/Logging.h"
+#include "Common/SharedLibrary.h"
 #include "Veltrane/Platform/internal/PlanarResampler.h"
 
 #include <pocketsphinx.h>
@@ -21,6 +23,56 @@
 namespace platform {
 
 namespace speechrecognizer {
+
+// The recognizer's libraries, and the maths libraries they bring, load with the first
+// recognizer rather than with the app.
+#define VELTRANE_SPHINX_FUNCTIONS(X) \
+    X(pocketsphinx, ps_args) \
+    X(pocketsphinx, ps_init) \
+    X(pocketsphinx, ps_free) \
+    X(pocketsphinx, ps_add_word) \
+    X(pocketsphinx, ps_lookup_word) \
+    X(pocketsphinx, ps_start_stream) \
+    X(pocketsphinx, ps_start_utt) \
+    X(pocketsphinx, ps_end_utt) \
+    X(pocketsphinx, ps_process_raw) \
+    X(pocketsphinx, ps_get_hyp) \
+    X(pocketsphinx, ps_seg_iter) \
+    X(pocketsphinx, ps_seg_next) \
+    X(pocketsphinx, ps_seg_word) \
+    X(pocketsphinx, ps_seg_frames) \
+    X(pocketsphinx, ps_nbest) \
+    X(pocketsphinx, ps_nbest_next) \
+    X(pocketsphinx, ps_nbest_hyp) \
+    X(pocketsphinx, ps_nbest_free) \
+    X(sphinxbase, ckd_free) \
+    X(sphinxbase, cmd_ln_parse_r) \
+    X(sphinxbase, cmd_ln_free_r)
+
+struct Sphinx {
+#define VELTRANE_SPHINX_MEMBER(library, function) decltype(&::function) function = nullptr;
+    VELTRANE_SPHINX_FUNCTIONS(VELTRANE_SPHINX_MEMBER)
+#undef VELTRANE_SPHINX_MEMBER
+    QString reason;
+};
+
+Sphinx openSphinx() {
+    namespace shared = common::sharedlibrary;
+    Sphinx out;
+    void* const sphinxbase = shared::open(VELTRANE_SPHINXBASE_LIBRARY, out.reason);
+    void* const pocketsphinx = shared::open(VELTRANE_POCKETSPHINX_LIBRARY, out.reason);
+#define VELTRANE_SPHINX_RESOLVE(library, function)                                                                 \
+    out.function = reinterpret_cast<decltype(&::function)>(shared::symbol(library, #function, #library, out.reason));
+    VELTRANE_SPHINX_FUNCTIONS(VELTRANE_SPHINX_RESOLVE)
+#undef VELTRANE_SPHINX_RESOLVE
+    return out;
+}
+
+// Opened once, by the first recognizer; every call after that only reads.
+const Sphinx& sphinx() {
+    static const Sphinx opened = openSphinx();
+    return opened;
+}
 
 // Samples handed to the decoder at a time: 0.1 s, so a stop is noticed quickly.
 constexpr std::size_t kBlock = kSpeechSampleRate / 10;
@@ -56,12 +108,12 @@ QString plainText(const char* hyp) {
 
 std::vector<SpeechWord> wordsOf(ps_seg_t* seg) {
     std::vector<SpeechWord> words;
-    for (; seg; seg = ps_seg_next(seg)) {
-        const char* word = ps_seg_word(seg);
+    for (; seg; seg = sphinx().ps_seg_next(seg)) {
+        const char* word = sphinx().ps_seg_word(seg);
         if (!isWord(word))
             continue;
         int sf = 0, ef = 0;
-        ps_seg_frames(seg, &sf, &ef);
+        sphinx().ps_seg_frames(seg, &sf, &ef);
         words.push_back({plainWord(word), sf / kFrameRate, std::max(0, ef - sf + 1) / kFrameRate});
     }
     return words;
@@ -107,6 +159,10 @@ struct SpeechRecognizer::State {
 SpeechRecognizer::SpeechRecognizer(const SpeechModel& model, const std::vector<SpeechVocabularyWord>& extraWords)
     : m_state(std::make_unique<State>()) {
     using namespace speechrecognizer;
+    if (!sphinx().reason.isEmpty()) {
+        qCWarning(lcSpeech) << "The speech recognizer's libraries could not be opened:" << sphinx().reason;
+        throw SpeechRecognizerError(QStringLiteral("The English speech model could not be loaded."));
+    }
     if (!model.isInstalled())
         throw SpeechRecognizerError(QStringLiteral("The English speech model is not installed."));
     const QByteArray hmm = QFile::encodeName(model.acousticModel);
@@ -123,11 +179,11 @@ SpeechRecognizer::SpeechRecognizer(const SpeechModel& model, const std::vector<S
         std::vector<char*> argv;
         for (QByteArray& arg : args)
             argv.push_back(arg.data());
-        cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), int(argv.size()), argv.data(), FALSE);
+        cmd_ln_t* config = speechrecognizer::sphinx().cmd_ln_parse_r(nullptr, speechrecognizer::sphinx().ps_args(), int(argv.size()), argv.data(), FALSE);
         if (!config)
             throw SpeechRecognizerError(QStringLiteral("The English speech model could not be loaded."));
-        m_state->decoder = ps_init(config);
-        cmd_ln_free_r(config);
+        m_state->decoder = speechrecognizer::sphinx().ps_init(config);
+        speechrecognizer::sphinx().cmd_ln_free_r(config);
     }
     if (!m_state->decoder)
         throw SpeechRecognizerError(QStringLiteral("The English speech model could not be loaded."));
@@ -137,22 +193,22 @@ SpeechRecognizer::SpeechRecognizer(const SpeechModel& model, const std::vector<S
         if (word.isEmpty() || phones.isEmpty() || hasWord(extra.word))
             continue;
         // The last word updates the search once for all of them.
-        ps_add_word(m_state->decoder, word.constData(), phones.constData(), &extra == &extraWords.back());
+        speechrecognizer::sphinx().ps_add_word(m_state->decoder, word.constData(), phones.constData(), &extra == &extraWords.back());
     }
 }
 
 SpeechRecognizer::~SpeechRecognizer() {
     if (m_state->decoder)
-        ps_free(m_state->decoder);
+        speechrecognizer::sphinx().ps_free(m_state->decoder);
 }
 
 QStringList SpeechRecognizer::supportedLocales() { return {QStringLiteral("en-US")}; }
 
 bool SpeechRecognizer::hasWord(const QString& word) const {
     const QByteArray utf8 = word.toLower().toUtf8();
-    char* phones = ps_lookup_word(m_state->decoder, utf8.constData());
+    char* phones = speechrecognizer::sphinx().ps_lookup_word(m_state->decoder, utf8.constData());
     const bool found = phones != nullptr;
-    ckd_free(phones);
+    speechrecognizer::sphinx().ckd_free(phones);
     return found;
 }
 
@@ -162,7 +218,7 @@ SpeechResult SpeechRecognizer::recognize(std::span<const std::int16_t> samples, 
     using namespace speechrecognizer;
     ps_decoder_t* ps = m_state->decoder;
     // A new stream restarts the frame count, so word times count from these samples.
-    if (ps_start_stream(ps) < 0 || ps_start_utt(ps) < 0)
+    if (speechrecognizer::sphinx().ps_start_stream(ps) < 0 || speechrecognizer::sphinx().ps_start_utt(ps) < 0)
         throw SpeechRecognizerError(QStringLiteral("The speech decoder could not start."));
     const std::size_t partialSamples =
         std::max<std::size_t>(kBlock, std::size_t(std::max(0.1, options.partialEvery) * kSpeechSampleRate));
@@ -175,43 +231,43 @@ SpeechResult SpeechRecognizer::recognize(std::span<const std::int16_t> samples, 
             break;
         }
         const std::size_t n = std::min(kBlock, samples.size() - at);
-        if (ps_process_raw(ps, samples.data() + at, n, FALSE, FALSE) < 0) {
-            ps_end_utt(ps);
+        if (speechrecognizer::sphinx().ps_process_raw(ps, samples.data() + at, n, FALSE, FALSE) < 0) {
+            speechrecognizer::sphinx().ps_end_utt(ps);
             throw SpeechRecognizerError(QStringLiteral("The speech decoder failed."));
         }
         sinceReport += n;
         if (partial && sinceReport >= partialSamples) {
             sinceReport = 0;
             SpeechResult result;
-            result.text = plainText(ps_get_hyp(ps, nullptr));
+            result.text = plainText(speechrecognizer::sphinx().ps_get_hyp(ps, nullptr));
             if (result.text != lastPartial) {
                 lastPartial = result.text;
-                result.words = wordsOf(ps_seg_iter(ps));
+                result.words = wordsOf(speechrecognizer::sphinx().ps_seg_iter(ps));
                 partial(result);
             }
         }
     }
-    ps_end_utt(ps);
+    speechrecognizer::sphinx().ps_end_utt(ps);
 
     SpeechResult result;
     result.isFinal = !stopped;
-    result.words = wordsOf(ps_seg_iter(ps));
+    result.words = wordsOf(speechrecognizer::sphinx().ps_seg_iter(ps));
     result.text = joined(result.words);
     if (!stopped && options.alternatives > 1 && !result.words.empty()) {
-        ps_nbest_t* nbest = ps_nbest(ps);
+        ps_nbest_t* nbest = speechrecognizer::sphinx().ps_nbest(ps);
         int seen = 0;
         while (nbest && seen < options.alternatives * 4 && int(result.alternatives.size()) < options.alternatives - 1) {
-            nbest = ps_nbest_next(nbest);
+            nbest = speechrecognizer::sphinx().ps_nbest_next(nbest);
             if (!nbest)
                 break;
             ++seen;
-            const QString text = plainText(ps_nbest_hyp(nbest, nullptr));
+            const QString text = plainText(speechrecognizer::sphinx().ps_nbest_hyp(nbest, nullptr));
             if (!text.isEmpty() && text != result.text &&
                 std::find(result.alternatives.begin(), result.alternatives.end(), text) == result.alternatives.end())
                 result.alternatives.push_back(text);
         }
         if (nbest)
-            ps_nbest_free(nbest);
+            speechrecognizer::sphinx().ps_nbest_free(nbest);
     }
     return result;
 }

@@ -47,6 +47,19 @@ TEST_F(PracticeHome, EverySectionShowsInEveryTheme) {
     shootEveryTheme(QStringLiteral("home"));
 }
 
+TEST_F(PracticeHome, TabRunsThroughThePageInReadingOrderWithFocusRings) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Arpeggios in thirds"));
+    session->setPresentedTool(std::nullopt);
+    showHome();
+    const QStringList reached = testsupport::tabCycle(*scene, 40);
+    // The shortcuts' and the list panel's keys are unnamed inner buttons; every stop has its ring.
+    EXPECT_EQ(reached, (QStringList{"practice.entry.waveform", "practice.entry.circle", "practice.entry.mic", "teacher.home",
+                                    "practice.tool.tune", "practice.tool.tempo", "practice.tool.drums", "practice.tool.recorder",
+                                    "practice.help", "QQuickButton", "QQuickButton", "QQuickButton", "practice.sessionRow.open",
+                                    "practice.resumeChart", "disclosureHeader", "QQuickButton"}));
+}
+
 TEST_F(PracticeHome, QuickToolsGridHasTwoColumnsAtAccessibilitySizes) {
     load();
     showHome();

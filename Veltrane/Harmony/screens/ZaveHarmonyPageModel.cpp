@@ -28,7 +28,8 @@ QVariantMap option(const QString& id, const QString& title, bool selected = fals
 
 } // namespace
 
-ZaveHarmonyPageModel::ZaveHarmonyPageModel(QObject* parent) : SessionViewModel(parent) {
+ZaveHarmonyPageModel::ZaveHarmonyPageModel(QObject* parent)
+    : SessionViewModel(parent), m_showsTheory(QSettings().value(QLatin1String(theoryKey), false).toBool()) {
     // Teacher mode is switched on other screens while this page is shown.
     connect(&TeacherExperience::modeSignal(), &TeacherExperience::ModeSignal::changed, this,
             &ZaveHarmonyPageModel::changed);
@@ -83,7 +84,7 @@ QVariantList ZaveHarmonyPageModel::toolOptions() const {
             option(QStringLiteral("keyboard"), QStringLiteral("Keyboard"))};
 }
 
-bool ZaveHarmonyPageModel::showsTheory() const { return QSettings().value(QLatin1String(theoryKey), false).toBool(); }
+bool ZaveHarmonyPageModel::showsTheory() const { return m_showsTheory; }
 
 bool ZaveHarmonyPageModel::teacherMode() const { return TeacherExperience::teacherMode(); }
 
@@ -271,7 +272,8 @@ void ZaveHarmonyPageModel::chooseTool(const QString& id) {
     if (!s)
         return;
     if (id == QLatin1String("showModeNames")) {
-        QSettings().setValue(QLatin1String(theoryKey), !showsTheory());
+        m_showsTheory = !m_showsTheory;
+        QSettings().setValue(QLatin1String(theoryKey), m_showsTheory);
         emit changed();
         return;
     }

@@ -129,4 +129,6 @@ private:
     void followEngine();
 
     int m_soundingStep = -1;
+    // The user default, read once: every pad asks it while the page is being made.
+    bool m_showsTheory = false;
 };
