@@ -259,3 +259,28 @@ TEST_F(AppearanceTest, SharedTextMeasuresMatchTheMeasuringObjectsTheyReplace) {
             }
         }
 }
+
+// The menu bar's titles are in the bar's font from the moment they are made, and follow it
+// through theme and text size changes.
+TEST_F(AppearanceTest, MenuBarTitlesTakeTheBarsFontInEveryLookAndSize) {
+    QmlScene s(scene(R"(ZaveMenuBar { objectName: "bar"
+        Menu { title: "File" }
+        Menu { title: "Veltrane" } })")
+                   .replace(QStringLiteral("import QtQuick\n"), QStringLiteral("import QtQuick\nimport QtQuick.Templates\n")));
+    auto* bar = s.find(QStringLiteral("bar"));
+    for (Theme theme : {Theme::original, Theme::darkConsole, Theme::creamConsole})
+        for (ZaveTextSize size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            ZaveAppearance::shared()->setTextSize(size);
+            s.settle();
+            const QFont barFont = bar->property("font").value<QFont>();
+            const auto titles = bar->findChildren<QQuickItem*>();
+            int checked = 0;
+            for (QQuickItem* item : titles)
+                if (item->inherits("QQuickMenuBarItem")) {
+                    EXPECT_EQ(item->property("font").value<QFont>(), barFont) << styletest::themeName(theme);
+                    ++checked;
+                }
+            EXPECT_EQ(checked, 2);
+        }
+}
