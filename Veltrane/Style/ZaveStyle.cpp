@@ -7,6 +7,12 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <cfloat>
+#include <cmath>
 
 #include <algorithm>
 #include <array>
@@ -73,7 +79,8 @@ std::optional<ZaveTextStyle> textStyleNamed(const QString& name) {
 }
 
 // The bundled faces: Inter for text, Vollkorn Black as the display face, Noto Serif where the
-// consoles ask for Georgia, Liberation Sans Bold where Cream asks for Arial Bold.
+// consoles ask for Georgia, Liberation Sans Bold where Cream asks for Arial Bold; DejaVu Sans
+// Mono for figures in columns (ZaveStyle.qml names it).
 const QString interFamily = QStringLiteral("Inter");
 const QString displayFamily = QStringLiteral("Vollkorn");
 const QString serifFamily = QStringLiteral("Noto Serif");
@@ -200,7 +207,8 @@ void ZaveStyle::ensureFonts() {
         (void)QFontDatabase::families();
         const char* files[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
                                "Vollkorn-Black.ttf", "NotoSerif-Regular.ttf", "NotoSerif-Bold.ttf",
-                               "LiberationSans-Bold.ttf", "MaterialIcons-Regular.ttf"};
+                               "LiberationSans-Bold.ttf", "MaterialIcons-Regular.ttf", "DejaVuSansMono.ttf",
+                               "DejaVuSansMono-Bold.ttf"};
         bool all = true;
         for (const char* file : files)
             all &= QFontDatabase::addApplicationFont(QStringLiteral(":/veltrane/style/fonts/") +
@@ -299,4 +307,71 @@ QString ZaveStyleResolver::consoleAsset(const QString& name) const {
 QString ZaveStyleResolver::stableMenuSignature(const QString& key, const QString& theme, const QString& textSize) const {
     return zaveStableMenuSignature(key, zavethemes::fromRawValue(theme).value_or(ZaveConsoleTheme::original),
                                    zavetextsize::fromName(textSize).value_or(zavetextsize::standard));
+}
+
+namespace {
+
+// Measures by font, kind and text. The GUI thread asks (QML bindings); the few thousand a
+// session shows are kept, then the oldest half is dropped.
+double measured(const QFont& font, char kind, const QString& text, double (*measure)(const QFont&, const QString&)) {
+    static QHash<QString, double> kept;
+    // The font's key leaves out its hinting, which changes its metrics.
+    QString key = font.key();
+    key += QLatin1Char('\x1f') + QString::number(int(font.hintingPreference())) + QLatin1Char(kind) + text;
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return *found;
+    if (kept.size() > 8192)
+        kept.clear();
+    const double value = measure(font, text);
+    kept.insert(key, value);
+    return value;
+}
+
+} // namespace
+
+double ZaveStyleResolver::advanceWidth(const QFont& font, const QString& text) const {
+    return measured(font, 'a', text, [](const QFont& f, const QString& t) { return QFontMetricsF(f).horizontalAdvance(t); });
+}
+
+double ZaveStyleResolver::textWidth(const QFont& font, const QString& text) const {
+    return measured(font, 'w', text, [](const QFont& f, const QString& t) { return QFontMetricsF(f).boundingRect(t).width(); });
+}
+
+double ZaveStyleResolver::longestWordWidth(const QFont& font, const QString& text) const {
+    return measured(font, 'l', text, [](const QFont& f, const QString& t) {
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        const QFontMetricsF metrics(f);
+        double widest = 0;
+        for (const QString& word : t.split(space))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        return std::ceil(widest);
+    });
+}
+
+double ZaveStyleResolver::naturalWidth(const QFont& font, const QString& text) const {
+    return measured(font, 'n', text, [](const QFont& f, const QString& t) {
+        // As a plain Text lays it out: design metrics, lines broken only where the text breaks them.
+        QString lines = t;
+        lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(lines, f);
+        QTextOption option;
+        option.setUseDesignMetrics(true);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(false);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(FLT_MAX);
+        layout.endLayout();
+        return layout.maximumWidth();
+    });
+}
+
+double ZaveStyleResolver::lineHeight(const QFont& font) const {
+    return measured(font, 'h', QString(), [](const QFont& f, const QString&) { return QFontMetricsF(f).height(); });
+}
+
+double ZaveStyleResolver::lineSpacing(const QFont& font) const {
+    return measured(font, 's', QString(), [](const QFont& f, const QString&) { return QFontMetricsF(f).lineSpacing(); });
 }

@@ -96,4 +96,18 @@ public:
     Q_INVOKABLE QString stableMenuSignature(const QString& key, const QString& theme, const QString& textSize) const;
     // The console artwork that stands in for a symbol, or "" when none does.
     Q_INVOKABLE QString consoleAsset(const QString& name) const;
+
+    // Measures of text, kept by font and text so that every control showing the same text
+    // asks once (and needs no measuring object of its own).
+    // What TextMetrics gives: advanceWidth, and width (its bounding rectangle's).
+    Q_INVOKABLE double advanceWidth(const QFont& font, const QString& text) const;
+    Q_INVOKABLE double textWidth(const QFont& font, const QString& text) const;
+    // The widest word's advance, rounded up: how narrow a word-wrapping label may get.
+    Q_INVOKABLE double longestWordWidth(const QFont& font, const QString& text) const;
+    // The width a plain Text of `text` takes on one line (its implicit width): a font's own
+    // advances can come out a little narrower than the Text lays the text out.
+    Q_INVOKABLE double naturalWidth(const QFont& font, const QString& text) const;
+    // What FontMetrics gives: height and lineSpacing.
+    Q_INVOKABLE double lineHeight(const QFont& font) const;
+    Q_INVOKABLE double lineSpacing(const QFont& font) const;
 };

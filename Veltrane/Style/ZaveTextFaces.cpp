@@ -118,10 +118,22 @@ auto engineKey(const QFont& font) {
                            pitchSet ? int(font.fixedPitch()) : -1);
 }
 
-// A text fitted to its size tries smaller sizes, down to its smallest, while it does not fit
-// (widths change while a page is made: a text can be fitted before its layout gives it room).
-// Which ones it tried is not told: those nearest its size count, after every face in use.
-constexpr int fittedSizes = 5;
+// A text fitted to its size that does not fit at it halves the sizes left between its
+// smallest and its own until one fits (widths change while a page is made: a text can be fitted
+// before its layout gives it room). Which ones it tried is not told: the first two steps of
+// that search count, after every face in use.
+QList<int> fittedSizes(int size, int smallest) {
+    const int largest = size - 1;
+    if (smallest > largest)
+        return {};
+    const int middle = (smallest + largest) / 2;
+    QList<int> sizes{middle};
+    if (smallest <= middle - 1)
+        sizes.append((smallest + middle - 1) / 2);
+    if (middle < largest)
+        sizes.append((middle + largest + 1) / 2);
+    return sizes;
+}
 
 struct Collected {
     QList<ZaveTextFaces::Face> faces;
@@ -152,9 +164,8 @@ void collect(QQuickItem* item, Collected& into) {
         const QString text = label ? item->property("text").toString() : QString();
         into.add(font, text);
         if (label && item->property("fontSizeMode").toInt() != 0 && font.pixelSize() > 0) {
-            const int smallest =
-                std::max({1, item->property("minimumPixelSize").toInt(), font.pixelSize() - fittedSizes});
-            for (int size = font.pixelSize() - 1; size >= smallest; --size) {
+            const int smallest = std::max(1, item->property("minimumPixelSize").toInt());
+            for (const int size : fittedSizes(font.pixelSize(), smallest)) {
                 QFont smaller = font;
                 smaller.setPixelSize(size);
                 into.fitted.append({smaller, text});

@@ -199,10 +199,10 @@ Item {
                                   // What is typed stays out.
                                   face(14, QFont::Normal, "", QFont::PreferFullHinting),
                                   face(20, QFont::Normal, "Fit"),
-                                  // The sizes it may have tried, after every face in use.
-                                  face(19, QFont::Normal, "Fit"),
+                                  // The first sizes its search for a fit tries, after every face in use.
                                   face(18, QFont::Normal, "Fit"),
                                   face(17, QFont::Normal, "Fit"),
+                                  face(19, QFont::Normal, "Fit"),
                               }));
     EXPECT_EQ(used[0].font.families(), QStringList{QStringLiteral("Inter")});
 }

@@ -212,3 +212,75 @@ TEST_F(AppearanceTest, AHiddenTextWaitsToFitUntilAFrameShowsIt) {
     s.grab();
     EXPECT_NE(hidden->property("fontSizeMode").toInt(), 0);
 }
+
+// The kit's shared text measures give what a TextMetrics, a FontMetrics or a hidden Text of
+// the same font and text gives, for the faces of every theme at the standard and largest sizes.
+TEST_F(AppearanceTest, SharedTextMeasuresMatchTheMeasuringObjectsTheyReplace) {
+    const char* fonts[] = {"ZaveStyle.control", "ZaveStyle.controlFont(Font.DemiBold, true)", "ZaveStyle.body",
+                           "ZaveStyle.heading(18, \"headline\")", "ZaveStyle.textStyleFont(\"footnote\", Font.DemiBold, true)"};
+    const char* texts[] = {"Tap", "Free Exploration", "Record an Idea", "Open in Full Screen", "Wählen • ♭ Ton",
+                           "Two\nlines", ""};
+    QString cases;
+    int n = 0;
+    for (const char* font : fonts)
+        for (const char* text : texts) {
+            cases += QStringLiteral(R"(Item { id: c%1; objectName: "case%1"
+                property font f: %2
+                property string t: "%3"
+                TextMetrics { id: tm%1; font: c%1.f; text: c%1.t }
+                FontMetrics { id: fm%1; font: c%1.f }
+                Text { id: nat%1; visible: false; text: c%1.t; font: c%1.f; textFormat: Text.PlainText }
+                property var kept: [ZaveStyleResolver.advanceWidth(f, t), ZaveStyleResolver.textWidth(f, t),
+                                    ZaveStyleResolver.naturalWidth(f, t), ZaveStyleResolver.lineHeight(f),
+                                    ZaveStyleResolver.lineSpacing(f), ZaveStyleResolver.longestWordWidth(f, t)]
+                property var made: [tm%1.advanceWidth, tm%1.width, nat%1.implicitWidth, fm%1.height, fm%1.lineSpacing,
+                                    fm%1.font.pixelSize > 0 ? Math.ceil(Math.max(...t.split(/\s+/).map(w => fm%1.advanceWidth(w)))) : 0]
+            }
+)")
+                         .arg(n)
+                         .arg(QLatin1String(font))
+                         .arg(QString::fromUtf8(text).replace(QLatin1Char('\n'), QStringLiteral("\\n")));
+            ++n;
+        }
+    const char* measures[] = {"advanceWidth", "textWidth", "naturalWidth", "lineHeight", "lineSpacing", "longestWordWidth"};
+    for (Theme theme : {Theme::original, Theme::darkConsole, Theme::creamConsole})
+        for (ZaveTextSize size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            ZaveAppearance::shared()->setTextSize(size);
+            QmlScene s(scene(("Item {\n" + cases + "}").toUtf8().constData()));
+            for (int k = 0; k < n; ++k) {
+                auto* c = s.find(QStringLiteral("case%1").arg(k));
+                const QVariantList kept = c->property("kept").toList(), made = c->property("made").toList();
+                ASSERT_EQ(kept.size(), made.size());
+                for (int m = 0; m < kept.size(); ++m)
+                    EXPECT_DOUBLE_EQ(kept[m].toDouble(), made[m].toDouble())
+                        << measures[m] << " of \"" << qPrintable(c->property("t").toString()) << "\" in "
+                        << qPrintable(c->property("f").value<QFont>().toString()) << ", " << styletest::themeName(theme);
+            }
+        }
+}
+
+// The menu bar's titles are in the bar's font from the moment they are made, and follow it
+// through theme and text size changes.
+TEST_F(AppearanceTest, MenuBarTitlesTakeTheBarsFontInEveryLookAndSize) {
+    QmlScene s(scene(R"(ZaveMenuBar { objectName: "bar"
+        Menu { title: "File" }
+        Menu { title: "Veltrane" } })")
+                   .replace(QStringLiteral("import QtQuick\n"), QStringLiteral("import QtQuick\nimport QtQuick.Templates\n")));
+    auto* bar = s.find(QStringLiteral("bar"));
+    for (Theme theme : {Theme::original, Theme::darkConsole, Theme::creamConsole})
+        for (ZaveTextSize size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            ZaveAppearance::shared()->setTextSize(size);
+            s.settle();
+            const QFont barFont = bar->property("font").value<QFont>();
+            const auto titles = bar->findChildren<QQuickItem*>();
+            int checked = 0;
+            for (QQuickItem* item : titles)
+                if (item->inherits("QQuickMenuBarItem")) {
+                    EXPECT_EQ(item->property("font").value<QFont>(), barFont) << styletest::themeName(theme);
+                    ++checked;
+                }
+            EXPECT_EQ(checked, 2);
+        }
+}

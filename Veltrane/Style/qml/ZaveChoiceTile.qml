@@ -21,24 +21,12 @@ T.Button {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     // A layout may narrow the tile until the longest word fits, never further: titles wrap
     // between words, not inside one.
-    Layout.minimumWidth: longestWordWidth(title, font) + leftPadding + rightPadding
+    Layout.minimumWidth: ZaveStyleResolver.longestWordWidth(font, title) + leftPadding + rightPadding
     implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
     Layout.fillWidth: true
     opacity: pressed ? 0.8 : 1
     Accessible.name: title
     Accessible.checked: active
-
-    function longestWordWidth(text, textFont) {
-        wordMetrics.font = textFont
-        let widest = 0
-        for (const word of text.split(/\s+/))
-            widest = Math.max(widest, wordMetrics.advanceWidth(word))
-        return Math.ceil(widest)
-    }
-
-    FontMetrics {
-        id: wordMetrics
-    }
 
     contentItem: Text {
         objectName: "title"

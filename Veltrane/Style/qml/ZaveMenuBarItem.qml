@@ -17,6 +17,10 @@ T.MenuBarItem {
     topInset: 3
     bottomInset: 3
     Accessible.name: text
+    // The bar's font, set on the item too: the bar makes its items while it is itself being
+    // made, before its own font binding runs, and a title first laid out in the platform's
+    // default font has that font's fallbacks searched for nothing.
+    font: ZaveStyle.bodyFont(-1, true)
 
     contentItem: Text {
         text: item.text

@@ -33,15 +33,10 @@ Item {
             Layout.fillWidth: true
             implicitHeight: titleText.implicitHeight
 
-            TextMetrics {
-                id: naturalTitle
-                font: titleText.font
-                text: section.title
-            }
             Text {
                 id: titleText
                 objectName: "title"
-                width: Math.min(Math.ceil(naturalTitle.advanceWidth) + 1, parent.width)
+                width: Math.min(Math.ceil(ZaveStyleResolver.advanceWidth(font, section.title)) + 1, parent.width)
                 text: section.title
                 textFormat: Text.PlainText
                 font: ZaveStyle.heading(18, "headline")

@@ -18,19 +18,16 @@ ZaveSegmentedControlBase {
     }
 
     implicitHeight: 32
-    implicitWidth: Math.max(1, count) * (widest.width + 24) + 4
+    implicitWidth: Math.max(1, count) * (ZaveStyleResolver.textWidth(ZaveStyle.textStyleFont("footnote", Font.DemiBold, true),
+                                                                    longestTitle) + 24) + 4
     Accessible.role: Accessible.PageTabList
 
-    TextMetrics {
-        id: widest
-        font: ZaveStyle.textStyleFont("footnote", Font.DemiBold, true)
-        text: {
-            let longest = ""
-            for (let i = 0; i < control.count; ++i)
-                if (control.titleAt(i).length > longest.length)
-                    longest = control.titleAt(i)
-            return longest
-        }
+    readonly property string longestTitle: {
+        let longest = ""
+        for (let i = 0; i < count; ++i)
+            if (titleAt(i).length > longest.length)
+                longest = titleAt(i)
+        return longest
     }
 
     Rectangle {

@@ -114,7 +114,7 @@ T.AbstractButton {
             Text {
                 text: tile.number
                 textFormat: Text.PlainText
-                font: ZaveStyle.adjusted(ZaveStyle.system(9, Font.Bold), { family: "monospace", letterSpacing: 1 })
+                font: ZaveStyle.adjusted(ZaveStyle.system(9, Font.Bold), { family: ZaveStyle.monoFamily, letterSpacing: 1 })
                 color: ZaveStyle.darkInk
                 opacity: 0.7
                 Layout.alignment: Qt.AlignHCenter

@@ -40,6 +40,12 @@ QtObject {
     // The keyboard-focus ring around a control.
     readonly property color focusRing: actionTint
 
+    // The bundled faces for two fixed roles: figures set in columns (catalogue numbers,
+    // counters, lengths) and the serif. Named, not generic, so every machine draws them alike
+    // and no system family is looked up.
+    readonly property string monoFamily: "DejaVu Sans Mono"
+    readonly property string serifFamily: "Noto Serif"
+
     readonly property font body: ZaveStyleResolver.font("text", theme, textSize, 16, "body", -1, false)
     readonly property font control: ZaveStyleResolver.font("control", theme, textSize, 14, "subheadline", -1, false)
 

@@ -124,7 +124,7 @@ Item {
             objectName: "mixer.levelReadout." + strip.kindKey
             Layout.alignment: Qt.AlignHCenter
             text: Math.trunc((strip.channel.level ?? 0) * 100).toString()
-            font: ZaveStyle.adjusted(ZaveStyle.compact(10, "caption2", Font.Medium), {family: "monospace"})
+            font: ZaveStyle.adjusted(ZaveStyle.compact(10, "caption2", Font.Medium), {family: ZaveStyle.monoFamily})
             color: ZaveStyle.ink
             Accessible.name: text
         }

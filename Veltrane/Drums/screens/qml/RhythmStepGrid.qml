@@ -150,7 +150,7 @@ FocusScope {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         text: beat.index + 1
-                        font.family: "serif"
+                        font.family: ZaveStyle.serifFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                         color: beat.sounding ? RhythmColours.gold : RhythmColours.cream
@@ -228,7 +228,7 @@ FocusScope {
                         verticalAlignment: Text.AlignVCenter
                         text: parent.modelData
                         textFormat: Text.PlainText
-                        font.family: "monospace"
+                        font.family: ZaveStyle.monoFamily
                         font.pixelSize: 10
                         font.bold: parent.first
                         fontSizeMode: Text.HorizontalFit

@@ -137,7 +137,7 @@ Item {
                                 width: board.fretWidth
                                 height: board.headerHeight
                                 text: index
-                                font: ZaveStyle.adjusted(ZaveStyle.system(11, Font.Medium), { family: "monospace" })
+                                font: ZaveStyle.adjusted(ZaveStyle.system(11, Font.Medium), { family: ZaveStyle.monoFamily })
                                 color: ZaveFretPalette.fretInk
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter

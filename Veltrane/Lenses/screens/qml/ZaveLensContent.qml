@@ -349,7 +349,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: lensModel.gripFretLabel
-                        font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("subheadline"), { family: "DejaVu Sans Mono" })
+                        font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("subheadline"), { family: ZaveStyle.monoFamily })
                         color: lens.textColour
                     }
                     Text {

@@ -73,11 +73,7 @@ Item {
                 // less than a few lines.
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.minimumHeight: Math.min(shareText.implicitHeight, 3 * textLines.height)
-                FontMetrics {
-                    id: textLines
-                    font: ZaveStyle.body
-                }
+                Layout.minimumHeight: Math.min(shareText.implicitHeight, 3 * ZaveStyleResolver.lineHeight(ZaveStyle.body))
                 TextEdit {
                     id: shareText
                     objectName: "lessonShare.text"

@@ -102,7 +102,7 @@ ZavePage {
                                              { letterSpacing: -1 })
                     color: ZaveStyle.ink
                     maximumLineCount: 1
-                    fontSizeMode: Text.HorizontalFit
+                    fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                     minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.65))
                     elide: Text.ElideRight
                     width: Math.max(0, parent.width - 12 - page.homeArtworkSide)

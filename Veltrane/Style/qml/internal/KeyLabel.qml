@@ -10,7 +10,10 @@ Item {
     property font font: ZaveStyle.control
     property int horizontalAlignment: Text.AlignHCenter
     readonly property real symbolSpace: symbol !== "" ? Math.ceil(glyph.advanceWidth) + (text !== "" ? 6 : 0) : 0
-    readonly property real naturalWidth: Math.ceil(natural.implicitWidth) + 1
+    // The width of the text on one line, as the caption lays it out: a font's metrics can come
+    // out a point narrower (the console serif at the largest sizes), and the caption then wraps
+    // a label that had the room.
+    readonly property real naturalWidth: Math.ceil(ZaveStyleResolver.naturalWidth(font, text)) + 1
     readonly property real textWidth: text !== "" ? Math.max(0, Math.min(naturalWidth, width - symbolSpace)) : 0
     readonly property real contentX: horizontalAlignment === Text.AlignLeft ? 0
                                      : Math.max(0, (width - symbolSpace - textWidth) / 2)
@@ -18,16 +21,6 @@ Item {
     implicitWidth: symbolSpace + (text !== "" ? naturalWidth : 0)
     implicitHeight: Math.max(symbol !== "" ? glyph.implicitHeight : 0, text !== "" ? caption.height : 0)
 
-    // The width of the text on one line, laid out as the caption lays it out: a font's metrics
-    // can come out a point narrower (the console serif at the largest sizes), and the caption
-    // then wraps a label that had the room.
-    Text {
-        id: natural
-        visible: false
-        text: label.text
-        textFormat: Text.PlainText
-        font: label.font
-    }
     ZaveSymbol {
         id: glyph
         objectName: "symbol"

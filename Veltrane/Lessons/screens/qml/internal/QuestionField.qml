@@ -30,7 +30,7 @@ ZaveTextArea {
     topPadding: 8
     bottomPadding: 8
     clip: true
-    readonly property real lineHeight: fontMetrics.lineSpacing
+    readonly property real lineHeight: ZaveStyleResolver.lineSpacing(field.font)
     implicitHeight: {
         let content = Math.max(contentHeight, minimumLines * lineHeight)
         if (maximumLines > 0)
@@ -42,7 +42,6 @@ ZaveTextArea {
     onTextChanged: if (text !== value) field.edited(text)
     Keys.onTabPressed: event => { nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
     Keys.onBacktabPressed: event => { nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); event.accepted = true }
-    FontMetrics { id: fontMetrics; font: field.font }
     ZaveFocusRing { cornerRadius: 5 }
     background: Rectangle {
         radius: 5

@@ -19,17 +19,11 @@ Rectangle {
 
     readonly property real sideWidth: Math.max(lead.visible ? lead.implicitWidth : 0,
                                                trail.visible ? trail.implicitWidth : 0)
-    readonly property bool centred: oneLine.advanceWidth <= width - 2 * sideWidth - 48
+    readonly property bool centred: ZaveStyleResolver.advanceWidth(titleText.font, bar.title) <= width - 2 * sideWidth - 48
 
     color: ZaveStyle.panelFace
     implicitHeight: column.implicitHeight + 12
     Layout.fillWidth: true
-
-    TextMetrics {
-        id: oneLine
-        text: bar.title
-        font: titleText.font
-    }
 
     ColumnLayout {
         id: column

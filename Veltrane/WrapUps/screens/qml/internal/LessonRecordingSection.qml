@@ -43,7 +43,7 @@ ColumnLayout {
             objectName: "lesson.audioLength"
             text: section.wrapUp.recordingLength
             textFormat: Text.PlainText
-            font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("caption"), { family: "monospace" })
+            font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("caption"), { family: ZaveStyle.monoFamily })
             color: ZaveStyle.ink
             verticalAlignment: Text.AlignVCenter
         }
