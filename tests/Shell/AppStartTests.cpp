@@ -167,6 +167,23 @@ private:
     QSet<QString> m_files;
 };
 
+// The saved destination's page is made once: making it a second time while the shell is made
+// threw the first away after paying for it before the first frame.
+TEST_F(AppStart, TheSavedDestinationsPageIsMadeOnce) {
+    writeSaved(storetest::document().encoded());
+    AppRun run(dataFolder());
+    ASSERT_TRUE(run.waitForShell());
+    ASSERT_TRUE(run.shows(QStringLiteral("practice.home")));
+    QQuickItem* page = run.item(QStringLiteral("destinationPage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->property("pagesMade").toInt(), 1);
+    // Another destination makes its page once too.
+    run.tap(QStringLiteral("destination.Rhythm"));
+    ASSERT_TRUE(run.shows(QStringLiteral("rhythm.view")));
+    EXPECT_EQ(page->property("pagesMade").toInt(), 2);
+    run.reportWarnings();
+}
+
 // What the first frame of a start never shows is not among the types the start waits for:
 // each part loads its file when first shown, and works as it did.
 TEST_F(AppStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {

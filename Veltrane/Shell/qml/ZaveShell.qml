@@ -146,8 +146,13 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 readonly property url file: Qt.resolvedUrl(shellView.shell.destinationPage)
+                // Pages made so far (a page costs a good part of a start: the tests watch it).
+                property int pagesMade: 0
+                onLoaded: ++pagesMade
                 onFileChanged: setSource(file, {shell: shellView.shell})
-                Component.onCompleted: setSource(file, {shell: shellView.shell})
+                // The file's first value already set the source while the shell was made; a
+                // second call would make the first page again.
+                Component.onCompleted: if (!item) setSource(file, {shell: shellView.shell})
                 Connections {
                     target: page.item
                     ignoreUnknownSignals: true
@@ -190,7 +195,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: shellView.studentPanelHeight
                 onActiveChanged: if (active) setSource(Qt.resolvedUrl("internal/StudentPanel.qml"), {shell: shellView.shell})
-                Component.onCompleted: if (active) setSource(Qt.resolvedUrl("internal/StudentPanel.qml"), {shell: shellView.shell})
+                Component.onCompleted: if (active && !item) setSource(Qt.resolvedUrl("internal/StudentPanel.qml"), {shell: shellView.shell})
             }
             DestinationRail {
                 id: destinationRail
