@@ -70,7 +70,10 @@ ColumnLayout {
             page.editorReady(target)
         })
     }
-    Component.onCompleted: serveJumps()
+    Component.onCompleted: {
+        showProgression()
+        serveJumps()
+    }
 
     // ---- 1. Title ----
     RowLayout {
@@ -462,103 +465,19 @@ ColumnLayout {
     }
 
     // ---- 6. Progression section, made when first shown and then kept ----
+    // It loads from its file only then: a drone start loads none of the progression editor's types.
     property bool progressionShown: !isDrone
     onIsDroneChanged: if (!isDrone) progressionShown = true
+    onProgressionShownChanged: showProgression()
+    function showProgression() {
+        if (progressionShown && !progressionSection.item)
+            progressionSection.setSource(Qt.resolvedUrl("internal/HarmonyProgressionSection.qml"), { page: page })
+    }
     Loader {
         id: progressionSection
         objectName: "harmony.progressionSection"
-        active: page.progressionShown
         visible: !page.isDrone
         Layout.fillWidth: true
-        sourceComponent: ColumnLayout {
-            spacing: 8
-            ZavePanel {
-                objectName: "harmony.progression.panel"
-                visible: !page.progressionExpanded
-                RowLayout {
-                    spacing: 8
-                    Layout.fillWidth: true
-                    EquipmentLabel {
-                        objectName: "harmony.progression.summaryHeading"
-                        text: pageModel.summaryHeading
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
-                        Layout.fillWidth: true
-                    }
-                    T.AbstractButton {
-                        id: presetsButton
-                        objectName: "harmony.progression.presets"
-                        implicitWidth: presetsRow.implicitWidth + 12
-                        implicitHeight: Math.max(44, presetsRow.implicitHeight)
-                        Accessible.role: Accessible.ButtonMenu
-                        Accessible.name: "Presets"
-                        Accessible.description: "Replace the current progression with a preset in the selected key"
-                        onClicked: {
-                            if (!menu)
-                                menu = presetsMenu.createObject(presetsButton)
-                            menu.popup(presetsButton, 0, height)
-                        }
-                        // The menu is made when first opened, and then kept.
-                        property QtObject menu: null
-                        background: Item {}
-                        ZaveFocusRing { cornerRadius: 6 }
-                        contentItem: RowLayout {
-                            id: presetsRow
-                            spacing: 4
-                            ZaveSymbol {
-                                name: "list.bullet"
-                                size: 13
-                                color: ZaveStyle.actionTint
-                            }
-                            Text {
-                                text: "Presets"
-                                textFormat: Text.PlainText
-                                font: ZaveStyle.compact(12, "caption", Font.DemiBold)
-                                color: ZaveStyle.actionTint
-                            }
-                        }
-                        Component {
-                            id: presetsMenu
-                            ZaveMenu {
-                                Repeater {
-                                    model: pageModel.presetTitles
-                                    delegate: ZaveMenuItem {
-                                        required property int index
-                                        required property string modelData
-                                        objectName: "harmony.progression.presets." + index
-                                        text: modelData
-                                        onTriggered: pageModel.choosePreset(index)
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-                ZaveProgressionPlaybackScore {
-                    labels: pageModel.scoreLabels
-                    soundingStep: pageModel.soundingStep
-                    accessibleName: pageModel.scoreAccessibleName
-                    accessibleValue: pageModel.scoreAccessibleValue
-                }
-            }
-            HarmonyFoldout {
-                title: page.progressionExpanded ? "Done editing" : "Edit progression"
-                icon: "music.note.list"
-                identifier: "harmony.progression.expand"
-                expanded: page.progressionExpanded
-                onToggled: page.progressionExpanded = !page.progressionExpanded
-                content: Component {
-                    ZaveProgressionEditor { session: page.session }
-                }
-                onExpandedChanged: if (expanded) {
-                    page.focusEditor("progression")
-                    Qt.callLater(function () {
-                        if (page.progressionExpanded)
-                            page.editorReady("progression")
-                    })
-                }
-            }
-        }
     }
 
     // ---- 7. Drone sound ----
