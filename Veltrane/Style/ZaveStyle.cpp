@@ -20,7 +20,10 @@
 #include <mutex>
 
 // Outside any namespace, as the resource's registration function is.
-static void initStyleFontResource() { Q_INIT_RESOURCE(style_fonts); }
+static void initStyleFontResource() {
+    Q_INIT_RESOURCE(style_fonts);
+    Q_INIT_RESOURCE(style_signs);
+}
 
 namespace {
 
@@ -207,11 +210,13 @@ void ZaveStyle::ensureFonts() {
         (void)QFontDatabase::families();
         const char* files[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
                                "Vollkorn-Black.ttf", "NotoSerif-Regular.ttf", "NotoSerif-Bold.ttf",
-                               "LiberationSans-Bold.ttf", "MaterialIcons-Regular.ttf", "DejaVuSansMono.ttf",
-                               "DejaVuSansMono-Bold.ttf"};
+                               "LiberationSans-Bold.ttf", "MaterialIcons-Regular.ttf"};
         bool all = true;
         for (const char* file : files)
             all &= QFontDatabase::addApplicationFont(QStringLiteral(":/veltrane/style/fonts/") +
+                                                     QLatin1String(file)) >= 0;
+        for (const char* file : {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"})
+            all &= QFontDatabase::addApplicationFont(QStringLiteral(":/veltrane/style/signs/") +
                                                      QLatin1String(file)) >= 0;
         {
             const std::lock_guard lock(fontsMutex);
