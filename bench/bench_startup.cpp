@@ -14,6 +14,7 @@
 // fonts are loaded once for the whole process; "first_ms" is the first run, which loads them).
 // Runs offscreen where no display exists.
 
+#include "BareWindow.h"
 #include "Common/DataFolder.h"
 #include "Common/Json.h"
 #include "Veltrane/Session/ZaveSession.h"
@@ -45,17 +46,6 @@ namespace {
 const char* const appMode = "--start-app";
 const char* const bareMode = "--start-bare-window";
 
-qint64 monotonicNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The child's answer: the moment of its first frame, on the clock both processes share.
-[[noreturn]] void reportFirstFrameAndEnd() {
-    std::printf("%lld\n", static_cast<long long>(monotonicNanoseconds()));
-    std::fflush(stdout);
-    std::_Exit(EXIT_SUCCESS);
-}
 
 void useOffscreenWithoutDisplay() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -79,7 +69,7 @@ int runApp(int argc, char** argv) {
     VeltraneApp app(std::move(options));
     // The first start writes the music it shows; the warm starts read it back.
     QObject::connect(&app, &VeltraneApp::shellShown, &app, [&app, destination] {
-        const qint64 shown = monotonicNanoseconds();
+        const qint64 shown = barewindow::monotonicNanoseconds();
         QDeadlineTimer deadline(30000);
         const auto waitForSave = [&] {
             while (app.session().storageState() != ZaveSession::StorageState::saved && !deadline.hasExpired())
@@ -98,19 +88,6 @@ int runApp(int argc, char** argv) {
     return application.exec();
 }
 
-int runBareWindow(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nWindow { width: 1024; height: 768; visible: true }", QUrl());
-    std::unique_ptr<QObject> window(component.create());
-    auto* quick = qobject_cast<QQuickWindow*>(window.get());
-    if (!quick)
-        return EXIT_FAILURE;
-    QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [] { reportFirstFrameAndEnd(); });
-    return application.exec();
-}
-
 // Milliseconds from the start of the child process to its first frame, or a negative value.
 // With no mode, the child is the bare Qt Quick program.
 double startProcess(const char* mode, const QString& dataFolder, const char* destination = nullptr) {
@@ -119,7 +96,7 @@ double startProcess(const char* mode, const QString& dataFolder, const char* des
     environment.insert(QStringLiteral("VELTRANE_DATA_DIR"), dataFolder);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 started = monotonicNanoseconds();
+    const qint64 started = barewindow::monotonicNanoseconds();
     if (mode) {
         QStringList arguments{QString::fromLatin1(mode)};
         if (destination)
@@ -220,7 +197,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], appMode) == 0)
         return runApp(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], bareMode) == 0)
-        return runBareWindow(argc, argv);
+        return barewindow::show(argc, argv);
 
     QGuiApplication app(argc, argv);
     // The settings of this run only: a new user's.
