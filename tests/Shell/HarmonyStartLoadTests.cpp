@@ -61,8 +61,42 @@ TEST_F(HarmonyStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
     for (const char* file :
          {"Harmony/internal/HarmonyProgressionSection.qml", "Harmony/ZaveProgressionEditor.qml",
           "Harmony/ProgressionEditingPanel.qml", "Harmony/ZaveProgressionPlaybackScore.qml",
-          "MyMusic/ZaveSaveMusicControls.qml"})
+          "MyMusic/ZaveSaveMusicControls.qml", "Harmony/internal/HarmonyDroneSound.qml", "Harmony/ZaveToneControl.qml",
+          "SessionControls/ZaveDroneSourceControl.qml", "Harmony/ZaveHarmonyReflection.qml",
+          "Harmony/internal/HarmonyLayerSheet.qml", "Harmony/ZaveSheet.qml", "Harmony/HarmonyChoiceRow.qml",
+          "Harmony/internal/HarmonyLessonSheet.qml"})
         EXPECT_FALSE(files.loaded(file)) << file << " loaded before it was shown";
+
+    // The chord layer sheet: a choice is written and closes it.
+    run.tap(QStringLiteral("harmony.layer"));
+    ASSERT_TRUE(run.shows(QStringLiteral("harmony.layer.level.1")));
+    EXPECT_TRUE(files.loaded("Harmony/internal/HarmonyLayerSheet.qml"));
+    run.tap(QStringLiteral("harmony.layer.level.1"));
+    EXPECT_FALSE(run.shows(QStringLiteral("harmony.layer.level.1"))) << "the sheet closes";
+    QQuickItem* layer = run.item(QStringLiteral("harmony.layer"));
+    ASSERT_NE(layer, nullptr);
+    QQuickItem* label = visibleItem(layer, QStringLiteral("text"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("7ths"));
+    // Made once, it opens again.
+    run.tap(QStringLiteral("harmony.layer"));
+    ASSERT_TRUE(run.shows(QStringLiteral("harmony.layer.cancel")));
+    run.tap(QStringLiteral("harmony.layer.cancel"));
+    EXPECT_FALSE(run.shows(QStringLiteral("harmony.layer.level.1")));
+
+    // The drone sound.
+    run.tap(QStringLiteral("harmony.sound.expand"));
+    ASSERT_TRUE(run.shows(QStringLiteral("tone.Drone")));
+    EXPECT_TRUE(run.shows(QStringLiteral("harmony.drone.source")));
+    EXPECT_TRUE(files.loaded("Harmony/internal/HarmonyDroneSound.qml"));
+    run.tap(QStringLiteral("harmony.sound.expand"));
+    EXPECT_FALSE(run.shows(QStringLiteral("tone.Drone")));
+
+    // The listening reflection.
+    run.tap(QStringLiteral("harmony.reflection.expand"));
+    ASSERT_TRUE(run.shows(QStringLiteral("harmony.reflection.title")));
+    EXPECT_TRUE(files.loaded("Harmony/ZaveHarmonyReflection.qml"));
+    EXPECT_FALSE(run.text(QStringLiteral("harmony.reflection.title")).isEmpty());
 
     // The progression section, and its editor.
     run.tap(QStringLiteral("harmony.mode.progression"));

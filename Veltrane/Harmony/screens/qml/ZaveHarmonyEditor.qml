@@ -3,7 +3,6 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Harmony
-import Veltrane.SessionControls
 import Veltrane.Lenses
 
 // The Harmony page: the title, the key header, the switch between a held drone and a chord
@@ -137,8 +136,9 @@ ColumnLayout {
             page.previewed = true
             if (page.lessonMaterialPreview === null) {
                 if (!page.lessonSheet)
-                    page.lessonSheet = lessonSheetComponent.createObject(page)
-                page.lessonSheet.open()
+                    page.lessonSheet = page.make("internal/HarmonyLessonSheet.qml", { lessons: lessons })
+                if (page.lessonSheet)
+                    page.lessonSheet.open()
             }
         }
     }
@@ -169,22 +169,6 @@ ColumnLayout {
             target: teacherPreview.item
             ignoreUnknownSignals: true
             function onDismissed() { lessons.closePreview() }
-        }
-    }
-    // Without the teacher's preview the sheet names the material and says it is not here yet.
-    Component {
-        id: lessonSheetComponent
-        ZaveSheet {
-            objectName: "harmony.lessonPreview"
-            title: lessons.previewTitle
-            doneText: "Done"
-            doneName: "harmony.lessonPreview.done"
-            onClosed: lessons.closePreview()
-            ZaveUnavailableNotice {
-                feature: "Adding Harmony materials to lesson"
-                Layout.fillWidth: true
-                Layout.margins: 16
-            }
         }
     }
 
@@ -487,14 +471,12 @@ ColumnLayout {
         identifier: "harmony.sound.expand"
         expanded: page.soundExpanded
         onToggled: page.soundExpanded = !page.soundExpanded
+        // Its types load from their file only when it opens.
         content: Component {
-            ColumnLayout {
-                spacing: 10
-                ZaveDroneSourceControl { session: page.session }
-                ZaveToneControl {
-                    session: page.session
-                    name: "Drone"
-                }
+            Loader {
+                Component.onCompleted: setSource(Qt.resolvedUrl("internal/HarmonyDroneSound.qml"),
+                                                 { session: page.session })
+                onLoaded: item.session = Qt.binding(() => page.session)
             }
         }
     }
@@ -520,63 +502,25 @@ ColumnLayout {
         }
     }
 
+    // One of this module's files, made on the page: the sheets load their types only when
+    // first opened.
+    function make(file, properties) {
+        const component = Qt.createComponent(Qt.resolvedUrl(file))
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
+        }
+        return component.createObject(page, properties)
+    }
+
     // ---- Chord layer sheet, made when first shown and then kept ----
     property QtObject layerSheet: null
     onShowsChordLayerChanged: {
         if (!showsChordLayer)
             return
         if (!layerSheet)
-            layerSheet = layerSheetComponent.createObject(page)
-        layerSheet.open()
-    }
-    Component {
-        id: layerSheetComponent
-        ZaveSheet {
-            id: sheet
-            objectName: "harmony.layerSheet"
-            title: "Chord layer"
-            cancelText: "Cancel"
-            cancelName: "harmony.layer.cancel"
-            onClosed: page.showsChordLayer = false
-            ColumnLayout {
-                spacing: 6
-                Layout.fillWidth: true
-                Layout.margins: 16
-                EquipmentLabel { text: "Chord layer" }
-                Repeater {
-                    model: ["Triads", "7ths", "Open"]
-                    delegate: HarmonyChoiceRow {
-                        required property int index
-                        required property string modelData
-                        objectName: "harmony.layer.level." + index
-                        title: modelData
-                        selected: pageModel.chordLevel === index
-                        onClicked: {
-                            pageModel.chooseLevel(index)
-                            sheet.close()
-                        }
-                    }
-                }
-                EquipmentLabel {
-                    visible: pageModel.chordLevel === 2
-                    text: "Open family"
-                    Layout.topMargin: 8
-                }
-                Repeater {
-                    model: pageModel.chordLevel === 2 ? ["Spacious", "Suspended", "Lush"] : []
-                    delegate: HarmonyChoiceRow {
-                        required property int index
-                        required property string modelData
-                        objectName: "harmony.layer.family." + index
-                        title: modelData
-                        selected: pageModel.openFamily === index
-                        onClicked: {
-                            pageModel.chooseFamily(index)
-                            sheet.close()
-                        }
-                    }
-                }
-            }
-        }
+            layerSheet = make("internal/HarmonyLayerSheet.qml", { page: page })
+        if (layerSheet)
+            layerSheet.open()
     }
 }
