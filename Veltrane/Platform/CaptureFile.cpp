@@ -2,7 +2,7 @@
 
 #include "Veltrane/Platform/internal/PlanarResampler.h"
 
-#include <sndfile.h>
+#include "Common/Sndfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,15 +168,15 @@ void CaptureFile::State::open() {
     info.format = SF_FORMAT_CAF | SF_ENDIAN_LITTLE |
                   (format.encoding == CaptureFileFormat::Encoding::pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
     io = SF_VIRTUAL_IO{fileLength, seekFile, readFile, writeFile, tellFile};
-    if (info.samplerate <= 0 || info.channels < 1 || info.channels > 8 || !sf_format_check(&info))
+    if (info.samplerate <= 0 || info.channels < 1 || info.channels > 8 || !common::sndfile::sf_format_check(&info))
         sound = nullptr;
     else
-        sound = sf_open_virtual(&io, SFM_WRITE, &info, this);
+        sound = common::sndfile::sf_open_virtual(&io, SFM_WRITE, &info, this);
     if (!sound || ioError) {
         // Nothing of the take is in it yet: the file is ours alone and goes.
-        const QString reason = ioError ? systemText(ioError) : QString::fromUtf8(sf_strerror(sound));
+        const QString reason = ioError ? systemText(ioError) : QString::fromUtf8(common::sndfile::sf_strerror(sound));
         if (sound)
-            sf_close(sound);
+            common::sndfile::sf_close(sound);
         sound = nullptr;
         ::close(fd);
         fd = -1;
@@ -275,24 +275,24 @@ void CaptureFile::State::writeFrames(const float* const* channels, std::int64_t 
                 const float v = std::clamp(channels[c][i], -1.0f, 1.0f);
                 pcm[size_t(i) * size_t(count) + size_t(c)] = std::int16_t(std::lrint(v * 32767.0f));
             }
-        done = sf_writef_short(sound, pcm.data(), sf_count_t(frames));
+        done = common::sndfile::sf_writef_short(sound, pcm.data(), sf_count_t(frames));
     } else {
         interleaved.resize(size_t(frames) * size_t(count));
         for (std::int64_t i = 0; i < frames; ++i)
             for (int c = 0; c < count; ++c)
                 interleaved[size_t(i) * size_t(count) + size_t(c)] = channels[c][i];
-        done = sf_writef_float(sound, interleaved.data(), sf_count_t(frames));
+        done = common::sndfile::sf_writef_float(sound, interleaved.data(), sf_count_t(frames));
     }
     written.fetch_add(std::max<sf_count_t>(done, 0));
     if (done < frames || ioError) {
-        fail(capturefile::write, ioError ? capturefile::systemText(ioError) : QString::fromUtf8(sf_strerror(sound)));
+        fail(capturefile::write, ioError ? capturefile::systemText(ioError) : QString::fromUtf8(common::sndfile::sf_strerror(sound)));
         return;
     }
     // A second of audio since the header last said how long the take is.
     sinceHeader += done;
     if (double(sinceHeader) >= format.sampleRate) {
         sinceHeader = 0;
-        sf_command(sound, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+        common::sndfile::sf_command(sound, SFC_UPDATE_HEADER_NOW, nullptr, 0);
         if (ioError)
             fail(capturefile::write, capturefile::systemText(ioError));
     }
@@ -324,7 +324,7 @@ void CaptureFile::State::finish() {
         // whole frame, which the final header then names.
         if (fault.load() == capturefile::write)
             (void)::ftruncate(fd, off_t(dataOffset + written.load() * frameBytes()));
-        sf_close(sound);
+        common::sndfile::sf_close(sound);
         sound = nullptr;
     }
     if (fd >= 0) {

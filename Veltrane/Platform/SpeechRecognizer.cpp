@@ -6,7 +6,7 @@
 #include "Veltrane/Platform/internal/PlanarResampler.h"
 
 #include <pocketsphinx.h>
-#include <sndfile.h>
+#include "Common/Sndfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -363,13 +363,13 @@ void writeSpeechSamples(const QString& path, std::span<const std::int16_t> sampl
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw SpeechRecognizerError(QStringLiteral("An audio section could not be written."));
-    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    SNDFILE* file = common::sndfile::sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (!file) {
         ::close(fd);
         throw SpeechRecognizerError(QStringLiteral("An audio section could not be written."));
     }
-    const sf_count_t written = sf_write_short(file, samples.data(), sf_count_t(samples.size()));
-    sf_close(file);
+    const sf_count_t written = common::sndfile::sf_write_short(file, samples.data(), sf_count_t(samples.size()));
+    common::sndfile::sf_close(file);
     if (written != sf_count_t(samples.size()))
         throw SpeechRecognizerError(QStringLiteral("An audio section could not be written."));
 }

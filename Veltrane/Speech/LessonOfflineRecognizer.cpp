@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QPointer>
 
-#include <sndfile.h>
+#include "Common/Sndfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,14 +190,14 @@ void copyAudio(const QString& source, const QString& dest, double start, double 
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw common::files::FileError(QStringLiteral("An audio section could not be written."), errno);
-    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    SNDFILE* file = common::sndfile::sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (!file) {
         ::close(fd);
         throw common::files::FileError(QStringLiteral("An audio section could not be written."));
     }
     struct Closer {
         SNDFILE* f;
-        ~Closer() { sf_close(f); }
+        ~Closer() { common::sndfile::sf_close(f); }
     } closer{file};
 
     std::vector<std::vector<float>> planes(static_cast<std::size_t>(channels), std::vector<float>(kCopyBlock));
@@ -220,7 +220,7 @@ void copyAudio(const QString& source, const QString& dest, double start, double 
         for (std::int64_t i = 0; i < got; ++i)
             for (int c = 0; c < channels; ++c)
                 interleaved[std::size_t(i * channels + c)] = planes[std::size_t(c)][std::size_t(i)];
-        if (sf_writef_float(file, interleaved.data(), got) != got)
+        if (common::sndfile::sf_writef_float(file, interleaved.data(), got) != got)
             throw common::files::FileError(QStringLiteral("An audio section could not be written."));
         at += got;
     }

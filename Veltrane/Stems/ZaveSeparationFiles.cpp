@@ -11,7 +11,7 @@
 #include <QDir>
 #include <QStorageInfo>
 
-#include <sndfile.h>
+#include "Common/Sndfile.h"
 
 #include "Common/Ffmpeg.h"
 
@@ -61,15 +61,15 @@ public:
             info.channels = 2;
             info.format = SF_FORMAT_CAF | SF_FORMAT_FLOAT | SF_ENDIAN_LITTLE;
         }
-        m_file = sf_open(QFile::encodeName(path).constData(), mode, &info);
+        m_file = common::sndfile::sf_open(QFile::encodeName(path).constData(), mode, &info);
         if (!m_file)
             throw common::files::FileError(QStringLiteral("The file “%1” couldn’t be opened: %2")
-                                               .arg(QFileInfo(path).fileName(), QString::fromUtf8(sf_strerror(nullptr))));
+                                               .arg(QFileInfo(path).fileName(), QString::fromUtf8(common::sndfile::sf_strerror(nullptr))));
         m_info = info;
     }
     ~FloatFile() {
         if (m_file)
-            sf_close(m_file);
+            common::sndfile::sf_close(m_file);
     }
     FloatFile(const FloatFile&) = delete;
     FloatFile& operator=(const FloatFile&) = delete;
@@ -77,13 +77,13 @@ public:
     const SF_INFO& info() const { return m_info; }
 
     void append(const float* interleaved, qint64 frames) {
-        if (sf_writef_float(m_file, interleaved, frames) != frames)
+        if (common::sndfile::sf_writef_float(m_file, interleaved, frames) != frames)
             throw common::files::FileError(QStringLiteral("The file “%1” couldn’t be written: %2")
-                                               .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(sf_strerror(m_file))));
+                                               .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(common::sndfile::sf_strerror(m_file))));
     }
-    qint64 read(float* interleaved, qint64 frames) { return sf_readf_float(m_file, interleaved, frames); }
+    qint64 read(float* interleaved, qint64 frames) { return common::sndfile::sf_readf_float(m_file, interleaved, frames); }
     void close() {
-        if (m_file && sf_close(m_file) != 0) {
+        if (m_file && common::sndfile::sf_close(m_file) != 0) {
             m_file = nullptr;
             throw common::files::FileError(QStringLiteral("The file “%1” couldn’t be written.").arg(QFileInfo(m_path).fileName()));
         }

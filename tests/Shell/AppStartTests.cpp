@@ -525,10 +525,10 @@ TEST_F(AppStart, AToolWindowShowsItsToolOrNothing) {
     run.reportWarnings();
 }
 
-// The media libraries bring about a hundred more with them, the speech recognizer's its maths
-// libraries; the app opens them when audio is first decoded or a recognizer is made, so none is
-// loaded before its first frame.
-TEST(AppLibraries, TheAppLoadsNoMediaOrSpeechLibraryWhenItStarts) {
+// The media libraries bring about a hundred more with them, the speech recognizer its maths
+// libraries, the sound file library its codecs; the app opens each when it is first used, so
+// none is loaded before its first frame.
+TEST(AppLibraries, TheAppLoadsNoMediaSpeechOrSoundFileLibraryWhenItStarts) {
     const QString app = QStringLiteral(VELTRANE_BINARY_DIR "/Veltrane/veltrane");
     if (!QFile::exists(app))
         GTEST_SKIP() << "the app is not built in this tree";
@@ -542,7 +542,8 @@ TEST(AppLibraries, TheAppLoadsNoMediaOrSpeechLibraryWhenItStarts) {
     const QString listed = QString::fromLocal8Bit(loader.readAllStandardOutput());
     ASSERT_TRUE(listed.contains(QLatin1String("libQt6Quick.so"))) << listed.toStdString();
     for (const char* library :
-         {"libavcodec.so", "libavformat.so", "libavutil.so", "libswresample.so", "libpocketsphinx.so", "libsphinxbase.so"})
+         {"libavcodec.so", "libavformat.so", "libavutil.so", "libswresample.so", "libpocketsphinx.so", "libsphinxbase.so",
+          "libsndfile.so"})
         EXPECT_FALSE(listed.contains(QLatin1String(library))) << library << " in\n" << listed.toStdString();
 }
 
