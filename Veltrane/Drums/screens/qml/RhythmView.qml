@@ -182,10 +182,11 @@ Item {
             title: "Patterns & swing"
             icon: "waveform.path"
             accent: RhythmColours.gold
-            OnFirstUse {
+            FileOnFirstUse {
                 wanted: patternsPanel.expanded
+                file: "RhythmSoundAndFeel.qml"
+                initial: ({ rhythm: rhythmModel })
                 Layout.fillWidth: true
-                sourceComponent: RhythmSoundAndFeel { rhythm: rhythmModel }
             }
         }
 
@@ -283,13 +284,11 @@ Item {
             title: "Groove & meter"
             icon: "metronome"
             accent: RhythmColours.teal
-            OnFirstUse {
+            FileOnFirstUse {
                 wanted: meterPanel.expanded
+                file: "RhythmGrooveSettings.qml"
+                initial: ({ rhythm: rhythmModel, view: view })
                 Layout.fillWidth: true
-                sourceComponent: RhythmGrooveSettings {
-                    rhythm: rhythmModel
-                    view: rhythmView
-                }
             }
         }
 
@@ -314,204 +313,24 @@ Item {
         }
     }
 
+    // The questions are made from their files each time they are asked.
     Loader {
         active: view.confirmNewPattern
-        sourceComponent: Item { ConfirmationDialog {
-            objectName: "rhythm.newPatternDialog"
-            title: "Start a new drum pattern?"
-            message: "Your current music setup will be saved in My Music. Start with one empty measure, using the current tempo and time signature."
-            actionText: "Save current and start empty"
-            actionObjectName: "rhythm.newPattern.confirm"
-            cancelObjectName: "rhythm.newPattern.cancel"
-            onConfirmed: rhythmModel.startNewPattern()
-            onClosed: view.confirmNewPattern = false
-            Component.onCompleted: open()
-        } }
+        source: active ? Qt.resolvedUrl("internal/RhythmNewPatternDialog.qml") : ""
+        onLoaded: item.view = view
     }
     Loader {
         active: view.confirmRemove
-        sourceComponent: Item { ConfirmationDialog {
-            objectName: "rhythm.removeDialog"
-            title: "Remove the final measure?"
-            message: "The final bar will be removed, regardless of which bar is selected. A backup of the complete setup will remain in My Music."
-            actionText: "Keep backup and remove"
-            destructive: true
-            actionObjectName: "rhythm.remove.confirm"
-            cancelObjectName: "rhythm.remove.cancel"
-            onConfirmed: rhythmModel.removeLastMeasure()
-            onClosed: view.confirmRemove = false
-            Component.onCompleted: open()
-        } }
+        source: active ? Qt.resolvedUrl("internal/RhythmRemoveDialog.qml") : ""
+        onLoaded: item.view = view
     }
 
-    // The sheets are made the first time they open and kept from then on.
-    OnFirstUse {
-        wanted: view.showsMeasureChooser
-        sourceComponent: Item {
-            RhythmSheet {
-                sheetName: "rhythm.measureSheet"
-                session: view.session
-                title: "Measures"
-                shown: view.showsMeasureChooser
-                onDone: view.showsMeasureChooser = false
-                Repeater {
-                    model: rhythmModel.measures
-                    delegate: RhythmControlButton {
-                        required property int index
-                        required property string measureID
-                        required property int number
-                        required property string label
-                        required property bool active
-                        required property bool playing
-                        objectName: "rhythm.measure." + index
-                        text: number
-                        font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("subheadline", Font.DemiBold), {})
-                        Accessible.name: label
-                        Accessible.description: playing ? "Playing" : ""
-                        Accessible.checkable: true
-                        Accessible.checked: active
-                        onClicked: {
-                            rhythmModel.selectMeasure(measureID)
-                            view.showsMeasureChooser = false
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    OnFirstUse {
-        wanted: view.showsRhythmHelp
-        sourceComponent: Item {
-            RhythmSheet {
-                sheetName: "rhythm.helpSheet"
-                session: view.session
-                title: "Rhythm"
-                shown: view.showsRhythmHelp
-                onDone: view.showsRhythmHelp = false
-                Text {
-                    objectName: "rhythm.helpText"
-                    text: view.helpText
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: ZaveStyle.body
-                    color: ZaveStyle.ink
-                    Layout.fillWidth: true
-                }
-            }
-        }
-    }
-
-    OnFirstUse {
-        wanted: view.showsGrooveSettings
-        sourceComponent: Item {
-            RhythmSheet {
-                sheetName: "rhythm.grooveSheet"
-                session: view.session
-                title: "Groove & meter"
-                shown: view.showsGrooveSettings
-                onDone: view.showsGrooveSettings = false
-                RhythmGrooveSettings {
-                    rhythm: rhythmModel
-                    view: rhythmView
-                    Layout.fillWidth: true
-                }
-                ZaveHelpButton {
-                    objectName: "rhythm.grooveSheetHelp"
-                    title: "Rhythm"
-                    detail: view.helpText
-                }
-            }
-        }
-    }
-
-    OnFirstUse {
-        wanted: view.showsKitChooser
-        sourceComponent: Item {
-            RhythmKitChooser {
-                session: view.session
-                shown: view.showsKitChooser
-                onDone: view.showsKitChooser = false
-            }
-        }
-    }
-
-    OnFirstUse {
-        wanted: view.showsGrooveLesson
-        sourceComponent: Item {
-            RhythmSheet {
-                sheetName: "rhythm.lessonSheet"
-                session: view.session
-                title: "Groove lesson"
-                shown: view.showsGrooveLesson
-                onDone: view.showsGrooveLesson = false
-                Text {
-                    objectName: "rhythm.lesson.unavailable"
-                    visible: rhythmModel.teacherGrooveTarget === undefined
-                    text: "This groove cannot be represented as a single-meter lesson diagram. Keep your original groove and choose a shorter single-meter excerpt for sharing."
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.body
-                    color: ZaveStyle.ink
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-                Text {
-                    visible: rhythmModel.teacherGrooveTarget !== undefined
-                    text: "This drum-staff notation is attached to the lesson email, with a link to play the groove in Veltrane."
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("subheadline")
-                    color: ZaveStyle.ink
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-                RhythmStaffPreview {
-                    visible: rhythmModel.teacherGrooveTarget !== undefined
-                    session: view.session
-                    Layout.fillWidth: true
-                }
-                Text {
-                    visible: rhythmModel.teacherGrooveTarget !== undefined
-                    text: "Key: × cymbal · > accent · ( ) ghost · small notes: flam."
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("caption")
-                    color: ZaveStyle.mutedText
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-                Text {
-                    objectName: "rhythm.lesson.tooLong"
-                    visible: rhythmModel.teacherGrooveTarget !== undefined && rhythmModel.teacherGrooveMeasures > 4
-                    text: "Lesson attachments support one to four bars. Choose a shorter groove to include it."
-                    textFormat: Text.PlainText
-                    font: ZaveStyle.textStyleFont("caption")
-                    color: ZaveStyle.ink
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-                Loader {
-                    id: grooveToggle
-                    objectName: "rhythm.lesson.toggle"
-                    active: view.grooveLessonToggle !== null
-                    visible: rhythmModel.teacherGrooveTarget !== undefined
-                    enabled: rhythmModel.teacherGrooveMeasures <= 4
-                    sourceComponent: view.grooveLessonToggle
-                    Layout.fillWidth: true
-                    Binding {
-                        target: grooveToggle.item
-                        when: grooveToggle.item !== null
-                        property: "title"
-                        value: rhythmModel.teacherGrooveTitle
-                    }
-                    Binding {
-                        target: grooveToggle.item
-                        when: grooveToggle.item !== null
-                        property: "target"
-                        value: rhythmModel.teacherGrooveTarget
-                    }
-                }
-            }
-        }
-    }
+    // The sheets are made from their files the first time they open and kept from then on.
+    FileOnFirstUse { wanted: view.showsMeasureChooser; file: "internal/RhythmMeasureSheet.qml"; initial: ({ view: view }) }
+    FileOnFirstUse { wanted: view.showsRhythmHelp; file: "internal/RhythmHelpSheet.qml"; initial: ({ view: view }) }
+    FileOnFirstUse { wanted: view.showsGrooveSettings; file: "internal/RhythmGrooveSheet.qml"; initial: ({ view: view }) }
+    FileOnFirstUse { wanted: view.showsKitChooser; file: "internal/RhythmKitSheet.qml"; initial: ({ view: view }) }
+    FileOnFirstUse { wanted: view.showsGrooveLesson; file: "internal/RhythmLessonSheet.qml"; initial: ({ view: view }) }
 
     // Made the first time it is wanted and kept from then on: a sheet closes itself from its
     // own buttons, so it must outlive the click that closes it.
@@ -520,5 +339,22 @@ Item {
         active: false
         onWantedChanged: if (wanted) active = true
         Component.onCompleted: if (wanted) active = true
+    }
+
+    // The same, made from one of this module's files with `initial` handed over at creation, so
+    // that a page that never opens it loads none of its types.
+    component FileOnFirstUse: Loader {
+        property bool wanted: false
+        property string file
+        property var initial: ({})
+        active: false
+        onWantedChanged: if (wanted) make()
+        Component.onCompleted: if (wanted) make()
+        function make() {
+            if (active)
+                return
+            setSource(Qt.resolvedUrl(file), initial)
+            active = true
+        }
     }
 }

@@ -1,0 +1,126 @@
+// A warm start on the Rhythm page: what its first frame never shows (the sheets, the
+// questions, the closed panels) loads from its file when first shown, and works there.
+
+#include "support/TestSupport.h"
+
+#include "AppFixture.h"
+
+#include <QMutex>
+#include <QQmlAbstractUrlInterceptor>
+#include <QSet>
+
+using namespace shelltest;
+
+namespace {
+
+// Every QML file of the app's modules the engine asks for; its loader thread asks too.
+class RhythmFilesLoaded : public QQmlAbstractUrlInterceptor {
+public:
+    QUrl intercept(const QUrl& url, DataType type) override {
+        if (type == QmlFile) {
+            QMutexLocker lock(&m_mutex);
+            m_files.insert(url.toString());
+        }
+        return url;
+    }
+    // `file`: under the app's modules, e.g. "Drums/RhythmView.qml".
+    bool loaded(const QString& file) const {
+        QMutexLocker lock(&m_mutex);
+        return m_files.contains(QStringLiteral("qrc:/qt/qml/Veltrane/") + file);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QSet<QString> m_files;
+};
+
+TEST(RhythmStartFiles, PartsTheFirstFrameNeverShowsLoadWhenFirstOpened) {
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + QStringLiteral("/data");
+    // A first start that goes to Rhythm and saves it as the page to open.
+    {
+        AppRun first(data);
+        ASSERT_TRUE(first.waitForShell());
+        first.tap(QStringLiteral("destination.Rhythm"));
+        ASSERT_TRUE(first.shows(QStringLiteral("rhythm.view")));
+        ASSERT_TRUE(first.finishSaving());
+    }
+    RhythmFilesLoaded files;
+    AppRun run(data, {}, true, [&files](QQmlEngine& engine) { engine.addUrlInterceptor(&files); });
+    ASSERT_TRUE(run.waitForShell());
+    ASSERT_TRUE(run.shows(QStringLiteral("rhythm.view")));
+    EXPECT_TRUE(files.loaded(QStringLiteral("Drums/RhythmView.qml"))) << "the watch sees the start's files";
+
+    const QStringList later = {
+        "Drums/internal/RhythmMeasureSheet.qml", "Drums/internal/RhythmHelpSheet.qml",
+        "Drums/internal/RhythmGrooveSheet.qml",  "Drums/internal/RhythmKitSheet.qml",
+        "Drums/internal/RhythmLessonSheet.qml",  "Drums/internal/RhythmNewPatternDialog.qml",
+        "Drums/internal/RhythmRemoveDialog.qml", "Drums/internal/RhythmSheet.qml",
+        "Drums/RhythmKitChooser.qml",            "Drums/RhythmSoundAndFeel.qml",
+        "Drums/RhythmGrooveSettings.qml",        "Drums/RhythmStaffPreview.qml",
+    };
+    for (const QString& file : later)
+        EXPECT_FALSE(files.loaded(file)) << file.toStdString() << " loaded before it was shown";
+
+    // Each sheet: opened from its own control, with its content, and closed by Done.
+    const struct {
+        const char* file;
+        QStringList open;
+        const char* sheet;
+        const char* content;
+    } sheets[] = {
+        {"Drums/internal/RhythmMeasureSheet.qml", {"rhythm.measureChooser"}, "rhythm.measureSheet", "rhythm.measure.0"},
+        {"Drums/internal/RhythmHelpSheet.qml", {"rhythm.options", "rhythm.help"}, "rhythm.helpSheet", "rhythm.helpText"},
+        {"Drums/internal/RhythmGrooveSheet.qml",
+         {"rhythm.options", "rhythm.grooveSettings"},
+         "rhythm.grooveSheet",
+         "rhythm.grooveTitle"},
+        {"Drums/internal/RhythmKitSheet.qml", {"rhythm.kit"}, "rhythm.kitSheet", "rhythm.builtInKit.bt-studio"},
+    };
+    for (const auto& c : sheets) {
+        for (const QString& control : c.open)
+            run.tap(control);
+        EXPECT_TRUE(files.loaded(QString::fromLatin1(c.file))) << c.file;
+        ASSERT_TRUE(run.shows(QString::fromLatin1(c.sheet))) << c.sheet;
+        EXPECT_TRUE(run.shows(QString::fromLatin1(c.content))) << c.sheet;
+        run.tap(QString::fromLatin1(c.sheet) + QStringLiteral(".done"));
+        EXPECT_FALSE(run.shows(QString::fromLatin1(c.sheet))) << c.sheet;
+    }
+    EXPECT_EQ(run.text(QStringLiteral("rhythm.helpText")), QStringLiteral("(not shown)"));
+
+    // A question: asked, answered "Cancel", asked again.
+    const int measures = int(run.session().timeline().measures.size());
+    for (int time = 1; time <= 2; ++time) {
+        run.tap(QStringLiteral("rhythm.newPattern"));
+        EXPECT_TRUE(files.loaded(QStringLiteral("Drums/internal/RhythmNewPatternDialog.qml")));
+        ASSERT_TRUE(run.shows(QStringLiteral("rhythm.newPattern.confirm"))) << time;
+        run.tap(QStringLiteral("rhythm.newPattern.cancel"));
+        EXPECT_FALSE(run.shows(QStringLiteral("rhythm.newPattern.confirm"))) << time;
+    }
+    EXPECT_EQ(int(run.session().timeline().measures.size()), measures) << "a cancelled question changes nothing";
+
+    // The closed panels: opened from their headers.
+    const struct {
+        const char* file;
+        const char* panel;
+        const char* content;
+    } panels[] = {
+        {"Drums/RhythmSoundAndFeel.qml", "rhythm.patternsPanel", "rhythm.swing"},
+        {"Drums/RhythmGrooveSettings.qml", "rhythm.meterPanel", "rhythm.grouping"},
+    };
+    for (const auto& c : panels) {
+        QQuickItem* panel = run.item(QString::fromLatin1(c.panel));
+        ASSERT_NE(panel, nullptr) << c.panel;
+        QQuickItem* header = visibleItem(panel, QStringLiteral("disclosureHeader"));
+        ASSERT_NE(header, nullptr) << c.panel;
+        AppRun::scrollIntoView(header);
+        run.polish();
+        testsupport::click(*run.window(), header);
+        run.polish();
+        EXPECT_TRUE(files.loaded(QString::fromLatin1(c.file))) << c.file;
+        EXPECT_TRUE(run.shows(QString::fromLatin1(c.content))) << c.panel;
+    }
+    run.reportWarnings();
+}
+
+}  // namespace
