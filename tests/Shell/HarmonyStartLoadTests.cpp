@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 
+#include "Lessons/LessonTestSupport.h"
 #include "Store/DocumentFixture.h"
 
 #include <QFile>
@@ -64,7 +65,8 @@ TEST_F(HarmonyStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
           "MyMusic/ZaveSaveMusicControls.qml", "Harmony/internal/HarmonyDroneSound.qml", "Harmony/ZaveToneControl.qml",
           "SessionControls/ZaveDroneSourceControl.qml", "Harmony/ZaveHarmonyReflection.qml",
           "Harmony/internal/HarmonyLayerSheet.qml", "Harmony/ZaveSheet.qml", "Harmony/HarmonyChoiceRow.qml",
-          "Harmony/internal/HarmonyLessonSheet.qml"})
+          "Harmony/internal/HarmonyLessonSheet.qml", "Shell/internal/LessonMaterialContent.qml", "Guitar/ZaveStrumView.qml",
+          "Drums/RhythmView.qml"})
         EXPECT_FALSE(files.loaded(file)) << file << " loaded before it was shown";
 
     // The chord layer sheet: a choice is written and closes it.
@@ -113,6 +115,21 @@ TEST_F(HarmonyStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
     EXPECT_FALSE(run.shows(QStringLiteral("harmony.progression.panel")));
     run.tap(QStringLiteral("harmony.mode.progression"));
     EXPECT_TRUE(run.shows(QStringLiteral("harmony.progression.panel")));
+
+    // A teacher's chord, kept: its material opens the tool that plays it.
+    const ZaveSharedLesson lesson = ZaveSharedLesson::withMaterial(QStringLiteral("Shell voicings"),
+                                                                   lessontest::ofKind("chord"), QUuid::createUuid());
+    ASSERT_TRUE(testsupport::await(run.session().addSharedLesson(lesson)));
+    run.tap(QStringLiteral("assignment.Shell voicings"));
+    ASSERT_TRUE(run.shows(QStringLiteral("lessonPreview")));
+    EXPECT_FALSE(files.loaded("Shell/internal/LessonMaterialContent.qml"));
+    run.tap(QStringLiteral("lesson.openMaterial"));
+    ASSERT_TRUE(run.shows(QStringLiteral("lesson.material.lenses")));
+    EXPECT_TRUE(files.loaded("Shell/internal/LessonMaterialContent.qml"));
+    run.tap(QStringLiteral("lesson.material.done"));
+    EXPECT_FALSE(run.shows(QStringLiteral("lesson.material.lenses")));
+    run.tap(QStringLiteral("lessonPreview.cancel"));
+    EXPECT_FALSE(run.shows(QStringLiteral("lessonPreview")));
 
     run.reportWarnings();
 }

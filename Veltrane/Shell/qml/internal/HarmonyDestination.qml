@@ -30,13 +30,27 @@ HarmonyView {
             id: harmonyAssignments
             session: host.shell.session
             destination: "harmony"
+            // The material's tool loads from its file only when a material is first opened:
+            // it names the other pages' screens, which a Harmony start never shows.
             materialContent: Component {
-                LessonMaterialContent {
-                    session: host.shell.session
-                    tool: harmonyAssignments.materialTool
-                    keyboardFirst: harmonyAssignments.keyboardFirst
-                    pendingTitle: harmonyAssignments.materialTool === "progression"
-                                  ? "Harmony" : host.shell.toolTitle(harmonyAssignments.materialTool)
+                Loader {
+                    id: material
+                    function pendingTitle() {
+                        return harmonyAssignments.materialTool === "progression"
+                               ? "Harmony" : host.shell.toolTitle(harmonyAssignments.materialTool)
+                    }
+                    Component.onCompleted: setSource(Qt.resolvedUrl("LessonMaterialContent.qml"), {
+                        session: host.shell.session,
+                        tool: harmonyAssignments.materialTool,
+                        keyboardFirst: harmonyAssignments.keyboardFirst,
+                        pendingTitle: material.pendingTitle()
+                    })
+                    onLoaded: {
+                        item.session = Qt.binding(() => host.shell.session)
+                        item.tool = Qt.binding(() => harmonyAssignments.materialTool)
+                        item.keyboardFirst = Qt.binding(() => harmonyAssignments.keyboardFirst)
+                        item.pendingTitle = Qt.binding(() => material.pendingTitle())
+                    }
                 }
             }
         }
