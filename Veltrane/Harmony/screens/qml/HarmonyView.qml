@@ -88,8 +88,13 @@ Item {
             identifier: "harmony.reflection.expand"
             expanded: view.reflectionExpanded
             onToggled: view.reflectionExpanded = !view.reflectionExpanded
+            // Its types load only when it opens.
             content: Component {
-                ZaveHarmonyReflection { session: view.session }
+                Loader {
+                    Component.onCompleted: setSource(Qt.resolvedUrl("ZaveHarmonyReflection.qml"),
+                                                     { session: view.session })
+                    onLoaded: item.session = Qt.binding(() => view.session)
+                }
             }
         }
     }

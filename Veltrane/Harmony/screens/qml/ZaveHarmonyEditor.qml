@@ -3,7 +3,6 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
 import Veltrane.Harmony
-import Veltrane.SessionControls
 import Veltrane.Lenses
 
 // The Harmony page: the title, the key header, the switch between a held drone and a chord
@@ -70,7 +69,10 @@ ColumnLayout {
             page.editorReady(target)
         })
     }
-    Component.onCompleted: serveJumps()
+    Component.onCompleted: {
+        showProgression()
+        serveJumps()
+    }
 
     // ---- 1. Title ----
     RowLayout {
@@ -134,8 +136,9 @@ ColumnLayout {
             page.previewed = true
             if (page.lessonMaterialPreview === null) {
                 if (!page.lessonSheet)
-                    page.lessonSheet = lessonSheetComponent.createObject(page)
-                page.lessonSheet.open()
+                    page.lessonSheet = page.make("internal/HarmonyLessonSheet.qml", { lessons: lessons })
+                if (page.lessonSheet)
+                    page.lessonSheet.open()
             }
         }
     }
@@ -166,22 +169,6 @@ ColumnLayout {
             target: teacherPreview.item
             ignoreUnknownSignals: true
             function onDismissed() { lessons.closePreview() }
-        }
-    }
-    // Without the teacher's preview the sheet names the material and says it is not here yet.
-    Component {
-        id: lessonSheetComponent
-        ZaveSheet {
-            objectName: "harmony.lessonPreview"
-            title: lessons.previewTitle
-            doneText: "Done"
-            doneName: "harmony.lessonPreview.done"
-            onClosed: lessons.closePreview()
-            ZaveUnavailableNotice {
-                feature: "Adding Harmony materials to lesson"
-                Layout.fillWidth: true
-                Layout.margins: 16
-            }
         }
     }
 
@@ -462,103 +449,19 @@ ColumnLayout {
     }
 
     // ---- 6. Progression section, made when first shown and then kept ----
+    // It loads from its file only then: a drone start loads none of the progression editor's types.
     property bool progressionShown: !isDrone
     onIsDroneChanged: if (!isDrone) progressionShown = true
+    onProgressionShownChanged: showProgression()
+    function showProgression() {
+        if (progressionShown && !progressionSection.item)
+            progressionSection.setSource(Qt.resolvedUrl("internal/HarmonyProgressionSection.qml"), { page: page })
+    }
     Loader {
         id: progressionSection
         objectName: "harmony.progressionSection"
-        active: page.progressionShown
         visible: !page.isDrone
         Layout.fillWidth: true
-        sourceComponent: ColumnLayout {
-            spacing: 8
-            ZavePanel {
-                objectName: "harmony.progression.panel"
-                visible: !page.progressionExpanded
-                RowLayout {
-                    spacing: 8
-                    Layout.fillWidth: true
-                    EquipmentLabel {
-                        objectName: "harmony.progression.summaryHeading"
-                        text: pageModel.summaryHeading
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
-                        Layout.fillWidth: true
-                    }
-                    T.AbstractButton {
-                        id: presetsButton
-                        objectName: "harmony.progression.presets"
-                        implicitWidth: presetsRow.implicitWidth + 12
-                        implicitHeight: Math.max(44, presetsRow.implicitHeight)
-                        Accessible.role: Accessible.ButtonMenu
-                        Accessible.name: "Presets"
-                        Accessible.description: "Replace the current progression with a preset in the selected key"
-                        onClicked: {
-                            if (!menu)
-                                menu = presetsMenu.createObject(presetsButton)
-                            menu.popup(presetsButton, 0, height)
-                        }
-                        // The menu is made when first opened, and then kept.
-                        property QtObject menu: null
-                        background: Item {}
-                        ZaveFocusRing { cornerRadius: 6 }
-                        contentItem: RowLayout {
-                            id: presetsRow
-                            spacing: 4
-                            ZaveSymbol {
-                                name: "list.bullet"
-                                size: 13
-                                color: ZaveStyle.actionTint
-                            }
-                            Text {
-                                text: "Presets"
-                                textFormat: Text.PlainText
-                                font: ZaveStyle.compact(12, "caption", Font.DemiBold)
-                                color: ZaveStyle.actionTint
-                            }
-                        }
-                        Component {
-                            id: presetsMenu
-                            ZaveMenu {
-                                Repeater {
-                                    model: pageModel.presetTitles
-                                    delegate: ZaveMenuItem {
-                                        required property int index
-                                        required property string modelData
-                                        objectName: "harmony.progression.presets." + index
-                                        text: modelData
-                                        onTriggered: pageModel.choosePreset(index)
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-                ZaveProgressionPlaybackScore {
-                    labels: pageModel.scoreLabels
-                    soundingStep: pageModel.soundingStep
-                    accessibleName: pageModel.scoreAccessibleName
-                    accessibleValue: pageModel.scoreAccessibleValue
-                }
-            }
-            HarmonyFoldout {
-                title: page.progressionExpanded ? "Done editing" : "Edit progression"
-                icon: "music.note.list"
-                identifier: "harmony.progression.expand"
-                expanded: page.progressionExpanded
-                onToggled: page.progressionExpanded = !page.progressionExpanded
-                content: Component {
-                    ZaveProgressionEditor { session: page.session }
-                }
-                onExpandedChanged: if (expanded) {
-                    page.focusEditor("progression")
-                    Qt.callLater(function () {
-                        if (page.progressionExpanded)
-                            page.editorReady("progression")
-                    })
-                }
-            }
-        }
     }
 
     // ---- 7. Drone sound ----
@@ -568,14 +471,12 @@ ColumnLayout {
         identifier: "harmony.sound.expand"
         expanded: page.soundExpanded
         onToggled: page.soundExpanded = !page.soundExpanded
+        // Its types load from their file only when it opens.
         content: Component {
-            ColumnLayout {
-                spacing: 10
-                ZaveDroneSourceControl { session: page.session }
-                ZaveToneControl {
-                    session: page.session
-                    name: "Drone"
-                }
+            Loader {
+                Component.onCompleted: setSource(Qt.resolvedUrl("internal/HarmonyDroneSound.qml"),
+                                                 { session: page.session })
+                onLoaded: item.session = Qt.binding(() => page.session)
             }
         }
     }
@@ -601,63 +502,25 @@ ColumnLayout {
         }
     }
 
+    // One of this module's files, made on the page: the sheets load their types only when
+    // first opened.
+    function make(file, properties) {
+        const component = Qt.createComponent(Qt.resolvedUrl(file))
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
+        }
+        return component.createObject(page, properties)
+    }
+
     // ---- Chord layer sheet, made when first shown and then kept ----
     property QtObject layerSheet: null
     onShowsChordLayerChanged: {
         if (!showsChordLayer)
             return
         if (!layerSheet)
-            layerSheet = layerSheetComponent.createObject(page)
-        layerSheet.open()
-    }
-    Component {
-        id: layerSheetComponent
-        ZaveSheet {
-            id: sheet
-            objectName: "harmony.layerSheet"
-            title: "Chord layer"
-            cancelText: "Cancel"
-            cancelName: "harmony.layer.cancel"
-            onClosed: page.showsChordLayer = false
-            ColumnLayout {
-                spacing: 6
-                Layout.fillWidth: true
-                Layout.margins: 16
-                EquipmentLabel { text: "Chord layer" }
-                Repeater {
-                    model: ["Triads", "7ths", "Open"]
-                    delegate: HarmonyChoiceRow {
-                        required property int index
-                        required property string modelData
-                        objectName: "harmony.layer.level." + index
-                        title: modelData
-                        selected: pageModel.chordLevel === index
-                        onClicked: {
-                            pageModel.chooseLevel(index)
-                            sheet.close()
-                        }
-                    }
-                }
-                EquipmentLabel {
-                    visible: pageModel.chordLevel === 2
-                    text: "Open family"
-                    Layout.topMargin: 8
-                }
-                Repeater {
-                    model: pageModel.chordLevel === 2 ? ["Spacious", "Suspended", "Lush"] : []
-                    delegate: HarmonyChoiceRow {
-                        required property int index
-                        required property string modelData
-                        objectName: "harmony.layer.family." + index
-                        title: modelData
-                        selected: pageModel.openFamily === index
-                        onClicked: {
-                            pageModel.chooseFamily(index)
-                            sheet.close()
-                        }
-                    }
-                }
-            }
-        }
+            layerSheet = make("internal/HarmonyLayerSheet.qml", { page: page })
+        if (layerSheet)
+            layerSheet.open()
     }
 }

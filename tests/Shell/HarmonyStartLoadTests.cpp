@@ -1,0 +1,120 @@
+// A warm start on the Harmony page loads only the files its first frame shows; each part it
+// leaves out loads when first shown and works as it did.
+
+#include "AppFixture.h"
+
+#include "Store/DocumentFixture.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QQmlAbstractUrlInterceptor>
+#include <QSet>
+
+using namespace shelltest;
+
+namespace harmonystart {
+
+class FilesSeen : public QQmlAbstractUrlInterceptor {
+public:
+    QUrl intercept(const QUrl& url, DataType type) override {
+        if (type == QmlFile) {
+            QMutexLocker lock(&m_mutex);
+            m_files.insert(url.toString());
+        }
+        return url;
+    }
+    // `file`: under the app's modules, e.g. "Harmony/HarmonyView.qml".
+    bool loaded(const char* file) const {
+        QMutexLocker lock(&m_mutex);
+        return m_files.contains(QStringLiteral("qrc:/qt/qml/Veltrane/") + QString::fromUtf8(file));
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QSet<QString> m_files;
+};
+
+class HarmonyStart : public ::testing::Test {
+protected:
+    QString dataFolder() const { return tmp.path() + QStringLiteral("/data"); }
+    void writeSavedOnHarmony() const {
+        ZaveDocument document = storetest::document();
+        document.workspace.destination = VTDestination::harmony;
+        QDir().mkpath(dataFolder() + QStringLiteral("/Veltrane"));
+        QFile f(dataFolder() + QStringLiteral("/Veltrane/zave.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(document.encoded());
+    }
+
+    QTemporaryDir tmp;
+};
+
+TEST_F(HarmonyStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
+    writeSavedOnHarmony();
+    FilesSeen files;
+    AppRun run(dataFolder(), {}, true, [&files](QQmlEngine& engine) { engine.addUrlInterceptor(&files); });
+    ASSERT_TRUE(run.waitForShell());
+    ASSERT_TRUE(run.shows(QStringLiteral("harmony.view")));
+    ASSERT_TRUE(run.shows(QStringLiteral("harmony.degree.0"))) << "the saved page starts on the drone";
+    for (const char* file : {"Harmony/HarmonyView.qml", "Harmony/ZaveHarmonyEditor.qml"})
+        EXPECT_TRUE(files.loaded(file)) << file << ": the watch sees the start's files";
+    for (const char* file :
+         {"Harmony/internal/HarmonyProgressionSection.qml", "Harmony/ZaveProgressionEditor.qml",
+          "Harmony/ProgressionEditingPanel.qml", "Harmony/ZaveProgressionPlaybackScore.qml",
+          "MyMusic/ZaveSaveMusicControls.qml", "Harmony/internal/HarmonyDroneSound.qml", "Harmony/ZaveToneControl.qml",
+          "SessionControls/ZaveDroneSourceControl.qml", "Harmony/ZaveHarmonyReflection.qml",
+          "Harmony/internal/HarmonyLayerSheet.qml", "Harmony/ZaveSheet.qml", "Harmony/HarmonyChoiceRow.qml",
+          "Harmony/internal/HarmonyLessonSheet.qml"})
+        EXPECT_FALSE(files.loaded(file)) << file << " loaded before it was shown";
+
+    // The chord layer sheet: a choice is written and closes it.
+    run.tap(QStringLiteral("harmony.layer"));
+    ASSERT_TRUE(run.shows(QStringLiteral("harmony.layer.level.1")));
+    EXPECT_TRUE(files.loaded("Harmony/internal/HarmonyLayerSheet.qml"));
+    run.tap(QStringLiteral("harmony.layer.level.1"));
+    EXPECT_FALSE(run.shows(QStringLiteral("harmony.layer.level.1"))) << "the sheet closes";
+    QQuickItem* layer = run.item(QStringLiteral("harmony.layer"));
+    ASSERT_NE(layer, nullptr);
+    QQuickItem* label = visibleItem(layer, QStringLiteral("text"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("7ths"));
+    // Made once, it opens again.
+    run.tap(QStringLiteral("harmony.layer"));
+    ASSERT_TRUE(run.shows(QStringLiteral("harmony.layer.cancel")));
+    run.tap(QStringLiteral("harmony.layer.cancel"));
+    EXPECT_FALSE(run.shows(QStringLiteral("harmony.layer.level.1")));
+
+    // The drone sound.
+    run.tap(QStringLiteral("harmony.sound.expand"));
+    ASSERT_TRUE(run.shows(QStringLiteral("tone.Drone")));
+    EXPECT_TRUE(run.shows(QStringLiteral("harmony.drone.source")));
+    EXPECT_TRUE(files.loaded("Harmony/internal/HarmonyDroneSound.qml"));
+    run.tap(QStringLiteral("harmony.sound.expand"));
+    EXPECT_FALSE(run.shows(QStringLiteral("tone.Drone")));
+
+    // The listening reflection.
+    run.tap(QStringLiteral("harmony.reflection.expand"));
+    ASSERT_TRUE(run.shows(QStringLiteral("harmony.reflection.title")));
+    EXPECT_TRUE(files.loaded("Harmony/ZaveHarmonyReflection.qml"));
+    EXPECT_FALSE(run.text(QStringLiteral("harmony.reflection.title")).isEmpty());
+
+    // The progression section, and its editor.
+    run.tap(QStringLiteral("harmony.mode.progression"));
+    ASSERT_TRUE(run.shows(QStringLiteral("harmony.progression.panel")));
+    EXPECT_TRUE(files.loaded("Harmony/internal/HarmonyProgressionSection.qml"));
+    EXPECT_FALSE(run.text(QStringLiteral("harmony.progression.summaryHeading")).isEmpty());
+    run.tap(QStringLiteral("harmony.progression.expand"));
+    ASSERT_TRUE(run.shows(QStringLiteral("progression.addChord")));
+    EXPECT_FALSE(run.shows(QStringLiteral("harmony.progression.panel"))) << "the summary gives way to the editor";
+    run.tap(QStringLiteral("harmony.progression.expand"));
+    EXPECT_TRUE(run.shows(QStringLiteral("harmony.progression.panel")));
+    // Back to the drone: the section hides, and shows again as it was.
+    run.tap(QStringLiteral("harmony.mode.drone"));
+    EXPECT_FALSE(run.shows(QStringLiteral("harmony.progression.panel")));
+    run.tap(QStringLiteral("harmony.mode.progression"));
+    EXPECT_TRUE(run.shows(QStringLiteral("harmony.progression.panel")));
+
+    run.reportWarnings();
+}
+
+} // namespace harmonystart
