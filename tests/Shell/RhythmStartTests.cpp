@@ -1,9 +1,11 @@
 // A warm start on the Rhythm page: what its first frame never shows (the sheets, the
-// questions, the closed panels) loads from its file when first shown, and works there.
+// questions, the closed panels, the lesson parts) loads from its file when first shown, and works there.
 
 #include "support/TestSupport.h"
 
 #include "AppFixture.h"
+
+#include "Veltrane/Teacher/TeacherExperience.h"
 
 #include <QMutex>
 #include <QQmlAbstractUrlInterceptor>
@@ -58,6 +60,9 @@ TEST(RhythmStartFiles, PartsTheFirstFrameNeverShowsLoadWhenFirstOpened) {
         "Drums/internal/RhythmRemoveDialog.qml", "Drums/internal/RhythmSheet.qml",
         "Drums/RhythmKitChooser.qml",            "Drums/RhythmSoundAndFeel.qml",
         "Drums/RhythmGrooveSettings.qml",        "Drums/RhythmStaffPreview.qml",
+        "MyMusic/ZaveSaveMusicControls.qml",     "Teacher/TeacherMaterialToggle.qml",
+        "Shell/internal/LessonMaterialContent.qml", "Guitar/ZaveStrumView.qml",
+        "Lenses/ZaveLensView.qml",
     };
     for (const QString& file : later)
         EXPECT_FALSE(files.loaded(file)) << file.toStdString() << " loaded before it was shown";
@@ -107,6 +112,7 @@ TEST(RhythmStartFiles, PartsTheFirstFrameNeverShowsLoadWhenFirstOpened) {
     } panels[] = {
         {"Drums/RhythmSoundAndFeel.qml", "rhythm.patternsPanel", "rhythm.swing"},
         {"Drums/RhythmGrooveSettings.qml", "rhythm.meterPanel", "rhythm.grouping"},
+        {"MyMusic/ZaveSaveMusicControls.qml", "rhythm.savePanel", "rhythm.save.save"},
     };
     for (const auto& c : panels) {
         QQuickItem* panel = run.item(QString::fromLatin1(c.panel));
@@ -120,6 +126,25 @@ TEST(RhythmStartFiles, PartsTheFirstFrameNeverShowsLoadWhenFirstOpened) {
         EXPECT_TRUE(files.loaded(QString::fromLatin1(c.file))) << c.file;
         EXPECT_TRUE(run.shows(QString::fromLatin1(c.content))) << c.panel;
     }
+
+    // In teacher mode: the groove lesson sheet, with its switch.
+    TeacherExperience::setTeacherMode(true);
+    run.tap(QStringLiteral("teacherGrooveBookmark"));
+    EXPECT_TRUE(files.loaded(QStringLiteral("Drums/internal/RhythmLessonSheet.qml")));
+    EXPECT_TRUE(files.loaded(QStringLiteral("Teacher/TeacherMaterialToggle.qml")));
+    ASSERT_TRUE(run.shows(QStringLiteral("rhythm.lesson.toggle")));
+    QQuickItem* toggle = run.item(QStringLiteral("teacher.material.toggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(run.text(QStringLiteral("teacher.material.inclusion")), QStringLiteral("Not included"));
+    EXPECT_EQ(run.text(QStringLiteral("teacher.material.toggle")), QStringLiteral("Add to lesson"));
+    // The sheet's title and groove reach the switch.
+    QQuickItem* material = toggle->parentItem();
+    ASSERT_NE(material, nullptr);
+    EXPECT_FALSE(material->property("title").toString().isEmpty());
+    EXPECT_TRUE(material->property("target").isValid());
+    run.tap(QStringLiteral("rhythm.lessonSheet.done"));
+    EXPECT_FALSE(run.shows(QStringLiteral("rhythm.lesson.toggle")));
+    TeacherExperience::setTeacherMode(false);
     run.reportWarnings();
 }
 
