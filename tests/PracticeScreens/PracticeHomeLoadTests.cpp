@@ -3,6 +3,7 @@
 // first frame; the sheets, the library's pages and the practice list only when first opened,
 // and each then works as a student uses it.
 
+#include "support/QmlFilesLoaded.h"
 #include "PracticeScreenFixture.h"
 
 #include "Veltrane/Practice/ZavePracticeIdea.h"
@@ -16,25 +17,7 @@ namespace {
 
 using namespace practicescreens;
 
-// The names of the QML files an engine reads (on its loader thread as well as its own).
-class FilesRead : public QQmlAbstractUrlInterceptor {
-public:
-    QUrl intercept(const QUrl& url, DataType type) override {
-        if (type == QmlFile) {
-            QMutexLocker lock(&m_mutex);
-            m_names.insert(url.fileName());
-        }
-        return url;
-    }
-    QSet<QString> names() const {
-        QMutexLocker lock(&m_mutex);
-        return m_names;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QSet<QString> m_names;
-};
+using FilesRead = testsupport::QmlFilesLoaded;
 
 // The files of the parts the first screen never shows.
 const QStringList laterFiles = {

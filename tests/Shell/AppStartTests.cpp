@@ -2,6 +2,7 @@
 // damaged saved file keeps the storage page and is never written; leaving the foreground and
 // quitting save; the tool-window group.
 
+#include "support/QmlFilesLoaded.h"
 #include "AppFixture.h"
 
 #include "Store/DocumentFixture.h"
@@ -146,26 +147,7 @@ TEST_F(AppStart, ScreensAreMadeWhenFirstShown) {
     run.reportWarnings();
 }
 
-// Every QML file the engine asks for, by URL; the engine's loader thread asks too.
-class FilesLoaded : public QQmlAbstractUrlInterceptor {
-public:
-    QUrl intercept(const QUrl& url, DataType type) override {
-        if (type == QmlFile) {
-            QMutexLocker lock(&m_mutex);
-            m_files.insert(url.toString());
-        }
-        return url;
-    }
-    // `file`: under the app's modules, e.g. "Shell/ZaveShell.qml".
-    bool loaded(const char* file) const {
-        QMutexLocker lock(&m_mutex);
-        return m_files.contains(QStringLiteral("qrc:/qt/qml/Veltrane/") + QString::fromUtf8(file));
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QSet<QString> m_files;
-};
+using FilesLoaded = testsupport::QmlFilesLoaded;
 
 // The saved destination's page is made once: making it a second time while the shell is made
 // threw the first away after paying for it before the first frame.

@@ -1,6 +1,7 @@
 // A warm start on the Harmony page loads only the files its first frame shows; each part it
 // leaves out loads when first shown and works as it did.
 
+#include "support/QmlFilesLoaded.h"
 #include "AppFixture.h"
 
 #include "Lessons/LessonTestSupport.h"
@@ -15,25 +16,7 @@ using namespace shelltest;
 
 namespace harmonystart {
 
-class FilesSeen : public QQmlAbstractUrlInterceptor {
-public:
-    QUrl intercept(const QUrl& url, DataType type) override {
-        if (type == QmlFile) {
-            QMutexLocker lock(&m_mutex);
-            m_files.insert(url.toString());
-        }
-        return url;
-    }
-    // `file`: under the app's modules, e.g. "Harmony/HarmonyView.qml".
-    bool loaded(const char* file) const {
-        QMutexLocker lock(&m_mutex);
-        return m_files.contains(QStringLiteral("qrc:/qt/qml/Veltrane/") + QString::fromUtf8(file));
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QSet<QString> m_files;
-};
+using FilesSeen = testsupport::QmlFilesLoaded;
 
 class HarmonyStart : public ::testing::Test {
 protected:

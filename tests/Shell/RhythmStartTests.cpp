@@ -1,6 +1,7 @@
 // A warm start on the Rhythm page: what its first frame never shows (the sheets, the
 // questions, the closed panels, the lesson parts) loads from its file when first shown, and works there.
 
+#include "support/QmlFilesLoaded.h"
 #include "support/TestSupport.h"
 
 #include "AppFixture.h"
@@ -15,26 +16,7 @@ using namespace shelltest;
 
 namespace {
 
-// Every QML file of the app's modules the engine asks for; its loader thread asks too.
-class RhythmFilesLoaded : public QQmlAbstractUrlInterceptor {
-public:
-    QUrl intercept(const QUrl& url, DataType type) override {
-        if (type == QmlFile) {
-            QMutexLocker lock(&m_mutex);
-            m_files.insert(url.toString());
-        }
-        return url;
-    }
-    // `file`: under the app's modules, e.g. "Drums/RhythmView.qml".
-    bool loaded(const QString& file) const {
-        QMutexLocker lock(&m_mutex);
-        return m_files.contains(QStringLiteral("qrc:/qt/qml/Veltrane/") + file);
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QSet<QString> m_files;
-};
+using RhythmFilesLoaded = testsupport::QmlFilesLoaded;
 
 TEST(RhythmStartFiles, PartsTheFirstFrameNeverShowsLoadWhenFirstOpened) {
     QTemporaryDir tmp;
