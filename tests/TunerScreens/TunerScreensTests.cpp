@@ -111,6 +111,8 @@ TEST_F(TunerScreens, TheTunerShowsTheNoteItHearsAndHoldsItBetweenNotes) {
     QQuickItem* needle = item("needle");
     QQuickItem* meter = item("tuner.meter");
     EXPECT_EQ(needle->opacity(), 1.0);
+    // The needle slides to the reading (a short animation in real time).
+    settleUntil([&] { return std::abs(needle->x() + needle->width() / 2 - meter->width() / 2) <= 1.0; });
     EXPECT_NEAR(needle->x() + needle->width() / 2, meter->width() / 2, 1.0) << "in tune: the centre";
     const QColor inTune = needle->property("color").value<QColor>();
     shootEveryTheme(QStringLiteral("tuner-a440"));
