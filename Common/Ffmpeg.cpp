@@ -32,7 +32,8 @@ Libraries open() {
         return out;
     }
 #define VELTRANE_FFMPEG_RESOLVE(library, function)                                                                \
-    out.api.function = reinterpret_cast<decltype(&::function)>(shared::symbol(library, #function, "lib" #library, out.reason));
+    out.api.function =                                                                                           \
+        reinterpret_cast<decltype(&::function)>(shared::symbol(library, #function, "lib" #library, out.reason));
     VELTRANE_FFMPEG_FUNCTIONS(VELTRANE_FFMPEG_RESOLVE)
 #undef VELTRANE_FFMPEG_RESOLVE
     if (!out.reason.isEmpty()) {

@@ -35,7 +35,8 @@ Library open() {
     QString reason;
     void* const library = shared::open(VELTRANE_SNDFILE_LIBRARY, reason);
 #define VELTRANE_SNDFILE_RESOLVE(function)                                                                        \
-    out.function = reinterpret_cast<decltype(&::function)>(shared::symbol(library, #function, VELTRANE_SNDFILE_LIBRARY, reason));
+    out.function = reinterpret_cast<decltype(&::function)>(                                                     \
+        shared::symbol(library, #function, VELTRANE_SNDFILE_LIBRARY, reason));
     VELTRANE_SNDFILE_FUNCTIONS(VELTRANE_SNDFILE_RESOLVE)
 #undef VELTRANE_SNDFILE_RESOLVE
     if (!reason.isEmpty()) {

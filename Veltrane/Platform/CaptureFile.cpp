@@ -1,8 +1,7 @@
 #include "Veltrane/Platform/CaptureFile.h"
 
-#include "Veltrane/Platform/internal/PlanarResampler.h"
-
 #include "Common/Sndfile.h"
+#include "Veltrane/Platform/internal/PlanarResampler.h"
 
 #include <QDir>
 #include <QFile>
@@ -285,7 +284,8 @@ void CaptureFile::State::writeFrames(const float* const* channels, std::int64_t 
     }
     written.fetch_add(std::max<sf_count_t>(done, 0));
     if (done < frames || ioError) {
-        fail(capturefile::write, ioError ? capturefile::systemText(ioError) : QString::fromUtf8(common::sndfile::sf_strerror(sound)));
+        fail(capturefile::write, ioError ? capturefile::systemText(ioError)
+                                         : QString::fromUtf8(common::sndfile::sf_strerror(sound)));
         return;
     }
     // A second of audio since the header last said how long the take is.

@@ -3,10 +3,10 @@
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Common/Logging.h"
 #include "Common/SharedLibrary.h"
+#include "Common/Sndfile.h"
 #include "Veltrane/Platform/internal/PlanarResampler.h"
 
 #include <pocketsphinx.h>
-#include "Common/Sndfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,11 +179,12 @@ SpeechRecognizer::SpeechRecognizer(const SpeechModel& model, const std::vector<S
         std::vector<char*> argv;
         for (QByteArray& arg : args)
             argv.push_back(arg.data());
-        cmd_ln_t* config = speechrecognizer::sphinx().cmd_ln_parse_r(nullptr, speechrecognizer::sphinx().ps_args(), int(argv.size()), argv.data(), FALSE);
+        cmd_ln_t* config =
+            sphinx().cmd_ln_parse_r(nullptr, sphinx().ps_args(), int(argv.size()), argv.data(), FALSE);
         if (!config)
             throw SpeechRecognizerError(QStringLiteral("The English speech model could not be loaded."));
-        m_state->decoder = speechrecognizer::sphinx().ps_init(config);
-        speechrecognizer::sphinx().cmd_ln_free_r(config);
+        m_state->decoder = sphinx().ps_init(config);
+        sphinx().cmd_ln_free_r(config);
     }
     if (!m_state->decoder)
         throw SpeechRecognizerError(QStringLiteral("The English speech model could not be loaded."));
@@ -193,7 +194,8 @@ SpeechRecognizer::SpeechRecognizer(const SpeechModel& model, const std::vector<S
         if (word.isEmpty() || phones.isEmpty() || hasWord(extra.word))
             continue;
         // The last word updates the search once for all of them.
-        speechrecognizer::sphinx().ps_add_word(m_state->decoder, word.constData(), phones.constData(), &extra == &extraWords.back());
+        sphinx().ps_add_word(m_state->decoder, word.constData(), phones.constData(),
+                             &extra == &extraWords.back());
     }
 }
 
@@ -218,7 +220,7 @@ SpeechResult SpeechRecognizer::recognize(std::span<const std::int16_t> samples, 
     using namespace speechrecognizer;
     ps_decoder_t* ps = m_state->decoder;
     // A new stream restarts the frame count, so word times count from these samples.
-    if (speechrecognizer::sphinx().ps_start_stream(ps) < 0 || speechrecognizer::sphinx().ps_start_utt(ps) < 0)
+    if (sphinx().ps_start_stream(ps) < 0 || sphinx().ps_start_utt(ps) < 0)
         throw SpeechRecognizerError(QStringLiteral("The speech decoder could not start."));
     const std::size_t partialSamples =
         std::max<std::size_t>(kBlock, std::size_t(std::max(0.1, options.partialEvery) * kSpeechSampleRate));
@@ -231,43 +233,43 @@ SpeechResult SpeechRecognizer::recognize(std::span<const std::int16_t> samples, 
             break;
         }
         const std::size_t n = std::min(kBlock, samples.size() - at);
-        if (speechrecognizer::sphinx().ps_process_raw(ps, samples.data() + at, n, FALSE, FALSE) < 0) {
-            speechrecognizer::sphinx().ps_end_utt(ps);
+        if (sphinx().ps_process_raw(ps, samples.data() + at, n, FALSE, FALSE) < 0) {
+            sphinx().ps_end_utt(ps);
             throw SpeechRecognizerError(QStringLiteral("The speech decoder failed."));
         }
         sinceReport += n;
         if (partial && sinceReport >= partialSamples) {
             sinceReport = 0;
             SpeechResult result;
-            result.text = plainText(speechrecognizer::sphinx().ps_get_hyp(ps, nullptr));
+            result.text = plainText(sphinx().ps_get_hyp(ps, nullptr));
             if (result.text != lastPartial) {
                 lastPartial = result.text;
-                result.words = wordsOf(speechrecognizer::sphinx().ps_seg_iter(ps));
+                result.words = wordsOf(sphinx().ps_seg_iter(ps));
                 partial(result);
             }
         }
     }
-    speechrecognizer::sphinx().ps_end_utt(ps);
+    sphinx().ps_end_utt(ps);
 
     SpeechResult result;
     result.isFinal = !stopped;
-    result.words = wordsOf(speechrecognizer::sphinx().ps_seg_iter(ps));
+    result.words = wordsOf(sphinx().ps_seg_iter(ps));
     result.text = joined(result.words);
     if (!stopped && options.alternatives > 1 && !result.words.empty()) {
-        ps_nbest_t* nbest = speechrecognizer::sphinx().ps_nbest(ps);
+        ps_nbest_t* nbest = sphinx().ps_nbest(ps);
         int seen = 0;
         while (nbest && seen < options.alternatives * 4 && int(result.alternatives.size()) < options.alternatives - 1) {
-            nbest = speechrecognizer::sphinx().ps_nbest_next(nbest);
+            nbest = sphinx().ps_nbest_next(nbest);
             if (!nbest)
                 break;
             ++seen;
-            const QString text = plainText(speechrecognizer::sphinx().ps_nbest_hyp(nbest, nullptr));
+            const QString text = plainText(sphinx().ps_nbest_hyp(nbest, nullptr));
             if (!text.isEmpty() && text != result.text &&
                 std::find(result.alternatives.begin(), result.alternatives.end(), text) == result.alternatives.end())
                 result.alternatives.push_back(text);
         }
         if (nbest)
-            speechrecognizer::sphinx().ps_nbest_free(nbest);
+            sphinx().ps_nbest_free(nbest);
     }
     return result;
 }

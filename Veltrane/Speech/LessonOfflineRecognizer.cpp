@@ -4,6 +4,7 @@
 #include "Common/DataFolder.h"
 #include "Common/Files.h"
 #include "Common/Json.h"
+#include "Common/Sndfile.h"
 #include "Common/UuidText.h"
 #include "Common/Worker.h"
 #include "Veltrane/Speech/LessonSpeechFiles.h"
@@ -14,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-
-#include "Common/Sndfile.h"
 
 #include <algorithm>
 #include <cmath>

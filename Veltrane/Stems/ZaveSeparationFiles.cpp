@@ -1,7 +1,9 @@
 #include "Veltrane/Stems/ZaveSeparationFiles.h"
 
 #include "BatterloCore/Audio/AudioFile.h"
+#include "Common/Ffmpeg.h"
 #include "Common/Files.h"
+#include "Common/Sndfile.h"
 #include "Common/UuidText.h"
 #include "Common/Worker.h"
 #include "Veltrane/Stems/ZaveSeparationBundle.h"
@@ -10,10 +12,6 @@
 
 #include <QDir>
 #include <QStorageInfo>
-
-#include "Common/Sndfile.h"
-
-#include "Common/Ffmpeg.h"
 
 #include <array>
 #include <cmath>
@@ -63,8 +61,9 @@ public:
         }
         m_file = common::sndfile::sf_open(QFile::encodeName(path).constData(), mode, &info);
         if (!m_file)
-            throw common::files::FileError(QStringLiteral("The file “%1” couldn’t be opened: %2")
-                                               .arg(QFileInfo(path).fileName(), QString::fromUtf8(common::sndfile::sf_strerror(nullptr))));
+            throw common::files::FileError(
+                QStringLiteral("The file “%1” couldn’t be opened: %2")
+                    .arg(QFileInfo(path).fileName(), QString::fromUtf8(common::sndfile::sf_strerror(nullptr))));
         m_info = info;
     }
     ~FloatFile() {
@@ -78,10 +77,13 @@ public:
 
     void append(const float* interleaved, qint64 frames) {
         if (common::sndfile::sf_writef_float(m_file, interleaved, frames) != frames)
-            throw common::files::FileError(QStringLiteral("The file “%1” couldn’t be written: %2")
-                                               .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(common::sndfile::sf_strerror(m_file))));
+            throw common::files::FileError(
+                QStringLiteral("The file “%1” couldn’t be written: %2")
+                    .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(common::sndfile::sf_strerror(m_file))));
     }
-    qint64 read(float* interleaved, qint64 frames) { return common::sndfile::sf_readf_float(m_file, interleaved, frames); }
+    qint64 read(float* interleaved, qint64 frames) {
+        return common::sndfile::sf_readf_float(m_file, interleaved, frames);
+    }
     void close() {
         if (m_file && common::sndfile::sf_close(m_file) != 0) {
             m_file = nullptr;
@@ -103,8 +105,8 @@ public:
         if (!m_ff)
             filesFailure(FilesFailure::allocation);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (m_ff->swr_alloc_set_opts2(&m_context, &stereo, AV_SAMPLE_FMT_FLTP, int(ZaveSeparationFiles::modelRate), &stereo,
-                                AV_SAMPLE_FMT_FLTP, int(std::lround(fromRate)), 0, nullptr) < 0
+        if (m_ff->swr_alloc_set_opts2(&m_context, &stereo, AV_SAMPLE_FMT_FLTP, int(ZaveSeparationFiles::modelRate),
+                                      &stereo, AV_SAMPLE_FMT_FLTP, int(std::lround(fromRate)), 0, nullptr) < 0
             || m_ff->swr_init(m_context) < 0) {
             m_ff->swr_free(&m_context);
             filesFailure(FilesFailure::allocation);

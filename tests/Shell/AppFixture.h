@@ -59,22 +59,52 @@ inline QQuickItem* visibleItem(QQuickItem* from, const QString& name) {
     return nullptr;
 }
 
+// What one run of the app stands on while it lives: the test's own settings, its data folder
+// as VELTRANE_DATA_DIR, the virtual clock and a teacher library of its own. The app's teacher
+// library is made once per process: each run has its own, in its own data folder, so no test
+// sees the library of one that ran before it.
+class AppEnvironment {
+public:
+    explicit AppEnvironment(const QString& dataFolder) {
+        useTemporarySettings();
+        m_previousDataDir = qgetenv("VELTRANE_DATA_DIR");
+        qputenv("VELTRANE_DATA_DIR", QFile::encodeName(dataFolder));
+        common::Clock::install(&clock);
+        m_teacher = std::make_unique<TeacherStore>(TeacherDisk(TeacherDisk::defaultRoot()));
+        TeacherStore::install(m_teacher.get());
+    }
+    // After the app is gone.
+    ~AppEnvironment() {
+        TeacherStore::install(nullptr);
+        m_teacher.reset();
+        common::Clock::install(nullptr);
+        if (m_previousDataDir.isEmpty())
+            qunsetenv("VELTRANE_DATA_DIR");
+        else
+            qputenv("VELTRANE_DATA_DIR", m_previousDataDir);
+    }
+    AppEnvironment(const AppEnvironment&) = delete;
+    AppEnvironment& operator=(const AppEnvironment&) = delete;
+
+    common::VirtualClock clock{QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC)};
+
+private:
+    QByteArray m_previousDataDir;
+    std::unique_ptr<TeacherStore> m_teacher;
+};
+
 // One run of the app. Its data folder is VELTRANE_DATA_DIR while it lives.
 class AppRun {
+    // First made and last undone.
+    AppEnvironment m_environment;
+
 public:
     // Without `waitForWindow` nothing runs between the start and the constructor's return: the
     // start task has not finished.
     // `engineMade` sees the app's engine before any QML file loads.
     explicit AppRun(const QString& dataFolder, std::function<void()> quit = {}, bool waitForWindow = true,
-                    std::function<void(QQmlEngine&)> engineMade = {}) {
-        useTemporarySettings();
-        m_previousDataDir = qgetenv("VELTRANE_DATA_DIR");
-        qputenv("VELTRANE_DATA_DIR", QFile::encodeName(dataFolder));
-        common::Clock::install(&clock);
-        // The app's teacher library is made once per process: each run has its own, in its
-        // own data folder, so no test sees the library of one that ran before it.
-        m_teacher = std::make_unique<TeacherStore>(TeacherDisk(TeacherDisk::defaultRoot()));
-        TeacherStore::install(m_teacher.get());
+                    std::function<void(QQmlEngine&)> engineMade = {})
+        : m_environment(dataFolder) {
         VeltraneApp::Options options;
         options.clock = &clock;
         options.teacherLibraryInUse = [] { return false; };
@@ -89,16 +119,7 @@ public:
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window(), 30000));
         }
     }
-    ~AppRun() {
-        app.reset();
-        TeacherStore::install(nullptr);
-        m_teacher.reset();
-        common::Clock::install(nullptr);
-        if (m_previousDataDir.isEmpty())
-            qunsetenv("VELTRANE_DATA_DIR");
-        else
-            qputenv("VELTRANE_DATA_DIR", m_previousDataDir);
-    }
+    ~AppRun() { app.reset(); }
 
     QQuickWindow* window() const { return app->mainWindow(); }
     ZaveSession& session() const { return app->session(); }
@@ -166,13 +187,11 @@ public:
         return path;
     }
 
-    common::VirtualClock clock{QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC)};
+    common::VirtualClock& clock = m_environment.clock;
     std::unique_ptr<VeltraneApp> app;
 
 private:
     testsupport::QmlWarningWatch m_watch;
-    QByteArray m_previousDataDir;
-    std::unique_ptr<TeacherStore> m_teacher;
 };
 
 inline const ZaveConsoleTheme allThemes[] = {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,

@@ -44,6 +44,23 @@ protected:
         return bytes + body;
     }
 
+    // Starts the app a second time, offscreen, with `link`, and checks that it ends, successfully,
+    // once it has handed the link over.
+    static void startSecondThatHandsOver(const QString& app, QProcessEnvironment environment, const QString& link) {
+        QProcess second;
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(environment);
+        second.start(app, {link});
+        ASSERT_TRUE(second.waitForStarted());
+        const bool ended = waitUntil([&] { return second.state() == QProcess::NotRunning; });
+        if (!ended) {
+            second.kill();
+            second.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "the second start should end once it has handed over";
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    }
+
     QTemporaryDir runtime;
 
 private:
@@ -63,21 +80,10 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkToTheRunningAppAndEnds) {
     QObject::connect(&first, &SingleInstance::received, [&](const QString& m) { received << m; });
 
     const QString link = QStringLiteral("zto-veltrane://lesson#eyJ0aXRsZSI6IkEifQ");
-    QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("VELTRANE_DATA_DIR"), runtime.path() + QStringLiteral("/data"));
-    second.setProcessEnvironment(environment);
-    second.start(app, {link});
-    ASSERT_TRUE(second.waitForStarted());
-    const bool ended = waitUntil([&] { return second.state() == QProcess::NotRunning; });
-    if (!ended) {
-        second.kill();
-        second.waitForFinished();
-    }
-    ASSERT_TRUE(ended) << "the second start should end once it has handed over";
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startSecondThatHandsOver(app, environment, link));
     EXPECT_EQ(received, QStringList{link});
 }
 
@@ -103,22 +109,11 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderASecondStartStillFindsTheFirst) 
     QObject::connect(&first, &SingleInstance::received, [&](const QString& m) { received << m; });
 
     const QString link = QStringLiteral("zto-veltrane://pair#abc");
-    QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     environment.insert(QStringLiteral("TMPDIR"), temporary.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("VELTRANE_DATA_DIR"), temporary.path() + QStringLiteral("/data"));
-    second.setProcessEnvironment(environment);
-    second.start(app, {link});
-    ASSERT_TRUE(second.waitForStarted());
-    const bool ended = waitUntil([&] { return second.state() == QProcess::NotRunning; });
-    if (!ended) {
-        second.kill();
-        second.waitForFinished();
-    }
-    ASSERT_TRUE(ended) << "the second start should end once it has handed over";
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startSecondThatHandsOver(app, environment, link));
     EXPECT_EQ(received, QStringList{link});
 }
 

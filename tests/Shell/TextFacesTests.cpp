@@ -209,14 +209,10 @@ Item {
 
 // The app on a data folder of its own, told of each face its start makes.
 class FacesRun {
+    AppEnvironment m_environment;
+
 public:
-    explicit FacesRun(const QString& dataFolder) {
-        useTemporarySettings();
-        m_previousDataDir = qgetenv("VELTRANE_DATA_DIR");
-        qputenv("VELTRANE_DATA_DIR", QFile::encodeName(dataFolder));
-        common::Clock::install(&clock);
-        m_teacher = std::make_unique<TeacherStore>(TeacherDisk(TeacherDisk::defaultRoot()));
-        TeacherStore::install(m_teacher.get());
+    explicit FacesRun(const QString& dataFolder) : m_environment(dataFolder) {
         // The first face waits for nothing but the types: the fonts are registered before.
         ZaveStyle::ensureFonts();
         VeltraneApp::Options options;
@@ -234,16 +230,7 @@ public:
         QObject::connect(app.get(), &VeltraneApp::shellShown, app.get(), [this] { shellShown = true; });
         app->start();
     }
-    ~FacesRun() {
-        app.reset();
-        TeacherStore::install(nullptr);
-        m_teacher.reset();
-        common::Clock::install(nullptr);
-        if (m_previousDataDir.isEmpty())
-            qunsetenv("VELTRANE_DATA_DIR");
-        else
-            qputenv("VELTRANE_DATA_DIR", m_previousDataDir);
-    }
+    ~FacesRun() { app.reset(); }
 
     struct Made {
         Face face;
@@ -252,14 +239,10 @@ public:
         bool windowShows;
     };
 
-    common::VirtualClock clock{QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC)};
+    common::VirtualClock& clock = m_environment.clock;
     std::unique_ptr<VeltraneApp> app;
     std::vector<Made> made;
     bool shellShown = false;
-
-private:
-    QByteArray m_previousDataDir;
-    std::unique_ptr<TeacherStore> m_teacher;
 };
 
 class TextFacesAtStart : public TextFaces {

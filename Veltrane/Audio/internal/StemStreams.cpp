@@ -61,8 +61,8 @@ public:
             throw ZaveAudioError::buffer();
         AVChannelLayout layout{};
         m_ff->av_channel_layout_default(&layout, channels);
-        if (m_ff->swr_alloc_set_opts2(&m_context, &layout, AV_SAMPLE_FMT_FLTP, outputRate, &layout, AV_SAMPLE_FMT_FLTP,
-                                inputRate, 0, nullptr) < 0 ||
+        if (m_ff->swr_alloc_set_opts2(&m_context, &layout, AV_SAMPLE_FMT_FLTP, outputRate, &layout,
+                                      AV_SAMPLE_FMT_FLTP, inputRate, 0, nullptr) < 0 ||
             m_ff->swr_init(m_context) < 0) {
             m_ff->swr_free(&m_context);
             throw ZaveAudioError::buffer();

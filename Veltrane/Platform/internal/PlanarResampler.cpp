@@ -15,14 +15,15 @@ namespace planarresampler {
 } // namespace planarresampler
 
 PlanarResampler::PlanarResampler(int channels, double fromRate, double toRate)
-    : m_ff(common::ffmpeg::api()), m_channels(channels), m_planes(size_t(std::max(channels, 0))), m_writable(size_t(std::max(channels, 0))) {
+    : m_ff(common::ffmpeg::api()), m_channels(channels), m_planes(size_t(std::max(channels, 0))),
+      m_writable(size_t(std::max(channels, 0))) {
     if (!m_ff)
         planarresampler::refuse();
     AVChannelLayout layout{};
     m_ff->av_channel_layout_default(&layout, channels);
     const bool made = channels > 0 &&
-                      m_ff->swr_alloc_set_opts2(&m_context, &layout, AV_SAMPLE_FMT_FLTP, int(std::lround(toRate)), &layout,
-                                          AV_SAMPLE_FMT_FLTP, int(std::lround(fromRate)), 0, nullptr) >= 0 &&
+                      m_ff->swr_alloc_set_opts2(&m_context, &layout, AV_SAMPLE_FMT_FLTP, int(std::lround(toRate)),
+                                                &layout, AV_SAMPLE_FMT_FLTP, int(std::lround(fromRate)), 0, nullptr) >= 0 &&
                       m_ff->swr_init(m_context) >= 0;
     m_ff->av_channel_layout_uninit(&layout);
     if (!made) {
