@@ -119,7 +119,8 @@ TEST_F(PracticeHomeLoads, NothingTheFirstScreenLacksLoadsUntilItIsOpened) {
     tap(QStringLiteral("practice.shortcut.library"));
     ASSERT_NE(shown(QStringLiteral("practice.library")), nullptr);
     EXPECT_TRUE(files.names().contains(QStringLiteral("ZavePracticeLibraryPresenter.qml")));
-    const ZavePracticeIdea& idea = ZavePracticeIdea::catalog().front();
+    // A copy: the catalog is a list made for each call.
+    const ZavePracticeIdea idea = ZavePracticeIdea::catalog().front();
     tap(QStringLiteral("practice.idea.") + idea.id);
     ASSERT_NE(shown(QStringLiteral("practice.ideaPreview")), nullptr);
     EXPECT_NE(shown(QStringLiteral("practice.guide.step.0")), nullptr);

@@ -73,7 +73,6 @@ Item {
                             implicitWidth: 25
                             implicitHeight: 25
                             Layout.alignment: Qt.AlignHCenter
-                            Accessible.ignored: true
                             Loader {
                                 anchors.fill: parent
                                 active: ZaveStyle.isConsole && button.modelData.symbol === ""

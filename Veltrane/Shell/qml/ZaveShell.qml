@@ -61,7 +61,6 @@ Item {
                 sourceComponent: RowLayout {
                     objectName: "titleBand"
                     spacing: 12
-                    Accessible.ignored: true
                     Rectangle {
                         implicitHeight: 1
                         Layout.fillWidth: true

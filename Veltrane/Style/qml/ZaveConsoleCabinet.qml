@@ -5,7 +5,6 @@ import Veltrane.Style
 // empty. Both cheeks shade the same way (not mirrored).
 Item {
     id: cabinet
-    Accessible.ignored: true
 
     component Cheek: Rectangle {
         width: 7

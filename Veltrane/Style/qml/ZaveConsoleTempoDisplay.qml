@@ -12,7 +12,6 @@ Item {
 
     implicitWidth: row.implicitWidth + 8
     implicitHeight: 44
-    Accessible.ignored: true
 
     Rectangle {
         objectName: "window"

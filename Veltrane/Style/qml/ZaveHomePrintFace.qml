@@ -11,7 +11,6 @@ Item {
     property bool increasedContrast: false
     readonly property bool flat: reduceTransparency || increasedContrast
     enabled: false
-    Accessible.ignored: true
 
     ZavePrintFaceCanvas {
         objectName: "paper"

@@ -10,5 +10,4 @@ ZaveGrainCanvas {
     light: Qt.rgba(ZaveStyle.ink.r, ZaveStyle.ink.g, ZaveStyle.ink.b, 0.1)
     dark: Qt.rgba(ZaveStyle.darkInk.r, ZaveStyle.darkInk.g, ZaveStyle.darkInk.b, 0.12)
     enabled: false
-    Accessible.ignored: true
 }

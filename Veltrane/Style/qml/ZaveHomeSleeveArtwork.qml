@@ -9,5 +9,4 @@ ZaveSleeveCanvas {
     gold: ZaveStyle.gold
     teal: ZaveStyle.teal
     enabled: false
-    Accessible.ignored: true
 }

@@ -6,5 +6,4 @@ ZaveRecordMarkCanvas {
     color: ZaveStyle.ink
     rings: 3
     enabled: false
-    Accessible.ignored: true
 }

@@ -42,7 +42,6 @@ T.AbstractButton {
             implicitWidth: 48
             implicitHeight: 48
             Layout.alignment: Qt.AlignVCenter
-            Accessible.ignored: true
             Rectangle {
                 anchors.fill: parent
                 radius: 24
@@ -110,7 +109,6 @@ T.AbstractButton {
             visible: !tile.large
             spacing: 5
             Layout.preferredWidth: 18
-            Accessible.ignored: true
             Text {
                 text: tile.number
                 textFormat: Text.PlainText
