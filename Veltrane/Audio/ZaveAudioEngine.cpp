@@ -93,8 +93,11 @@ void ZaveAudioEngine::readyInstruments() {
         return;
     m_instrumentsCancel.cancel();
     m_instrumentsCancel = ZaveCancelToken();
+    const bool wasPreparing = m_instrumentsUnderWay.has_value();
     m_instrumentsUnderWay = std::pair(rate, kit);
     awaitInstruments(++m_instrumentsRequest, rate, kit, m_instrumentsCancel);
+    if (!wasPreparing)
+        emit preparingInstrumentsChanged();
 }
 
 // One worker's instruments, shared with the main thread: a Play that comes before the worker's
@@ -162,12 +165,13 @@ QCoro::Task<> ZaveAudioEngine::awaitInstruments(quint64 request, double sampleRa
     m_instrumentsAhead.reset();
     if (failure) {
         instrumentsFailed(*failure);
-        co_return;
+    } else {
+        // A graph made meanwhile may have brought its own (or taken these).
+        if (made && !instrumentsFit(sampleRate, kit))
+            m_instruments = std::move(made);
+        instrumentsArrived();
     }
-    // A graph made meanwhile may have brought its own (or taken these).
-    if (made && !instrumentsFit(sampleRate, kit))
-        m_instruments = std::move(made);
-    instrumentsArrived();
+    emit preparingInstrumentsChanged();
 }
 
 std::shared_ptr<const ZaveAudioGraph::Instruments> ZaveAudioEngine::takeInstrumentsAhead(double sampleRate,

@@ -255,6 +255,7 @@ signals:
     void importedKitIDChanged();
     void preparedDrumKitChanged();
     void outputProblemChanged();
+    void preparingInstrumentsChanged();
 
 private:
     QVariant messageValue() const;
