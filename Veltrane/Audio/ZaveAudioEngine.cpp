@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace audioengine {
@@ -91,9 +93,24 @@ void ZaveAudioEngine::readyInstruments() {
         return;
     m_instrumentsCancel.cancel();
     m_instrumentsCancel = ZaveCancelToken();
+    const bool wasPreparing = m_instrumentsUnderWay.has_value();
     m_instrumentsUnderWay = std::pair(rate, kit);
     awaitInstruments(++m_instrumentsRequest, rate, kit, m_instrumentsCancel);
+    if (!wasPreparing)
+        emit preparingInstrumentsChanged();
 }
+
+// One worker's instruments, shared with the main thread: a Play that comes before the worker's
+// result reaches the main thread takes them from here instead of making them again.
+struct ZaveAudioEngine::InstrumentsAhead {
+    enum class Phase { queued, making, made, taken };
+    double sampleRate = 0;
+    ZaveBuiltInDrumKit kit = builtinkits::fallback;
+    std::mutex mutex;
+    std::condition_variable done;
+    Phase phase = Phase::queued;
+    std::shared_ptr<const Graph::Instruments> made; // none when making them failed
+};
 
 QCoro::Task<> ZaveAudioEngine::awaitInstruments(quint64 request, double sampleRate, ZaveBuiltInDrumKit kit,
                                                 ZaveCancelToken cancel) {
@@ -101,9 +118,37 @@ QCoro::Task<> ZaveAudioEngine::awaitInstruments(quint64 request, double sampleRa
     ZaveAudioGraph::NylonFactory nylon = m_nylonFactory;
     if (m_instruments) // decoded already: only the percussion is made again
         nylon = [notes = m_instruments->nylon] { return notes; };
-    auto work = [sampleRate, kit, nylon = std::move(nylon), percussion = m_percussionFactory, cancel] {
-        return std::make_shared<const Graph::Instruments>(
-            Graph::makeInstruments(kit, sampleRate, nylon, percussion, cancel));
+    auto ahead = std::make_shared<InstrumentsAhead>();
+    ahead->sampleRate = sampleRate;
+    ahead->kit = kit;
+    m_instrumentsAhead = ahead;
+    auto work = [sampleRate, kit, nylon = std::move(nylon), percussion = m_percussionFactory, cancel,
+                 ahead]() -> std::shared_ptr<const Graph::Instruments> {
+        using Phase = InstrumentsAhead::Phase;
+        {
+            const std::lock_guard lock(ahead->mutex);
+            if (ahead->phase == Phase::taken)
+                return nullptr; // the main thread made them itself
+            ahead->phase = Phase::making;
+        }
+        const auto finish = [&ahead](std::shared_ptr<const Graph::Instruments> made) {
+            {
+                const std::lock_guard lock(ahead->mutex);
+                ahead->made = std::move(made);
+                ahead->phase = Phase::made;
+            }
+            ahead->done.notify_all();
+        };
+        std::shared_ptr<const Graph::Instruments> made;
+        try {
+            made = std::make_shared<const Graph::Instruments>(
+                Graph::makeInstruments(kit, sampleRate, nylon, percussion, cancel));
+        } catch (...) {
+            finish(nullptr);
+            throw;
+        }
+        finish(made);
+        return made;
     };
     std::shared_ptr<const Graph::Instruments> made;
     std::optional<QString> failure;
@@ -117,14 +162,33 @@ QCoro::Task<> ZaveAudioEngine::awaitInstruments(quint64 request, double sampleRa
     if (!self || request != m_instrumentsRequest)
         co_return;
     m_instrumentsUnderWay.reset();
+    m_instrumentsAhead.reset();
     if (failure) {
         instrumentsFailed(*failure);
-        co_return;
+    } else {
+        // A graph made meanwhile may have brought its own (or taken these).
+        if (made && !instrumentsFit(sampleRate, kit))
+            m_instruments = std::move(made);
+        instrumentsArrived();
     }
-    // A graph made meanwhile may have brought its own.
-    if (!instrumentsFit(sampleRate, kit))
-        m_instruments = std::move(made);
-    instrumentsArrived();
+    emit preparingInstrumentsChanged();
+}
+
+std::shared_ptr<const ZaveAudioGraph::Instruments> ZaveAudioEngine::takeInstrumentsAhead(double sampleRate,
+                                                                                         ZaveBuiltInDrumKit kit) {
+    using Phase = InstrumentsAhead::Phase;
+    const std::shared_ptr<InstrumentsAhead> ahead = m_instrumentsAhead;
+    if (!ahead || ahead->sampleRate != sampleRate || ahead->kit != kit)
+        return nullptr;
+    std::unique_lock lock(ahead->mutex);
+    if (ahead->phase == Phase::queued) {
+        // Not begun: made here now, as they would be without a worker.
+        ahead->phase = Phase::taken;
+        return nullptr;
+    }
+    // Begun: what is left of making them is less than making them again.
+    ahead->done.wait(lock, [&] { return ahead->phase != Phase::making; });
+    return ahead->made;
 }
 
 void ZaveAudioEngine::instrumentsArrived() {
@@ -250,11 +314,15 @@ ZaveAudioEngine::Graph& ZaveAudioEngine::ensureGraph() {
     if (!m_graph || m_graph->sampleRate() != rate) {
         dropScheduler();
         const ZaveBuiltInDrumKit kit = compositionKit();
-        // Wanted now (a Play, an audition, a take) before warmUp's instruments are ready: made
-        // here, and kept for the graphs after.
-        if (!instrumentsFit(rate, kit))
-            m_instruments = std::make_shared<const Graph::Instruments>(
-                Graph::makeInstruments(kit, rate, m_nylonFactory, m_percussionFactory));
+        // Wanted now (a Play, an audition, a take) before warmUp's instruments have arrived: the
+        // worker's if it has begun them, else made here; kept for the graphs after.
+        if (!instrumentsFit(rate, kit)) {
+            if (auto ahead = takeInstrumentsAhead(rate, kit))
+                m_instruments = std::move(ahead);
+            else
+                m_instruments = std::make_shared<const Graph::Instruments>(
+                    Graph::makeInstruments(kit, rate, m_nylonFactory, m_percussionFactory));
+        }
         auto graph = std::make_unique<Graph>(*m_instruments, m_session);
         ++m_graphGeneration;
         if (m_graph && m_appCaptureInstalled) {

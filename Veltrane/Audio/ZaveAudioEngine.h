@@ -233,6 +233,8 @@ public:
     // The instruments the next graph is built with (made by warmUp's preparation, or by the
     // last graph made); none until then.
     const ZaveAudioGraph::Instruments* instruments() const { return m_instruments.get(); }
+    // Instruments are being made on a worker: keys held meanwhile sound once they arrive.
+    bool preparingInstruments() const { return m_instrumentsUnderWay.has_value(); }
 
     platform::AudioSession* audioSession() override { return m_session; }
     // Opens the audio system and makes the instruments of the composition's kit at the
@@ -253,6 +255,7 @@ signals:
     void importedKitIDChanged();
     void preparedDrumKitChanged();
     void outputProblemChanged();
+    void preparingInstrumentsChanged();
 
 private:
     QVariant messageValue() const;
@@ -291,6 +294,11 @@ private:
     QCoro::Task<> awaitInstruments(quint64 request, double sampleRate, ZaveBuiltInDrumKit kit, ZaveCancelToken cancel);
     void instrumentsArrived();
     void instrumentsFailed(const QString& reason);
+    // The worker's instruments for the rate and kit, taken before its turn on the main thread
+    // comes: waited for while it makes them, made here when it has not begun; none when they
+    // are for another rate or kit, or failed.
+    std::shared_ptr<const ZaveAudioGraph::Instruments> takeInstrumentsAhead(double sampleRate, ZaveBuiltInDrumKit kit);
+    struct InstrumentsAhead;
     // Keyboard voices. reconcileKeyboard follows a changed mixer; stopKeyboardImmediately
     // silences every voice without a fade (a stop, a new keys sound).
     bool keyboardAudible() const;
@@ -373,6 +381,7 @@ private:
     quint64 m_instrumentsRequest = 0;
     ZaveCancelToken m_instrumentsCancel;
     std::optional<std::pair<double, ZaveBuiltInDrumKit>> m_instrumentsUnderWay; // rate and kit being made
+    std::shared_ptr<InstrumentsAhead> m_instrumentsAhead; // what the worker of m_instrumentsUnderWay makes
     bool m_audioOpened = false;            // warmUp, a press or a graph has opened the audio system
     std::optional<int> m_keyboardWaiting;  // the register a keyboard opened before its instruments wants
     ZavePercussionPreparation* m_percussionPreparation = nullptr; // a child

@@ -426,8 +426,9 @@ TEST(CompositionAudio, RenderingAllocatesNothing) {
             allocations = counter.count();
         }
         EXPECT_EQ(allocations, 0u) << int(c.kind) << " tone " << int(c.tone) << " gated " << c.gated;
-        if (c.kind == K::strum)
+        if (c.kind == K::strum) {
             EXPECT_GT(contacts, 8) << c.recordings;
+        }
     }
 }
 

@@ -163,8 +163,9 @@ TEST_F(TransportFixture, ReconfiguringWhilePlayingKeepsPlayingWherePositionsStay
         EXPECT_EQ(engine->isTransportRunning(), c.keepsPlaying) << c.what;
         EXPECT_EQ(engine->message(), c.keepsPlaying ? std::nullopt : std::optional<QString>(rangeChanged)) << c.what;
         EXPECT_EQ(engine->plan()->timeline, c.after) << c.what;
-        if (c.keepsPlaying) // the same run goes on
+        if (c.keepsPlaying) { // the same run goes on
             EXPECT_EQ(engine->scheduler()->snapshot().origin, origin) << c.what;
+        }
         EXPECT_EQ(engine->tempo(), c.tempoAfter) << c.what;
     }
 }
@@ -241,8 +242,9 @@ TEST_F(TransportFixture, AudioSessionEventsStopPlaybackWithTheirReason) {
         EXPECT_EQ(engine->message(), c.message) << c.what;
         EXPECT_EQ(engine->graph() == nullptr, c.dropsGraph) << c.what;
         EXPECT_EQ(engine->scheduler() == nullptr, c.dropsGraph) << c.what;
-        if (!c.dropsGraph)
+        if (!c.dropsGraph) {
             EXPECT_EQ(engine->graph(), graph) << c.what;
+        }
     }
     // After a lost device Play builds a new graph and plays.
     engine->play();

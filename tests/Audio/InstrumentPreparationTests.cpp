@@ -25,6 +25,7 @@ using AS = platform::AudioSession;
 struct CountedInstruments {
     std::atomic<int> nylonMade{0};
     std::atomic<int> percussionMade{0};
+    std::atomic<int> percussionFinished{0};
     std::atomic<bool> ranOnTestThread{false};
     std::atomic<bool> release{true};
     std::optional<QString> nylonFailure; // set before the engine asks
@@ -52,6 +53,7 @@ struct CountedInstruments {
             begin(percussionMade);
             ZaveAudioGraph::PercussionBank bank;
             bank.values[ZavePercussionVoice::kick][1.0] = audiotest::constant(rate, 16, 0.5f);
+            ++percussionFinished;
             return bank;
         };
     }
@@ -82,6 +84,7 @@ struct Instruments : nullengine::Fixture {
         engine = std::make_unique<ZaveAudioEngine>(session.get(), clock);
         made.nylonMade = 0;
         made.percussionMade = 0;
+        made.percussionFinished = 0;
         useCountedInstruments();
     }
 
@@ -182,6 +185,40 @@ TEST_F(Instruments, AreMadeOnceForEverySoundThatFollows) {
     EXPECT_EQ(engine->instruments(), instruments);
     EXPECT_EQ(made.nylonMade, 1);
     EXPECT_EQ(made.percussionMade, 1);
+}
+
+// A Play soon after warm-up, before the worker's instruments have reached the main thread,
+// builds its graph from them instead of making them again.
+TEST_F(Instruments, APlayRightAfterWarmUpTakesTheWarmUpsInstruments) {
+    struct Case {
+        const char* what;
+        bool finished; // the worker had made them; otherwise it is still making them
+    };
+    for (const Case& c : {Case{"made, not yet handed over", true}, Case{"still being made", false}}) {
+        freshEngine();
+        made.release = c.finished;
+        engine->warmUp();
+        // Waited for without running the event loop, which would hand them over.
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        const std::atomic<int>& reached = c.finished ? made.percussionFinished : made.nylonMade; // the first made
+        while (reached == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        ASSERT_EQ(reached, 1) << c.what;
+        ASSERT_EQ(engine->instruments(), nullptr) << c.what;
+        made.release = true;
+
+        engine->ensureGraph(); // as a Play does
+        ASSERT_NE(engine->instruments(), nullptr) << c.what;
+        const auto* instruments = engine->instruments();
+        EXPECT_EQ(engine->graph()->percussion.size(), 1u) << c.what;
+        EXPECT_EQ(engine->graph()->sampledGuitar.size(), 1u) << c.what;
+        // The worker's turn comes and changes nothing.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !engine->preparingInstruments(); })) << c.what;
+        EXPECT_EQ(engine->instruments(), instruments) << c.what;
+        EXPECT_EQ(made.nylonMade, 1) << c.what;
+        EXPECT_EQ(made.percussionMade, 1) << c.what;
+        EXPECT_FALSE(made.ranOnTestThread) << c.what;
+    }
 }
 
 TEST_F(Instruments, AnotherKitIsRenderedAheadWithTheRecordingsAlreadyDecoded) {

@@ -334,8 +334,9 @@ TEST_F(LoopFixture, StartsEightyMillisecondsOnWithThreeTenthsOfASecondQueued) {
         EXPECT_FALSE(r.message);
         ASSERT_TRUE(r.position);
         EXPECT_GE(r.visual.heardSeconds, s.origin);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(r.at - reports[i - 1].at, 0.035 - 1e-9);
+        }
         const double tick = (r.visual.heardSeconds - s.origin) * 1920;
         EXPECT_GT(tick, lastTick);
         lastTick = tick;

@@ -95,8 +95,9 @@ TEST(RecipeSynthesis, LayerLengthsAndDefaults) {
 TEST(RecipeSynthesis, NoiseQuantisationAndDeterminism) {
     const auto stepped = samples(v::synthesize({noise(4)}, mono(48000)));
     for (size_t i = 0; i + 48 < stepped.size(); ++i) {
-        if (i % 4 != 0)
+        if (i % 4 != 0) {
             ASSERT_EQ(stepped[i], stepped[i - 1]) << i;
+        }
         ASSERT_FLOAT_EQ(stepped[i] * 8, std::round(stepped[i] * 8)) << i; // eighths (before the end fade)
     }
     for (auto quant : {std::optional<int>(1), std::optional<int>()}) {
@@ -126,8 +127,9 @@ TEST(RecipeSynthesis, GlideAndCappedFilters) {
     ASSERT_GT(crossings.size(), 6u);
     // After 30 ms the pitch stays at 50 Hz; in the first 15 ms it is well above.
     for (size_t i = 1; i < crossings.size(); ++i)
-        if (crossings[i - 1] > 0.035 && crossings[i] < 0.19)
+        if (crossings[i - 1] > 0.035 && crossings[i] < 0.19) {
             EXPECT_NEAR(1 / (crossings[i] - crossings[i - 1]), 50, 0.5);
+        }
     EXPECT_LT(crossings[1] - crossings[0], 1 / 100.0);
 
     // A low-pass beyond 0.49 × the rate is that cap; a q of 0 is 0.05.
@@ -194,8 +196,9 @@ TEST(RecipeBank, BundledFileSoundsEveryVoiceOfEveryRecipeKit) {
                 const float p = peak(samples(hit));
                 ASSERT_GT(p, 0.005f) << builtinkits::rawValue(kit).toStdString() << " " << gain;
                 ASSERT_LT(p, 1.5f) << builtinkits::rawValue(kit).toStdString() << " " << gain;
-                if (gain == 1.18)
+                if (gain == 1.18) {
                     EXPECT_GT(p, loudest * 0.9f); // accents are not softer than normal hits
+                }
                 loudest = std::max(loudest, p);
             }
         }

@@ -104,8 +104,9 @@ TEST(PercussionBank, EveryVoiceAtTheFourLevels) {
             EXPECT_EQ(gains, (std::vector<double>{0.38, 0.55, 1.0, 1.18}));
         }
         EXPECT_EQ(bool(bank.builtInSampleKit), kit == ZaveBuiltInDrumKit::wood);
-        if (bank.builtInSampleKit)
+        if (bank.builtInSampleKit) {
             EXPECT_EQ(bank.builtInSampleKit, ZaveWoodKit::prepared());
+        }
     }
     EXPECT_EQ(audioOutcome([] { ZavePercussionBank::make(ZaveBuiltInDrumKit::dry, 0); }), "buffer");
     EXPECT_EQ(audioOutcome([] { ZavePercussionBank::make(ZaveBuiltInDrumKit::dry, NAN); }), "buffer");

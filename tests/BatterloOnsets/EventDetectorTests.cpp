@@ -289,8 +289,9 @@ TEST(EventDetector, AnEnvelopePeakCountsFiftyMillisecondsFromSpectralFrames) {
         SCOPED_TRACE(testing::Message() << "spectral frame " << c.spectralFrame);
         const auto hits = detectorcore::detect(envelope, kRate, std::vector<std::int64_t>{c.spectralFrame * 48}, {});
         ASSERT_EQ(hits.size(), c.hit ? 1u : 0u);
-        if (c.hit)
+        if (c.hit) {
             EXPECT_DOUBLE_EQ(hits[0].onset, 0.5);
+        }
     }
 }
 
@@ -306,8 +307,9 @@ TEST(EventDetector, NearReachesAHitUpTo180MillisecondsAway) {
         SCOPED_TRACE(testing::Message() << c.offset << " s");
         const auto near = EventDetector::near(hit->onset + c.offset, s);
         ASSERT_EQ(near.has_value(), c.found);
-        if (near)
+        if (near) {
             EXPECT_NEAR(near->onset, hit->onset, 1 / kRate);
+        }
     }
 }
 

@@ -51,10 +51,12 @@ TEST(EventDetectorSensitivity, RecallNeverFallsAsSensitivityRises) {
                                             << s.recall() << " F1 " << s.f1());
             EXPECT_GE(s.truePositives, previous);
             previous = s.truePositives;
-            if (sensitivity >= 0.5)
+            if (sensitivity >= 0.5) {
                 EXPECT_EQ(s.kicksFound, s.kicks);
-            if (sensitivity == 0.85)
+            }
+            if (sensitivity == 0.85) {
                 EXPECT_GE(s.f1(), 0.97);
+            }
         }
     }
 }

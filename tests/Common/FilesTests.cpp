@@ -240,10 +240,12 @@ TEST_F(FilesTest, AVerifiedWriteReplacesOnlyWithBytesThatReadBackAsWritten) {
         EXPECT_EQ(beforeRename, ok) << c.what << ": the step before the rename runs only for verified bytes";
         EXPECT_TRUE(leftovers().isEmpty()) << c.what;
         const auto read = files::readRegularFile(at("doc"), 100, "user.test.tag");
-        if (ok && read.tag) // where the file system keeps tags
+        if (ok && read.tag) { // where the file system keeps tags
             EXPECT_EQ(*read.tag, "value");
-        if (!ok)
+        }
+        if (!ok) {
             EXPECT_FALSE(read.tag.has_value()) << c.what;
+        }
     }
 }
 
@@ -301,8 +303,9 @@ TEST_F(FilesTest, AVerifiedWriteInPiecesReplacesOnlyWithAllItsBytesReadBack) {
         EXPECT_EQ(contents("doc"), replaced ? QByteArray::fromStdString(whole) : QByteArray("older")) << c.what;
         EXPECT_EQ(beforeRename, replaced) << c.what;
         EXPECT_TRUE(leftovers().isEmpty()) << c.what;
-        if (c.failedWrite == 0)
+        if (c.failedWrite == 0) {
             EXPECT_EQ(offsets, (std::vector<qint64>{0, 12, 25})) << c.what << ": each piece goes after the last";
+        }
     }
 }
 

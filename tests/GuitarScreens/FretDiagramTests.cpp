@@ -63,8 +63,9 @@ protected:
         // The grid scrolls to the nut once it is laid out: its animation runs to the end.
         if (QQuickItem* grid = tryItem(QStringLiteral("lens.fretboard")))
             for (QObject* animation : grid->findChildren<QObject*>(Qt::FindDirectChildrenOnly))
-                if (animation->inherits("QQuickAbstractAnimation"))
+                if (animation->inherits("QQuickAbstractAnimation")) {
                     EXPECT_TRUE(settleUntil([&] { return !animation->property("running").toBool(); }));
+                }
     }
     QString accessible(QQuickItem* target, QAccessible::Text what) const {
         QAccessibleInterface* access = target ? QAccessible::queryAccessibleInterface(target) : nullptr;

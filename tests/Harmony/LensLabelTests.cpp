@@ -140,11 +140,13 @@ TEST(ZaveChordLens, GuitarShapesAndFingerings) {
     // A chord no table can grip gives no shape.
     auto cluster = lensOn(0, ZaveChordQuality::major);
     cluster.lensContext = ZaveLensContext{"cluster", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-    if (cluster.lensGuitarShapes().empty())
+    if (cluster.lensGuitarShapes().empty()) {
         EXPECT_EQ(cluster.lensGuitarShape(), std::nullopt);
+    }
     cluster.lensInstrument = ZaveLensInstrument::bass;
-    if (cluster.lensStringFingerings().empty())
+    if (cluster.lensStringFingerings().empty()) {
         EXPECT_EQ(cluster.lensStringFingering(), std::nullopt);
+    }
 }
 
 TEST(ZaveChordLens, ResetLensGuitarShapePointsAtTheOpenAutomaticGrip) {

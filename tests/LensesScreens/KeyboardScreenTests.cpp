@@ -11,11 +11,16 @@
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
+#include "Veltrane/Audio/ZavePercussionBank.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
@@ -202,6 +207,42 @@ TEST_F(KeyboardSection, AKeyPressedBeforeTheSoundsAreReadySoundsWhenTheyArrive) 
     release(4);
     EXPECT_TRUE(held().empty());
     EXPECT_TRUE(testsupport::waitUntil([&] { return engine->soundingKeyboardNotes().empty(); }));
+}
+
+// Keys pressed while their instruments are still being made are loading, not muted: the held
+// line says "muted in Mixer" only while the mixer keeps them silent.
+TEST_F(KeyboardSection, TheHeldLineSaysMutedOnlyWhileTheMixerSilencesTheKeys) {
+    warmUpFirst = false;
+    show();
+    // The kit's sounds are made only once the test lets them.
+    const auto ready = std::make_shared<std::atomic<bool>>(false);
+    engine->setPercussionFactory([ready](ZaveBuiltInDrumKit kit, double rate, const ZaveCancelToken& cancel) {
+        while (!*ready && !cancel.isCancelled()) // the engine cancels it as it goes
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ZavePercussionBank::make(kit, rate, cancel);
+    });
+    const auto heldLine = [&] {
+        scene->settle();
+        return text("keyboard.held");
+    };
+    const auto toggleMute = [&] { session->toggleLayer(QStringLiteral("Progression"), &VTAudioLayer::muted); };
+
+    press(4); // E4
+    ASSERT_TRUE(engine->preparingInstruments());
+    EXPECT_TRUE(engine->soundingKeyboardNotes().empty());
+    EXPECT_EQ(heldLine(), QStringLiteral("Held: E4")) << "loading, not muted";
+    toggleMute();
+    EXPECT_EQ(heldLine(), QStringLiteral("Held: E4 · muted in Mixer"));
+    toggleMute();
+    EXPECT_EQ(heldLine(), QStringLiteral("Held: E4"));
+
+    *ready = true;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->soundingKeyboardNotes() == std::set<int>{64}; }));
+    EXPECT_EQ(heldLine(), QStringLiteral("Held: E4"));
+    toggleMute();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->soundingKeyboardNotes().empty(); }));
+    EXPECT_EQ(heldLine(), QStringLiteral("Held: E4 · muted in Mixer"));
+    release(4);
 }
 
 TEST_F(KeyboardSection, LetterKeysPlayTheKeysAsOnDesktopMusicApps) {

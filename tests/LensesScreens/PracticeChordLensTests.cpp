@@ -33,7 +33,7 @@ protected:
         session->beginPracticeIdea(QStringLiteral("see-chord-everywhere"), QString());
         runID = session->practiceJournal().sessions.front().id;
         scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Veltrane.Lenses\n"
+            QStringLiteral("import QtQuick\nimport Veltrane.Lenses\n"
                            "Flickable { id: page; objectName: \"scroller\"; property alias session: lens.session;"
                            " property alias runID: lens.runID; contentHeight: lens.implicitHeight; clip: true\n"
                            " ZavePracticeChordLens { id: lens; width: page.width } }"),

@@ -52,7 +52,8 @@ TEST_F(MyMusicPage, HeadersCountWhatIsKeptAndLeaveOutWhatWasRemoved) {
     removed.removedAt = at(21);
     d.assets.push_back(asset(uid(97), ZaveAssetKind::recording, "caf"));
     d.recordings->push_back(removed);
-    ZaveChart removedChart{uid(96)};
+    ZaveChart removedChart;
+    removedChart.assetID = uid(96);
     removedChart.removedAt = at(20);
     d.assets.push_back(asset(uid(96), ZaveAssetKind::document, "pdf"));
     d.chartLibrary->charts.push_back(removedChart);
@@ -106,9 +107,10 @@ TEST_F(MyMusicPage, OpenedSectionsWithoutTheirContentSayItIsUnavailable) {
         QQuickItem* section = item(QString::fromUtf8(c.id))->parentItem()->parentItem();
         QQuickItem* notice = scene->tryFind(QStringLiteral("unavailable"), section);
         EXPECT_EQ(notice != nullptr, c.standIn);
-        if (notice)
+        if (notice) {
             EXPECT_EQ(scene->find(QStringLiteral("title"), notice)->property("text").toString(),
                       QStringLiteral("Not available in this version"));
+        }
     }
     // The notebook holds its pages; the chart, groove and kit sections hold their library
     // pages, the practice section its sessions.

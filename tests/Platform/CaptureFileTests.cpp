@@ -230,7 +230,7 @@ protected:
     }
 
     common::VirtualClock clock;
-    platform::NullAudioBackend::NullInput microphone{QStringLiteral("Desk microphone"), 44100, 441, 0.1, true};
+    platform::NullAudioBackend::NullInput microphone{QStringLiteral("Desk microphone"), 44100, 441, 0.1, true, {}};
     platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
     platform::AudioSession session{std::unique_ptr<platform::AudioBackend>(backend), clock};
 };

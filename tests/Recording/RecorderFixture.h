@@ -275,7 +275,7 @@ protected:
 
     common::VirtualClock clock{QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC)};
     QTemporaryDir tmp;
-    platform::NullAudioBackend::NullInput microphone{QStringLiteral("Desk microphone"), 48000, 1000, 0.5, true};
+    platform::NullAudioBackend::NullInput microphone{QStringLiteral("Desk microphone"), 48000, 1000, 0.5, true, {}};
     platform::NullAudioBackend* backend = [this] {
         auto* b = new platform::NullAudioBackend(48000, clock);
         b->setInput(microphone);

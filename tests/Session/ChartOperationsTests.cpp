@@ -95,8 +95,9 @@ TEST_F(ChartOperations, RefusedImportsShowTheirMessageAndStoreNothing) {
         }
         EXPECT_FALSE(id);
         ASSERT_TRUE(session->errorMessage());
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(*session->errorMessage(), *c.message);
+        }
         EXPECT_TRUE(session->assets().empty());
         EXPECT_TRUE(session->chartLibrary().charts.empty());
         EXPECT_FALSE(session->isImportingChart());

@@ -39,7 +39,7 @@ public:
 class RecordingOperations : public SessionTest {
 protected:
     void SetUp() override {
-        backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.3, true});
+        backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.3, true, {}});
         SessionEngines engines;
         if (onTheEngine)
             engines.audio = std::make_unique<ZaveAudioEngine>(&audioSession, clock);
@@ -367,7 +367,7 @@ TEST(DISABLED_KilledTake, RecordsUntilKilled) {
     ZaveStore store(QString::fromUtf8(root));
     testsupport::await(store.load());
     auto* backend = new platform::NullAudioBackend(48000, clock);
-    backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.3, true});
+    backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.3, true, {}});
     platform::AudioSession session(std::unique_ptr<platform::AudioBackend>(backend), clock);
     ZaveRecorder::Platform p;
     p.audioSession = &session;

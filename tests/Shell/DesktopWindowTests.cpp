@@ -142,7 +142,7 @@ TEST_F(DesktopWindow, UnreadableInputShowsOneAlertAndALessonOpensItsSheet) {
     lesson.tasks = {QStringLiteral("Play the groove at 80 BPM"), QStringLiteral("Record one take")};
     // Something the window presents closes first.
     QQmlComponent component(&run->app->engine());
-    component.setData("import QtQuick.Controls.Basic\nPopup { width: 200; height: 100 }", QUrl());
+    component.setData("import QtQuick.Templates as T\nT.Popup { width: 200; height: 100 }", QUrl());
     QObject* popup = component.createWithInitialProperties({{"parent", QVariant::fromValue(run->window()->contentItem())}});
     ASSERT_NE(popup, nullptr) << component.errorString().toStdString();
     popup->setParent(run->window()->contentItem()); // as a popup declared in a view is

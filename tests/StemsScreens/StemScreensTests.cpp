@@ -53,7 +53,7 @@ protected:
     }
     void showStems(const QString& qml, QSize size = QSize(430, 1100)) {
         scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport QtQuick.Controls.Basic\nimport Veltrane.Style\nimport Veltrane.AudioLibrary\n"
+            QStringLiteral("import QtQuick\nimport Veltrane.Style\nimport Veltrane.AudioLibrary\n"
                            "import Veltrane.Stems\n") + qml, size);
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));

@@ -50,7 +50,10 @@ public:
 
 class TeacherReviewTest : public testsupport::ScreenTest<sessiontest::SessionTest> {
 protected:
-    TeacherReviewTest() : settings(std::make_shared<TeacherMemorySettings>()) {
+    TeacherReviewTest()
+        : settings(std::make_shared<TeacherMemorySettings>()),
+          previousDataDir(qEnvironmentVariableIsSet("VELTRANE_DATA_DIR") ? std::optional(qgetenv("VELTRANE_DATA_DIR"))
+                                                                          : std::nullopt) {
         // The app's shared teacher store, should anything reach it, lives in a folder of the test's.
         qputenv("VELTRANE_DATA_DIR", dataDir().path().toUtf8());
         QSettings().setValue(QStringLiteral("practice.teacherEnabled"), true);
@@ -66,6 +69,11 @@ protected:
         platform::mail::installComposer(nullptr);
         TeacherEnvironment::restoreSystem();
         QSettings().remove(QStringLiteral("practice.teacherEnabled"));
+        // The tests that follow see the data folder they had before this one.
+        if (previousDataDir)
+            qputenv("VELTRANE_DATA_DIR", *previousDataDir);
+        else
+            qunsetenv("VELTRANE_DATA_DIR");
     }
     void SetUp() override {
         // A screen reads the shared store until its `store` is bound: as in the app, that is the
@@ -176,6 +184,7 @@ protected:
     static QString idText(const QUuid& id) { return common::uuids::upper(id); }
 
     std::shared_ptr<TeacherMemorySettings> settings;
+    const std::optional<QByteArray> previousDataDir;
     KeptMail mail;
     std::shared_ptr<CountingWork> work;
     std::unique_ptr<TeacherStore> teacher;

@@ -130,4 +130,32 @@ TEST_F(LessonTimes, CancelLeavesNoTraceAndSavingMovesAnEntryToTheEnd) {
     EXPECT_EQ(times()[0].id, a.id);
 }
 
+// The teacher screens' fixture points the data folder at one of its own while a test runs and
+// gives back what was there before, so no test depends on which ran first.
+TEST(TeacherReviewFixture, GivesTheDataFolderBackAsItFoundIt) {
+    struct Probe : TeacherReviewTest {
+        void TestBody() override {}
+    };
+    const char* const name = "VELTRANE_DATA_DIR";
+    const auto current = [name] {
+        return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    };
+    const auto set = [name](const std::optional<QByteArray>& value) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    };
+    const std::optional<QByteArray> outside = current();
+    for (const std::optional<QByteArray>& before : {std::optional<QByteArray>(), std::optional(QByteArray("/nowhere/data"))}) {
+        set(before);
+        {
+            Probe probe;
+            EXPECT_NE(current(), before) << "the test's own folder while it runs";
+        }
+        EXPECT_EQ(current(), before);
+    }
+    set(outside);
+}
+
 } // namespace

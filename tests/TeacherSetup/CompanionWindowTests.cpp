@@ -152,7 +152,7 @@ protected:
         ASSERT_NE(target, nullptr) << button.toStdString();
         testsupport::click(scene->window(), target);
         scene->settle();
-        QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 30000));
     }
 
     Home home;

@@ -88,7 +88,7 @@ TEST(TeacherSetupRecord, LinkIsUnpaddedBase64Url) {
     // Lengths that leave one and two bytes over give "==" and "=" in standard base64; the
     // characters chosen give "+" and "/" there.
     for (const QString& filler : {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"),
-                                  QStringLiteral("\u00ff\u00fe?>"), QStringLiteral("~~~???>>>")}) {
+                                  QStringLiteral("\u00ff\u00fe?>"), QStringLiteral("~~~??\?>>>")}) {
         Home home;
         const common::json::Value object = {{"endpoint", "https://localhost"}, {"note", filler.toStdString()}};
         home.writeRecord(common::json::writeBytes(object));

@@ -44,8 +44,9 @@ inline void writeFile(const QString& path, const QByteArray& bytes, QFile::Permi
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
     file.close();
-    if (permissions)
+    if (permissions) {
         ASSERT_TRUE(file.setPermissions(permissions));
+    }
 }
 
 inline constexpr QFile::Permissions executable =

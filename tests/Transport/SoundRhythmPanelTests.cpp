@@ -116,8 +116,9 @@ TEST_F(SoundRhythmPanel, TheProgressionSoundSwitchesTheDroneAndKeysLayers) {
         EXPECT_EQ(layer(QStringLiteral("Progression")).enabled, row.keys) << row.segment;
         EXPECT_EQ(session->composition().harmony.progressionSound, row.sound) << row.segment;
         EXPECT_EQ(shownIndex("mixer.progressionSound"), row.segment);
-        if (row.drone)
+        if (row.drone) {
             EXPECT_EQ(session->droneSourceOverride(), std::optional(true)) << row.segment;
+        }
     }
     // The drone switched off by hand: the picker reads Keys.
     session->toggleLayer(QStringLiteral("Drone"), &VTAudioLayer::enabled);

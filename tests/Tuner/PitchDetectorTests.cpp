@@ -200,8 +200,9 @@ TEST(PitchDetector, PitchesAtTheEdgesOfRangeAndLevel) {
         const auto e = ZavePitchDetector::estimate(samples, 48000);
         EXPECT_NEAR(e.rms, c.rms, c.rms * 0.002) << c.title;
         EXPECT_EQ(e.frequency.has_value(), c.pitched) << c.title << " read as " << e.frequency.value_or(0) << " Hz";
-        if (c.pitched)
+        if (c.pitched) {
             EXPECT_NEAR(1200 * std::log2(e.frequency.value_or(1) / c.frequency), 0.0, 0.5) << c.title;
+        }
     }
 }
 

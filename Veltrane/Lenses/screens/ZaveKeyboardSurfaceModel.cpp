@@ -1,6 +1,7 @@
 #include "Veltrane/Lenses/screens/ZaveKeyboardSurfaceModel.h"
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/ZaveSchedulerMath.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 #include "Veltrane/Session/ZaveSession.h"
@@ -18,6 +19,7 @@ void ZaveKeyboardSurfaceModel::follow(ZaveSession* session) {
         if (ZaveAudioEngine* engine = session->audioEngine()) {
             watch(engine, &ZaveAudioEngine::messageChanged, &ZaveKeyboardSurfaceModel::changed);
             watch(engine, &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveKeyboardSurfaceModel::changed);
+            watch(engine, &ZaveAudioEngine::preparingInstrumentsChanged, &ZaveKeyboardSurfaceModel::changed);
         }
     }
     emit changed();
@@ -85,7 +87,11 @@ QString ZaveKeyboardSurfaceModel::heldNotesLabel() const {
         names.push_back(ZaveKeyboardView::noteName(n));
     QString label = QStringLiteral("Held: ") + names.join(QStringLiteral(", "));
     const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
-    if (!engine || engine->soundingKeyboardNotes().empty())
+    // Keys the mixer lets through sound nothing yet while their instruments are being made:
+    // they are loading, not muted.
+    const bool loading = engine && engine->preparingInstruments() && session() &&
+                         schedulermath::audible(session()->core().mixer, VTLayerKind::progression);
+    if ((!engine || engine->soundingKeyboardNotes().empty()) && !loading)
         label += QStringLiteral(" · muted in Mixer");
     return label;
 }

@@ -30,7 +30,8 @@ class ZaveKeyboardSurfaceModel : public SessionViewModel {
     Q_PROPERTY(bool canRaise READ canRaise NOTIFY changed)
     // "C / E / G": the chord tones by name, ascending.
     Q_PROPERTY(QString chordToneGuide READ chordToneGuide NOTIFY changed)
-    // "Held: C4, E4, G4", with " · muted in Mixer" while the engine sounds none of them.
+    // "Held: C4, E4, G4", with " · muted in Mixer" while the engine sounds none of them,
+    // unless they only wait for their instruments.
     Q_PROPERTY(QString heldNotesLabel READ heldNotesLabel NOTIFY changed)
     // The audio engine's message, empty when it has none.
     Q_PROPERTY(QString engineMessage READ engineMessage NOTIFY changed)
