@@ -1,13 +1,13 @@
-// The hardware output through PortAudio. PortAudio reads the device list only when it is
-// initialised, so a rescan re-initialises it, which is only done while none of its streams
-// is open.
+// The hardware output through PortAudio, opened when audio first starts. PortAudio reads the
+// device list only when it is initialised, so a rescan re-initialises it, which is only done
+// while none of its streams is open.
 
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/NullAudioDevice.h"
+#include "Veltrane/Platform/internal/PortAudioLibrary.h"
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
-#include <portaudio.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,68 +21,76 @@ namespace platform {
 
 namespace portaudiobackend {
 
-QString paText(PaError error) { return QString::fromUtf8(Pa_GetErrorText(error)); }
-
 // ALSA reports every device it probes and does not find on standard error; what matters
 // reaches the person through the session's output problem instead.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 // PortAudio asks the JACK library for a JACK server at every initialisation, and where none runs
 // JACK prints half a dozen lines of its failed connection. Its messages are sent nowhere, as
-// ALSA's are: PortAudio goes on to ALSA, and a real problem reaches the person as above. The
-// functions are looked up where PortAudio loaded JACK; a build without JACK has nothing to quiet.
+// ALSA's are: PortAudio goes on to ALSA, and a real problem reaches the person as above. Both
+// libraries are looked up among those PortAudio brought (it was opened on its own, so they are
+// not the program's); a build without one has nothing of it to quiet.
 void quietJackMessage(const char*) {}
 
-void quietJack() {
-    using SetHandler = void (*)(void (*)(const char*));
+void quietLibraries(void* portAudio) {
+    using SetJackHandler = void (*)(void (*)(const char*));
     for (const char* name : {"jack_set_error_function", "jack_set_info_function"})
-        if (auto set = reinterpret_cast<SetHandler>(::dlsym(RTLD_DEFAULT, name)))
+        if (auto set = reinterpret_cast<SetJackHandler>(::dlsym(portAudio, name)))
             set(&quietJackMessage);
+    using SetAlsaHandler = decltype(&::snd_lib_error_set_handler);
+    if (auto set = reinterpret_cast<SetAlsaHandler>(::dlsym(portAudio, "snd_lib_error_set_handler")))
+        set(&quietAlsa);
 }
 
-// PortAudio's library state: initialised once, re-initialised for a rescan when no stream is open.
-class Library {
+// PortAudio's library state: opened and initialised once, re-initialised for a rescan when no
+// stream is open.
+class State {
 public:
-    static Library& shared() {
-        static Library library;
-        return library;
+    using Open = const portaudio::Library& (*)();
+    explicit State(Open open) : m_open(open) {}
+
+    static State& shared() {
+        static State state(&portaudio::system);
+        return state;
     }
 
-    PaError state() {
-        std::lock_guard lock(m_lock);
-        ensure();
-        return m_state;
-    }
-
-    PaError rescan() {
-        std::lock_guard lock(m_lock);
+    // With lock() held: reads the device list again where no stream is open, as ensure() below.
+    QString rescan() {
         if (m_openStreams == 0 && m_state == paNoError) {
-            Pa_Terminate();
-            m_state = Pa_Initialize();
-            m_initialised = true;
+            m_library->api.Pa_Terminate();
+            m_state = m_library->api.Pa_Initialize();
         }
-        ensure();
-        return m_state;
+        return ensure();
     }
+
+    // With lock() held: opens and initialises PortAudio where that has not happened yet, and
+    // tells why it does not work (empty when it does, and api() may be called).
+    QString ensure() {
+        if (!m_library) {
+            m_library = &m_open();
+            if (!m_library->ok)
+                return m_library->reason;
+            quietLibraries(m_library->handle);
+            m_state = m_library->api.Pa_Initialize();
+        } else if (!m_library->ok) {
+            return m_library->reason;
+        } else if (m_state != paNoError && m_openStreams == 0) {
+            m_state = m_library->api.Pa_Initialize();
+        }
+        return m_state == paNoError ? QString() : text(m_state);
+    }
+
+    const portaudio::Api& api() const { return m_library->api; }
+    QString text(PaError error) const { return QString::fromUtf8(m_library->api.Pa_GetErrorText(error)); }
 
     std::mutex& lock() { return m_lock; }
     void streamOpened() { ++m_openStreams; }
     void streamClosed() { --m_openStreams; }
 
 private:
-    void ensure() {
-        if (!m_initialised) {
-            snd_lib_error_set_handler(&quietAlsa);
-            quietJack();
-            m_state = Pa_Initialize();
-            m_initialised = true;
-        } else if (m_state != paNoError && m_openStreams == 0) {
-            m_state = Pa_Initialize();
-        }
-    }
-
+    Open m_open;
     std::mutex m_lock;
-    bool m_initialised = false;
+    const portaudio::Library* m_library = nullptr;
     PaError m_state = paNotInitialized;
     int m_openStreams = 0;
 };
@@ -90,10 +98,13 @@ private:
 // An output stream, or, made for an input route, a stream of the microphone alone.
 class PortAudioDevice final : public AudioDevice {
 public:
-    PortAudioDevice(const AudioOutputRoute& route, const AudioStreamFormat& format, common::Clock& clock)
-        : m_name(route.name), m_device(route.device), m_input(false), m_format(format), m_clock(clock) {}
-    PortAudioDevice(const AudioInputRoute& route, const AudioStreamFormat& format, common::Clock& clock)
-        : m_name(route.name), m_device(route.device), m_input(true), m_format(format), m_clock(clock) {}
+    PortAudioDevice(State& state, const AudioOutputRoute& route, const AudioStreamFormat& format,
+                    common::Clock& clock)
+        : m_state(state), m_name(route.name), m_device(route.device), m_input(false), m_format(format),
+          m_clock(clock) {}
+    PortAudioDevice(State& state, const AudioInputRoute& route, const AudioStreamFormat& format, common::Clock& clock)
+        : m_state(state), m_name(route.name), m_device(route.device), m_input(true), m_format(format),
+          m_clock(clock) {}
 
     ~PortAudioDevice() override { stop(); }
 
@@ -103,13 +114,15 @@ public:
 
     void start(AudioIOCallback* callback) override {
         stop();
-        auto& library = Library::shared();
-        std::lock_guard libraryLock(library.lock());
-        const int count = Pa_GetDeviceCount();
+        std::lock_guard libraryLock(m_state.lock());
         const QString kind = m_input ? QStringLiteral("input") : QStringLiteral("output");
+        if (const QString problem = m_state.ensure(); !problem.isEmpty())
+            throw AudioDeviceError(QStringLiteral("The audio %1 could not start: %2").arg(kind, problem));
+        const portaudio::Api& pa = m_state.api();
+        const int count = pa.Pa_GetDeviceCount();
         if (m_device < 0 || m_device >= count)
             throw AudioDeviceError(QStringLiteral("The audio %1 \"%2\" is no longer available.").arg(kind, m_name));
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(m_device);
+        const PaDeviceInfo* info = pa.Pa_GetDeviceInfo(m_device);
         if (!info || (m_input ? info->maxInputChannels : info->maxOutputChannels) < 1)
             throw AudioDeviceError(QStringLiteral("The audio %1 \"%2\" has no %1 channels.").arg(kind, m_name));
 
@@ -132,20 +145,20 @@ public:
         m_callbacks.store(0);
         m_finished.store(false);
         PaStream* stream = nullptr;
-        PaError error = Pa_OpenStream(&stream, m_input ? &params : nullptr, m_input ? nullptr : &params,
+        PaError error = pa.Pa_OpenStream(&stream, m_input ? &params : nullptr, m_input ? nullptr : &params,
                                       m_format.sampleRate, unsigned(m_format.blockFrames), paDitherOff,
                                       &PortAudioDevice::paCallback, this);
         if (error != paNoError)
-            throw AudioDeviceError(QStringLiteral("The audio %1 could not start: %2").arg(kind, paText(error)));
-        library.streamOpened();
-        Pa_SetStreamFinishedCallback(stream, &PortAudioDevice::paFinished);
-        if (const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream))
+            throw AudioDeviceError(QStringLiteral("The audio %1 could not start: %2").arg(kind, m_state.text(error)));
+        m_state.streamOpened();
+        pa.Pa_SetStreamFinishedCallback(stream, &PortAudioDevice::paFinished);
+        if (const PaStreamInfo* streamInfo = pa.Pa_GetStreamInfo(stream))
             m_outputLatency = streamInfo->outputLatency;
-        error = Pa_StartStream(stream);
+        error = pa.Pa_StartStream(stream);
         if (error != paNoError) {
-            Pa_CloseStream(stream);
-            library.streamClosed();
-            throw AudioDeviceError(QStringLiteral("The audio %1 could not start: %2").arg(kind, paText(error)));
+            pa.Pa_CloseStream(stream);
+            m_state.streamClosed();
+            throw AudioDeviceError(QStringLiteral("The audio %1 could not start: %2").arg(kind, m_state.text(error)));
         }
         m_stream = stream;
         m_stopping = false;
@@ -167,12 +180,11 @@ public:
             else
                 m_monitor.join();
         }
-        auto& library = Library::shared();
-        std::lock_guard libraryLock(library.lock());
+        std::lock_guard libraryLock(m_state.lock());
         // Abort rather than drain: a device that went away may never drain.
-        Pa_AbortStream(m_stream);
-        Pa_CloseStream(m_stream);
-        library.streamClosed();
+        m_state.api().Pa_AbortStream(m_stream);
+        m_state.api().Pa_CloseStream(m_stream);
+        m_state.streamClosed();
         m_stream = nullptr;
     }
 
@@ -245,6 +257,7 @@ private:
         }
     }
 
+    State& m_state;
     QString m_name;
     int m_device;
     bool m_input;
@@ -265,20 +278,22 @@ private:
 
 class PortAudioBackend final : public AudioBackend {
 public:
-    explicit PortAudioBackend(common::Clock& clock) : m_clock(clock) {}
+    PortAudioBackend(State& state, common::Clock& clock) : m_state(state), m_clock(clock) {}
+    PortAudioBackend(std::unique_ptr<State> state, common::Clock& clock)
+        : m_ownState(std::move(state)), m_state(*m_ownState), m_clock(clock) {}
 
     AudioOutputRoute defaultOutput(bool rescan) override {
-        auto& library = Library::shared();
-        const PaError state = rescan ? library.rescan() : library.state();
+        std::lock_guard lock(m_state.lock());
+        const QString problem = rescan ? m_state.rescan() : m_state.ensure();
         AudioOutputRoute route;
         route.name = QStringLiteral("No output");
-        if (state != paNoError) {
-            route.problem = QStringLiteral("The audio system could not start: %1").arg(paText(state));
+        if (!problem.isEmpty()) {
+            route.problem = QStringLiteral("The audio system could not start: %1").arg(problem);
             return route;
         }
-        std::lock_guard lock(library.lock());
-        const PaDeviceIndex index = Pa_GetDefaultOutputDevice();
-        const PaDeviceInfo* info = index == paNoDevice ? nullptr : Pa_GetDeviceInfo(index);
+        const portaudio::Api& pa = m_state.api();
+        const PaDeviceIndex index = pa.Pa_GetDefaultOutputDevice();
+        const PaDeviceInfo* info = index == paNoDevice ? nullptr : pa.Pa_GetDeviceInfo(index);
         if (!info || info->maxOutputChannels < 1) {
             route.problem = QStringLiteral("No audio output device was found.");
             return route;
@@ -294,18 +309,21 @@ public:
     std::unique_ptr<AudioDevice> makeOutput(const AudioOutputRoute& route, const AudioStreamFormat& format) override {
         if (route.isNull)
             return std::make_unique<NullAudioDevice>(format, m_clock);
-        return std::make_unique<PortAudioDevice>(route, format, m_clock);
+        return std::make_unique<PortAudioDevice>(m_state, route, format, m_clock);
     }
 
-    bool isAvailable() const override { return Library::shared().state() == paNoError; }
+    bool isAvailable() const override {
+        std::lock_guard lock(m_state.lock());
+        return m_state.ensure().isEmpty();
+    }
 
     std::optional<AudioInputRoute> defaultInput() override {
-        auto& library = Library::shared();
-        if (library.state() != paNoError)
+        std::lock_guard lock(m_state.lock());
+        if (!m_state.ensure().isEmpty())
             return std::nullopt;
-        std::lock_guard lock(library.lock());
-        const PaDeviceIndex index = Pa_GetDefaultInputDevice();
-        const PaDeviceInfo* info = index == paNoDevice ? nullptr : Pa_GetDeviceInfo(index);
+        const portaudio::Api& pa = m_state.api();
+        const PaDeviceIndex index = pa.Pa_GetDefaultInputDevice();
+        const PaDeviceInfo* info = index == paNoDevice ? nullptr : pa.Pa_GetDeviceInfo(index);
         if (!info || info->maxInputChannels < 1)
             return std::nullopt;
         AudioInputRoute route;
@@ -317,17 +335,25 @@ public:
     }
 
     std::unique_ptr<AudioDevice> makeInput(const AudioInputRoute& route, const AudioStreamFormat& format) override {
-        return std::make_unique<PortAudioDevice>(route, format, m_clock);
+        return std::make_unique<PortAudioDevice>(m_state, route, format, m_clock);
     }
 
 private:
+    std::unique_ptr<State> m_ownState;
+    State& m_state;
     common::Clock& m_clock;
 };
 
 } // namespace portaudiobackend
 
 std::unique_ptr<AudioBackend> makePortAudioBackend(common::Clock& clock) {
-    return std::make_unique<portaudiobackend::PortAudioBackend>(clock);
+    return std::make_unique<portaudiobackend::PortAudioBackend>(portaudiobackend::State::shared(), clock);
+}
+
+std::unique_ptr<AudioBackend> makePortAudioBackend(const portaudio::Library& (*library)(),
+                                                   common::Clock& clock) {
+    return std::make_unique<portaudiobackend::PortAudioBackend>(std::make_unique<portaudiobackend::State>(library),
+                                                                 clock);
 }
 
 NullAudioBackend::NullAudioBackend(double sampleRate, common::Clock& clock) : m_sampleRate(sampleRate), m_clock(clock) {}

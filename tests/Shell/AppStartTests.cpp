@@ -508,9 +508,10 @@ TEST_F(AppStart, AToolWindowShowsItsToolOrNothing) {
 }
 
 // The media libraries bring about a hundred more with them, the speech recognizer its maths
-// libraries, the sound file library its codecs; the app opens each when it is first used, so
-// none is loaded before its first frame.
-TEST(AppLibraries, TheAppLoadsNoMediaSpeechOrSoundFileLibraryWhenItStarts) {
+// libraries, the sound file library its codecs, PortAudio its JACK, Berkeley DB and ALSA; the app
+// opens each when it is first used, so none is loaded before its first frame. No C++ uses Qt
+// Quick Controls (the views are built on its templates, which QML loads itself).
+TEST(AppLibraries, TheAppLoadsNoMediaSpeechSoundFileOrAudioDeviceLibraryWhenItStarts) {
     const QString app = QStringLiteral(VELTRANE_BINARY_DIR "/Veltrane/veltrane");
     if (!QFile::exists(app))
         GTEST_SKIP() << "the app is not built in this tree";
@@ -525,7 +526,7 @@ TEST(AppLibraries, TheAppLoadsNoMediaSpeechOrSoundFileLibraryWhenItStarts) {
     ASSERT_TRUE(listed.contains(QLatin1String("libQt6Quick.so"))) << listed.toStdString();
     for (const char* library :
          {"libavcodec.so", "libavformat.so", "libavutil.so", "libswresample.so", "libpocketsphinx.so", "libsphinxbase.so",
-          "libsndfile.so"})
+          "libsndfile.so", "libportaudio.so", "libjack.so", "libdb-", "libasound.so", "libQt6QuickControls2.so"})
         EXPECT_FALSE(listed.contains(QLatin1String(library))) << library << " in\n" << listed.toStdString();
 }
 
