@@ -8,7 +8,6 @@ Canvas {
     onColorChanged: requestPaint()
     onWidthChanged: requestPaint()
     onHeightChanged: requestPaint()
-    Accessible.ignored: true
 
     onPaint: {
         const ctx = getContext("2d")

@@ -3,6 +3,5 @@ import Veltrane.Style
 
 // The Black Console slate: a near-black face with a faint hairline every 3 points.
 ZaveSlateCanvas {
-    Accessible.ignored: true
     enabled: false
 }
