@@ -20,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTimer>
 
 #include <array>
@@ -46,11 +47,16 @@ VeltraneApp::VeltraneApp(Options options)
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (m_options.engineMade)
         m_options.engineMade(*m_engine);
-    // The main window's types, then the shell's, load on the engine's loader thread while the
-    // fonts register and the session is made; the window is made from them once they are ready.
-    for (const char* file : {"VeltraneMainWindow.qml", "ZaveShell.qml"})
-        m_typesAhead.push_back(std::make_unique<QQmlComponent>(
-            m_engine.get(), QUrl(veltraneapp::moduleBase + QLatin1String(file)), QQmlComponent::Asynchronous));
+    // The main window's types, then the shell's and those of the page the music was last on,
+    // load on the engine's loader thread while the fonts register and the session is made; the
+    // window is made from them once they are ready.
+    m_lastDestination = QSettings().value(lastDestinationKey).toString();
+    QStringList ahead{QStringLiteral("VeltraneMainWindow.qml"), QStringLiteral("ZaveShell.qml")};
+    if (const auto last = common::json::fromRawValue<VTDestination>(m_lastDestination))
+        ahead.append(ZaveShellModel::destinationPage(*last));
+    for (const QString& file : ahead)
+        m_typesAhead.push_back(std::make_unique<QQmlComponent>(m_engine.get(), QUrl(veltraneapp::moduleBase + file),
+                                                               QQmlComponent::Asynchronous));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &VeltraneApp::sceneStateChanged);
 }
 
@@ -89,8 +95,11 @@ void VeltraneApp::start() {
     };
     m_session = std::make_unique<ZaveSession>(*m_store, std::move(m_options.engines), clock());
     m_shell = std::make_unique<ZaveShellModel>(*m_session);
+    m_shell->setRememberedDestination(common::json::fromRawValue<VTDestination>(m_lastDestination));
     m_incoming = std::make_unique<ZaveIncomingLinks>(*m_session, m_options.teacher);
     m_menu = std::make_unique<ZaveMenuCommands>(*m_session, m_incoming.get());
+    connect(m_session.get(), &ZaveSession::didLoadChanged, this, &VeltraneApp::rememberDestination);
+    connect(m_shell.get(), &ZaveShellModel::destinationChanged, this, &VeltraneApp::rememberDestination);
     m_menu->quitHandler = [this](bool withoutSaving) {
         if (withoutSaving)
             quitWithoutSaving();
@@ -284,6 +293,17 @@ void VeltraneApp::rememberShownFaces() {
     const QList<ZaveTextFaces::Face> used = ZaveTextFaces::usedUnder(m_mainWindow->contentItem());
     if (used != m_faces && !ZaveTextFaces::remember(used))
         qCWarning(lcShell).noquote() << "the text faces could not be kept in" << ZaveTextFaces::filePath();
+}
+
+void VeltraneApp::rememberDestination() {
+    // Only the loaded music's: the destination before the load is nobody's.
+    if (!m_session->didLoad())
+        return;
+    const QString destination = m_shell->destination();
+    if (destination == m_lastDestination)
+        return;
+    m_lastDestination = destination;
+    QSettings().setValue(lastDestinationKey, destination);
 }
 
 common::Clock& VeltraneApp::clock() const { return m_options.clock ? *m_options.clock : common::Clock::shared(); }

@@ -92,6 +92,9 @@ public:
     // How long the main window waits, unseen, for the shell before it shows the storage page:
     // a quick load goes straight to the shell instead of flashing the page.
     static constexpr std::chrono::milliseconds storagePageDelay{500};
+    // The settings key of the destination (its raw value) the loaded music was last on. The
+    // next start loads that page's types while the music loads; the music still decides.
+    static inline const QString lastDestinationKey = QStringLiteral("shell.lastDestination");
 
 signals:
     // The main window has drawn a frame of the shell (not the storage page) for the first time.
@@ -115,6 +118,7 @@ private:
     void makeFacesWhileLoading(const QQmlComponent& types);
     void makeFacesUntilShellTypes();
     void rememberShownFaces();
+    void rememberDestination();
     QCoro::Task<> quit(bool save);
     void endRun();
 
@@ -125,6 +129,8 @@ private:
     // The faces the shell used at the last start, and how many of them this start has made (or
     // leaves to the shell).
     QList<ZaveTextFaces::Face> m_faces;
+    // The destination the settings hold.
+    QString m_lastDestination;
     qsizetype m_facesMade = 0;
     std::unique_ptr<ZaveStore> m_store;
     std::unique_ptr<ZaveSession> m_session;

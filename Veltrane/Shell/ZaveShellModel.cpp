@@ -24,6 +24,12 @@ ZaveShellModel::ZaveShellModel(ZaveSession& session, QObject* parent)
     connect(s, &ZaveSession::showsStudentPanelChanged, this, &ZaveShellModel::showsStudentPanelChanged);
     connect(s, &ZaveSession::listeningCueChanged, this, &ZaveShellModel::listeningCueChanged);
     connect(s, &ZaveSession::errorMessageChanged, this, &ZaveShellModel::errorMessageChanged);
+    // The remembered page gives way to the loaded music's before the storage page goes, so the
+    // window never takes the one for the other.
+    connect(s, &ZaveSession::didLoadChanged, this, [this] {
+        if (m_remembered && *m_remembered != m_session->core().destination)
+            emit destinationChanged();
+    });
     // Likewise only when the storage page comes or goes, not on every save of the shell's pages.
     m_showsStoragePage = showsStoragePage();
     const auto storageMoved = [this] {
@@ -41,7 +47,19 @@ QObject* ZaveShellModel::sessionObject() const { return m_session; }
 QString ZaveShellModel::destination() const { return common::json::rawValue(m_session->core().destination); }
 
 QString ZaveShellModel::destinationPage() const {
-    switch (m_session->core().destination) {
+    return destinationPage(m_remembered && !m_session->didLoad() ? *m_remembered : m_session->core().destination);
+}
+
+void ZaveShellModel::setRememberedDestination(std::optional<VTDestination> destination) {
+    if (destination == m_remembered)
+        return;
+    m_remembered = destination;
+    if (!m_session->didLoad())
+        emit destinationChanged();
+}
+
+QString ZaveShellModel::destinationPage(VTDestination destination) {
+    switch (destination) {
     case VTDestination::rhythm:
         return QStringLiteral("internal/RhythmDestination.qml");
     case VTDestination::harmony:

@@ -23,7 +23,8 @@ class ZaveShellModel : public QObject {
     Q_PROPERTY(QObject* session READ sessionObject CONSTANT)
     Q_PROPERTY(QString destination READ destination NOTIFY destinationChanged)
     // The file of the destination's page, relative to the shell's own: the shell makes the page
-    // when it is first shown, and the main window loads its types before the shell shows.
+    // when it is first shown, and the main window loads its types before the shell shows. Until
+    // the music is loaded: the page of the destination remembered from the last run, if any.
     Q_PROPERTY(QString destinationPage READ destinationPage NOTIFY destinationChanged)
     Q_PROPERTY(QString presentedTool READ presentedTool NOTIFY presentedToolChanged)
     Q_PROPERTY(bool showsStudentPanel READ showsStudentPanel WRITE setShowsStudentPanel NOTIFY showsStudentPanelChanged)
@@ -47,6 +48,9 @@ public:
 
     QString destination() const;
     QString destinationPage() const;
+    static QString destinationPage(VTDestination destination);
+    // The destination the music was last on, as the app remembers it (a hint: the music decides).
+    void setRememberedDestination(std::optional<VTDestination> destination);
     QString presentedTool() const;
     bool showsStudentPanel() const;
     void setShowsStudentPanel(bool shows);
@@ -96,5 +100,6 @@ private:
     // The tool whose sheet is up; when it goes away, by whatever means, the session hears once.
     std::optional<ZaveTool> m_shownTool;
     VTDestination m_shownDestination;
+    std::optional<VTDestination> m_remembered;
     bool m_showsStoragePage = false;
 };

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -59,14 +60,20 @@ inline QQuickItem* visibleItem(QQuickItem* from, const QString& name) {
     return nullptr;
 }
 
-// What one run of the app stands on while it lives: the test's own settings, its data folder
-// as VELTRANE_DATA_DIR, the virtual clock and a teacher library of its own. The app's teacher
+// What one run of the app stands on while it lives: the test's own settings (with the
+// destination the last run on its data folder remembered), its data folder as
+// VELTRANE_DATA_DIR, the virtual clock and a teacher library of its own. The app's teacher
 // library is made once per process: each run has its own, in its own data folder, so no test
 // sees the library of one that ran before it.
 class AppEnvironment {
 public:
-    explicit AppEnvironment(const QString& dataFolder) {
+    explicit AppEnvironment(const QString& dataFolder) : m_dataFolder(dataFolder) {
         useTemporarySettings();
+        QSettings settings;
+        if (const auto kept = lastDestinations().constFind(dataFolder); kept != lastDestinations().cend())
+            settings.setValue(VeltraneApp::lastDestinationKey, *kept);
+        else
+            settings.remove(VeltraneApp::lastDestinationKey);
         m_previousDataDir = qgetenv("VELTRANE_DATA_DIR");
         qputenv("VELTRANE_DATA_DIR", QFile::encodeName(dataFolder));
         common::Clock::install(&clock);
@@ -75,6 +82,9 @@ public:
     }
     // After the app is gone.
     ~AppEnvironment() {
+        QSettings settings;
+        setLastDestination(m_dataFolder, settings.value(VeltraneApp::lastDestinationKey).toString());
+        settings.remove(VeltraneApp::lastDestinationKey);
         TeacherStore::install(nullptr);
         m_teacher.reset();
         common::Clock::install(nullptr);
@@ -88,7 +98,24 @@ public:
 
     common::VirtualClock clock{QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC)};
 
+    // The destination the app remembers in its settings, which every run of this process
+    // shares: each data folder keeps its own, as the app's settings beside its data folder do,
+    // so a run finds what the last run on the same folder left ("": nothing) and nothing of
+    // another test's.
+    static void setLastDestination(const QString& dataFolder, const QString& destination) {
+        if (destination.isEmpty())
+            lastDestinations().remove(dataFolder);
+        else
+            lastDestinations().insert(dataFolder, destination);
+    }
+
 private:
+    static QHash<QString, QString>& lastDestinations() {
+        static QHash<QString, QString> kept;
+        return kept;
+    }
+
+    QString m_dataFolder;
     QByteArray m_previousDataDir;
     std::unique_ptr<TeacherStore> m_teacher;
 };

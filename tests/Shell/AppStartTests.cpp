@@ -274,6 +274,78 @@ TEST_F(AppStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
     run.reportWarnings();
 }
 
+// The destinations' pages, by the names their files have under the app's modules.
+const QStringList destinationPages = {
+    QStringLiteral("Shell/internal/PracticeDestination.qml"), QStringLiteral("Shell/internal/RhythmDestination.qml"),
+    QStringLiteral("Shell/internal/HarmonyDestination.qml"), QStringLiteral("Shell/internal/MyMusicDestination.qml")};
+
+// The page the music was last on, as the settings remember it, loads while the music loads;
+// the saved music decides where the shell opens. A page remembered right loads no other page's
+// file; a stale, unknown or missing one loads the music's page as well, and is put right.
+TEST_F(AppStart, TheRememberedPageLoadsAheadAndTheSavedMusicDecides) {
+    const struct {
+        VTDestination saved;
+        const char* remembered;
+        const char* shown;
+        QStringList pagesLoaded;
+    } cases[] = {
+        {VTDestination::harmony, "Harmony", "harmony.view", {destinationPages[2]}},
+        {VTDestination::rhythm, "Rhythm", "rhythm.view", {destinationPages[1]}},
+        {VTDestination::practice, "Practice", "practice.home", {destinationPages[0]}},
+        {VTDestination::harmony, "Rhythm", "harmony.view", {destinationPages[1], destinationPages[2]}},
+        {VTDestination::practice, "Harmony", "practice.home", {destinationPages[0], destinationPages[2]}},
+        {VTDestination::harmony, "Nowhere", "harmony.view", {destinationPages[0], destinationPages[2]}},
+        {VTDestination::rhythm, "", "rhythm.view", {destinationPages[0], destinationPages[1]}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString folder = tmp.path() + QStringLiteral("/case") + QString::number(index++);
+        SCOPED_TRACE(std::string("saved ") + common::json::rawValue(c.saved).toStdString() + ", remembered \""
+                     + c.remembered + "\"");
+        ZaveDocument document = storetest::document();
+        document.workspace.destination = c.saved;
+        QDir().mkpath(folder + QStringLiteral("/Veltrane"));
+        QFile file(folder + QStringLiteral("/Veltrane/zave.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(document.encoded());
+        file.close();
+        AppEnvironment::setLastDestination(folder, QString::fromUtf8(c.remembered));
+
+        FilesLoaded files;
+        AppRun run(folder, {}, true, [&files](QQmlEngine& engine) { engine.addUrlInterceptor(&files); });
+        ASSERT_TRUE(run.waitForShell());
+        EXPECT_TRUE(run.shows(QString::fromUtf8(c.shown)));
+        for (const QString& page : destinationPages)
+            EXPECT_EQ(files.loaded(page), c.pagesLoaded.contains(page)) << page.toStdString();
+        EXPECT_EQ(QSettings().value(VeltraneApp::lastDestinationKey).toString(), common::json::rawValue(c.saved))
+            << "the loaded music's destination is remembered";
+        run.reportWarnings();
+    }
+}
+
+// A new destination is remembered as soon as it is chosen: the next start loads its page alone.
+TEST_F(AppStart, TheNextStartLoadsOnlyThePageTheMusicWasLastOn) {
+    {
+        AppRun first(dataFolder());
+        ASSERT_TRUE(first.waitForShell());
+        EXPECT_EQ(QSettings().value(VeltraneApp::lastDestinationKey).toString(), QStringLiteral("Practice"));
+        for (const char* destination : {"Harmony", "Rhythm"}) {
+            first.tap(QStringLiteral("destination.") + QString::fromUtf8(destination));
+            EXPECT_EQ(QSettings().value(VeltraneApp::lastDestinationKey).toString(), QString::fromUtf8(destination))
+                << "before the music is saved";
+        }
+        ASSERT_TRUE(first.finishSaving());
+        first.reportWarnings();
+    }
+    FilesLoaded files;
+    AppRun run(dataFolder(), {}, true, [&files](QQmlEngine& engine) { engine.addUrlInterceptor(&files); });
+    ASSERT_TRUE(run.waitForShell());
+    EXPECT_TRUE(run.shows(QStringLiteral("rhythm.view")));
+    for (const QString& page : destinationPages)
+        EXPECT_EQ(files.loaded(page), page.contains(QLatin1String("Rhythm"))) << page.toStdString();
+    run.reportWarnings();
+}
+
 // The saved music loads while the window is made: the shell shows what was saved, and a
 // change made as soon as it shows is the one the next start finds.
 TEST_F(AppStart, TheShellShowsTheSavedMusicAndKeepsAChangeMadeAtOnce) {

@@ -49,7 +49,9 @@ TEST_F(HarmonyStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
           "SessionControls/ZaveDroneSourceControl.qml", "Harmony/ZaveHarmonyReflection.qml",
           "Harmony/internal/HarmonyLayerSheet.qml", "Harmony/ZaveSheet.qml", "Harmony/HarmonyChoiceRow.qml",
           "Harmony/internal/HarmonyLessonSheet.qml", "Shell/internal/LessonMaterialContent.qml", "Guitar/ZaveStrumView.qml",
-          "Drums/RhythmView.qml"})
+          "Drums/RhythmView.qml", "Lenses/ZaveLensContent.qml", "Lenses/ZaveScaleLensPanel.qml",
+          "Lenses/internal/ScaleMenu.qml", "Lenses/internal/ZaveScaleGuitarLens.qml",
+          "Teacher/TeacherMaterialPreview.qml", "Style/ConfirmationDialog.qml", "Lessons/ZaveSharedLessonPreview.qml"})
         EXPECT_FALSE(files.loaded(file)) << file << " loaded before it was shown";
 
     // The chord layer sheet: a choice is written and closes it.
@@ -105,6 +107,7 @@ TEST_F(HarmonyStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
     ASSERT_TRUE(testsupport::await(run.session().addSharedLesson(lesson)));
     run.tap(QStringLiteral("assignment.Shell voicings"));
     ASSERT_TRUE(run.shows(QStringLiteral("lessonPreview")));
+    EXPECT_TRUE(files.loaded("Lessons/ZaveSharedLessonPreview.qml"));
     EXPECT_FALSE(files.loaded("Shell/internal/LessonMaterialContent.qml"));
     run.tap(QStringLiteral("lesson.openMaterial"));
     ASSERT_TRUE(run.shows(QStringLiteral("lesson.material.lenses")));
@@ -113,6 +116,28 @@ TEST_F(HarmonyStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
     EXPECT_FALSE(run.shows(QStringLiteral("lesson.material.lenses")));
     run.tap(QStringLiteral("lessonPreview.cancel"));
     EXPECT_FALSE(run.shows(QStringLiteral("lessonPreview")));
+
+    // The lens drawers: each lens loads as its drawer opens. An opening drawer scrolls the page
+    // to it: each tap waits for the scroll to end.
+    QObject* scroll = run.window()->findChild<QObject*>(QStringLiteral("harmony.scrollAnimation"));
+    ASSERT_NE(scroll, nullptr);
+    const auto tapDrawer = [&](const char* drawer) {
+        run.tap(QString::fromUtf8(drawer));
+        EXPECT_TRUE(waitUntil([&] { return !scroll->property("running").toBool(); }));
+        run.polish();
+    };
+    tapDrawer("harmony.quickLens");
+    ASSERT_TRUE(run.shows(QStringLiteral("lens.diagram")));
+    EXPECT_TRUE(files.loaded("Lenses/ZaveLensContent.qml"));
+    EXPECT_FALSE(files.loaded("Lenses/ZaveScaleLensPanel.qml"));
+    tapDrawer("harmony.scaleLens");
+    ASSERT_TRUE(run.shows(QStringLiteral("scaleLens.root")));
+    EXPECT_FALSE(run.shows(QStringLiteral("lens.diagram"))) << "one drawer at a time";
+    EXPECT_TRUE(files.loaded("Lenses/ZaveScaleLensPanel.qml"));
+    tapDrawer("harmony.scaleLens");
+    EXPECT_FALSE(run.shows(QStringLiteral("scaleLens.root")));
+    tapDrawer("harmony.quickLens");
+    EXPECT_TRUE(run.shows(QStringLiteral("lens.diagram"))) << "made again as it opens again";
 
     run.reportWarnings();
 }

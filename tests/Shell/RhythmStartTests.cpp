@@ -44,7 +44,8 @@ TEST(RhythmStartFiles, PartsTheFirstFrameNeverShowsLoadWhenFirstOpened) {
         "Drums/RhythmGrooveSettings.qml",        "Drums/RhythmStaffPreview.qml",
         "MyMusic/ZaveSaveMusicControls.qml",     "Teacher/TeacherMaterialToggle.qml",
         "Shell/internal/LessonMaterialContent.qml", "Guitar/ZaveStrumView.qml",
-        "Lenses/ZaveLensView.qml",
+        "Lenses/ZaveLensView.qml",                 "Lessons/ZaveSharedLessonPreview.qml",
+        "Teacher/TeacherMaterialPreview.qml",      "Shell/internal/PracticeDestination.qml",
     };
     for (const QString& file : later)
         EXPECT_FALSE(files.loaded(file)) << file.toStdString() << " loaded before it was shown";

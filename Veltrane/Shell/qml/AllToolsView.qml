@@ -283,7 +283,7 @@ ZavePage {
             session: page.shell.session
             teacherMode: page.shell.teacherMode
             materialContent: Component {
-                LessonMaterialContent {
+                LessonMaterialSlot {
                     session: page.shell.session
                     tool: myLesson.materialTool
                     keyboardFirst: myLesson.keyboardFirst

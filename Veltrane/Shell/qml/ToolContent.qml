@@ -212,7 +212,7 @@ Loader {
                             session: toolContent.shell.session
                             teacherMode: toolContent.shell.teacherMode
                             materialContent: Component {
-                                LessonMaterialContent {
+                                LessonMaterialSlot {
                                     session: toolContent.shell.session
                                     tool: myLesson.materialTool
                                     keyboardFirst: myLesson.keyboardFirst

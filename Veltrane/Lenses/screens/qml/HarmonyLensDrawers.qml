@@ -111,15 +111,26 @@ ColumnLayout {
             text: "Scale Lens"
         }
     }
+    // Each lens loads from its file when its drawer first opens: a Harmony page that shows
+    // the drawers closed loads none of the lenses' types.
     Loader {
         objectName: "harmony.chordDrawer"
         active: drawerModel.openDrawer === "chord"
         visible: active
         Layout.fillWidth: true
-        sourceComponent: ZaveLensContent {
-            session: drawers.session
-            embedded: true
-            lessonBookmark: drawers.lessonBookmark
+        sourceComponent: Component {
+            Loader {
+                Component.onCompleted: setSource(Qt.resolvedUrl("ZaveLensContent.qml"), {
+                    session: drawers.session,
+                    embedded: true,
+                    lessonBookmark: drawers.lessonBookmark
+                })
+                // Object-typed values are handed over as they are at creation, then kept in step.
+                onLoaded: {
+                    item.session = Qt.binding(() => drawers.session)
+                    item.lessonBookmark = Qt.binding(() => drawers.lessonBookmark)
+                }
+            }
         }
     }
     Loader {
@@ -127,10 +138,18 @@ ColumnLayout {
         active: drawerModel.openDrawer === "scale"
         visible: active
         Layout.fillWidth: true
-        sourceComponent: ZaveScaleLensPanel {
-            session: drawers.session
-            initialCollection: "Major"
-            lessonBookmark: drawers.lessonBookmark
+        sourceComponent: Component {
+            Loader {
+                Component.onCompleted: setSource(Qt.resolvedUrl("ZaveScaleLensPanel.qml"), {
+                    session: drawers.session,
+                    initialCollection: "Major",
+                    lessonBookmark: drawers.lessonBookmark
+                })
+                onLoaded: {
+                    item.session = Qt.binding(() => drawers.session)
+                    item.lessonBookmark = Qt.binding(() => drawers.lessonBookmark)
+                }
+            }
         }
     }
 }

@@ -75,13 +75,30 @@ Item {
             visible: assignments.selectedID !== ""
             onClosed: assignments.selectedID = ""
             background: Item {}
+            // The preview loads from its file when a lesson is first opened, not with the page,
+            // and is made afresh for each lesson opened.
             contentItem: Loader {
+                id: preview
                 active: assignments.selectedID !== ""
-                sourceComponent: ZaveSharedLessonPreview {
-                    session: assignments.session
-                    keptLessonID: assignments.selectedID
-                    materialContent: assignments.materialContent
-                    onDismissed: assignments.selectedID = ""
+                onActiveChanged: make()
+                Component.onCompleted: make()
+                function make() {
+                    if (!active) {
+                        source = ""
+                        return
+                    }
+                    setSource(Qt.resolvedUrl("ZaveSharedLessonPreview.qml"), {
+                        session: assignments.session,
+                        keptLessonID: assignments.selectedID,
+                        materialContent: assignments.materialContent
+                    })
+                }
+                // Object-typed values are handed over as they are at creation, then kept in step.
+                onLoaded: {
+                    item.session = Qt.binding(() => assignments.session)
+                    item.keptLessonID = Qt.binding(() => assignments.selectedID)
+                    item.materialContent = Qt.binding(() => assignments.materialContent)
+                    item.dismissed.connect(() => assignments.selectedID = "")
                 }
             }
         }

@@ -12,16 +12,28 @@ HarmonyView {
     lessonBookmark: Component {
         TeacherBookmarkButton {}
     }
+    // Made at the first preview; the sheet loads from its file then, not with the page.
     lessonMaterialPreview: Component {
         Item {
             id: previewHost
             property var material
             property bool shown: false
             signal dismissed()
-            TeacherMaterialPreview {
-                material: previewHost.material
-                shown: previewHost.shown
-                onDismissed: previewHost.dismissed()
+            Component.onCompleted: {
+                const component = Qt.createComponent("qrc:/qt/qml/Veltrane/Teacher/TeacherMaterialPreview.qml")
+                if (component.status !== Component.Ready) {
+                    console.warn(component.errorString())
+                    return
+                }
+                const sheet = component.createObject(previewHost, {
+                    material: previewHost.material,
+                    shown: previewHost.shown
+                })
+                if (!sheet)
+                    return
+                sheet.material = Qt.binding(() => previewHost.material)
+                sheet.shown = Qt.binding(() => previewHost.shown)
+                sheet.dismissed.connect(previewHost.dismissed)
             }
         }
     }
@@ -33,24 +45,12 @@ HarmonyView {
             // The material's tool loads from its file only when a material is first opened:
             // it names the other pages' screens, which a Harmony start never shows.
             materialContent: Component {
-                Loader {
-                    id: material
-                    function pendingTitle() {
-                        return harmonyAssignments.materialTool === "progression"
-                               ? "Harmony" : host.shell.toolTitle(harmonyAssignments.materialTool)
-                    }
-                    Component.onCompleted: setSource(Qt.resolvedUrl("LessonMaterialContent.qml"), {
-                        session: host.shell.session,
-                        tool: harmonyAssignments.materialTool,
-                        keyboardFirst: harmonyAssignments.keyboardFirst,
-                        pendingTitle: material.pendingTitle()
-                    })
-                    onLoaded: {
-                        item.session = Qt.binding(() => host.shell.session)
-                        item.tool = Qt.binding(() => harmonyAssignments.materialTool)
-                        item.keyboardFirst = Qt.binding(() => harmonyAssignments.keyboardFirst)
-                        item.pendingTitle = Qt.binding(() => material.pendingTitle())
-                    }
+                LessonMaterialSlot {
+                    session: host.shell.session
+                    tool: harmonyAssignments.materialTool
+                    keyboardFirst: harmonyAssignments.keyboardFirst
+                    pendingTitle: harmonyAssignments.materialTool === "progression"
+                                  ? "Harmony" : host.shell.toolTitle(harmonyAssignments.materialTool)
                 }
             }
         }

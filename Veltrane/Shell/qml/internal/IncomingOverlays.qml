@@ -18,7 +18,7 @@ Item {
         lesson: overlays.incoming.incomingLessonValue
         onDismissed: overlays.incoming.dismissIncomingLesson()
         materialContent: Component {
-            LessonMaterialContent {
+            LessonMaterialSlot {
                 session: overlays.shell.session
                 tool: lessonPreview.materialTool
                 keyboardFirst: lessonPreview.keyboardFirst

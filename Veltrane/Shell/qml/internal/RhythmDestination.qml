@@ -42,19 +42,11 @@ RhythmView {
             session: host.shell.session
             destination: "rhythm"
             materialContent: Component {
-                Loader {
-                    Component.onCompleted: setSource(Qt.resolvedUrl("LessonMaterialContent.qml"), {
-                        session: host.shell.session,
-                        tool: rhythmAssignments.materialTool,
-                        keyboardFirst: rhythmAssignments.keyboardFirst,
-                        pendingTitle: host.shell.toolTitle(rhythmAssignments.materialTool)
-                    })
-                    onLoaded: {
-                        item.session = Qt.binding(() => host.shell.session)
-                        item.tool = Qt.binding(() => rhythmAssignments.materialTool)
-                        item.keyboardFirst = Qt.binding(() => rhythmAssignments.keyboardFirst)
-                        item.pendingTitle = Qt.binding(() => host.shell.toolTitle(rhythmAssignments.materialTool))
-                    }
+                LessonMaterialSlot {
+                    session: host.shell.session
+                    tool: rhythmAssignments.materialTool
+                    keyboardFirst: rhythmAssignments.keyboardFirst
+                    pendingTitle: host.shell.toolTitle(rhythmAssignments.materialTool)
                 }
             }
         }

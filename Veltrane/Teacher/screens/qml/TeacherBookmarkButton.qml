@@ -46,33 +46,52 @@ Item {
 
     readonly property bool previewing: bookmark.model.preview !== undefined && bookmark.model.preview !== null
     property QtObject previewSheet: null
-    onPreviewingChanged: if (previewing && !previewSheet) previewSheet = previewComponent.createObject(bookmark)
-    // Through `bookmark.model`: the sheet has a `model` of its own.
-    Component {
-        id: previewComponent
-        TeacherMaterialPreview {
-            objectName: "teacher.bookmark.previewSheet"
-            material: bookmark.model.preview
-            lessonID: bookmark.model.previewLessonID
-            store: bookmark.store
-            shown: bookmark.previewing
-            onDismissed: bookmark.model.closePreview()
+    onPreviewingChanged: if (previewing && !previewSheet) makePreviewSheet()
+    // The sheet and the alert load from their files when first due: a tool that shows the
+    // bookmark loads neither's types.
+    function make(file, properties) {
+        const component = Qt.createComponent(file)
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
         }
+        return component.createObject(bookmark, properties)
+    }
+    // Through `bookmark.model`: the sheet has a `model` of its own.
+    function makePreviewSheet() {
+        const sheet = make(Qt.resolvedUrl("TeacherMaterialPreview.qml"), {
+            objectName: "teacher.bookmark.previewSheet",
+            material: bookmark.model.preview,
+            lessonID: bookmark.model.previewLessonID,
+            store: bookmark.store,
+            shown: bookmark.previewing
+        })
+        if (!sheet)
+            return
+        sheet.material = Qt.binding(() => bookmark.model.preview)
+        sheet.lessonID = Qt.binding(() => bookmark.model.previewLessonID)
+        sheet.store = Qt.binding(() => bookmark.store)
+        sheet.shown = Qt.binding(() => bookmark.previewing)
+        sheet.dismissed.connect(() => bookmark.model.closePreview())
+        previewSheet = sheet
     }
 
     property QtObject alert: null
-    Component {
-        id: alertComponent
-        ConfirmationDialog {
-            objectName: "teacher.bookmark.alert"
-            title: "Could not preview material"
-            message: bookmark.model.error
-            actionText: "OK"
-            actionObjectName: "teacher.bookmark.alert.ok"
+    function makeAlert() {
+        const dialog = make("qrc:/qt/qml/Veltrane/Style/ConfirmationDialog.qml", {
+            objectName: "teacher.bookmark.alert",
+            title: "Could not preview material",
+            message: bookmark.model.error,
+            actionText: "OK",
+            actionObjectName: "teacher.bookmark.alert.ok",
             cancelObjectName: "teacher.bookmark.alert.cancel"
-            onConfirmed: bookmark.model.clearError()
-            onClosed: bookmark.model.clearError()
-        }
+        })
+        if (!dialog)
+            return
+        dialog.message = Qt.binding(() => bookmark.model.error)
+        dialog.confirmed.connect(() => bookmark.model.clearError())
+        dialog.closed.connect(() => bookmark.model.clearError())
+        alert = dialog
     }
     Connections {
         target: model
@@ -80,8 +99,8 @@ Item {
             if (model.error === "")
                 return
             if (!bookmark.alert)
-                bookmark.alert = alertComponent.createObject(bookmark)
-            if (!bookmark.alert.opened)
+                bookmark.makeAlert()
+            if (bookmark.alert && !bookmark.alert.opened)
                 bookmark.alert.open()
         }
     }
