@@ -9,6 +9,18 @@ function(veltrane_sources out_var dir)
   set(${out_var} ${_srcs} PARENT_SCOPE)
 endfunction()
 
+# veltrane_library_soname(<out> <library file> <stem>): the versioned name (lib<stem>.so.N) of
+# the library a pkg-config link points at, for code that opens that library when first used.
+function(veltrane_library_soname out library stem)
+  get_filename_component(_real ${library} REALPATH)
+  get_filename_component(_name ${_real} NAME)
+  string(REGEX MATCH "^lib${stem}\\.so\\.[0-9]+" _soname ${_name})
+  if(NOT _soname)
+    message(FATAL_ERROR "No versioned name for lib${stem} (found ${_real})")
+  endif()
+  set(${out} ${_soname} PARENT_SCOPE)
+endfunction()
+
 # ---- Unity builds ----
 # Each target compiles its sources in batches, one compiler run per batch, so the headers and
 # the template code they instantiate are compiled once per batch instead of once per file.

@@ -1,32 +1,15 @@
 // The media libraries open on first use, and every function the program calls resolves.
 
+#include "support/MappedLibraries.h"
 #include "support/TestSupport.h"
 
 #include "Common/Ffmpeg.h"
 
 #include <gtest/gtest.h>
 
-#include <link.h>
-
-#include <cstring>
-
 namespace {
 
-bool mapped(const char* library) {
-    struct Search {
-        const char* name;
-        bool found = false;
-    } search{library};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            if (info->dlpi_name && std::strstr(info->dlpi_name, s->name))
-                s->found = true;
-            return 0;
-        },
-        &search);
-    return search.found;
-}
+using testsupport::mapped;
 
 TEST(Ffmpeg, OpensOnFirstUseWithEveryFunction) {
     // This executable does not link them: nothing has mapped them until they are asked for.

@@ -1,6 +1,7 @@
 // PortAudio opens when audio first starts, with every function the backend calls; where it
 // cannot be opened, the output is unavailable and says why, as when a device refuses to open.
 
+#include "support/MappedLibraries.h"
 #include "support/TestSupport.h"
 
 #include "Veltrane/Platform/AudioSession.h"
@@ -8,27 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <link.h>
-
-#include <cstring>
-
 namespace {
 
-bool mapped(const char* library) {
-    struct Search {
-        const char* name;
-        bool found = false;
-    } search{library};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            if (info->dlpi_name && std::strstr(info->dlpi_name, s->name))
-                s->found = true;
-            return 0;
-        },
-        &search);
-    return search.found;
-}
+using testsupport::mapped;
 
 class Silence final : public platform::AudioIOCallback {
 public:
