@@ -131,7 +131,7 @@ void VeltraneApp::start() {
         configuration->configure();
         installToolWindowOpener();
         bringSheetsForward();
-        makeFacesUntilShellTypes();
+        makeFacesUntilWindowShows();
         m_incoming->dismissPresented = [window = m_mainWindow] {
             if (!window)
                 return;
@@ -264,20 +264,17 @@ void VeltraneApp::makeFacesWhileLoading(const QQmlComponent& types) {
     }
 }
 
-void VeltraneApp::makeFacesUntilShellTypes() {
+void VeltraneApp::makeFacesUntilWindowShows() {
     if (m_facesMade >= m_faces.size())
         return;
-    // One face a turn while the window waits for the shell's types (and the saved music): the
-    // loader's events are delivered between faces.
+    // One face a turn while the window waits for what it shows (the shell's types, the saved
+    // music): the loader's and the load's events are delivered between faces.
     auto* turn = new QTimer(this);
     turn->setInterval(0);
     connect(turn, &QTimer::timeout, this, [this, turn] {
         const QQuickWindow* window = m_mainWindow;
-        const bool typesReady = !window
-                                || (window->property("shellTypesReady").toBool()
-                                    && window->property("pageTypesReady").toBool())
-                                || !window->property("shows").toString().isEmpty();
-        if (typesReady || !makeNextFace()) {
+        const bool shows = !window || !window->property("shows").toString().isEmpty();
+        if (shows || !makeNextFace()) {
             // The shell makes the faces still left as it needs them.
             m_facesMade = m_faces.size();
             turn->stop();

@@ -116,7 +116,7 @@ private:
     void watchFirstShellFrame();
     bool makeNextFace();
     void makeFacesWhileLoading(const QQmlComponent& types);
-    void makeFacesUntilShellTypes();
+    void makeFacesUntilWindowShows();
     void rememberShownFaces();
     void rememberDestination();
     QCoro::Task<> quit(bool save);

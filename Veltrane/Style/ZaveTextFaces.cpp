@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QSettings>
 #include <QTextLayout>
@@ -118,27 +119,23 @@ auto engineKey(const QFont& font) {
                            pitchSet ? int(font.fixedPitch()) : -1);
 }
 
-// A text fitted to its size that does not fit at it halves the sizes left between its
-// smallest and its own until one fits (widths change while a page is made: a text can be fitted
-// before its layout gives it room). Which ones it tried is not told: the first two steps of
-// that search count, after every face in use.
-QList<int> fittedSizes(int size, int smallest) {
-    const int largest = size - 1;
-    if (smallest > largest)
-        return {};
-    const int middle = (smallest + largest) / 2;
-    QList<int> sizes{middle};
-    if (smallest <= middle - 1)
-        sizes.append((smallest + middle - 1) / 2);
-    if (middle < largest)
-        sizes.append((middle + largest + 1) / 2);
-    return sizes;
+// The size a text fitted to its size was drawn at, when smaller than its own: the one it
+// settled on (Text.fontInfo), not those it tried on the way. None when it drew at its own size,
+// or has no text (then it was never laid out, and its fontInfo is not its own).
+std::optional<int> fittedSize(const QQuickItem* item, const QFont& font) {
+    if (item->property("text").toString().isEmpty())
+        return std::nullopt;
+    const QVariantMap info = item->property("fontInfo").value<QJSValue>().toVariant().toMap();
+    const int size = info.value(QStringLiteral("pixelSize")).toInt();
+    const int smallest = std::max(1, item->property("minimumPixelSize").toInt());
+    if (size < smallest || size >= font.pixelSize())
+        return std::nullopt;
+    return size;
 }
 
 struct Collected {
     QList<ZaveTextFaces::Face> faces;
     QList<decltype(engineKey(QFont()))> keys;
-    QList<ZaveTextFaces::Face> fitted;
 
     void add(const QFont& font, const QString& text) {
         const auto key = engineKey(font);
@@ -164,11 +161,10 @@ void collect(QQuickItem* item, Collected& into) {
         const QString text = label ? item->property("text").toString() : QString();
         into.add(font, text);
         if (label && item->property("fontSizeMode").toInt() != 0 && font.pixelSize() > 0) {
-            const int smallest = std::max(1, item->property("minimumPixelSize").toInt());
-            for (const int size : fittedSizes(font.pixelSize(), smallest)) {
-                QFont smaller = font;
-                smaller.setPixelSize(size);
-                into.fitted.append({smaller, text});
+            if (const std::optional<int> size = fittedSize(item, font)) {
+                QFont fitted = font;
+                fitted.setPixelSize(*size);
+                into.add(fitted, text);
             }
         }
     }
@@ -186,8 +182,6 @@ bool ZaveTextFaces::Face::operator==(const Face& other) const {
 QList<ZaveTextFaces::Face> ZaveTextFaces::usedUnder(QQuickItem* root) {
     Collected collected;
     collect(root, collected);
-    for (const Face& face : std::as_const(collected.fitted))
-        collected.add(face.font, face.characters);
     return collected.faces;
 }
 

@@ -30,7 +30,8 @@ public:
 
     // The faces of the text items under `root` (Text, TextInput, TextEdit; hidden ones too, as
     // their text is laid out all the same), in the order the items were made, each once,
-    // bounded as above.
+    // bounded as above. A text fitted to its size adds the size it was drawn at, not those it
+    // tried on the way.
     static QList<Face> usedUnder(QQuickItem* root);
 
     // The faces kept by the last remember(); none when nothing was kept or the file is not one

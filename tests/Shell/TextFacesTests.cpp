@@ -1,6 +1,6 @@
 // The text faces a start makes ahead: the faces the shell's first frame used are kept beside
-// the settings, bounded; the next start makes them while it waits for its QML types, never once
-// the shell's types are ready; a damaged or foreign value is passed over.
+// the settings, bounded; the next start makes them while it waits for its QML types and its saved
+// music, never once the window shows something; a damaged or foreign value is passed over.
 
 #include "AppFixture.h"
 
@@ -163,7 +163,8 @@ TEST_F(TextFaces, ADamagedOrForeignValueIsPassedOver) {
     ASSERT_TRUE(QDir(ZaveTextFaces::filePath()).removeRecursively());
 }
 
-// A scene's text items: shown or hidden, labels and fields, and a label fitted to its width.
+// A scene's text items: shown or hidden, labels and fields, and a label fitted to its width
+// (too narrow for any size: it comes out at its smallest).
 TEST_F(TextFaces, TheFacesUsedAreThoseOfEveryTextItemEachOnce) {
     testsupport::QmlScene scene(QStringLiteral(R"(
 import QtQuick
@@ -181,7 +182,7 @@ Item {
             text: "secret"
             font { family: "Inter"; pixelSize: 14; weight: Font.Normal; hintingPreference: Font.PreferFullHinting }
         }
-        Label { width: 20; text: "Fit"; font.pixelSize: 20; fontSizeMode: Text.HorizontalFit; minimumPixelSize: 17 }
+        Label { width: 1; text: "Fit"; font.pixelSize: 20; fontSizeMode: Text.HorizontalFit; minimumPixelSize: 17 }
     }
 }
 )"));
@@ -199,12 +200,41 @@ Item {
                                   // What is typed stays out.
                                   face(14, QFont::Normal, "", QFont::PreferFullHinting),
                                   face(20, QFont::Normal, "Fit"),
-                                  // The first sizes its search for a fit tries, after every face in use.
-                                  face(18, QFont::Normal, "Fit"),
+                                  // The size it was drawn at, not those it tried on the way.
                                   face(17, QFont::Normal, "Fit"),
-                                  face(19, QFont::Normal, "Fit"),
                               }));
     EXPECT_EQ(used[0].font.families(), QStringList{QStringLiteral("Inter")});
+}
+
+// A fitted label keeps the face it is drawn with now: a size it tried or was drawn at while its
+// width was still changing is no face of the frame; nor is a fitted label's without text.
+TEST_F(TextFaces, AFaceAFittedTextOnlyTriedIsNotKept) {
+    testsupport::QmlScene scene(QStringLiteral(R"(
+import QtQuick
+Column {
+    component Label: Text {
+        font.family: "Inter"
+        font.weight: Font.Normal
+        font.hintingPreference: Font.PreferNoHinting
+        font.pixelSize: 20
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 10
+    }
+    Label { objectName: "fit"; width: 1; text: "Fit" }
+    Label { width: 1; text: "" }
+}
+)"));
+    QQuickItem* fit = scene.root()->findChild<QQuickItem*>(QStringLiteral("fit"));
+    ASSERT_NE(fit, nullptr);
+    auto sizes = [&] {
+        std::vector<int> out;
+        for (const Face& face : ZaveTextFaces::usedUnder(scene.root()))
+            out.push_back(face.font.pixelSize());
+        return out;
+    };
+    EXPECT_EQ(sizes(), (std::vector<int>{20, 10})) << "too narrow: its smallest";
+    fit->setWidth(10000);
+    EXPECT_EQ(sizes(), std::vector<int>{20}) << "wide enough: its own size only";
 }
 
 // The app on a data folder of its own, told of each face its start makes.
@@ -221,10 +251,7 @@ public:
         options.quit = [] {};
         options.textFaceMade = [this](const Face& face) {
             const QQuickWindow* window = app ? app->mainWindow() : nullptr;
-            made.push_back({face, window != nullptr,
-                            window && window->property("shellTypesReady").toBool()
-                                && window->property("pageTypesReady").toBool(),
-                            window && !window->property("shows").toString().isEmpty()});
+            made.push_back({face, window != nullptr, window && !window->property("shows").toString().isEmpty()});
         };
         app = std::make_unique<VeltraneApp>(std::move(options));
         QObject::connect(app.get(), &VeltraneApp::shellShown, app.get(), [this] { shellShown = true; });
@@ -235,7 +262,6 @@ public:
     struct Made {
         Face face;
         bool windowMade;
-        bool shellTypesReady;
         bool windowShows;
     };
 
@@ -268,9 +294,9 @@ TEST_F(TextFacesAtStart, AFirstStartRemembersTheFacesItsFirstFrameUsed) {
     EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const Face& face) { return !face.characters.isEmpty(); }));
 }
 
-// The next start makes them in order while the types load, the first before the window (its
-// types cannot be ready before this thread has handled the loader's events); none once the
-// shell's types are ready or the window shows something.
+// The next start makes them in order while the types and the music load, the first before the
+// window (its types cannot be ready before this thread has handled the loader's events); none
+// once the window shows something.
 TEST_F(TextFacesAtStart, TheNextStartMakesThemWhileItsTypesLoad) {
     {
         FacesRun first(dataFolder());
@@ -289,7 +315,6 @@ TEST_F(TextFacesAtStart, TheNextStartMakesThemWhileItsTypesLoad) {
     ASSERT_LE(run.made.size(), size_t(kept.size()));
     for (size_t i = 0; i < run.made.size(); ++i) {
         EXPECT_EQ(describe(run.made[i].face), describe(kept[qsizetype(i)])) << "in the order kept, each once";
-        EXPECT_FALSE(run.made[i].shellTypesReady) << i;
         EXPECT_FALSE(run.made[i].windowShows) << i;
     }
 }
