@@ -16,6 +16,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -50,7 +53,7 @@ VeltraneApp::VeltraneApp(Options options)
     // The main window's types, then the shell's and those of the page the music was last on,
     // load on the engine's loader thread while the fonts register and the session is made; the
     // window is made from them once they are ready.
-    m_lastDestination = QSettings().value(lastDestinationKey).toString();
+    m_lastDestination = keptLastDestination();
     QStringList ahead{QStringLiteral("VeltraneMainWindow.qml"), QStringLiteral("ZaveShell.qml")};
     if (const auto last = common::json::fromRawValue<VTDestination>(m_lastDestination))
         ahead.append(ZaveShellModel::destinationPage(*last));
@@ -300,7 +303,28 @@ void VeltraneApp::rememberDestination() {
     if (destination == m_lastDestination)
         return;
     m_lastDestination = destination;
-    QSettings().setValue(lastDestinationKey, destination);
+    if (!keepLastDestination(destination))
+        qCWarning(lcShell).noquote() << "the destination could not be kept in" << lastDestinationFile();
+}
+
+QString VeltraneApp::lastDestinationFile() {
+    return QFileInfo(QSettings().fileName()).absolutePath() + QStringLiteral("/LastDestination");
+}
+
+QString VeltraneApp::keptLastDestination() {
+    QFile file(lastDestinationFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(64)).trimmed() : QString();
+}
+
+bool VeltraneApp::keepLastDestination(const QString& destination) {
+    // A hint, like the text faces: written in place, without the wait for the disk a settings
+    // write makes on every change of destination; a file cut short reads as no hint.
+    QFile file(lastDestinationFile());
+    if (destination.isEmpty())
+        return !file.exists() || file.remove();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QByteArray value = destination.toUtf8();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(value) == value.size();
 }
 
 common::Clock& VeltraneApp::clock() const { return m_options.clock ? *m_options.clock : common::Clock::shared(); }

@@ -92,9 +92,12 @@ public:
     // How long the main window waits, unseen, for the shell before it shows the storage page:
     // a quick load goes straight to the shell instead of flashing the page.
     static constexpr std::chrono::milliseconds storagePageDelay{500};
-    // The settings key of the destination (its raw value) the loaded music was last on. The
-    // next start loads that page's types while the music loads; the music still decides.
-    static inline const QString lastDestinationKey = QStringLiteral("shell.lastDestination");
+    // The destination (its raw value) the loaded music was last on, kept in a file beside the
+    // settings. The next start loads that page's types while the music loads; the music still
+    // decides. "": none kept. Keeping "" removes the file.
+    static QString lastDestinationFile();
+    static QString keptLastDestination();
+    static bool keepLastDestination(const QString& destination);
 
 signals:
     // The main window has drawn a frame of the shell (not the storage page) for the first time.

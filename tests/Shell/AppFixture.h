@@ -69,11 +69,7 @@ class AppEnvironment {
 public:
     explicit AppEnvironment(const QString& dataFolder) : m_dataFolder(dataFolder) {
         useTemporarySettings();
-        QSettings settings;
-        if (const auto kept = lastDestinations().constFind(dataFolder); kept != lastDestinations().cend())
-            settings.setValue(VeltraneApp::lastDestinationKey, *kept);
-        else
-            settings.remove(VeltraneApp::lastDestinationKey);
+        VeltraneApp::keepLastDestination(lastDestinations().value(dataFolder));
         m_previousDataDir = qgetenv("VELTRANE_DATA_DIR");
         qputenv("VELTRANE_DATA_DIR", QFile::encodeName(dataFolder));
         common::Clock::install(&clock);
@@ -82,9 +78,8 @@ public:
     }
     // After the app is gone.
     ~AppEnvironment() {
-        QSettings settings;
-        setLastDestination(m_dataFolder, settings.value(VeltraneApp::lastDestinationKey).toString());
-        settings.remove(VeltraneApp::lastDestinationKey);
+        setLastDestination(m_dataFolder, VeltraneApp::keptLastDestination());
+        VeltraneApp::keepLastDestination(QString());
         TeacherStore::install(nullptr);
         m_teacher.reset();
         common::Clock::install(nullptr);
@@ -98,7 +93,7 @@ public:
 
     common::VirtualClock clock{QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC)};
 
-    // The destination the app remembers in its settings, which every run of this process
+    // The destination the app keeps beside its settings, which every run of this process
     // shares: each data folder keeps its own, as the app's settings beside its data folder do,
     // so a run finds what the last run on the same folder left ("": nothing) and nothing of
     // another test's.

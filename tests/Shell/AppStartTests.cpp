@@ -317,7 +317,7 @@ TEST_F(AppStart, TheRememberedPageLoadsAheadAndTheSavedMusicDecides) {
         EXPECT_TRUE(run.shows(QString::fromUtf8(c.shown)));
         for (const QString& page : destinationPages)
             EXPECT_EQ(files.loaded(page), c.pagesLoaded.contains(page)) << page.toStdString();
-        EXPECT_EQ(QSettings().value(VeltraneApp::lastDestinationKey).toString(), common::json::rawValue(c.saved))
+        EXPECT_EQ(VeltraneApp::keptLastDestination(), common::json::rawValue(c.saved))
             << "the loaded music's destination is remembered";
         run.reportWarnings();
     }
@@ -328,10 +328,10 @@ TEST_F(AppStart, TheNextStartLoadsOnlyThePageTheMusicWasLastOn) {
     {
         AppRun first(dataFolder());
         ASSERT_TRUE(first.waitForShell());
-        EXPECT_EQ(QSettings().value(VeltraneApp::lastDestinationKey).toString(), QStringLiteral("Practice"));
+        EXPECT_EQ(VeltraneApp::keptLastDestination(), QStringLiteral("Practice"));
         for (const char* destination : {"Harmony", "Rhythm"}) {
             first.tap(QStringLiteral("destination.") + QString::fromUtf8(destination));
-            EXPECT_EQ(QSettings().value(VeltraneApp::lastDestinationKey).toString(), QString::fromUtf8(destination))
+            EXPECT_EQ(VeltraneApp::keptLastDestination(), QString::fromUtf8(destination))
                 << "before the music is saved";
         }
         ASSERT_TRUE(first.finishSaving());
