@@ -81,25 +81,6 @@ bool ZaveAudioEngine::instrumentsReady() const {
     return m_audioOpened && instrumentsFit(m_session->sampleRate(), compositionKit());
 }
 
-void ZaveAudioEngine::readyInstruments() {
-    m_audioOpened = true;
-    const double rate = m_session->sampleRate();
-    const ZaveBuiltInDrumKit kit = compositionKit();
-    if (!std::isfinite(rate) || rate <= 0) {
-        instrumentsFailed(QStringLiteral("The audio output has no usable sample rate."));
-        return;
-    }
-    if (instrumentsFit(rate, kit) || m_instrumentsUnderWay == std::pair(rate, kit))
-        return;
-    m_instrumentsCancel.cancel();
-    m_instrumentsCancel = ZaveCancelToken();
-    const bool wasPreparing = m_instrumentsUnderWay.has_value();
-    m_instrumentsUnderWay = std::pair(rate, kit);
-    awaitInstruments(++m_instrumentsRequest, rate, kit, m_instrumentsCancel);
-    if (!wasPreparing)
-        emit preparingInstrumentsChanged();
-}
-
 // One worker's instruments, shared with the main thread: a Play that comes before the worker's
 // result reaches the main thread takes them from here instead of making them again.
 struct ZaveAudioEngine::InstrumentsAhead {
@@ -111,6 +92,25 @@ struct ZaveAudioEngine::InstrumentsAhead {
     Phase phase = Phase::queued;
     std::shared_ptr<const Graph::Instruments> made; // none when making them failed
 };
+
+void ZaveAudioEngine::readyInstruments() {
+    m_audioOpened = true;
+    const double rate = m_session->sampleRate();
+    const ZaveBuiltInDrumKit kit = compositionKit();
+    if (!std::isfinite(rate) || rate <= 0) {
+        instrumentsFailed(QStringLiteral("The audio output has no usable sample rate."));
+        return;
+    }
+    if (instrumentsFit(rate, kit)
+        || (m_instrumentsAhead && m_instrumentsAhead->sampleRate == rate && m_instrumentsAhead->kit == kit))
+        return;
+    m_instrumentsCancel.cancel();
+    m_instrumentsCancel = ZaveCancelToken();
+    const bool wasPreparing = preparingInstruments();
+    awaitInstruments(++m_instrumentsRequest, rate, kit, m_instrumentsCancel);
+    if (!wasPreparing)
+        emit preparingInstrumentsChanged();
+}
 
 QCoro::Task<> ZaveAudioEngine::awaitInstruments(quint64 request, double sampleRate, ZaveBuiltInDrumKit kit,
                                                 ZaveCancelToken cancel) {
@@ -161,7 +161,6 @@ QCoro::Task<> ZaveAudioEngine::awaitInstruments(quint64 request, double sampleRa
     }
     if (!self || request != m_instrumentsRequest)
         co_return;
-    m_instrumentsUnderWay.reset();
     m_instrumentsAhead.reset();
     if (failure) {
         instrumentsFailed(*failure);

@@ -234,7 +234,7 @@ public:
     // last graph made); none until then.
     const ZaveAudioGraph::Instruments* instruments() const { return m_instruments.get(); }
     // Instruments are being made on a worker: keys held meanwhile sound once they arrive.
-    bool preparingInstruments() const { return m_instrumentsUnderWay.has_value(); }
+    bool preparingInstruments() const { return m_instrumentsAhead != nullptr; }
 
     platform::AudioSession* audioSession() override { return m_session; }
     // Opens the audio system and makes the instruments of the composition's kit at the
@@ -380,8 +380,7 @@ private:
     std::shared_ptr<const ZaveAudioGraph::Instruments> m_instruments;
     quint64 m_instrumentsRequest = 0;
     ZaveCancelToken m_instrumentsCancel;
-    std::optional<std::pair<double, ZaveBuiltInDrumKit>> m_instrumentsUnderWay; // rate and kit being made
-    std::shared_ptr<InstrumentsAhead> m_instrumentsAhead; // what the worker of m_instrumentsUnderWay makes
+    std::shared_ptr<InstrumentsAhead> m_instrumentsAhead; // the rate and kit a worker makes, and its result
     bool m_audioOpened = false;            // warmUp, a press or a graph has opened the audio system
     std::optional<int> m_keyboardWaiting;  // the register a keyboard opened before its instruments wants
     ZavePercussionPreparation* m_percussionPreparation = nullptr; // a child
