@@ -1,8 +1,9 @@
 #include "BatterloCore/Notation/NotationFonts.h"
 
+#include "Common/Resources.h"
+
 #include <QFontDatabase>
 #include <QPaintDevice>
-#include <QResource>
 #include <QStringList>
 
 #include <array>
@@ -50,13 +51,9 @@ Bundled& registered(Face face) {
     Bundled& b = of(face);
     std::call_once(b.once, [&b] {
         initNotationFontResource();
-        const QResource resource(QString::fromLatin1(b.resource));
-        if (!resource.isValid())
+        const QByteArray data = common::resources::bytes(QString::fromLatin1(b.resource));
+        if (data.isEmpty())
             return;
-        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
-                                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
-                                                              qsizetype(resource.size()))
-                                    : resource.uncompressedData();
         const int id = QFontDatabase::addApplicationFontFromData(data);
         const QStringList names = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
         if (names.isEmpty())

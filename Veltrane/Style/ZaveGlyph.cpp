@@ -1,10 +1,11 @@
 #include "Veltrane/Style/ZaveGlyph.h"
 
+#include "Common/Resources.h"
+
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QResource>
 #include <QSGImageNode>
 
 #include <cmath>
@@ -33,15 +34,10 @@ QRawFont signFace(QFont::HintingPreference hinting) {
     if (found != faces.constEnd())
         return *found;
     initStyleSignResource();
-    const QResource resource(QStringLiteral(":/veltrane/style/signs/DejaVuSans-Bold.ttf"));
+    const QByteArray data = common::resources::bytes(QStringLiteral(":/veltrane/style/signs/DejaVuSans-Bold.ttf"));
     QRawFont face;
-    if (resource.isValid()) {
-        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
-                                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
-                                                              qsizetype(resource.size()))
-                                    : resource.uncompressedData();
+    if (!data.isEmpty())
         face.loadFromData(data, 16, hinting);
-    }
     faces.insert(int(hinting), face);
     return face;
 }

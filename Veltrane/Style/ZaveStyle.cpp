@@ -1,5 +1,6 @@
 #include "Veltrane/Style/ZaveStyle.h"
 
+#include "Common/Resources.h"
 #include "Veltrane/Style/ZaveAppearance.h"
 #include "Veltrane/Style/ZaveStableMenu.h"
 #include "Veltrane/Style/ZaveSymbols.h"
@@ -211,13 +212,16 @@ void ZaveStyle::ensureFonts() {
         const char* files[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
                                "Vollkorn-Black.ttf", "NotoSerif-Regular.ttf", "NotoSerif-Bold.ttf",
                                "LiberationSans-Bold.ttf", "MaterialIcons-Regular.ttf"};
+        // Registered from the program's own bytes, stored uncompressed: a resource registered by
+        // name is copied whole when registered and again for the first face made from it.
+        const auto add = [](const QString& path) {
+            return QFontDatabase::addApplicationFontFromData(common::resources::bytes(path)) >= 0;
+        };
         bool all = true;
         for (const char* file : files)
-            all &= QFontDatabase::addApplicationFont(QStringLiteral(":/veltrane/style/fonts/") +
-                                                     QLatin1String(file)) >= 0;
+            all &= add(QStringLiteral(":/veltrane/style/fonts/") + QLatin1String(file));
         for (const char* file : {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"})
-            all &= QFontDatabase::addApplicationFont(QStringLiteral(":/veltrane/style/signs/") +
-                                                     QLatin1String(file)) >= 0;
+            all &= add(QStringLiteral(":/veltrane/style/signs/") + QLatin1String(file));
         {
             const std::lock_guard lock(fontsMutex);
             fontsDone = true;
