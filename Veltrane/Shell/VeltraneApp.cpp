@@ -22,6 +22,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
+#include <QPluginLoader>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTimer>
@@ -30,6 +31,10 @@
 
 namespace veltraneapp {
 const QString moduleBase = QStringLiteral("qrc:/qt/qml/Veltrane/Shell/");
+
+// The Qt Quick modules with plugins of their own that the window's types import.
+constexpr std::array windowPluginModules{"QtQuick/Templates", "QtQuick/Layouts"};
+
 } // namespace veltraneapp
 
 VeltraneApp::VeltraneApp(Options options)
@@ -50,6 +55,14 @@ VeltraneApp::VeltraneApp(Options options)
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (m_options.engineMade)
         m_options.engineMade(*m_engine);
+    // Loading and linking a module's plugin library is most of what importing it costs the
+    // loader thread, which has the window's types to load before the window can be made: the
+    // libraries load here meanwhile, and the loader finds them loaded.
+    m_pluginsAhead = std::thread([importPaths = m_engine->importPathList()] {
+        for (const char* module : veltraneapp::windowPluginModules)
+            if (const QString file = modulePluginFile(importPaths, QLatin1String(module)); !file.isEmpty())
+                QPluginLoader(file).load();
+    });
     // The main window's types, then the shell's and those of the page the music was last on,
     // load on the engine's loader thread while the fonts register and the session is made; the
     // window is made from them once they are ready.
@@ -72,11 +85,33 @@ VeltraneApp::~VeltraneApp() {
     m_engine.reset();
     if (m_fonts.joinable())
         m_fonts.join();
+    if (m_pluginsAhead.joinable())
+        m_pluginsAhead.join();
     m_menu.reset();
     m_incoming.reset();
     m_shell.reset();
     m_session.reset();
     m_store.reset();
+}
+
+QString VeltraneApp::modulePluginFile(const QStringList& importPaths, const QString& module) {
+    for (const QString& path : importPaths) {
+        const QString folder = path + QLatin1Char('/') + module;
+        QFile qmldir(folder + QStringLiteral("/qmldir"));
+        if (!qmldir.open(QIODevice::ReadOnly))
+            continue;
+        // "plugin <name> [<path>]", or "optional plugin <name>".
+        while (!qmldir.atEnd()) {
+            const QList<QByteArray> words = qmldir.readLine().simplified().split(' ');
+            const qsizetype at = words.indexOf("plugin");
+            if (at < 0 || at + 1 >= words.size())
+                continue;
+            const QString in = at + 2 < words.size() ? folder + QLatin1Char('/') + QString::fromUtf8(words[at + 2]) : folder;
+            return in + QStringLiteral("/lib") + QString::fromUtf8(words[at + 1]) + QStringLiteral(".so");
+        }
+        return {};
+    }
+    return {};
 }
 
 QQuickWindow* VeltraneApp::mainWindow() const { return m_mainWindow; }

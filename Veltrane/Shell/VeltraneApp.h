@@ -98,6 +98,9 @@ public:
     static QString lastDestinationFile();
     static QString keptLastDestination();
     static bool keepLastDestination(const QString& destination);
+    // The plugin library a QML module's qmldir names ("QtQuick/Templates"), in the first of
+    // `importPaths` that has the module, as the engine finds it; empty when there is none.
+    static QString modulePluginFile(const QStringList& importPaths, const QString& module);
 
 signals:
     // The main window has drawn a frame of the shell (not the storage page) for the first time.
@@ -127,6 +130,7 @@ private:
 
     Options m_options;
     std::thread m_fonts;
+    std::thread m_pluginsAhead;
     std::unique_ptr<QQmlEngine> m_engine;
     std::vector<std::unique_ptr<QQmlComponent>> m_typesAhead;
     // The faces the shell used at the last start, and how many of them this start has made (or

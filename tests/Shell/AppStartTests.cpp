@@ -579,6 +579,44 @@ TEST_F(AppStart, AToolWindowShowsItsToolOrNothing) {
     run.reportWarnings();
 }
 
+// The window's Qt Quick plugins load on a thread of their own while the window's types load:
+// the library is the one the engine would find first, named by the module's qmldir.
+TEST(AppPlugins, AModulesPluginIsFoundAsTheEngineFindsIt) {
+    QTemporaryDir tmp;
+    const auto module = [&](const QString& path, const QByteArray& qmldir) {
+        const QString folder = tmp.path() + QLatin1Char('/') + path + QStringLiteral("/Some/Module");
+        QDir().mkpath(folder);
+        QFile f(folder + QStringLiteral("/qmldir"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qmldir);
+        return tmp.path() + QLatin1Char('/') + path;
+    };
+    const QString plain = module(QStringLiteral("plain"), "module Some.Module\nplugin someplugin\nclassname X\n");
+    const QString optional = module(QStringLiteral("optional"), "module Some.Module\noptional plugin other\n");
+    const QString within = module(QStringLiteral("within"), "module Some.Module\nplugin inner sub/dir\n");
+    const QString none = module(QStringLiteral("none"), "module Some.Module\nSome 1.0 Some.qml\n");
+    const QString absent = tmp.path() + QStringLiteral("/absent");
+    const QString name = QStringLiteral("Some/Module");
+    struct Case {
+        QStringList paths;
+        QString expected;
+    } cases[] = {
+        {{absent, plain}, plain + QStringLiteral("/Some/Module/libsomeplugin.so")},
+        {{optional, plain}, optional + QStringLiteral("/Some/Module/libother.so")},
+        {{within}, within + QStringLiteral("/Some/Module/sub/dir/libinner.so")},
+        // The engine stops at the first path with the module, plugin or not.
+        {{none, plain}, QString()},
+        {{absent, QStringLiteral("qrc:/qt/qml")}, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VeltraneApp::modulePluginFile(c.paths, name), c.expected) << c.paths.join(QLatin1Char(' ')).toStdString();
+
+    // On this machine's Qt the templates the views are built on have a plugin where it is named.
+    QQmlEngine engine;
+    const QString templates = VeltraneApp::modulePluginFile(engine.importPathList(), QStringLiteral("QtQuick/Templates"));
+    EXPECT_TRUE(QFile::exists(templates)) << templates.toStdString();
+}
+
 // The media libraries bring about a hundred more with them, the speech recognizer its maths
 // libraries, the sound file library its codecs, PortAudio its JACK, Berkeley DB and ALSA; the app
 // opens each when it is first used, so none is loaded before its first frame. No C++ uses Qt
