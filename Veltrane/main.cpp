@@ -1,6 +1,7 @@
 // The app's entry: the application, then VeltraneApp, which builds everything else.
 
 #include "Veltrane/Platform/DisplayCheck.h"
+#include "Veltrane/Platform/HeapTunables.h"
 #include "Veltrane/Platform/SingleInstance.h"
 #include "Veltrane/Shell/VeltraneApp.h"
 
@@ -19,6 +20,8 @@
 #include "Veltrane/Shell/AppQmlPlugins.h"
 
 int main(int argc, char** argv) {
+    // What the app starts (a browser, the mail app) gets the environment the launcher was given.
+    platform::heaptunables::restore();
     // Without a display, or with one that does not answer, Qt would stop with a plugin error
     // that says little; say what to do in one line.
     if (const auto problem = platform::displayProblem()) {

@@ -10,6 +10,8 @@
 // a first start left. "on Harmony"/"on Rhythm": a warm start whose saved page is that one (the
 // first start goes to it and saves before it ends).
 //
+// The app's starts are given the heap settings its launcher (`veltrane`) gives the program.
+//
 // BM_StartToFirstShellFrame times VeltraneApp alone inside this process (the QML types and the
 // fonts are loaded once for the whole process; "first_ms" is the first run, which loads them).
 // Runs offscreen where no display exists.
@@ -17,6 +19,7 @@
 #include "BareWindow.h"
 #include "Common/DataFolder.h"
 #include "Common/Json.h"
+#include "Veltrane/Platform/HeapTunables.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Shell/AppQmlPlugins.h"
 #include "Veltrane/Shell/VeltraneApp.h"
@@ -51,6 +54,7 @@ void useOffscreenWithoutDisplay() {
 // As the app's entry does, less the one-app-per-user socket. A destination after the mode
 // ("Harmony", "Rhythm") is gone to once the shell is up, and saved, before the child ends.
 int runApp(int argc, char** argv) {
+    platform::heaptunables::restore();
     const std::optional<VTDestination> destination =
         argc > 2 ? common::json::fromRawValue<VTDestination>(QString::fromLatin1(argv[2])) : std::nullopt;
     if (argc > 2 && !destination)
@@ -90,6 +94,18 @@ double startProcess(const char* mode, const QString& dataFolder, const char* des
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELTRANE_DATA_DIR"), dataFolder);
+    if (mode && std::strcmp(mode, appMode) == 0) {
+        // As the launcher starts the program.
+        namespace heap = platform::heaptunables;
+        const QByteArray users = qgetenv(heap::variable);
+        const char* had = qEnvironmentVariableIsSet(heap::variable) ? users.constData() : nullptr;
+        char value[heap::longest];
+        char saved[heap::longest];
+        if (heap::forProgram(had, value, sizeof value, saved, sizeof saved)) {
+            environment.insert(QString::fromLatin1(heap::variable), QString::fromLocal8Bit(value));
+            environment.insert(QString::fromLatin1(heap::before), QString::fromLocal8Bit(saved));
+        }
+    }
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 started = barewindow::monotonicNanoseconds();

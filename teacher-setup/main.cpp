@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
     const QString folder = QCoreApplication::applicationDirPath();
     companion::Companion::Outside outside;
     outside.paths = companion::SetupPaths::forHome(QDir::homePath(), folder);
-    outside.app = {folder + QStringLiteral("/veltrane"), QString::fromLatin1(installedAppDigest)};
+    // The program itself, whose digest was recorded: the launcher beside it would start a
+    // program nobody checked.
+    outside.app = {folder + QStringLiteral("/veltrane-app"), QString::fromLatin1(installedAppDigest)};
     companion::Companion setup(std::move(outside));
 
     QQmlApplicationEngine engine;

@@ -14,7 +14,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
+#include "Veltrane/Platform/HeapTunables.h"
 #include "Veltrane/Shell/AppQmlPlugins.h"
 
 using namespace shelltest;
@@ -617,12 +619,65 @@ TEST(AppPlugins, AModulesPluginIsFoundAsTheEngineFindsIt) {
     EXPECT_TRUE(QFile::exists(templates)) << templates.toStdString();
 }
 
+// The command the app is started with starts the program beside it, wherever the two are,
+// with the heap settings added to the user's own and every argument as given; without the
+// program it says what is missing.
+TEST(AppLauncher, StartsTheProgramBesideItWithTheHeapSettingsAndItsArguments) {
+    const QString launcher = QStringLiteral(VELTRANE_BINARY_DIR "/Veltrane/veltrane");
+    if (!QFile::exists(launcher))
+        GTEST_SKIP() << "the app is not built in this tree";
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/my apps");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("/veltrane");
+    ASSERT_TRUE(QFile::copy(launcher, copy));
+    // A stand-in for the program that says what it was given.
+    QFile program(folder + QStringLiteral("/veltrane-app"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$GLIBC_TUNABLES\" \"${VELTRANE_GLIBC_TUNABLES_BEFORE-unset}\" \"$@\"\n");
+    program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+
+    struct Case {
+        std::optional<QString> users;
+        QString tunables;
+        QString before;
+    } cases[] = {
+        {std::nullopt, QString::fromLatin1(platform::heaptunables::ours), QString()},
+        {QStringLiteral("glibc.malloc.top_pad=0"),
+         QString::fromLatin1(platform::heaptunables::ours) + QStringLiteral(":glibc.malloc.top_pad=0"),
+         QStringLiteral("=glibc.malloc.top_pad=0")},
+    };
+    for (const Case& c : cases) {
+        QProcess started;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("GLIBC_TUNABLES"));
+        if (c.users)
+            environment.insert(QStringLiteral("GLIBC_TUNABLES"), *c.users);
+        started.setProcessEnvironment(environment);
+        started.start(copy, {QStringLiteral("zto-veltrane://lesson#a b"), QString(), QStringLiteral("--x")});
+        ASSERT_TRUE(started.waitForFinished(30000));
+        EXPECT_EQ(started.exitCode(), 0) << started.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(started.readAllStandardOutput()).split(QLatin1Char('\n')),
+                  QStringList({program.fileName(), c.tunables, c.before, QStringLiteral("zto-veltrane://lesson#a b"),
+                               QString(), QStringLiteral("--x"), QString()}));
+    }
+
+    ASSERT_TRUE(program.remove());
+    QProcess missing;
+    missing.start(copy, {});
+    ASSERT_TRUE(missing.waitForFinished(30000));
+    EXPECT_EQ(missing.exitCode(), 127);
+    EXPECT_EQ(QString::fromUtf8(missing.readAllStandardError()),
+              QStringLiteral("veltrane: cannot start %1: No such file or directory\n").arg(program.fileName()));
+}
+
 // The media libraries bring about a hundred more with them, the speech recognizer its maths
 // libraries, the sound file library its codecs, PortAudio its JACK, Berkeley DB and ALSA; the app
 // opens each when it is first used, so none is loaded before its first frame. No C++ uses Qt
 // Quick Controls (the views are built on its templates, which QML loads itself).
 TEST(AppLibraries, TheAppLoadsNoMediaSpeechSoundFileOrAudioDeviceLibraryWhenItStarts) {
-    const QString app = QStringLiteral(VELTRANE_BINARY_DIR "/Veltrane/veltrane");
+    const QString app = QStringLiteral(VELTRANE_BINARY_DIR "/Veltrane/veltrane-app");
     if (!QFile::exists(app))
         GTEST_SKIP() << "the app is not built in this tree";
     // The dynamic loader lists what the program needs and stops before it runs.
