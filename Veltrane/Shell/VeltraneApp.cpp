@@ -32,8 +32,9 @@
 namespace veltraneapp {
 const QString moduleBase = QStringLiteral("qrc:/qt/qml/Veltrane/Shell/");
 
-// The Qt Quick modules with plugins of their own that the window's types import.
-constexpr std::array windowPluginModules{"QtQuick/Templates", "QtQuick/Layouts"};
+// The modules with plugins of their own that the window's types import (Qt Quick imports the
+// worker script module).
+constexpr std::array windowPluginModules{"QtQuick/Templates", "QtQuick/Layouts", "QtQml/WorkerScript"};
 
 } // namespace veltraneapp
 
