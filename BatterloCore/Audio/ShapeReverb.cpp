@@ -1,8 +1,6 @@
 #include "BatterloCore/Audio/ShapeReverb.h"
 
-#include "Common/FftwPlanning.h"
-
-#include <fftw3.h>
+#include "Common/Fftw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,31 +18,36 @@ namespace batterlo {
 namespace {
 
 // Plans are made once per size under the process-wide planner lock and then only executed
-// (new-array execution is safe from any thread).
+// (new-array execution is safe from any thread). None without the FFT library: the
+// convolution is then direct.
 struct FftPlans {
+    const common::fftw::Api* fft = nullptr;
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
 };
 
 std::optional<FftPlans> plansFor(int n) {
+    const common::fftw::Api* fft = common::fftw::api();
+    if (!fft)
+        return std::nullopt;
     static std::map<int, FftPlans> cache;
     std::lock_guard lock(common::fftwPlannerMutex());
     if (auto it = cache.find(n); it != cache.end())
         return it->second;
-    float* real = fftwf_alloc_real(size_t(n));
-    fftwf_complex* spectrum = fftwf_alloc_complex(size_t(n / 2 + 1));
-    FftPlans plans;
+    float* real = fft->fftwf_alloc_real(size_t(n));
+    fftwf_complex* spectrum = fft->fftwf_alloc_complex(size_t(n / 2 + 1));
+    FftPlans plans{fft};
     if (real && spectrum) {
-        plans.forward = fftwf_plan_dft_r2c_1d(n, real, spectrum, FFTW_ESTIMATE);
-        plans.inverse = fftwf_plan_dft_c2r_1d(n, spectrum, real, FFTW_ESTIMATE);
+        plans.forward = fft->fftwf_plan_dft_r2c_1d(n, real, spectrum, FFTW_ESTIMATE);
+        plans.inverse = fft->fftwf_plan_dft_c2r_1d(n, spectrum, real, FFTW_ESTIMATE);
     }
-    fftwf_free(real);
-    fftwf_free(spectrum);
+    fft->fftwf_free(real);
+    fft->fftwf_free(spectrum);
     if (!plans.forward || !plans.inverse) {
         if (plans.forward)
-            fftwf_destroy_plan(plans.forward);
+            fft->fftwf_destroy_plan(plans.forward);
         if (plans.inverse)
-            fftwf_destroy_plan(plans.inverse);
+            fft->fftwf_destroy_plan(plans.inverse);
         return std::nullopt;
     }
     cache.emplace(n, plans);
@@ -53,7 +56,8 @@ std::optional<FftPlans> plansFor(int n) {
 
 template <class T>
 struct FftwDeleter {
-    void operator()(T* p) const { fftwf_free(p); }
+    const common::fftw::Api* fft = nullptr;
+    void operator()(T* p) const { fft->fftwf_free(p); }
 };
 using RealBuffer = std::unique_ptr<float, FftwDeleter<float>>;
 using ComplexBuffer = std::unique_ptr<fftwf_complex, FftwDeleter<fftwf_complex>>;
@@ -90,15 +94,16 @@ AudioChannel ShapeConvolution::render(const AudioChannel& signal, const AudioCha
         return direct(signal, impulse);
 
     const size_t bins = nSize / 2 + 1;
-    RealBuffer time(fftwf_alloc_real(nSize));
-    ComplexBuffer impulseSpectrum(fftwf_alloc_complex(bins));
-    ComplexBuffer blockSpectrum(fftwf_alloc_complex(bins));
+    const common::fftw::Api* fft = plans->fft;
+    RealBuffer time(fft->fftwf_alloc_real(nSize), {fft});
+    ComplexBuffer impulseSpectrum(fft->fftwf_alloc_complex(bins), {fft});
+    ComplexBuffer blockSpectrum(fft->fftwf_alloc_complex(bins), {fft});
     if (!time || !impulseSpectrum || !blockSpectrum)
         return direct(signal, impulse);
 
     std::fill_n(time.get(), nSize, 0.0f);
     std::copy(impulse.begin(), impulse.end(), time.get());
-    fftwf_execute_dft_r2c(plans->forward, time.get(), impulseSpectrum.get());
+    fft->fftwf_execute_dft_r2c(plans->forward, time.get(), impulseSpectrum.get());
 
     AudioChannel out(signal.size() + m - 1, 0.0f);
     const size_t blockLength = nSize - m + 1;
@@ -107,14 +112,14 @@ AudioChannel ShapeConvolution::render(const AudioChannel& signal, const AudioCha
         const size_t len = std::min(blockLength, signal.size() - start);
         std::fill_n(time.get(), nSize, 0.0f);
         std::copy_n(signal.data() + start, len, time.get());
-        fftwf_execute_dft_r2c(plans->forward, time.get(), blockSpectrum.get());
+        fft->fftwf_execute_dft_r2c(plans->forward, time.get(), blockSpectrum.get());
         for (size_t k = 0; k < bins; ++k) {
             const float ar = blockSpectrum.get()[k][0], ai = blockSpectrum.get()[k][1];
             const float br = impulseSpectrum.get()[k][0], bi = impulseSpectrum.get()[k][1];
             blockSpectrum.get()[k][0] = ar * br - ai * bi;
             blockSpectrum.get()[k][1] = ar * bi + ai * br;
         }
-        fftwf_execute_dft_c2r(plans->inverse, blockSpectrum.get(), time.get());
+        fft->fftwf_execute_dft_c2r(plans->inverse, blockSpectrum.get(), time.get());
         const size_t produced = len + m - 1;
         float* o = out.data() + start;
         const float* r = time.get();

@@ -1,8 +1,6 @@
 #include "Veltrane/Stems/ZaveSeparationFFT.h"
 
-#include "Common/FftwPlanning.h"
-
-#include <fftw3.h>
+#include "Common/Fftw.h"
 
 #include <cmath>
 #include <mutex>
@@ -12,6 +10,7 @@
 // a spectrum whose upper half mirrors the lower one: FFTW's real forms compute exactly those,
 // at half the cost.
 struct ZaveSeparationFFT::Plans {
+    const common::fftw::Api* fft = nullptr;
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
     float* real = nullptr;
@@ -20,25 +19,29 @@ struct ZaveSeparationFFT::Plans {
     ~Plans() {
         std::lock_guard lock(common::fftwPlannerMutex());
         if (inverse)
-            fftwf_destroy_plan(inverse);
+            fft->fftwf_destroy_plan(inverse);
         if (forward)
-            fftwf_destroy_plan(forward);
-        fftwf_free(complex);
-        fftwf_free(real);
+            fft->fftwf_destroy_plan(forward);
+        fft->fftwf_free(complex);
+        fft->fftwf_free(real);
     }
 };
 
 ZaveSeparationFFT::ZaveSeparationFFT() {
+    const common::fftw::Api* fft = common::fftw::api();
+    if (!fft)
+        throw Error(Failure::allocation, "ZaveSeparationFFT.Failure", 0);
     auto plans = std::make_unique<Plans>();
-    plans->real = static_cast<float*>(fftwf_malloc(sizeof(float) * length));
-    plans->complex = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins));
+    plans->fft = fft;
+    plans->real = static_cast<float*>(fft->fftwf_malloc(sizeof(float) * length));
+    plans->complex = static_cast<fftwf_complex*>(fft->fftwf_malloc(sizeof(fftwf_complex) * bins));
     if (!plans->real || !plans->complex)
         throw Error(Failure::allocation, "ZaveSeparationFFT.Failure", 0);
     {
         std::lock_guard lock(common::fftwPlannerMutex());
-        plans->forward = fftwf_plan_dft_r2c_1d(length, plans->real, plans->complex, FFTW_ESTIMATE);
+        plans->forward = fft->fftwf_plan_dft_r2c_1d(length, plans->real, plans->complex, FFTW_ESTIMATE);
         if (plans->forward)
-            plans->inverse = fftwf_plan_dft_c2r_1d(length, plans->complex, plans->real, FFTW_ESTIMATE);
+            plans->inverse = fft->fftwf_plan_dft_c2r_1d(length, plans->complex, plans->real, FFTW_ESTIMATE);
     }
     if (!plans->forward || !plans->inverse)
         throw Error(Failure::allocation, "ZaveSeparationFFT.Failure", 0);
@@ -85,7 +88,7 @@ void ZaveSeparationFFT::analyzeInto(const float* frame, Spectrum& out) {
     for (int c = 0; c < 2; ++c) {
         for (int j = 0; j < length; ++j)
             x[j] = frame[2 * j + c] * w[j];
-        fftwf_execute(m_plans->forward);
+        m_plans->fft->fftwf_execute(m_plans->forward);
         float* re = out.realPart.data();
         float* im = out.imaginaryPart.data();
         for (int k = 0; k < bins; ++k) {
@@ -106,7 +109,7 @@ void ZaveSeparationFFT::synthesizeInto(const float* realPart, const float* imagi
         }
         X[0][1] = 0;
         X[bins - 1][1] = 0;
-        fftwf_execute(m_plans->inverse);
+        m_plans->fft->fftwf_execute(m_plans->inverse);
         for (int j = 0; j < length; ++j)
             out[2 * j + c] = x[j] * w[j] * resynthesisScale;
     }

@@ -1,6 +1,6 @@
 #include "ZavePitchDetector.h"
 
-#include <fftw3.h>
+#include "Common/Fftw.h"
 
 #include <algorithm>
 #include <array>
@@ -42,9 +42,10 @@ double squaredDistance(const double* y, std::size_t lag, std::size_t width) {
 // window fits one of them without wrapping. FFTW's planner is not thread-safe, so the plans
 // are made once, inside a guarded static initialisation, and afterwards only executed
 // (new-array execution is safe from any thread). A size whose plans could not be made has
-// none, and its lags are computed directly.
+// none (as has every size without the FFT library), and its lags are computed directly.
 struct CorrelationPlan {
     std::size_t size = 0;
+    const common::fftw::Api* fft = nullptr;
     fftw_plan forward = nullptr;
     fftw_plan inverse = nullptr;
 };
@@ -52,18 +53,22 @@ struct CorrelationPlan {
 const CorrelationPlan* correlationPlan(std::size_t points) {
     static const std::array<CorrelationPlan, 3> plans = [] {
         std::array<CorrelationPlan, 3> made;
+        const common::fftw::Api* fft = common::fftw::api();
         std::size_t size = 1024;
         for (CorrelationPlan& plan : made) {
             plan.size = size;
-            double* real = fftw_alloc_real(size);
-            fftw_complex* spectrum = fftw_alloc_complex(size / 2 + 1);
-            if (real && spectrum) {
-                plan.forward = fftw_plan_dft_r2c_1d(int(size), real, spectrum, FFTW_ESTIMATE);
-                plan.inverse = fftw_plan_dft_c2r_1d(int(size), spectrum, real, FFTW_ESTIMATE);
-            }
-            fftw_free(real);
-            fftw_free(spectrum);
             size *= 2;
+            if (!fft)
+                continue;
+            plan.fft = fft;
+            double* real = fft->fftw_alloc_real(plan.size);
+            fftw_complex* spectrum = fft->fftw_alloc_complex(plan.size / 2 + 1);
+            if (real && spectrum) {
+                plan.forward = fft->fftw_plan_dft_r2c_1d(int(plan.size), real, spectrum, FFTW_ESTIMATE);
+                plan.inverse = fft->fftw_plan_dft_c2r_1d(int(plan.size), spectrum, real, FFTW_ESTIMATE);
+            }
+            fft->fftw_free(real);
+            fft->fftw_free(spectrum);
         }
         return made;
     }();
@@ -90,8 +95,8 @@ bool differenceByFft(const double* y, std::size_t n, std::size_t width, std::siz
     alignas(64) std::array<fftw_complex, halfCapacity / 2 + 1> signalSpectrum;
     std::fill(std::copy(y, y + width, window.begin()), window.begin() + std::ptrdiff_t(size), 0.0);
     std::fill(std::copy(y, y + n, signal.begin()), signal.begin() + std::ptrdiff_t(size), 0.0);
-    fftw_execute_dft_r2c(plan->forward, window.data(), windowSpectrum.data());
-    fftw_execute_dft_r2c(plan->forward, signal.data(), signalSpectrum.data());
+    plan->fft->fftw_execute_dft_r2c(plan->forward, window.data(), windowSpectrum.data());
+    plan->fft->fftw_execute_dft_r2c(plan->forward, signal.data(), signalSpectrum.data());
     // conj(W) · S gives the correlation Σ window[i] signal[i + τ]; nothing wraps, as
     // i + τ < width + last ≤ n ≤ size.
     for (std::size_t k = 0; k <= size / 2; ++k) {
@@ -101,7 +106,7 @@ bool differenceByFft(const double* y, std::size_t n, std::size_t width, std::siz
         signalSpectrum[k][0] = product.real();
         signalSpectrum[k][1] = product.imag();
     }
-    fftw_execute_dft_c2r(plan->inverse, signalSpectrum.data(), signal.data());
+    plan->fft->fftw_execute_dft_c2r(plan->inverse, signalSpectrum.data(), signal.data());
 
     // Energy of the fixed window and, by running sums of squares, of each shifted one.
     alignas(64) std::array<double, halfCapacity + 1> squares;

@@ -673,8 +673,9 @@ TEST(AppLauncher, StartsTheProgramBesideItWithTheHeapSettingsAndItsArguments) {
 }
 
 // The media libraries bring about a hundred more with them, the speech recognizer its maths
-// libraries, the sound file library its codecs, PortAudio its JACK, Berkeley DB and ALSA; the app
-// opens each when it is first used, so none is loaded before its first frame. No C++ uses Qt
+// libraries, the sound file library its codecs, PortAudio its JACK, Berkeley DB and ALSA, and FFTW
+// serves only the features that transform audio; the app opens each when it is first used, so
+// none is loaded before its first frame. No C++ uses Qt
 // Quick Controls (the views are built on its templates, which QML loads itself).
 TEST(AppLibraries, TheAppLoadsNoMediaSpeechSoundFileOrAudioDeviceLibraryWhenItStarts) {
     const QString app = QStringLiteral(VELTRANE_BINARY_DIR "/Veltrane/veltrane-app");
@@ -691,7 +692,8 @@ TEST(AppLibraries, TheAppLoadsNoMediaSpeechSoundFileOrAudioDeviceLibraryWhenItSt
     ASSERT_TRUE(listed.contains(QLatin1String("libQt6Quick.so"))) << listed.toStdString();
     for (const char* library :
          {"libavcodec.so", "libavformat.so", "libavutil.so", "libswresample.so", "libpocketsphinx.so", "libsphinxbase.so",
-          "libsndfile.so", "libportaudio.so", "libjack.so", "libdb-", "libasound.so", "libQt6QuickControls2.so"})
+          "libsndfile.so", "libportaudio.so", "libjack.so", "libdb-", "libasound.so", "libQt6QuickControls2.so",
+          "libfftw3.so", "libfftw3f.so"})
         EXPECT_FALSE(listed.contains(QLatin1String(library))) << library << " in\n" << listed.toStdString();
 }
 

@@ -1,8 +1,6 @@
 #include "BatterloCore/Onsets/internal/OnsetMath.h"
 
-#include "Common/FftwPlanning.h"
-
-#include <fftw3.h>
+#include "Common/Fftw.h"
 
 #include <algorithm>
 #include <array>
@@ -87,20 +85,28 @@ const std::array<float, kOnsetFrameLength>& onsetHannWindow() {
 }
 
 // One forward real transform of 1024 points for the whole process, planned under the
-// shared planner lock; executing it with new (equally aligned) arrays is thread-safe.
-fftwf_plan onsetForwardPlan() {
-    static const fftwf_plan plan = [] {
+// shared planner lock; executing it with new (equally aligned) arrays is thread-safe. No plan
+// without the FFT library.
+struct OnsetPlan {
+    const common::fftw::Api* fft = nullptr;
+    fftwf_plan plan = nullptr;
+};
+
+OnsetPlan onsetForwardPlan() {
+    static const OnsetPlan made = [] {
+        OnsetPlan p{common::fftw::api()};
+        if (!p.fft)
+            return p;
         std::lock_guard lock(common::fftwPlannerMutex());
-        float* in = fftwf_alloc_real(kOnsetFrameLength);
-        fftwf_complex* out = fftwf_alloc_complex(kOnsetBins);
-        fftwf_plan p = nullptr;
+        float* in = p.fft->fftwf_alloc_real(kOnsetFrameLength);
+        fftwf_complex* out = p.fft->fftwf_alloc_complex(kOnsetBins);
         if (in && out)
-            p = fftwf_plan_dft_r2c_1d(kOnsetFrameLength, in, out, FFTW_ESTIMATE);
-        fftwf_free(in);
-        fftwf_free(out);
+            p.plan = p.fft->fftwf_plan_dft_r2c_1d(kOnsetFrameLength, in, out, FFTW_ESTIMATE);
+        p.fft->fftwf_free(in);
+        p.fft->fftwf_free(out);
         return p;
     }();
-    return plan;
+    return made;
 }
 
 // The larger of two values, by value (std::max returns a reference, which keeps the flux
@@ -108,7 +114,8 @@ fftwf_plan onsetForwardPlan() {
 inline float largerOf(float a, float b) { return a < b ? b : a; }
 
 struct OnsetFftwFree {
-    void operator()(void* p) const { fftwf_free(p); }
+    const common::fftw::Api* fft = nullptr;
+    void operator()(void* p) const { fft->fftwf_free(p); }
 };
 
 // Windowed frame centred on `centre`: samples outside the channel, and samples that are not
@@ -152,7 +159,9 @@ void logMagnitudes(const fftwf_complex* __restrict spectrum, float* __restrict o
 } // namespace
 
 std::optional<SpectralFlux> spectralFlux(const SourceAudio& source, bool withLowBand) {
-    const fftwf_plan plan = onsetForwardPlan();
+    const OnsetPlan forward = onsetForwardPlan();
+    const common::fftw::Api* fft = forward.fft;
+    const fftwf_plan plan = forward.plan;
     if (!plan)
         return std::nullopt;
     SpectralFlux result;
@@ -177,8 +186,8 @@ std::optional<SpectralFlux> spectralFlux(const SourceAudio& source, bool withLow
         }
     }
 
-    std::unique_ptr<float, OnsetFftwFree> frame(fftwf_alloc_real(kOnsetFrameLength));
-    std::unique_ptr<fftwf_complex, OnsetFftwFree> spectrum(fftwf_alloc_complex(kOnsetBins));
+    std::unique_ptr<float, OnsetFftwFree> frame(fft->fftwf_alloc_real(kOnsetFrameLength), {fft});
+    std::unique_ptr<fftwf_complex, OnsetFftwFree> spectrum(fft->fftwf_alloc_complex(kOnsetBins), {fft});
     if (!frame || !spectrum)
         return std::nullopt;
     std::vector<float> current(kOnsetBins), previous(kOnsetBins, 0.0f), magnitudes(kOnsetBins), rise(kOnsetBins);
@@ -188,7 +197,7 @@ std::optional<SpectralFlux> spectralFlux(const SourceAudio& source, bool withLow
         std::fill(current.begin(), current.end(), 0.0f);
         for (const auto& channel : source.channels) {
             windowFrame(channel, centre, frame.get());
-            fftwf_execute_dft_r2c(plan, frame.get(), spectrum.get());
+            fft->fftwf_execute_dft_r2c(plan, frame.get(), spectrum.get());
             logMagnitudes(spectrum.get(), magnitudes.data());
             float* __restrict cur = current.data();
             const float* __restrict mag = magnitudes.data();

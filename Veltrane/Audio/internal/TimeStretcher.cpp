@@ -1,8 +1,8 @@
 #include "Veltrane/Audio/internal/TimeStretcher.h"
 
-#include "Common/FftwPlanning.h"
+#include "Veltrane/AudioGraph/ZaveAudioError.h"
 
-#include <fftw3.h>
+#include "Common/Fftw.h"
 
 #include <algorithm>
 #include <cassert>
@@ -88,34 +88,37 @@ using namespace timestretcher;
 struct TimeStretcher::Correlator {
     std::int64_t size = 0;    // transform length
     std::int64_t maxLags = 0; // offsets one transform covers
+    const common::fftw::Api* fft = nullptr;
     float* frame = nullptr;
     fftwf_complex* reference = nullptr;
     fftwf_complex* segment = nullptr;
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
 
-    Correlator(std::int64_t referenceLength, std::int64_t lags) {
+    Correlator(std::int64_t referenceLength, std::int64_t lags) : fft(common::fftw::api()) {
+        if (!fft)
+            throw ZaveAudioError::buffer();
         size = 1;
         while (size < referenceLength + lags - 1)
             size *= 2;
         maxLags = size - referenceLength + 1;
         const auto bins = std::size_t(size / 2 + 1);
-        frame = fftwf_alloc_real(std::size_t(size));
-        reference = fftwf_alloc_complex(bins);
-        segment = fftwf_alloc_complex(bins);
+        frame = fft->fftwf_alloc_real(std::size_t(size));
+        reference = fft->fftwf_alloc_complex(bins);
+        segment = fft->fftwf_alloc_complex(bins);
         std::lock_guard lock(common::fftwPlannerMutex());
-        forward = fftwf_plan_dft_r2c_1d(int(size), frame, reference, FFTW_ESTIMATE);
-        inverse = fftwf_plan_dft_c2r_1d(int(size), segment, frame, FFTW_ESTIMATE);
+        forward = fft->fftwf_plan_dft_r2c_1d(int(size), frame, reference, FFTW_ESTIMATE);
+        inverse = fft->fftwf_plan_dft_c2r_1d(int(size), segment, frame, FFTW_ESTIMATE);
     }
     ~Correlator() {
         {
             std::lock_guard lock(common::fftwPlannerMutex());
-            fftwf_destroy_plan(forward);
-            fftwf_destroy_plan(inverse);
+            fft->fftwf_destroy_plan(forward);
+            fft->fftwf_destroy_plan(inverse);
         }
-        fftwf_free(frame);
-        fftwf_free(reference);
-        fftwf_free(segment);
+        fft->fftwf_free(frame);
+        fft->fftwf_free(reference);
+        fft->fftwf_free(segment);
     }
     Correlator(const Correlator&) = delete;
     Correlator& operator=(const Correlator&) = delete;
@@ -125,11 +128,11 @@ struct TimeStretcher::Correlator {
     void correlate(const float* a, std::int64_t aLength, const float* b, std::int64_t lags, float* out) {
         std::copy_n(a, aLength, frame);
         std::fill(frame + aLength, frame + size, 0.0f);
-        fftwf_execute_dft_r2c(forward, frame, reference);
+        fft->fftwf_execute_dft_r2c(forward, frame, reference);
         const std::int64_t bLength = aLength + lags - 1;
         std::copy_n(b, bLength, frame);
         std::fill(frame + bLength, frame + size, 0.0f);
-        fftwf_execute_dft_r2c(forward, frame, segment);
+        fft->fftwf_execute_dft_r2c(forward, frame, segment);
         // conj(A) · B, scaled for the unnormalised inverse.
         const float scale = 1.0f / float(size);
         const std::int64_t bins = size / 2 + 1;
@@ -139,7 +142,7 @@ struct TimeStretcher::Correlator {
             segment[k][0] = (ar * br + ai * bi) * scale;
             segment[k][1] = (ar * bi - ai * br) * scale;
         }
-        fftwf_execute_dft_c2r(inverse, segment, frame);
+        fft->fftwf_execute_dft_c2r(inverse, segment, frame);
         std::copy_n(frame, lags, out);
     }
 };
@@ -147,6 +150,7 @@ struct TimeStretcher::Correlator {
 struct TimeStretcher::Spectra {
     std::int64_t size = 0; // transform length: a grain, padded to a power of two
     std::size_t bins = 0;
+    const common::fftw::Api* fft = nullptr;
     std::size_t channels = 0;
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
@@ -161,20 +165,22 @@ struct TimeStretcher::Spectra {
     std::vector<float> previousTurnRe, previousTurnIm; // per bin, what the last grain was turned by
     std::vector<std::size_t> peaks;
 
-    Spectra(std::int64_t grainLength, std::size_t channelCount) : channels(channelCount) {
+    Spectra(std::int64_t grainLength, std::size_t channelCount) : fft(common::fftw::api()), channels(channelCount) {
+        if (!fft)
+            throw ZaveAudioError::buffer();
         size = 1;
         while (size < grainLength)
             size *= 2;
         bins = std::size_t(size / 2 + 1);
-        frame = fftwf_alloc_real(std::size_t(size));
-        reference = fftwf_alloc_complex(bins);
-        mono = channels > 1 ? fftwf_alloc_complex(bins) : nullptr;
+        frame = fft->fftwf_alloc_real(std::size_t(size));
+        reference = fft->fftwf_alloc_complex(bins);
+        mono = channels > 1 ? fft->fftwf_alloc_complex(bins) : nullptr;
         for (std::size_t c = 0; c < channels; ++c)
-            channel.push_back(fftwf_alloc_complex(bins));
+            channel.push_back(fft->fftwf_alloc_complex(bins));
         {
             std::lock_guard lock(common::fftwPlannerMutex());
-            forward = fftwf_plan_dft_r2c_1d(int(size), frame, reference, FFTW_ESTIMATE);
-            inverse = fftwf_plan_dft_c2r_1d(int(size), reference, frame, FFTW_ESTIMATE);
+            forward = fft->fftwf_plan_dft_r2c_1d(int(size), frame, reference, FFTW_ESTIMATE);
+            inverse = fft->fftwf_plan_dft_c2r_1d(int(size), reference, frame, FFTW_ESTIMATE);
         }
         power.resize(bins);
         previousPower.assign(bins, 0.0f);
@@ -188,14 +194,14 @@ struct TimeStretcher::Spectra {
     ~Spectra() {
         {
             std::lock_guard lock(common::fftwPlannerMutex());
-            fftwf_destroy_plan(forward);
-            fftwf_destroy_plan(inverse);
+            fft->fftwf_destroy_plan(forward);
+            fft->fftwf_destroy_plan(inverse);
         }
-        fftwf_free(frame);
-        fftwf_free(reference);
-        fftwf_free(mono);
+        fft->fftwf_free(frame);
+        fft->fftwf_free(reference);
+        fft->fftwf_free(mono);
         for (fftwf_complex* c : channel)
-            fftwf_free(c);
+            fft->fftwf_free(c);
     }
     Spectra(const Spectra&) = delete;
     Spectra& operator=(const Spectra&) = delete;
@@ -208,7 +214,7 @@ struct TimeStretcher::Spectra {
         for (std::int64_t n = 0; n < length; ++n)
             frame[n] = w[n] * x[n];
         std::fill(frame + length, frame + size, 0.0f);
-        fftwf_execute_dft_r2c(forward, frame, out);
+        fft->fftwf_execute_dft_r2c(forward, frame, out);
     }
 };
 
@@ -524,7 +530,7 @@ void TimeStretcher::makeGrain() {
                 x[b][0] = re * tr[b] - im * ti[b];
                 x[b][1] = re * ti[b] + im * tr[b];
             }
-            fftwf_execute_dft_c2r(s.inverse, x, s.frame);
+            s.fft->fftwf_execute_dft_c2r(s.inverse, x, s.frame);
             const float* y = s.frame;
 #pragma omp simd
             for (std::int64_t n = 0; n < length; ++n)

@@ -27,7 +27,8 @@ namespace audio {
 
 class TimeStretcher {
 public:
-    // `step`: input frames per output frame (0.5 lasts twice as long; must be > 0).
+    // `step`: input frames per output frame (0.5 lasts twice as long; must be > 0). Throws
+    // ZaveAudioError when the FFT library cannot be opened.
     TimeStretcher(int channels, double sampleRate, double step);
     ~TimeStretcher();
     TimeStretcher(const TimeStretcher&) = delete;
