@@ -1,9 +1,6 @@
 #include "Common/Ffmpeg.h"
 
-#include "Common/Logging.h"
 #include "Common/SharedLibrary.h"
-
-#include <atomic>
 
 namespace common::ffmpeg {
 namespace {
@@ -11,54 +8,34 @@ namespace {
 #define VELTRANE_FFMPEG_TEXT(x) #x
 #define VELTRANE_FFMPEG_SONAME(name, major) "lib" #name ".so." VELTRANE_FFMPEG_TEXT(major)
 
-struct Libraries {
-    Api api;
-    QString reason;
-    bool ok = false;
-};
-
-std::atomic<bool> loaded{false};
-
-Libraries open() {
+bool resolve(Api& api, QString& reason) {
     namespace shared = common::sharedlibrary;
-    Libraries out;
     // Each by the major version of its headers, so the functions' types match.
-    void* const avutil = shared::open(VELTRANE_FFMPEG_SONAME(avutil, LIBAVUTIL_VERSION_MAJOR), out.reason);
-    void* const swresample = shared::open(VELTRANE_FFMPEG_SONAME(swresample, LIBSWRESAMPLE_VERSION_MAJOR), out.reason);
-    void* const avcodec = shared::open(VELTRANE_FFMPEG_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR), out.reason);
-    void* const avformat = shared::open(VELTRANE_FFMPEG_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR), out.reason);
-    if (!avutil || !swresample || !avcodec || !avformat) {
-        qCWarning(lcAudio) << "The media libraries could not be opened:" << out.reason;
-        return out;
-    }
+    void* const avutil = shared::open(VELTRANE_FFMPEG_SONAME(avutil, LIBAVUTIL_VERSION_MAJOR), reason);
+    void* const swresample = shared::open(VELTRANE_FFMPEG_SONAME(swresample, LIBSWRESAMPLE_VERSION_MAJOR), reason);
+    void* const avcodec = shared::open(VELTRANE_FFMPEG_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR), reason);
+    void* const avformat = shared::open(VELTRANE_FFMPEG_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR), reason);
+    if (!avutil || !swresample || !avcodec || !avformat)
+        return false;
 #define VELTRANE_FFMPEG_RESOLVE(library, function)                                                                \
-    out.api.function =                                                                                           \
-        reinterpret_cast<decltype(&::function)>(shared::symbol(library, #function, "lib" #library, out.reason));
+    api.function =                                                                                               \
+        reinterpret_cast<decltype(&::function)>(shared::symbol(library, #function, "lib" #library, reason));
     VELTRANE_FFMPEG_FUNCTIONS(VELTRANE_FFMPEG_RESOLVE)
 #undef VELTRANE_FFMPEG_RESOLVE
-    if (!out.reason.isEmpty()) {
-        qCWarning(lcAudio) << "The media libraries could not be used:" << out.reason;
-        return out;
-    }
-    out.ok = true;
-    loaded.store(true, std::memory_order_release);
-    return out;
+    return true;
 }
 
-const Libraries& libraries() {
-    static const Libraries opened = open();
-    return opened;
+common::sharedlibrary::FunctionTable<Api>& table() {
+    static common::sharedlibrary::FunctionTable<Api> functions("The media libraries", &resolve);
+    return functions;
 }
 
 } // namespace
 
-const Api* api() {
-    const Libraries& opened = libraries();
-    return opened.ok ? &opened.api : nullptr;
-}
+const Api* api() { return table().api(); }
 
-QString unavailableReason() { return libraries().reason; }
+QString unavailableReason() { return table().unavailableReason(); }
 
-bool isLoaded() { return loaded.load(std::memory_order_acquire); }
+bool isLoaded() { return table().isLoaded(); }
 
 } // namespace common::ffmpeg

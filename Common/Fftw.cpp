@@ -1,9 +1,6 @@
 #include "Common/Fftw.h"
 
-#include "Common/Logging.h"
 #include "Common/SharedLibrary.h"
-
-#include <atomic>
 
 namespace common {
 
@@ -15,53 +12,33 @@ std::mutex& fftwPlannerMutex() {
 namespace fftw {
 namespace {
 
-struct Libraries {
-    Api api;
-    QString reason;
-    bool ok = false;
-};
-
-std::atomic<bool> loaded{false};
-
-Libraries open() {
+bool resolve(Api& api, QString& reason) {
     namespace shared = common::sharedlibrary;
-    Libraries out;
     // By the versioned names the build's links point at, so the functions' types match.
-    void* const fftw3 = shared::open(VELTRANE_FFTW3_LIBRARY, out.reason);
-    void* const fftw3f = shared::open(VELTRANE_FFTW3F_LIBRARY, out.reason);
-    if (!fftw3 || !fftw3f) {
-        qCWarning(lcAudio) << "The FFT libraries could not be opened:" << out.reason;
-        return out;
-    }
+    void* const fftw3 = shared::open(VELTRANE_FFTW3_LIBRARY, reason);
+    void* const fftw3f = shared::open(VELTRANE_FFTW3F_LIBRARY, reason);
+    if (!fftw3 || !fftw3f)
+        return false;
 #define VELTRANE_FFTW_RESOLVE(library, function)                                                                  \
-    out.api.function =                                                                                           \
-        reinterpret_cast<decltype(&::function)>(shared::symbol(library, #function, "lib" #library, out.reason));
+    api.function =                                                                                               \
+        reinterpret_cast<decltype(&::function)>(shared::symbol(library, #function, "lib" #library, reason));
     VELTRANE_FFTW_FUNCTIONS(VELTRANE_FFTW_RESOLVE)
 #undef VELTRANE_FFTW_RESOLVE
-    if (!out.reason.isEmpty()) {
-        qCWarning(lcAudio) << "The FFT libraries could not be used:" << out.reason;
-        return out;
-    }
-    out.ok = true;
-    loaded.store(true, std::memory_order_release);
-    return out;
+    return true;
 }
 
-const Libraries& libraries() {
-    static const Libraries opened = open();
-    return opened;
+common::sharedlibrary::FunctionTable<Api>& table() {
+    static common::sharedlibrary::FunctionTable<Api> functions("The FFT libraries", &resolve);
+    return functions;
 }
 
 } // namespace
 
-const Api* api() {
-    const Libraries& opened = libraries();
-    return opened.ok ? &opened.api : nullptr;
-}
+const Api* api() { return table().api(); }
 
-QString unavailableReason() { return libraries().reason; }
+QString unavailableReason() { return table().unavailableReason(); }
 
-bool isLoaded() { return loaded.load(std::memory_order_acquire); }
+bool isLoaded() { return table().isLoaded(); }
 
 } // namespace fftw
 

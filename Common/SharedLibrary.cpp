@@ -1,5 +1,7 @@
 #include "Common/SharedLibrary.h"
 
+#include "Common/Logging.h"
+
 #include <dlfcn.h>
 
 namespace common::sharedlibrary {
@@ -16,6 +18,10 @@ void* symbol(void* library, const char* name, const char* libraryName, QString& 
     if (!address && reason.isEmpty())
         reason = QStringLiteral("%1 is missing from %2").arg(QLatin1String(name), QLatin1String(libraryName));
     return address;
+}
+
+void warnUnavailable(const char* what, bool librariesOpened, const QString& reason) {
+    qCWarning(lcAudio) << what << (librariesOpened ? "could not be used:" : "could not be opened:") << reason;
 }
 
 } // namespace common::sharedlibrary
