@@ -97,11 +97,9 @@ double startProcess(const char* mode, const QString& dataFolder, const char* des
     if (mode && std::strcmp(mode, appMode) == 0) {
         // As the launcher starts the program.
         namespace heap = platform::heaptunables;
-        const QByteArray users = qgetenv(heap::variable);
-        const char* had = qEnvironmentVariableIsSet(heap::variable) ? users.constData() : nullptr;
         char value[heap::longest];
         char saved[heap::longest];
-        if (heap::forProgram(had, value, sizeof value, saved, sizeof saved)) {
+        if (heap::forProgram(std::getenv(heap::variable), value, sizeof value, saved, sizeof saved)) {
             environment.insert(QString::fromLatin1(heap::variable), QString::fromLocal8Bit(value));
             environment.insert(QString::fromLatin1(heap::before), QString::fromLocal8Bit(saved));
         }
