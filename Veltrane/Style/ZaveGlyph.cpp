@@ -121,6 +121,7 @@ void ZaveGlyph::relayout() {
             x += advance.x();
         }
     }
+    const bool advanceChanged = x != m_advance;
     m_advance = x;
     m_ascent = face.isValid() ? face.ascent() : 0;
     // A line is as tall as ascent and descent, rounded up to a whole pixel.
@@ -130,6 +131,8 @@ void ZaveGlyph::relayout() {
         m_inkBounds |= m_face.boundingRect(m_glyphs[i]).translated(m_positions[i]);
     setImplicitSize(m_advance, m_lineHeight);
     update();
+    if (advanceChanged)
+        emit advanceWidthChanged();
 }
 
 QImage ZaveGlyph::paint(const QRawFont& face, const QList<quint32>& glyphs, const QList<QPointF>& positions,

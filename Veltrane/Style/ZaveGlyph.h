@@ -24,7 +24,7 @@ class ZaveGlyph : public QQuickItem {
     Q_PROPERTY(int horizontalAlignment MEMBER m_horizontalAlignment NOTIFY alignmentChanged)
     Q_PROPERTY(int verticalAlignment MEMBER m_verticalAlignment NOTIFY alignmentChanged)
     // The face's own metrics at the font's size (as a TextMetrics of the text would give).
-    Q_PROPERTY(double advanceWidth READ advanceWidth NOTIFY fontChanged)
+    Q_PROPERTY(double advanceWidth READ advanceWidth NOTIFY advanceWidthChanged)
 
 public:
     explicit ZaveGlyph(QQuickItem* parent = nullptr);
@@ -51,6 +51,7 @@ signals:
     void fontChanged();
     void colorChanged();
     void alignmentChanged();
+    void advanceWidthChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;

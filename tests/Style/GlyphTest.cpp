@@ -138,6 +138,26 @@ TEST_F(AppearanceTest, AGlyphWithNoTextOrAnUnknownNameDrawsNothing) {
     EXPECT_EQ(shown.pixelColor(5, 5), shown.pixelColor(50, 30));
 }
 
+// A binding on a glyph's advance follows a change of its text as well as of its font.
+TEST_F(AppearanceTest, AGlyphsAdvanceFollowsItsTextAndFont) {
+    QmlScene s(page(R"(ZaveGlyph { id: g; objectName: "glyph"; text: "\ue5cc"; font.family: "Material Icons"; font.pixelSize: 20
+                           property real seen: advanceWidth }
+                       ZaveGlyph { objectName: "twice"; text: "\ue5cc\ue5cc"; font.family: "Material Icons"; font.pixelSize: 20 })"),
+               QSize(100, 60));
+    QQuickItem* glyph = s.find(QStringLiteral("glyph"));
+    const double one = glyph->property("advanceWidth").toDouble();
+    ASSERT_GT(one, 0);
+    EXPECT_DOUBLE_EQ(glyph->property("seen").toDouble(), one);
+    EXPECT_DOUBLE_EQ(s.find(QStringLiteral("twice"))->property("advanceWidth").toDouble(), 2 * one);
+    glyph->setProperty("text", QStringLiteral("\ue5cc\ue5cc"));
+    EXPECT_DOUBLE_EQ(glyph->property("seen").toDouble(), 2 * one) << "the text changed, the font did not";
+    QFont bigger = glyph->property("font").value<QFont>();
+    bigger.setPixelSize(40);
+    glyph->setProperty("font", bigger);
+    EXPECT_NEAR(glyph->property("seen").toDouble(), 4 * one, 1e-6);
+    EXPECT_NEAR(glyph->implicitWidth(), 4 * one, 1e-6);
+}
+
 // A Text that waits for its layouts to settle before it fits ends at the size a Text that
 // fits at every width chooses: a table of texts, fonts and widths, then narrower and wider
 // widths after it is shown.
