@@ -8,6 +8,9 @@
 int main(int argc, char** argv) {
     // Headless: models, stores, offline audio and QML views all run without a display.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // What the code under test writes to the system's temporary folder (share attachments,
+    // recordings being made, scratch files) goes into a folder of this run, removed at its end.
+    testsupport::ScopedTempPath scratch;
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VeltraneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("VeltraneTests"));
