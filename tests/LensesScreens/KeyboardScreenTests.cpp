@@ -193,6 +193,41 @@ TEST_F(KeyboardSection, TheMousePressesHoldsDragsAcrossAndReleasesKeys) {
     EXPECT_TRUE(keys->ownership().accessibleNotes.empty()) << "the view dropped its holds with the reset token";
 }
 
+// What the keys show follows what is held and where the focus is, drawn again after every
+// change: a pressed key takes the held colour and gives it back on release.
+TEST_F(KeyboardSection, TheDrawnKeysFollowHoldsAndFocus) {
+    show();
+    // Near the top of the white key E (offset 4), clear of the black keys and the labels.
+    const auto shade = [&](int offset) {
+        const QRectF r = keys->keyRect(offset);
+        const QPoint at = keys->mapToScene(QPointF(r.center().x(), r.top() + r.height() * 0.7)).toPoint();
+        return scene->grab().pixelColor(at);
+    };
+    const QString plain = shade(4).name();
+    press(4);
+    scene->settle();
+    EXPECT_NE(shade(4).name(), plain) << "the held key is drawn held";
+    release(4);
+    scene->settle();
+    EXPECT_EQ(shade(4).name(), plain);
+
+    // The focused key shows its ring while the keyboard has the focus, and the ring moves
+    // with the arrows.
+    const auto ringEdge = [&](int offset) {
+        const QRectF r = keys->keyRect(offset);
+        return keys->mapToScene(QPointF(r.left() + 2.5, r.top() + r.height() * 0.7)).toPoint();
+    };
+    const QString unringed = scene->grab().pixelColor(ringEdge(2)).name();
+    keys->forceActiveFocus();
+    QTest::keyClick(&scene->window(), Qt::Key_Right);
+    QTest::keyClick(&scene->window(), Qt::Key_Right);
+    scene->settle();
+    EXPECT_NE(scene->grab().pixelColor(ringEdge(2)).name(), unringed) << "D is ringed";
+    keys->setFocus(false);
+    scene->settle();
+    EXPECT_EQ(scene->grab().pixelColor(ringEdge(2)).name(), unringed) << "the ring went with the focus";
+}
+
 // Shown before the app has opened the audio system (a start on the Harmony page): the keys
 // work at once, and one pressed then sounds when its instruments are in.
 TEST_F(KeyboardSection, AKeyPressedBeforeTheSoundsAreReadySoundsWhenTheyArrive) {

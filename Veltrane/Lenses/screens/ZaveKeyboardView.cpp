@@ -27,13 +27,12 @@ bool playable(int note) { return note >= 0 && note <= 127; }
 
 } // namespace
 
-ZaveKeyboardView::ZaveKeyboardView(QQuickItem* parent) : QQuickPaintedItem(parent) {
+ZaveKeyboardView::ZaveKeyboardView(QQuickItem* parent) : ZaveDrawingItem(parent) {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptTouchEvents(true);
     setActiveFocusOnTab(true);
     setFlag(ItemAcceptsInputMethod, false);
-    setAntialiasing(true);
-    connect(ZaveAppearance::shared(), &ZaveAppearance::selectedThemeChanged, this, [this] { update(); });
+    connect(ZaveAppearance::shared(), &ZaveAppearance::selectedThemeChanged, this, [this] { redraw(); });
 }
 
 QString ZaveKeyboardView::noteName(int midi) { return pitchnames::octaveName(midi); }
@@ -98,7 +97,7 @@ void ZaveKeyboardView::setAvailable(bool available) {
 void ZaveKeyboardView::inputsWritten(bool release) {
     if (release)
         releaseAll(false);
-    update();
+    redraw();
     emit inputsChanged();
     emit focusedKeyChanged();
 }
@@ -121,9 +120,11 @@ QString ZaveKeyboardView::hint() const {
 
 // ---- Geometry ----
 
-QRectF ZaveKeyboardView::keyRect(int offset) const {
-    const double w = width() / 8.0;
-    const double h = height();
+QRectF ZaveKeyboardView::keyRect(int offset) const { return keyRect(offset, size()); }
+
+QRectF ZaveKeyboardView::keyRect(int offset, QSizeF size) {
+    const double w = size.width() / 8.0;
+    const double h = size.height();
     for (const BlackKey& key : blackKeys)
         if (key.pitch == offset)
             return QRectF(key.edge * w - 0.3 * w, 0, 0.6 * w, 0.61 * h);
@@ -161,7 +162,7 @@ void ZaveKeyboardView::emitNotes() {
     if (sounding == m_heldNotes)
         return;
     m_heldNotes = std::move(sounding);
-    update();
+    redraw();
     emit focusedKeyChanged();
     emit notesChanged(toList(m_heldNotes));
 }
@@ -173,7 +174,7 @@ void ZaveKeyboardView::releaseAll(bool notify) {
     m_letterContacts.clear();
     m_ownership = {};
     m_heldNotes.clear();
-    update();
+    redraw();
     emit focusedKeyChanged();
     if (notify && held)
         emit notesChanged({});
@@ -274,7 +275,7 @@ void ZaveKeyboardView::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Left || key == Qt::Key_Right) {
         m_focusedKey = std::clamp(m_focusedKey + (key == Qt::Key_Left ? -1 : 1), 0, 12);
-        update();
+        redraw();
         emit focusedKeyChanged();
         event->accept();
         return;
@@ -324,7 +325,7 @@ void ZaveKeyboardView::focusOutEvent(QFocusEvent* event) {
         endContact(contact);
     m_letterContacts.clear();
     emitNotes();
-    QQuickPaintedItem::focusOutEvent(event);
+    ZaveDrawingItem::focusOutEvent(event);
 }
 
 void ZaveKeyboardView::itemChange(ItemChange change, const ItemChangeData& value) {
@@ -332,34 +333,66 @@ void ZaveKeyboardView::itemChange(ItemChange change, const ItemChangeData& value
     if ((change == ItemSceneChange && !value.window) || (change == ItemVisibleHasChanged && !value.boolValue))
         releaseAll(true);
     if (change == ItemActiveFocusHasChanged)
-        update(); // the focused key's ring
-    QQuickPaintedItem::itemChange(change, value);
+        redraw(); // the focused key's ring
+    ZaveDrawingItem::itemChange(change, value);
 }
 
 // ---- Drawing ----
 
-QColor ZaveKeyboardView::themed(const QColor& original, quint32 dark, quint32 light) const {
-    return ZaveStyle::palette(original, dark, light);
+size_t qHash(const ZaveKeyboardView::Look& look, size_t seed) {
+    return qHashMulti(seed, look.size.width(), look.size.height(), look.pixelRatio, look.lowestNote,
+                      qHashRange(look.heldNotes.begin(), look.heldNotes.end()),
+                      qHashRange(look.chordTones.begin(), look.chordTones.end()), look.root, look.focusedKey,
+                      int(look.theme));
 }
 
-void ZaveKeyboardView::paint(QPainter* painter) {
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillRect(QRectF(0, 0, width(), height()), themed(QColor(21, 25, 23), 0x242523, 0xE5DDC9));
+namespace {
 
-    QFont label = ZaveStyle::body();
-    label.setPixelSize(10);
-    label.setWeight(QFont::DemiBold);
-    QFont marker = label;
-    marker.setPixelSize(8);
-    marker.setWeight(QFont::Bold);
+KeptDrawings<ZaveKeyboardView::Look>& keyboardDrawings() {
+    static KeptDrawings<ZaveKeyboardView::Look> kept(4 * 1024);
+    return kept;
+}
+
+} // namespace
+
+ZaveKeyboardView::Look ZaveKeyboardView::look() const {
+    Look look;
+    look.size = size();
+    look.pixelRatio = pixelRatio();
+    look.lowestNote = lowestNote();
+    look.heldNotes = toList(m_heldNotes);
+    look.chordTones = toList(m_chordTones);
+    look.root = m_root.value_or(-1);
+    look.focusedKey = hasActiveFocus() ? m_focusedKey : -1;
+    look.theme = ZaveStyle::theme();
+    look.label = ZaveStyle::body();
+    look.label.setPixelSize(10);
+    look.label.setWeight(QFont::DemiBold);
+    look.marker = look.label;
+    look.marker.setPixelSize(8);
+    look.marker.setWeight(QFont::Bold);
+    return look;
+}
+
+QImage ZaveKeyboardView::image(const Look& look) {
+    return keyboardDrawings().get(look, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
+                                  [&look](QPainter* painter) { paint(painter, look); });
+}
+
+void ZaveKeyboardView::paint(QPainter* painter, const Look& look) {
+    const auto themed = [&look](const QColor& original, quint32 dark, quint32 light) {
+        return ZaveStyle::palette(look.theme, original, dark, light);
+    };
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillRect(QRectF(QPointF(0, 0), look.size), themed(QColor(21, 25, 23), 0x242523, 0xE5DDC9));
 
     const auto drawKey = [&](int offset, bool black) {
-        const QRectF r = keyRect(offset);
-        const int note = lowestNote() + offset;
-        const bool held = m_heldNotes.contains(note);
+        const QRectF r = keyRect(offset, look.size);
+        const int note = look.lowestNote + offset;
+        const bool held = look.heldNotes.contains(note);
         const int pc = ((note % 12) + 12) % 12;
-        const bool chord = m_chordTones.contains(pc);
-        const bool isRoot = chord && m_root == pc;
+        const bool chord = look.chordTones.contains(pc);
+        const bool isRoot = chord && look.root == pc;
 
         QColor fill;
         if (held)
@@ -369,7 +402,7 @@ void ZaveKeyboardView::paint(QPainter* painter) {
         else if (chord)
             fill = themed(QColor(99, 143, 130), 0x789585, 0x64887C);
         else
-            fill = ZaveStyle::colour(black ? ZaveStyle::Colour::pianoBlack : ZaveStyle::Colour::pianoWhite);
+            fill = ZaveStyle::colour(black ? ZaveStyle::Colour::pianoBlack : ZaveStyle::Colour::pianoWhite, look.theme);
         painter->fillRect(r, fill);
 
         const QColor dark = themed(QColor(19, 25, 23), 0x25251F, 0x25251F);
@@ -378,19 +411,19 @@ void ZaveKeyboardView::paint(QPainter* painter) {
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(r.adjusted(0.75, 0.75, -0.75, -0.75));
 
-        const QColor ink = held || (black && !chord) ? ZaveStyle::colour(ZaveStyle::Colour::onDark) : dark;
+        const QColor ink = held || (black && !chord) ? ZaveStyle::colour(ZaveStyle::Colour::onDark, look.theme) : dark;
         painter->setPen(ink);
-        painter->setFont(label);
+        painter->setFont(look.label);
         painter->drawText(QRectF(r.left(), r.bottom() - 24, r.width(), 18), Qt::AlignCenter, noteName(note));
         if (chord) {
             painter->fillRect(QRectF(r.left() + 2, r.bottom() - 5, std::max(r.width() - 4, 1.0), 3), ink);
-            painter->setFont(marker);
+            painter->setFont(look.marker);
             painter->drawText(QRectF(r.left(), r.bottom() - 41, r.width(), 15), Qt::AlignCenter,
                               isRoot ? QStringLiteral("ROOT") : QStringLiteral("•"));
         }
-        if (hasActiveFocus() && offset == m_focusedKey) {
+        if (offset == look.focusedKey) {
             // The focus ring of the key Space holds.
-            painter->setPen(QPen(ZaveStyle::colour(ZaveStyle::Colour::actionTint), 2.5));
+            painter->setPen(QPen(ZaveStyle::colour(ZaveStyle::Colour::actionTint, look.theme), 2.5));
             painter->drawRoundedRect(r.adjusted(2, 2, -2, -2), 3, 3);
         }
     };

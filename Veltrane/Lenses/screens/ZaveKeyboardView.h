@@ -14,11 +14,12 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 #include <QRectF>
 #include <QSet>
 #include <QUuid>
+#include "Veltrane/Style/ZaveConsoleTheme.h"
+#include "Veltrane/Style/ZaveKeptDrawing.h"
 
 #include <map>
 #include <optional>
@@ -33,7 +34,7 @@ struct ZaveKeyboardOwnership {
     bool operator==(const ZaveKeyboardOwnership&) const = default;
 };
 
-class ZaveKeyboardView : public QQuickPaintedItem {
+class ZaveKeyboardView : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int octave READ octave WRITE setOctave NOTIFY inputsChanged)
@@ -92,7 +93,27 @@ public:
     Q_INVOKABLE bool toggleAccessible(int midi);
     const ZaveKeyboardOwnership& ownership() const { return m_ownership; }
 
-    void paint(QPainter* painter) override;
+
+    // All a drawing of the keyboard shows: it is drawn on a worker once per look and kept.
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        int lowestNote = 60;
+        QList<int> heldNotes;
+        QList<int> chordTones;
+        int root = -1;        // a pitch class, or -1 without a chord
+        int focusedKey = -1;  // the ringed key, or -1 without keyboard focus
+        ZaveConsoleTheme theme = ZaveConsoleTheme::original;
+        QFont label;
+        QFont marker;
+        bool operator==(const Look&) const = default;
+        friend size_t qHash(const Look& look, size_t seed);
+    };
+    Look look() const;
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    // The rectangle of the key `offset` semitones above C on a keyboard of `size`.
+    static QRectF keyRect(int offset, QSizeF size);
 
 signals:
     void notesChanged(const QList<int>& notes);
@@ -100,6 +121,7 @@ signals:
     void focusedKeyChanged();
 
 protected:
+    std::function<QImage()> drawer() const override { return drawerOf<ZaveKeyboardView>(look()); }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -118,7 +140,6 @@ private:
     void endContact(const QUuid& contact);
     void emitNotes();
     void inputsWritten(bool release);
-    QColor themed(const QColor& original, quint32 dark, quint32 light) const;
 
     int m_octave = 4;
     std::set<int> m_heldNotes;
