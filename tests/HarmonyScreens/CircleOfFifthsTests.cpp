@@ -202,6 +202,36 @@ TEST_F(CircleOfFifths, RelativeInAMinorShowsTheRingAndThePair) {
     EXPECT_EQ(text(QStringLiteral("circle.minorRing")), QStringLiteral("Hide minor ring"));
 }
 
+// The rings are drawn where the geometry puts them, in their colours, and drawn again when the
+// minor ring is shown or hidden or a colour changes.
+TEST(CircleRings, TheRingsFollowWhatIsShownAndTheirColours) {
+    testsupport::QmlScene s(QStringLiteral("import QtQuick\nimport Veltrane.Harmony\n"
+                                           "Rectangle { color: \"white\"\n"
+                                           "  ZaveCircleDiagram { objectName: \"rings\"; width: 200; height: 200; side: 200\n"
+                                           "    ringColor: \"red\"; innerRingColor: \"blue\" } }"),
+                            QSize(200, 200));
+    QQuickItem* rings = s.find(QStringLiteral("rings"));
+    ASSERT_DOUBLE_EQ(rings->property("outerRadius").toDouble(), 76);
+    // On each ring, at the height of the centre (100, 100): the outer at x 176, the inner at 128.
+    const auto at = [&](int x) {
+        s.settle();
+        const QColor c = s.grab().pixelColor(x, 100);
+        return c.red() > 200 && c.green() < 160 && c.blue() < 160   ? QStringLiteral("red")
+               : c.blue() > 200 && c.red() < 160 && c.green() < 160 ? QStringLiteral("blue")
+               : c.green() > 100 && c.red() < 160 && c.blue() < 160 ? QStringLiteral("green")
+               : c == Qt::white                                       ? QStringLiteral("white")
+                                                                      : c.name();
+    };
+    EXPECT_EQ(at(176), QStringLiteral("red"));
+    EXPECT_EQ(at(128), QStringLiteral("white")) << "no minor ring yet";
+    rings->setProperty("showsInnerRing", true);
+    EXPECT_EQ(at(128), QStringLiteral("blue"));
+    rings->setProperty("ringColor", QColor(Qt::green));
+    EXPECT_EQ(at(176), QStringLiteral("green"));
+    rings->setProperty("showsInnerRing", false);
+    EXPECT_EQ(at(128), QStringLiteral("white"));
+}
+
 TEST_F(CircleOfFifths, KeysStandWhereTheGeometrySaysAtEveryWidth) {
     session->editComposition([](ZaveComposition& c) { c.harmony.showRelativeMinors = true; });
     const struct {

@@ -6,10 +6,23 @@
 
 #include <algorithm>
 
-ZaveCircleDiagram::ZaveCircleDiagram(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(this, &ZaveCircleDiagram::geometryChanged, this, [this] { update(); });
-    connect(this, &ZaveCircleDiagram::appearanceChanged, this, [this] { update(); });
+size_t qHash(const ZaveCircleDiagram::Look& look, size_t seed) {
+    return qHashMulti(seed, look.size.width(), look.size.height(), look.pixelRatio, look.side, look.showsInnerRing,
+                      colorKey(look.ringColor), colorKey(look.innerRingColor));
+}
+
+namespace {
+
+KeptDrawings<ZaveCircleDiagram::Look>& circleDrawings() {
+    static KeptDrawings<ZaveCircleDiagram::Look> kept(4 * 1024);
+    return kept;
+}
+
+} // namespace
+
+ZaveCircleDiagram::ZaveCircleDiagram(QQuickItem* parent) : ZaveDrawingItem(parent) {
+    connect(this, &ZaveCircleDiagram::geometryChanged, this, [this] { redraw(); });
+    connect(this, &ZaveCircleDiagram::appearanceChanged, this, [this] { redraw(); });
 }
 
 void ZaveCircleDiagram::setSide(double side) {
@@ -40,34 +53,44 @@ void ZaveCircleDiagram::setInnerRingColor(const QColor& colour) {
     emit appearanceChanged();
 }
 
-QPointF ZaveCircleDiagram::centre() const {
-    const double half = std::min(m_side, width()) * 0.5;
-    return {width() * 0.5, half};
+QPointF ZaveCircleDiagram::centre(QSizeF size, double side) {
+    const double half = std::min(side, size.width()) * 0.5;
+    return {size.width() * 0.5, half};
 }
 
-double ZaveCircleDiagram::outerRadius() const { return std::min(m_side, width()) * 0.5 - 24; }
+double ZaveCircleDiagram::outerRadius(QSizeF size, double side) { return std::min(side, size.width()) * 0.5 - 24; }
+
+QPointF ZaveCircleDiagram::centre() const { return centre(size(), m_side); }
+
+double ZaveCircleDiagram::outerRadius() const { return outerRadius(size(), m_side); }
 
 QPointF ZaveCircleDiagram::keyCentre(int position, bool inner) const {
     return lessondiagram::fifthsPoint(centre(), inner ? innerRadius() : outerRadius(), position);
 }
 
-void ZaveCircleDiagram::paint(QPainter* painter) {
+QImage ZaveCircleDiagram::image(const Look& look) {
+    return circleDrawings().get(look, keptDrawingPixels(look.size, look.pixelRatio), look.pixelRatio,
+                                [&look](QPainter* painter) { paint(painter, look); });
+}
+
+void ZaveCircleDiagram::paint(QPainter* painter, const Look& look) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    const QPointF c = centre();
-    const double outer = outerRadius();
+    const QPointF c = centre(look.size, look.side);
+    const double outer = outerRadius(look.size, look.side);
+    const double inner = outer - 48;
     if (outer > 0) {
-        painter->setPen(QPen(m_ringColor, 1));
+        painter->setPen(QPen(look.ringColor, 1));
         painter->drawEllipse(c, outer, outer);
     }
-    if (m_showsInnerRing && innerRadius() > 0) {
-        painter->setPen(QPen(m_innerRingColor, 1));
-        painter->drawEllipse(c, innerRadius(), innerRadius());
+    if (look.showsInnerRing && inner > 0) {
+        painter->setPen(QPen(look.innerRingColor, 1));
+        painter->drawEllipse(c, inner, inner);
     }
 }
 
 void ZaveCircleDiagram::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    ZaveDrawingItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         emit geometryChanged();
 }

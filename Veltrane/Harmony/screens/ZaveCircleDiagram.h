@@ -1,14 +1,15 @@
 #pragma once
 
 // The rings of the circle of fifths, drawn as vectors at the item's size so they stay sharp at
-// every window size; the key buttons stand on them at keyCentre().
+// every window size (once per look, on a worker, and kept); the key buttons stand on them at
+// keyCentre().
 
 #include <QColor>
 #include <QPointF>
-#include <QQuickPaintedItem>
+#include "Veltrane/Style/ZaveKeptDrawing.h"
 #include <QtQml/qqmlregistration.h>
 
-class ZaveCircleDiagram : public QQuickPaintedItem {
+class ZaveCircleDiagram : public ZaveDrawingItem {
     Q_OBJECT
     QML_ELEMENT
 
@@ -41,13 +42,30 @@ public:
     // The centre of the key at circle position 0–11 on the outer ring, or on the inner one.
     Q_INVOKABLE QPointF keyCentre(int position, bool inner) const;
 
-    void paint(QPainter* painter) override;
+
+    struct Look {
+        QSizeF size;
+        double pixelRatio = 1;
+        double side = 300;
+        bool showsInnerRing = false;
+        QColor ringColor;
+        QColor innerRingColor;
+        bool operator==(const Look&) const = default;
+        friend size_t qHash(const Look& look, size_t seed);
+    };
+    static QImage image(const Look& look);
+    static void paint(QPainter* painter, const Look& look);
+    static QPointF centre(QSizeF size, double side);
+    static double outerRadius(QSizeF size, double side);
 
 signals:
     void geometryChanged();
     void appearanceChanged();
 
 protected:
+    std::function<QImage()> drawer() const override {
+        return drawerOf<ZaveCircleDiagram>(Look{size(), pixelRatio(), m_side, m_showsInnerRing, m_ringColor, m_innerRingColor});
+    }
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
