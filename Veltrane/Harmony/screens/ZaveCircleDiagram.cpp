@@ -78,7 +78,7 @@ void ZaveCircleDiagram::paint(QPainter* painter, const Look& look) {
     painter->setBrush(Qt::NoBrush);
     const QPointF c = centre(look.size, look.side);
     const double outer = outerRadius(look.size, look.side);
-    const double inner = outer - 48;
+    const double inner = innerRadius(look.size, look.side);
     if (outer > 0) {
         painter->setPen(QPen(look.ringColor, 1));
         painter->drawEllipse(c, outer, outer);

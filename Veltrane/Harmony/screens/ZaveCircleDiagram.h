@@ -37,11 +37,10 @@ public:
     // Half the smaller of the side and the width; the top key's centre is 24 below the top.
     QPointF centre() const;
     double outerRadius() const;
-    double innerRadius() const { return outerRadius() - 48; }
+    double innerRadius() const { return innerRadius(size(), m_side); }
 
     // The centre of the key at circle position 0–11 on the outer ring, or on the inner one.
     Q_INVOKABLE QPointF keyCentre(int position, bool inner) const;
-
 
     struct Look {
         QSizeF size;
@@ -57,6 +56,7 @@ public:
     static void paint(QPainter* painter, const Look& look);
     static QPointF centre(QSizeF size, double side);
     static double outerRadius(QSizeF size, double side);
+    static double innerRadius(QSizeF size, double side) { return outerRadius(size, side) - 48; }
 
 signals:
     void geometryChanged();

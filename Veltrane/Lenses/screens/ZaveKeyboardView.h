@@ -93,7 +93,6 @@ public:
     Q_INVOKABLE bool toggleAccessible(int midi);
     const ZaveKeyboardOwnership& ownership() const { return m_ownership; }
 
-
     // All a drawing of the keyboard shows: it is drawn on a worker once per look and kept.
     struct Look {
         QSizeF size;
