@@ -80,7 +80,9 @@ inline void addUnit(ZaveDocument& d, quint32 u) {
     for (quint32 r = 0; r < 4; ++r)
         item.regions.push_back({uid(12, u * 4 + r), QStringLiteral("Part %1").arg(r), r * 30.0, r * 30.0 + 20, std::nullopt});
     d.audioLibrary->items.push_back(item);
-    d.chartLibrary->charts.push_back(ZaveChart{pdf});
+    ZaveChart chart;
+    chart.assetID = pdf;
+    d.chartLibrary->charts.push_back(chart);
 
     const QUuid draftID = uid(13, u);
     ZaveRecording recording;
