@@ -114,7 +114,11 @@ struct TakeBench {
           audioSession(std::unique_ptr<platform::AudioBackend>(backend), clock),
           store(dir.path() + QStringLiteral("/Veltrane")) {
         common::Clock::install(&clock);
-        backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.5, true});
+        platform::NullAudioBackend::NullInput microphone;
+        microphone.name = QStringLiteral("Desk microphone");
+        microphone.frequency = 440;
+        microphone.amplitude = 0.5;
+        backend->setInput(microphone);
         SessionEngines engines;
         engines.audio = std::make_unique<ZaveAudioEngine>(&audioSession, clock);
         engines.audioSession = &audioSession;

@@ -50,7 +50,10 @@ void recorderSoak(benchmark::State& state) {
     auto& clock = common::Clock::shared();
     QTemporaryDir dir;
     auto* backend = new platform::NullAudioBackend(48000, clock);
-    backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Null microphone"), 48000, 440, 0.3, true});
+    platform::NullAudioBackend::NullInput microphone;
+    microphone.frequency = 440;
+    microphone.amplitude = 0.3;
+    backend->setInput(microphone);
     platform::AudioSession session(std::unique_ptr<platform::AudioBackend>(backend), clock);
     session.setPreferredIOBufferDuration(0.005);
 

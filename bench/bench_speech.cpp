@@ -22,6 +22,13 @@
 
 namespace {
 
+// The model store over a folder of this run.
+LessonOfflineModelStore::Options modelIn(const QTemporaryDir& dir) {
+    LessonOfflineModelStore::Options options;
+    options.root = dir.filePath(QStringLiteral("model"));
+    return options;
+}
+
 const char* const kRecordings[][2] = {
     {"0870", "and mister john dashwood had then leisure to consider how much there might be prudently in his power to "
              "do for them"},
@@ -82,7 +89,7 @@ double cpuSeconds() {
 
 void BM_WordErrorRateOnDebianRecordings(benchmark::State& state) {
     QTemporaryDir dir;
-    LessonOfflineModelStore store(LessonOfflineModelStore::Options{.root = dir.filePath(QStringLiteral("model"))});
+    LessonOfflineModelStore store(modelIn(dir));
     LessonTranscriber transcriber(environment(store));
     double rate = 0;
     for (auto _ : state) {
@@ -117,7 +124,7 @@ void BM_ThirtyMinuteLesson(benchmark::State& state) {
     lesson = {};
     speech = {};
 
-    LessonOfflineModelStore store(LessonOfflineModelStore::Options{.root = dir.filePath(QStringLiteral("model"))});
+    LessonOfflineModelStore store(modelIn(dir));
     LessonTranscriber transcriber(environment(store));
     double wall = 0, cpu = 0;
     std::size_t words = 0;
