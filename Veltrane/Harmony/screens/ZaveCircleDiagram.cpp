@@ -20,8 +20,8 @@ KeptDrawings<ZaveCircleDiagram::Look>& circleDrawings() {
 
 } // namespace
 
+// A new size redraws by itself; `geometryChanged` is for the key buttons' positions.
 ZaveCircleDiagram::ZaveCircleDiagram(QQuickItem* parent) : ZaveDrawingItem(parent) {
-    connect(this, &ZaveCircleDiagram::geometryChanged, this, [this] { redraw(); });
     connect(this, &ZaveCircleDiagram::appearanceChanged, this, [this] { redraw(); });
 }
 
