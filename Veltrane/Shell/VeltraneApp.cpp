@@ -36,6 +36,22 @@ const QString moduleBase = QStringLiteral("qrc:/qt/qml/Veltrane/Shell/");
 // worker script module).
 constexpr std::array windowPluginModules{"QtQuick/Templates", "QtQuick/Layouts", "QtQml/WorkerScript"};
 
+// The engine compiles a JavaScript function to machine code from its third call. A start runs
+// each of thousands of bindings only a few times (one per control made), and compiling those
+// cost the start more than it saved (about 5 ms); a function run a hundred times (a drag, a
+// meter, a list scrolled) is still compiled. The engine reads the setting from the environment
+// as it is made, and what the app starts later gets the environment as it was: it is changed
+// only while no other thread of the app's runs. A setting of the user's own is kept.
+std::unique_ptr<QQmlEngine> makeEngine() {
+    static constexpr char jitThreshold[] = "QV4_JIT_CALL_THRESHOLD";
+    if (qEnvironmentVariableIsSet(jitThreshold))
+        return std::make_unique<QQmlEngine>();
+    qputenv(jitThreshold, "100");
+    auto engine = std::make_unique<QQmlEngine>();
+    qunsetenv(jitThreshold);
+    return engine;
+}
+
 } // namespace veltraneapp
 
 VeltraneApp::VeltraneApp(Options options)
@@ -48,11 +64,12 @@ VeltraneApp::VeltraneApp(Options options)
     // teacher library.
     TeacherPairedWork::installCloudPrepare(
         [](TeacherLesson lesson) { return TeacherCloud::shared().prepare(std::move(lesson)); });
-    // The fonts load while the engine, the session and the window's types are made.
+    // Made before any thread of the app's own starts: see makeEngine().
+    m_engine = veltraneapp::makeEngine();
+    // The fonts load while the session and the window's types are made.
     m_fonts = ZaveStyle::prepareFontsAhead();
     ZaveNativeAppearanceBinder::configure(nullptr);
 
-    m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (m_options.engineMade)
         m_options.engineMade(*m_engine);

@@ -77,7 +77,7 @@ void ZaveGlyph::setText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
-    relayout();
+    relayoutOnceFontIsSet();
     emit textChanged();
 }
 
@@ -97,7 +97,22 @@ void ZaveGlyph::setColor(const QColor& color) {
     emit colorChanged();
 }
 
+// A view being made may give the text before the font: laying it out in the default font then
+// would look up a face (and, for a symbol, the sign face) for nothing.
+void ZaveGlyph::relayoutOnceFontIsSet() {
+    m_relayoutDue = !isComponentComplete() && m_font.resolveMask() == 0;
+    if (!m_relayoutDue)
+        relayout();
+}
+
+void ZaveGlyph::componentComplete() {
+    QQuickItem::componentComplete();
+    if (m_relayoutDue)
+        relayout();
+}
+
 void ZaveGlyph::relayout() {
+    m_relayoutDue = false;
     // The line's metrics are the face's own, as a Text's are its first face's even where a
     // sign comes from another.
     const QRawFont face = rawFont(m_font);

@@ -57,9 +57,11 @@ protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void componentComplete() override;
 
 private:
     void relayout();
+    void relayoutOnceFontIsSet();
 
     QString m_text;
     QFont m_font;
@@ -73,4 +75,5 @@ private:
     double m_ascent = 0;
     double m_lineHeight = 0;
     QRectF m_inkBounds;
+    bool m_relayoutDue = false;
 };

@@ -619,6 +619,24 @@ TEST(AppPlugins, AModulesPluginIsFoundAsTheEngineFindsIt) {
     EXPECT_TRUE(QFile::exists(templates)) << templates.toStdString();
 }
 
+// The app's engine compiles fewer of a start's functions to machine code, a setting it reads
+// from the environment as it is made; what the app starts later (a browser, the mail app) gets
+// the environment as the user had it, their own setting included.
+TEST_F(AppStart, WhatTheAppStartsGetsTheEnvironmentAsTheUserHadIt) {
+    const char* const name = "QV4_JIT_CALL_THRESHOLD";
+    for (const std::optional<QByteArray>& users : {std::optional<QByteArray>(), std::optional<QByteArray>("7")}) {
+        SCOPED_TRACE(users ? "the user's own setting" : "no setting of the user's");
+        if (users)
+            qputenv(name, *users);
+        else
+            qunsetenv(name);
+        AppRun run(dataFolder(), {}, false);
+        EXPECT_EQ(qEnvironmentVariableIsSet(name), users.has_value());
+        EXPECT_EQ(qgetenv(name), users.value_or(QByteArray()));
+    }
+    qunsetenv(name);
+}
+
 // The command the app is started with starts the program beside it, wherever the two are,
 // with the heap settings added to the user's own and every argument as given; without the
 // program it says what is missing.
