@@ -6,6 +6,7 @@
 #include "Veltrane/Shell/ZaveMenuCommands.h"
 #include "Veltrane/Shell/ZaveShellModel.h"
 #include "Veltrane/Store/ZaveStore.h"
+#include "Veltrane/Style/ZaveGlyph.h"
 #include "Veltrane/Style/ZaveNativeAppearanceBinder.h"
 #include "Veltrane/Style/ZaveStyle.h"
 #include "Veltrane/Cloud/TeacherCloud.h"
@@ -308,11 +309,15 @@ void VeltraneApp::makeFacesWhileLoading(const QQmlComponent& types) {
     using namespace std::chrono_literals;
     m_faces = ZaveTextFaces::remembered();
     // Until the types are ready: then the window is made at once, and the faces left wait for
-    // the next wait.
-    while (types.isLoading() && m_facesMade < m_faces.size()) {
+    // the next wait. The remembered text faces first, then those symbols and signs are drawn
+    // from, which no text item remembers.
+    bool glyphFacesMade = false;
+    while (types.isLoading() && !glyphFacesMade) {
         // A face needs the bundled fonts, which the fonts thread may still be registering.
-        if (ZaveStyle::fontsRegistered(500us))
-            makeNextFace();
+        if (ZaveStyle::fontsRegistered(500us) && !makeNextFace()) {
+            ZaveGlyph::makeFacesAhead();
+            glyphFacesMade = true;
+        }
         // The loader thread hands over what it has loaded, and asks for what only this thread
         // may do, in posted events of this one type: delivering only those lets the load go on
         // while nothing else of the app runs before its window is made.

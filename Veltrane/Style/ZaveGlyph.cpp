@@ -1,6 +1,7 @@
 #include "Veltrane/Style/ZaveGlyph.h"
 
 #include "Common/Resources.h"
+#include "Veltrane/Style/ZaveStyle.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -71,6 +72,14 @@ QRawFont ZaveGlyph::rawFont(const QFont& font) {
     const QRawFont raw = sized(*face, pixels);
     sizes.insert(sizeKey, raw);
     return raw;
+}
+
+QRawFont ZaveGlyph::makeFacesAhead() {
+    QFont symbol = ZaveStyle::defaultTextFont();
+    symbol.setFamily(ZaveStyle::symbolFamily());
+    const QRawFont face = rawFont(symbol);
+    (void)signFace(symbol.hintingPreference());
+    return face;
 }
 
 void ZaveGlyph::setText(const QString& text) {

@@ -40,6 +40,10 @@ public:
     // The face of `font` at its pixel size: the first of its family, weight, style and hinting
     // is looked up, every other size copied from it. GUI thread only.
     static QRawFont rawFont(const QFont& font);
+    // Makes the faces symbols and signs are drawn from, while the GUI thread would otherwise
+    // wait: the icon font's (a symbol's font starts from the default text font) and the sign
+    // face. Returns the symbols' face. Needs the bundled fonts registered.
+    static QRawFont makeFacesAhead();
     // The glyphs of `text`, painted in `color` with their pen at `pen` (logical pixels) on an
     // image whose top left is `origin`; empty when nothing draws. Any thread holding its own
     // copy of the face.

@@ -253,13 +253,16 @@ std::thread ZaveStyle::prepareFontsAhead() {
     });
 }
 
-void ZaveStyle::useTextFaceByDefault() {
-    ensureFonts();
+QFont ZaveStyle::defaultTextFont() {
     // The caption style at the standard size: the default's own size, and a face the first
     // frame lays out anyway.
-    const QFont caption = font(Face::text, ZaveConsoleTheme::original, zavetextsize::standard,
-                               zavetextsize::styleSize(ZaveTextStyle::caption, zavetextsize::standard),
-                               ZaveTextStyle::caption);
+    return font(Face::text, ZaveConsoleTheme::original, zavetextsize::standard,
+                zavetextsize::styleSize(ZaveTextStyle::caption, zavetextsize::standard), ZaveTextStyle::caption);
+}
+
+void ZaveStyle::useTextFaceByDefault() {
+    ensureFonts();
+    const QFont caption = defaultTextFont();
     if (QGuiApplication::font() != caption)
         QGuiApplication::setFont(caption);
 }

@@ -71,6 +71,8 @@ public:
     // its font is set (a control's label ahead of its font binding) then needs no system family
     // looked up and no face of its own.
     static void useTextFaceByDefault();
+    // The font useTextFaceByDefault() makes the default.
+    static QFont defaultTextFont();
     static QString symbolFamily();
 };
 

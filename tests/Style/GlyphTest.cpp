@@ -3,6 +3,8 @@
 #include "Style/StyleTestSupport.h"
 
 #include "Veltrane/Style/ZaveAppearance.h"
+#include "Veltrane/Style/ZaveGlyph.h"
+#include "Veltrane/Style/ZaveStyle.h"
 
 #include <QImage>
 
@@ -136,6 +138,24 @@ TEST_F(AppearanceTest, AGlyphWithNoTextOrAnUnknownNameDrawsNothing) {
     EXPECT_GT(s.find(QStringLiteral("empty"))->implicitHeight(), 0) << "a line's height, as an empty Text has";
     const QImage shown = s.grab();
     EXPECT_EQ(shown.pixelColor(5, 5), shown.pixelColor(50, 30));
+}
+
+// The symbols' face a start makes while it waits is the one a symbol made afterwards, with the
+// app's default text font, draws from: not another face of the same family.
+TEST_F(AppearanceTest, TheSymbolFaceMadeAheadIsTheOneSymbolsDrawFrom) {
+    const QFont before = QGuiApplication::font();
+    ZaveStyle::useTextFaceByDefault();
+    const QRawFont ahead = ZaveGlyph::makeFacesAhead();
+    ASSERT_TRUE(ahead.isValid());
+    {
+        QmlScene s(page(R"(ZaveSymbol { objectName: "symbol"; name: "mic"; size: 17 })"), QSize(60, 60));
+        QFont drawn = s.find(QStringLiteral("symbol"))->property("font").value<QFont>();
+        EXPECT_EQ(drawn.family(), ZaveStyle::symbolFamily());
+        // At the face's own size a symbol's face is the face itself.
+        drawn.setPixelSize(int(ahead.pixelSize()));
+        EXPECT_TRUE(ZaveGlyph::rawFont(drawn) == ahead) << drawn.toString().toStdString();
+    }
+    QGuiApplication::setFont(before);
 }
 
 // A binding on a glyph's advance follows a change of its text as well as of its font.
