@@ -197,7 +197,7 @@ TEST_F(KeyboardSection, TheMousePressesHoldsDragsAcrossAndReleasesKeys) {
 // change: a pressed key takes the held colour and gives it back on release.
 TEST_F(KeyboardSection, TheDrawnKeysFollowHoldsAndFocus) {
     show();
-    // Near the top of the white key E (offset 4), clear of the black keys and the labels.
+    // Low on the white key E (offset 4): below the black keys, above the labels.
     const auto shade = [&](int offset) {
         const QRectF r = keys->keyRect(offset);
         const QPoint at = keys->mapToScene(QPointF(r.center().x(), r.top() + r.height() * 0.7)).toPoint();
