@@ -587,7 +587,9 @@ ZaveStemRenderer::~ZaveStemRenderer() {
 }
 
 void ZaveStemRenderer::setReport(Report report) {
-    m_queue->sync([&] { m_state->report = std::move(report); });
+    // Queued, not waited for: the player sets it as the session is made, when the queue's
+    // thread has only just started. Reports come from work queued later, which runs after it.
+    m_queue->async([state = m_state.get(), report = std::move(report)]() mutable { state->report = std::move(report); });
 }
 
 ZaveStemRenderState ZaveStemRenderer::play(const ZaveStemProject& project, const std::vector<ZaveAudioItem>& items,

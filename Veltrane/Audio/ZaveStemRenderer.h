@@ -69,7 +69,8 @@ public:
     ZaveStemRenderer(const ZaveStemRenderer&) = delete;
     ZaveStemRenderer& operator=(const ZaveStemRenderer&) = delete;
 
-    // Receives a state after each feeder tick, on the renderer's queue.
+    // Receives a state after each feeder tick, on the renderer's queue, from the work queued
+    // after this call on.
     void setReport(Report report);
 
     // Stops what plays, then plays the project (or only the auditioned track) from the files in

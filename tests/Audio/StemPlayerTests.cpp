@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <future>
 #include <random>
 
 #include <sys/stat.h>
@@ -620,6 +621,21 @@ TEST(StemRenderer, GivesTheSessionBackOnlyWhenItTookIt) {
         rig.player->stop();
         EXPECT_EQ(rig.session->isActive(), c.activeAfter);
     }
+}
+
+// Setting the report hands it to the queue and returns: a player is made with the session,
+// and waiting there for the queue's just-started thread held up the app's start.
+TEST(StemRenderer, SettingTheReportDoesNotWaitForTheQueue) {
+    common::VirtualClock clock;
+    Session session(std::make_unique<SilentBackend>(), clock);
+    Library library;
+    ZaveStemRenderer renderer({library.folder, &session});
+    std::promise<void> release;
+    renderer.queue().async([held = release.get_future().share()] { held.wait(); });
+    auto set = std::async(std::launch::async, [&] { renderer.setReport([](const ZaveStemRenderState&) {}); });
+    const bool returned = set.wait_for(10s) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(returned) << "setReport waited for the busy queue";
 }
 
 // The feeder runs on the renderer's own thread; its reports reach the player on the player's.
