@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -232,7 +233,15 @@ void ZaveMacWindowConfiguration::configure() {
             const QRectF screen = zwc::screenOf(*m_window);
             if (screen.width() > 0) {
                 const QSizeF fitted = zavewindows::fitMainWindow(zwc::frameOf(*m_window), screen).size();
+                const QSize before = m_window->size();
                 m_window->resize(fitted.toSize().expandedTo(m_window->minimumSize()).boundedTo(m_window->maximumSize()));
+                // A window not yet on screen takes a new size without the resize event that lays
+                // its content out; without it the shell would be made at the old size and laid
+                // out again in its first frame.
+                if (!m_window->handle() && m_window->size() != before) {
+                    QResizeEvent resized(m_window->size(), before);
+                    QCoreApplication::sendEvent(m_window, &resized);
+                }
             }
         }
         auto once = std::make_shared<QMetaObject::Connection>();

@@ -71,6 +71,16 @@ TEST_F(AppStart, AQuickLoadShowsTheShellAsTheFirstFrame) {
     EXPECT_FALSE(run.window()->isVisible()) << "nothing to show yet";
     EXPECT_FALSE(run.itemNow(QStringLiteral("storagePage")));
     const FramesSeen frames(run);
+    // The shell is made at the window's fitted size: the area it fills never changes width
+    // under it before its first frame, which would lay it out again.
+    auto* content = run.window()->findChild<QQuickItem*>(QStringLiteral("zaveContent"));
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->width(), run.window()->width()) << "laid out at the fitted width before the shell";
+    QList<double> widthsUnderShell;
+    QObject::connect(content, &QQuickItem::widthChanged, content, [&] {
+        if (run.itemNow(QStringLiteral("shell")))
+            widthsUnderShell.append(content->width());
+    });
     // The virtual clock stands still: the delay never passes.
     ASSERT_TRUE(waitUntil([&] { return run.window()->isExposed(); }));
     ASSERT_TRUE(run.waitForShell());
@@ -80,6 +90,7 @@ TEST_F(AppStart, AQuickLoadShowsTheShellAsTheFirstFrame) {
     EXPECT_FALSE(frames.shellBeforeLoad);
     EXPECT_TRUE(run.shows(QStringLiteral("practice.home")));
     EXPECT_EQ(run.window()->size(), frames.firstSize) << "fitted to the screen before its first frame";
+    EXPECT_EQ(widthsUnderShell, QList<double>()) << "the shell was made at another width";
     ASSERT_TRUE(waitUntil([&] { return run.session().storageState() == StorageState::saved; }));
     EXPECT_FALSE(saved().isEmpty()) << "the first start saves the music shown";
     run.reportWarnings();
