@@ -42,7 +42,8 @@ protected:
 // What each frame the main window draws shows: the shell, the storage page or neither.
 struct FramesSeen {
     explicit FramesSeen(const AppRun& run) {
-        QObject::connect(run.window(), &QQuickWindow::afterRendering, run.window(), [this, &run] {
+        // Watched only while this lives: the window outlives it.
+        QObject::connect(run.window(), &QQuickWindow::afterRendering, &watching, [this, &run] {
             if (!firstSize.isValid())
                 firstSize = run.window()->size();
             const bool shell = run.itemNow(QStringLiteral("shell")) != nullptr;
@@ -61,6 +62,7 @@ struct FramesSeen {
     bool empty = false;
     bool shellFirst = false;
     QSize firstSize;
+    QObject watching;
 };
 
 // A load that ends within the delay goes straight to the shell: the window stays hidden until
@@ -77,7 +79,9 @@ TEST_F(AppStart, AQuickLoadShowsTheShellAsTheFirstFrame) {
     ASSERT_TRUE(content);
     EXPECT_EQ(content->width(), run.window()->width()) << "laid out at the fitted width before the shell";
     QList<double> widthsUnderShell;
-    QObject::connect(content, &QQuickItem::widthChanged, content, [&] {
+    // Watched only while the list lives: the window outlives both.
+    QObject watching;
+    QObject::connect(content, &QQuickItem::widthChanged, &watching, [&] {
         if (run.itemNow(QStringLiteral("shell")))
             widthsUnderShell.append(content->width());
     });
