@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +43,9 @@ constexpr std::array windowPluginModules{"QtQuick/Templates", "QtQuick/Layouts",
 // cost the start more than it saved (about 5 ms); a function run a hundred times (a drag, a
 // meter, a list scrolled) is still compiled. The engine reads the setting from the environment
 // as it is made, and what the app starts later gets the environment as it was: it is changed
-// only while no other thread of the app's runs. A setting of the user's own is kept.
+// only while no other thread of the app's reads the environment other than through Qt, which
+// locks it (the plugin thread, which only loads libraries, runs meanwhile). A setting of the
+// user's own is kept.
 std::unique_ptr<QQmlEngine> makeEngine() {
     static constexpr char jitThreshold[] = "QV4_JIT_CALL_THRESHOLD";
     if (qEnvironmentVariableIsSet(jitThreshold))
@@ -65,7 +68,17 @@ VeltraneApp::VeltraneApp(Options options)
     // teacher library.
     TeacherPairedWork::installCloudPrepare(
         [](TeacherLesson lesson) { return TeacherCloud::shared().prepare(std::move(lesson)); });
-    // Made before any thread of the app's own starts: see makeEngine().
+    // Loading and linking a module's plugin library is most of what importing it costs the
+    // loader thread, which has the window's types to load before the window can be made: the
+    // libraries load here from before the engine is made (which takes as long as loading them),
+    // and the loader finds them loaded. Started later, the loader and the session's making
+    // waited for the libraries' loading instead.
+    m_pluginsAhead = std::thread([folders = moduleFoldersBeforeEngine()] {
+        for (const char* module : veltraneapp::windowPluginModules)
+            if (const QString file = qtModulePlugin(folders, QLatin1String(module)); !file.isEmpty())
+                QPluginLoader(file).load();
+    });
+    // Made before any other thread of the app's own starts: see makeEngine().
     m_engine = veltraneapp::makeEngine();
     // The fonts load while the session and the window's types are made.
     m_fonts = ZaveStyle::prepareFontsAhead();
@@ -74,14 +87,6 @@ VeltraneApp::VeltraneApp(Options options)
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (m_options.engineMade)
         m_options.engineMade(*m_engine);
-    // Loading and linking a module's plugin library is most of what importing it costs the
-    // loader thread, which has the window's types to load before the window can be made: the
-    // libraries load here meanwhile, and the loader finds them loaded.
-    m_pluginsAhead = std::thread([importPaths = m_engine->importPathList()] {
-        for (const char* module : veltraneapp::windowPluginModules)
-            if (const QString file = modulePluginFile(importPaths, QLatin1String(module)); !file.isEmpty())
-                QPluginLoader(file).load();
-    });
     // The main window's types, then the shell's and those of the page the music was last on,
     // load on the engine's loader thread while the fonts register and the session is made; the
     // window is made from them once they are ready.
@@ -134,6 +139,23 @@ QString VeltraneApp::modulePluginFile(const QStringList& importPaths, const QStr
 }
 
 QQuickWindow* VeltraneApp::mainWindow() const { return m_mainWindow; }
+
+QStringList VeltraneApp::moduleFoldersBeforeEngine() {
+    QStringList folders{QCoreApplication::applicationDirPath()};
+    for (const char* variable : {"QML2_IMPORT_PATH", "QML_IMPORT_PATH"})
+        folders += qEnvironmentVariable(variable).split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    folders.append(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    return folders;
+}
+
+QString VeltraneApp::qtModulePlugin(const QStringList& folders, const QString& module) {
+    // The engine orders the folders ahead of Qt's its own way: a module one of them holds is
+    // left to it.
+    const QString file = modulePluginFile(folders, module);
+    const QString qtCopy = QLibraryInfo::path(QLibraryInfo::QmlImportsPath) + QLatin1Char('/') + module + QLatin1Char('/');
+    return file.startsWith(qtCopy) ? file : QString();
+}
+
 
 void VeltraneApp::start() {
     if (m_session)

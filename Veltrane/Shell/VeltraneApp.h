@@ -101,6 +101,12 @@ public:
     // The plugin library a QML module's qmldir names ("QtQuick/Templates"), in the first of
     // `importPaths` that has the module, as the engine finds it; empty when there is none.
     static QString modulePluginFile(const QStringList& importPaths, const QString& module);
+    // Before an engine exists: the folders a new one searches for modules (the program's, those
+    // the user names, then Qt's own), and a module's plugin library there when the engine would
+    // take Qt's own copy (empty when one of the other folders holds the module: the engine
+    // orders those its own way).
+    static QStringList moduleFoldersBeforeEngine();
+    static QString qtModulePlugin(const QStringList& folders, const QString& module);
 
 signals:
     // The main window has drawn a frame of the shell (not the storage page) for the first time.

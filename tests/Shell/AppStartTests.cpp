@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QQmlAbstractUrlInterceptor>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -632,6 +633,47 @@ TEST(AppPlugins, AModulesPluginIsFoundAsTheEngineFindsIt) {
     QQmlEngine engine;
     const QString templates = VeltraneApp::modulePluginFile(engine.importPathList(), QStringLiteral("QtQuick/Templates"));
     EXPECT_TRUE(QFile::exists(templates)) << templates.toStdString();
+}
+
+// The plugins load from before the engine is made: Qt's own copy of a module, where a new engine
+// finds it, and nothing when a folder the user names holds the module (the engine takes theirs).
+TEST(AppPlugins, QtsOwnModulePluginIsFoundBeforeTheEngine) {
+    const QString name = QStringLiteral("QtQuick/Templates");
+    {
+        QQmlEngine engine;
+        const QStringList folders = VeltraneApp::moduleFoldersBeforeEngine();
+        for (const QString& path : engine.importPathList()) {
+            if (!path.startsWith(QLatin1String("qrc:"))) {
+                EXPECT_TRUE(folders.contains(path)) << path.toStdString() << " not in " << folders.join(QLatin1Char(' ')).toStdString();
+            }
+        }
+        const QString qts = VeltraneApp::modulePluginFile(engine.importPathList(), name);
+        EXPECT_FALSE(qts.isEmpty());
+        EXPECT_EQ(VeltraneApp::qtModulePlugin(folders, name), qts);
+    }
+
+    QTemporaryDir theirs;
+    QDir().mkpath(theirs.path() + QStringLiteral("/QtQuick/Templates"));
+    QFile qmldir(theirs.path() + QStringLiteral("/QtQuick/Templates/qmldir"));
+    ASSERT_TRUE(qmldir.open(QIODevice::WriteOnly));
+    qmldir.write("module QtQuick.Templates\nplugin theirs\n");
+    qmldir.close();
+    for (const char* variable : {"QML_IMPORT_PATH", "QML2_IMPORT_PATH"}) {
+        SCOPED_TRACE(variable);
+        const QByteArray before = qgetenv(variable);
+        const bool wasSet = qEnvironmentVariableIsSet(variable);
+        qputenv(variable, QFile::encodeName(theirs.path()));
+        const auto restore = qScopeGuard([&] {
+            if (wasSet)
+                qputenv(variable, before);
+            else
+                qunsetenv(variable);
+        });
+        QQmlEngine engine;
+        EXPECT_EQ(VeltraneApp::modulePluginFile(engine.importPathList(), name),
+                  theirs.path() + QStringLiteral("/QtQuick/Templates/libtheirs.so"));
+        EXPECT_EQ(VeltraneApp::qtModulePlugin(VeltraneApp::moduleFoldersBeforeEngine(), name), QString());
+    }
 }
 
 // The app's engine compiles fewer of a start's functions to machine code, a setting it reads
