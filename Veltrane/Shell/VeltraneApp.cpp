@@ -42,18 +42,18 @@ constexpr std::array windowPluginModules{"QtQuick/Templates", "QtQuick/Layouts",
 // each of thousands of bindings only a few times (one per control made), and compiling those
 // cost the start more than it saved (about 5 ms); a function run a hundred times (a drag, a
 // meter, a list scrolled) is still compiled. The engine reads the setting from the environment
-// as it is made, and what the app starts later gets the environment as it was: it is changed
-// only while no other thread of the app's reads the environment other than through Qt, which
-// locks it (the plugin thread, which only loads libraries, runs meanwhile). A setting of the
-// user's own is kept.
-std::unique_ptr<QQmlEngine> makeEngine() {
-    static constexpr char jitThreshold[] = "QV4_JIT_CALL_THRESHOLD";
+// as it is made, and what the app starts later gets the environment as it was. The environment
+// is changed only while no thread of the app's reads it other than through Qt, which locks it:
+// the setting goes in before any thread of the app's own starts and comes out once the fonts
+// thread (fontconfig reads the environment as it starts) has ended, before the session's
+// threads start. A setting of the user's own is kept. Returns whether it was set.
+constexpr char jitThreshold[] = "QV4_JIT_CALL_THRESHOLD";
+
+bool setJitThreshold() {
     if (qEnvironmentVariableIsSet(jitThreshold))
-        return std::make_unique<QQmlEngine>();
+        return false;
     qputenv(jitThreshold, "100");
-    auto engine = std::make_unique<QQmlEngine>();
-    qunsetenv(jitThreshold);
-    return engine;
+    return true;
 }
 
 } // namespace veltraneapp
@@ -68,20 +68,22 @@ VeltraneApp::VeltraneApp(Options options)
     // teacher library.
     TeacherPairedWork::installCloudPrepare(
         [](TeacherLesson lesson) { return TeacherCloud::shared().prepare(std::move(lesson)); });
+    // Before any thread of the app's own starts: see setJitThreshold().
+    const bool jitThresholdSet = veltraneapp::setJitThreshold();
     // Loading and linking a module's plugin library is most of what importing it costs the
     // loader thread, which has the window's types to load before the window can be made: the
     // libraries load here from before the engine is made (which takes as long as loading them),
     // and the loader finds them loaded. Started later, the loader and the session's making
-    // waited for the libraries' loading instead.
+    // waited for the libraries' loading instead. The thread only loads libraries.
     m_pluginsAhead = std::thread([folders = moduleFoldersBeforeEngine()] {
         for (const char* module : veltraneapp::windowPluginModules)
             if (const QString file = qtModulePlugin(folders, QLatin1String(module)); !file.isEmpty())
                 QPluginLoader(file).load();
     });
-    // Made before any other thread of the app's own starts: see makeEngine().
-    m_engine = veltraneapp::makeEngine();
-    // The fonts load while the session and the window's types are made.
+    // The fonts register while the engine is made: the text faces the shell needs are then made
+    // while its types load, not as it is made.
     m_fonts = ZaveStyle::prepareFontsAhead();
+    m_engine = std::make_unique<QQmlEngine>();
     ZaveNativeAppearanceBinder::configure(nullptr);
 
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -98,6 +100,12 @@ VeltraneApp::VeltraneApp(Options options)
         m_typesAhead.push_back(std::make_unique<QQmlComponent>(m_engine.get(), QUrl(veltraneapp::moduleBase + file),
                                                                QQmlComponent::Asynchronous));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &VeltraneApp::sceneStateChanged);
+    // The engine has read the threshold: the environment is put back once the fonts thread has
+    // ended (the window's types load meanwhile).
+    if (jitThresholdSet) {
+        m_fonts.join();
+        qunsetenv(veltraneapp::jitThreshold);
+    }
 }
 
 VeltraneApp::~VeltraneApp() {

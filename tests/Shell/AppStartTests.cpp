@@ -687,7 +687,10 @@ TEST_F(AppStart, WhatTheAppStartsGetsTheEnvironmentAsTheUserHadIt) {
             qputenv(name, *users);
         else
             qunsetenv(name);
-        AppRun run(dataFolder(), {}, false);
+        // The engine is made with the app's setting, or the user's.
+        QByteArray engineSaw;
+        AppRun run(dataFolder(), {}, false, [&](QQmlEngine&) { engineSaw = qgetenv(name); });
+        EXPECT_EQ(engineSaw, users.value_or(QByteArray("100")));
         EXPECT_EQ(qEnvironmentVariableIsSet(name), users.has_value());
         EXPECT_EQ(qgetenv(name), users.value_or(QByteArray()));
     }
