@@ -90,7 +90,7 @@ VeltraneApp::VeltraneApp(Options options)
     if (m_options.engineMade)
         m_options.engineMade(*m_engine);
     // The main window's types, then the shell's and those of the page the music was last on,
-    // load on the engine's loader thread while the fonts register and the session is made; the
+    // load on the engine's loader thread while the fonts finish and the session is made; the
     // window is made from them once they are ready.
     m_lastDestination = keptLastDestination();
     QStringList ahead{QStringLiteral("VeltraneMainWindow.qml"), QStringLiteral("ZaveShell.qml")};
@@ -163,7 +163,6 @@ QString VeltraneApp::qtModulePlugin(const QStringList& folders, const QString& m
     const QString qtCopy = QLibraryInfo::path(QLibraryInfo::QmlImportsPath) + QLatin1Char('/') + module + QLatin1Char('/');
     return file.startsWith(qtCopy) ? file : QString();
 }
-
 
 void VeltraneApp::start() {
     if (m_session)
