@@ -101,8 +101,11 @@ VeltraneApp::VeltraneApp(Options options)
                                                                QQmlComponent::Asynchronous));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &VeltraneApp::sceneStateChanged);
     // The engine has read the threshold: the environment is put back once the fonts thread has
-    // ended (the window's types load meanwhile).
+    // ended. The window's types load meanwhile, and the loader's requests to this thread are
+    // served as it waits (see makeFacesWhileLoading()): blocked, it held the loader back.
     if (jitThresholdSet) {
+        while (!ZaveStyle::fontsPrepared(std::chrono::microseconds(100)))
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
         m_fonts.join();
         qunsetenv(veltraneapp::jitThreshold);
     }

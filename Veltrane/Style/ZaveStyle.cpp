@@ -200,6 +200,7 @@ namespace {
 std::mutex fontsMutex;
 std::condition_variable fontsCondition;
 bool fontsDone = false;
+bool preparedDone = false;
 } // namespace
 
 void ZaveStyle::ensureFonts() {
@@ -237,7 +238,16 @@ bool ZaveStyle::fontsRegistered(std::chrono::microseconds within) {
     return fontsCondition.wait_for(lock, within, [] { return fontsDone; });
 }
 
+bool ZaveStyle::fontsPrepared(std::chrono::microseconds within) {
+    std::unique_lock lock(fontsMutex);
+    return fontsCondition.wait_for(lock, within, [] { return preparedDone; });
+}
+
 std::thread ZaveStyle::prepareFontsAhead() {
+    {
+        const std::lock_guard lock(fontsMutex);
+        preparedDone = false;
+    }
     return std::thread([] {
         ensureFonts();
         // Faces are kept per thread, so a face made here serves this thread only; what is kept
@@ -250,6 +260,11 @@ std::thread ZaveStyle::prepareFontsAhead() {
             f.setPixelSize(16);
             (void)QFontMetricsF(f).horizontalAdvance(flat);
         }
+        {
+            const std::lock_guard lock(fontsMutex);
+            preparedDone = true;
+        }
+        fontsCondition.notify_all();
     });
 }
 

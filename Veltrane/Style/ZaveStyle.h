@@ -66,6 +66,9 @@ public:
     // otherwise wait for (tens of milliseconds). Both are kept for the whole process; a font
     // asked for meanwhile waits for them. The caller joins the thread before the application ends.
     static std::thread prepareFontsAhead();
+    // Whether the thread of the latest prepareFontsAhead() has done all of that, waiting at most
+    // `within` for it.
+    static bool fontsPrepared(std::chrono::microseconds within = {});
     // ensureFonts(), then the text face becomes the application's default font (on the GUI
     // thread, before any window is made; a second call changes nothing): a text laid out before
     // its font is set (a control's label ahead of its font binding) then needs no system family

@@ -267,6 +267,8 @@ TEST(Symbols, FontsLoadingAheadServeATextAskingMeanwhile) {
     const QFont symbols = ZaveStyle::font(ZaveStyle::Face::symbols, ZaveConsoleTheme::original, ZaveTextSize::large, 17,
                                           ZaveTextStyle::body);
     const QRawFont font = QRawFont::fromFont(symbols);
+    // The thread says when all its work is done.
+    EXPECT_TRUE(ZaveStyle::fontsPrepared(std::chrono::seconds(30)));
     loading.join();
     EXPECT_EQ(font.familyName(), ZaveStyle::symbolFamily());
     EXPECT_TRUE(font.supportsCharacter(*zavesymbols::codepoint(QStringLiteral("xmark"))));
