@@ -56,6 +56,11 @@ bool setJitThreshold() {
     return true;
 }
 
+// The loader thread hands over what it has loaded, and asks for what only this thread may do,
+// in posted events of this one type: delivering only those lets the load go on while nothing
+// else of the app runs before its window is made.
+void deliverLoaderRequests() { QCoreApplication::sendPostedEvents(nullptr, QEvent::User); }
+
 } // namespace veltraneapp
 
 VeltraneApp::VeltraneApp(Options options)
@@ -102,10 +107,10 @@ VeltraneApp::VeltraneApp(Options options)
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &VeltraneApp::sceneStateChanged);
     // The engine has read the threshold: the environment is put back once the fonts thread has
     // ended. The window's types load meanwhile, and the loader's requests to this thread are
-    // served as it waits (see makeFacesWhileLoading()): blocked, it held the loader back.
+    // served as it waits: blocked, it held the loader back.
     if (jitThresholdSet) {
         while (!ZaveStyle::fontsPrepared(std::chrono::microseconds(100)))
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
+            veltraneapp::deliverLoaderRequests();
         m_fonts.join();
         qunsetenv(veltraneapp::jitThreshold);
     }
@@ -350,10 +355,7 @@ void VeltraneApp::makeFacesWhileLoading(const QQmlComponent& types) {
             ZaveGlyph::makeFacesAhead();
             glyphFacesMade = true;
         }
-        // The loader thread hands over what it has loaded, and asks for what only this thread
-        // may do, in posted events of this one type: delivering only those lets the load go on
-        // while nothing else of the app runs before its window is made.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
+        veltraneapp::deliverLoaderRequests();
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 
-#include <map>
 
 namespace {
 
@@ -15,20 +14,15 @@ namespace {
 class DisplayEnvironment {
 public:
     DisplayEnvironment(const char* display, const char* wayland, const char* platform) {
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
         set("DISPLAY", display);
         set("WAYLAND_DISPLAY", wayland);
         set("QT_QPA_PLATFORM", platform);
     }
-    ~DisplayEnvironment() {
-        for (const auto& [name, value] : m_saved)
-            value ? qputenv(name, *value) : qunsetenv(name);
-    }
 
 private:
     static void set(const char* name, const char* value) { value ? qputenv(name, value) : qunsetenv(name); }
-    std::map<const char*, std::optional<QByteArray>> m_saved;
+    testsupport::ScopedEnvironmentVariable m_display{"DISPLAY"}, m_wayland{"WAYLAND_DISPLAY"},
+        m_platform{"QT_QPA_PLATFORM"};
 };
 
 TEST(DisplayCheck, NoDisplayOrOneThatDoesNotAnswerIsOneLine) {

@@ -14,25 +14,12 @@ namespace {
 
 namespace heap = platform::heaptunables;
 
-std::optional<QByteArray> variable(const char* name) {
-    return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
-}
-
-void set(const char* name, const std::optional<QByteArray>& value) {
-    value ? qputenv(name, *value) : qunsetenv(name);
-}
+using testsupport::environmentVariable;
+using testsupport::setEnvironmentVariable;
 
 // Both variables as they were, after each case.
-class TunablesEnvironment {
-public:
-    TunablesEnvironment() : m_tunables(variable(heap::variable)), m_before(variable(heap::before)) {}
-    ~TunablesEnvironment() {
-        set(heap::variable, m_tunables);
-        set(heap::before, m_before);
-    }
-
-private:
-    std::optional<QByteArray> m_tunables, m_before;
+struct TunablesEnvironment {
+    testsupport::ScopedEnvironmentVariable tunables{heap::variable}, before{heap::before};
 };
 
 TEST(HeapTunables, OursComeFirstAndTheUsersOwnAfterThemAndAreKept) {
@@ -72,11 +59,11 @@ TEST(HeapTunables, TheProgramGivesBackTheEnvironmentTheLauncherFound) {
     } cases[] = {{"unset", std::nullopt}, {"empty", QByteArray("")}, {"the user's", QByteArray("glibc.malloc.tcache_count=0")}};
     for (const Case& c : cases) {
         const TunablesEnvironment kept;
-        set(heap::variable, c.users);
+        setEnvironmentVariable(heap::variable, c.users);
         heap::setForProgram();
         EXPECT_TRUE(qgetenv(heap::variable).startsWith(heap::ours)) << c.name;
         heap::restore();
-        EXPECT_EQ(variable(heap::variable), c.users) << c.name;
+        EXPECT_EQ(environmentVariable(heap::variable), c.users) << c.name;
         EXPECT_FALSE(qEnvironmentVariableIsSet(heap::before)) << c.name;
     }
     // Started some other way: nothing to give back, the settings stay.

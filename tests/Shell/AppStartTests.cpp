@@ -11,7 +11,6 @@
 #include <QMutex>
 #include <QProcess>
 #include <QQmlAbstractUrlInterceptor>
-#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -660,15 +659,8 @@ TEST(AppPlugins, QtsOwnModulePluginIsFoundBeforeTheEngine) {
     qmldir.close();
     for (const char* variable : {"QML_IMPORT_PATH", "QML2_IMPORT_PATH"}) {
         SCOPED_TRACE(variable);
-        const QByteArray before = qgetenv(variable);
-        const bool wasSet = qEnvironmentVariableIsSet(variable);
+        const testsupport::ScopedEnvironmentVariable restore(variable);
         qputenv(variable, QFile::encodeName(theirs.path()));
-        const auto restore = qScopeGuard([&] {
-            if (wasSet)
-                qputenv(variable, before);
-            else
-                qunsetenv(variable);
-        });
         QQmlEngine engine;
         EXPECT_EQ(VeltraneApp::modulePluginFile(engine.importPathList(), name),
                   theirs.path() + QStringLiteral("/QtQuick/Templates/libtheirs.so"));
@@ -681,12 +673,10 @@ TEST(AppPlugins, QtsOwnModulePluginIsFoundBeforeTheEngine) {
 // the environment as the user had it, their own setting included.
 TEST_F(AppStart, WhatTheAppStartsGetsTheEnvironmentAsTheUserHadIt) {
     const char* const name = "QV4_JIT_CALL_THRESHOLD";
+    const testsupport::ScopedEnvironmentVariable restore(name);
     for (const std::optional<QByteArray>& users : {std::optional<QByteArray>(), std::optional<QByteArray>("7")}) {
         SCOPED_TRACE(users ? "the user's own setting" : "no setting of the user's");
-        if (users)
-            qputenv(name, *users);
-        else
-            qunsetenv(name);
+        testsupport::setEnvironmentVariable(name, users);
         // The engine is made with the app's setting, or the user's.
         QByteArray engineSaw;
         AppRun run(dataFolder(), {}, false, [&](QQmlEngine&) { engineSaw = qgetenv(name); });
@@ -694,7 +684,6 @@ TEST_F(AppStart, WhatTheAppStartsGetsTheEnvironmentAsTheUserHadIt) {
         EXPECT_EQ(qEnvironmentVariableIsSet(name), users.has_value());
         EXPECT_EQ(qgetenv(name), users.value_or(QByteArray()));
     }
-    qunsetenv(name);
 }
 
 // The command the app is started with starts the program beside it, wherever the two are,

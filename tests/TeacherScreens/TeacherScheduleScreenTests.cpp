@@ -137,15 +137,8 @@ TEST(TeacherReviewFixture, GivesTheDataFolderBackAsItFoundIt) {
         void TestBody() override {}
     };
     const char* const name = "VELTRANE_DATA_DIR";
-    const auto current = [name] {
-        return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
-    };
-    const auto set = [name](const std::optional<QByteArray>& value) {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    };
+    const auto current = [name] { return testsupport::environmentVariable(name); };
+    const auto set = [name](const std::optional<QByteArray>& value) { testsupport::setEnvironmentVariable(name, value); };
     const std::optional<QByteArray> outside = current();
     for (const std::optional<QByteArray>& before : {std::optional<QByteArray>(), std::optional(QByteArray("/nowhere/data"))}) {
         set(before);

@@ -119,6 +119,32 @@ inline void await(QCoro::Task<>&& task) {
         std::rethrow_exception(error);
 }
 
+// A variable of the environment as it is: nullopt when it is not set (an empty value is set).
+inline std::optional<QByteArray> environmentVariable(const char* name) {
+    return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+}
+
+// Sets the variable, or takes it out for nullopt.
+inline void setEnvironmentVariable(const char* name, const std::optional<QByteArray>& value) {
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+// Puts a variable back as it was when this was made, however the scope ends.
+class ScopedEnvironmentVariable {
+public:
+    explicit ScopedEnvironmentVariable(const char* name) : m_name(name), m_before(environmentVariable(name)) {}
+    ~ScopedEnvironmentVariable() { setEnvironmentVariable(m_name, m_before); }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<QByteArray> m_before;
+};
+
 // While it lives, the system temporary folder (TMPDIR, so QDir::tempPath()) is a fresh folder
 // of its own; it is removed afterwards with whatever the code under test left in it.
 class ScopedTempPath {
