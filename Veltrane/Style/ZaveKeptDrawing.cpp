@@ -14,8 +14,14 @@ ZaveDrawingItem::ZaveDrawingItem(QQuickItem* parent) : QQuickItem(parent) {
 QThreadPool* ZaveDrawingItem::workers() {
     // Owned by the application, so it finishes its drawings before the caches they fill go.
     static QPointer<QThreadPool> pool;
-    if (!pool)
+    if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
+        // A thread's first allocation makes a heap arena, and with the app's heap in huge pages
+        // that clears a 2 MB page first (0.5-2 ms here), while a drawing takes a fraction of
+        // that. A first frame handed to a thread per core waited mostly for new arenas: two
+        // workers, with the GUI thread drawing what neither has started, finish it sooner.
+        pool->setMaxThreadCount(2);
+    }
     return pool;
 }
 
