@@ -2,7 +2,9 @@
 
 // A bare Qt Quick window that prints the moment of its first frame on the steady clock and
 // ends: the start-up benchmark's floor, shown by a program that links Qt Quick alone and by the
-// benchmark's own executable.
+// benchmark's own executable. The labelled window adds the least a usable window draws: one
+// button of Qt Quick's templates with a word on it. A bare window never reads the system's
+// fonts nor loads the templates' plugin, and both cost a fixed time of their own.
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -28,11 +30,19 @@ inline qint64 monotonicNanoseconds() {
     std::_Exit(EXIT_SUCCESS);
 }
 
-inline int show(int argc, char** argv) {
+inline constexpr char bare[] = "import QtQuick\nWindow { width: 1024; height: 768; visible: true }";
+inline constexpr char labelled[] = "import QtQuick\nimport QtQuick.Templates as T\n"
+                                   "Window { width: 1024; height: 768; visible: true\n"
+                                   "  T.AbstractButton { contentItem: Text { text: \"Practice\" } } }";
+
+// The argument that asks the programs for the labelled window.
+inline constexpr char labelledMode[] = "--labelled";
+
+inline int show(int argc, char** argv, const char* source = bare) {
     QGuiApplication application(argc, argv);
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nWindow { width: 1024; height: 768; visible: true }", QUrl());
+    component.setData(source, QUrl());
     std::unique_ptr<QObject> window(component.create());
     auto* quick = qobject_cast<QQuickWindow*>(window.get());
     if (!quick)

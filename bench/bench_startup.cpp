@@ -5,8 +5,10 @@
 // of the shell (not the storage page). The floor is a bare Qt Quick window in a program that
 // links Qt Quick alone (bench_qt_bare_window): "x_bare" is the ratio of the medians. The same
 // bare window shown by this executable ("here_bare_ms", "x_here_bare") adds what loading this
-// program's libraries costs. Each iteration starts one of each, so a busy machine slows all
-// alike. "new user": an empty data folder and no settings. "warm": the data folder and settings
+// program's libraries costs. The same program's labelled window ("labelled_ms", "x_labelled"),
+// one templates button with a word on it, adds what any window that shows text on a control
+// pays once: reading the system's fonts and loading the templates. Each iteration starts one
+// of each, so a busy machine slows all alike. "new user": an empty data folder and no settings. "warm": the data folder and settings
 // a first start left. "on Harmony"/"on Rhythm": a warm start whose saved page is that one (the
 // first start goes to it and saves before it ends).
 //
@@ -88,13 +90,16 @@ int runApp(int argc, char** argv) {
     return application.exec();
 }
 
+// What a start runs: this executable as the app or as a bare window, or the Qt-only program's
+// bare or labelled window.
+enum class Start { app, hereBare, bare, labelled };
+
 // Milliseconds from the start of the child process to its first frame, or a negative value.
-// With no mode, the child is the bare Qt Quick program.
-double startProcess(const char* mode, const QString& dataFolder, const char* destination = nullptr) {
+double startProcess(Start start, const QString& dataFolder, const char* destination = nullptr) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELTRANE_DATA_DIR"), dataFolder);
-    if (mode && std::strcmp(mode, appMode) == 0) {
+    if (start == Start::app) {
         // As the launcher starts the program.
         namespace heap = platform::heaptunables;
         char value[heap::longest];
@@ -107,13 +112,23 @@ double startProcess(const char* mode, const QString& dataFolder, const char* des
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 started = barewindow::monotonicNanoseconds();
-    if (mode) {
-        QStringList arguments{QString::fromLatin1(mode)};
+    switch (start) {
+    case Start::app: {
+        QStringList arguments{QString::fromLatin1(appMode)};
         if (destination)
             arguments.push_back(QString::fromLatin1(destination));
         child.start(QCoreApplication::applicationFilePath(), arguments);
-    } else {
+        break;
+    }
+    case Start::hereBare:
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(bareMode)});
+        break;
+    case Start::bare:
         child.start(QStringLiteral(QT_BARE_WINDOW_PATH), {});
+        break;
+    case Start::labelled:
+        child.start(QStringLiteral(QT_BARE_WINDOW_PATH), {QString::fromLatin1(barewindow::labelledMode)});
+        break;
     }
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         return -1;
@@ -128,27 +143,29 @@ double median(std::vector<double> values) {
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One start of the app and one of each bare window per iteration. `destination`: the page
+// One start of the app and one of each floor window per iteration. `destination`: the page
 // the first start leaves saved for the warm ones.
 void startAgainstBareWindow(benchmark::State& state, bool warm, const char* destination = nullptr) {
     QTemporaryDir shared;
-    if (warm && startProcess(appMode, shared.path(), destination) < 0) {
+    if (warm && startProcess(Start::app, shared.path(), destination) < 0) {
         state.SkipWithError("the first start never drew the shell");
         return;
     }
-    std::vector<double> app, bare, hereBare;
+    std::vector<double> app, bare, hereBare, labelled;
     for (auto _ : state) {
         QTemporaryDir fresh;
-        const double bareMs = startProcess(nullptr, fresh.path());
-        const double hereBareMs = startProcess(bareMode, fresh.path());
-        const double appMs = startProcess(appMode, warm ? shared.path() : fresh.path());
-        if (appMs < 0 || bareMs < 0 || hereBareMs < 0) {
+        const double bareMs = startProcess(Start::bare, fresh.path());
+        const double hereBareMs = startProcess(Start::hereBare, fresh.path());
+        const double labelledMs = startProcess(Start::labelled, fresh.path());
+        const double appMs = startProcess(Start::app, warm ? shared.path() : fresh.path());
+        if (appMs < 0 || bareMs < 0 || hereBareMs < 0 || labelledMs < 0) {
             state.SkipWithError("a start never drew its first frame");
             return;
         }
         app.push_back(appMs);
         bare.push_back(bareMs);
         hereBare.push_back(hereBareMs);
+        labelled.push_back(labelledMs);
         state.SetIterationTime(appMs / 1000);
     }
     state.counters["app_median_ms"] = median(app);
@@ -156,6 +173,8 @@ void startAgainstBareWindow(benchmark::State& state, bool warm, const char* dest
     state.counters["x_bare"] = median(app) / median(bare);
     state.counters["here_bare_ms"] = median(hereBare);
     state.counters["x_here_bare"] = median(app) / median(hereBare);
+    state.counters["labelled_ms"] = median(labelled);
+    state.counters["x_labelled"] = median(app) / median(labelled);
 }
 
 void BM_NewUserStartVsBareWindow(benchmark::State& state) { startAgainstBareWindow(state, false); }
