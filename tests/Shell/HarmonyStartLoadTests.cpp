@@ -142,4 +142,30 @@ TEST_F(HarmonyStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
     run.reportWarnings();
 }
 
+TEST_F(HarmonyStart, TheKeyboardAndTheCircleUnderThePadsAreMadeJustAfterTheFirstFrame) {
+    writeSavedOnHarmony();
+    // Nothing runs before the frame is watched: the window is not waited for.
+    AppRun run(dataFolder(), {}, false);
+    struct {
+        bool shown = false, pads = false, keyboard = true, circle = true;
+    } atFirstFrame;
+    QObject::connect(run.app.get(), &VeltraneApp::shellShown, run.app.get(), [&] {
+        atFirstFrame.shown = true;
+        atFirstFrame.pads = run.itemNow(QStringLiteral("harmony.degree.0")) != nullptr;
+        atFirstFrame.keyboard = run.itemNow(QStringLiteral("keyboard.surface")) != nullptr;
+        atFirstFrame.circle = run.itemNow(QStringLiteral("circle.diagram")) != nullptr;
+    });
+    ASSERT_TRUE(waitUntil([&] { return atFirstFrame.shown; }));
+    EXPECT_TRUE(atFirstFrame.pads) << "the first frame shows the pads";
+    EXPECT_FALSE(atFirstFrame.keyboard) << "the keyboard was made before the first frame";
+    EXPECT_FALSE(atFirstFrame.circle) << "the circle under the pads was made before the first frame";
+
+    // Then both come, and the keyboard opens where the page holds it.
+    EXPECT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("keyboard.surface")); }));
+    EXPECT_TRUE(run.shows(QStringLiteral("circle.diagram")));
+    EXPECT_TRUE(run.session().core().keyboard.isOpen);
+    EXPECT_EQ(run.session().core().keyboard.placement, VTKeyboardPlacement::harmony);
+    run.reportWarnings();
+}
+
 } // namespace harmonystart

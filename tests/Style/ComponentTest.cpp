@@ -558,6 +558,26 @@ TEST_F(AppearanceTest, PageColumnIsCentredAndAtMost920Wide) {
     }
 }
 
+TEST_F(AppearanceTest, AFirstFrameWatchPassesOnlyOnceAFrameHasShownItsTarget) {
+    QmlScene s(scene(R"(Item {
+        Item { id: part; objectName: "part"; visible: false }
+        ZaveFirstFrameWatch { id: watch; target: part }
+        property bool passed: watch.passed
+    })"));
+    QQuickItem* root = s.root();
+    ASSERT_NE(root, nullptr);
+    s.settle();
+    EXPECT_FALSE(root->property("passed").toBool()) << "frames that never showed the target";
+    s.find("part")->setVisible(true);
+    EXPECT_FALSE(root->property("passed").toBool()) << "shown, but not yet drawn";
+    s.settle();
+    EXPECT_TRUE(root->property("passed").toBool());
+    // Once passed, it stays so.
+    s.find("part")->setVisible(false);
+    s.settle();
+    EXPECT_TRUE(root->property("passed").toBool());
+}
+
 // --- surfaces -----------------------------------------------------------------------------------
 
 TEST_F(AppearanceTest, SurfacesDressForEachTheme) {

@@ -50,6 +50,10 @@ Item {
         }
         function onMovementStarted() { view.pinned = null }
     }
+    ZaveFirstFrameWatch {
+        id: firstFrame
+        target: view
+    }
     NumberAnimation {
         id: scrollAnimation
         objectName: "harmony.scrollAnimation"
@@ -77,10 +81,16 @@ Item {
             onLensOpened: view.scrollTo(editor.lensTop, true)
             onEditorReady: target => view.scrollTo(target === "drone" ? editor.droneTop : editor.progressionTop, false)
         }
-        // The keyboard's owner id is made with this section, once per page.
-        KeyboardSurface {
-            session: view.session
-            placement: "harmony"
+        // The keyboard is below the first screen of the usual window: it is made in the turn
+        // after the page's first frame. Its owner id is made with it, once per page.
+        Loader {
+            active: firstFrame.passed
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: KeyboardSurface {
+                session: view.session
+                placement: "harmony"
+            }
         }
         HarmonyFoldout {
             title: "Listening & reflection"

@@ -40,6 +40,10 @@ ColumnLayout {
     spacing: 8
     Layout.fillWidth: true
 
+    ZaveFirstFrameWatch {
+        id: firstFrame
+        target: page
+    }
     ZaveHarmonyPageModel {
         id: pageModel
         session: page.session
@@ -385,9 +389,11 @@ ColumnLayout {
             }
         }
 
+        // Below the first screen of the usual window: made in the turn after the page's
+        // first frame.
         Loader {
             objectName: "harmony.drone.circle"
-            active: page.isDrone && page.circleComponent !== null
+            active: page.isDrone && page.circleComponent !== null && firstFrame.passed
             visible: active
             sourceComponent: page.circleComponent
             Layout.fillWidth: true

@@ -309,21 +309,13 @@ ZavePage {
 
     // 6–11. Below the quick tools, below the first screen of the usual window: made and
     // loaded in the turn after the first frame that shows the page, which so makes less.
+    ZaveFirstFrameWatch {
+        id: firstFrame
+        target: page
+        onPassedChanged: lowerPart.setSource(Qt.resolvedUrl("internal/PracticeHomeLower.qml"), { host: page, home: home })
+    }
     Loader {
         id: lowerPart
-        property bool shownInFrame: false
         Layout.fillWidth: true
-        function make() {
-            if (!item)
-                setSource(Qt.resolvedUrl("internal/PracticeHomeLower.qml"), { host: page, home: home })
-        }
-    }
-    Connections {
-        target: lowerPart.item ? null : page.Window.window
-        function onAfterAnimating() { lowerPart.shownInFrame = page.visible }
-        function onFrameSwapped() {
-            if (lowerPart.shownInFrame)
-                Qt.callLater(lowerPart.make)
-        }
     }
 }
