@@ -131,4 +131,53 @@ TEST(RhythmStartFiles, PartsTheFirstFrameNeverShowsLoadWhenFirstOpened) {
     run.reportWarnings();
 }
 
+TEST(RhythmStartFiles, ThePanelsBelowTheKitRowAreMadeJustAfterTheFirstFrame) {
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + QStringLiteral("/data");
+    {
+        AppRun first(data);
+        ASSERT_TRUE(first.waitForShell());
+        first.tap(QStringLiteral("destination.Rhythm"));
+        ASSERT_TRUE(first.shows(QStringLiteral("rhythm.view")));
+        ASSERT_TRUE(first.finishSaving());
+    }
+    // Nothing runs before the frame is watched: the window is not waited for.
+    AppRun run(data, {}, false);
+    const QStringList panels = {"rhythm.patternsPanel", "rhythm.strumGateDisclosure", "rhythm.meterPanel",
+                                "rhythm.savePanel"};
+    bool shown = false;
+    bool grid = false;
+    QStringList madeBeforeTheFrame;
+    QObject::connect(run.app.get(), &VeltraneApp::shellShown, run.app.get(), [&] {
+        shown = true;
+        grid = run.itemNow(QStringLiteral("rhythm.grid")) != nullptr;
+        for (const QString& panel : panels)
+            if (run.itemNow(panel))
+                madeBeforeTheFrame.append(panel);
+    });
+    ASSERT_TRUE(waitUntil([&] { return shown; }));
+    EXPECT_TRUE(grid) << "the first frame shows the grid";
+    EXPECT_EQ(madeBeforeTheFrame, QStringList());
+    EXPECT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("rhythm.savePanel")); }));
+    for (const QString& panel : panels)
+        EXPECT_TRUE(run.shows(panel)) << panel.toStdString();
+    run.reportWarnings();
+}
+
+TEST(RhythmStartFiles, AJumpToTheStrumOrGateEditorOpensItsSectionOnAPageMadeForIt) {
+    for (const auto target : {ZaveEditorTarget::strum, ZaveEditorTarget::gate}) {
+        const QString pane = common::json::rawValue(target);
+        SCOPED_TRACE(pane.toStdString());
+        QTemporaryDir tmp;
+        AppRun run(tmp.path() + QStringLiteral("/data"));
+        ASSERT_TRUE(run.waitForShell());
+        ASSERT_FALSE(run.shows(QStringLiteral("rhythm.view")));
+        // The page is made with the jump waiting for it, before any frame has shown it.
+        run.session().openEditor(target);
+        EXPECT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("rhythm.section.") + pane); }));
+        EXPECT_TRUE(run.shows(QStringLiteral("rhythm.paneEditor"))) << "the section opens";
+        run.reportWarnings();
+    }
+}
+
 }  // namespace

@@ -35,6 +35,7 @@ Item {
     property bool isExporting: false
     property bool showsExtraLanes: false
     property bool showsStrumAndGate: false
+    property bool lowerPartWanted: false
 
     // The view by a name the parts made later can reach past their own `view` properties.
     readonly property Item rhythmView: view
@@ -68,16 +69,22 @@ Item {
         const target = rhythmModel.jumpTarget
         if (target === "" || target === "drone" || target === "progression")
             return
-        if (target === "strum" || target === "gate")
+        if (target === "strum" || target === "gate") {
             showsStrumAndGate = true
+            lowerPartWanted = true
+        }
         Qt.callLater(function () {
-            const section = target === "drums" ? toolbarSection : target === "click" ? toolbarSection : strumSection
+            const section = target === "drums" || target === "click" ? toolbarSection : lowerPart.item.strumSection
             const flick = page.flickable
             const y = section.mapToItem(flick.contentItem, 0, 0).y
             flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
         })
     }
     Component.onCompleted: followJump()
+    ZaveFirstFrameWatch {
+        id: firstFrame
+        target: view
+    }
 
     ZavePage {
         id: page
@@ -176,132 +183,145 @@ Item {
             onToggleLanes: view.showsExtraLanes = !view.showsExtraLanes
         }
 
-        ZaveDisclosurePanel {
-            id: patternsPanel
-            objectName: "rhythm.patternsPanel"
-            title: "Patterns & swing"
-            icon: "waveform.path"
-            accent: RhythmColours.gold
-            FileOnFirstUse {
-                wanted: patternsPanel.expanded
-                file: "RhythmSoundAndFeel.qml"
-                initial: ({ rhythm: rhythmModel })
-                Layout.fillWidth: true
-            }
-        }
-
-        // The strum and gate section.
-        Item {
-            id: strumSection
-            objectName: "rhythm.section." + (rhythmModel.rhythmPane === "strum" ? "strum" : "gate")
-            implicitHeight: strumColumn.implicitHeight + 20
+        // The panels below the kit row are below the first screen of the usual window: they are
+        // made in the turn after the page's first frame, or at once for a jump to the strum
+        // and gate section.
+        Loader {
+            id: lowerPart
+            active: firstFrame.passed || view.lowerPartWanted
+            visible: active
             Layout.fillWidth: true
-            ZaveEquipmentSurface {
-                anchors.fill: parent
-                base: RhythmColours.panel
-                cornerRadius: 8
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 8
-                color: "transparent"
-                border.width: 1
-                border.color: ZaveStyle.rule
-            }
-            ColumnLayout {
-                id: strumColumn
-                x: 10
-                y: 10
-                width: parent.width - 20
-                spacing: 6
-                T.AbstractButton {
-                    id: strumOpen
-                    objectName: "rhythm.strumGateDisclosure"
-                    visible: !view.showsStrumAndGate
-                    implicitHeight: Math.max(44, strumOpenRow.implicitHeight)
-                    Layout.fillWidth: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Strum & rhythmic gate"
-                    Accessible.description: "Collapsed"
-                    onClicked: view.showsStrumAndGate = true
-                    contentItem: RowLayout {
-                        id: strumOpenRow
-                        spacing: 6
-                        ZaveSymbol { name: "music.note.list"; size: 17; color: ZaveStyle.ink }
-                        Text {
-                            text: "Strum & rhythmic gate"
-                            textFormat: Text.PlainText
-                            font: ZaveStyle.controlFont(Font.DemiBold, true)
-                            color: ZaveStyle.ink
-                            wrapMode: Text.Wrap
-                            Layout.fillWidth: true
-                        }
-                        ZaveSymbol { name: "chevron.down"; size: 15; color: ZaveStyle.ink }
-                    }
-                    background: Item { ZaveFocusRing { target: strumOpen } }
-                }
-                RowLayout {
-                    visible: view.showsStrumAndGate
-                    spacing: 6
-                    Layout.fillWidth: true
-                    ZaveSegmentedControl {
-                        objectName: "rhythm.workspace"
-                        Accessible.name: "Rhythm workspace"
-                        model: ["Strum", "Rhythmic Gate"]
-                        currentIndex: rhythmModel.rhythmPane === "strum" ? 0 : 1
-                        onActivated: (index) => rhythmModel.setRhythmPane(index === 0 ? "strum" : "gate")
+            sourceComponent: ColumnLayout {
+                readonly property Item strumSection: strumSection
+                spacing: page.spacing
+                ZaveDisclosurePanel {
+                    id: patternsPanel
+                    objectName: "rhythm.patternsPanel"
+                    title: "Patterns & swing"
+                    icon: "waveform.path"
+                    accent: RhythmColours.gold
+                    FileOnFirstUse {
+                        wanted: patternsPanel.expanded
+                        file: "RhythmSoundAndFeel.qml"
+                        initial: ({ rhythm: rhythmModel })
                         Layout.fillWidth: true
                     }
-                    T.AbstractButton {
-                        id: strumClose
-                        objectName: "rhythm.strumGateDisclosure"
-                        implicitWidth: 44
-                        implicitHeight: 44
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Close Strum and rhythmic gate"
-                        Accessible.description: "Expanded"
-                        onClicked: view.showsStrumAndGate = false
-                        contentItem: ZaveSymbol { name: "chevron.up"; size: 15; color: ZaveStyle.ink }
-                        background: Item { ZaveFocusRing { target: strumClose } }
-                    }
                 }
-                Loader {
-                    objectName: "rhythm.paneEditor"
-                    active: view.showsStrumAndGate
-                    visible: active
+
+                // The strum and gate section.
+                Item {
+                    id: strumSection
+                    objectName: "rhythm.section." + (rhythmModel.rhythmPane === "strum" ? "strum" : "gate")
+                    implicitHeight: strumColumn.implicitHeight + 20
                     Layout.fillWidth: true
-                    sourceComponent: {
-                        const editor = rhythmModel.rhythmPane === "strum" ? view.strumEditor : view.gateEditor
-                        return editor !== null ? editor : paneUnavailable
+                    ZaveEquipmentSurface {
+                        anchors.fill: parent
+                        base: RhythmColours.panel
+                        cornerRadius: 8
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 8
+                        color: "transparent"
+                        border.width: 1
+                        border.color: ZaveStyle.rule
+                    }
+                    ColumnLayout {
+                        id: strumColumn
+                        x: 10
+                        y: 10
+                        width: parent.width - 20
+                        spacing: 6
+                        T.AbstractButton {
+                            id: strumOpen
+                            objectName: "rhythm.strumGateDisclosure"
+                            visible: !view.showsStrumAndGate
+                            implicitHeight: Math.max(44, strumOpenRow.implicitHeight)
+                            Layout.fillWidth: true
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Strum & rhythmic gate"
+                            Accessible.description: "Collapsed"
+                            onClicked: view.showsStrumAndGate = true
+                            contentItem: RowLayout {
+                                id: strumOpenRow
+                                spacing: 6
+                                ZaveSymbol { name: "music.note.list"; size: 17; color: ZaveStyle.ink }
+                                Text {
+                                    text: "Strum & rhythmic gate"
+                                    textFormat: Text.PlainText
+                                    font: ZaveStyle.controlFont(Font.DemiBold, true)
+                                    color: ZaveStyle.ink
+                                    wrapMode: Text.Wrap
+                                    Layout.fillWidth: true
+                                }
+                                ZaveSymbol { name: "chevron.down"; size: 15; color: ZaveStyle.ink }
+                            }
+                            background: Item { ZaveFocusRing { target: strumOpen } }
+                        }
+                        RowLayout {
+                            visible: view.showsStrumAndGate
+                            spacing: 6
+                            Layout.fillWidth: true
+                            ZaveSegmentedControl {
+                                objectName: "rhythm.workspace"
+                                Accessible.name: "Rhythm workspace"
+                                model: ["Strum", "Rhythmic Gate"]
+                                currentIndex: rhythmModel.rhythmPane === "strum" ? 0 : 1
+                                onActivated: (index) => rhythmModel.setRhythmPane(index === 0 ? "strum" : "gate")
+                                Layout.fillWidth: true
+                            }
+                            T.AbstractButton {
+                                id: strumClose
+                                objectName: "rhythm.strumGateDisclosure"
+                                implicitWidth: 44
+                                implicitHeight: 44
+                                Accessible.role: Accessible.Button
+                                Accessible.name: "Close Strum and rhythmic gate"
+                                Accessible.description: "Expanded"
+                                onClicked: view.showsStrumAndGate = false
+                                contentItem: ZaveSymbol { name: "chevron.up"; size: 15; color: ZaveStyle.ink }
+                                background: Item { ZaveFocusRing { target: strumClose } }
+                            }
+                        }
+                        Loader {
+                            objectName: "rhythm.paneEditor"
+                            active: view.showsStrumAndGate
+                            visible: active
+                            Layout.fillWidth: true
+                            sourceComponent: {
+                                const editor = rhythmModel.rhythmPane === "strum" ? view.strumEditor : view.gateEditor
+                                return editor !== null ? editor : paneUnavailable
+                            }
+                        }
                     }
                 }
-            }
-        }
 
-        ZaveDisclosurePanel {
-            id: meterPanel
-            objectName: "rhythm.meterPanel"
-            title: "Groove & meter"
-            icon: "metronome"
-            accent: RhythmColours.teal
-            FileOnFirstUse {
-                wanted: meterPanel.expanded
-                file: "RhythmGrooveSettings.qml"
-                initial: ({ rhythm: rhythmModel, view: view })
-                Layout.fillWidth: true
-            }
-        }
+                ZaveDisclosurePanel {
+                    id: meterPanel
+                    objectName: "rhythm.meterPanel"
+                    title: "Groove & meter"
+                    icon: "metronome"
+                    accent: RhythmColours.teal
+                    FileOnFirstUse {
+                        wanted: meterPanel.expanded
+                        file: "RhythmGrooveSettings.qml"
+                        initial: ({ rhythm: rhythmModel, view: view })
+                        Layout.fillWidth: true
+                    }
+                }
 
-        ZaveDisclosurePanel {
-            id: savePanel
-            objectName: "rhythm.savePanel"
-            title: "Save music"
-            icon: "square.and.arrow.down"
-            accent: RhythmColours.brick
-            OnFirstUse {
-                wanted: savePanel.expanded && view.saveMusicControls !== null
-                sourceComponent: view.saveMusicControls
-                Layout.fillWidth: true
+                ZaveDisclosurePanel {
+                    id: savePanel
+                    objectName: "rhythm.savePanel"
+                    title: "Save music"
+                    icon: "square.and.arrow.down"
+                    accent: RhythmColours.brick
+                    OnFirstUse {
+                        wanted: savePanel.expanded && view.saveMusicControls !== null
+                        sourceComponent: view.saveMusicControls
+                        Layout.fillWidth: true
+                    }
+                }
             }
         }
     }
