@@ -517,6 +517,36 @@ TEST_F(RhythmView, TheRhythmDestinationLooksRightInEveryTheme) {
     shootEveryTheme(QStringLiteral("rhythm-kits"));
 }
 
+TEST_F(RhythmView, LabelsTooWideForTheirKeysShrinkToFitOnceShown) {
+    startAndLoad();
+    emptyGroove();
+    // The largest text, and triplets in every beat: the most for the keys and cells to hold.
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    showView(QSize(430, 1100));
+    for (int beat = 0; beat < 4; ++beat)
+        press(QStringLiteral("rhythm.beat.%1.division.3").arg(beat));
+    QStringList overflowing;
+    const auto check = [&](QQuickItem* label, const QString& what) {
+        if (label->property("truncated").toBool() || label->property("contentWidth").toDouble() > label->width() + 0.5)
+            overflowing.append(what + QStringLiteral(": ") + label->property("text").toString());
+    };
+    for (const QString& tool : {"normal", "accent", "ghost", "flam", "cross", "open", "ride", "crash"}) {
+        QQuickItem* key = item(QStringLiteral("rhythm.paint.") + tool);
+        ASSERT_NE(key, nullptr);
+        check(key->property("contentItem").value<QQuickItem*>(), tool);
+    }
+    for (int beat = 0; beat < 4; ++beat) {
+        for (int count : {2, 3, 4}) {
+            const QString name = QStringLiteral("rhythm.beat.%1.division.%2").arg(beat).arg(count);
+            QQuickItem* key = item(name);
+            ASSERT_NE(key, nullptr);
+            check(key->property("contentItem").value<QQuickItem*>(), name);
+        }
+    }
+    EXPECT_EQ(overflowing, QStringList());
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+}
+
 // ---- On the engine ----
 
 class RhythmOnTheEngine : public RhythmScreen<EngineSessionTest> {

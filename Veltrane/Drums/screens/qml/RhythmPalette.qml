@@ -58,7 +58,7 @@ ColumnLayout {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font: ZaveStyle.controlFont(Font.DemiBold)
-                    fontSizeMode: Text.HorizontalFit
+                    fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                     minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.7))
                     elide: Text.ElideRight
                     color: toolButton.foreground

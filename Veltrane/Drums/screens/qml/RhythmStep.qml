@@ -59,7 +59,7 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: Math.min(Math.max(step.width - 3, 8), 14)
         font.bold: true
-        fontSizeMode: Text.HorizontalFit
+        fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
         minimumPixelSize: 3
         color: RhythmColours.cream
     }

@@ -231,7 +231,7 @@ FocusScope {
                         font.family: ZaveStyle.monoFamily
                         font.pixelSize: 10
                         font.bold: parent.first
-                        fontSizeMode: Text.HorizontalFit
+                        fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                         minimumPixelSize: 6
                         color: parent.sounding ? RhythmColours.darkInk : (parent.first ? RhythmColours.gold : RhythmColours.muted)
                     }
@@ -364,7 +364,7 @@ FocusScope {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font: ZaveStyle.system(10, Font.DemiBold)
-            fontSizeMode: Text.HorizontalFit
+            fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
             minimumPixelSize: 8
             color: key.current ? RhythmColours.gold : RhythmColours.muted
         }
