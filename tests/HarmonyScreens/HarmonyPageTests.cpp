@@ -287,6 +287,22 @@ TEST_F(HarmonyPage, TheCircleStandsUnderThePadsOrInItsOwnFoldAndSetsTheKey) {
     EXPECT_FALSE(tryItem(QStringLiteral("circle.diagram")));
 }
 
+TEST_F(HarmonyPage, PadNamesTooWideForTheirPadsShrinkToFitOnceShown) {
+    // The largest text on a narrow page: "Bdim" is wider than its pad at its own size.
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    showPage(QSize(330, 1400));
+    for (int i = 0; i < 8; ++i) {
+        QQuickItem* pad = item(QStringLiteral("harmony.degree.%1").arg(i));
+        ASSERT_NE(pad, nullptr);
+        QQuickItem* name = scene->find(QStringLiteral("main"), pad);
+        ASSERT_NE(name, nullptr);
+        EXPECT_LE(name->property("contentWidth").toDouble(), name->width() + 0.5)
+            << name->property("text").toString().toStdString();
+        EXPECT_FALSE(name->property("truncated").toBool()) << name->property("text").toString().toStdString();
+    }
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+}
+
 TEST_F(HarmonyPage, PresetsReplaceTheProgressionInTheKeyAndTheSummaryCounts) {
     session->editComposition([](ZaveComposition& c) {
         c.harmony.keyPc = 3;

@@ -44,7 +44,7 @@ T.AbstractButton {
                 font: ZaveStyle.system(index === 0 ? key.fontSize : 9, Font.DemiBold)
                 color: key.textColour
                 maximumLineCount: 1
-                fontSizeMode: Text.HorizontalFit
+                fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                 minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.7))
             }
         }

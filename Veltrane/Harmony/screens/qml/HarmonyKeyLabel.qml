@@ -36,7 +36,7 @@ Item {
             font: ZaveStyle.isConsole ? ZaveStyle.controlFont(Font.DemiBold, true) : ZaveStyle.bodyFont(Font.DemiBold, true)
             color: label.ink
             maximumLineCount: 1
-            fontSizeMode: Text.HorizontalFit
+            fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
             minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.6))
             Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth

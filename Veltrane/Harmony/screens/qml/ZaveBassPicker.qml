@@ -40,7 +40,7 @@ ZaveStableMenu {
             font: ZaveStyle.controlFont(Font.DemiBold, true)
             color: ZaveStyle.actionTint
             maximumLineCount: 1
-            fontSizeMode: Text.HorizontalFit
+            fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
             minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.7))
         }
         ZaveSymbol {

@@ -367,7 +367,7 @@ ColumnLayout {
                             color: pad.foreground
                             horizontalAlignment: Text.AlignHCenter
                             maximumLineCount: 1
-                            fontSizeMode: Text.HorizontalFit
+                            fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                             minimumPixelSize: Math.max(1, Math.floor(font.pixelSize / 2))
                             Layout.fillWidth: true
                         }
@@ -380,7 +380,7 @@ ColumnLayout {
                             color: pad.foreground
                             horizontalAlignment: Text.AlignHCenter
                             maximumLineCount: 1
-                            fontSizeMode: Text.HorizontalFit
+                            fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                             minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.7))
                             Layout.fillWidth: true
                         }

@@ -77,7 +77,7 @@ ColumnLayout {
                     text: drawer.text
                     font: ZaveStyle.controlFont(Font.DemiBold, true)
                     color: drawers.keyForeground
-                    fontSizeMode: Text.HorizontalFit
+                    fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                     minimumPixelSize: Math.max(1, font.pixelSize * 0.85)
                     minimumPointSize: Math.max(1, font.pointSize * 0.85)
                     elide: Text.ElideRight
