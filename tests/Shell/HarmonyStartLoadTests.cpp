@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QQmlAbstractUrlInterceptor>
 #include <QSet>
+#include <QTest>
 
 using namespace shelltest;
 
@@ -165,6 +166,27 @@ TEST_F(HarmonyStart, TheKeyboardAndTheCircleUnderThePadsAreMadeJustAfterTheFirst
     EXPECT_TRUE(run.shows(QStringLiteral("circle.diagram")));
     EXPECT_TRUE(run.session().core().keyboard.isOpen);
     EXPECT_EQ(run.session().core().keyboard.placement, VTKeyboardPlacement::harmony);
+    run.reportWarnings();
+}
+
+TEST_F(HarmonyStart, AJumpToTheDroneEditorOnAPageMadeForItEndsWithTheDroneRowsAtTheTop) {
+    AppRun run(dataFolder());
+    ASSERT_TRUE(run.waitForShell());
+    ASSERT_FALSE(run.shows(QStringLiteral("harmony.view")));
+    // The page is made with the jump waiting for it; the rows it scrolls to come a frame later.
+    run.session().openEditor(ZaveEditorTarget::drone);
+    ASSERT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("harmony.drone.row")); }));
+    // The page keeps the rows at the top while what is made after its first frame comes.
+    QTest::qWait(400);
+    run.polish();
+    QQuickItem* page = run.item(QStringLiteral("harmony.scroll"));
+    ASSERT_NE(page, nullptr);
+    auto* flickable = page->property("flickable").value<QQuickItem*>();
+    ASSERT_NE(flickable, nullptr);
+    auto* content = flickable->property("contentItem").value<QQuickItem*>();
+    const double rows = run.item(QStringLiteral("harmony.drone.row"))->mapToItem(content, QPointF()).y();
+    EXPECT_GT(rows, 0.0);
+    EXPECT_NEAR(flickable->property("contentY").toDouble(), rows, 1.0);
     run.reportWarnings();
 }
 

@@ -33,7 +33,7 @@ ColumnLayout {
     readonly property color brick: ZaveStyle.palette(Qt.color("#CB5227"), 0xC35D36, 0xB35130)
     // The sections in page order; a host finds one to scroll to by its name.
     readonly property alias lensTop: lensSection
-    readonly property alias droneTop: dronePreviewRow
+    readonly property Item droneTop: droneRows
     readonly property alias progressionTop: progressionSection
 
     objectName: "harmony.page"
@@ -399,58 +399,67 @@ ColumnLayout {
             Layout.fillWidth: true
         }
 
-        RowLayout {
-            id: dronePreviewRow
-            objectName: "harmony.drone.row"
-            spacing: 4
+        // The rows under the circle, made with it. Until they are, a jump to the drone editor
+        // scrolls to where they will stand, and keeps the page there as they come.
+        Loader {
+            id: droneRows
+            active: firstFrame.passed
             Layout.fillWidth: true
-            Text {
-                objectName: "harmony.drone.name"
-                text: pageModel.droneName
-                textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("headline", Font.DemiBold, true)
-                color: ZaveStyle.goldText
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-            }
-            MechanicalButtonStyle {
-                objectName: "harmony.drone.preview"
-                text: pageModel.singleNote ? "Hear note" : "Hear chord"
-                compact: true
-                onClicked: pageModel.hearDrone()
-            }
-        }
-
-        RowLayout {
-            visible: !pageModel.singleNote
-            spacing: 8
-            Layout.fillWidth: true
-            Text {
-                text: "Inversion " + (pageModel.inversion + 1)
-                textFormat: Text.PlainText
-                font: ZaveStyle.textStyleFont("caption", -1, true)
-                color: ZaveStyle.ink
-                Accessible.ignored: true
-            }
-            ZaveStepper {
-                objectName: "harmony.inversion"
-                from: 0
-                to: pageModel.inversionMax
-                value: pageModel.inversion
-                textFromValue: function (value) { return String(value + 1) }
-                valueFromText: function (text) {
-                    const n = Number(String(text).trim())
-                    return isFinite(n) && String(text).trim() !== "" ? Math.round(n) - 1 : value
+            sourceComponent: ColumnLayout {
+                spacing: 8
+                RowLayout {
+                    objectName: "harmony.drone.row"
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Text {
+                        objectName: "harmony.drone.name"
+                        text: pageModel.droneName
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.textStyleFont("headline", Font.DemiBold, true)
+                        color: ZaveStyle.goldText
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    MechanicalButtonStyle {
+                        objectName: "harmony.drone.preview"
+                        text: pageModel.singleNote ? "Hear note" : "Hear chord"
+                        compact: true
+                        onClicked: pageModel.hearDrone()
+                    }
                 }
-                Accessible.name: "Inversion " + (pageModel.inversion + 1)
-                onValueModified: pageModel.chooseInversion(value)
+
+                RowLayout {
+                    visible: !pageModel.singleNote
+                    spacing: 8
+                    Layout.fillWidth: true
+                    Text {
+                        text: "Inversion " + (pageModel.inversion + 1)
+                        textFormat: Text.PlainText
+                        font: ZaveStyle.textStyleFont("caption", -1, true)
+                        color: ZaveStyle.ink
+                        Accessible.ignored: true
+                    }
+                    ZaveStepper {
+                        objectName: "harmony.inversion"
+                        from: 0
+                        to: pageModel.inversionMax
+                        value: pageModel.inversion
+                        textFromValue: function (value) { return String(value + 1) }
+                        valueFromText: function (text) {
+                            const n = Number(String(text).trim())
+                            return isFinite(n) && String(text).trim() !== "" ? Math.round(n) - 1 : value
+                        }
+                        Accessible.name: "Inversion " + (pageModel.inversion + 1)
+                        onValueModified: pageModel.chooseInversion(value)
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+                ZaveBassPicker {
+                    visible: !pageModel.singleNote
+                    value: pageModel.droneBass
+                    onChosen: value => pageModel.chooseDroneBass(value)
+                }
             }
-            Item { Layout.fillWidth: true }
-        }
-        ZaveBassPicker {
-            visible: !pageModel.singleNote
-            value: pageModel.droneBass
-            onChosen: value => pageModel.chooseDroneBass(value)
         }
     }
 
@@ -471,32 +480,43 @@ ColumnLayout {
     }
 
     // ---- 7. Drone sound ----
-    HarmonyFoldout {
-        title: "Drone sound"
-        icon: "slider.horizontal.3"
-        identifier: "harmony.sound.expand"
-        expanded: page.soundExpanded
-        onToggled: page.soundExpanded = !page.soundExpanded
-        // Its types load from their file only when it opens.
-        content: Component {
-            Loader {
-                Component.onCompleted: setSource(Qt.resolvedUrl("internal/HarmonyDroneSound.qml"),
-                                                 { session: page.session })
-                onLoaded: item.session = Qt.binding(() => page.session)
+    // Sections 7 and 8 are below the first screen of the usual window: made in the turn after
+    // the page's first frame.
+    Loader {
+        active: firstFrame.passed
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: HarmonyFoldout {
+            title: "Drone sound"
+            icon: "slider.horizontal.3"
+            identifier: "harmony.sound.expand"
+            expanded: page.soundExpanded
+            onToggled: page.soundExpanded = !page.soundExpanded
+            // Its types load from their file only when it opens.
+            content: Component {
+                Loader {
+                    Component.onCompleted: setSource(Qt.resolvedUrl("internal/HarmonyDroneSound.qml"),
+                                                     { session: page.session })
+                    onLoaded: item.session = Qt.binding(() => page.session)
+                }
             }
         }
     }
 
     // ---- 8. Circle of fifths (progression) ----
-    HarmonyFoldout {
-        visible: !page.isDrone
-        title: "Circle of fifths"
-        icon: "circle"
-        accent: page.brick
-        identifier: "harmony.circle.expand"
-        expanded: page.circleExpanded
-        onToggled: page.circleExpanded = !page.circleExpanded
-        content: page.circleComponent
+    Loader {
+        active: firstFrame.passed
+        visible: active && !page.isDrone
+        Layout.fillWidth: true
+        sourceComponent: HarmonyFoldout {
+            title: "Circle of fifths"
+            icon: "circle"
+            accent: page.brick
+            identifier: "harmony.circle.expand"
+            expanded: page.circleExpanded
+            onToggled: page.circleExpanded = !page.circleExpanded
+            content: page.circleComponent
+        }
     }
 
     // The inline circle, under the drone pads and in the progression's circle fold.
