@@ -92,6 +92,31 @@ protected:
         return found ? found->property("accessibleValue").toString() : QString();
     }
     std::optional<ZaveArticulation> hit(DrumLane lane, qint64 tick) const { return this->session->articulation(lane, tick); }
+    // Whether the keyboard's ring shows around the step: its colour just outside the step's
+    // left and top edges, which no step drawn after it covers.
+    bool ringShownAround(const QString& name) const {
+        QQuickItem* step = item(name);
+        QQuickItem* drawing = item(QStringLiteral("rhythm.stepsDrawing.0"));
+        if (!step || !drawing)
+            return false;
+        const QColor ring = drawing->property("focusRing").value<QColor>();
+        const QImage shot = scene->grab();
+        const auto ringed = [&](QPointF at) {
+            const QColor c = shot.pixelColor(step->mapToScene(at).toPoint());
+            return std::abs(c.red() - ring.red()) < 40 && std::abs(c.green() - ring.green()) < 40
+                   && std::abs(c.blue() - ring.blue()) < 40;
+        };
+        return ringed(QPointF(-2, step->height() / 2)) && ringed(QPointF(step->width() / 2, -2));
+    }
+    // The colour drawn just inside the step's left edge: its outline's.
+    QColor outlineOf(const QString& name) const {
+        QQuickItem* step = item(name);
+        return step ? scene->grab().pixelColor(step->mapToScene(QPointF(1, step->height() / 2)).toPoint()) : QColor();
+    }
+    QColor drawingColour(const char* name) const {
+        QQuickItem* drawing = item(QStringLiteral("rhythm.stepsDrawing.0"));
+        return drawing ? drawing->property(name).value<QColor>() : QColor();
+    }
     ZaveRhythmGridModel* gridModel() const {
         return qvariant_cast<ZaveRhythmGridModel*>(scene->root()->property("grid"));
     }
@@ -154,6 +179,22 @@ TEST_F(RhythmView, ThePalettesToolIsWhatATapPaints) {
     press(QStringLiteral("grid.Snare.1.0"));
     EXPECT_EQ(hit(DrumLane::snare, 960), ZaveArticulation::accent);
     EXPECT_EQ(item(QStringLiteral("grid.Snare.1.0"))->property("symbol").toString(), QStringLiteral(">"));
+    press(QStringLiteral("rhythm.paint.normal"));
+    press(QStringLiteral("grid.Snare.2.0"));
+    press(QStringLiteral("grid.Snare.3.0")); // selected, its outline sage
+    // Each hit is drawn in its colour, away from its mark and outline.
+    const struct {
+        const char* step;
+        const char* colour;
+    } drawn[] = {{"grid.Snare.1.0", "brick"}, {"grid.Snare.2.0", "teal"}};
+    for (const auto& row : drawn) {
+        QQuickItem* step = item(QString::fromLatin1(row.step));
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(scene->grab().pixelColor(step->mapToScene(QPointF(step->width() / 2, 5)).toPoint()),
+                  drawingColour(row.colour))
+            << row.step;
+    }
+    EXPECT_EQ(outlineOf(QStringLiteral("grid.Snare.3.0")), drawingColour("sage"));
 
     // A cymbal on the kick is refused with the session's message; the hat takes it.
     press(QStringLiteral("rhythm.paint.crash"));
@@ -205,15 +246,15 @@ TEST_F(RhythmView, TheKeyboardMovesPaintsAndChoosesTools) {
     press(kick0);
     press(kick0); // selected, empty again
     ASSERT_TRUE(item(QStringLiteral("rhythm.grid"))->hasActiveFocus());
-    EXPECT_TRUE(testsupport::findShown(item(kick0), QStringLiteral("focusRing"))) << "the ring marks the keyboard's step";
+    EXPECT_TRUE(ringShownAround(kick0)) << "the ring marks the keyboard's step";
 
     key(Qt::Key_Right);
     key(Qt::Key_Right);
     key(Qt::Key_Down);
     EXPECT_EQ(session->selectedLane(), DrumLane::snare);
     EXPECT_EQ(session->selectedCellTick(), 480);
-    EXPECT_TRUE(testsupport::findShown(item(QStringLiteral("grid.Snare.0.2")), QStringLiteral("focusRing")));
-    EXPECT_FALSE(testsupport::findShown(item(kick0), QStringLiteral("focusRing")));
+    EXPECT_TRUE(ringShownAround(QStringLiteral("grid.Snare.0.2")));
+    EXPECT_FALSE(ringShownAround(kick0));
     key(Qt::Key_Space);
     EXPECT_EQ(hit(DrumLane::snare, 480), ZaveArticulation::normal);
 
@@ -530,10 +571,10 @@ TEST_F(RhythmView, LabelsTooWideForTheirKeysShrinkToFitOnceShown) {
         if (label->property("truncated").toBool() || label->property("contentWidth").toDouble() > label->width() + 0.5)
             overflowing.append(what + QStringLiteral(": ") + label->property("text").toString());
     };
-    for (const QString& tool : {"normal", "accent", "ghost", "flam", "cross", "open", "ride", "crash"}) {
-        QQuickItem* key = item(QStringLiteral("rhythm.paint.") + tool);
+    for (const char* tool : {"normal", "accent", "ghost", "flam", "cross", "open", "ride", "crash"}) {
+        QQuickItem* key = item(QStringLiteral("rhythm.paint.") + QLatin1String(tool));
         ASSERT_NE(key, nullptr);
-        check(key->property("contentItem").value<QQuickItem*>(), tool);
+        check(key->property("contentItem").value<QQuickItem*>(), QLatin1String(tool));
     }
     for (int beat = 0; beat < 4; ++beat) {
         for (int count : {2, 3, 4}) {
@@ -574,17 +615,20 @@ TEST_F(RhythmOnTheEngine, TheSoundingStepFollowsPlaybackAndEditsAreHeard) {
     settle();
     ASSERT_TRUE(engine->isTransportRunning());
     std::set<int> lit;
+    QString lastLit;
     for (int i = 0; i < 40; ++i) {
         run(0.05);
         scene->settle();
         const int tick = gridModel()->soundingTick();
         if (tick >= 0)
             lit.insert(tick);
-        // Exactly one column is lit: in every lane, the step at the sounding tick.
+        // Exactly one column is lit: in every lane, the step at the sounding tick, outlined gold.
         if (tick >= 0) {
-            QQuickItem* step = item(QStringLiteral("grid.Kick.%1.%2").arg(tick / 960).arg(tick % 960 / 240));
+            lastLit = QStringLiteral("grid.Snare.%1.%2").arg(tick / 960).arg(tick % 960 / 240);
+            QQuickItem* step = item(lastLit);
             ASSERT_NE(step, nullptr);
             EXPECT_TRUE(step->property("sounding").toBool());
+            EXPECT_EQ(outlineOf(lastLit), drawingColour("gold")) << lastLit.toStdString();
         }
     }
     EXPECT_GE(lit.size(), 4u) << "the sounding step moves with the clock";
@@ -600,6 +644,8 @@ TEST_F(RhythmOnTheEngine, TheSoundingStepFollowsPlaybackAndEditsAreHeard) {
     settle();
     scene->settle();
     EXPECT_EQ(gridModel()->soundingTick(), -1) << "nothing is lit once stopped";
+    ASSERT_FALSE(lastLit.isEmpty());
+    EXPECT_NE(outlineOf(lastLit), drawingColour("gold")) << lastLit.toStdString();
 }
 
 } // namespace

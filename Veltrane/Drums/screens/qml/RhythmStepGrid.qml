@@ -238,7 +238,31 @@ FocusScope {
                 }
             }
 
-            // The steps, lane by lane.
+            // The steps, lane by lane: each lane drawn as one, each step an item of its own.
+            Repeater {
+                model: grid.laneCount
+                delegate: ZaveRhythmStepsDrawing {
+                    required property int index
+                    objectName: "rhythm.stepsDrawing." + index
+                    y: grid.stepTop(index) - ringMargin
+                    width: content.width
+                    height: grid.rowHeight + 2 * ringMargin
+                    gridModel: grid.grid
+                    lane: index
+                    labelWidth: grid.labelWidth
+                    rowHeight: grid.rowHeight
+                    showsCursor: grid.activeFocus
+                    raised: RhythmColours.raised
+                    teal: RhythmColours.teal
+                    brick: RhythmColours.brick
+                    gold: RhythmColours.gold
+                    sage: RhythmColours.sage
+                    muted: RhythmColours.muted
+                    cream: RhythmColours.cream
+                    rule: ZaveStyle.rule
+                    focusRing: ZaveStyle.focusRing
+                }
+            }
             Repeater {
                 id: steps
                 model: grid.grid.steps
