@@ -18,17 +18,19 @@ namespace {
 
 using RhythmFilesLoaded = testsupport::QmlFilesLoaded;
 
+// A first start that goes to Rhythm and saves it as the page to open.
+void leaveSavedOnRhythm(const QString& data) {
+    AppRun first(data);
+    ASSERT_TRUE(first.waitForShell());
+    first.tap(QStringLiteral("destination.Rhythm"));
+    ASSERT_TRUE(first.shows(QStringLiteral("rhythm.view")));
+    ASSERT_TRUE(first.finishSaving());
+}
+
 TEST(RhythmStartFiles, PartsTheFirstFrameNeverShowsLoadWhenFirstOpened) {
     QTemporaryDir tmp;
     const QString data = tmp.path() + QStringLiteral("/data");
-    // A first start that goes to Rhythm and saves it as the page to open.
-    {
-        AppRun first(data);
-        ASSERT_TRUE(first.waitForShell());
-        first.tap(QStringLiteral("destination.Rhythm"));
-        ASSERT_TRUE(first.shows(QStringLiteral("rhythm.view")));
-        ASSERT_TRUE(first.finishSaving());
-    }
+    ASSERT_NO_FATAL_FAILURE(leaveSavedOnRhythm(data));
     RhythmFilesLoaded files;
     AppRun run(data, {}, true, [&files](QQmlEngine& engine) { engine.addUrlInterceptor(&files); });
     ASSERT_TRUE(run.waitForShell());
@@ -134,13 +136,7 @@ TEST(RhythmStartFiles, PartsTheFirstFrameNeverShowsLoadWhenFirstOpened) {
 TEST(RhythmStartFiles, ThePanelsBelowTheKitRowAreMadeJustAfterTheFirstFrame) {
     QTemporaryDir tmp;
     const QString data = tmp.path() + QStringLiteral("/data");
-    {
-        AppRun first(data);
-        ASSERT_TRUE(first.waitForShell());
-        first.tap(QStringLiteral("destination.Rhythm"));
-        ASSERT_TRUE(first.shows(QStringLiteral("rhythm.view")));
-        ASSERT_TRUE(first.finishSaving());
-    }
+    ASSERT_NO_FATAL_FAILURE(leaveSavedOnRhythm(data));
     // Nothing runs before the frame is watched: the window is not waited for.
     AppRun run(data, {}, false);
     const QStringList panels = {"rhythm.patternsPanel", "rhythm.strumGateDisclosure", "rhythm.meterPanel",
