@@ -19,9 +19,9 @@ QHash<int, QByteArray> DrumRowsModel::roleNames() const {
     return names;
 }
 
-QVariant DrumRowsModel::value(int row, const QString& role) const {
-    return data(index(row), Qt::UserRole + static_cast<int>(m_roles.indexOf(role.toUtf8())));
-}
+int DrumRowsModel::role(QByteArrayView name) const { return Qt::UserRole + static_cast<int>(m_roles.indexOf(name)); }
+
+QVariant DrumRowsModel::value(int row, const QString& role) const { return data(index(row), this->role(role.toUtf8())); }
 
 void DrumRowsModel::replace(std::vector<QVariantList> rows) {
     if (rows == m_rows)

@@ -25,6 +25,8 @@ public:
 
     // A row's value by role name (invalid out of range).
     Q_INVOKABLE QVariant value(int row, const QString& role) const;
+    // The role of a name, for data(); one no row has reads as invalid.
+    int role(QByteArrayView name) const;
     void replace(std::vector<QVariantList> rows);
     // As replace, but a list of the same length only announces the rows that differ, so a
     // view redraws just those.

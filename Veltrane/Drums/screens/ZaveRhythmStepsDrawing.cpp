@@ -102,9 +102,8 @@ void ZaveRhythmStepsDrawing::setGrid(ZaveRhythmGridModel* grid) {
         // A paint changes one step: only its lane is drawn again.
         const auto stepsChanged = [this](const QModelIndex& from, const QModelIndex& to) {
             const DrumRowsModel* rows = m_grid ? m_grid->steps() : nullptr;
-            const int laneIndex = rows ? rows->roleNames().key("laneIndex", -1) : -1;
             for (int row = from.row(); rows && row <= to.row(); ++row) {
-                if (rows->data(rows->index(row), laneIndex).toInt() == m_lane) {
+                if (rows->data(rows->index(row), rows->role("laneIndex")).toInt() == m_lane) {
                     emit lookChanged();
                     return;
                 }
@@ -132,11 +131,10 @@ ZaveRhythmStepsDrawing::Look ZaveRhythmStepsDrawing::look() const {
     if (!m_grid || !m_grid->available())
         return look;
     const DrumRowsModel* steps = m_grid->steps();
-    const QHash<int, QByteArray> names = steps->roleNames();
-    const auto role = [&names](const char* name) { return names.key(QByteArray(name), -1); };
-    const int laneIndex = role("laneIndex"), startTick = role("startTick"), endTick = role("endTick"),
-              beginsBeat = role("beginsBeat"), beginsGroup = role("beginsGroup"), articulation = role("articulation"),
-              symbol = role("symbol"), offGrid = role("offGrid"), selected = role("selected");
+    const int laneIndex = steps->role("laneIndex"), startTick = steps->role("startTick"),
+              endTick = steps->role("endTick"), beginsBeat = steps->role("beginsBeat"),
+              beginsGroup = steps->role("beginsGroup"), articulation = steps->role("articulation"),
+              symbol = steps->role("symbol"), offGrid = steps->role("offGrid"), selected = steps->role("selected");
 
     const double duration = std::max(m_grid->durationTicks(), 1);
     const double stepArea = std::max(width() - m_labelWidth, 1.0);
