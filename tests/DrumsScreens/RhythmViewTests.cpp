@@ -92,14 +92,18 @@ protected:
         return found ? found->property("accessibleValue").toString() : QString();
     }
     std::optional<ZaveArticulation> hit(DrumLane lane, qint64 tick) const { return this->session->articulation(lane, tick); }
+    // A colour the steps are drawn with, as the grid hands it to the drawing.
+    QColor drawingColour(const char* name) const {
+        QQuickItem* drawing = item(QStringLiteral("rhythm.stepsDrawing.0"));
+        return drawing ? drawing->property(name).value<QColor>() : QColor();
+    }
     // Whether the keyboard's ring shows around the step: its colour just outside the step's
     // left and top edges, which no step drawn after it covers.
     bool ringShownAround(const QString& name) const {
         QQuickItem* step = item(name);
-        QQuickItem* drawing = item(QStringLiteral("rhythm.stepsDrawing.0"));
-        if (!step || !drawing)
+        const QColor ring = drawingColour("focusRing");
+        if (!step || !ring.isValid())
             return false;
-        const QColor ring = drawing->property("focusRing").value<QColor>();
         const QImage shot = scene->grab();
         const auto ringed = [&](QPointF at) {
             const QColor c = shot.pixelColor(step->mapToScene(at).toPoint());
@@ -112,10 +116,6 @@ protected:
     QColor outlineOf(const QString& name) const {
         QQuickItem* step = item(name);
         return step ? scene->grab().pixelColor(step->mapToScene(QPointF(1, step->height() / 2)).toPoint()) : QColor();
-    }
-    QColor drawingColour(const char* name) const {
-        QQuickItem* drawing = item(QStringLiteral("rhythm.stepsDrawing.0"));
-        return drawing ? drawing->property(name).value<QColor>() : QColor();
     }
     ZaveRhythmGridModel* gridModel() const {
         return qvariant_cast<ZaveRhythmGridModel*>(scene->root()->property("grid"));
