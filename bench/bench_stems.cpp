@@ -5,6 +5,11 @@
 // second of CPU time of the whole process (one core's worth), so other load on the machine does
 // not change it.
 //
+// BM_ChordsInTune: how far from true the stretcher puts the notes of held chords (D minor
+// seventh with five and with two partials per note, an open G chord of six notes) at speeds
+// 0.5, 0.75, 1.25 and 1.5; "worst_cents" is the worst note of all, "<chord>_cents" the worst of
+// each chord, each read over two seconds of the middle of the stretched chord. Goal < 1 cent.
+//
 // BM_MixChangeHeard: how soon a track's mute button is heard. A loaded session plays a
 // four-track project (imported through the session, as a user would) over an output that keeps
 // what it plays; a track carrying a steady level is muted and unmuted through the session's
@@ -13,12 +18,14 @@
 // that carries it again (the worse of the two), double buffering included; "edit_ms" the wall
 // time the edit itself takes on the main thread; "latency_ms" their sum. Goal < 50 ms.
 
+#include "tests/Audio/ChordTuning.h"
 #include "tests/Audio/StemTestSupport.h"
 
 #include "AwaitTask.h"
 
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Veltrane/Audio/ZaveStemRenderer.h"
+#include "Veltrane/Audio/internal/TimeStretcher.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Store/ZaveStore.h"
 #include "Veltrane/Platform/AudioBackend.h"
@@ -127,6 +134,38 @@ void BM_FourStems(benchmark::State& state) {
     state.counters["x_realtime"] = made / cpu;
 }
 
+void BM_ChordsInTune(benchmark::State& state) {
+    constexpr double rate = 48000, seconds = 5;
+    double worst = 0;
+    std::vector<double> worstOfChord(chordtuning::chords().size(), 0.0);
+    for (auto _ : state) {
+        const auto chords = chordtuning::chords();
+        for (std::size_t c = 0; c < chords.size(); ++c) {
+            std::vector<float> input = chordtuning::render(chords[c], seconds, rate);
+            for (double step : {0.5, 0.75, 1.25, 1.5}) {
+                audio::TimeStretcher stretcher(1, rate, step);
+                std::vector<float> fed(std::size_t(stretcher.primingFrames()), 0.0f);
+                fed.insert(fed.end(), input.begin(), input.end());
+                fed.resize(fed.size() + std::size_t(rate), 0.0f);
+                const float* in = fed.data();
+                stretcher.process(&in, std::int64_t(fed.size()));
+                std::vector<float> out(std::size_t(stretcher.available()));
+                float* o = out.data();
+                stretcher.retrieve(&o, stretcher.available());
+                const double middle = seconds / step / 2;
+                const std::vector<float> heard(out.begin() + std::llround((middle - 1) * rate),
+                                               out.begin() + std::llround((middle + 1) * rate));
+                const double cents = chordtuning::worstCents(chordtuning::readNotes(chords[c], heard, rate));
+                worstOfChord[c] = std::max(worstOfChord[c], cents);
+                worst = std::max(worst, cents);
+            }
+        }
+    }
+    state.counters["worst_cents"] = worst;
+    state.counters["dm7_five_cents"] = worstOfChord[0];
+    state.counters["dm7_two_cents"] = worstOfChord[1];
+    state.counters["open_g_cents"] = worstOfChord[2];
+}
 
 // A loaded session whose stem player plays into a recording output on virtual time.
 struct MixRig {
@@ -267,6 +306,7 @@ void BM_MixChangeHeard(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_MixChangeHeard)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ChordsInTune)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FourStems)->Arg(75)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {

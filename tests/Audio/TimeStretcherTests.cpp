@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "ChordTuning.h"
 #include "StemTestSupport.h"
 
 #include "Veltrane/Audio/internal/TimeStretcher.h"
@@ -122,7 +123,9 @@ TEST(TimeStretcher, KeepsAHeldNotesFrequenciesAndLevel) {
         const auto middle = st::slice(out, length * 0.4, length * 0.4 + 0.5);
         for (const auto& [hz, amplitude] : partials) {
             EXPECT_NEAR(st::cents(st::frequencyNear(middle, hz, st::rate), hz), 0, 1) << hz << " Hz";
-            for (double at = 0.2; at + 0.1 < length - 0.2; at += 0.1)
+            // (Until the grains that reach past the note's end: 0.1 s of input before it, drawn
+            // out by a slow step.)
+            for (double at = 0.2; at + 0.1 < length - std::max(0.2, 0.1 / step); at += 0.1)
                 EXPECT_NEAR(st::amplitudeAt(st::slice(out, at, at + 0.1), hz, st::rate), amplitude, amplitude * 0.03)
                     << hz << " Hz at " << at << " s";
         }
@@ -258,4 +261,43 @@ TEST(TimeStretcher, AChordWithHitsStaysInTuneAndOnTime) {
             EXPECT_NEAR(double(first) / st::rate, place, 0.002) << "hit at " << t << " s";
         }
     }
+}
+
+namespace stretchertest {
+
+// Two seconds from the middle of the chord stretched by `step` from five seconds of input.
+std::vector<float> stretchedChord(const chordtuning::Chord& chord, double step) {
+    const double seconds = 5.0;
+    const auto out = stretch({chordtuning::render(chord, seconds, rate)}, step)[0];
+    const double length = seconds / step;
+    return slice(out, length / 2 - 1.0, length / 2 + 1.0);
+}
+
+} // namespace stretchertest
+
+// The reading the chord tests rely on: an unstretched chord reads true to a hundredth of a
+// cent, and one played half a cent sharp reads half a cent sharp.
+TEST(TimeStretcher, ChordReadingIsTrueToAHundredthOfACent) {
+    for (const chordtuning::Chord& chord : chordtuning::chords()) {
+        SCOPED_TRACE(chord.name);
+        const auto plain = chordtuning::render(chord, 2.0, st::rate);
+        for (const auto& reading : chordtuning::readNotes(chord, plain, st::rate))
+            EXPECT_NEAR(reading.cents, 0, 0.01) << "note " << reading.midi;
+        // Rendered for a slower rate, it plays sharp at this one.
+        const auto raised = chordtuning::render(chord, 2.0, st::rate / std::pow(2.0, 0.5 / 1200));
+        for (const auto& reading : chordtuning::readNotes(chord, raised, st::rate))
+            EXPECT_NEAR(reading.cents, 0.5, 0.01) << "note " << reading.midi;
+    }
+}
+
+// Every note of ordinary chords (many partials per note, notes whose partials lie close)
+// stays within a cent at every speed.
+TEST(TimeStretcher, KeepsEveryNoteOfOrdinaryChordsWithinACent) {
+    for (const chordtuning::Chord& chord : chordtuning::chords())
+        for (double step : {0.5, 0.75, 1.25, 1.5}) {
+            SCOPED_TRACE(testing::Message() << chord.name << ", step " << step);
+            const auto readings = chordtuning::readNotes(chord, st::stretchedChord(chord, step), st::rate);
+            for (const auto& reading : readings)
+                EXPECT_NEAR(reading.cents, 0, 1) << "note " << reading.midi;
+        }
 }

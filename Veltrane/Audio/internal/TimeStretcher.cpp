@@ -15,9 +15,12 @@ namespace audio {
 
 namespace timestretcher {
 
-// Grains last 40 ms: long enough to hold more than a period of the lowest bass notes, short
-// enough that the seams between grains do not flutter.
-constexpr double hopSeconds = 0.020;
+// Grains last 120 ms. A grain's spectrum must tell apart the partials of neighbouring notes of a
+// chord, down to the 23 Hz between B2 and D3 of an open G chord: partials inside one main lobe
+// (±2 / grain length, so ±50 Hz for 40 ms) are turned as one, by the turn of the stronger, and
+// the other drifts by several cents. At 120 ms the lobe is ±17 Hz. Onsets are placed, not
+// searched for, so the length does not smear hits.
+constexpr double hopSeconds = 0.060;
 // A grain moves up to 12 ms either way to line up with the one before: a full period of the
 // lowest notes of a bass.
 constexpr double toleranceSeconds = 0.012;
