@@ -1,13 +1,18 @@
 // Lesson transcription on the device: the word error rate of the chunked transcriber on
-// Debian's pocketsphinx test recordings, and a 30-minute lesson (those recordings over and over,
+// Debian's pocketsphinx test recordings; on a minute of them joined (so that sections meet in
+// the middle of speech) the chunked transcriber's word error rate against that of the same
+// engine over sections cut at pauses, which never overlap (goal: within 0.03); and a 30-minute lesson (those recordings over and over,
 // with pauses) transcribed on the one speech worker: time over audio length (target ≤ 0.5) and
 // the process's peak memory (target < 300 MB).
 
 #include "Veltrane/Platform/SpeechRecognizer.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
+#include "Veltrane/Speech/LessonOfflineRecognizer.h"
 #include "Veltrane/Speech/LessonTranscriber.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStringList>
@@ -104,6 +109,79 @@ void BM_WordErrorRateOnDebianRecordings(benchmark::State& state) {
     std::printf("word error rate on Debian's test recordings: %.1f %%\n", rate * 100);
 }
 BENCHMARK(BM_WordErrorRateOnDebianRecordings)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The recordings one after another with pauses of 0.3 s, round after round, whole recordings
+// only, until a minute is nearly full; its reference text.
+QString joinedRecordings(const QTemporaryDir& dir, QString* reference) {
+    std::vector<std::int16_t> joined;
+    const std::size_t most = std::size_t(60 * platform::kSpeechSampleRate);
+    for (std::size_t i = 0;; ++i) {
+        const auto& [number, text] = kRecordings[i % std::size(kRecordings)];
+        const std::vector<std::int16_t> piece = platform::readSpeechSamples(recording(number));
+        if (joined.size() + piece.size() > most)
+            break;
+        joined.insert(joined.end(), piece.begin(), piece.end());
+        joined.insert(joined.end(), std::size_t(0.3 * platform::kSpeechSampleRate), 0);
+        reference->append((reference->isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromUtf8(text));
+    }
+    const QString path = dir.filePath(QStringLiteral("minute.caf"));
+    platform::writeSpeechSamples(path, joined);
+    return path;
+}
+
+// Debian's English model laid out as a downloaded bundle, for the sections cut at pauses.
+QString bundleOfDebianModel(const QTemporaryDir& dir) {
+    const QString root = dir.filePath(QStringLiteral("bundle"));
+    QDir().mkpath(root + QStringLiteral("/model"));
+    QDir().mkpath(root + QStringLiteral("/tokenizer"));
+    const platform::SpeechModel debian = platform::SpeechModel::debianEnglish();
+    const platform::SpeechModel bundle = platform::SpeechModel::inBundle(root);
+    QFile::link(debian.acousticModel, bundle.acousticModel);
+    QFile::link(debian.languageModel, bundle.languageModel);
+    QFile::link(debian.dictionary, bundle.dictionary);
+    return root;
+}
+
+ZaveTranscript transcribeInSections(const QString& path, const QString& root) {
+    ZaveTranscript result;
+    QEventLoop loop;
+    const QUuid id = QUuid::createUuid();
+    auto run = [&]() -> QCoro::Task<> {
+        LessonOfflineRecognizer::Environment environment;
+        environment.makeEngine = LessonTranscriber::systemEnvironment().makeEngine;
+        result = co_await LessonOfflineRecognizer::transcribe(path, id, root, [](double, QString) {}, environment);
+        loop.quit();
+    };
+    auto running = run();
+    loop.exec();
+    LessonOfflineRecognizer::removeCheckpoint(id);
+    return result;
+}
+
+
+
+void BM_ChunkedAgainstSectionedOnAMinute(benchmark::State& state) {
+    QTemporaryDir dir;
+    QString reference;
+    const QString path = joinedRecordings(dir, &reference);
+    const QString root = bundleOfDebianModel(dir);
+    LessonOfflineModelStore store(modelIn(dir));
+    LessonTranscriber transcriber(environment(store));
+    double chunked = 0, sectioned = 0;
+    for (auto _ : state) {
+        int errors = 0, words = 0;
+        errors = wordErrors(reference, transcribe(transcriber, path).text, &words);
+        chunked = double(errors) / double(words);
+        words = 0;
+        errors = wordErrors(reference, transcribeInSections(path, root).text, &words);
+        sectioned = double(errors) / double(words);
+    }
+    state.counters["chunked_word_error_rate"] = chunked;
+    state.counters["sectioned_word_error_rate"] = sectioned;
+    std::printf("word error rate on %.0f s of joined recordings: chunked %.3f, sections at pauses %.3f\n",
+                platform::speechAudioDuration(path), chunked, sectioned);
+}
+BENCHMARK(BM_ChunkedAgainstSectionedOnAMinute)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ThirtyMinuteLesson(benchmark::State& state) {
     QTemporaryDir dir;

@@ -33,7 +33,7 @@ struct LessonSpeechPass {
 namespace LessonSpeechAssembly {
 
 // The passes' texts joined with single spaces; where consecutive sections both heard the same
-// words at the same time, the later pass is cut after them.
+// audio, each word of it is taken once, from the pass that heard it further from its edge.
 QString text(const std::vector<LessonSpeechPass>& passes);
 
 } // namespace LessonSpeechAssembly

@@ -147,15 +147,6 @@ TEST(LessonSpeechAssembly, joinsPassesWithoutTheirSharedWords) {
     const LessonSpeechPass repeat = pass(kSecond, {QStringLiteral("play"), QStringLiteral("it")}, 0.9);
     EXPECT_EQ(text({a, repeat}), QStringLiteral("now play it"));
 
-    // 0.4 s apart on the time line: not the same words.
-    const LessonSpeechPass late = pass(kSecond, {QStringLiteral("play"), QStringLiteral("it"), QStringLiteral("x")}, 1.3);
-    EXPECT_EQ(text({a, late}), QStringLiteral("now play it play it x"));
-
-    // One more word before the shared ones in the later pass: nothing is removed.
-    const LessonSpeechPass extra =
-        pass(kSecond, {QStringLiteral("so"), QStringLiteral("play"), QStringLiteral("it")}, 0.5);
-    EXPECT_EQ(text({a, extra}), QStringLiteral("now play it so play it"));
-
     // Sections that are not neighbours are joined as they are.
     const LessonSpeechPass third = pass(kThird, {QStringLiteral("it"), QStringLiteral("ends")}, 0.0);
     EXPECT_EQ(text({a, third}), QStringLiteral("now play it it ends"));
@@ -165,33 +156,95 @@ TEST(LessonSpeechAssembly, joinsPassesWithoutTheirSharedWords) {
     empty.text = QStringLiteral("   ");
     EXPECT_EQ(text({a, empty, third}), QStringLiteral("now play it it ends"));
 
-    // Shared words may lie up to 0.35 s apart on the time line, and at most 30 are looked for.
-    struct Case {
-        const char* name;
-        int shared;
-        double apart;
-        bool joined;
-    };
-    for (const Case& c : {Case{"0.349 s apart", 2, 0.349, true}, Case{"0.351 s apart", 2, 0.351, false},
-                          Case{"0.349 s earlier", 2, -0.349, true}, Case{"0.351 s earlier", 2, -0.351, false},
-                          Case{"30 shared words", 30, 0, true}, Case{"31 shared words", 31, 0, false}}) {
-        QStringList words;
-        for (int i = 0; i < c.shared; ++i)
-            words.append(QStringLiteral("w%1").arg(i + 1));
-        // Words where both passes hear them (23.5–26.5 s), the later pass `apart` seconds off.
-        const double step = c.shared > 2 ? 0.09 : 0.5;
-        const double from = c.shared > 2 ? 23.6 : 24.0;
-        const LessonSpeechPass before = pass(kFirst, QStringList{QStringLiteral("intro")} + words, from - step, step);
-        const LessonSpeechPass after =
-            pass(kSecond, words + QStringList{QStringLiteral("end")}, from - kSecond.audioStart + c.apart, step);
-        const QString joined = QStringLiteral("intro ") + words.join(QLatin1Char(' ')) + QStringLiteral(" end");
-        const QString both = QStringLiteral("intro ") + words.join(QLatin1Char(' ')) + QLatin1Char(' ') +
-                             words.join(QLatin1Char(' ')) + QStringLiteral(" end");
-        EXPECT_EQ(text({before, after}), c.joined ? joined : both) << c.name;
-    }
-
     // A cut past the end of the text keeps the whole pass.
     LessonSpeechPass broken = b;
     broken.words[2].rangeStart = 99;
     EXPECT_EQ(text({a, broken}), QStringLiteral("now play it Play, it. slowly"));
+}
+
+// Each section hears worst what lies at its own edge: a word cut off, or one made up. The words
+// both heard are taken once, and what either heard near its edge gives way to what the other
+// heard further from its own.
+TEST(LessonSpeechAssembly, takesEachSharedWordOnceFromThePassThatHeardItFurtherFromAnEdge) {
+    using LessonSpeechAssembly::text;
+    auto words = [](const char* line) { return QString::fromUtf8(line).split(QLatin1Char(' ')); };
+
+    // Both hear 23.5–26.5 s. The first hears "slowly", cut off at its end, as "slow"; the
+    // second hears "we", cut off at its start, as "he".
+    const LessonSpeechPass first = pass(kFirst, words("we begin now play it slow"), 23.5, 0.5);
+    const LessonSpeechPass second = pass(kSecond, words("he begin now play it slowly please"), 0.0, 0.5);
+    EXPECT_EQ(text({first, second}), QStringLiteral("we begin now play it slowly please"));
+
+    // The same words placed 0.6 s later by the second section are still one hearing of them.
+    const LessonSpeechPass later = pass(kSecond, words("he begin now play it slowly please"), 0.6, 0.5);
+    EXPECT_EQ(text({first, later}), QStringLiteral("we begin now play it slowly please"));
+
+    // No word in common (the two heard the shared audio differently): each keeps what lies on
+    // its side of the middle of the shared audio, 25 s.
+    const LessonSpeechPass heard = pass(kFirst, words("one two three"), 24.1, 0.4);   // mids 24.3, 24.7, 25.1
+    const LessonSpeechPass misheard = pass(kSecond, words("tree for five"), 1.4, 0.4); // 25.1, 25.5, 25.9
+    EXPECT_EQ(text({heard, misheard}), QStringLiteral("one two tree for five"));
+
+    // A short middle section gives way at both ends.
+    const LessonSpeechChunk middle{1, 25, 30, 23.5, 31.5};
+    const LessonSpeechChunk last{2, 30, 40, 28.5, 40};
+    const LessonSpeechPass p1 = pass(kFirst, words("tap the beat"), 24.2, 0.4);
+    const LessonSpeechPass p2 = pass(middle, words("the beat and count four bars then st"), 1.1, 0.8);
+    const LessonSpeechPass p3 = pass(last, words("bars then stop now"), 0.1, 0.8);
+    EXPECT_EQ(text({p1, p2, p3}), QStringLiteral("tap the beat and count four bars then stop now"));
+}
+
+// A recogniser that counts word times from the wrong frame places words past the end of their
+// section; then the overlap is found by the words alone (two or more in a row, close to the
+// edges), and one shared word is not enough.
+TEST(LessonSpeechAssembly, joinsByTheWordsAloneWhereTheTimesCannotHold) {
+    using LessonSpeechAssembly::text;
+    auto words = [](const char* line) { return QString::fromUtf8(line).split(QLatin1Char(' ')); };
+    // The first pass's words run to 44 s of a 26.5 s section.
+    const LessonSpeechPass earlier =
+        pass(kFirst, words("to be ill disposed he might even have been made in real bullets"), 40.0, 0.3);
+    const LessonSpeechPass next =
+        pass(kSecond, words("he might even have been made amiable himself and mister john"), 20.6, 0.3);
+    EXPECT_EQ(text({earlier, next}),
+              QStringLiteral("to be ill disposed he might even have been made amiable himself and mister john"));
+
+    const LessonSpeechPass one = pass(kFirst, words("we play"), 40.0, 0.3);
+    const LessonSpeechPass two = pass(kSecond, words("play again"), 20.6, 0.3);
+    EXPECT_EQ(text({one, two}), QStringLiteral("we play play again"));
+}
+
+// The limits: shared words placed up to 1 s apart are one hearing (one past, two hearings, and
+// each pass keeps its side of the middle of the shared audio), and the shared words are looked
+// for among the last 30 words of the earlier pass and the first 30 of the later.
+TEST(LessonSpeechAssembly, limitsOfTheSharedWords) {
+    using LessonSpeechAssembly::text;
+    // "w1 w2" at 24.5–25 s in the first pass (mids 24.625, 24.875).
+    const LessonSpeechPass before = pass(kFirst, {QStringLiteral("intro"), QStringLiteral("w1"), QStringLiteral("w2")}, 24.25, 0.25);
+    struct Case {
+        const char* name;
+        double apart;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"1 s later", 1.0, "intro w1 w2 end"},
+                          Case{"1.01 s later", 1.01, "intro w1 w2 w1 w2 end"},
+                          Case{"1 s earlier", -1.0, "intro w1 w2 end"},
+                          // All of the second pass's words lie before the middle (25 s).
+                          Case{"1.01 s earlier", -1.01, "intro w1 w2"}}) {
+        const LessonSpeechPass after = pass(kSecond, {QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("end")},
+                                            24.5 - kSecond.audioStart + c.apart, 0.25);
+        EXPECT_EQ(text({before, after}), QString::fromUtf8(c.expected)) << c.name;
+    }
+
+    for (int heardFirst : {28, 29}) {
+        SCOPED_TRACE(testing::Message() << heardFirst << " words before the shared ones");
+        QStringList head;
+        for (int i = 0; i < heardFirst; ++i)
+            head.append(QStringLiteral("x%1").arg(i + 1));
+        const QStringList shared{QStringLiteral("w1"), QStringLiteral("w2")};
+        // Times past the end of the sections: the words alone count.
+        const LessonSpeechPass untimed = pass(kFirst, QStringList{QStringLiteral("intro")} + shared, 43.0, 0.5);
+        const LessonSpeechPass after = pass(kSecond, head + shared + QStringList{QStringLiteral("end")}, 30.0, 0.09);
+        const QString both = QStringLiteral("intro w1 w2 ") + head.join(QLatin1Char(' ')) + QStringLiteral(" w1 w2 end");
+        EXPECT_EQ(text({untimed, after}), heardFirst + 2 <= 30 ? QStringLiteral("intro w1 w2 end") : both);
+    }
 }
