@@ -234,6 +234,33 @@ TEST_F(AccountScreen, aFailureShowsInTheStatusLineUntilTheNextOperation) {
     view->setProperty("cloud", QVariant::fromValue<QObject*>(cloud.get()));
 }
 
+TEST_F(AccountScreen, aSignInLeftInTheBrowserIsCancelledOrStartedAgain) {
+    show();
+    const auto answersThePage = inBrowser;
+    inBrowser = {}; // the browser tab is left open and never answers
+    press(QStringLiteral("cloud.signIn"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cloud->signInWaiting(); }));
+    scene->settle();
+    press(QStringLiteral("cloud.cancelSignIn"));
+    settleAccount();
+    EXPECT_EQ(text(QStringLiteral("cloud.status")), QStringLiteral("Apple sign-in was cancelled"));
+    EXPECT_FALSE(shows(QStringLiteral("cloud.cancelSignIn")));
+    EXPECT_FALSE(cloud->signedIn());
+
+    // Left waiting again, a second press starts a new sign-in in its place, which completes.
+    press(QStringLiteral("cloud.signIn"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cloud->signInWaiting(); }));
+    scene->settle();
+    EXPECT_EQ(opened.size(), 2u);
+    inBrowser = answersThePage;
+    press(QStringLiteral("cloud.signIn"));
+    settleAccount();
+    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_TRUE(cloud->signedIn());
+    EXPECT_TRUE(shows(QStringLiteral("cloud.signOut")));
+    EXPECT_FALSE(shows(QStringLiteral("cloud.status"))) << "the replaced sign-in ends without a word";
+}
+
 TEST_F(AccountScreen, withoutASecretServiceSignInSaysTheSessionIsNotKept) {
     keychain.available = false;
     show();

@@ -28,7 +28,8 @@ void TeacherAccountModel::setCloud(TeacherCloud* cloud) {
     if (m_cloud)
         disconnect(m_cloud, nullptr, this, nullptr);
     m_cloud = cloud ? cloud : &TeacherCloud::shared();
-    for (auto signal : {&TeacherCloud::sessionChanged, &TeacherCloud::busyChanged, &TeacherCloud::messageChanged})
+    for (auto signal : {&TeacherCloud::sessionChanged, &TeacherCloud::busyChanged, &TeacherCloud::messageChanged,
+                        &TeacherCloud::signInWaitingChanged})
         connect(m_cloud, signal, this, &TeacherAccountModel::accountChanged);
     emit cloudChanged();
     emit accountChanged();
@@ -94,6 +95,8 @@ void TeacherAccountModel::perform(std::function<QCoro::Task<>(TeacherCloud&)> op
         std::optional<QString> failure;
         try {
             co_await operation(*cloud);
+        } catch (const TeacherSignInReplaced&) {
+            co_return; // the sign-in that replaced it owns the flag and the line now
         } catch (const std::exception& e) {
             failure = describe(e);
         }

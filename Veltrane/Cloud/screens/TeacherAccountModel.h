@@ -20,6 +20,8 @@ class TeacherAccountModel : public QObject {
     Q_PROPERTY(TeacherCloud* cloud READ cloud WRITE setCloud NOTIFY cloudChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY accountChanged)
+    // A sign-in waits for the browser: it can be cancelled, and a new one may take its place.
+    Q_PROPERTY(bool signInWaiting READ signInWaiting NOTIFY accountChanged)
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY accountChanged)
     Q_PROPERTY(QString message READ message NOTIFY accountChanged)
     Q_PROPERTY(QString processingMode READ processingMode NOTIFY settingsChanged)
@@ -41,6 +43,7 @@ public:
     void setCloud(TeacherCloud* cloud);
     bool signedIn() const { return cloud()->signedIn(); }
     bool busy() const { return cloud()->busy(); }
+    bool signInWaiting() const { return cloud()->signInWaiting(); }
     bool hasMessage() const { return cloud()->hasMessage(); }
     QString message() const { return cloud()->messageText(); }
 
@@ -60,6 +63,7 @@ public:
     // The picker: 0 stores "local", 1 "cloud".
     Q_INVOKABLE void chooseProcessing(int index);
     Q_INVOKABLE void signIn();
+    Q_INVOKABLE void cancelSignIn() { cloud()->cancelSignIn(); }
     Q_INVOKABLE void signOut();
     // "Delete cloud account" only asks; the dialog's action deletes.
     Q_INVOKABLE void askToDeleteAccount() { setDeleting(true); }

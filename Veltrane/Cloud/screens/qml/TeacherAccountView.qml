@@ -99,11 +99,18 @@ Item {
                 ZavePrimaryButton {
                     objectName: "cloud.signIn"
                     visible: !account.signedIn
-                    enabled: !account.busy
+                    // A sign-in left waiting in the browser does not lock this: a new one replaces it.
+                    enabled: !account.busy || account.signInWaiting
                     text: "Sign in with Apple"
                     symbol: "apple.logo"
                     onClicked: account.signIn()
                     Layout.fillWidth: true
+                }
+                ZaveSecondaryButton {
+                    objectName: "cloud.cancelSignIn"
+                    visible: account.signInWaiting
+                    text: "Cancel sign-in"
+                    onClicked: account.cancelSignIn()
                 }
                 CloudCaption {
                     visible: !account.signedIn
