@@ -38,8 +38,8 @@ protected:
     // The view goes before the cloud and the model store it shows.
     ~AccountScreen() override { scene.reset(); }
 
-    void show(QSize size = QSize(560, 1500)) {
-        cloud = client();
+    void show(QSize size = QSize(560, 1500), std::optional<TeacherCloudConfiguration> c = std::nullopt) {
+        cloud = client(c);
         scene = std::make_unique<testsupport::QmlScene>(QStringLiteral("import QtQuick\nItem {}"), size);
         QQmlComponent component(&scene->engine());
         component.setData("import Veltrane.Cloud\nTeacherAccountView {}", QUrl());
@@ -135,6 +135,24 @@ TEST_F(AccountScreen, choosesWhereWrapUpsAreMadeAndKeepsTheConsentApart) {
     EXPECT_TRUE(shown(QStringLiteral("teacher.cloudConsent"))->property("checked").toBool());
     press(QStringLiteral("teacher.cloudConsent"));
     EXPECT_EQ(setting(TeacherCloud::consentKey), QString());
+}
+
+TEST_F(AccountScreen, theConsentCaptionPointsAtAPrivacyPolicyOnlyWhereItsLinkShows) {
+    environment.settings().setText(TeacherCloud::processingModeKey, QStringLiteral("cloud"));
+    const QString held = QStringLiteral(
+        "Cloud deliveries are held privately for up to 7 days, then removed. Saved notes and diagrams remain on your device.");
+    show();
+    EXPECT_EQ(text(QStringLiteral("account.consentCaption")), held + QStringLiteral(" Review the privacy policy before enabling."));
+    ASSERT_TRUE(shows(QStringLiteral("account.cloudPrivacy")));
+    EXPECT_EQ(shown(QStringLiteral("account.cloudPrivacy"))->property("address").toString(), configuration().privacyURL);
+
+    scene.reset();
+    TeacherCloudConfiguration none = configuration();
+    none.privacyURL.clear();
+    show(QSize(560, 1500), none);
+    EXPECT_EQ(text(QStringLiteral("account.consentCaption")), held);
+    EXPECT_FALSE(shows(QStringLiteral("account.cloudPrivacy")));
+    EXPECT_FALSE(shows(QStringLiteral("account.privacy")));
 }
 
 TEST_F(AccountScreen, anUnknownModeOrConsentShowsNeitherChoice) {

@@ -52,6 +52,14 @@ QString TeacherAccountModel::processingCaption() const {
                           "sent.");
 }
 
+QString TeacherAccountModel::consentCaption() const {
+    const QString held = QStringLiteral("Cloud deliveries are held privately for up to 7 days, then removed. Saved notes "
+                                        "and diagrams remain on your device.");
+    if (privacyURL().isEmpty())
+        return held;
+    return held + QStringLiteral(" Review the privacy policy before enabling.");
+}
+
 bool TeacherAccountModel::consent() const {
     return TeacherEnvironment::current().settings->text(TeacherCloud::consentKey) == TeacherCloud::consentValue;
 }

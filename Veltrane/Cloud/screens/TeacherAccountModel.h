@@ -29,6 +29,8 @@ class TeacherAccountModel : public QObject {
     Q_PROPERTY(int processingIndex READ processingIndex NOTIFY settingsChanged)
     Q_PROPERTY(QString processingCaption READ processingCaption NOTIFY settingsChanged)
     Q_PROPERTY(bool showsConsent READ showsConsent NOTIFY settingsChanged)
+    // Points at the privacy policy only where the build names its page (the link beside it).
+    Q_PROPERTY(QString consentCaption READ consentCaption NOTIFY cloudChanged)
     Q_PROPERTY(bool consent READ consent WRITE setConsent NOTIFY settingsChanged)
     Q_PROPERTY(bool deleting READ deleting WRITE setDeleting NOTIFY deletingChanged)
     Q_PROPERTY(QString privacyURL READ privacyURL NOTIFY cloudChanged)
@@ -51,6 +53,7 @@ public:
     int processingIndex() const;
     QString processingCaption() const;
     bool showsConsent() const { return processingMode() == QLatin1String("cloud"); }
+    QString consentCaption() const;
     bool consent() const;
     void setConsent(bool on);
     bool deleting() const { return m_deleting; }

@@ -79,7 +79,7 @@ Item {
                 CloudCaption {
                     objectName: "account.consentCaption"
                     visible: account.showsConsent
-                    text: "Cloud deliveries are held privately for up to 7 days, then removed. Saved notes and diagrams remain on your device. Review the privacy policy before enabling."
+                    text: account.consentCaption
                 }
                 SectionLink {
                     objectName: "account.cloudPrivacy"
