@@ -484,14 +484,21 @@ void copyAtomically(const QString& source, const QString& dest, FolderSync sync)
     OpenedFile in = openRegularFile(source);
     if (!in.isOpen())
         throw FileError(in.failureText(), in.errorCode());
+    copyAtomically(in, dest, sync);
+}
+
+qint64 copyAtomically(OpenedFile& source, const QString& dest, FolderSync sync) {
+    if (!source.isOpen())
+        throw FileError(source.failureText(), source.errorCode());
     const QString temp = temporaryBeside(dest);
-    in.copyTo(temp);
+    const qint64 copied = source.copyTo(temp);
     if (sysRename(temp, dest) != 0) {
         const int error = errno;
         ::unlink(native(temp).constData());
         throwPlatformError(error);
     }
     finishRename(dest, sync);
+    return copied;
 }
 
 void writeScratch(const QString& path, const QByteArray& bytes) {

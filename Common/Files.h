@@ -123,6 +123,11 @@ void writeAtomically(const QString& path, const QByteArray& bytes, FolderSync sy
 // file system, read through one descriptor.
 void copyAtomically(const QString& source, const QString& dest, FolderSync sync = FolderSync::now);
 
+class OpenedFile;
+// The same from a file already opened and checked (openRegularFile), so the copy is of the
+// very file checked. Returns the bytes copied.
+qint64 copyAtomically(OpenedFile& source, const QString& dest, FolderSync sync = FolderSync::now);
+
 // Nothing was written because something already exists at the path.
 class FileExists : public FileError {
 public:

@@ -42,6 +42,12 @@ struct TeacherCloudConfiguration {
     static TeacherCloudConfiguration fromBuildAndSettings();
 };
 
+// How a sign-in ends when a newer sign-in took its place: quietly, since the newer one carries on.
+class TeacherSignInReplaced : public std::exception {
+public:
+    const char* what() const noexcept override { return "A newer sign-in took the place of this one."; }
+};
+
 class TeacherCloud : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY sessionChanged)
@@ -49,6 +55,8 @@ class TeacherCloud : public QObject {
     Q_PROPERTY(bool busy READ busy WRITE setBusy NOTIFY busyChanged)
     Q_PROPERTY(QString message READ messageText NOTIFY messageChanged)
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY messageChanged)
+    // A sign-in waits for the browser's answer (it may be cancelled, or replaced by a new one).
+    Q_PROPERTY(bool signInWaiting READ signInWaiting NOTIFY signInWaitingChanged)
     Q_PROPERTY(QString privacyURL READ privacyURL CONSTANT)
     Q_PROPERTY(QString termsURL READ termsURL CONSTANT)
 
@@ -99,7 +107,13 @@ public:
                                              bool authorized, QMap<QString, QString> extraHeaders);
 
     // ---- account ----
+    // A sign-in started while another waits for the browser takes its place: the earlier one
+    // ends with TeacherSignInReplaced, and its callback, should it still come, is dropped.
     QCoro::Task<> signInOnMac();
+    bool signInWaiting() const { return m_waitingChallenge.has_value(); }
+    // Ends the sign-in that waits for the browser ("Apple sign-in was cancelled"); its callback
+    // is dropped if it still comes.
+    void cancelSignIn();
     QCoro::Task<> signOut();
     QCoro::Task<> deleteAccount();
     // Hands a link in the callback scheme to the waiting sign-in; false when none waits.
@@ -127,6 +141,7 @@ signals:
     void messageChanged();
     void studioRoleChanged();
     void storedSessionRead();
+    void signInWaitingChanged();
 
 private:
     struct Transfer;
@@ -137,6 +152,8 @@ private:
     QCoro::Task<> save(std::optional<TeacherCloudSession> session);
     void publish(std::optional<TeacherCloudSession> session, bool forThisRunOnly);
     void setStudioRole(TeacherStudioRole role);
+    void abandonChallenge(const QString& challengeID);
+    void setWaitingChallenge(std::optional<QString> challengeID);
 
     TeacherCloudConfiguration m_configuration;
     QNetworkAccessManager m_network;
@@ -148,5 +165,9 @@ private:
     bool m_busy = false;
     std::optional<QString> m_message;
     TeacherStudioRole m_studioRole = TeacherStudioRole::none;
+    // The challenge of the sign-in that waits for the browser, and those of sign-ins given up
+    // (replaced, cancelled, unanswered) whose callbacks must not end a later one's wait.
+    std::optional<QString> m_waitingChallenge;
+    std::shared_ptr<QStringList> m_abandonedChallenges = std::make_shared<QStringList>();
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

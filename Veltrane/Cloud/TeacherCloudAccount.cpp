@@ -36,10 +36,28 @@ QCoro::Task<> TeacherCloud::signInOnMac() {
         refuse("Apple sign-in URL was not valid");
 
     // The browser's answer comes through the event loop, so listening right after the start
-    // misses nothing (and an earlier sign-in that this start ends hears its own end).
-    if (!m_web->start(authorization, callbackScheme))
+    // misses nothing. A sign-in still waiting is replaced by this one.
+    if (m_waitingChallenge)
+        abandonChallenge(*m_waitingChallenge);
+    const std::shared_ptr<QStringList> abandoned = m_abandonedChallenges;
+    auto stale = [abandoned](const QUrl& link) {
+        const QString state = QUrlQuery(link).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+        return !state.isEmpty() && abandoned->contains(state);
+    };
+    if (!m_web->start(authorization, callbackScheme, stale)) {
+        setWaitingChallenge(std::nullopt);
         refuse("Apple sign-in could not open");
+    }
+    setWaitingChallenge(challenge.challengeID);
     const WebAuthenticationSession::Outcome outcome = co_await qCoro(m_web, &WebAuthenticationSession::finished);
+    if (outcome.end == WebAuthenticationSession::End::replaced)
+        throw TeacherSignInReplaced();
+    if (m_waitingChallenge == challenge.challengeID)
+        setWaitingChallenge(std::nullopt);
+    // Whatever came, this challenge is done with: a second callback for it must not end another wait.
+    abandonChallenge(challenge.challengeID);
+    if (outcome.end == WebAuthenticationSession::End::cancelled)
+        refuse("Apple sign-in was cancelled");
     if (!outcome.callback)
         refuse("Apple sign-in did not finish");
 
@@ -73,6 +91,30 @@ QCoro::Task<> TeacherCloud::signInOnMac() {
         if (attempt == 9)
             refuse("Apple sign-in is still finishing. Try signing in again.");
     }
+}
+
+void TeacherCloud::cancelSignIn() {
+    if (!m_waitingChallenge)
+        return;
+    abandonChallenge(*m_waitingChallenge);
+    m_web->cancel();
+}
+
+void TeacherCloud::abandonChallenge(const QString& challengeID) {
+    if (m_abandonedChallenges->contains(challengeID))
+        return;
+    // A handful is plenty: each is one browser tab the user left open.
+    constexpr qsizetype kKept = 16;
+    m_abandonedChallenges->append(challengeID);
+    while (m_abandonedChallenges->size() > kKept)
+        m_abandonedChallenges->removeFirst();
+}
+
+void TeacherCloud::setWaitingChallenge(std::optional<QString> challengeID) {
+    if (challengeID == m_waitingChallenge)
+        return;
+    m_waitingChallenge = std::move(challengeID);
+    emit signInWaitingChanged();
 }
 
 QCoro::Task<> TeacherCloud::signOut() {

@@ -25,7 +25,6 @@ using Code = ZaveLessonFileError::Code;
 
 const QString kLinkPath = QStringLiteral("/veltrane/lesson/");
 const QString kScheme = QStringLiteral("zto-veltrane");
-constexpr qsizetype kMaximumLinkBytes = 12'128;
 
 bool isPayloadByte(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -108,9 +107,13 @@ QString ZaveSharedLesson::link() const {
     return QStringLiteral("https://") + host + kLinkPath + QLatin1Char('#') + QString::fromLatin1(payload);
 }
 
+bool ZaveSharedLesson::linkTextFits(const QString& link) {
+    // Each UTF-16 unit is at least one UTF-8 byte: a longer text is refused without converting it.
+    return link.size() <= maximumLinkBytes && link.toUtf8().size() <= maximumLinkBytes;
+}
+
 ZaveSharedLesson ZaveSharedLesson::readLink(const QString& link) {
-    const QByteArray bytes = link.toUtf8();
-    if (bytes.size() > kMaximumLinkBytes)
+    if (!linkTextFits(link))
         fail(Code::fileReadCorruptFile);
     // Split into components as written (no base, no normalisation): scheme, authority, path,
     // query, fragment.

@@ -26,6 +26,7 @@ struct ZaveSharedLesson {
 
     static constexpr qint64 maximumFileBytes = 1'048'576;
     static constexpr qsizetype maximumPayloadCharacters = 12'000;
+    static constexpr qsizetype maximumLinkBytes = 12'128;
     // Host of the maker's web site in lesson links (a build setting).
     static QString linkHost();
 
@@ -58,6 +59,9 @@ struct ZaveSharedLesson {
     QString link() const;
     // An https or app-scheme lesson link, validated; fileReadCorruptFile for a malformed link.
     static ZaveSharedLesson readLink(const QString& link);
+    // The first check readLink makes: the link text is at most maximumLinkBytes of UTF-8, so
+    // nothing longer is even parsed.
+    static bool linkTextFits(const QString& link);
     // A local "vtlesson" file of at most 1 MiB, validated.
     static ZaveSharedLesson read(const QUrl& location);
     // Writes "Lesson-wrap-up.vtlesson" into a fresh folder of the temporary folder.

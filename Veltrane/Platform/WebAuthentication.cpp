@@ -16,19 +16,20 @@ WebAuthenticationSession::WebAuthenticationSession(Opener opener, QObject* paren
     if (!m_opener)
         m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_patience.setSingleShot(true);
-    connect(&m_patience, &QTimer::timeout, this, [this] { finish(std::nullopt); });
+    connect(&m_patience, &QTimer::timeout, this, [this] { finish(std::nullopt, End::unanswered); });
     liveSessions().append(this);
 }
 
 WebAuthenticationSession::~WebAuthenticationSession() { liveSessions().removeAll(this); }
 
-bool WebAuthenticationSession::start(const QUrl& url, const QString& callbackScheme) {
-    // The earlier sign-in's page may still be open; it ends unfinished.
+bool WebAuthenticationSession::start(const QUrl& url, const QString& callbackScheme, Stale stale) {
+    // The earlier sign-in's page may still be open; this one takes its place.
     if (m_waiting)
-        finish(std::nullopt);
+        finish(std::nullopt, End::replaced);
     if (!m_opener(url))
         return false;
     m_scheme = callbackScheme;
+    m_stale = std::move(stale);
     m_waiting = true;
     m_patience.start(patience);
     return true;
@@ -37,17 +38,21 @@ bool WebAuthenticationSession::start(const QUrl& url, const QString& callbackSch
 bool WebAuthenticationSession::deliverCallback(const QUrl& url) {
     for (const QPointer<WebAuthenticationSession>& session : liveSessions()) {
         if (session && session->m_waiting && url.scheme() == session->m_scheme) {
-            session->finish(url);
+            if (!session->m_stale || !session->m_stale(url))
+                session->finish(url, End::answered);
             return true;
         }
     }
     return false;
 }
 
-void WebAuthenticationSession::finish(std::optional<QUrl> callback) {
+void WebAuthenticationSession::cancel() { finish(std::nullopt, End::cancelled); }
+
+void WebAuthenticationSession::finish(std::optional<QUrl> callback, End end) {
     if (!m_waiting)
         return;
     m_waiting = false;
     m_patience.stop();
-    emit finished(Outcome{std::move(callback)});
+    m_stale = {};
+    emit finished(Outcome{std::move(callback), end});
 }

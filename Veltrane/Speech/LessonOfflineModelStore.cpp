@@ -119,6 +119,17 @@ void LessonOfflineModelStore::setMessage(std::optional<QString> message) {
 
 QVariant LessonOfflineModelStore::messageValue() const { return m_message ? QVariant(*m_message) : QVariant(); }
 
+std::int64_t LessonOfflineModelStore::downloadBytes() const {
+    try {
+        std::int64_t total = 0;
+        for (const LessonSpeechAssetManifest::File& file : manifest().files)
+            total += file.bytes;
+        return total;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 LessonSpeechAssetManifest LessonOfflineModelStore::manifest() const {
     if (m_options.manifest) {
         if (!m_options.manifest->isValid())

@@ -64,6 +64,9 @@ public:
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     const QString& root() const { return m_root; }
+    // What the download fetches: the sum of the manifest's file sizes; 0 when the manifest is
+    // missing or invalid.
+    std::int64_t downloadBytes() const;
 
     // The model folder, once every installed file matched the manifest in this run. Throws
     // LessonTranscriptionError `failed`, or the manifest's error.

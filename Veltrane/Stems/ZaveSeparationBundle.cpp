@@ -3,6 +3,7 @@
 #include "Common/Json.h"
 #include "Veltrane/AudioLibrary/ZaveStemProject.h"
 #include "Veltrane/Platform/ModelRuntime.h"
+#include "Veltrane/Stems/ZaveSeparationModel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,8 +64,21 @@ std::optional<QString> ZaveSeparationBundle::verifiedModel(const std::optional<Q
     return model;
 }
 
+std::optional<QString> ZaveSeparationBundle::loadableModel(const std::optional<QString>& model,
+                                                           platform::ModelRuntime& runtime) {
+    if (!model)
+        return std::nullopt;
+    try {
+        const ZaveSeparationModel checked(runtime.load(*model, platform::ComputeUnits::cpuOnly));
+        return model;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> ZaveSeparationBundle::modelURL() {
-    static const std::optional<QString> url = verifiedModel(platform::appResourceFolder());
+    static const std::optional<QString> url =
+        loadableModel(verifiedModel(platform::appResourceFolder()), platform::ModelRuntime::system());
     return url;
 }
 

@@ -171,7 +171,19 @@ ZaveSeparationFiles::ZaveSeparationFiles(Options options) : m_options(std::move(
 }
 
 std::optional<QString> ZaveSeparationFiles::modelURL() const {
-    return m_options.modelURL ? m_options.modelURL() : ZaveSeparationBundle::modelURL();
+    if (!m_options.modelURL && !m_options.runtime)
+        return ZaveSeparationBundle::modelURL();
+    const auto verified =
+        m_options.modelURL ? m_options.modelURL() : ZaveSeparationBundle::verifiedModel(platform::appResourceFolder());
+    if (!verified)
+        return std::nullopt;
+    const std::lock_guard lock(m_loadableLock);
+    auto known = m_loadable.find(*verified);
+    if (known == m_loadable.end()) {
+        platform::ModelRuntime& runtime = m_options.runtime ? *m_options.runtime : platform::ModelRuntime::system();
+        known = m_loadable.emplace(*verified, ZaveSeparationBundle::loadableModel(verified, runtime).has_value()).first;
+    }
+    return known->second ? verified : std::nullopt;
 }
 
 QString ZaveSeparationFiles::status() const { return ZaveSeparationBundle::status(modelURL()); }

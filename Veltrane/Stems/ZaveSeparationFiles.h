@@ -17,6 +17,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 
 class ZaveSeparationFiles {
@@ -66,7 +68,8 @@ public:
     ZaveSeparationFiles();
     explicit ZaveSeparationFiles(Options options);
 
-    // The verified model, none when separation is unavailable.
+    // The verified model that the runtime loads, none when separation is unavailable. The
+    // runtime's answer for a model is asked once and kept.
     std::optional<QString> modelURL() const;
     // The bundle's status line for that model.
     QString status() const;
@@ -88,5 +91,7 @@ private:
                   const Progress& progress, const IsCancelled& isCancelled);
 
     Options m_options;
+    mutable std::mutex m_loadableLock;
+    mutable std::map<QString, bool> m_loadable;
     QThreadPool m_thread;
 };

@@ -124,8 +124,9 @@ public:
     void finishRecording(bool process);
     // Carries on in the same file after an interruption, closing its gap.
     void resumeLessonRecording();
-    // A recording made elsewhere as a new lesson of the student: 1 byte to 256 MiB, copied as it is.
-    void importAudio(const QString& path, const TeacherStudent& student);
+    // A recording made elsewhere as a new lesson of the student: 1 byte to 256 MiB, copied as it
+    // is (never through a link) into a private file, off the GUI thread. Outcome in `message`.
+    QCoro::Task<> importAudio(QString path, TeacherStudent student);
     // Begins a lesson for the student in the library (state "ready"); throws when it cannot be saved.
     TeacherLesson newLesson(const TeacherStudent& student);
     // The app came to the front: a paused recording tries again, pending work resumes.

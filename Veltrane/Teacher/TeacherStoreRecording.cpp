@@ -7,14 +7,15 @@
 #include "Common/Clock.h"
 #include "Common/Files.h"
 #include "Common/UuidText.h"
+#include "Common/Worker.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Platform/FileRecorder.h"
 #include "Veltrane/Platform/MicrophoneAccess.h"
 #include "Veltrane/Teacher/TeacherError.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,7 @@ const QString kPausedLesson = QStringLiteral(
 const QString kResumedLesson = QStringLiteral("Recording resumed. An interruption gap is recorded for review.");
 const QString kInterruptedLesson = QStringLiteral("Recording interrupted. Audio retained; finish the lesson when ready.");
 const QString kTooLarge = QStringLiteral("Choose an audio recording smaller than 256 MB.");
+const QString kChanged = QStringLiteral("The file changed while importing. Please try again.");
 constexpr qint64 kLargestImport = 268435456;
 constexpr auto kLimit = 7200s;
 
@@ -82,8 +84,11 @@ QCoro::Task<> TeacherStore::startRecording(TeacherStudent student) {
     try {
         const TeacherLesson lesson = newLesson(student);
         const QString path = m_disk.audioPath(lesson.id);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        try {
+            common::files::ensurePrivateDirectory(QFileInfo(path).absolutePath());
+        } catch (const common::files::FileError&) {
             throw TeacherError::invalid(kCouldNotStart);
+        }
         // The lesson's voice is all the transcriber needs: mono, 16-bit, 44.1 kHz.
         platform::FileRecorder::Settings settings;
         settings.sampleRate = 44100;
@@ -231,20 +236,32 @@ void TeacherStore::recordingForeground() {
     resumePending();
 }
 
-void TeacherStore::importAudio(const QString& path, const TeacherStudent& student) {
+QCoro::Task<> TeacherStore::importAudio(QString path, TeacherStudent student) {
+    const std::weak_ptr<bool> alive = m_alive;
     try {
-        const QFileInfo info(path);
-        if (!info.isFile() || info.size() < 1 || info.size() > kLargestImport)
+        // Opened once without following a link; the size is that of the very file opened,
+        // and the copy is made from the same descriptor, away from the GUI thread.
+        auto file = std::make_shared<common::files::OpenedFile>(common::files::openRegularFile(path));
+        if (!file->isOpen() && file->failure() == common::files::ReadFailure::notRegular)
+            throw common::files::FileError(file->failureText());
+        if (!file->isOpen() || file->size() < 1 || file->size() > kLargestImport)
             throw TeacherError::invalid(kTooLarge);
+        const qint64 size = file->size();
         const TeacherLesson lesson = newLesson(student);
         const QString target = m_disk.audioPath(lesson.id);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            throw common::files::FileError(QStringLiteral("The Audio folder could not be created."));
-        QFile source(path);
-        if (!source.copy(target))
-            throw common::files::FileError(QStringLiteral("The recording could not be copied: ") + source.errorString());
+        auto copy = [file, target, size] {
+            common::files::ensurePrivateDirectory(QFileInfo(target).absolutePath());
+            if (common::files::copyAtomically(*file, target) != size) {
+                common::files::removeFile(target);
+                throw TeacherError::invalid(kChanged);
+            }
+        };
+        co_await common::runOn(QThreadPool::globalInstance(), std::move(copy));
+        if (alive.expired() || !*alive.lock())
+            co_return;
         processLesson(lesson.id);
     } catch (const std::exception& e) {
-        setMessage(describe(e));
+        if (!alive.expired() && *alive.lock())
+            setMessage(describe(e));
     }
 }

@@ -242,3 +242,100 @@ TEST_F(CloudAccount, deletesTheAccountOnlyWhenTheServiceConfirms) {
     // Signed out, deletion asks for a sign-in first.
     EXPECT_EQ(run(cloud->deleteAccount()), QStringLiteral("Sign in to Veltrane first"));
 }
+
+namespace {
+
+// A sign-in run in the background, so that the test can act while it waits for the browser.
+struct Background {
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<QString> failure() const { return failureOf(error); }
+    bool replaced() const {
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const TeacherSignInReplaced&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
+};
+
+QCoro::Task<> inBackground(QCoro::Task<> task, Background& into) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        into.error = std::current_exception();
+    }
+    into.done = true;
+}
+
+QString challengeOf(const QUrl& page) { return QUrlQuery(page).queryItemValue(QStringLiteral("state")); }
+QUrl callbackFor(const QString& challenge) {
+    return QUrl(QStringLiteral("zto-veltrane-cloud://sign-in?state=") + challenge);
+}
+
+} // namespace
+
+TEST_F(CloudAccount, aSignInLeftInTheBrowserCanBeCancelled) {
+    auto cloud = client();
+    inBrowser = {}; // the user walks away from the page
+    Background first;
+    inBackground(cloud->signInOnMac(), first);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cloud->signInWaiting(); }));
+    cloud->cancelSignIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.done; }));
+    EXPECT_EQ(first.failure(), QStringLiteral("Apple sign-in was cancelled"));
+    EXPECT_FALSE(cloud->signInWaiting());
+    EXPECT_FALSE(browser.waiting());
+
+    // The page finished after all: its callback ends nothing, and no poll is sent for it.
+    ASSERT_EQ(opened.size(), 1u);
+    fake.approve(challengeOf(opened[0]), account);
+    EXPECT_FALSE(TeacherCloud::openCallback(callbackFor(challengeOf(opened[0]))));
+    EXPECT_EQ(polls(), 0u);
+    EXPECT_FALSE(cloud->signedIn());
+
+    // Cancelling with nothing waiting does nothing; the next sign-in works.
+    cloud->cancelSignIn();
+    inBrowser = [this](const QUrl& page) {
+        fake.approve(challengeOf(page), account);
+        TeacherCloud::openCallback(callbackFor(challengeOf(page)));
+    };
+    EXPECT_EQ(run(cloud->signInOnMac()), std::nullopt);
+    EXPECT_TRUE(cloud->signedIn());
+}
+
+TEST_F(CloudAccount, aNewSignInReplacesTheWaitingOneAndIgnoresItsLateCallback) {
+    auto cloud = client();
+    inBrowser = {};
+    Background first;
+    inBackground(cloud->signInOnMac(), first);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cloud->signInWaiting(); }));
+    Background second;
+    inBackground(cloud->signInOnMac(), second);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.done && opened.size() == 2; }));
+    EXPECT_TRUE(first.replaced()) << first.failure().value_or(QStringLiteral("succeeded")).toStdString();
+    EXPECT_TRUE(cloud->signInWaiting());
+    const QString old = challengeOf(opened[0]);
+    const QString current = challengeOf(opened[1]);
+    ASSERT_NE(old, current);
+
+    // The first page's callback arrives late: taken and dropped, the second keeps waiting.
+    fake.approve(old, testsupport::uuid(99));
+    EXPECT_TRUE(TeacherCloud::openCallback(callbackFor(old)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(second.done);
+    EXPECT_TRUE(browser.waiting());
+    EXPECT_EQ(polls(), 0u);
+
+    fake.approve(current, account);
+    EXPECT_TRUE(TeacherCloud::openCallback(callbackFor(current)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second.done; }));
+    EXPECT_EQ(second.failure(), std::nullopt);
+    ASSERT_TRUE(cloud->signedIn());
+    EXPECT_EQ(cloud->session()->accountID, account) << "the session is the second sign-in's";
+    EXPECT_EQ(fake.requestsTo(QStringLiteral("/auth/apple/web/result/") + old).size(), 0u);
+    EXPECT_FALSE(cloud->signInWaiting());
+}

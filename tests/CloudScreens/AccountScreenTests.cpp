@@ -38,8 +38,8 @@ protected:
     // The view goes before the cloud and the model store it shows.
     ~AccountScreen() override { scene.reset(); }
 
-    void show(QSize size = QSize(560, 1500)) {
-        cloud = client();
+    void show(QSize size = QSize(560, 1500), std::optional<TeacherCloudConfiguration> c = std::nullopt) {
+        cloud = client(c);
         scene = std::make_unique<testsupport::QmlScene>(QStringLiteral("import QtQuick\nItem {}"), size);
         QQmlComponent component(&scene->engine());
         component.setData("import Veltrane.Cloud\nTeacherAccountView {}", QUrl());
@@ -137,6 +137,24 @@ TEST_F(AccountScreen, choosesWhereWrapUpsAreMadeAndKeepsTheConsentApart) {
     EXPECT_EQ(setting(TeacherCloud::consentKey), QString());
 }
 
+TEST_F(AccountScreen, theConsentCaptionPointsAtAPrivacyPolicyOnlyWhereItsLinkShows) {
+    environment.settings().setText(TeacherCloud::processingModeKey, QStringLiteral("cloud"));
+    const QString held = QStringLiteral(
+        "Cloud deliveries are held privately for up to 7 days, then removed. Saved notes and diagrams remain on your device.");
+    show();
+    EXPECT_EQ(text(QStringLiteral("account.consentCaption")), held + QStringLiteral(" Review the privacy policy before enabling."));
+    ASSERT_TRUE(shows(QStringLiteral("account.cloudPrivacy")));
+    EXPECT_EQ(shown(QStringLiteral("account.cloudPrivacy"))->property("address").toString(), configuration().privacyURL);
+
+    scene.reset();
+    TeacherCloudConfiguration none = configuration();
+    none.privacyURL.clear();
+    show(QSize(560, 1500), none);
+    EXPECT_EQ(text(QStringLiteral("account.consentCaption")), held);
+    EXPECT_FALSE(shows(QStringLiteral("account.cloudPrivacy")));
+    EXPECT_FALSE(shows(QStringLiteral("account.privacy")));
+}
+
 TEST_F(AccountScreen, anUnknownModeOrConsentShowsNeitherChoice) {
     environment.settings().setText(TeacherCloud::processingModeKey, QStringLiteral("paired"));
     environment.settings().setText(TeacherCloud::consentKey, QStringLiteral("text-only-openai-v0"));
@@ -232,6 +250,33 @@ TEST_F(AccountScreen, aFailureShowsInTheStatusLineUntilTheNextOperation) {
     scene->settle();
     EXPECT_EQ(text(QStringLiteral("cloud.status")), QStringLiteral("Cloud connection is not configured in this build"));
     view->setProperty("cloud", QVariant::fromValue<QObject*>(cloud.get()));
+}
+
+TEST_F(AccountScreen, aSignInLeftInTheBrowserIsCancelledOrStartedAgain) {
+    show();
+    const auto answersThePage = inBrowser;
+    inBrowser = {}; // the browser tab is left open and never answers
+    press(QStringLiteral("cloud.signIn"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cloud->signInWaiting(); }));
+    scene->settle();
+    press(QStringLiteral("cloud.cancelSignIn"));
+    settleAccount();
+    EXPECT_EQ(text(QStringLiteral("cloud.status")), QStringLiteral("Apple sign-in was cancelled"));
+    EXPECT_FALSE(shows(QStringLiteral("cloud.cancelSignIn")));
+    EXPECT_FALSE(cloud->signedIn());
+
+    // Left waiting again, a second press starts a new sign-in in its place, which completes.
+    press(QStringLiteral("cloud.signIn"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cloud->signInWaiting(); }));
+    scene->settle();
+    EXPECT_EQ(opened.size(), 2u);
+    inBrowser = answersThePage;
+    press(QStringLiteral("cloud.signIn"));
+    settleAccount();
+    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_TRUE(cloud->signedIn());
+    EXPECT_TRUE(shows(QStringLiteral("cloud.signOut")));
+    EXPECT_FALSE(shows(QStringLiteral("cloud.status"))) << "the replaced sign-in ends without a word";
 }
 
 TEST_F(AccountScreen, withoutASecretServiceSignInSaysTheSessionIsNotKept) {

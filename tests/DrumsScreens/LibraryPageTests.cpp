@@ -274,10 +274,10 @@ TEST_F(LibraryPages, Screenshots) {
     press(QStringLiteral("kits.removed"), QStringLiteral("disclosureHeader"));
     press(QStringLiteral("rhythm.originals"), QStringLiteral("disclosureHeader"));
     scene->find(QStringLiteral("scroller"))->setProperty("contentY", 0);
-    shootEveryTheme(QStringLiteral("handoff"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("handoff")), 0) << "no body text was judged";
 
     press(QStringLiteral("kits.remove.") + idText(ids::kit));
-    shootEveryTheme(QStringLiteral("remove"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("remove")), 0) << "no body text was judged";
     press(QStringLiteral("kits.remove.cancel"));
 }
 

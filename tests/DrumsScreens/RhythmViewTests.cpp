@@ -553,9 +553,9 @@ TEST_F(RhythmView, TheRhythmDestinationLooksRightInEveryTheme) {
     press(QStringLiteral("grid.Snare.1.0"));
     press(QStringLiteral("rhythm.paint.ghost"));
     press(QStringLiteral("grid.Hat.0.2"));
-    shootEveryTheme(QStringLiteral("rhythm"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("rhythm")), 0) << "no body text was judged";
     press(QStringLiteral("rhythm.kit"));
-    shootEveryTheme(QStringLiteral("rhythm-kits"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("rhythm-kits")), 0) << "no body text was judged";
 }
 
 TEST_F(RhythmView, LabelsTooWideForTheirKeysShrinkToFitOnceShown) {

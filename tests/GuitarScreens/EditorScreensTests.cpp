@@ -378,15 +378,15 @@ TEST_F(EditorScreens, ScreenshotsOfBothEditorsInEveryTheme) {
     });
     show("ZaveStrumView", QSize(430, 1200));
     playAt(0.2, 3.2);
-    shootEveryTheme(QStringLiteral("strum-editor"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-editor")), 0) << "no body text was judged";
     choose(QStringLiteral("strum.display"), 0);
-    shootEveryTheme(QStringLiteral("strum-motion"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-motion")), 0) << "no body text was judged";
     stopPlaying();
 
     show("ZaveGateView", QSize(430, 1000));
-    shootEveryTheme(QStringLiteral("gate-grid"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("gate-grid")), 0) << "no body text was judged";
     choose(QStringLiteral("gate.display"), 1);
-    shootEveryTheme(QStringLiteral("gate-notation"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("gate-notation")), 0) << "no body text was judged";
 }
 
 TEST(StrumNotationPayload, GateSizesAndStillImagesFollowTheContract) {

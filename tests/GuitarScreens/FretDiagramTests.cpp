@@ -490,12 +490,19 @@ TEST_F(FretDiagrams, ThePaletteFollowsTheTheme) {
 // ---- Screenshots ----
 
 TEST_F(FretDiagrams, Screenshots) {
+    // In every look each board draws its root in the theme's root gold and its other chord
+    // tones in its chord teal, and its note names fit and read.
+    const auto drawsTheTones = [&] {
+        const QImage shot = scene->grab();
+        EXPECT_GT(testsupport::pixelsOf(shot, ZaveFretPalette::rootGold()), 8) << "the root's gold marker";
+        EXPECT_GT(testsupport::pixelsOf(shot, ZaveFretPalette::chordTeal()), 20) << "the chord tones' teal markers";
+    };
     showBoard(guitar, {9, 0, 4}, 9, {}, QSize(430, 220));
-    shootEveryTheme(QStringLiteral("fretboard-grid-guitar-Am"));
+    shootAndCheckEveryTheme(QStringLiteral("fretboard-grid-guitar-Am"), drawsTheTones);
     showBoard(ukulele, {0, 4, 7, 11}, 0, fingering({0, 0, 0, 2}), QSize(430, 240));
-    shootEveryTheme(QStringLiteral("fretboard-box-ukulele-Cmaj7"));
+    shootAndCheckEveryTheme(QStringLiteral("fretboard-box-ukulele-Cmaj7"), drawsTheTones);
     showBoard(bass, {7, 11, 2}, 7, fingering({3, 5, 5, std::nullopt}), QSize(430, 240));
-    shootEveryTheme(QStringLiteral("fretboard-box-bass-G"));
+    shootAndCheckEveryTheme(QStringLiteral("fretboard-box-bass-G"), drawsTheTones);
     show(QStringLiteral(
              "Rectangle { width: 430; height: 420; color: ZaveFretPalette.hollowGround\n"
              " Column { width: 430\n"
@@ -505,7 +512,9 @@ TEST_F(FretDiagrams, Screenshots) {
              "   ZaveFretNoteMarker { required property var modelData; label: \"D♭\"; filled: modelData[0];"
              "    bass: modelData[1]; fillColor: ZaveFretPalette.chordTeal } } } } }"),
          QSize(430, 420));
-    shootEveryTheme(QStringLiteral("grip-diagrams"));
+    shootAndCheckEveryTheme(QStringLiteral("grip-diagrams"), [&] {
+        EXPECT_GT(testsupport::pixelsOf(scene->grab(), ZaveFretPalette::chordTeal()), 20) << "the teal note markers";
+    });
 }
 
 } // namespace

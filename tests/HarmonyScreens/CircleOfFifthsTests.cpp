@@ -335,9 +335,9 @@ TEST_F(CircleOfFifths, Screenshots) {
         c.harmony.keyPc = 2;
     });
     showCircle(390, 560);
-    shootEveryTheme(QStringLiteral("circle"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("circle")), 0) << "no body text was judged";
     chooseHighlight(QStringLiteral("circle.keyList"));
-    shootEveryTheme(QStringLiteral("circle-key-list"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("circle-key-list")), 0) << "no body text was judged";
 }
 
 } // namespace

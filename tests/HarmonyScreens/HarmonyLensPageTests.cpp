@@ -203,10 +203,10 @@ TEST_F(HarmonyLensPage, Screenshots) {
     showView(QSize(430, 900));
     press(QStringLiteral("harmony.scaleLens"));
     waitForScroll();
-    shootEveryTheme(QStringLiteral("harmony-scale-drawer"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-scale-drawer")), 0) << "no body text was judged";
     press(QStringLiteral("harmony.quickLens"));
     waitForScroll();
-    shootEveryTheme(QStringLiteral("harmony-chord-drawer"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-chord-drawer")), 0) << "no body text was judged";
 }
 
 } // namespace

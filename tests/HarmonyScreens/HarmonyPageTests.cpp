@@ -526,14 +526,14 @@ TEST_F(HarmonyPage, TabReachesEveryControlWithAFocusRingAndAName) {
 TEST_F(HarmonyPage, Screenshots) {
     showPage(QSize(430, 1100));
     press(QStringLiteral("harmony.sound.expand"));
-    shootEveryTheme(QStringLiteral("harmony-drone"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-drone")), 0) << "no body text was judged";
     press(QStringLiteral("harmony.layer"));
     press(QStringLiteral("harmony.layer.level.2"));
     press(QStringLiteral("harmony.layer"));
-    shootEveryTheme(QStringLiteral("harmony-chord-layer"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-chord-layer")), 0) << "no body text was judged";
     press(QStringLiteral("harmony.layer.cancel"));
     press(QStringLiteral("harmony.mode.progression"));
-    shootEveryTheme(QStringLiteral("harmony-progression"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-progression")), 0) << "no body text was judged";
 }
 
 class HarmonyPageOnTheEngine : public harmonytest::HarmonyScene<EngineSessionTest> {

@@ -518,12 +518,12 @@ TEST_F(ProgressionEditor, Screenshots) {
     press(QStringLiteral("progression.qualityPicker"));
     press(QStringLiteral("progression.qualityPicker.choice.") + QString::number(int(Q::m7)));
     press(QStringLiteral("progression.try"));
-    shootEveryTheme(QStringLiteral("progression-editor"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("progression-editor")), 0) << "no body text was judged";
     press(QStringLiteral("harmony.progression.step.1"));
-    shootEveryTheme(QStringLiteral("progression-popover"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("progression-popover")), 0) << "no body text was judged";
     press(QStringLiteral("progression.popover.done.1"));
     press(QStringLiteral("progression.colors.expand"));
-    shootEveryTheme(QStringLiteral("progression-colors"));
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("progression-colors")), 0) << "no body text was judged";
 }
 
 } // namespace

@@ -267,6 +267,7 @@ TEST_F(ChordLens, TheChordTonesPanelShowsEachToneWithItsDegree) {
 }
 
 TEST_F(ChordLens, Screenshots) {
+    int judged = 0;
     show(QSize(430, 1000));
     session->editComposition([](ZaveComposition& c) { c.harmony.lens = ZaveChord{9, ZaveChordQuality::minor}; });
     struct Shot {
@@ -288,8 +289,12 @@ TEST_F(ChordLens, Screenshots) {
                                                                   .arg(QString::fromUtf8(shot.name))
                                                                   .arg(styletest::themeName(theme))
                                                                   .arg(zavetextsize::name(size)));
+            // Every body text reads against its surface; at the standard size every text fits.
+            judged += testsupport::expectTextReadsWell(*scene, QString::fromUtf8(styletest::themeName(theme)), styletest::bodyText(theme),
+                                                       size == zavetextsize::standard).judged;
         });
     }
+    EXPECT_GT(judged, 0) << "no body text was judged";
 }
 
 } // namespace

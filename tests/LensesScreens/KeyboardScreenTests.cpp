@@ -353,6 +353,16 @@ TEST_F(KeyboardSection, Screenshots) {
         scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("keyboard-%1-%2")
                                                               .arg(styletest::themeName(theme))
                                                               .arg(zavetextsize::name(size)));
+        // Every body text reads against its surface; at the standard size every text fits.
+        testsupport::expectTextReadsWell(*scene, QString::fromUtf8(styletest::themeName(theme)), styletest::bodyText(theme),
+                                         size == zavetextsize::standard);
+        // The pressed E and the held A are lit; the D between them is not.
+        const QImage shot = scene->grab();
+        const double ratio = shot.width() / double(scene->window().width());
+        const auto at = [&](int offset) { return shot.pixelColor((QPointF(keyPoint(offset)) * ratio).toPoint()); };
+        EXPECT_NE(at(4), at(2)) << styletest::themeName(theme) << ": the pressed key looks like a key at rest";
+        EXPECT_NE(at(9), at(2)) << styletest::themeName(theme) << ": the held key looks like a key at rest";
+        EXPECT_EQ(text("keyboard.held"), QStringLiteral("Held: E4, A4"));
     });
     release(4);
 }

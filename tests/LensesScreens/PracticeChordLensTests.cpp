@@ -4,6 +4,7 @@
 
 #include "support/QmlTestSupport.h"
 #include "support/ScreenTest.h"
+#include "Veltrane/Guitar/screens/ZaveFretDiagrams.h"
 #include "support/TestSupport.h"
 
 #include "Common/UuidText.h"
@@ -202,6 +203,13 @@ TEST_F(PracticeLens, Screenshots) {
         scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("practice-lens-%1-%2")
                                                               .arg(styletest::themeName(theme))
                                                               .arg(zavetextsize::name(size)));
+        // Every body text reads against its surface; at the standard size every text fits.
+        testsupport::expectTextReadsWell(*scene, QString::fromUtf8(styletest::themeName(theme)), styletest::bodyText(theme),
+                                         size == zavetextsize::standard);
+        // The fretboard marks the chord's root in the theme's root gold and its tones in its teal.
+        const QImage shot = scene->grab();
+        EXPECT_GT(testsupport::pixelsOf(shot, ZaveFretPalette::rootGold()), 8) << styletest::themeName(theme);
+        EXPECT_GT(testsupport::pixelsOf(shot, ZaveFretPalette::chordTeal()), 8) << styletest::themeName(theme);
     });
 }
 

@@ -540,6 +540,7 @@ TEST_F(ScaleLensSound, HearSoundsEachNoteOnTheBeatAndRingsTheKeyThatSounds) {
 // ---- Screenshots ----
 
 TEST_F(ScaleLens, Screenshots) {
+    int judged = 0;
     show(QSize(430, 900));
     struct Shot {
         const char* name;
@@ -561,8 +562,12 @@ TEST_F(ScaleLens, Screenshots) {
                                                                   .arg(QString::fromUtf8(shot.name))
                                                                   .arg(styletest::themeName(theme))
                                                                   .arg(zavetextsize::name(size)));
+            // Every body text reads against its surface; at the standard size every text fits.
+            judged += testsupport::expectTextReadsWell(*scene, QString::fromUtf8(styletest::themeName(theme)), styletest::bodyText(theme),
+                                                       size == zavetextsize::standard).judged;
         });
     }
+    EXPECT_GT(judged, 0) << "no body text was judged";
 }
 
 } // namespace

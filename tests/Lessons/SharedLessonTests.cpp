@@ -186,12 +186,32 @@ TEST(SharedLesson, LinkRoundTripAndPayloadLimit) {
     EXPECT_EQ(ZaveSharedLesson::readLink(limitLink), atLimit);
     EXPECT_EQ(outcome([&] { (void)lessonOfSize(9001).link(); }), QStringLiteral("fileWriteUnknown"));
 
-    // A fragment over 12000 bytes and a link text over 12128 bytes are refused.
+    // A fragment over 12000 bytes is refused.
     EXPECT_EQ(outcome([&] { (void)ZaveSharedLesson::readLink(linkPrefix() + QString(12001, QLatin1Char('A'))); }), corrupt);
-    const QString longLink = limitLink + QStringLiteral("?") + QString(12128 - limitLink.size() - 1, QLatin1Char('q'));
-    ASSERT_EQ(longLink.toUtf8().size(), 12128);
-    EXPECT_EQ(outcome([&] { (void)ZaveSharedLesson::readLink(longLink); }), corrupt);
-    EXPECT_EQ(outcome([&] { (void)ZaveSharedLesson::readLink(longLink + QLatin1Char('q')); }), corrupt);
+}
+
+TEST(SharedLesson, ALinkTextOverTwelveThousandOneHundredTwentyEightBytesIsNotRead) {
+    // The whole link cannot show this limit: the longest link the other rules let through is
+    // the prefix and a 12000-character fragment, shorter than the limit with this build's host,
+    // and anything added to reach the limit (a query, more fragment) is refused by those rules
+    // first. So the length check is tested on its own.
+    ASSERT_LT(linkPrefix().toUtf8().size() + ZaveSharedLesson::maximumPayloadCharacters,
+              ZaveSharedLesson::maximumLinkBytes);
+    const struct {
+        const char* name;
+        QString text;
+        bool fits;
+    } rows[] = {
+        {"12128 bytes", QString(12128, QLatin1Char('a')), true},
+        {"12129 bytes", QString(12129, QLatin1Char('a')), false},
+        // "é" is two bytes: 6064 of them are 12128 bytes, one more "a" is over.
+        {"12128 bytes in 6064 characters", QString(6064, QChar(0xE9)), true},
+        {"12129 bytes in 6065 characters", QString(6064, QChar(0xE9)) + QLatin1Char('a'), false},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.text.toUtf8().size(), row.fits ? 12128 : 12129) << row.name;
+        EXPECT_EQ(ZaveSharedLesson::linkTextFits(row.text), row.fits) << row.name;
+    }
 }
 
 TEST(SharedLesson, MalformedLinksAreRefused) {

@@ -1,8 +1,10 @@
-// Screenshots of My Music in every theme, for a person to look at: a new user's empty page,
-// a page with saved setups and routines open, and the banner after a damaged document.
-// They go to <build>/screenshots/MyMusic/.
+// Screenshots of My Music in every theme: a new user's empty page, a page with saved setups and
+// routines open, and the banner after a damaged document, each checked for texts that fit and
+// read against their surfaces. They go to <build>/screenshots/MyMusic/.
 
 #include "MyMusicFixture.h"
+
+#include "Style/EveryLook.h"
 
 using namespace mymusictest;
 using namespace documenttest;
@@ -13,12 +15,17 @@ const Theme themes[] = {Theme::original, Theme::slateConsole, Theme::darkConsole
 
 class Screenshots : public MyMusicTest {
 protected:
-    void shootEveryTheme(const QString& name) {
+    // Returns how many body texts were judged readable in all.
+    int shootEveryTheme(const QString& name) {
+        int judged = 0;
         for (Theme theme : themes) {
             ZaveAppearance::shared()->setSelectedTheme(theme);
             scene->settle();
-            scene->screenshot(QStringLiteral("MyMusic"), name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)));
+            const QString look = name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme));
+            scene->screenshot(QStringLiteral("MyMusic"), look);
+            judged += testsupport::expectTextReadsWell(*scene, look, styletest::bodyText(theme)).judged;
         }
+        return judged;
     }
 };
 
@@ -27,7 +34,7 @@ TEST_F(Screenshots, EmptyPage) {
     showPage(QSize(430, 1000));
     expand(QStringLiteral("library.section.savedMusic"));
     expand(QStringLiteral("library.section.Routines"));
-    shootEveryTheme(QStringLiteral("empty"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("empty")), 0) << "no body text was judged";
 }
 
 TEST_F(Screenshots, SavedSetupsAndRoutines) {
@@ -48,13 +55,13 @@ TEST_F(Screenshots, SavedSetupsAndRoutines) {
     press(QStringLiteral("step.") + idText(ids::step), QStringLiteral("disclosureHeader"));
     auto* scroller = scene->find(QStringLiteral("scroller"));
     scroller->setProperty("contentY", 0);
-    shootEveryTheme(QStringLiteral("setups"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("setups")), 0) << "no body text was judged";
 
     press(QStringLiteral("setup.rename.") + idText(ids::setup));
-    shootEveryTheme(QStringLiteral("rename"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("rename")), 0) << "no body text was judged";
     press(QStringLiteral("setup.rename.done"));
     press(QStringLiteral("setup.delete.") + idText(ids::setup));
-    shootEveryTheme(QStringLiteral("delete"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("delete")), 0) << "no body text was judged";
     press(QStringLiteral("setup.delete.cancel"));
 }
 
@@ -63,7 +70,7 @@ TEST_F(Screenshots, StorageBanner) {
     common::files::writeAtomically(path(QStringLiteral("zave.json")), QByteArray("{\"schemaVersion\":"));
     startAndLoad();
     showPage(QSize(430, 700));
-    shootEveryTheme(QStringLiteral("banner"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("banner")), 0) << "no body text was judged";
 }
 
 } // namespace

@@ -169,6 +169,20 @@ TEST_F(RecorderScreen, ClosingTheRecorderKeepsTheTakeWithItsReason) {
     EXPECT_EQ(recorder().stopReason(), QStringLiteral("Recording stopped when the recorder was closed."));
 }
 
+TEST_F(RecorderScreen, TheHelpSaysHowToSaveACopyAndWhereTakesAreKept) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    const QString help = item(QStringLiteral("capture.help"))->property("detail").toString();
+    EXPECT_TRUE(help.contains(QStringLiteral("Share / Save audio opens a save dialog to keep a copy where you choose.")));
+    EXPECT_TRUE(help.contains(QStringLiteral("~/.local/share/Veltrane (or the folder VELTRANE_DATA_DIR names); "
+                                             "backing up that folder backs up your takes.")));
+    EXPECT_FALSE(help.contains(QStringLiteral("iOS")));
+    // What it promises: a kept take is a file inside the data folder.
+    const QUuid id = takeThroughTheScreen(QStringLiteral("Kept"));
+    const QString stored = testsupport::await(session->recordingURL(id));
+    EXPECT_TRUE(QFileInfo(stored).canonicalFilePath().startsWith(QFileInfo(root()).canonicalFilePath() + u'/'))
+        << stored.toStdString();
+}
+
 TEST_F(RecorderScreen, TheLibraryPlaysRenamesRemovesAndRestores) {
     show(QStringLiteral("ZaveRecorderView {}"));
     const QUuid id = takeThroughTheScreen(QStringLiteral("Groove"));

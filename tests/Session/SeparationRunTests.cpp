@@ -42,6 +42,9 @@ protected:
         startWithModel();
         testsupport::await(session->loadSavedMusic());
         settle();
+        // Telling that the model is usable loads it once; the counts below are of the runs.
+        ASSERT_TRUE(session->separationAvailable());
+        runtime.loads = 0;
     }
     QString modelFolder() const { return tmp.path() + QStringLiteral("/Resources/Model.mlmodelc"); }
 
@@ -241,6 +244,23 @@ TEST_F(SeparationRun, WithoutAVerifiedModelNothingStarts) {
     EXPECT_EQ(second->separationStatus(), QStringLiteral("Separation unavailable · no verified model installed"));
     EXPECT_FALSE(second->separationAvailable());
     EXPECT_EQ(session->separationStatus(), QStringLiteral("Local separation · vocals / drums / bass / other"));
+}
+
+TEST_F(SeparationRun, AModelThatVerifiesButDoesNotLoadIsUnavailableAndNothingStarts) {
+    const ZaveAudioItem song = importSong();
+    testsupport::TestModelRuntime refusing;
+    refusing.refuses = true;
+    SessionEngines engines = silentEngines();
+    engines.separator = std::make_unique<ZaveSeparationFiles>(
+        ZaveSeparationFiles::Options{&refusing, [this] { return std::optional<QString>(modelFolder()); }, {}});
+    auto second = std::make_unique<ZaveSession>(*store, std::move(engines), clock);
+    testsupport::await(second->loadSavedMusic());
+    EXPECT_EQ(second->separationStatus(), QStringLiteral("Separation unavailable · no verified model installed"));
+    EXPECT_FALSE(second->separationAvailable());
+    second->separateAudio(song.id);
+    EXPECT_FALSE(second->isSeparatingAudio());
+    EXPECT_EQ(second->audioImportMessage(), std::nullopt);
+    EXPECT_TRUE(second->audioLibrary().projects.empty());
 }
 
 TEST_F(SeparationRun, AnUnsavedRunIsFinishedOnceAtTheNextStart) {

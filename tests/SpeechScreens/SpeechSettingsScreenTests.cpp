@@ -13,6 +13,7 @@
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 #include "Veltrane/Speech/LessonSpeechFiles.h"
 #include "Veltrane/Speech/LessonTranscriptionError.h"
+#include "Veltrane/Speech/screens/LessonSpeechSettingsModel.h"
 #include "Veltrane/Style/ZaveAppearance.h"
 
 #include <QDeadlineTimer>
@@ -232,4 +233,37 @@ TEST_F(SpeechSettingsScreen, aDamagedModelIsRepairedOrSwitchedOff) {
     EXPECT_FALSE(store->enabled());
     EXPECT_EQ(face(), QStringLiteral("speech.download"));
     EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/ready"))) << "switching off keeps the files";
+}
+
+TEST(SpeechDownloadSize, IsSaidInWholeMegabytesToTheNearest) {
+    const std::pair<qint64, const char*> rows[] = {
+        {0, ""},
+        {1, "less than 1 MB"},
+        {499'999, "less than 1 MB"},
+        {500'000, "about 1 MB"},
+        {36'499'999, "about 36 MB"},
+        {36'500'000, "about 37 MB"},
+    };
+    for (const auto& [bytes, said] : rows)
+        EXPECT_EQ(LessonSpeechSettingsModel::sizeText(bytes), QString::fromUtf8(said)) << bytes;
+}
+
+TEST_F(SpeechSettingsScreen, theCaptionGivesTheSizeOfWhatTheDownloadFetches) {
+    // Files of 36.5 MB in all, listed but never fetched here.
+    manifest.files = {{QStringLiteral("model/en-us/mdef"), QStringLiteral("mdef"), 30'000'000, QString(64, 'a')},
+                      {QStringLiteral("model/en-us.lm.bin"), QStringLiteral("en-us.lm.bin"), 6'500'000, QString(64, 'b')}};
+    showSection();
+    EXPECT_TRUE(text(QStringLiteral("speech.about")).startsWith(QStringLiteral("An optional download of about 37 MB: ")))
+        << text(QStringLiteral("speech.about")).toStdString();
+    EXPECT_FALSE(text(QStringLiteral("speech.about")).contains(QStringLiteral("Apple")));
+
+    // The app's own list: the size follows whatever the bundled manifest lists.
+    std::int64_t bundled = 0;
+    for (const auto& file : LessonSpeechAssetManifest::bundled().files)
+        bundled += file.bytes;
+    ASSERT_GT(bundled, 1'000'000);
+    LessonOfflineModelStore::Options options;
+    options.root = root();
+    LessonOfflineModelStore app(options);
+    EXPECT_EQ(app.downloadBytes(), bundled);
 }

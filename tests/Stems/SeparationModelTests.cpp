@@ -194,6 +194,36 @@ TEST(SeparationBundle, RefusesOversizedUnreadableOrMissingPieces) {
     EXPECT_EQ(ZaveSeparationBundle::verifiedModel(empty.path()), std::nullopt);
 }
 
+TEST(SeparationBundle, FilesThatVerifyAreAvailableOnlyWhenTheRuntimeLoadsTheModel) {
+    const Resources placed(verificationBytes(verification()));
+    ASSERT_TRUE(placed.verified());
+    const QString available = QStringLiteral("Local separation · vocals / drums / bass / other");
+    const QString unavailable = QStringLiteral("Separation unavailable · no verified model installed");
+    struct Case {
+        const char* name;
+        std::function<void(testsupport::TestModelRuntime&)> prepare;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"loads and meets the contract", [](auto&) {}, true},
+        {"the runtime refuses the model", [](auto& r) { r.refuses = true; }, false},
+        {"loads, but with an output missing",
+         [](auto& r) { r.configure = [](testsupport::TestMaskModel& m) { m.outputFeatures.pop_back(); }; }, false},
+    };
+    for (const Case& c : cases) {
+        testsupport::TestModelRuntime runtime;
+        c.prepare(runtime);
+        const auto model = ZaveSeparationBundle::loadableModel(placed.verified(), runtime);
+        EXPECT_EQ(model.has_value(), c.usable) << c.name;
+        EXPECT_EQ(ZaveSeparationBundle::status(model), c.usable ? available : unavailable) << c.name;
+        if (c.usable)
+            EXPECT_EQ(runtime.lastUnits, platform::ComputeUnits::cpuOnly) << "loaded as a run loads it";
+    }
+    testsupport::TestModelRuntime runtime;
+    EXPECT_EQ(ZaveSeparationBundle::loadableModel(std::nullopt, runtime), std::nullopt);
+    EXPECT_EQ(runtime.loads, 0);
+}
+
 TEST(SeparationBundle, ThisBuildShipsNoModel) {
     EXPECT_EQ(ZaveSeparationBundle::modelURL(), std::nullopt);
     EXPECT_EQ(ZaveSeparationBundle::status(), QStringLiteral("Separation unavailable · no verified model installed"));

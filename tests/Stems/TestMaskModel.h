@@ -75,11 +75,13 @@ public:
 class TestModelRuntime : public platform::ModelRuntime {
 public:
     std::function<void(TestMaskModel&)> configure;
+    // Refuses every load, as a runtime does with a model it cannot run.
+    bool refuses = false;
     std::atomic<int> loads{0};
     platform::ComputeUnits lastUnits = platform::ComputeUnits::all;
 
     std::unique_ptr<platform::Model> load(const QString& compiledModel, platform::ComputeUnits units) override {
-        if (!QDir(compiledModel).exists())
+        if (refuses || !QDir(compiledModel).exists())
             throw platform::ModelRuntimeError(QStringLiteral("The model could not be loaded."));
         ++loads;
         lastUnits = units;

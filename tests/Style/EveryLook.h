@@ -4,6 +4,7 @@
 // largest text size.
 
 #include "Style/StyleTestSupport.h"
+#include "support/DrawnText.h"
 #include "support/QmlTestSupport.h"
 
 #include <functional>
@@ -30,6 +31,17 @@ inline void inEveryLook(testsupport::QmlScene& scene, const std::function<void(Z
 inline QString lookName(const QString& name, ZaveConsoleTheme theme, ZaveTextSize size) {
     return name + QLatin1Char('-') + QString::fromUtf8(themeName(theme))
         + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest"));
+}
+
+// The theme's text inks and the surfaces text is read on: what body text is judged by.
+inline testsupport::TextColours bodyText(ZaveConsoleTheme theme) {
+    using C = ZaveStyle::Colour;
+    testsupport::TextColours c;
+    for (C ink : {C::ink, C::darkInk, C::onDark})
+        c.inks.push_back(ZaveStyle::colour(ink, theme));
+    for (C face : {C::pageFace, C::panelFace, C::controlFace, C::raisedFace, C::inputFace, C::pianoWhite})
+        c.surfaces.push_back(ZaveStyle::colour(face, theme));
+    return c;
 }
 
 // The scene photographed in every look into `folder` of the screenshots (the writer's own test

@@ -5,6 +5,7 @@
 #include "TeacherFixtures.h"
 
 #include "BatterloCore/Audio/AudioFile.h"
+#include "Common/Files.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Platform/Keychain.h"
@@ -228,10 +229,12 @@ TEST_F(TeacherRecording, ImportsTakeOneByteToTwoHundredFiftySixMebibytes) {
     } rows[] = {
         {"empty", 0, false},
         {"one byte", 1, true},
+        {"exactly 256 MiB", 268435456, true},
         {"one byte over 256 MiB", 268435457, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        // Sparse: the size is what counts, not the blocks behind it.
         const QString path = folder.path() + QStringLiteral("/import-%1.wav").arg(row.size);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -239,18 +242,54 @@ TEST_F(TeacherRecording, ImportsTakeOneByteToTwoHundredFiftySixMebibytes) {
         f.close();
         const auto before = disk.read().lessons.size();
         work->processed.clear();
-        store->importAudio(path, student());
+        testsupport::await(store->importAudio(path, student()));
         const auto lessons = disk.read().lessons;
         if (row.accepted) {
             ASSERT_EQ(lessons.size(), before + 1);
+            const QString audio = disk.audioPath(lessons.front().id);
             EXPECT_EQ(lessons.front().state, teacherstate::ready);
-            EXPECT_EQ(QFileInfo(disk.audioPath(lessons.front().id)).size(), row.size);
-            EXPECT_TRUE(disk.audioPath(lessons.front().id).endsWith(QStringLiteral(".m4a")));
+            EXPECT_EQ(QFileInfo(audio).size(), row.size);
+            EXPECT_TRUE(audio.endsWith(QStringLiteral(".m4a")));
             EXPECT_EQ(work->processed, std::vector{lessons.front().id});
             EXPECT_TRUE(QFileInfo::exists(path)) << "the imported file stays where it was";
+            QFile::remove(audio);
         } else {
             EXPECT_EQ(lessons.size(), before);
+            EXPECT_TRUE(work->processed.empty());
             EXPECT_EQ(store->message(), "Choose an audio recording smaller than 256 MB.");
         }
+        QFile::remove(path);
     }
+}
+
+TEST_F(TeacherRecording, AnImportedRecordingIsAPrivateCopyOfTheFileItself) {
+    open();
+    const QString real = folder.path() + QStringLiteral("/lesson.wav");
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("RIFF-and-the-rest");
+    }
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther));
+
+    // A link to a recording is refused: what is copied is only ever the file that was chosen.
+    const QString link = folder.path() + QStringLiteral("/link.wav");
+    ASSERT_TRUE(QFile::link(real, link));
+    testsupport::await(store->importAudio(link, student()));
+    EXPECT_EQ(disk.read().lessons.size(), 0u);
+    EXPECT_TRUE(work->processed.empty());
+    EXPECT_EQ(store->message(), "Not a regular file");
+
+    testsupport::await(store->importAudio(real, student()));
+    const auto lessons = disk.read().lessons;
+    ASSERT_EQ(lessons.size(), 1u) << store->messageText().toStdString();
+    const QString audio = disk.audioPath(lessons.front().id);
+    QFile copy(audio);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "RIFF-and-the-rest");
+    EXPECT_EQ(common::files::entryStatus(audio)->mode, 0600u) << "the copy is the owner's alone";
+    EXPECT_EQ(common::files::entryStatus(QFileInfo(audio).absolutePath())->mode, 0700u)
+        << "and so is its folder";
+    EXPECT_EQ(work->processed, std::vector{lessons.front().id});
 }

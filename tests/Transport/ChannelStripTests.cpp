@@ -144,7 +144,7 @@ TEST_F(ChannelStrip, Screenshots) {
     session->setLayerTone(QStringLiteral("Drone"), 0.85);
     session->setLayerTone(QStringLiteral("Progression"), 0.1);
     scene->settle();
-    shootEveryTheme(QStringLiteral("strips"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("strips")), 0) << "no body text was judged";
 }
 
 // The strips over a session on the app's own engine, rendering on the null device: what the

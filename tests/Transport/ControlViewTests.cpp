@@ -51,7 +51,7 @@ TEST_F(Controls, AFaderWithoutTravelIgnoresDragsButTakesSteps) {
     EXPECT_NEAR(value("shortFader"), 0.55, 1e-12);
 }
 
-TEST_F(Controls, WheelAndArrowKeysStepByAFiftieth) {
+TEST_F(Controls, WheelAndArrowKeysStepByATwentiethAndStopAtFull) {
     for (const char* name : {"fader", "dial"}) {
         setValue(name, 0.33);
         wheel(QString::fromUtf8(name), 120);

@@ -178,14 +178,14 @@ TEST_F(MixerPage, Screenshots) {
     session->toggleLayer(QStringLiteral("Drums"), &VTAudioLayer::soloed);
     session->setLayerLevel(QStringLiteral("Drone"), 0.4);
     showPage(QSize(420, 760));
-    shootEveryTheme(QStringLiteral("mixer-narrow"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("mixer-narrow")), 0) << "no body text was judged";
     showPage(QSize(640, 700));
-    shootEveryTheme(QStringLiteral("mixer-wide"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("mixer-wide")), 0) << "no body text was judged";
     ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
     showPage(QSize(640, 900));
-    shootEveryTheme(QStringLiteral("mixer-wide-largest"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("mixer-wide-largest")), 0) << "no body text was judged";
     click(QStringLiteral("mixer.layout"));
-    shootEveryTheme(QStringLiteral("mixer-layout-menu-largest"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("mixer-layout-menu-largest")), 0) << "no body text was judged";
     ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
 }
 
@@ -236,10 +236,10 @@ TEST_F(LargeControls, SwitchesToggleTheirFieldOnce) {
 }
 
 TEST_F(LargeControls, Screenshots) {
-    shootEveryTheme(QStringLiteral("mixer-large"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("mixer-large")), 0) << "no body text was judged";
     ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
     showPage(QSize(420, 1400));
-    shootEveryTheme(QStringLiteral("mixer-large-largest"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("mixer-large-largest")), 0) << "no body text was judged";
     ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
 }
 

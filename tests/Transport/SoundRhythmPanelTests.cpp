@@ -226,9 +226,9 @@ TEST_F(SoundRhythmPanel, TheDroneSourceShowsAndStoresTheChoice) {
 
 TEST_F(SoundRhythmPanel, Screenshots) {
     showPanels();
-    shootEveryTheme(QStringLiteral("mixer-panels"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("mixer-panels")), 0) << "no body text was judged";
     click(QStringLiteral("mixer.keys.sound"));
-    shootEveryTheme(QStringLiteral("mixer-keys-sound-choices"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("mixer-keys-sound-choices")), 0) << "no body text was judged";
 }
 
 class SoundRhythmBeforeLoad : public SoundRhythmPanel {

@@ -229,7 +229,9 @@ TEST_F(TempoTool, TempoSliderFillsInTheActionTintOfEveryTheme) {
 TEST_F(TempoTool, Screenshots) {
     editTempo(96);
     click(QStringLiteral("practiceBacking.rock"));
+    // The readout draws in the theme's accent, not as body text: every text fits, and it says the tempo.
     shootEveryTheme(QStringLiteral("tempo"));
+    EXPECT_EQ(text(QStringLiteral("tempo.readout")), QStringLiteral("96 BPM"));
     ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
     shootEveryTheme(QStringLiteral("tempo-largest"));
     ZaveAppearance::shared()->setTextSize(zavetextsize::standard);

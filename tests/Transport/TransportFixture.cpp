@@ -1,5 +1,7 @@
 #include "TransportFixture.h"
 
+#include "Style/EveryLook.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -176,14 +178,20 @@ QQuickItem* TransportTest::menuRow(const QString& menuName, const QString& rowNa
 
 QStringList TransportTest::tabCycle(int limit) { return testsupport::tabCycle(*scene, limit); }
 
-void TransportTest::shootEveryTheme(const QString& name) {
+int TransportTest::shootEveryTheme(const QString& name) {
+    int judged = 0;
     for (Theme theme : everyTheme) {
         ZaveAppearance::shared()->setSelectedTheme(theme);
         scene->settle();
-        scene->screenshot(QStringLiteral("Transport"), name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme)));
+        const QString look = name + QLatin1Char('-') + QString::fromUtf8(styletest::themeName(theme));
+        scene->screenshot(QStringLiteral("Transport"), look);
+        judged += testsupport::expectTextReadsWell(*scene, look, styletest::bodyText(theme),
+                                                   ZaveAppearance::shared()->textSize() == zavetextsize::standard)
+                      .judged;
     }
     ZaveAppearance::shared()->setSelectedTheme(Theme::original);
     scene->settle();
+    return judged;
 }
 
 } // namespace transporttest

@@ -61,7 +61,8 @@ protected:
     // is listed as "no ring: <its name or class>", so the list shows the fault.
     QStringList tabCycle(int limit = 80);
     // Writes a screenshot per theme under <build>/screenshots/Transport/.
-    void shootEveryTheme(const QString& name);
+    // Returns how many body texts were judged readable in all (layout too at the standard size).
+    int shootEveryTheme(const QString& name);
 
     std::unique_ptr<platform::AudioSession> audioSession;
     std::unique_ptr<testsupport::QmlScene> scene;

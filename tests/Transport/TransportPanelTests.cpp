@@ -154,11 +154,11 @@ TEST_F(TransportPanel, StopReleaseAllKeysLetsHeldKeysGoWhileNothingPlays) {
 TEST_F(TransportPanel, Screenshots) {
     session->setLoop(measure(0), measure(1));
     scene->settle();
-    shootEveryTheme(QStringLiteral("transport"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("transport")), 0) << "no body text was judged";
     ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
-    shootEveryTheme(QStringLiteral("transport-largest"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("transport-largest")), 0) << "no body text was judged";
     click(QStringLiteral("transport.lastMeasure"));
-    shootEveryTheme(QStringLiteral("transport-picker-open"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("transport-picker-open")), 0) << "no body text was judged";
     ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
 }
 

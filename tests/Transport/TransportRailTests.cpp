@@ -531,7 +531,7 @@ TEST_F(TransportRail, PlayKeysMenuOpensTheTransportToolAndStopsEverything) {
 
 TEST_F(TransportRail, Screenshots) {
     editTempo(104);
-    shootEveryTheme(QStringLiteral("rail"));
+    EXPECT_GT(shootEveryTheme(QStringLiteral("rail")), 0) << "no body text was judged";
 }
 
 } // namespace

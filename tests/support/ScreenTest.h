@@ -5,6 +5,7 @@
 // ways a user reaches a screen's controls by objectName (press, type, wait for), with
 // screenshots in the four themes at the standard and the largest text size.
 
+#include "support/DrawnText.h"
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -125,6 +126,28 @@ protected:
                 scene->settle();
             }
             scene->screenshot(shotFolder(), styletest::lookName(name, theme, size));
+        });
+    }
+    // shootEveryTheme, and in each look every body text wholly in view reads against what is
+    // drawn behind it; at the standard text size every text also fits its box and its holder
+    // (expectTextReadsWell). Returns how many body texts were judged in all.
+    int shootAndCheckEveryTheme(const QString& name, const std::function<void()>& before = {}) {
+        int judged = 0;
+        styletest::inEveryLook(*scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
+            if (before) {
+                before();
+                scene->settle();
+            }
+            const QString look = styletest::lookName(name, theme, size);
+            scene->screenshot(shotFolder(), look);
+            judged += expectTextReadsWell(*scene, look, styletest::bodyText(theme), size == zavetextsize::standard).judged;
+        });
+        return judged;
+    }
+    int shootAndCheckEveryTheme(const QString& name, const QString& shown) {
+        return shootAndCheckEveryTheme(name, [&] {
+            if (!shown.isEmpty())
+                scrollIntoView(scene->find(shown));
         });
     }
     // With `shown`, the page scrolls to that control first, so a large text size still shows it.

@@ -28,7 +28,8 @@ void TeacherAccountModel::setCloud(TeacherCloud* cloud) {
     if (m_cloud)
         disconnect(m_cloud, nullptr, this, nullptr);
     m_cloud = cloud ? cloud : &TeacherCloud::shared();
-    for (auto signal : {&TeacherCloud::sessionChanged, &TeacherCloud::busyChanged, &TeacherCloud::messageChanged})
+    for (auto signal : {&TeacherCloud::sessionChanged, &TeacherCloud::busyChanged, &TeacherCloud::messageChanged,
+                        &TeacherCloud::signInWaitingChanged})
         connect(m_cloud, signal, this, &TeacherAccountModel::accountChanged);
     emit cloudChanged();
     emit accountChanged();
@@ -49,6 +50,14 @@ QString TeacherAccountModel::processingCaption() const {
     return QStringLiteral("Transcription stays on this device. Only the saved transcript, instrument and selected "
                           "materials go to OpenAI through Veltrane. Student email addresses, roster and audio are not "
                           "sent.");
+}
+
+QString TeacherAccountModel::consentCaption() const {
+    const QString held = QStringLiteral("Cloud deliveries are held privately for up to 7 days, then removed. Saved notes "
+                                        "and diagrams remain on your device.");
+    if (privacyURL().isEmpty())
+        return held;
+    return held + QStringLiteral(" Review the privacy policy before enabling.");
 }
 
 bool TeacherAccountModel::consent() const {
@@ -94,6 +103,8 @@ void TeacherAccountModel::perform(std::function<QCoro::Task<>(TeacherCloud&)> op
         std::optional<QString> failure;
         try {
             co_await operation(*cloud);
+        } catch (const TeacherSignInReplaced&) {
+            co_return; // the sign-in that replaced it owns the flag and the line now
         } catch (const std::exception& e) {
             failure = describe(e);
         }

@@ -20,6 +20,8 @@ class TeacherAccountModel : public QObject {
     Q_PROPERTY(TeacherCloud* cloud READ cloud WRITE setCloud NOTIFY cloudChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY accountChanged)
+    // A sign-in waits for the browser: it can be cancelled, and a new one may take its place.
+    Q_PROPERTY(bool signInWaiting READ signInWaiting NOTIFY accountChanged)
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY accountChanged)
     Q_PROPERTY(QString message READ message NOTIFY accountChanged)
     Q_PROPERTY(QString processingMode READ processingMode NOTIFY settingsChanged)
@@ -27,6 +29,8 @@ class TeacherAccountModel : public QObject {
     Q_PROPERTY(int processingIndex READ processingIndex NOTIFY settingsChanged)
     Q_PROPERTY(QString processingCaption READ processingCaption NOTIFY settingsChanged)
     Q_PROPERTY(bool showsConsent READ showsConsent NOTIFY settingsChanged)
+    // Points at the privacy policy only where the build names its page (the link beside it).
+    Q_PROPERTY(QString consentCaption READ consentCaption NOTIFY cloudChanged)
     Q_PROPERTY(bool consent READ consent WRITE setConsent NOTIFY settingsChanged)
     Q_PROPERTY(bool deleting READ deleting WRITE setDeleting NOTIFY deletingChanged)
     Q_PROPERTY(QString privacyURL READ privacyURL NOTIFY cloudChanged)
@@ -41,6 +45,7 @@ public:
     void setCloud(TeacherCloud* cloud);
     bool signedIn() const { return cloud()->signedIn(); }
     bool busy() const { return cloud()->busy(); }
+    bool signInWaiting() const { return cloud()->signInWaiting(); }
     bool hasMessage() const { return cloud()->hasMessage(); }
     QString message() const { return cloud()->messageText(); }
 
@@ -48,6 +53,7 @@ public:
     int processingIndex() const;
     QString processingCaption() const;
     bool showsConsent() const { return processingMode() == QLatin1String("cloud"); }
+    QString consentCaption() const;
     bool consent() const;
     void setConsent(bool on);
     bool deleting() const { return m_deleting; }
@@ -60,6 +66,7 @@ public:
     // The picker: 0 stores "local", 1 "cloud".
     Q_INVOKABLE void chooseProcessing(int index);
     Q_INVOKABLE void signIn();
+    Q_INVOKABLE void cancelSignIn() { cloud()->cancelSignIn(); }
     Q_INVOKABLE void signOut();
     // "Delete cloud account" only asks; the dialog's action deletes.
     Q_INVOKABLE void askToDeleteAccount() { setDeleting(true); }

@@ -45,6 +45,17 @@ QString LessonSpeechSettingsModel::message() const { return store().message().va
 bool LessonSpeechSettingsModel::hasMessage() const { return store().message().has_value(); }
 bool LessonSpeechSettingsModel::enabled() const { return store().enabled(); }
 
+QString LessonSpeechSettingsModel::downloadSize() const { return sizeText(store().downloadBytes()); }
+
+QString LessonSpeechSettingsModel::sizeText(qint64 bytes) {
+    if (bytes <= 0)
+        return {};
+    const qint64 megabytes = (bytes + 500'000) / 1'000'000;
+    if (megabytes < 1)
+        return QStringLiteral("less than 1 MB");
+    return QStringLiteral("about %1 MB").arg(megabytes);
+}
+
 void LessonSpeechSettingsModel::download() { store().startDownload(); }
 void LessonSpeechSettingsModel::pause() { store().pauseDownload(); }
 void LessonSpeechSettingsModel::setEnabled(bool enabled) { store().setEnabled(enabled); }

@@ -23,6 +23,9 @@ class LessonSpeechSettingsModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY changed)
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
+    // The download's size as the settings say it ("about 37 MB"), from the store's manifest;
+    // empty when the manifest cannot be read.
+    Q_PROPERTY(QString downloadSize READ downloadSize NOTIFY changed)
 
 public:
     explicit LessonSpeechSettingsModel(QObject* parent = nullptr);
@@ -36,6 +39,9 @@ public:
     QString message() const;
     bool hasMessage() const;
     bool enabled() const;
+    QString downloadSize() const;
+    // Bytes as a size in decimal megabytes, to the nearest one.
+    static QString sizeText(qint64 bytes);
 
     void classBegin() override {}
     // A section given no store follows the app's one store.

@@ -79,7 +79,7 @@ Item {
                 CloudCaption {
                     objectName: "account.consentCaption"
                     visible: account.showsConsent
-                    text: "Cloud deliveries are held privately for up to 7 days, then removed. Saved notes and diagrams remain on your device. Review the privacy policy before enabling."
+                    text: account.consentCaption
                 }
                 SectionLink {
                     objectName: "account.cloudPrivacy"
@@ -99,11 +99,18 @@ Item {
                 ZavePrimaryButton {
                     objectName: "cloud.signIn"
                     visible: !account.signedIn
-                    enabled: !account.busy
+                    // A sign-in left waiting in the browser does not lock this: a new one replaces it.
+                    enabled: !account.busy || account.signInWaiting
                     text: "Sign in with Apple"
                     symbol: "apple.logo"
                     onClicked: account.signIn()
                     Layout.fillWidth: true
+                }
+                ZaveSecondaryButton {
+                    objectName: "cloud.cancelSignIn"
+                    visible: account.signInWaiting
+                    text: "Cancel sign-in"
+                    onClicked: account.cancelSignIn()
                 }
                 CloudCaption {
                     visible: !account.signedIn

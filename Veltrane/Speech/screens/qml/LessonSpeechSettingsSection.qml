@@ -32,7 +32,10 @@ ZaveSection {
     }
     SpeechCaption {
         textStyle: "footnote"
-        text: "An optional download of about 150 MB for devices without Apple\u2019s newer full-recording speech recognition. Supported devices use the faster Apple recognizer automatically. Both methods keep audio on your device with no transcription usage charge. Other languages use Apple speech. Older devices may take considerably longer for a full lesson. Keep Veltrane open while transcribing; completed sections are saved if you need to resume."
+        objectName: "speech.about"
+        // The size is the manifest's, so it stays true when the model changes.
+        text: "An optional download" + (settings.downloadSize !== "" ? " of " + settings.downloadSize : "")
+              + ": the English speech model as a verified copy of its own, for lessons transcribed section by section at speech pauses. Without it, the English model installed on this computer is used. Both methods keep audio on your device with no transcription usage charge. Other languages are not transcribed here. Older computers may take considerably longer for a full lesson. Keep Veltrane open while transcribing; completed sections are saved if you need to resume."
     }
 
     // Downloading: its progress and the pause.
