@@ -70,6 +70,68 @@ TEST_F(LessonPages, AKeptChordShowsOnTheHarmonyPageOnly) {
     EXPECT_FALSE(run->shows(QStringLiteral("assignment.Shell voicings")));
 }
 
+// The Harmony page's "From your teacher": scale, circle and progression each open their tool
+// on the material.
+TEST_F(LessonPages, TheHarmonyPagesLessonsOpenTheScaleLensTheCircleAndTheHarmonyEditor) {
+    const struct {
+        const char* kind;
+        const char* title;
+        const char* shown;
+    } rows[] = {
+        {"scale", "D dorian", "scaleLens.panel"},
+        {"circle", "Around the circle", "circle.view"},
+        {"progression", "Two-five-one", "harmony.page"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        keep(QString::fromUtf8(row.title), row.kind);
+        session().navigate(VTDestination::harmony);
+        const QString entry = QStringLiteral("assignment.") + QString::fromUtf8(row.title);
+        ASSERT_TRUE(run->shows(entry));
+        run->tap(entry);
+        ASSERT_TRUE(run->shows(QStringLiteral("lessonPreview")));
+        run->tap(QStringLiteral("lesson.openMaterial"));
+        QQuickItem* content = run->item(QStringLiteral("lesson.material.content"));
+        ASSERT_NE(content, nullptr);
+        QQuickItem* tool = visibleItem(content, QString::fromUtf8(row.shown));
+        ASSERT_NE(tool, nullptr) << "the tool, in the material sheet";
+        if (QLatin1String(row.kind) == QLatin1String("scale")) {
+            auto* lens = tool->property("model").value<QObject*>();
+            ASSERT_NE(lens, nullptr);
+            EXPECT_EQ(lens->property("root").toInt(), 2) << "started on the lesson's D";
+            EXPECT_EQ(lens->property("scaleLabel").toString(), QStringLiteral("D Dorian"));
+        }
+        EXPECT_EQ(session().core().transport.tempoBPM, 96) << "the material's tempo";
+        run->tap(QStringLiteral("lesson.material.done"));
+        run->tap(QStringLiteral("lessonPreview.cancel"));
+        EXPECT_FALSE(run->shows(QStringLiteral("lessonPreview")));
+    }
+}
+
+// My Lesson: a kept scale opens in the scale lens on it.
+TEST_F(LessonPages, MyLessonOpensAKeptScaleInTheScaleLens) {
+    keep(QStringLiteral("Scale week"), "scale");
+    const auto& kept = session().keptLessons();
+    const auto lesson = std::find_if(kept.begin(), kept.end(), [](const auto& k) { return k.title == QStringLiteral("Scale week"); });
+    ASSERT_NE(lesson, kept.end());
+    const QUuid id = lesson->id;
+    run->tap(QStringLiteral("transport.allTools"));
+    run->tap(QStringLiteral("teacher.open"));
+    run->tap(QStringLiteral("student.lesson.") + common::uuids::upper(id));
+    ASSERT_TRUE(run->shows(QStringLiteral("lessonPreview")));
+    run->tap(QStringLiteral("lesson.openMaterial"));
+    QQuickItem* panel = run->item(QStringLiteral("scaleLens.panel"));
+    ASSERT_NE(panel, nullptr);
+    auto* lens = panel->property("model").value<QObject*>();
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->property("scaleLabel").toString(), QStringLiteral("D Dorian"));
+    run->tap(QStringLiteral("lesson.material.done"));
+    run->tap(QStringLiteral("lessonPreview.cancel"));
+    run->tap(QStringLiteral("sheet.done"));
+    session().setPresentedTool(std::nullopt);
+    settle();
+}
+
 TEST_F(LessonPages, MyLessonOpensAKeptLessonsMaterialInItsTool) {
     keep(QStringLiteral("Down-up eighths"), "strum");
     const QUuid id = session().keptLessons().front().id;

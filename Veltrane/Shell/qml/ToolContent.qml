@@ -216,7 +216,7 @@ Loader {
                                     session: toolContent.shell.session
                                     tool: myLesson.materialTool
                                     keyboardFirst: myLesson.keyboardFirst
-                                    pendingTitle: myLesson.materialTool === "progression" ? "Harmony" : toolContent.shell.toolTitle(myLesson.materialTool)
+                                    material: myLesson.material
                                 }
                             }
                             onTeacherModeToggled: on => toolContent.shell.teacherMode = on
