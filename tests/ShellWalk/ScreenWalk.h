@@ -268,15 +268,15 @@ void ScreenWalk::destinationsAndWhatTheShellShowsOverThem() {
     tap(QStringLiteral("library.section.savedMusic"));
     tap(QStringLiteral("destination.Practice"));
 
-    // The stand-in of the lesson form, in the practice home's lesson sheet, says what is missing.
+    // The practice home's lesson sheet shows the student's lesson screen, whose Done closes it.
     tap(QStringLiteral("teacher.home"));
     run->polish();
-    QQuickItem* notice = run->itemNow(QStringLiteral("unavailable"));
-    ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->property("detail").toString().startsWith(QLatin1String("My lesson is not part of this version")))
-        << notice->property("detail").toString().toStdString();
-    shoot(QStringLiteral("unavailable-lesson"));
-    tap(QStringLiteral("practice.lesson.done"));
+    ASSERT_TRUE(shows(QStringLiteral("student.myLesson")));
+    EXPECT_FALSE(shows(QStringLiteral("unavailable")));
+    EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("My Lesson"));
+    EXPECT_FALSE(shows(QStringLiteral("practice.lesson.done"))) << "one bar, the lesson screen's own";
+    shoot(QStringLiteral("my-lesson"));
+    tap(QStringLiteral("sheet.done"));
     EXPECT_FALSE(shows(QStringLiteral("practice.lesson")));
 
     // The prompt, its help and the alert a failed change raises.
