@@ -5,6 +5,10 @@
 #include "AppFixture.h"
 
 #include "Lessons/LessonTestSupport.h"
+#include "Teacher/TeacherFixtures.h"
+#include "Veltrane/Harmony/screens/ZaveHarmonyLessonModel.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
 
 using namespace shelltest;
 
@@ -199,6 +203,7 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
     run->tap(QStringLiteral("teacherGrooveBookmark"));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.inclusion")));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
+    run->tap(QStringLiteral("rhythm.lessonSheet.done"));
 
     // The tools that host the bookmark get it from the shell.
     for (const auto& [tool, label] : {std::pair{ZaveTool::circle, "Circle\n→ lesson"}, std::pair{ZaveTool::lenses, "Lesson"},
@@ -210,6 +215,46 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
         session().setPresentedTool(std::nullopt);
         settle();
     }
+    run->shell().setTeacherMode(false);
+    settle();
+}
+
+// While a lesson is being recorded, "Harmony → lesson" adds its material to that lesson, not
+// to the next one.
+TEST_F(LessonPages, DuringALessonRecordingHarmonysMaterialGoesToTheLessonBeingRecorded) {
+    auto* backend = new platform::NullAudioBackend(48000, run->clock);
+    platform::NullAudioBackend::NullInput microphone;
+    microphone.sampleRate = 48000;
+    microphone.frequency = 440;
+    microphone.amplitude = 0.5;
+    backend->setInput(microphone);
+    platform::AudioSession audio(std::unique_ptr<platform::AudioBackend>(backend), run->clock);
+    TeacherStore& teacher = TeacherStore::shared();
+    teacher.setAudioSession(&audio);
+    const TeacherStudent student = teacherfixtures::student(7);
+    ASSERT_TRUE(teacher.saveStudent(student));
+    testsupport::await(teacher.startRecording(student));
+    ASSERT_TRUE(teacher.recordingID()) << teacher.messageText().toStdString();
+    const QUuid lesson = *teacher.recordingID();
+
+    run->shell().setTeacherMode(true);
+    settle();
+    session().navigate(VTDestination::harmony);
+    run->tap(QStringLiteral("harmony.lessonMaterials"));
+    run->tap(QStringLiteral("harmony.lessonMaterials.chordScale"));
+    ASSERT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
+    QQuickItem* page = run->item(QStringLiteral("harmony.page"));
+    ASSERT_NE(page, nullptr);
+    auto* lessons = page->findChild<ZaveHarmonyLessonModel*>();
+    ASSERT_NE(lessons, nullptr);
+    const TeacherMaterial material = lessons->previewMaterial().value<TeacherMaterial>();
+    run->tap(QStringLiteral("teacher.material.toggle"));
+    EXPECT_TRUE(teacher.included(material, lesson)) << "in the lesson being recorded";
+    EXPECT_FALSE(teacher.included(material, std::nullopt)) << "not in the next lesson's list";
+    run->tap(QStringLiteral("teacher.material.done"));
+
+    teacher.finishRecording(false);
+    teacher.setAudioSession(nullptr);
     run->shell().setTeacherMode(false);
     settle();
 }

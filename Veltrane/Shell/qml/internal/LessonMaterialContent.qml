@@ -1,8 +1,6 @@
 import QtQuick
-import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Guitar
-import Veltrane.Harmony
 import Veltrane.Lenses
 import Veltrane.Teacher
 
@@ -50,36 +48,38 @@ Loader {
         id: rhythm
         RhythmPage { session: lessonContent.session ?? null }
     }
+
+    // The Harmony tools load from their files when a material of theirs is opened.
+    component ByFile: Loader {
+        id: byFile
+        property QtObject session
+        property string file
+        property var initial: ({})
+        Component.onCompleted: setSource(Qt.resolvedUrl(file), initial)
+        onLoaded: item.session = Qt.binding(() => byFile.session)
+    }
     Component {
         id: scaleLens
-        ZavePage {
-            ZaveScaleLensPanel {
-                session: lessonContent.session ?? null
-                initialCollection: "Major"
-                // Read once: the panel keeps the lesson's view from then on.
-                initialTarget: lessonContent.material
-                lessonBookmark: Component { TeacherBookmarkButton {} }
-            }
+        ByFile {
+            session: lessonContent.session ?? null
+            file: "LessonScaleMaterial.qml"
+            initial: ({ session: lessonContent.session ?? null, material: lessonContent.material })
         }
     }
     Component {
         id: circle
-        ZavePage {
-            ZaveCircleView {
-                session: lessonContent.session ?? null
-                lessonBookmark: Component { TeacherBookmarkButton {} }
-            }
+        ByFile {
+            session: lessonContent.session ?? null
+            file: "LessonCircleMaterial.qml"
+            initial: ({ session: lessonContent.session ?? null })
         }
     }
     Component {
         id: progression
-        ZavePage {
-            ZaveHarmonyEditor {
-                session: lessonContent.session ?? null
-                lessonBookmark: Component { TeacherBookmarkButton {} }
-                lessonMaterialPreview: Component { TeacherPreviewHost {} }
-                Layout.fillWidth: true
-            }
+        ByFile {
+            session: lessonContent.session ?? null
+            file: "LessonProgressionMaterial.qml"
+            initial: ({ session: lessonContent.session ?? null })
         }
     }
 }
