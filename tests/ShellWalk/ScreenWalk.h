@@ -170,15 +170,11 @@ protected:
     }
     // A click on the item's centre after one frame has placed every layout; the frame the
     // screenshot draws comes after the click.
-    // A page whose screen comes in a later version says it is not available.
-    void expectStandInsSaySo(const QString& screen) {
-        for (const char* standIn : {"pendingPage", "pendingPanel", "tool.pending", "sheet.pending", "guide.teacherPage"}) {
-            if (QQuickItem* page = run->itemNow(QString::fromUtf8(standIn))) {
-                QQuickItem* notice = visibleItem(page, QStringLiteral("unavailable"));
-                EXPECT_TRUE(notice && notice->property("title").toString() == QLatin1String("Not available in this version"))
-                    << lookName(GetParam()) << ": " << screen.toStdString() << " does not say it is unavailable";
-            }
-        }
+    // Every screen of the walk is the real one: no notice that it is not part of this version.
+    void expectRealScreen(const QString& screen) {
+        QQuickItem* notice = run->itemNow(QStringLiteral("unavailable"));
+        EXPECT_TRUE(!notice || notice->property("title").toString() != QLatin1String("Not available in this version"))
+            << lookName(GetParam()) << ": " << screen.toStdString() << " shows a stand-in notice";
     }
     // Each action of the alert on screen lies inside the window with its whole label, so even
     // at the largest text size every choice can be read and made.
@@ -242,7 +238,7 @@ void ScreenWalk::destinationsAndWhatTheShellShowsOverThem() {
         tap(QStringLiteral("destination.") + destination);
         EXPECT_EQ(run->shell().destination(), destination);
         shoot(QStringLiteral("destination-") + destination);
-        expectStandInsSaySo(destination);
+        expectRealScreen(destination);
     }
     // Every section of My Music, opened.
     for (const char* section : {"Lesson Notebook", "Charts / PDFs", "Practice sessions", "Recordings", "savedMusic",
@@ -298,7 +294,7 @@ void ScreenWalk::destinationsAndWhatTheShellShowsOverThem() {
     tap(QStringLiteral("teacher.shortcut"));
     ASSERT_TRUE(shows(QStringLiteral("studentPanel")));
     shoot(QStringLiteral("students-panel"));
-    expectStandInsSaySo(QStringLiteral("students-panel"));
+    expectRealScreen(QStringLiteral("students-panel"));
     tap(QStringLiteral("teacher.done"));
     EXPECT_FALSE(shows(QStringLiteral("studentPanel")));
 }
@@ -356,7 +352,7 @@ void ScreenWalk::everyToolFromAllTools() {
             tap(QStringLiteral("transport.allTools"));
         tap(QStringLiteral("tools.entry.") + tool);
         shoot(QStringLiteral("tool-") + tool);
-        expectStandInsSaySo(tool);
+        expectRealScreen(tool);
         QQuickItem* title = run->itemNow(QStringLiteral("tool.title"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->property("text").toString(), run->shell().toolTitle(tool));
@@ -408,10 +404,13 @@ void ScreenWalk::allToolsHelpGuideAndLessonSheets() {
 
     tap(QStringLiteral("guide.open"));
     shoot(QStringLiteral("guide"));
-    for (const char* link : {"guide.materials", "guide.teacher"}) {
+    // Each teacher link opens the teacher's own guide inside the guide.
+    for (const auto& [link, page] : {std::pair{"guide.materials", "teacher.guide.materials"},
+                                     std::pair{"guide.teacher", "teacher.guide.quickStart"}}) {
         tap(QString::fromUtf8(link));
+        EXPECT_TRUE(shows(QString::fromUtf8(page) + QStringLiteral(".section.0"))) << link;
         shoot(QStringLiteral("guide-") + QString::fromUtf8(link));
-        expectStandInsSaySo(QString::fromUtf8(link));
+        expectRealScreen(QString::fromUtf8(link));
         tap(QStringLiteral("sheet.back"));
     }
     tap(QStringLiteral("sheet.done"));
@@ -421,7 +420,7 @@ void ScreenWalk::allToolsHelpGuideAndLessonSheets() {
         run->shell().setTeacherMode(teacher);
         tap(QStringLiteral("teacher.open"));
         shoot(teacher ? QStringLiteral("teacher-sheet") : QStringLiteral("lesson-sheet"));
-        expectStandInsSaySo(QStringLiteral("teacher.open"));
+        expectRealScreen(QStringLiteral("teacher.open"));
         tap(teacher ? QStringLiteral("teacher.done") : QStringLiteral("sheet.done"));
     }
     tap(QStringLiteral("tool.close"));
