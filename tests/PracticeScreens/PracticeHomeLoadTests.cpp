@@ -28,7 +28,7 @@ const QStringList laterFiles = {
     QStringLiteral("PracticeSheet.qml"),                QStringLiteral("PracticeBarButton.qml"),
     QStringLiteral("PracticeField.qml"),                QStringLiteral("ZaveTextArea.qml"),
     QStringLiteral("ZaveModalTransport.qml"),           QStringLiteral("ZaveStepper.qml"),
-    QStringLiteral("ZaveUnavailableNotice.qml"),        QStringLiteral("ServiceNotice.qml"),
+    QStringLiteral("ServiceNotice.qml"),
     QStringLiteral("ZaveLibraryCard.qml"),              QStringLiteral("ZaveLibraryLabel.qml"),
 };
 

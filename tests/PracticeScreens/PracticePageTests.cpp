@@ -575,7 +575,6 @@ TEST_F(PracticeEditorSections, EachIdeaShowsTheSectionsItAsksFor) {
         EXPECT_EQ(tryItem(QStringLiteral("practice.keyboard")) != nullptr, row.keyboard);
         EXPECT_EQ(tryItem(QStringLiteral("practice.advancedModes.lens")) != nullptr, row.laboratory);
         EXPECT_EQ(tryItem(QStringLiteral("practice.lens")) != nullptr, row.chordLens);
-        EXPECT_FALSE(tryItem(QStringLiteral("unavailable")));
     }
 }
 

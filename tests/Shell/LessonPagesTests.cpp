@@ -174,7 +174,6 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
     run->tap(QStringLiteral("harmony.lessonMaterials"));
     run->tap(QStringLiteral("harmony.lessonMaterials.chordScale"));
     ASSERT_TRUE(run->shows(QStringLiteral("teacher.material.done"))) << "the teacher's preview, not the notice";
-    EXPECT_FALSE(run->shows(QStringLiteral("unavailable")));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.chordScale.shapes")));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
     run->tap(QStringLiteral("teacher.material.done"));

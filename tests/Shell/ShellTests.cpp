@@ -233,7 +233,6 @@ TEST_F(Shell, TheWrapUpEntryOpensTheEditorOfTheActiveDraft) {
         EXPECT_TRUE(shows("lesson.editor"));
         EXPECT_TRUE(shows("lesson.questions")) << "the questions for the next lesson sit in the editor";
         EXPECT_TRUE(shows("questions"));
-        EXPECT_FALSE(shows("unavailable"));
         EXPECT_EQ(session().lessonDrafts().size(), drafts);
         run->session().setPresentedTool(std::nullopt);
         settle();
@@ -245,7 +244,6 @@ TEST_F(Shell, FreeExplorationOpensThePracticePageOnANewSession) {
     tap("yourZave.free");
     EXPECT_EQ(barTitle(), QStringLiteral("Practice Idea"));
     EXPECT_TRUE(shows("practice.page"));
-    EXPECT_FALSE(shows("unavailable"));
     const auto begun = session().selectedPracticeRun();
     ASSERT_TRUE(begun);
     EXPECT_EQ(begun->title, QStringLiteral("My Free Exploration"));
@@ -259,7 +257,6 @@ TEST_F(Shell, TheAudioWorkspaceToolShowsItsScreen) {
     tap("tools.entry.audioWorkspace");
     EXPECT_EQ(barTitle(), QStringLiteral("Audio & stems"));
     EXPECT_TRUE(shows("audio.workspace"));
-    EXPECT_FALSE(shows("unavailable"));
     // A new project opens in the stem project editor.
     tap("audio.workspace.new");
     EXPECT_TRUE(shows("audio.project.title"));
@@ -297,7 +294,6 @@ TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
         tap(row.entry);
         EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
         EXPECT_TRUE(shows(row.page));
-        EXPECT_FALSE(shows("unavailable"));
         run->session().setPresentedTool(std::nullopt);
         settle();
     }
