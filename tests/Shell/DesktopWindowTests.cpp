@@ -227,7 +227,13 @@ TEST_F(DesktopWindow, AReceivedLessonsMaterialOpensInTheToolThatPlaysIt) {
             EXPECT_TRUE(run->shows(QStringLiteral("strumEditor")) || run->shows(QStringLiteral("gateEditor")));
             EXPECT_TRUE(run->shows(QStringLiteral("rhythm.savePanel")));
         }
-        run->screenshot(QStringLiteral("lesson-material-") + kind);
+        for (const ZaveConsoleTheme theme : allThemes) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            run->polish();
+            EXPECT_TRUE(run->shows(QString::fromUtf8(row.shown))) << themeName(theme);
+            run->screenshot(QStringLiteral("lesson-material-") + kind + QLatin1Char('-') + QString::fromLatin1(themeName(theme)));
+        }
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
         run->tap(QStringLiteral("lesson.material.done"));
         EXPECT_FALSE(run->shows(QStringLiteral("lesson.material")));
         EXPECT_TRUE(run->shows(QStringLiteral("lessonPreview")));

@@ -247,6 +247,16 @@ TEST(RhythmStartFiles, TheStrumAndGateEditorsOnTheRhythmPageEditTheSession) {
     const int before = run.session().composition().strum.A[4];
     run.tap(QStringLiteral("strum.step.4"));
     EXPECT_NE(run.session().composition().strum.A[4], before) << "the stroke reaches the session";
+    // The editor on the page in every look.
+    for (const ZaveConsoleTheme theme : allThemes) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        run.polish();
+        QQuickItem* editor = run.item(QStringLiteral("strumEditor"));
+        ASSERT_NE(editor, nullptr) << themeName(theme);
+        AppRun::scrollIntoView(editor);
+        run.screenshot(QStringLiteral("rhythm-strum-editor-") + QString::fromLatin1(themeName(theme)));
+    }
+    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
 
     QQuickItem* workspace = run.item(QStringLiteral("rhythm.workspace"));
     ASSERT_NE(workspace, nullptr);
@@ -259,6 +269,8 @@ TEST(RhythmStartFiles, TheStrumAndGateEditorsOnTheRhythmPageEditTheSession) {
     run.tap(QStringLiteral("gate.step.5"));
     ASSERT_EQ(run.session().composition().gate.pattern.size(), pattern.size());
     EXPECT_NE(run.session().composition().gate.pattern[5], pattern[5]) << "the gate step reaches the session";
+    AppRun::scrollIntoView(run.item(QStringLiteral("gateEditor")));
+    run.screenshot(QStringLiteral("rhythm-gate-editor"));
     run.reportWarnings();
 }
 
