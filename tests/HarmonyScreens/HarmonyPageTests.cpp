@@ -38,6 +38,16 @@ protected:
                                  "  ZaveHarmonyEditor { id: page } }"),
                   size);
     }
+    // With the host's preview sheet, as the app hands over the teacher's: it gets the material
+    // and `shown`, and says `dismissed` when it closes.
+    void showHostedPage() {
+        showScene(QStringLiteral("import QtQuick\nimport Veltrane.Style\nimport Veltrane.Harmony\n"
+                                 "ZavePage { property alias session: page.session\n"
+                                 "  ZaveHarmonyEditor { id: page\n"
+                                 "    lessonMaterialPreview: Component { Item { objectName: \"hostedPreview\"\n"
+                                 "      property var material; property bool shown; signal dismissed() } } } }"),
+                  QSize(430, 1400));
+    }
     // A stable menu: opens it and takes the option with this objectName.
     void chooseFrom(const QString& menu, const QString& option) {
         press(menu);
@@ -413,21 +423,29 @@ TEST_F(HarmonyPage, TheDroneToneAndBassAreSetFromThePage) {
 }
 
 TEST_F(HarmonyPage, InTeacherModeHarmonyBecomesALessonMaterial) {
-    showPage();
+    showHostedPage();
     EXPECT_FALSE(tryItem(QStringLiteral("harmony.lessonMaterials"))) << "only in teacher mode";
     QSettings().setValue(QLatin1String(ZaveHarmonyPageModel::teacherKey), true);
+    showPage();
+    EXPECT_FALSE(tryItem(QStringLiteral("harmony.lessonMaterials"))) << "only with a preview to show it in";
     session->editComposition([](ZaveComposition& c) {
         c.harmony.keyPc = 3;
         c.harmony.palette = ZaveHarmonyPalette::minor;
     });
-    showPage();
+    showHostedPage();
     press(QStringLiteral("harmony.lessonMaterials"));
     EXPECT_FALSE(tryItem(QStringLiteral("harmony.lessonMaterials.progression"))) << "no progression over a drone";
     EXPECT_EQ(text(QStringLiteral("harmony.lessonMaterials.chordScale")), QStringLiteral("Add E♭ minor chord scale to lesson"));
     press(QStringLiteral("harmony.lessonMaterials.chordScale"));
-    QQuickItem* sheet = item(QStringLiteral("harmony.lessonPreview.done"));
-    ASSERT_NE(sheet, nullptr) << "the preview names the material and says it is not here yet";
-    EXPECT_TRUE(tryItem(QStringLiteral("unavailable")));
+    QObject* hosted = scene->root()->findChild<QObject*>(QStringLiteral("hostedPreview"));
+    ASSERT_NE(hosted, nullptr) << "the host's preview is made at the first preview";
+    EXPECT_TRUE(hosted->property("shown").toBool());
+    EXPECT_TRUE(hosted->property("material").isValid()) << "with the material";
+    const auto close = [&] {
+        QMetaObject::invokeMethod(hosted, "dismissed");
+        scene->settle();
+        EXPECT_FALSE(hosted->property("shown").toBool());
+    };
     auto* lessons = scene->root()->findChild<ZaveHarmonyLessonModel*>();
     ASSERT_NE(lessons, nullptr);
     EXPECT_EQ(lessons->previewTitle(), QStringLiteral("E♭ minor chord scale"));
@@ -440,11 +458,11 @@ TEST_F(HarmonyPage, InTeacherModeHarmonyBecomesALessonMaterial) {
     EXPECT_EQ(shared.extendedMaterial->guitarVoicingVersion, std::optional<qint64>(3));
     EXPECT_EQ(harmony().view, QStringLiteral("drone")) << "the page stays in drone view";
     const QString first = lessons->previewID();
-    press(QStringLiteral("harmony.lessonPreview.done"));
+    close();
     press(QStringLiteral("harmony.lessonMaterials"));
     press(QStringLiteral("harmony.lessonMaterials.chordScale"));
     EXPECT_NE(lessons->previewID(), first) << "new steps, a new material";
-    press(QStringLiteral("harmony.lessonPreview.done"));
+    close();
 
     press(QStringLiteral("harmony.mode.progression"));
     QStringList ids;
@@ -453,7 +471,7 @@ TEST_F(HarmonyPage, InTeacherModeHarmonyBecomesALessonMaterial) {
         press(QStringLiteral("harmony.lessonMaterials.progression"));
         EXPECT_EQ(lessons->previewTitle(), QStringLiteral("E♭ minor progression"));
         ids << lessons->previewID();
-        press(QStringLiteral("harmony.lessonPreview.done"));
+        close();
     }
     EXPECT_EQ(ids[0], ids[1]) << "the same harmony is the same material";
     QSettings().remove(QLatin1String(ZaveHarmonyPageModel::teacherKey));
@@ -462,7 +480,7 @@ TEST_F(HarmonyPage, InTeacherModeHarmonyBecomesALessonMaterial) {
 // Teacher mode switched on another screen (the student panel, the teacher sheet) while the
 // page is shown: the lesson-materials menu comes and goes at once.
 TEST_F(HarmonyPage, TheLessonMenuFollowsTeacherModeSwitchedElsewhere) {
-    showPage();
+    showHostedPage();
     EXPECT_FALSE(tryItem(QStringLiteral("harmony.lessonMaterials")));
     TeacherExperience::setTeacherMode(true);
     scene->settle();

@@ -88,29 +88,20 @@ TEST_F(MyMusicPage, HeadersCountWhatIsKeptAndLeaveOutWhatWasRemoved) {
               QStringLiteral("2"));
 }
 
-// A section whose content comes with a later version says so when opened; the others show
-// their content and no such notice.
-TEST_F(MyMusicPage, OpenedSectionsWithoutTheirContentSayItIsUnavailable) {
+// Every section, opened, shows its own content.
+TEST_F(MyMusicPage, EveryOpenedSectionShowsItsContent) {
     startAndLoad();
     showPage();
-    const struct {
-        const char* id;
-        bool standIn;
-    } cases[] = {{"library.section.Lesson Notebook", false},  {"library.section.Charts / PDFs", false},
-                 {"library.section.Practice sessions", false}, {"library.section.Recordings", false},
-                 {"library.section.savedMusic", false},       {"library.section.Routines", false},
-                 {"library.section.Grooves & imports", false}, {"library.section.Drum kits", false},
-                 {"library.section.My strums", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        expand(QString::fromUtf8(c.id));
-        QQuickItem* section = item(QString::fromUtf8(c.id))->parentItem()->parentItem();
-        QQuickItem* notice = scene->tryFind(QStringLiteral("unavailable"), section);
-        EXPECT_EQ(notice != nullptr, c.standIn);
-        if (notice) {
-            EXPECT_EQ(scene->find(QStringLiteral("title"), notice)->property("text").toString(),
-                      QStringLiteral("Not available in this version"));
-        }
+    for (const char* id : {"library.section.Lesson Notebook", "library.section.Charts / PDFs",
+                           "library.section.Practice sessions", "library.section.Recordings",
+                           "library.section.savedMusic", "library.section.Routines",
+                           "library.section.Grooves & imports", "library.section.Drum kits", "library.section.My strums"}) {
+        SCOPED_TRACE(id);
+        expand(QString::fromUtf8(id));
+        QQuickItem* section = item(QString::fromUtf8(id))->parentItem()->parentItem();
+        QQuickItem* content = scene->tryFind(QStringLiteral("sectionContent"), section);
+        ASSERT_NE(content, nullptr);
+        EXPECT_NE(content->property("item").value<QQuickItem*>(), nullptr);
     }
     // The notebook holds its pages; the chart, groove and kit sections hold their library
     // pages, the practice section its sessions.

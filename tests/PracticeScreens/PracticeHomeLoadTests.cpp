@@ -28,7 +28,7 @@ const QStringList laterFiles = {
     QStringLiteral("PracticeSheet.qml"),                QStringLiteral("PracticeBarButton.qml"),
     QStringLiteral("PracticeField.qml"),                QStringLiteral("ZaveTextArea.qml"),
     QStringLiteral("ZaveModalTransport.qml"),           QStringLiteral("ZaveStepper.qml"),
-    QStringLiteral("ZaveUnavailableNotice.qml"),        QStringLiteral("ServiceNotice.qml"),
+    QStringLiteral("ServiceNotice.qml"),
     QStringLiteral("ZaveLibraryCard.qml"),              QStringLiteral("ZaveLibraryLabel.qml"),
 };
 
@@ -45,7 +45,11 @@ protected:
         engine.addUrlInterceptor(&files);
         watch.watch(engine);
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Veltrane.Practice\nZavePracticeHomeView {}", QUrl(QStringLiteral("file:///home.qml")));
+        // The host hands over the lesson page, as the app hands over the student's lesson screen.
+        component.setData("import QtQuick\nimport Veltrane.Practice\nZavePracticeHomeView {\n"
+                          "    myLesson: Component { Item { objectName: \"hostsLessonPage\"; property string pageTitle: \"My Lesson\" } }\n"
+                          "}",
+                          QUrl(QStringLiteral("file:///home.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         page.reset(qobject_cast<QQuickItem*>(component.create()));
         ASSERT_NE(page, nullptr);
@@ -103,13 +107,13 @@ TEST_F(PracticeHomeLoads, NothingTheFirstScreenLacksLoadsUntilItIsOpened) {
     EXPECT_EQ(loadedOf(lowerFiles), lowerFiles);
     EXPECT_EQ(loadedOf(laterFiles), QStringList());
 
-    // The lesson sheet, with the notice that stands in for the lesson form.
+    // The lesson sheet, with the page its host hands over.
     tap(QStringLiteral("teacher.home"));
-    EXPECT_EQ(loadedOf({QStringLiteral("PracticeLessonSheet.qml"), QStringLiteral("PracticeSheet.qml"),
-                        QStringLiteral("ZaveUnavailableNotice.qml")}),
-              (QStringList{"PracticeLessonSheet.qml", "PracticeSheet.qml", "ZaveUnavailableNotice.qml"}));
+    EXPECT_EQ(loadedOf({QStringLiteral("PracticeLessonSheet.qml"), QStringLiteral("PracticeSheet.qml")}),
+              (QStringList{"PracticeLessonSheet.qml", "PracticeSheet.qml"}));
     ASSERT_NE(shown(QStringLiteral("practice.lesson")), nullptr);
-    EXPECT_NE(shown(QStringLiteral("unavailable")), nullptr);
+    EXPECT_NE(shown(QStringLiteral("hostsLessonPage")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("sheetTitle"))->property("text").toString(), QStringLiteral("My Lesson"));
     tap(QStringLiteral("practice.lesson.done"));
     EXPECT_EQ(shown(QStringLiteral("practice.lesson")), nullptr);
     EXPECT_EQ(loadedOf({QStringLiteral("ZavePracticeLibraryPresenter.qml"), QStringLiteral("ZavePracticeListContent.qml")}),

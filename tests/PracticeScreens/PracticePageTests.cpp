@@ -5,7 +5,11 @@
 
 #include "PracticeScreenFixture.h"
 #include "Common/Files.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Practice/ZavePracticeIdea.h"
+#include "Veltrane/Recording/ZaveRecorder.h"
+#include "Veltrane/Session/SessionRecording.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -19,6 +23,12 @@
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
+// The screens the editor embeds: lenses, keyboard, drone pads and the capture controls.
+Q_IMPORT_QML_PLUGIN(Veltrane_LensesScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_GuitarScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TunerScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
 
 namespace {
 
@@ -515,6 +525,165 @@ TEST_F(ModeStudy, LeavingThePanelDuringTheSaveConnectsNothing) {
     saveDone();
     settle();
     EXPECT_EQ(session->composition().harmony, composition.harmony);
+}
+
+} // namespace
+
+// ---- what an idea adds to the editor ----
+
+namespace {
+
+using namespace practicescreens;
+
+class PracticeEditorSections : public PracticeScreen {
+protected:
+    void begin(const QString& ideaID) {
+        const auto idea = ZavePracticeIdea::inCatalog(ideaID);
+        ASSERT_TRUE(idea) << ideaID.toStdString();
+        // As the practice library begins an idea: with its instructions.
+        session->beginGuidedPractice(idea->guide(), idea->title);
+        showScreen(QStringLiteral("ZavePracticeSessionView"), QSize(430, 1600));
+    }
+};
+
+// The drone pads, the keyboard group, the minor-scale laboratory and the chord lens show for
+// the ideas that ask for them and for no other.
+TEST_F(PracticeEditorSections, EachIdeaShowsTheSectionsItAsksFor) {
+    const struct {
+        const char* idea;
+        bool drone, keyboard, laboratory, chordLens;
+    } rows[] = {
+        {"free", true, true, false, false},
+        {"context", true, false, false, false},           // works with Harmony
+        {"advanced-modes", true, false, true, false},      // works with Harmony too
+        {"see-chord-everywhere", true, false, false, true},
+        {"walk", false, false, false, false},
+    };
+    load();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.idea);
+        const auto idea = ZavePracticeIdea::inCatalog(QString::fromUtf8(row.idea));
+        if (!idea) {
+            ADD_FAILURE() << "no idea " << row.idea;
+            continue;
+        }
+        session->beginGuidedPractice(idea->guide(), idea->title);
+        showScreen(QStringLiteral("ZavePracticeSessionView"), QSize(430, 1600));
+        ASSERT_EQ(selected().ideaID, idea->id);
+        EXPECT_EQ(scene->warnings(), QStringList());
+        EXPECT_EQ(tryItem(QStringLiteral("practice.drone")) != nullptr, row.drone);
+        EXPECT_EQ(tryItem(QStringLiteral("practice.keyboard")) != nullptr, row.keyboard);
+        EXPECT_EQ(tryItem(QStringLiteral("practice.advancedModes.lens")) != nullptr, row.laboratory);
+        EXPECT_EQ(tryItem(QStringLiteral("practice.lens")) != nullptr, row.chordLens);
+    }
+}
+
+TEST_F(PracticeEditorSections, TheLaboratoryOpensOnMelodicMinorAndThePadsAndKeyboardPlay) {
+    load();
+    begin(QStringLiteral("advanced-modes"));
+    QQuickItem* lab = item(QStringLiteral("practice.advancedModes.lens"));
+    ASSERT_NE(lab, nullptr);
+    QQuickItem* lens = scene->tryFind(QStringLiteral("scaleLens.panel"), lab);
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->property("model").value<QObject*>()->property("collection").toString(), QStringLiteral("Melodic minor"));
+    shootEveryTheme(QStringLiteral("editor-minor-lab"));
+
+    session->removePracticeRun(selected().id);
+    scene->settle();
+    begin(QStringLiteral("free"));
+    // A pad sets what the drone holds.
+    const ZaveHarmony before = session->composition().harmony;
+    const QString pad = QStringLiteral("practice.drone.note.%1").arg((before.keyPc + 2) % 12);
+    ASSERT_NE(tryItem(pad), nullptr);
+    press(pad);
+    EXPECT_NE(session->composition().harmony, before) << "the drone holds the pad's note";
+    EXPECT_TRUE(item(pad)->property("active").toBool()) << "the chosen pad is lit";
+    // The keyboard group holds the playable keyboard, open on the session while shown.
+    EXPECT_FALSE(session->core().keyboard.isOpen);
+    unfold(QStringLiteral("practice.keyboard"));
+    EXPECT_TRUE(session->core().keyboard.isOpen);
+    shootEveryTheme(QStringLiteral("editor-free"));
+}
+
+TEST_F(PracticeEditorSections, ResumeChartOpensTheReaderOnTheLinkedChart) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    showScreen(QStringLiteral("ZavePracticeSessionView"), QSize(430, 1600));
+    unfold(QStringLiteral("practice.materials"));
+    unfold(QStringLiteral("practice.references"));
+    choose(QStringLiteral("practice.chart"), 1);
+    ASSERT_EQ(selected().chartID, ids::chart);
+    press(QStringLiteral("practice.chart.resume"));
+    EXPECT_EQ(session->presentedTool(), ZaveTool::reader);
+    EXPECT_EQ(session->chartLibrary().selectedChartID, ids::chart);
+}
+
+// A take recorded from the editor's "Record take" group, on a session whose recorder takes
+// from the null microphone: it is saved as a recording and becomes a take of the session.
+class PracticeTakeRecording : public PracticeScreen {
+protected:
+    ~PracticeTakeRecording() override {
+        scene.reset();
+        session.reset(); // before the audio session its engines use
+    }
+    void SetUp() override {
+        backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.5, true, nullptr});
+        writeSaved(richDocument());
+        SessionEngines engines;
+        engines.audio = std::make_unique<ZaveAudioEngine>(&audioSession, clock);
+        engines.audioSession = &audioSession;
+        engines.recorder = std::make_unique<SessionEngineRecorder>(&audioSession, clock, [] { return false; });
+        start(std::move(engines));
+        testsupport::await(session->loadSavedMusic());
+        settle();
+    }
+    ZaveRecorder& recorder() { return *static_cast<SessionEngineRecorder*>(session->recorder())->recorder(); }
+
+    platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
+    platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
+};
+
+TEST_F(PracticeTakeRecording, ATakeRecordedInTheEditorIsAttachedToTheSession) {
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    const QUuid runID = selected().id;
+    showScreen(QStringLiteral("ZavePracticeSessionView"), QSize(430, 1600));
+    type(QStringLiteral("practice.goal"), QStringLiteral("Even eighths"));
+    unfold(QStringLiteral("practice.materials"));
+    unfold(QStringLiteral("practice.takes"));
+    unfold(QStringLiteral("practice.takes.record"));
+    ASSERT_TRUE(tryItem(QStringLiteral("capture.record"))) << "the capture controls";
+    press(QStringLiteral("capture.record"));
+    waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+    for (auto t = 0ms; t < 1200ms; t += 200ms) {
+        clock.advance(200ms);
+        recorder().syncCapture();
+        settle();
+        scene->settle();
+    }
+    const QUuid recorded = recorder().ticket()->manifest.id;
+    press(QStringLiteral("capture.stopSave"));
+    testsupport::await(session->recorder()->untilFinished());
+    settle();
+    scene->settle();
+
+    const auto recording = std::find_if(session->recordings().begin(), session->recordings().end(),
+                                        [&](const ZaveRecording& r) { return r.id == recorded; });
+    ASSERT_NE(recording, session->recordings().end()) << "saved as a recording";
+    EXPECT_EQ(text(QStringLiteral("capture.status")), QStringLiteral("Audio saved on this device"));
+    EXPECT_EQ(session->recordingMessage(), std::nullopt) << "attaching it does not upset the save";
+    EXPECT_EQ(recording->title, QStringLiteral("Scales"));
+    EXPECT_EQ(recording->note, QStringLiteral("Even eighths"));
+    ASSERT_EQ(selected().id, runID);
+    ASSERT_EQ(selected().takes.size(), 1u) << "the take is the session's";
+    EXPECT_EQ(selected().takes[0].recordingID, recorded);
+    const QString take = key(selected().takes[0].id);
+    EXPECT_EQ(text(QStringLiteral("practice.take.play.") + take), QStringLiteral("Play · Scales"));
+
+    // The same recording attached again by hand adds nothing.
+    choose(QStringLiteral("practice.takes.recording"), 1);
+    press(QStringLiteral("practice.takes.attach"));
+    EXPECT_EQ(selected().takes.size(), 1u);
+    shootEveryTheme(QStringLiteral("editor-recorded-take"));
 }
 
 } // namespace

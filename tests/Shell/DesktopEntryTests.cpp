@@ -45,9 +45,17 @@ TEST(DesktopEntry, TheInstallerRegistersTheAppForItsLinksAndLessonFiles) {
     binary.write("#!/bin/sh\n");
     binary.close();
     binary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The setup companion, built beside the app.
+    const QString companion = home.path() + QStringLiteral("/my apps/veltrane-teacher-setup");
+    ASSERT_TRUE(QFile::copy(app, companion));
+    QFile(companion).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const Install install = runInstaller(home.path(), app);
     ASSERT_EQ(install.exitCode, 0) << install.errors.toStdString();
+    const QString setupEntry = read(home.path() + QStringLiteral("/applications/veltrane-teacher-setup.desktop"));
+    EXPECT_TRUE(setupEntry.contains(QStringLiteral("\nExec=\"") + companion + QStringLiteral("\"\n"))) << setupEntry.toStdString();
+    EXPECT_TRUE(setupEntry.contains(QStringLiteral("\nName=Veltrane Teacher Setup\n")));
+    EXPECT_FALSE(setupEntry.contains(QStringLiteral("MimeType="))) << "the companion handles no links";
     const QString entry = read(home.path() + QStringLiteral("/applications/veltrane.desktop"));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"") + app + QStringLiteral("\" %u\n"))) << entry.toStdString();
     EXPECT_TRUE(entry.contains(
@@ -62,7 +70,27 @@ TEST(DesktopEntry, TheInstallerRegistersTheAppForItsLinksAndLessonFiles) {
         validate.start(QStringLiteral("desktop-file-validate"), {home.path() + QStringLiteral("/applications/veltrane.desktop")});
         ASSERT_TRUE(validate.waitForFinished());
         EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+        validate.start(QStringLiteral("desktop-file-validate"),
+                       {home.path() + QStringLiteral("/applications/veltrane-teacher-setup.desktop")});
+        ASSERT_TRUE(validate.waitForFinished());
+        EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     }
+}
+
+// Without a companion beside it, the app is still registered, and the installer says what is missing.
+TEST(DesktopEntry, WithoutTheCompanionOnlyTheAppsEntryIsInstalled) {
+    QTemporaryDir home;
+    const QString app = home.path() + QStringLiteral("/veltrane");
+    QFile binary(app);
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write("#!/bin/sh\n");
+    binary.close();
+    binary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const Install install = runInstaller(home.path(), app);
+    ASSERT_EQ(install.exitCode, 0) << install.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/applications/veltrane.desktop")));
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/applications/veltrane-teacher-setup.desktop")));
+    EXPECT_TRUE(install.errors.contains(QStringLiteral("no setup companion at"))) << install.errors.toStdString();
 }
 
 TEST(DesktopEntry, TheInstallerRefusesAPathTheEntryCannotCarryOrAMissingApp) {

@@ -170,30 +170,75 @@ TEST_F(DesktopWindow, UnreadableInputShowsOneAlertAndALessonOpensItsSheet) {
     EXPECT_EQ(run->session().keptLessons().front().id, lesson.id);
 }
 
+// Each kind of material opens its tool in the material sheet, on the material.
 TEST_F(DesktopWindow, AReceivedLessonsMaterialOpensInTheToolThatPlaysIt) {
     const struct {
         const char* kind;
         const char* shown; // an item of the tool's screen
     } rows[] = {
-        {"groove", "lesson.material.rhythm"},
-        {"strum", "lesson.material.strum"},
-        {"chord", "lesson.material.lenses"},
-        {"scale", "tool.pending"},
+        {"groove", "rhythm.view"},       {"strum", "strumEditor"},   {"chord", "lens.page"},
+        {"scale", "scaleLens.panel"},    {"circle", "circle.view"}, {"progression", "harmony.page"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.kind);
-        ZaveSharedLesson lesson = ZaveSharedLesson::withMaterial(QStringLiteral("Lesson material"),
-                                                                 lessontest::ofKind(row.kind), QUuid::createUuid());
+        const QString kind = QString::fromUtf8(row.kind);
+        ZaveLessonMaterial material = lessontest::ofKind(row.kind);
+        if (kind == QLatin1String("scale")) {
+            material.keyboard = true;
+            material.octave = 5;
+        }
+        if (kind == QLatin1String("circle") || kind == QLatin1String("progression")) {
+            ZaveHarmony harmony;
+            harmony.keyPc = kind == QLatin1String("circle") ? 9 : 7;
+            material.harmony = harmony;
+        }
+        ZaveSharedLesson lesson =
+            ZaveSharedLesson::withMaterial(QStringLiteral("Lesson material"), material, QUuid::createUuid());
         run->app->open(lesson.link());
         ASSERT_TRUE(waitUntil([&] { return run->shows(QStringLiteral("lessonPreview")); }));
         run->tap(QStringLiteral("lesson.openMaterial"));
         ASSERT_TRUE(waitUntil([&] { return run->shows(QString::fromUtf8(row.shown)); }));
-        if (QLatin1String(row.kind) == QLatin1String("groove"))
-            run->screenshot(QStringLiteral("lesson-material-groove"));
+        QQuickItem* content = run->item(QStringLiteral("lesson.material.content"));
+        ASSERT_NE(content, nullptr);
+        EXPECT_NE(visibleItem(content, QString::fromUtf8(row.shown)), nullptr) << "inside the material sheet";
+        if (kind == QLatin1String("scale")) {
+            // The lens starts on the lesson's view, not on the session's key.
+            QObject* lens = run->item(QStringLiteral("scaleLens.panel"))->property("model").value<QObject*>();
+            ASSERT_NE(lens, nullptr);
+            EXPECT_EQ(lens->property("root").toInt(), 2);
+            EXPECT_EQ(lens->property("modeIndex").toInt(), 1);
+            EXPECT_EQ(lens->property("collection").toString(), QStringLiteral("Major"));
+            EXPECT_TRUE(lens->property("showsKeyboard").toBool());
+            EXPECT_EQ(lens->property("octave").toInt(), 5);
+            EXPECT_EQ(run->text(QStringLiteral("scaleLens.octave")), QStringLiteral("Octave 5"));
+        }
+        if (kind == QLatin1String("circle") || kind == QLatin1String("progression"))
+            EXPECT_EQ(run->session().composition().harmony.keyPc, material.harmony->keyPc)
+                << "the material's harmony is the session's";
+        if (kind == QLatin1String("progression")) {
+            QObject* page = run->item(QStringLiteral("harmony.page"))->property("harmony").value<QObject*>();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->property("keyPc").toInt(), 7) << "the editor shows the material's key";
+        }
+        if (kind == QLatin1String("groove")) {
+            // The page as on the destination: its strum editor and its save control.
+            run->tap(QStringLiteral("rhythm.strumGateDisclosure"));
+            EXPECT_TRUE(run->shows(QStringLiteral("rhythm.paneEditor")));
+            EXPECT_TRUE(run->shows(QStringLiteral("strumEditor")) || run->shows(QStringLiteral("gateEditor")));
+            EXPECT_TRUE(run->shows(QStringLiteral("rhythm.savePanel")));
+        }
+        for (const ZaveConsoleTheme theme : allThemes) {
+            ZaveAppearance::shared()->setSelectedTheme(theme);
+            run->polish();
+            EXPECT_TRUE(run->shows(QString::fromUtf8(row.shown))) << themeName(theme);
+            run->screenshot(QStringLiteral("lesson-material-") + kind + QLatin1Char('-') + QString::fromLatin1(themeName(theme)));
+        }
+        ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
         run->tap(QStringLiteral("lesson.material.done"));
         EXPECT_FALSE(run->shows(QStringLiteral("lesson.material")));
         EXPECT_TRUE(run->shows(QStringLiteral("lessonPreview")));
         run->tap(QStringLiteral("lessonPreview.cancel"));
+        run->reportWarnings();
     }
 }
 

@@ -49,7 +49,7 @@ TEST_F(HarmonyStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
           "MyMusic/ZaveSaveMusicControls.qml", "Harmony/internal/HarmonyDroneSound.qml", "Harmony/ZaveToneControl.qml",
           "SessionControls/ZaveDroneSourceControl.qml", "Harmony/ZaveHarmonyReflection.qml",
           "Harmony/internal/HarmonyLayerSheet.qml", "Harmony/ZaveSheet.qml", "Harmony/HarmonyChoiceRow.qml",
-          "Harmony/internal/HarmonyLessonSheet.qml", "Shell/internal/LessonMaterialContent.qml", "Guitar/ZaveStrumView.qml",
+          "Shell/internal/LessonMaterialContent.qml", "Guitar/ZaveStrumView.qml",
           "Drums/RhythmView.qml", "Lenses/ZaveLensContent.qml", "Lenses/ZaveScaleLensPanel.qml",
           "Lenses/internal/ScaleMenu.qml", "Lenses/internal/ZaveScaleGuitarLens.qml",
           "Teacher/TeacherMaterialPreview.qml", "Style/ConfirmationDialog.qml", "Lessons/ZaveSharedLessonPreview.qml"})

@@ -5,6 +5,10 @@
 #include "AppFixture.h"
 
 #include "Lessons/LessonTestSupport.h"
+#include "Teacher/TeacherFixtures.h"
+#include "Veltrane/Harmony/screens/ZaveHarmonyLessonModel.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
 
 using namespace shelltest;
 
@@ -70,6 +74,68 @@ TEST_F(LessonPages, AKeptChordShowsOnTheHarmonyPageOnly) {
     EXPECT_FALSE(run->shows(QStringLiteral("assignment.Shell voicings")));
 }
 
+// The Harmony page's "From your teacher": scale, circle and progression each open their tool
+// on the material.
+TEST_F(LessonPages, TheHarmonyPagesLessonsOpenTheScaleLensTheCircleAndTheHarmonyEditor) {
+    const struct {
+        const char* kind;
+        const char* title;
+        const char* shown;
+    } rows[] = {
+        {"scale", "D dorian", "scaleLens.panel"},
+        {"circle", "Around the circle", "circle.view"},
+        {"progression", "Two-five-one", "harmony.page"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        keep(QString::fromUtf8(row.title), row.kind);
+        session().navigate(VTDestination::harmony);
+        const QString entry = QStringLiteral("assignment.") + QString::fromUtf8(row.title);
+        ASSERT_TRUE(run->shows(entry));
+        run->tap(entry);
+        ASSERT_TRUE(run->shows(QStringLiteral("lessonPreview")));
+        run->tap(QStringLiteral("lesson.openMaterial"));
+        QQuickItem* content = run->item(QStringLiteral("lesson.material.content"));
+        ASSERT_NE(content, nullptr);
+        QQuickItem* tool = visibleItem(content, QString::fromUtf8(row.shown));
+        ASSERT_NE(tool, nullptr) << "the tool, in the material sheet";
+        if (QLatin1String(row.kind) == QLatin1String("scale")) {
+            auto* lens = tool->property("model").value<QObject*>();
+            ASSERT_NE(lens, nullptr);
+            EXPECT_EQ(lens->property("root").toInt(), 2) << "started on the lesson's D";
+            EXPECT_EQ(lens->property("scaleLabel").toString(), QStringLiteral("D Dorian"));
+        }
+        EXPECT_EQ(session().core().transport.tempoBPM, 96) << "the material's tempo";
+        run->tap(QStringLiteral("lesson.material.done"));
+        run->tap(QStringLiteral("lessonPreview.cancel"));
+        EXPECT_FALSE(run->shows(QStringLiteral("lessonPreview")));
+    }
+}
+
+// My Lesson: a kept scale opens in the scale lens on it.
+TEST_F(LessonPages, MyLessonOpensAKeptScaleInTheScaleLens) {
+    keep(QStringLiteral("Scale week"), "scale");
+    const auto& kept = session().keptLessons();
+    const auto lesson = std::find_if(kept.begin(), kept.end(), [](const auto& k) { return k.title == QStringLiteral("Scale week"); });
+    ASSERT_NE(lesson, kept.end());
+    const QUuid id = lesson->id;
+    run->tap(QStringLiteral("transport.allTools"));
+    run->tap(QStringLiteral("teacher.open"));
+    run->tap(QStringLiteral("student.lesson.") + common::uuids::upper(id));
+    ASSERT_TRUE(run->shows(QStringLiteral("lessonPreview")));
+    run->tap(QStringLiteral("lesson.openMaterial"));
+    QQuickItem* panel = run->item(QStringLiteral("scaleLens.panel"));
+    ASSERT_NE(panel, nullptr);
+    auto* lens = panel->property("model").value<QObject*>();
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->property("scaleLabel").toString(), QStringLiteral("D Dorian"));
+    run->tap(QStringLiteral("lesson.material.done"));
+    run->tap(QStringLiteral("lessonPreview.cancel"));
+    run->tap(QStringLiteral("sheet.done"));
+    session().setPresentedTool(std::nullopt);
+    settle();
+}
+
 TEST_F(LessonPages, MyLessonOpensAKeptLessonsMaterialInItsTool) {
     keep(QStringLiteral("Down-up eighths"), "strum");
     const QUuid id = session().keptLessons().front().id;
@@ -108,7 +174,6 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
     run->tap(QStringLiteral("harmony.lessonMaterials"));
     run->tap(QStringLiteral("harmony.lessonMaterials.chordScale"));
     ASSERT_TRUE(run->shows(QStringLiteral("teacher.material.done"))) << "the teacher's preview, not the notice";
-    EXPECT_FALSE(run->shows(QStringLiteral("unavailable")));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.chordScale.shapes")));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
     run->tap(QStringLiteral("teacher.material.done"));
@@ -137,6 +202,7 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
     run->tap(QStringLiteral("teacherGrooveBookmark"));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.inclusion")));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
+    run->tap(QStringLiteral("rhythm.lessonSheet.done"));
 
     // The tools that host the bookmark get it from the shell.
     for (const auto& [tool, label] : {std::pair{ZaveTool::circle, "Circle\n→ lesson"}, std::pair{ZaveTool::lenses, "Lesson"},
@@ -148,6 +214,46 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
         session().setPresentedTool(std::nullopt);
         settle();
     }
+    run->shell().setTeacherMode(false);
+    settle();
+}
+
+// While a lesson is being recorded, "Harmony → lesson" adds its material to that lesson, not
+// to the next one.
+TEST_F(LessonPages, DuringALessonRecordingHarmonysMaterialGoesToTheLessonBeingRecorded) {
+    auto* backend = new platform::NullAudioBackend(48000, run->clock);
+    platform::NullAudioBackend::NullInput microphone;
+    microphone.sampleRate = 48000;
+    microphone.frequency = 440;
+    microphone.amplitude = 0.5;
+    backend->setInput(microphone);
+    platform::AudioSession audio(std::unique_ptr<platform::AudioBackend>(backend), run->clock);
+    TeacherStore& teacher = TeacherStore::shared();
+    teacher.setAudioSession(&audio);
+    const TeacherStudent student = teacherfixtures::student(7);
+    ASSERT_TRUE(teacher.saveStudent(student));
+    testsupport::await(teacher.startRecording(student));
+    ASSERT_TRUE(teacher.recordingID()) << teacher.messageText().toStdString();
+    const QUuid lesson = *teacher.recordingID();
+
+    run->shell().setTeacherMode(true);
+    settle();
+    session().navigate(VTDestination::harmony);
+    run->tap(QStringLiteral("harmony.lessonMaterials"));
+    run->tap(QStringLiteral("harmony.lessonMaterials.chordScale"));
+    ASSERT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
+    QQuickItem* page = run->item(QStringLiteral("harmony.page"));
+    ASSERT_NE(page, nullptr);
+    auto* lessons = page->findChild<ZaveHarmonyLessonModel*>();
+    ASSERT_NE(lessons, nullptr);
+    const TeacherMaterial material = lessons->previewMaterial().value<TeacherMaterial>();
+    run->tap(QStringLiteral("teacher.material.toggle"));
+    EXPECT_TRUE(teacher.included(material, lesson)) << "in the lesson being recorded";
+    EXPECT_FALSE(teacher.included(material, std::nullopt)) << "not in the next lesson's list";
+    run->tap(QStringLiteral("teacher.material.done"));
+
+    teacher.finishRecording(false);
+    teacher.setAudioSession(nullptr);
     run->shell().setTeacherMode(false);
     settle();
 }

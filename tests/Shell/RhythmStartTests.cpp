@@ -160,20 +160,118 @@ TEST(RhythmStartFiles, ThePanelsBelowTheKitRowAreMadeJustAfterTheFirstFrame) {
     run.reportWarnings();
 }
 
-TEST(RhythmStartFiles, AJumpToTheStrumOrGateEditorOpensItsSectionOnAPageMadeForIt) {
-    for (const auto target : {ZaveEditorTarget::strum, ZaveEditorTarget::gate}) {
-        const QString pane = common::json::rawValue(target);
-        SCOPED_TRACE(pane.toStdString());
+// The section's top is in the page's visible area.
+bool sectionInView(AppRun& run, const QString& name) {
+    QQuickItem* section = run.item(name);
+    QQuickItem* scroll = run.item(QStringLiteral("rhythm.scroll"));
+    if (!section || !scroll)
+        return false;
+    auto* flick = scroll->property("flickable").value<QQuickItem*>();
+    if (!flick)
+        return false;
+    const qreal top = section->mapToItem(flick, QPointF(0, 0)).y();
+    return top >= -0.5 && top < flick->height();
+}
+
+// From the session's jump, the mixer's Strum key and the Sound & rhythm panel's Strum and Gate
+// keys: the Rhythm page is made for the jump, with the editor open and scrolled into view.
+TEST(RhythmStartFiles, AJumpToTheStrumOrGateEditorOpensItsEditorOnAPageMadeForIt) {
+    const struct {
+        const char* name;
+        ZaveEditorTarget target;
+        const char* key;  // in the mixer; none: the session's jump itself
+        bool inSoundPanel;
+    } rows[] = {
+        {"jump to strum", ZaveEditorTarget::strum, nullptr, false},
+        {"jump to gate", ZaveEditorTarget::gate, nullptr, false},
+        {"mixer's Strum key", ZaveEditorTarget::strum, "mixer.edit.strum", false},
+        {"Sound & rhythm's Strum key", ZaveEditorTarget::strum, "mixer.jump.strum", true},
+        {"Sound & rhythm's Gate key", ZaveEditorTarget::gate, "mixer.jump.gate", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString pane = common::json::rawValue(row.target);
         QTemporaryDir tmp;
         AppRun run(tmp.path() + QStringLiteral("/data"));
         ASSERT_TRUE(run.waitForShell());
         ASSERT_FALSE(run.shows(QStringLiteral("rhythm.view")));
-        // The page is made with the jump waiting for it, before any frame has shown it.
-        run.session().openEditor(target);
-        EXPECT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("rhythm.section.") + pane); }));
-        EXPECT_TRUE(run.shows(QStringLiteral("rhythm.paneEditor"))) << "the section opens";
+        if (!row.key) {
+            // The page is made with the jump waiting for it, before any frame has shown it.
+            run.session().openEditor(row.target);
+        } else {
+            // The mixer opens in a window of its own.
+            QQuickWindow* mixer = run.app->openToolWindow(QStringLiteral("mixer"));
+            ASSERT_NE(mixer, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer));
+            const auto find = [&](const QString& name) { return visibleItem(mixer->contentItem(), name); };
+            ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("mixerView")) != nullptr; }));
+            if (row.inSoundPanel) {
+                QQuickItem* panel = find(QStringLiteral("mixer.soundRhythm"));
+                ASSERT_NE(panel, nullptr);
+                QQuickItem* header = visibleItem(panel, QStringLiteral("disclosureHeader"));
+                ASSERT_NE(header, nullptr);
+                AppRun::scrollIntoView(header);
+                testsupport::click(*mixer, header);
+                settle();
+            }
+            QQuickItem* key = find(QString::fromLatin1(row.key));
+            ASSERT_NE(key, nullptr);
+            mixer->grabWindow();
+            AppRun::scrollIntoView(key);
+            mixer->grabWindow();
+            testsupport::click(*mixer, key);
+            settle();
+        }
+        const QString editor = pane + QStringLiteral("Editor");
+        EXPECT_TRUE(waitUntil([&] { return run.shows(editor); })) << "the editor is on the page";
+        EXPECT_EQ(run.session().rhythmPane(), pane);
+        EXPECT_TRUE(sectionInView(run, QStringLiteral("rhythm.section.") + pane)) << "scrolled to the section";
         run.reportWarnings();
     }
+}
+
+// The editors work on the Rhythm page: a painted stroke and a gate step reach the session.
+TEST(RhythmStartFiles, TheStrumAndGateEditorsOnTheRhythmPageEditTheSession) {
+    QTemporaryDir tmp;
+    AppRun run(tmp.path() + QStringLiteral("/data"));
+    ASSERT_TRUE(run.waitForShell());
+    run.tap(QStringLiteral("destination.Rhythm"));
+    ASSERT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("rhythm.strumGateDisclosure")); }));
+    run.tap(QStringLiteral("rhythm.strumGateDisclosure"));
+    if (run.session().rhythmPane() != QStringLiteral("strum")) {
+        run.session().setRhythmPane(QStringLiteral("strum"));
+        run.polish();
+    }
+    ASSERT_TRUE(run.shows(QStringLiteral("strumEditor")));
+    ASSERT_TRUE(run.shows(QStringLiteral("strum.step.4"))) << "the strum grid is there";
+    const int before = run.session().composition().strum.A[4];
+    run.tap(QStringLiteral("strum.step.4"));
+    EXPECT_NE(run.session().composition().strum.A[4], before) << "the stroke reaches the session";
+    // The editor on the page in every look.
+    for (const ZaveConsoleTheme theme : allThemes) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        run.polish();
+        QQuickItem* editor = run.item(QStringLiteral("strumEditor"));
+        ASSERT_NE(editor, nullptr) << themeName(theme);
+        AppRun::scrollIntoView(editor);
+        run.screenshot(QStringLiteral("rhythm-strum-editor-") + QString::fromLatin1(themeName(theme)));
+    }
+    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+
+    QQuickItem* workspace = run.item(QStringLiteral("rhythm.workspace"));
+    ASSERT_NE(workspace, nullptr);
+    QMetaObject::invokeMethod(workspace, "activated", Q_ARG(int, 1));
+    run.polish();
+    EXPECT_EQ(run.session().rhythmPane(), QStringLiteral("gate"));
+    ASSERT_TRUE(run.shows(QStringLiteral("gateEditor")));
+    EXPECT_FALSE(run.shows(QStringLiteral("strumEditor")));
+    const std::vector<int> pattern = run.session().composition().gate.pattern;
+    run.tap(QStringLiteral("gate.step.5"));
+    ASSERT_EQ(run.session().composition().gate.pattern.size(), pattern.size());
+    EXPECT_NE(run.session().composition().gate.pattern[5], pattern[5]) << "the gate step reaches the session";
+    AppRun::scrollIntoView(run.item(QStringLiteral("gateEditor")));
+    run.screenshot(QStringLiteral("rhythm-gate-editor"));
+    run.reportWarnings();
 }
 
 }  // namespace

@@ -233,7 +233,6 @@ TEST_F(Shell, TheWrapUpEntryOpensTheEditorOfTheActiveDraft) {
         EXPECT_TRUE(shows("lesson.editor"));
         EXPECT_TRUE(shows("lesson.questions")) << "the questions for the next lesson sit in the editor";
         EXPECT_TRUE(shows("questions"));
-        EXPECT_FALSE(shows("tool.pending"));
         EXPECT_EQ(session().lessonDrafts().size(), drafts);
         run->session().setPresentedTool(std::nullopt);
         settle();
@@ -245,7 +244,6 @@ TEST_F(Shell, FreeExplorationOpensThePracticePageOnANewSession) {
     tap("yourZave.free");
     EXPECT_EQ(barTitle(), QStringLiteral("Practice Idea"));
     EXPECT_TRUE(shows("practice.page"));
-    EXPECT_FALSE(shows("tool.pending"));
     const auto begun = session().selectedPracticeRun();
     ASSERT_TRUE(begun);
     EXPECT_EQ(begun->title, QStringLiteral("My Free Exploration"));
@@ -259,7 +257,6 @@ TEST_F(Shell, TheAudioWorkspaceToolShowsItsScreen) {
     tap("tools.entry.audioWorkspace");
     EXPECT_EQ(barTitle(), QStringLiteral("Audio & stems"));
     EXPECT_TRUE(shows("audio.workspace"));
-    EXPECT_FALSE(shows("tool.pending"));
     // A new project opens in the stem project editor.
     tap("audio.workspace.new");
     EXPECT_TRUE(shows("audio.project.title"));
@@ -297,7 +294,6 @@ TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
         tap(row.entry);
         EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
         EXPECT_TRUE(shows(row.page));
-        EXPECT_FALSE(shows("tool.pending"));
         run->session().setPresentedTool(std::nullopt);
         settle();
     }
@@ -328,6 +324,13 @@ TEST_F(Shell, TheGuideOpensOverAllToolsAndItsTeacherLinksStayInside) {
     EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Veltrane guide"));
     tap("guide.materials");
     EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Add lesson materials"));
+    EXPECT_EQ(run->text(QStringLiteral("teacher.guide.materials.title")), QStringLiteral("Add lesson materials"));
+    EXPECT_TRUE(shows("teacher.guide.materials.section.0")) << "the teacher's materials guide";
+    tap("sheet.back");
+    tap("guide.teacher");
+    EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Teacher guide"));
+    EXPECT_TRUE(shows("teacher.guide.quickStart.section.0")) << "the teacher's quick-start guide";
+    EXPECT_FALSE(shows("teacher.guide.materials"));
     tap("sheet.back");
     EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Veltrane guide"));
     tap("guide.materials");

@@ -170,16 +170,6 @@ protected:
     }
     // A click on the item's centre after one frame has placed every layout; the frame the
     // screenshot draws comes after the click.
-    // A page whose screen comes in a later version says it is not available.
-    void expectStandInsSaySo(const QString& screen) {
-        for (const char* standIn : {"pendingPage", "pendingPanel", "tool.pending", "sheet.pending", "guide.teacherPage"}) {
-            if (QQuickItem* page = run->itemNow(QString::fromUtf8(standIn))) {
-                QQuickItem* notice = visibleItem(page, QStringLiteral("unavailable"));
-                EXPECT_TRUE(notice && notice->property("title").toString() == QLatin1String("Not available in this version"))
-                    << lookName(GetParam()) << ": " << screen.toStdString() << " does not say it is unavailable";
-            }
-        }
-    }
     // Each action of the alert on screen lies inside the window with its whole label, so even
     // at the largest text size every choice can be read and made.
     void expectActionsInReach(std::initializer_list<const char*> actions) {
@@ -242,7 +232,6 @@ void ScreenWalk::destinationsAndWhatTheShellShowsOverThem() {
         tap(QStringLiteral("destination.") + destination);
         EXPECT_EQ(run->shell().destination(), destination);
         shoot(QStringLiteral("destination-") + destination);
-        expectStandInsSaySo(destination);
     }
     // Every section of My Music, opened.
     for (const char* section : {"Lesson Notebook", "Charts / PDFs", "Practice sessions", "Recordings", "savedMusic",
@@ -268,15 +257,14 @@ void ScreenWalk::destinationsAndWhatTheShellShowsOverThem() {
     tap(QStringLiteral("library.section.savedMusic"));
     tap(QStringLiteral("destination.Practice"));
 
-    // The stand-in of the lesson form, in the practice home's lesson sheet, says what is missing.
+    // The practice home's lesson sheet shows the student's lesson screen, whose Done closes it.
     tap(QStringLiteral("teacher.home"));
     run->polish();
-    QQuickItem* notice = run->itemNow(QStringLiteral("unavailable"));
-    ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->property("detail").toString().startsWith(QLatin1String("My lesson is not part of this version")))
-        << notice->property("detail").toString().toStdString();
-    shoot(QStringLiteral("unavailable-lesson"));
-    tap(QStringLiteral("practice.lesson.done"));
+    ASSERT_TRUE(shows(QStringLiteral("student.myLesson")));
+    EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("My Lesson"));
+    EXPECT_FALSE(shows(QStringLiteral("practice.lesson.done"))) << "one bar, the lesson screen's own";
+    shoot(QStringLiteral("my-lesson"));
+    tap(QStringLiteral("sheet.done"));
     EXPECT_FALSE(shows(QStringLiteral("practice.lesson")));
 
     // The prompt, its help and the alert a failed change raises.
@@ -298,7 +286,6 @@ void ScreenWalk::destinationsAndWhatTheShellShowsOverThem() {
     tap(QStringLiteral("teacher.shortcut"));
     ASSERT_TRUE(shows(QStringLiteral("studentPanel")));
     shoot(QStringLiteral("students-panel"));
-    expectStandInsSaySo(QStringLiteral("students-panel"));
     tap(QStringLiteral("teacher.done"));
     EXPECT_FALSE(shows(QStringLiteral("studentPanel")));
 }
@@ -356,7 +343,6 @@ void ScreenWalk::everyToolFromAllTools() {
             tap(QStringLiteral("transport.allTools"));
         tap(QStringLiteral("tools.entry.") + tool);
         shoot(QStringLiteral("tool-") + tool);
-        expectStandInsSaySo(tool);
         QQuickItem* title = run->itemNow(QStringLiteral("tool.title"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->property("text").toString(), run->shell().toolTitle(tool));
@@ -408,10 +394,12 @@ void ScreenWalk::allToolsHelpGuideAndLessonSheets() {
 
     tap(QStringLiteral("guide.open"));
     shoot(QStringLiteral("guide"));
-    for (const char* link : {"guide.materials", "guide.teacher"}) {
+    // Each teacher link opens the teacher's own guide inside the guide.
+    for (const auto& [link, page] : {std::pair{"guide.materials", "teacher.guide.materials"},
+                                     std::pair{"guide.teacher", "teacher.guide.quickStart"}}) {
         tap(QString::fromUtf8(link));
+        EXPECT_TRUE(shows(QString::fromUtf8(page) + QStringLiteral(".section.0"))) << link;
         shoot(QStringLiteral("guide-") + QString::fromUtf8(link));
-        expectStandInsSaySo(QString::fromUtf8(link));
         tap(QStringLiteral("sheet.back"));
     }
     tap(QStringLiteral("sheet.done"));
@@ -421,7 +409,6 @@ void ScreenWalk::allToolsHelpGuideAndLessonSheets() {
         run->shell().setTeacherMode(teacher);
         tap(QStringLiteral("teacher.open"));
         shoot(teacher ? QStringLiteral("teacher-sheet") : QStringLiteral("lesson-sheet"));
-        expectStandInsSaySo(QStringLiteral("teacher.open"));
         tap(teacher ? QStringLiteral("teacher.done") : QStringLiteral("sheet.done"));
     }
     tap(QStringLiteral("tool.close"));

@@ -180,7 +180,6 @@ const GalleryEntry galleryEntries[] = {
             ZaveRecordMark { implicitWidth: 50; implicitHeight: 50; rings: 5; color: ZaveStyle.gold }
         })"},
     {"ServiceNotice", {360, 80}, R"(ServiceNotice { title: "Audio output is resting"; detail: "Playback resumes when you press play." })"},
-    {"ZaveUnavailableNotice", {360, 80}, R"(ZaveUnavailableNotice { feature: "Practice" })"},
     {"ZaveHelpButton", {360, 70}, R"(ZaveHelpButton { title: "Tempo"; detail: "Sets the speed." })"},
     {"ZaveAppearancePicker", {360, 70}, R"(ZaveAppearancePicker {})"},
     {"ZaveScrollBar", {360, 130}, R"(

@@ -445,9 +445,6 @@ TEST_F(TeacherWorkspaceScreen, WithoutLessonDaysTheScheduleSectionSaysWhereToAdd
     show(withAda());
     EXPECT_EQ(text("teacher.emptySchedule"), "Add lesson times in Schedule & Calendar. No computer is needed.");
     EXPECT_EQ(TeacherWorkspaceModel::scheduleHeading(QStringLiteral("someday"), QTimeZone::utc()), "someday");
-    press("teacher.macSetup");
-    EXPECT_EQ(text("teacher.status"),
-              "This copy is missing Local AI setup. Download the complete Veltrane Mac app from the setup guide.");
     press("teacher.schedule");
     EXPECT_TRUE(shows("teacher.schedule.done")) << "the schedule sheet is up";
     press("teacher.schedule.done");
@@ -547,4 +544,34 @@ TEST_F(TeacherWorkspaceScreen, EveryControlIsReachedByTabWithItsRing) {
                              "teacher.syncHistory"})
         EXPECT_TRUE(student.contains(QString::fromUtf8(name))) << name << " in " << student.join(", ").toStdString();
     EXPECT_TRUE(student.filter(QStringLiteral("no ring")).isEmpty()) << student.join(", ").toStdString();
+}
+
+// "Local AI setup" starts the setup companion that is built beside the app; a copy without it
+// says what is missing and starts nothing.
+TEST_F(TeacherWorkspaceScreen, LocalAISetupStartsTheCompanionBesideTheApp) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TeacherWorkspaceModel::setupFolderOverride = folder.path();
+    show(withAda());
+    press("teacher.macSetup");
+    EXPECT_EQ(text("teacher.status"),
+              "This copy is missing Local AI setup. Build or install the complete Veltrane, with veltrane-teacher-setup beside the app.");
+
+    // A script in the companion's place that leaves a mark where it was started.
+    const QString marker = folder.path() + QStringLiteral("/started");
+    QFile companion(folder.path() + QStringLiteral("/veltrane-teacher-setup"));
+    ASSERT_TRUE(companion.open(QIODevice::WriteOnly));
+    companion.write("#!/bin/sh\npwd > started\n");
+    companion.close();
+    press("teacher.macSetup");
+    EXPECT_FALSE(QFile::exists(marker)) << "a file that is not executable is not started";
+    companion.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    press("teacher.macSetup");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(marker) && QFileInfo(marker).size() > 0; }, 30000))
+        << "the companion was started";
+    QFile started(marker);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QDir(QString::fromUtf8(started.readAll()).trimmed()).canonicalPath(), QDir(folder.path()).canonicalPath())
+        << "in its own folder";
+    TeacherWorkspaceModel::setupFolderOverride.clear();
 }

@@ -106,6 +106,13 @@ void ZaveScaleLensPanelModel::setInitialTarget(const ZaveLessonMaterial& target)
     emit changed();
 }
 
+void ZaveScaleLensPanelModel::setInitialTargetValue(const QVariant& value) {
+    if (m_state.initialized || !value.canConvert<ZaveLessonMaterial>())
+        return;
+    m_initialTarget = value;
+    setInitialTarget(value.value<ZaveLessonMaterial>());
+}
+
 void ZaveScaleLensPanelModel::appear() {
     if (!session())
         return;

@@ -30,6 +30,8 @@ class ZaveScaleLensPanelModel : public SessionViewModel {
     QML_ELEMENT
     // The collection the panel opens in: "Major", "Melodic minor" or "Harmonic minor".
     Q_PROPERTY(QString initialCollection READ initialCollection WRITE setInitialCollection NOTIFY changed)
+    // A lesson material (ZaveLessonMaterial) the panel starts on; set before its first appearance.
+    Q_PROPERTY(QVariant initialTarget READ initialTargetValue WRITE setInitialTargetValue NOTIFY changed)
 
     // The panel's choices.
     Q_PROPERTY(int root READ root NOTIFY changed)
@@ -117,6 +119,9 @@ public:
     void setInitialCollection(const QString& raw);
     // Reproduces what a lesson material shows; takes effect before the first appearance.
     void setInitialTarget(const ZaveLessonMaterial& target);
+    QVariant initialTargetValue() const { return m_initialTarget; }
+    // Anything but a lesson material, or one handed over after the panel started, changes nothing.
+    void setInitialTargetValue(const QVariant& value);
 
     int root() const { return m_state.root; }
     QString collection() const;
@@ -230,6 +235,7 @@ private:
 
     State m_state;
     ZaveScaleCollection m_initialCollection = ZaveScaleCollection::major;
+    QVariant m_initialTarget;
     bool m_shown = false;
     std::optional<double> m_lastTempo;
     bool m_lastMicrophone = false;

@@ -129,6 +129,11 @@ bool ZaveSharedLessonPreviewModel::keyboardFirst() const {
     return m && m->keyboard;
 }
 
+QVariant ZaveSharedLessonPreviewModel::materialValue() const {
+    const ZaveLessonMaterial* m = material();
+    return m ? QVariant::fromValue(*m) : QVariant();
+}
+
 bool ZaveSharedLessonPreviewModel::exists() const {
     if (!m_lesson || !session())
         return false;
@@ -173,14 +178,14 @@ void ZaveSharedLessonPreviewModel::openMaterial() {
         return;
     session()->applyLessonMaterial(*m);
     m_materialOpen = true;
-    emit changed();
+    emit materialOpenChanged();
 }
 
 void ZaveSharedLessonPreviewModel::closeMaterial() {
     if (!m_materialOpen)
         return;
     m_materialOpen = false;
-    emit changed();
+    emit materialOpenChanged();
     if (session())
         session()->stop();
 }

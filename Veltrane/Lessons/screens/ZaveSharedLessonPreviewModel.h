@@ -33,12 +33,15 @@ class ZaveSharedLessonPreviewModel : public SessionViewModel {
     // "strum" or "rhythm"; empty without material.
     Q_PROPERTY(QString materialTool READ materialTool NOTIFY lessonChanged)
     Q_PROPERTY(bool keyboardFirst READ keyboardFirst NOTIFY lessonChanged)
+    // The material itself (ZaveLessonMaterial), for a tool that starts on it; none without.
+    Q_PROPERTY(QVariant materialValue READ materialValue NOTIFY lessonChanged)
     Q_PROPERTY(bool exists READ exists NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString addLabel READ addLabel NOTIFY changed)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
-    Q_PROPERTY(bool materialOpen READ materialOpen NOTIFY changed)
+    // A signal of its own: the tool the sheet makes may touch the session while it is made.
+    Q_PROPERTY(bool materialOpen READ materialOpen NOTIFY materialOpenChanged)
 
 public:
     static inline const QString existsText =
@@ -63,6 +66,7 @@ public:
     bool hasMaterial() const { return material() != nullptr; }
     QString materialTool() const;
     bool keyboardFirst() const;
+    QVariant materialValue() const;
     bool exists() const;
     bool saving() const { return m_saving; }
     QString message() const { return m_message; }
@@ -80,6 +84,7 @@ public:
 signals:
     void lessonChanged();
     void changed();
+    void materialOpenChanged();
     // The lesson was kept and saved: the preview closes.
     void dismissRequested();
 

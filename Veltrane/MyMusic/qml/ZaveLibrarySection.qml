@@ -111,18 +111,10 @@ Item {
             objectName: "sectionContent"
             active: section.expanded
             visible: active
-            // A section whose content comes in a later version says so.
-            sourceComponent: section.content ? section.content : unavailable
+            sourceComponent: section.content
             Layout.fillWidth: true
             Layout.topMargin: 4
             Layout.bottomMargin: 12
-        }
-    }
-
-    Component {
-        id: unavailable
-        ZaveUnavailableNotice {
-            feature: section.title
         }
     }
 

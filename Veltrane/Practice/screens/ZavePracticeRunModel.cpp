@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -52,8 +53,42 @@ void ZavePracticeRunModel::follow(ZaveSession* s) {
                             &ZaveSession::compositionChanged, &ZaveSession::didLoadChanged,
                             &ZaveSession::storageStateChanged})
             connect(s, signal, this, &ZavePracticeRunModel::refresh);
+        connect(s, &ZaveSession::recordingsChanged, this, &ZavePracticeRunModel::attachRecordedTake);
+        watch(s->recorder(), &SessionRecorder::changed, &ZavePracticeRunModel::recorderMoved);
     }
     refresh();
+}
+
+void ZavePracticeRunModel::setRecordsTakes(bool records) {
+    if (records == m_recordsTakes)
+        return;
+    m_recordsTakes = records;
+    emit changed();
+}
+
+void ZavePracticeRunModel::recorderMoved() {
+    SessionRecorder* recorder = session() ? session()->recorder() : nullptr;
+    if (!recorder)
+        return;
+    if (recorder->isBusy()) {
+        if (const auto capture = recorder->currentCaptureID(); capture && m_recordsTakes)
+            m_recordedTake = capture;
+        return;
+    }
+    attachRecordedTake();
+}
+
+void ZavePracticeRunModel::attachRecordedTake() {
+    // Once the recorder is done with the take: the save that stores the recording is over.
+    SessionRecorder* recorder = session() ? session()->recorder() : nullptr;
+    if (!m_recordedTake || !recorder || recorder->isBusy())
+        return;
+    const auto& recordings = session()->recordings();
+    if (std::none_of(recordings.begin(), recordings.end(), [&](const ZaveRecording& r) { return r.id == *m_recordedTake; }))
+        return;
+    const QUuid take = *std::exchange(m_recordedTake, std::nullopt);
+    if (!m_runID.isNull())
+        session()->markPracticeTake(m_runID, take);
 }
 
 void ZavePracticeRunModel::refresh() {
@@ -63,6 +98,9 @@ void ZavePracticeRunModel::refresh() {
         m_readoutTimer.stop();
     emit changed();
     emit readoutChanged();
+    const std::array<bool, 4> sections{showsDronePads(), showsKeyboard(), showsMinorScaleLab(), showsChordLens()};
+    if (sections != std::exchange(m_sections, sections))
+        emit sectionsChanged();
 }
 
 std::optional<ZavePracticeRun> ZavePracticeRunModel::run() const {
@@ -208,6 +246,31 @@ bool ZavePracticeRunModel::isModeStudy() const {
     if (!r)
         return false;
     return r->modeStudy.has_value() || practicemode::supports(resolvedIdea());
+}
+
+bool ZavePracticeRunModel::showsDronePads() const {
+    const auto r = run();
+    if (!r || isModeStudy())
+        return false;
+    if (r->ideaID == QStringLiteral("free"))
+        return true;
+    const auto idea = presetIdea(*r);
+    return idea && idea->jump == VTDestination::harmony;
+}
+
+bool ZavePracticeRunModel::showsKeyboard() const {
+    const auto r = run();
+    return r && r->ideaID == QStringLiteral("free");
+}
+
+bool ZavePracticeRunModel::showsMinorScaleLab() const {
+    const auto g = shownGuide();
+    return g && g->ideaID == QStringLiteral("advanced-modes");
+}
+
+bool ZavePracticeRunModel::showsChordLens() const {
+    const auto g = shownGuide();
+    return g && g->ideaID == QStringLiteral("see-chord-everywhere");
 }
 
 QString ZavePracticeRunModel::resolvedIdeaID() const { return resolvedIdea().value_or(QString()); }
@@ -359,13 +422,9 @@ bool ZavePracticeRunModel::chartLinked() const {
     return r && r->chartID.has_value();
 }
 
-bool ZavePracticeRunModel::chartReaderMissing() const {
-    return !session() || (session()->toolHasScreen && !session()->toolHasScreen(ZaveTool::reader));
-}
-
 bool ZavePracticeRunModel::canResumeChart() const {
     const auto r = run();
-    if (!r || !r->chartID || chartReaderMissing())
+    if (!r || !r->chartID)
         return false;
     const auto ids = chartIDs();
     return std::find(ids.begin(), ids.end(), *r->chartID) != ids.end();
@@ -548,7 +607,9 @@ void ZavePracticeRunModel::chooseChart(int index) {
 }
 
 void ZavePracticeRunModel::resumeChart() {
-    // The chart reader comes with a later change; until then the link is only kept.
+    const auto r = run();
+    if (r && r->chartID && canResumeChart())
+        session()->openChart(*r->chartID);
 }
 
 void ZavePracticeRunModel::chooseSetup(int index) {

@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <optional>
 
 struct ZavePracticeRun;
@@ -51,6 +52,15 @@ class ZavePracticeRunModel : public SessionViewModel {
     // The idea of the run's resolved instructions, else its own.
     Q_PROPERTY(QString resolvedIdeaID READ resolvedIdeaID NOTIFY changed)
     Q_PROPERTY(QString audioStatus READ audioStatus NOTIFY changed)
+    // The sections the run's idea asks for; told only when one of them comes or goes, since
+    // making a section may edit the run.
+    Q_PROPERTY(bool showsDronePads READ showsDronePads NOTIFY sectionsChanged)
+    Q_PROPERTY(bool showsKeyboard READ showsKeyboard NOTIFY sectionsChanged)
+    Q_PROPERTY(bool showsMinorScaleLab READ showsMinorScaleLab NOTIFY sectionsChanged)
+    Q_PROPERTY(bool showsChordLens READ showsChordLens NOTIFY sectionsChanged)
+    // The "Record take" controls are on screen: a take they start becomes a take of this run
+    // once it is saved.
+    Q_PROPERTY(bool recordsTakes READ recordsTakes WRITE setRecordsTakes NOTIFY changed)
     // Takes {takeID, caption, note, recording: "none" | "available" | "removed", playText}.
     Q_PROPERTY(QVariantList takes READ takes NOTIFY changed)
     Q_PROPERTY(int takeCount READ takeCount NOTIFY changed)
@@ -69,7 +79,6 @@ class ZavePracticeRunModel : public SessionViewModel {
     Q_PROPERTY(bool chartLinked READ chartLinked NOTIFY changed)
     Q_PROPERTY(bool canResumeChart READ canResumeChart NOTIFY changed)
     // The chart reader has no screen yet: the link is kept but cannot open.
-    Q_PROPERTY(bool chartReaderMissing READ chartReaderMissing NOTIFY changed)
     Q_PROPERTY(QStringList setupChoices READ setupChoices NOTIFY changed)
     Q_PROPERTY(int setupIndex READ setupIndex NOTIFY changed)
     Q_PROPERTY(bool setupLinked READ setupLinked NOTIFY changed)
@@ -109,6 +118,12 @@ public:
     bool isModeStudy() const;
     QString resolvedIdeaID() const;
     QString audioStatus() const;
+    bool showsDronePads() const;
+    bool showsKeyboard() const;
+    bool showsMinorScaleLab() const;
+    bool showsChordLens() const;
+    bool recordsTakes() const { return m_recordsTakes; }
+    void setRecordsTakes(bool records);
     QVariantList takes() const;
     int takeCount() const;
     bool canAddTake() const;
@@ -123,7 +138,6 @@ public:
     int chartIndex() const;
     bool chartLinked() const;
     bool canResumeChart() const;
-    bool chartReaderMissing() const;
     QStringList setupChoices() const;
     int setupIndex() const;
     bool setupLinked() const;
@@ -172,6 +186,7 @@ signals:
     void runIDChanged();
     void changed();
     void readoutChanged();
+    void sectionsChanged();
 
 protected:
     void follow(ZaveSession* session) override;
@@ -181,6 +196,9 @@ private:
     std::optional<ZavePracticeGuide> shownGuide() const;
     std::optional<QString> resolvedIdea() const;
     void refresh();
+    // Notes the take the "Record take" controls start, and attaches it once it is saved.
+    void recorderMoved();
+    void attachRecordedTake();
     void editRun(const std::function<void(ZavePracticeRun&)>& change);
     // Saved recordings that are not removed, in the session's order.
     std::vector<QUuid> recordingIDs() const;
@@ -188,5 +206,11 @@ private:
 
     QUuid m_runID;
     std::optional<QUuid> m_recordingID;
+    bool m_recordsTakes = false;
+    // The sections last told, as drone pads, keyboard, laboratory, chord lens.
+    std::array<bool, 4> m_sections{};
+    // The capture started from this editor, until it is stored as a recording (a take that
+    // failed to save is attached once it is recovered).
+    std::optional<QUuid> m_recordedTake;
     QTimer m_readoutTimer;
 };

@@ -287,7 +287,7 @@ ZavePage {
                     session: page.shell.session
                     tool: myLesson.materialTool
                     keyboardFirst: myLesson.keyboardFirst
-                    pendingTitle: myLesson.materialTool === "progression" ? "Harmony" : page.shell.toolTitle(myLesson.materialTool)
+                    material: myLesson.material
                 }
             }
             onTeacherModeToggled: on => page.shell.teacherMode = on

@@ -17,8 +17,7 @@ import Veltrane.Lessons
 import Veltrane.WrapUps
 import Veltrane.Teacher
 
-// The screen of one tool. Tools whose screens come later show the title their bar carries
-// and the notice that says so.
+// The screen of one tool.
 Loader {
     id: toolContent
     required property string tool
@@ -29,7 +28,7 @@ Loader {
     objectName: "toolContent." + tool
     sourceComponent: {
         if (!shell.hasScreen(tool))
-            return pending
+            return null
         switch (tool) {
         case "allTools": return allTools
         case "about": return credits
@@ -51,7 +50,7 @@ Loader {
         case "ear": return ear
         case "circle": return circleOfFifths
         case "wrapUp": return wrapUp
-        default: return pending
+        default: return null
         }
     }
 
@@ -216,7 +215,7 @@ Loader {
                                     session: toolContent.shell.session
                                     tool: myLesson.materialTool
                                     keyboardFirst: myLesson.keyboardFirst
-                                    pendingTitle: myLesson.materialTool === "progression" ? "Harmony" : toolContent.shell.toolTitle(myLesson.materialTool)
+                                    material: myLesson.material
                                 }
                             }
                             onTeacherModeToggled: on => toolContent.shell.teacherMode = on
@@ -231,15 +230,6 @@ Loader {
                         }
                     }
                 }
-            }
-        }
-    }
-    Component {
-        id: pending
-        ZavePage {
-            objectName: "tool.pending"
-            ZaveUnavailableNotice {
-                feature: toolContent.shell.toolTitle(toolContent.tool)
             }
         }
     }

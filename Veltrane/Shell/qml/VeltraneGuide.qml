@@ -34,10 +34,13 @@ Item {
                 visible: guide.teacherGuide === ""
                 sourceComponent: guideList
             }
+            // The teacher's own guides, from their files when first followed.
             Loader {
                 anchors.fill: parent
                 active: guide.teacherGuide !== ""
-                sourceComponent: teacherGuidePage
+                source: guide.teacherGuide === "Add lesson materials"
+                        ? "qrc:/qt/qml/Veltrane/Teacher/TeacherMaterialsGuide.qml"
+                        : guide.teacherGuide !== "" ? "qrc:/qt/qml/Veltrane/Teacher/TeacherQuickStartGuide.qml" : ""
             }
         }
     }
@@ -168,22 +171,6 @@ Item {
                         body: "All Tools contains appearance choices. Question-mark buttons explain the current tool."
                     }
                 }
-            }
-        }
-    }
-
-    // The teacher guides come with the teacher's screens; until then their page shows its title
-    // and the notice that says so.
-    Component {
-        id: teacherGuidePage
-        ZavePage {
-            objectName: "guide.teacherPage"
-            ZaveHeading {
-                title: guide.teacherGuide
-                Layout.fillWidth: true
-            }
-            ZaveUnavailableNotice {
-                feature: guide.teacherGuide
             }
         }
     }

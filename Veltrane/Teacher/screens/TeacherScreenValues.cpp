@@ -48,6 +48,11 @@ TeacherStoreFollower::TeacherStoreFollower(QObject* parent) : QObject(parent) {}
 
 QObject* TeacherStoreFollower::storeObject() const { return &store(); }
 
+QString TeacherStoreFollower::recordingLessonID() const {
+    const std::optional<QUuid> lesson = store().recordingID();
+    return lesson ? teacherscreen::idText(*lesson) : QString();
+}
+
 TeacherStore& TeacherStoreFollower::store() const {
     if (!m_connected)
         const_cast<TeacherStoreFollower*>(this)->connectStore();

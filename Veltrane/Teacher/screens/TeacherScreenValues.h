@@ -41,9 +41,12 @@ QString inclusionText(bool included);
 class TeacherStoreFollower : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* store READ storeObject WRITE setStore NOTIFY storeChanged)
+    // The lesson being recorded now; empty when none is.
+    Q_PROPERTY(QString recordingLessonID READ recordingLessonID NOTIFY changed)
 
 public:
     explicit TeacherStoreFollower(QObject* parent = nullptr);
+    QString recordingLessonID() const;
 
     QObject* storeObject() const;
     void setStore(QObject* store);

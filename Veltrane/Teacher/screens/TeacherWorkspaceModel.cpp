@@ -9,12 +9,12 @@
 #include "Veltrane/Teacher/screens/TeacherScreenValues.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QPointer>
+#include <QProcess>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,8 +25,8 @@ namespace {
 const QString kNameKey = QStringLiteral("teacher.displayName");
 const QString kSenderKey = QStringLiteral("teacher.preferredSender");
 const QString kSetupMissing = QStringLiteral(
-    "This copy is missing Local AI setup. Download the complete Veltrane Mac app from the setup guide.");
-const QString kSetupRefused = QStringLiteral("Local AI setup could not open. Reopen the complete Mac app and try again.");
+    "This copy is missing Local AI setup. Build or install the complete Veltrane, with veltrane-teacher-setup beside the app.");
+const QString kSetupRefused = QStringLiteral("Local AI setup could not open. Reopen Veltrane and try again.");
 
 TeacherSettings& settings() { return *TeacherEnvironment::current().settings; }
 
@@ -248,16 +248,20 @@ void TeacherWorkspaceModel::refresh() {
     store()->resumePending();
 }
 
+QString TeacherWorkspaceModel::setupFolder() {
+    return setupFolderOverride.isEmpty() ? QCoreApplication::applicationDirPath() : setupFolderOverride;
+}
+
 void TeacherWorkspaceModel::openMacSetup() {
     if (!store())
         return;
-    const QString setup = QDir(QCoreApplication::applicationDirPath())
-                              .filePath(QStringLiteral("Contents/Helpers/Veltrane Teacher Setup.app"));
-    if (!QFileInfo::exists(setup)) {
+    // Only the companion built beside this program, started directly: no shell, no search path.
+    const QFileInfo setup(QDir(setupFolder()).filePath(QStringLiteral("veltrane-teacher-setup")));
+    if (!setup.isFile() || !setup.isExecutable()) {
         store()->report(kSetupMissing);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(setup)))
+    if (!QProcess::startDetached(setup.absoluteFilePath(), {}, setup.absolutePath()))
         store()->report(kSetupRefused);
 }
 

@@ -84,8 +84,11 @@ public:
     Q_INVOKABLE void syncRoster();
     // The page's periodic refresh: a roster sync without force, then pending work resumes.
     Q_INVOKABLE void refresh();
-    // "Local AI setup": the Mac setup app inside the bundle, or why it cannot open.
+    // "Local AI setup": starts the setup companion built beside the app, or says why it cannot.
     Q_INVOKABLE void openMacSetup();
+    // Where the companion is looked for: beside the running program, unless a test says otherwise.
+    static QString setupFolder();
+    static inline QString setupFolderOverride;
     // A chosen pairing file (a local file URL or path).
     Q_INVOKABLE void importPairingFile(const QString& url);
     Q_INVOKABLE void reportChooserError(const QString& description);

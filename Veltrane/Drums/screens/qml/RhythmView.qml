@@ -9,7 +9,7 @@ import Veltrane.Drums
 // palette, the kit selector, the patterns-and-swing panel, the strum and gate section, the
 // groove-and-meter panel and the save panel; with the two confirmations and the page's sheets.
 // Hosts hand it the session and, from folders above this one, the save control and the strum
-// and gate editors; one not handed over shows the unavailable notice.
+// and gate editors.
 Item {
     id: view
     property QtObject session
@@ -288,10 +288,7 @@ Item {
                             active: view.showsStrumAndGate
                             visible: active
                             Layout.fillWidth: true
-                            sourceComponent: {
-                                const editor = rhythmModel.rhythmPane === "strum" ? view.strumEditor : view.gateEditor
-                                return editor !== null ? editor : paneUnavailable
-                            }
+                            sourceComponent: rhythmModel.rhythmPane === "strum" ? view.strumEditor : view.gateEditor
                         }
                     }
                 }
@@ -323,13 +320,6 @@ Item {
                     }
                 }
             }
-        }
-    }
-
-    Component {
-        id: paneUnavailable
-        ZaveUnavailableNotice {
-            feature: rhythmModel.rhythmPane === "strum" ? "Strum" : "Rhythmic gate"
         }
     }
 

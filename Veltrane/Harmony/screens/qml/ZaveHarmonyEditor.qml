@@ -12,7 +12,8 @@ import Veltrane.Lenses
 ColumnLayout {
     id: page
     property QtObject session
-    // The teacher's material preview, handed down by the host; without it a notice stands in.
+    // The teacher's material preview, handed down by the host; "Harmony → lesson" is offered
+    // only with it.
     property Component lessonMaterialPreview: null
     // The teacher's lesson bookmark for the lenses and the circle, handed down by the host.
     property Component lessonBookmark: null
@@ -89,7 +90,7 @@ ColumnLayout {
         T.AbstractButton {
             id: lessonButton
             objectName: "harmony.lessonMaterials"
-            visible: lessons.teacherMode
+            visible: lessons.teacherMode && page.lessonMaterialPreview !== null
             implicitWidth: lessonText.implicitWidth + 12
             implicitHeight: Math.max(44, lessonText.implicitHeight)
             Accessible.role: Accessible.ButtonMenu
@@ -134,21 +135,10 @@ ColumnLayout {
     ZaveHarmonyLessonModel {
         id: lessons
         session: page.session
-        onPreviewChanged: {
-            if (previewTitle === "")
-                return
-            page.previewed = true
-            if (page.lessonMaterialPreview === null) {
-                if (!page.lessonSheet)
-                    page.lessonSheet = page.make("internal/HarmonyLessonSheet.qml", { lessons: lessons })
-                if (page.lessonSheet)
-                    page.lessonSheet.open()
-            }
-        }
+        onPreviewChanged: if (previewTitle !== "") page.previewed = true
     }
-    // Either sheet is made at the first preview, and then kept.
+    // The sheet is made at the first preview, and then kept.
     property bool previewed: false
-    property QtObject lessonSheet: null
     // The teacher's preview sheet, made by the host (it knows the teacher screens): it gets the
     // material and `shown`, and says `dismissed` when it closes.
     Loader {

@@ -11,6 +11,8 @@ ColumnLayout {
     property QtObject session
     // "Major", "Melodic minor" or "Harmonic minor".
     property string initialCollection: "Major"
+    // A lesson material the panel starts on instead (its root, scale, instrument, position…).
+    property var initialTarget
     // The teacher's lesson bookmark, made by the host (it knows the teacher screens); it gets
     // `title`, `target` and `buttonTitle`.
     property Component lessonBookmark: null
@@ -25,6 +27,7 @@ ColumnLayout {
     ZaveScaleLensPanelModel {
         id: lensModel
         initialCollection: panel.initialCollection
+        initialTarget: panel.initialTarget
         session: panel.session
         // The starting collection applies once every input is set.
         onSessionChanged: if (panel.completed && session) appear()

@@ -16,10 +16,11 @@ Item {
     // The kept lesson whose preview is up.
     property string previewID
     // The tool that plays an opened lesson's material, made by the host; it reads
-    // `materialTool` and `keyboardFirst`.
+    // `materialTool`, `keyboardFirst` and `material`.
     property Component materialContent: null
     readonly property string materialTool: previewLoader.item ? previewLoader.item.materialTool : ""
     readonly property bool keyboardFirst: previewLoader.item ? previewLoader.item.keyboardFirst : false
+    readonly property var material: previewLoader.item ? previewLoader.item.material : undefined
 
     ZaveStudentLessonModel {
         id: lessonModel

@@ -13,10 +13,11 @@ Item {
     property var lesson
     property string keptLessonID
     // The tool that plays the material, made by the host in the material sheet; it reads
-    // `materialTool` and `keyboardFirst`.
+    // `materialTool`, `keyboardFirst` and `material`.
     property Component materialContent
     readonly property string materialTool: lessonModel.materialTool
     readonly property bool keyboardFirst: lessonModel.keyboardFirst
+    readonly property var material: lessonModel.materialValue
     readonly property alias model: lessonModel
     signal dismissed()
 

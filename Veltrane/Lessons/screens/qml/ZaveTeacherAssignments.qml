@@ -12,13 +12,14 @@ Item {
     property QtObject session
     property string destination: "harmony"
     // The tool that plays an opened lesson's material, made by the host; it reads
-    // `materialTool` and `keyboardFirst`.
+    // `materialTool`, `keyboardFirst` and `material`.
     property Component materialContent: null
     // The kept lesson whose preview is up.
     property string selectedID: ""
     readonly property QtObject previewItem: previewPopup ? previewPopup.contentItem.item : null
     readonly property string materialTool: previewItem ? previewItem.materialTool : ""
     readonly property bool keyboardFirst: previewItem ? previewItem.keyboardFirst : false
+    readonly property var material: previewItem ? previewItem.material : undefined
 
     objectName: "assignments." + destination
     // Whether any kept lesson qualifies; the host leaves no space when none does.

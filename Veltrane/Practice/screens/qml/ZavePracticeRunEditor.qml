@@ -3,10 +3,14 @@ import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Practice
 import Veltrane.Lessons
+import Veltrane.Lenses
+import Veltrane.Recording
+import Veltrane.Tuner
 
 // The editor of one practice session: name and help, where it came from, the timer, the
-// goal, the instructions, the mode study, the backing, the reflection, the takes, the next
-// practice, the chart and setup links and the closing actions. Every change is a session
+// goal, the instructions, the mode study, the minor-scale laboratory or the chord lens its idea
+// asks for, the backing, the reflection, the takes, the next practice, the chart and setup
+// links and the closing actions. Every change is a session
 // operation; what it shows is read from the session at each change.
 ColumnLayout {
     id: editor
@@ -227,6 +231,38 @@ ColumnLayout {
         }
     }
 
+    // ---- what the idea asks for ----
+    Loader {
+        active: run.showsMinorScaleLab
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: ZaveSection {
+            objectName: "practice.advancedModes.lens"
+            title: "Minor-scale laboratory"
+            Text {
+                text: "Open Try this above for five listening experiments. Keep the root fixed to compare colors; change the root deliberately when moving the center. Save the choices you want to keep in Your reflection."
+                textFormat: Text.PlainText
+                font: ZaveStyle.textStyleFont("subheadline")
+                color: ZaveStyle.ink
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            ZaveScaleLensPanel {
+                session: editor.session
+                initialCollection: "Melodic minor"
+            }
+        }
+    }
+    Loader {
+        active: run.showsChordLens
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: ZavePracticeChordLens {
+            session: editor.session
+            runID: editor.runID
+        }
+    }
+
     // ---- backing ----
     ZaveSection {
         objectName: "practice.backing"
@@ -272,6 +308,38 @@ ColumnLayout {
                 onClicked: run.openAudio()
             }
         }
+        Loader {
+            active: run.showsDronePads
+            visible: active
+            Layout.fillWidth: true
+            // In a plain item: the pads share out the width they are given, so their own
+            // implicit width must not reach the layout.
+            sourceComponent: Item {
+                implicitHeight: pads.implicitHeight
+                ZavePracticeDroneControls {
+                    id: pads
+                    width: parent.width
+                    session: editor.session
+                }
+            }
+        }
+        ZaveDisclosurePanel {
+            id: keyboardGroup
+            objectName: "practice.keyboard"
+            visible: run.showsKeyboard
+            title: "Keyboard"
+            icon: "pianokeys"
+            // Made while open: the keyboard holds the session's keyboard under its own owner.
+            Loader {
+                active: keyboardGroup.expanded && run.showsKeyboard
+                visible: active
+                Layout.fillWidth: true
+                sourceComponent: KeyboardSurface {
+                    session: editor.session
+                    placement: "toolDock"
+                }
+            }
+        }
     }
 
     // ---- reflection ----
@@ -310,7 +378,17 @@ ColumnLayout {
         ColumnLayout {
             spacing: 10
             Layout.fillWidth: true
-            PracticeTakes { model: run; muted: editor.muted }
+            PracticeTakes {
+                model: run
+                muted: editor.muted
+                captureControls: Component {
+                    ZaveCaptureControls {
+                        session: editor.session
+                        title: run.displayTitle
+                        note: run.goal
+                    }
+                }
+            }
             PracticeNextTasks { model: run }
             PracticeReferences { model: run; muted: editor.muted }
         }

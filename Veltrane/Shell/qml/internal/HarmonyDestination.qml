@@ -14,28 +14,7 @@ HarmonyView {
     }
     // Made at the first preview; the sheet loads from its file then, not with the page.
     lessonMaterialPreview: Component {
-        Item {
-            id: previewHost
-            property var material
-            property bool shown: false
-            signal dismissed()
-            Component.onCompleted: {
-                const component = Qt.createComponent("qrc:/qt/qml/Veltrane/Teacher/TeacherMaterialPreview.qml")
-                if (component.status !== Component.Ready) {
-                    console.warn(component.errorString())
-                    return
-                }
-                const sheet = component.createObject(previewHost, {
-                    material: previewHost.material,
-                    shown: previewHost.shown
-                })
-                if (!sheet)
-                    return
-                sheet.material = Qt.binding(() => previewHost.material)
-                sheet.shown = Qt.binding(() => previewHost.shown)
-                sheet.dismissed.connect(previewHost.dismissed)
-            }
-        }
+        TeacherPreviewHost {}
     }
     teacherAssignments: Component {
         ZaveTeacherAssignments {
@@ -49,8 +28,7 @@ HarmonyView {
                     session: host.shell.session
                     tool: harmonyAssignments.materialTool
                     keyboardFirst: harmonyAssignments.keyboardFirst
-                    pendingTitle: harmonyAssignments.materialTool === "progression"
-                                  ? "Harmony" : host.shell.toolTitle(harmonyAssignments.materialTool)
+                    material: harmonyAssignments.material
                 }
             }
         }

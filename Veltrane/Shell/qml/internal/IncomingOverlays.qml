@@ -22,8 +22,7 @@ Item {
                 session: overlays.shell.session
                 tool: lessonPreview.materialTool
                 keyboardFirst: lessonPreview.keyboardFirst
-                pendingTitle: lessonPreview.materialTool === "progression" ? "Harmony"
-                                                                           : overlays.shell.toolTitle(lessonPreview.materialTool)
+                material: lessonPreview.material
             }
         }
     }

@@ -7,19 +7,19 @@ Loader {
     property QtObject session
     property string tool
     property bool keyboardFirst
-    property string pendingTitle
+    property var material
 
     Component.onCompleted: setSource(Qt.resolvedUrl("LessonMaterialContent.qml"), {
         session: slot.session,
         tool: slot.tool,
         keyboardFirst: slot.keyboardFirst,
-        pendingTitle: slot.pendingTitle
+        material: slot.material
     })
     // Handed over as they are at creation, then kept in step.
     onLoaded: {
         item.session = Qt.binding(() => slot.session)
         item.tool = Qt.binding(() => slot.tool)
         item.keyboardFirst = Qt.binding(() => slot.keyboardFirst)
-        item.pendingTitle = Qt.binding(() => slot.pendingTitle)
+        item.material = Qt.binding(() => slot.material)
     }
 }

@@ -111,9 +111,9 @@ ColumnLayout {
                 objectName: (panel.padsAreNotes ? "practice.drone.note." : "practice.drone.degree.") + modelData.index
                 title: modelData.title
                 active: modelData.active
-                // Equal columns.
+                // Equal columns, from the panel's width: the grid's own width follows these.
                 Layout.fillWidth: false
-                Layout.preferredWidth: (padGrid.width - padGrid.columnSpacing * (padGrid.columns - 1)) / padGrid.columns
+                Layout.preferredWidth: (panel.width - padGrid.columnSpacing * (padGrid.columns - 1)) / padGrid.columns
                 onClicked: panel.padModel.choosePad(modelData.index)
             }
         }

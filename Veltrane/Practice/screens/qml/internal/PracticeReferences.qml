@@ -34,13 +34,6 @@ ZaveDisclosurePanel {
             enabled: panel.model.canResumeChart
             onClicked: panel.model.resumeChart()
         }
-        // The chart reader comes in a later change: the link is kept until it can open.
-        ZaveUnavailableNotice {
-            objectName: "practice.chart.unavailable"
-            visible: panel.model.chartLinked && panel.model.chartReaderMissing
-            feature: "The chart reader"
-            Layout.fillWidth: true
-        }
         EquipmentLabel { text: "Musical setup"; Layout.fillWidth: true }
         ZaveMenuStyle {
             objectName: "practice.setup"

@@ -70,7 +70,9 @@ T.Popup {
             close: function () { sheet.done() }
             Layout.fillWidth: true
         }
+        // A page with a bar of its own (`ownBar`) takes the sheet's place for it.
         RowLayout {
+            visible: !(stack.currentItem && stack.currentItem.ownBar === true)
             spacing: 8
             Layout.fillWidth: true
             Layout.leftMargin: 8

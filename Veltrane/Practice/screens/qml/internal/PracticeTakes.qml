@@ -8,6 +8,8 @@ ZaveDisclosurePanel {
     id: panel
     property var model
     property color muted
+    // The recorder's capture controls, made by the editor while "Record take" is open.
+    property Component captureControls: null
 
     objectName: "practice.takes"
     title: "Takes · " + model.takeCount
@@ -65,14 +67,22 @@ ZaveDisclosurePanel {
             }
         }
         ZaveDisclosurePanel {
+            id: recordGroup
             objectName: "practice.takes.record"
             title: "Record take"
             icon: "record.circle"
-            // The capture controls come with the recorder screen in a later change.
-            ZaveUnavailableNotice {
-                feature: "Record take"
+            // Folding the group ends a take that is starting or recording, and keeps it.
+            Loader {
+                active: recordGroup.expanded && panel.captureControls !== null
+                visible: active
+                sourceComponent: panel.captureControls
                 Layout.fillWidth: true
             }
+        }
+        Binding {
+            target: panel.model
+            property: "recordsTakes"
+            value: recordGroup.expanded
         }
         ZaveMenuStyle {
             objectName: "practice.takes.recording"
