@@ -210,7 +210,6 @@ Loader {
                         StudentLessonView {
                             id: myLesson
                             session: toolContent.shell.session
-                            teacherMode: toolContent.shell.teacherMode
                             materialContent: Component {
                                 LessonMaterialSlot {
                                     session: toolContent.shell.session
@@ -219,7 +218,6 @@ Loader {
                                     pendingTitle: myLesson.materialTool === "progression" ? "Harmony" : toolContent.shell.toolTitle(myLesson.materialTool)
                                 }
                             }
-                            onTeacherModeToggled: on => toolContent.shell.teacherMode = on
                             onDone: wrapUpView.showingTeacher = false
                         }
                     }
