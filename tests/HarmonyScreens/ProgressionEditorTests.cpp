@@ -439,6 +439,59 @@ TEST_F(ProgressionEditor, TheWholeProgressionIsRestyledAfterConfirmingAndUndone)
     EXPECT_FALSE(tryItem(QStringLiteral("progression.whole.undo")));
 }
 
+// Below the sound field come the tones of the layers that sound: the drone's for drone and
+// both, the keys sound and the keys' tone for pluck and both, in that order. Each tone writes
+// its own mixer layer.
+TEST_F(ProgressionEditor, EachSoundShowsTheToneControlsOfItsLayers) {
+    showEditor();
+    struct Case {
+        int sound;
+        bool droneTone, keysPicker, keysTone;
+    };
+    const Case cases[] = {{0, true, false, false}, {1, false, true, true}, {2, true, true, true}, {3, false, false, false}};
+    for (const Case& c : cases) {
+        choose(QStringLiteral("progression.sound"), c.sound);
+        EXPECT_EQ(tryItem(QStringLiteral("tone.Drone")) != nullptr, c.droneTone) << c.sound;
+        EXPECT_EQ(tryItem(QStringLiteral("progression.keys.sound")) != nullptr, c.keysPicker) << c.sound;
+        EXPECT_EQ(tryItem(QStringLiteral("tone.Progression")) != nullptr, c.keysTone) << c.sound;
+    }
+    choose(QStringLiteral("progression.sound"), 2);
+    const auto top = [&](const char* name) {
+        QQuickItem* found = item(QString::fromUtf8(name));
+        return found ? found->mapToScene(QPointF(0, 0)).y() : 0.0;
+    };
+    EXPECT_LT(top("tone.Drone"), top("progression.keys.sound"));
+    EXPECT_LT(top("progression.keys.sound"), top("tone.Progression"));
+    EXPECT_EQ(text(QStringLiteral("tone.Progression.value")), QStringLiteral("Open"));
+
+    const auto tone = [&](const char* id) {
+        for (const VTAudioLayer& l : session->core().mixer.layers)
+            if (l.id == QString::fromUtf8(id))
+                return l.tone;
+        ADD_FAILURE() << "no layer " << id;
+        return -1.0;
+    };
+    const auto nudge = [&](const char* name, Qt::Key key) {
+        QQuickItem* slider = item(QString::fromUtf8(name));
+        ASSERT_NE(slider, nullptr);
+        testsupport::scrollIntoView(slider);
+        slider->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&scene->window(), key);
+        scene->settle();
+    };
+    nudge("tone.Progression", Qt::Key_Left);
+    EXPECT_LT(tone("Progression"), 0.48);
+    EXPECT_DOUBLE_EQ(tone("Drone"), 0.5) << "the keys' tone leaves the drone alone";
+    EXPECT_EQ(text(QStringLiteral("tone.Progression.value")), QStringLiteral("Low-pass"));
+    nudge("tone.Drone", Qt::Key_Right);
+    EXPECT_GT(tone("Drone"), 0.52);
+    EXPECT_EQ(text(QStringLiteral("tone.Drone.value")), QStringLiteral("High-pass"));
+    QObject* access = testsupport::accessibleOf(item(QStringLiteral("tone.Progression")));
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->property("name").toString(), QStringLiteral("Keys filter, low-pass through open to high-pass"));
+}
+
 TEST_F(ProgressionEditor, SoundAndFeelAreWrittenAndSaved) {
     showEditor();
     choose(QStringLiteral("progression.sound"), 1);

@@ -529,9 +529,21 @@ ColumnLayout {
         selectedTitle: editorModel.soundTitles[editorModel.soundIndex]
         onActivated: index => editorModel.chooseSound(index)
     }
+    // Sounds in menu order: drone, pluck, both, off.
+    ZaveToneControl {
+        session: root.session
+        name: "Drone"
+        visible: editorModel.soundIndex === 0 || editorModel.soundIndex === 2
+    }
     ZaveKeysSoundPicker {
         identifier: "progression.keys.sound"
         session: root.session
+        visible: editorModel.soundIndex === 1 || editorModel.soundIndex === 2
+    }
+    ZaveToneControl {
+        session: root.session
+        name: "Progression"
+        title: "Keys"
         visible: editorModel.soundIndex === 1 || editorModel.soundIndex === 2
     }
 
