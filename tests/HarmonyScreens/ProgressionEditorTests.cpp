@@ -107,13 +107,33 @@ TEST_F(EditorOnTheEngine, TheSoundingChordIsMarkedAndNamedPlaying) {
     run(0.5);
     scene->settle();
     QQuickItem* first = item(QStringLiteral("harmony.progression.step.0"));
-    ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(scene->find(QStringLiteral("playingMarker"), first)->isVisible());
+    QQuickItem* second = item(QStringLiteral("harmony.progression.step.1"));
+    QQuickItem* third = item(QStringLiteral("harmony.progression.step.2"));
+    ASSERT_TRUE(first && second && third);
+    const auto marker = [&](QQuickItem* cell) { return scene->find(QStringLiteral("playingMarker"), cell); };
+    EXPECT_EQ(marker(first)->opacity(), 1.0);
+    EXPECT_EQ(marker(second)->opacity(), 0.0);
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Description).endsWith(QStringLiteral("Playing")));
+    const QPointF markerAt = marker(second)->mapToScene(QPointF(0, 0));
     run(1.0); // the second one-bar chord
     scene->settle();
-    EXPECT_FALSE(scene->find(QStringLiteral("playingMarker"), first)->isVisible());
-    EXPECT_TRUE(scene->find(QStringLiteral("playingMarker"), item(QStringLiteral("harmony.progression.step.1")))->isVisible());
+    EXPECT_EQ(marker(first)->opacity(), 0.0);
+    EXPECT_EQ(marker(second)->opacity(), 1.0);
+    EXPECT_EQ(marker(second)->mapToScene(QPointF(0, 0)), markerAt) << "the speaker keeps its place, so the bar label stays put";
+
+    // The gold outline runs along the inside of the sounding cell's edge, and only there (the
+    // first cell is the selected one, with an outline of its own).
+    const QColor gold = ZaveStyle::palette(QColor(220, 156, 47), 0xDDA94E, 0xBE842B);
+    const QImage shot = scene->grab();
+    const auto edge = [&](QQuickItem* cell) {
+        const QPointF at = cell->mapToScene(QPointF(0.5, cell->height() / 2));
+        return shot.pixelColor(at.toPoint());
+    };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    EXPECT_TRUE(near(edge(second), gold)) << edge(second).name().toStdString();
+    EXPECT_FALSE(near(edge(third), gold)) << edge(third).name().toStdString();
 
     // The tried chord is what the engine plays; Revert puts the stored one back.
     press(QStringLiteral("harmony.progression.step.2"));
