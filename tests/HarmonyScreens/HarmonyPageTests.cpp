@@ -459,6 +459,41 @@ TEST_F(HarmonyPage, InTeacherModeHarmonyBecomesALessonMaterial) {
     QSettings().remove(QLatin1String(ZaveHarmonyPageModel::teacherKey));
 }
 
+// A window of compact height (below 480 points) has no title row; in teacher mode the
+// lesson-materials menu moves into the mode row, between the solo and help buttons, and still
+// opens. At 480 points the title row is back and holds the menu.
+TEST_F(HarmonyPage, AtCompactHeightTheLessonMenuMovesIntoTheModeRow) {
+    TeacherExperience::setTeacherMode(true);
+    struct Case {
+        int height;
+        bool compact;
+    };
+    for (const Case c : {Case{479, true}, Case{480, false}}) {
+        showPage(QSize(430, c.height));
+        EXPECT_EQ(tryItem(QStringLiteral("heading.Harmony")) == nullptr, c.compact) << c.height;
+        QQuickItem* menu = item(QStringLiteral("harmony.lessonMaterials"));
+        QQuickItem* solo = item(QStringLiteral("layer.power.Drone"));
+        QQuickItem* help = item(QStringLiteral("harmony.help"));
+        ASSERT_TRUE(menu && solo && help) << c.height;
+        const QRectF m = menu->mapRectToScene(menu->boundingRect());
+        const QRectF s = solo->mapRectToScene(solo->boundingRect());
+        const QRectF h = help->mapRectToScene(help->boundingRect());
+        if (c.compact) {
+            EXPECT_GE(m.left(), s.right()) << "after the solo button";
+            EXPECT_LE(m.right(), h.left()) << "before the help button";
+            EXPECT_TRUE(m.intersects(QRectF(m.left(), s.top(), m.width(), s.height()))) << "in the mode row";
+        } else {
+            EXPECT_LT(m.bottom(), s.top()) << "in the title row above";
+        }
+        press(QStringLiteral("harmony.lessonMaterials"));
+        EXPECT_TRUE(tryItem(QStringLiteral("harmony.lessonMaterials.chordScale"))) << c.height;
+        QTest::keyClick(&scene->window(), Qt::Key_Escape);
+        scene->settle();
+    }
+    TeacherExperience::setTeacherMode(false);
+    QSettings().remove(QLatin1String(ZaveHarmonyPageModel::teacherKey));
+}
+
 // Teacher mode switched on another screen (the student panel, the teacher sheet) while the
 // page is shown: the lesson-materials menu comes and goes at once.
 TEST_F(HarmonyPage, TheLessonMenuFollowsTeacherModeSwitchedElsewhere) {
