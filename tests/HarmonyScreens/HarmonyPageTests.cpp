@@ -9,7 +9,7 @@
 #include "Veltrane/Harmony/screens/ZaveHarmonyLessonModel.h"
 #include "Veltrane/Harmony/screens/ZaveHarmonyPageModel.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
-#include "Veltrane/Harmony/screens/ZaveLayerControlModel.h"
+#include "Veltrane/SessionControls/ZaveLayerControlModel.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 
 #include <QAccessible>
@@ -384,6 +384,34 @@ TEST_F(HarmonyPage, SoloIsDisabledWhileATakeIsRecordingOrBeforeTheMusicLoads) {
     start();
     showPage();
     EXPECT_FALSE(item(QStringLiteral("layer.power.Drone"))->isEnabled());
+}
+
+// The shared layer power key in its prominent look, for the keys layer: stopped it reads
+// Start keys and starts the keys with the transport; running it reads Stop keys and switches
+// only the keys off. Its hint says which.
+TEST_F(HarmonyPage, TheKeysPowerKeyStartsTheKeysAndStopsOnlyThem) {
+    showScene(QStringLiteral("import QtQuick\nimport Veltrane.SessionControls\n"
+                             "Item { property QtObject session\n"
+                             "  ZaveLayerPowerButton { session: parent.session; name: \"Progression\"; prominent: true; width: 300 } }"),
+              QSize(320, 120));
+    session->setProgressionKeysEnabled(false);
+    settle();
+    ASSERT_FALSE(audio->running);
+    const auto access = [&] { return QAccessible::queryAccessibleInterface(item(QStringLiteral("layer.power.Progression"))); };
+    EXPECT_EQ(access()->text(QAccessible::Name), QStringLiteral("Keys power"));
+    EXPECT_EQ(access()->text(QAccessible::Description), QStringLiteral("Off. Starts this layer with the current transport."));
+    EXPECT_EQ(text(QStringLiteral("layer.power.Progression.title")), QStringLiteral("Start keys"));
+
+    press(QStringLiteral("layer.power.Progression"));
+    EXPECT_TRUE(layer(QStringLiteral("Progression")).enabled);
+    EXPECT_TRUE(audio->running);
+    EXPECT_EQ(text(QStringLiteral("layer.power.Progression.title")), QStringLiteral("Stop keys"));
+    EXPECT_EQ(access()->text(QAccessible::Description), QStringLiteral("On. Switches off this layer while other layers continue."));
+
+    press(QStringLiteral("layer.power.Progression"));
+    EXPECT_FALSE(layer(QStringLiteral("Progression")).enabled);
+    EXPECT_TRUE(audio->running) << "the transport keeps running for the other layers";
+    EXPECT_EQ(text(QStringLiteral("layer.power.Progression.title")), QStringLiteral("Start keys"));
 }
 
 TEST_F(HarmonyPage, TheDroneToneAndBassAreSetFromThePage) {
