@@ -17,6 +17,7 @@
 #include "Veltrane/Drums/screens/ZaveRhythmModel.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -87,9 +88,11 @@ protected:
         QQuickItem* found = item(name);
         return found ? found->property("label").toString() : QString();
     }
+    // The step's value as assistive technology reads it.
     QString stepValue(const QString& name) const {
         QQuickItem* found = item(name);
-        return found ? found->property("accessibleValue").toString() : QString();
+        QAccessibleInterface* access = found ? QAccessible::queryAccessibleInterface(found) : nullptr;
+        return access ? access->text(QAccessible::Value) : QString();
     }
     std::optional<ZaveArticulation> hit(DrumLane lane, qint64 tick) const { return this->session->articulation(lane, tick); }
     // A colour the steps are drawn with, as the grid hands it to the drawing.
