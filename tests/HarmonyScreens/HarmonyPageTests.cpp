@@ -399,14 +399,16 @@ TEST_F(HarmonyPage, TheKeysPowerKeyStartsTheKeysAndStopsOnlyThem) {
     ASSERT_FALSE(audio->running);
     const auto access = [&] { return QAccessible::queryAccessibleInterface(item(QStringLiteral("layer.power.Progression"))); };
     EXPECT_EQ(access()->text(QAccessible::Name), QStringLiteral("Keys power"));
-    EXPECT_EQ(access()->text(QAccessible::Description), QStringLiteral("Off. Starts this layer with the current transport."));
+    EXPECT_EQ(access()->text(QAccessible::Description), QStringLiteral("Starts this layer with the current transport."));
+    EXPECT_EQ(access()->text(QAccessible::Value), QStringLiteral("Off"));
     EXPECT_EQ(text(QStringLiteral("layer.power.Progression.title")), QStringLiteral("Start keys"));
 
     press(QStringLiteral("layer.power.Progression"));
     EXPECT_TRUE(layer(QStringLiteral("Progression")).enabled);
     EXPECT_TRUE(audio->running);
     EXPECT_EQ(text(QStringLiteral("layer.power.Progression.title")), QStringLiteral("Stop keys"));
-    EXPECT_EQ(access()->text(QAccessible::Description), QStringLiteral("On. Switches off this layer while other layers continue."));
+    EXPECT_EQ(access()->text(QAccessible::Description), QStringLiteral("Switches off this layer while other layers continue."));
+    EXPECT_EQ(access()->text(QAccessible::Value), QStringLiteral("On"));
 
     press(QStringLiteral("layer.power.Progression"));
     EXPECT_FALSE(layer(QStringLiteral("Progression")).enabled);

@@ -368,13 +368,14 @@ TEST_F(TunerScreens, TheLayerKeysAndPlayDriveTheBacking) {
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(name));
         return access ? access->text(QAccessible::Description) : QString();
     };
-    EXPECT_EQ(hint("layer.power.Drone"), QStringLiteral("Off. Starts this layer with the current transport."));
+    EXPECT_EQ(hint("layer.power.Drone"), QStringLiteral("Starts this layer with the current transport."));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(item("layer.power.Drone"))->text(QAccessible::Name), QStringLiteral("Drone power"));
     tap(QStringLiteral("layer.power.Drone"));
     EXPECT_TRUE(enabled("Drone"));
     EXPECT_TRUE(audio->running) << "an unlit key starts the transport";
     EXPECT_TRUE(item("layer.power.Drone")->property("active").toBool());
-    EXPECT_EQ(hint("layer.power.Drone"), QStringLiteral("On. Switches off this layer while other layers continue."));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(item("layer.power.Drone"))->text(QAccessible::Value), QStringLiteral("On"));
+    EXPECT_EQ(hint("layer.power.Drone"), QStringLiteral("Switches off this layer while other layers continue."));
     const bool drums = enabled("Drums");
     tap(QStringLiteral("layer.power.Drone"));
     EXPECT_FALSE(enabled("Drone"));

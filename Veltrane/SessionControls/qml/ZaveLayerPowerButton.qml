@@ -25,9 +25,9 @@ ZavePowerButtonStyle {
     implicitHeight: prominent ? Math.max(48, implicitContentHeight) : showsName ? Math.max(58, implicitContentHeight + topPadding + bottomPadding) : 44
     Layout.fillWidth: prominent || showsName
     Accessible.name: layer.displayName + " power"
-    // The value, then the hint.
-    Accessible.description: (on ? "On. Switches off this layer while other layers continue."
-                                 : "Off. Starts this layer with the current transport.")
+    readonly property string accessibleValue: on ? "On" : "Off"
+    Accessible.description: on ? "Switches off this layer while other layers continue."
+                               : "Starts this layer with the current transport."
     Accessible.checkable: true
     Accessible.checked: on
     onClicked: layer.togglePower()
