@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
+
 // The kit's and this folder's plugins are imported beside the library pages' tests.
 Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
 
@@ -491,11 +493,11 @@ TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
     session->addGrooveMeasure();
     session->selectMeasure(session->timeline().measures.front().id);
     showView();
-    EXPECT_FALSE(tryItem(QStringLiteral("teacherGrooveBookmark"))) << "only in teacher mode";
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.lessonPreview"))) << "only in teacher mode";
     scene.reset();
     QSettings().setValue(QLatin1String(ZaveRhythmModel::teacherKey), true);
     showView();
-    press(QStringLiteral("teacherGrooveBookmark"));
+    press(QStringLiteral("rhythm.lessonPreview"));
     ASSERT_TRUE(tryItem(QStringLiteral("rhythm.lesson.staff")));
     EXPECT_TRUE(tryItem(QStringLiteral("rhythm.staffRow.0.0")));
     EXPECT_TRUE(tryItem(QStringLiteral("rhythm.staffRow.1.0")));
@@ -508,20 +510,69 @@ TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 
+// The bookmark is offered in one place at a time: the header row from 480 points of height; below
+// that, where the header row hides, the end of the toolbar's one row. Either way it carries its
+// label and symbol and opens the sheet titled "Groove lesson diagram".
+TEST_F(RhythmView, TheGrooveLessonBookmarkMovesIntoTheToolbarAtCompactHeight) {
+    startAndLoad();
+    emptyGroove();
+    TeacherExperience::setTeacherMode(true);
+    struct Case {
+        int height;
+        bool inToolbar;
+    };
+    for (const Case c : {Case{470, true}, Case{479, true}, Case{480, false}}) {
+        scene.reset();
+        showView(QSize(700, c.height));
+        QQuickItem* bookmark = tryItem(QStringLiteral("rhythm.lessonPreview"));
+        ASSERT_NE(bookmark, nullptr) << c.height << ": nothing in teacher mode reaches the groove lesson sheet";
+        int shown = 0;
+        for (QQuickItem* found : scene->root()->findChildren<QQuickItem*>(QStringLiteral("rhythm.lessonPreview")))
+            shown += found->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, 1) << c.height << ": one place at a time";
+        bool underToolbar = false;
+        for (QQuickItem* up = bookmark->parentItem(); up; up = up->parentItem())
+            underToolbar = underToolbar || up->objectName() == QStringLiteral("rhythm.toolbar");
+        EXPECT_EQ(underToolbar, c.inToolbar) << c.height;
+        EXPECT_EQ(tryItem(QStringLiteral("heading.Rhythm")) == nullptr, c.inToolbar) << c.height;
+        QObject* access = testsupport::accessibleOf(bookmark);
+        ASSERT_NE(access, nullptr);
+        EXPECT_EQ(access->property("name").toString(), QStringLiteral("Preview groove lesson diagram"));
+        EXPECT_EQ(bookmark->property("symbol").toString(), QStringLiteral("doc.richtext"));
+        EXPECT_EQ(bookmark->property("text").toString(), QStringLiteral("Groove → lesson"));
+        press(QStringLiteral("rhythm.lessonPreview"));
+        EXPECT_TRUE(scene->root()->property("showsGrooveLesson").toBool()) << c.height;
+        scene->root()->setProperty("showsGrooveLesson", false);
+        scene->settle();
+    }
+    press(QStringLiteral("rhythm.lessonPreview"));
+    bool titled = false;
+    std::function<void(QQuickItem*)> look = [&](QQuickItem* at) {
+        if (at->isVisible() && at->property("text").toString() == QStringLiteral("Groove lesson diagram"))
+            titled = true;
+        for (QQuickItem* child : at->childItems())
+            look(child);
+    };
+    look(scene->window().contentItem());
+    EXPECT_TRUE(titled) << "the sheet's title";
+    TeacherExperience::setTeacherMode(false);
+    QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
+}
+
 // Teacher mode switched on another screen while the rhythm page is shown: the lesson button
 // comes and goes at once.
 TEST_F(RhythmView, TheLessonButtonFollowsTeacherModeSwitchedElsewhere) {
     startAndLoad();
     emptyGroove();
     showView();
-    EXPECT_FALSE(tryItem(QStringLiteral("teacherGrooveBookmark")));
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.lessonPreview")));
     TeacherExperience::setTeacherMode(true);
     scene->settle();
-    press(QStringLiteral("teacherGrooveBookmark"));
+    press(QStringLiteral("rhythm.lessonPreview"));
     EXPECT_TRUE(tryItem(QStringLiteral("rhythm.lesson.staff")));
     TeacherExperience::setTeacherMode(false);
     scene->settle();
-    EXPECT_FALSE(tryItem(QStringLiteral("teacherGrooveBookmark")));
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.lessonPreview")));
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 

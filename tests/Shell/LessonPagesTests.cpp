@@ -134,7 +134,7 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
     run->tap(QStringLiteral("teacher.material.done"));
 
     session().navigate(VTDestination::rhythm);
-    run->tap(QStringLiteral("teacherGrooveBookmark"));
+    run->tap(QStringLiteral("rhythm.lessonPreview"));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.inclusion")));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
 
