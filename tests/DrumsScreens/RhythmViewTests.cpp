@@ -18,6 +18,9 @@
 #include "Veltrane/Teacher/TeacherExperience.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -394,6 +397,44 @@ TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
     };
     EXPECT_EQ(hitsIn(session->timeline().measures[0].id), 0) << "only the selected measure";
     EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
+}
+
+// "Share edited groove" writes the finished export where the save dialog points, as the
+// originals' copies are shared; nothing is handed to another program.
+TEST_F(RhythmView, ShareEditedGrooveWritesTheExportWhereTheDialogPoints) {
+    startAndLoad();
+    emptyGroove();
+    session->paintCell(session->wholeMeasure()->cells[0], DrumLane::kick);
+    showView();
+    press(QStringLiteral("rhythm.options"));
+    press(QStringLiteral("rhythm.grooveSettings"));
+    ASSERT_TRUE(tryItem(QStringLiteral("rhythm.grooveSheet")));
+    press(QStringLiteral("rhythm.export"));
+    waitFor([&] { scene->settle(); return tryItem(QStringLiteral("rhythm.share")) != nullptr; });
+    const QUrl exported = scene->root()->property("exportURL").toUrl();
+    ASSERT_TRUE(exported.isLocalFile());
+    QFile source(exported.toLocalFile());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    ASSERT_FALSE(bytes.isEmpty());
+
+    press(QStringLiteral("rhythm.share"));
+    QObject* dialog = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("rhythm.sharePicker.dialog"));
+    ASSERT_NE(dialog, nullptr) << "the save dialog opens";
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    QDir().mkpath(tmp.path() + QStringLiteral("/picked"));
+    const QString chosen = tmp.path() + QStringLiteral("/picked/edited groove.json");
+    QMetaObject::invokeMethod(dialog, "reject");
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(chosen).absolutePath()));
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(chosen));
+    QMetaObject::invokeMethod(dialog, "open");
+    scene->settle();
+    QMetaObject::invokeMethod(dialog, "accept");
+    scene->settle();
+    QFile written(chosen);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "nothing was written where the dialog pointed";
+    EXPECT_EQ(written.readAll(), bytes);
+    EXPECT_FALSE(session->errorMessage());
 }
 
 TEST_F(RhythmView, TheGrooveSettingsSubdivideRenameAndStartANewMeter) {
