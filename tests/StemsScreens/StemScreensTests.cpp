@@ -241,6 +241,7 @@ TEST_F(StemScreens, TheWorkspaceSplitsARecordingAndEditsRemovesAndRestoresItsPro
     EXPECT_FALSE(tryItem(QStringLiteral("audio.project.open.") + projectKey));
     openGroup(QStringLiteral("audio.recovery"));
     EXPECT_EQ(text(QStringLiteral("audio.project.removed.") + projectKey), QStringLiteral("song.wav · stems"));
+    EXPECT_EQ(text(QStringLiteral("audio.project.restore.") + projectKey), QStringLiteral("Restore project"));
     press(QStringLiteral("audio.project.restore.") + projectKey);
     EXPECT_FALSE(project().removedAt);
     EXPECT_TRUE(project().tracks[0].muted) << "a restored project keeps its mix";
