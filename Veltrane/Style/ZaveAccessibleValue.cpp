@@ -20,6 +20,24 @@ QObject* attachedOf(const QQuickItem* item) {
     return nullptr;
 }
 
+// The role QML gives the item; a control whose role is its type's own (a button) has it set
+// on its attached object only once assistive technology is active, so its type answers.
+QAccessible::Role roleOf(const QQuickItem* item) {
+    QObject* a = item ? attachedOf(item) : nullptr;
+    const int r = a ? a->property("role").toInt() : 0;
+    if (r != QAccessible::NoRole)
+        return QAccessible::Role(r);
+    if (item && item->inherits("QQuickAbstractButton"))
+        return QAccessible::Button;
+    return QAccessible::Client;
+}
+
+// Controls whose value Qt Quick already reads as a number and steps: left to it.
+bool hasNumericValue(QAccessible::Role role) {
+    return role == QAccessible::Slider || role == QAccessible::Dial || role == QAccessible::SpinBox
+        || role == QAccessible::ScrollBar;
+}
+
 bool isAccessibleItem(const QQuickItem* item) {
     QObject* attached = attachedOf(item);
     return attached && !attached->property("ignored").toBool();
@@ -83,11 +101,7 @@ public:
         return QRect(topLeft.toPoint(), QSize(int(it->width()), int(it->height())));
     }
 
-    QAccessible::Role role() const override {
-        QObject* a = attached();
-        const int r = a ? a->property("role").toInt() : 0;
-        return r == QAccessible::NoRole ? QAccessible::Client : QAccessible::Role(r);
-    }
+    QAccessible::Role role() const override { return roleOf(item()); }
 
     QAccessible::State state() const override {
         QAccessible::State s;
@@ -177,7 +191,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!item)
         return nullptr;
     const int index = item->metaObject()->indexOfProperty(valueProperty);
-    if (index < 0 || !isAccessibleItem(item))
+    if (index < 0 || !isAccessibleItem(item) || hasNumericValue(roleOf(item)))
         return nullptr;
     // One interface per item (the cache keeps it), so one announcer.
     const QMetaProperty property = item->metaObject()->property(index);

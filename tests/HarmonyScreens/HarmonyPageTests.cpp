@@ -399,6 +399,7 @@ TEST_F(HarmonyPage, TheKeysPowerKeyStartsTheKeysAndStopsOnlyThem) {
     ASSERT_FALSE(audio->running);
     const auto access = [&] { return QAccessible::queryAccessibleInterface(item(QStringLiteral("layer.power.Progression"))); };
     EXPECT_EQ(access()->text(QAccessible::Name), QStringLiteral("Keys power"));
+    EXPECT_EQ(access()->role(), QAccessible::Button);
     EXPECT_EQ(access()->text(QAccessible::Description), QStringLiteral("Starts this layer with the current transport."));
     EXPECT_EQ(access()->text(QAccessible::Value), QStringLiteral("Off"));
     EXPECT_EQ(text(QStringLiteral("layer.power.Progression.title")), QStringLiteral("Start keys"));
