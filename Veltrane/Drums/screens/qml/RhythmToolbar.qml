@@ -137,7 +137,7 @@ GridLayout {
         glyph: "textformat.123"
         active: toolbar.rhythm.showsCountGuide
         Accessible.name: "Count"
-        Accessible.description: active ? "On" : "Off"
+        readonly property string accessibleValue: active ? "On" : "Off"
         Accessible.checkable: true
         Accessible.checked: active
         onClicked: toolbar.rhythm.showsCountGuide = !toolbar.rhythm.showsCountGuide

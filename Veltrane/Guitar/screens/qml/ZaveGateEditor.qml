@@ -126,7 +126,7 @@ Item {
                 implicitHeight: 44
                 active: gateModel.enabled
                 Accessible.name: "Use gate"
-                Accessible.description: gateModel.enabled ? "On" : "Off"
+                readonly property string accessibleValue: gateModel.enabled ? "On" : "Off"
                 onClicked: gateModel.toggleEnabled()
             }
             ZaveHelpButton {
