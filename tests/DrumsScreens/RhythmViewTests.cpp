@@ -136,6 +136,26 @@ const QString kick0 = QStringLiteral("grid.Kick.0.0");
 
 // ---- The step grid ----
 
+// A step that keeps hits lying inside it (off the grid) says so in its value, as assistive
+// technology reads it.
+TEST_F(RhythmView, AStepsValueCountsTheOffGridHitsItKeeps) {
+    startAndLoad();
+    VTMusicalTimeline timeline = session->timeline();
+    ASSERT_FALSE(timeline.measures.empty());
+    const QString m = timeline.measures.front().id;
+    const auto kick = [&](const char* id, qint64 tick, const char* reference) {
+        return VTTimelineEvent{QString::fromLatin1(id), VTTimelineConsumer::drums, VTMusicalPosition{m, tick}, 0,
+                               QString::fromLatin1(reference)};
+    };
+    timeline.events = {kick("a", 0, "pwa-groove.kick.ghost"), kick("b", 60, "pwa-groove.kick.normal"),
+                       kick("c", 120, "pwa-groove.kick.normal")};
+    session->setTimeline(timeline);
+    ASSERT_FALSE(session->groove());
+    showView();
+    EXPECT_EQ(stepValue(kick0), QStringLiteral("ghost, 2 off-grid hits preserved inside this cell"));
+    EXPECT_EQ(stepValue(QStringLiteral("grid.Kick.0.1")), QStringLiteral("Empty"));
+}
+
 TEST_F(RhythmView, AClickPaintsAStepAndASecondClickErasesIt) {
     startAndLoad();
     emptyGroove();
