@@ -135,6 +135,22 @@ TEST_F(EditorOnTheEngine, TheSoundingChordIsMarkedAndNamedPlaying) {
     EXPECT_TRUE(near(edge(second), gold)) << edge(second).name().toStdString();
     EXPECT_FALSE(near(edge(third), gold)) << edge(third).name().toStdString();
 
+    // The compact editing panel's strip marks the same chord the same way, beside its text.
+    press(QStringLiteral("progression.voicing.expand"));
+    QQuickItem* stripSecond = item(QStringLiteral("progression.voicing.expand.step.1"));
+    QQuickItem* stripThird = item(QStringLiteral("progression.voicing.expand.step.2"));
+    ASSERT_TRUE(stripSecond && stripThird);
+    EXPECT_EQ(stripSecond->property("text").toString(), QStringLiteral("2 · ") + label(1)) << "no dot in its text";
+    EXPECT_EQ(marker(stripSecond)->opacity(), 1.0);
+    EXPECT_EQ(marker(stripThird)->opacity(), 0.0);
+    const QImage stripShot = scene->grab();
+    const auto stripEdge = [&](QQuickItem* cell) {
+        return stripShot.pixelColor(cell->mapToScene(QPointF(0.5, cell->height() / 2)).toPoint());
+    };
+    EXPECT_TRUE(near(stripEdge(stripSecond), gold)) << stripEdge(stripSecond).name().toStdString();
+    EXPECT_FALSE(near(stripEdge(stripThird), gold)) << stripEdge(stripThird).name().toStdString();
+    press(QStringLiteral("progression.voicing.expand.done"));
+
     // The tried chord is what the engine plays; Revert puts the stored one back.
     press(QStringLiteral("harmony.progression.step.2"));
     press(QStringLiteral("progression.popover.done.2"));
