@@ -601,6 +601,8 @@ TEST_F(RhythmView, TheGrooveLessonBookmarkMovesIntoTheToolbarAtCompactHeight) {
         EXPECT_EQ(access->property("name").toString(), QStringLiteral("Preview groove lesson diagram"));
         EXPECT_EQ(bookmark->property("symbol").toString(), QStringLiteral("doc.richtext"));
         EXPECT_EQ(bookmark->property("text").toString(), QStringLiteral("Groove → lesson"));
+        if (c.height == 470)
+            scene->screenshot(QStringLiteral("DrumsScreens"), QStringLiteral("rhythm-compact-teacher"));
         press(QStringLiteral("rhythm.lessonPreview"));
         EXPECT_TRUE(scene->root()->property("showsGrooveLesson").toBool()) << c.height;
         scene->root()->setProperty("showsGrooveLesson", false);
