@@ -3,6 +3,7 @@
 
 #include "TransportFixture.h"
 
+#include <QAccessible>
 #include <QSettings>
 #include <QTest>
 
@@ -102,6 +103,10 @@ TEST_F(MixerPage, TheLayoutChoiceReachesEveryOpenMixerAtOnce) {
     scene->settle();
     EXPECT_TRUE(largeShown("sheet"));
     EXPECT_TRUE(largeShown("window")) << "the other open mixer keeps the old layout";
+    QAccessibleInterface* other = QAccessible::queryAccessibleInterface(
+        scene->tryFind(QStringLiteral("mixer.layout"), item(QStringLiteral("window"))));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->text(QAccessible::Value), QStringLiteral("Large controls")) << "its layout menu reads the new choice";
 }
 
 // The Layout menu is drawn in the theme (its panel colour, its ink), not the stock white popup.
