@@ -88,8 +88,7 @@ TEST_F(HarmonyPage, KeyAndPaletteMenusWriteTheHarmonyAndTheirLabelsFollow) {
         EXPECT_EQ(common::json::rawValue(harmony().palette), QString::fromUtf8(row.palette));
         EXPECT_EQ(accessible(QStringLiteral("harmony.keyChoice"), QAccessible::Name), QString::fromUtf8(row.keyName));
         EXPECT_EQ(accessible(QStringLiteral("harmony.paletteChoice"), QAccessible::Name), QString::fromUtf8(row.paletteName));
-        EXPECT_EQ(accessible(QStringLiteral("harmony.paletteChoice"), QAccessible::Description),
-                  QString::fromUtf8(row.palette));
+        EXPECT_EQ(accessible(QStringLiteral("harmony.paletteChoice"), QAccessible::Value), QString::fromUtf8(row.palette));
     }
     // The drone follows the key: the tonic chord of B♭ major is configured.
     EXPECT_EQ(configuredDrone(), harmony().droneNotes());
