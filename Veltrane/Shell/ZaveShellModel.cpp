@@ -22,6 +22,9 @@ ZaveShellModel::ZaveShellModel(ZaveSession& session, QObject* parent)
     connect(s, &ZaveSession::coreChanged, this, &ZaveShellModel::tempoChanged);
     connect(s, &ZaveSession::presentedToolChanged, this, &ZaveShellModel::presentedToolWritten);
     connect(s, &ZaveSession::showsStudentPanelChanged, this, &ZaveShellModel::showsStudentPanelChanged);
+    // The app-mode switch writes the setting itself, on My Lesson or in the teacher workspace.
+    connect(&TeacherExperience::modeSignal(), &TeacherExperience::ModeSignal::changed, this,
+            &ZaveShellModel::teacherModeChanged);
     connect(s, &ZaveSession::listeningCueChanged, this, &ZaveShellModel::listeningCueChanged);
     connect(s, &ZaveSession::errorMessageChanged, this, &ZaveShellModel::errorMessageChanged);
     // The remembered page gives way to the loaded music's before the storage page goes, so the
@@ -107,10 +110,7 @@ double ZaveShellModel::tempo() const { return m_session->core().transport.tempoB
 
 bool ZaveShellModel::teacherMode() const { return TeacherExperience::teacherMode(); }
 
-void ZaveShellModel::setTeacherMode(bool on) {
-    TeacherExperience::setTeacherMode(on);
-    emit teacherModeChanged();
-}
+void ZaveShellModel::setTeacherMode(bool on) { TeacherExperience::setTeacherMode(on); }
 
 void ZaveShellModel::navigate(const QString& destination) {
     if (const auto d = common::json::fromRawValue<VTDestination>(destination))

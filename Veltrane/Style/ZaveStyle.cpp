@@ -1,6 +1,7 @@
 #include "Veltrane/Style/ZaveStyle.h"
 
 #include "Common/Resources.h"
+#include "Veltrane/Style/ZaveAccessibleValue.h"
 #include "Veltrane/Style/ZaveAppearance.h"
 #include "Veltrane/Style/ZaveStableMenu.h"
 #include "Veltrane/Style/ZaveSymbols.h"
@@ -402,3 +403,7 @@ double ZaveStyleResolver::lineHeight(const QFont& font) const {
 double ZaveStyleResolver::lineSpacing(const QFont& font) const {
     return measured(font, 's', QString(), [](const QFont& f, const QString&) { return QFontMetricsF(f).lineSpacing(); });
 }
+
+// Drawn controls' values reach assistive technology in every program that uses the kit.
+static void installAccessibleValues() { zaveaccessible::install(); }
+Q_COREAPP_STARTUP_FUNCTION(installAccessibleValues)

@@ -29,6 +29,12 @@ void setTeacherMode(bool on) {
         emit modeSignal().changed();
 }
 
+QString modeCaption(bool on) {
+    return on ? QStringLiteral("Teaching tools are on. Turn this off for My Lesson and a simpler practice view. Your "
+                               "saved students and notes are kept.")
+              : QStringLiteral("Turn this on to manage students, record teaching sessions and add materials to lessons.");
+}
+
 ModeSignal& modeSignal() {
     static ModeSignal signal;
     return signal;

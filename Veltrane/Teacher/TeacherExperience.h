@@ -20,6 +20,9 @@ bool teacherMode();
 // Stores the switch; every screen that shows it hears of a change through modeSignal().
 void setTeacherMode(bool on);
 
+// The caption under the switch for its current position.
+QString modeCaption(bool on);
+
 class ModeSignal : public QObject {
     Q_OBJECT
 signals:

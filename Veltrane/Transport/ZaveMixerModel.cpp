@@ -7,7 +7,25 @@
 
 namespace zavemixermodel {
 const QString largeControlsKey = QStringLiteral("veltrane.mixerLargeControls");
+
+// Every mixer page, sheet or window shows the one stored layout: a choice on one reaches the
+// others open at the time.
+class LayoutSignal : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+
+LayoutSignal& layoutSignal() {
+    static LayoutSignal signal;
+    return signal;
+}
 } // namespace zavemixermodel
+
+ZaveMixerModel::ZaveMixerModel(QObject* parent) : SessionViewModel(parent) {
+    connect(&zavemixermodel::layoutSignal(), &zavemixermodel::LayoutSignal::changed, this,
+            &ZaveMixerModel::largeControlsChanged);
+}
 
 void ZaveMixerModel::follow(ZaveSession* session) {
     if (session) {
@@ -134,7 +152,7 @@ void ZaveMixerModel::setLargeControls(bool large) {
     if (large == largeControls())
         return;
     QSettings().setValue(zavemixermodel::largeControlsKey, large);
-    emit largeControlsChanged();
+    emit zavemixermodel::layoutSignal().changed();
 }
 
 bool ZaveMixerModel::transportRunning() const { return session() && session()->isTransportRunning(); }
@@ -144,3 +162,5 @@ void ZaveMixerModel::openTool(const QString& tool) {
     if (session() && parsed)
         session()->presentTool(*parsed);
 }
+
+#include "ZaveMixerModel.moc"

@@ -27,7 +27,7 @@ class ZaveMixerModel : public SessionViewModel {
     Q_PROPERTY(bool transportRunning READ transportRunning NOTIFY layersChanged)
 
 public:
-    using SessionViewModel::SessionViewModel;
+    explicit ZaveMixerModel(QObject* parent = nullptr);
 
     QStringList layerIds() const { return m_layerIds; }
     int revision() const { return m_revision; }

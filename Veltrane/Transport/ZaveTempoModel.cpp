@@ -54,15 +54,6 @@ void ZaveTempoModel::setBackingVolume(double volume) {
         session()->setPracticeBackingVolume(volume);
 }
 
-bool ZaveTempoModel::clickLit() const {
-    if (!session() || !running())
-        return false;
-    for (const VTAudioLayer& layer : session()->core().mixer.layers)
-        if (layer.id == QLatin1String("Click"))
-            return layer.enabled;
-    return false;
-}
-
 void ZaveTempoModel::chooseFullMix() {
     if (session())
         session()->chooseFullMix();
@@ -95,18 +86,6 @@ void ZaveTempoModel::tap() {
     const double interval = std::chrono::duration<double>(now - m_taps.front()).count() / double(m_taps.size() - 1);
     if (interval > 0)
         session()->setTempo(std::round(60.0 / interval));
-}
-
-void ZaveTempoModel::pressClick() {
-    if (!session())
-        return;
-    if (clickLit()) {
-        session()->toggleLayer(QStringLiteral("Click"), &VTAudioLayer::enabled);
-        return;
-    }
-    session()->enableLayer(QStringLiteral("Click"));
-    if (!running())
-        session()->play(false);
 }
 
 void ZaveTempoModel::editGroove() {

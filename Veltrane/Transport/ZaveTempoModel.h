@@ -28,8 +28,6 @@ class ZaveTempoModel : public SessionViewModel {
     Q_PROPERTY(QString backing READ backing NOTIFY changed)
     Q_PROPERTY(bool fullMixActive READ fullMixActive NOTIFY changed)
     Q_PROPERTY(double backingVolume READ backingVolume WRITE setBackingVolume NOTIFY changed)
-    // The click layer is on and the transport runs.
-    Q_PROPERTY(bool clickLit READ clickLit NOTIFY changed)
 
 public:
     using SessionViewModel::SessionViewModel;
@@ -46,7 +44,6 @@ public:
     bool fullMixActive() const;
     double backingVolume() const;
     void setBackingVolume(double volume);
-    bool clickLit() const;
 
     Q_INVOKABLE void chooseFullMix();
     // "click" or "basicRock": chosen now, heard at once only while the transport runs.
@@ -54,8 +51,6 @@ public:
     // A steady pulse sets the tempo from the mean of up to four intervals; a pause of more
     // than 2 s starts a new series.
     Q_INVOKABLE void tap();
-    // Unlit: switches the click layer on and starts playback when nothing plays. Lit: off.
-    Q_INVOKABLE void pressClick();
     // Closes the tool and goes to the rhythm page.
     Q_INVOKABLE void editGroove();
 

@@ -17,8 +17,14 @@
 #include "Veltrane/Drums/screens/ZaveRhythmModel.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <functional>
 
 // The kit's and this folder's plugins are imported beside the library pages' tests.
 Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
@@ -87,9 +93,11 @@ protected:
         QQuickItem* found = item(name);
         return found ? found->property("label").toString() : QString();
     }
+    // The step's value as assistive technology reads it.
     QString stepValue(const QString& name) const {
         QQuickItem* found = item(name);
-        return found ? found->property("accessibleValue").toString() : QString();
+        QAccessibleInterface* access = found ? QAccessible::queryAccessibleInterface(found) : nullptr;
+        return access ? access->text(QAccessible::Value) : QString();
     }
     std::optional<ZaveArticulation> hit(DrumLane lane, qint64 tick) const { return this->session->articulation(lane, tick); }
     // A colour the steps are drawn with, as the grid hands it to the drawing.
@@ -127,6 +135,26 @@ class RhythmView : public RhythmScreen<SessionTest> {};
 const QString kick0 = QStringLiteral("grid.Kick.0.0");
 
 // ---- The step grid ----
+
+// A step that keeps hits lying inside it (off the grid) says so in its value, as assistive
+// technology reads it.
+TEST_F(RhythmView, AStepsValueCountsTheOffGridHitsItKeeps) {
+    startAndLoad();
+    VTMusicalTimeline timeline = session->timeline();
+    ASSERT_FALSE(timeline.measures.empty());
+    const QString m = timeline.measures.front().id;
+    const auto kick = [&](const char* id, qint64 tick, const char* reference) {
+        return VTTimelineEvent{QString::fromLatin1(id), VTTimelineConsumer::drums, VTMusicalPosition{m, tick}, 0,
+                               QString::fromLatin1(reference)};
+    };
+    timeline.events = {kick("a", 0, "pwa-groove.kick.ghost"), kick("b", 60, "pwa-groove.kick.normal"),
+                       kick("c", 120, "pwa-groove.kick.normal")};
+    session->setTimeline(timeline);
+    ASSERT_FALSE(session->groove());
+    showView();
+    EXPECT_EQ(stepValue(kick0), QStringLiteral("ghost, 2 off-grid hits preserved inside this cell"));
+    EXPECT_EQ(stepValue(QStringLiteral("grid.Kick.0.1")), QStringLiteral("Empty"));
+}
 
 TEST_F(RhythmView, AClickPaintsAStepAndASecondClickErasesIt) {
     startAndLoad();
@@ -391,6 +419,44 @@ TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
     EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
 }
 
+// "Share edited groove" writes the finished export where the save dialog points, as the
+// originals' copies are shared; nothing is handed to another program.
+TEST_F(RhythmView, ShareEditedGrooveWritesTheExportWhereTheDialogPoints) {
+    startAndLoad();
+    emptyGroove();
+    session->paintCell(session->wholeMeasure()->cells[0], DrumLane::kick);
+    showView();
+    press(QStringLiteral("rhythm.options"));
+    press(QStringLiteral("rhythm.grooveSettings"));
+    ASSERT_TRUE(tryItem(QStringLiteral("rhythm.grooveSheet")));
+    press(QStringLiteral("rhythm.export"));
+    waitFor([&] { scene->settle(); return tryItem(QStringLiteral("rhythm.share")) != nullptr; });
+    const QUrl exported = scene->root()->property("exportURL").toUrl();
+    ASSERT_TRUE(exported.isLocalFile());
+    QFile source(exported.toLocalFile());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    ASSERT_FALSE(bytes.isEmpty());
+
+    press(QStringLiteral("rhythm.share"));
+    QObject* dialog = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("rhythm.sharePicker.dialog"));
+    ASSERT_NE(dialog, nullptr) << "the save dialog opens";
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    QDir().mkpath(tmp.path() + QStringLiteral("/picked"));
+    const QString chosen = tmp.path() + QStringLiteral("/picked/edited groove.json");
+    QMetaObject::invokeMethod(dialog, "reject");
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(chosen).absolutePath()));
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(chosen));
+    QMetaObject::invokeMethod(dialog, "open");
+    scene->settle();
+    QMetaObject::invokeMethod(dialog, "accept");
+    scene->settle();
+    QFile written(chosen);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "nothing was written where the dialog pointed";
+    EXPECT_EQ(written.readAll(), bytes);
+    EXPECT_FALSE(session->errorMessage());
+}
+
 TEST_F(RhythmView, TheGrooveSettingsSubdivideRenameAndStartANewMeter) {
     startAndLoad();
     emptyGroove();
@@ -488,11 +554,11 @@ TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
     session->addGrooveMeasure();
     session->selectMeasure(session->timeline().measures.front().id);
     showView();
-    EXPECT_FALSE(tryItem(QStringLiteral("teacherGrooveBookmark"))) << "only in teacher mode";
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.lessonPreview"))) << "only in teacher mode";
     scene.reset();
     QSettings().setValue(QLatin1String(ZaveRhythmModel::teacherKey), true);
     showView();
-    press(QStringLiteral("teacherGrooveBookmark"));
+    press(QStringLiteral("rhythm.lessonPreview"));
     ASSERT_TRUE(tryItem(QStringLiteral("rhythm.lesson.staff")));
     EXPECT_TRUE(tryItem(QStringLiteral("rhythm.staffRow.0.0")));
     EXPECT_TRUE(tryItem(QStringLiteral("rhythm.staffRow.1.0")));
@@ -505,20 +571,71 @@ TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 
+// The bookmark is offered in one place at a time: the header row from 480 points of height; below
+// that, where the header row hides, the end of the toolbar's one row. Either way it carries its
+// label and symbol and opens the sheet titled "Groove lesson diagram".
+TEST_F(RhythmView, TheGrooveLessonBookmarkMovesIntoTheToolbarAtCompactHeight) {
+    startAndLoad();
+    emptyGroove();
+    TeacherExperience::setTeacherMode(true);
+    struct Case {
+        int height;
+        bool inToolbar;
+    };
+    for (const Case c : {Case{470, true}, Case{479, true}, Case{480, false}}) {
+        scene.reset();
+        showView(QSize(700, c.height));
+        QQuickItem* bookmark = tryItem(QStringLiteral("rhythm.lessonPreview"));
+        ASSERT_NE(bookmark, nullptr) << c.height << ": nothing in teacher mode reaches the groove lesson sheet";
+        int shown = 0;
+        for (QQuickItem* found : scene->root()->findChildren<QQuickItem*>(QStringLiteral("rhythm.lessonPreview")))
+            shown += found->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, 1) << c.height << ": one place at a time";
+        bool underToolbar = false;
+        for (QQuickItem* up = bookmark->parentItem(); up; up = up->parentItem())
+            underToolbar = underToolbar || up->objectName() == QStringLiteral("rhythm.toolbar");
+        EXPECT_EQ(underToolbar, c.inToolbar) << c.height;
+        EXPECT_EQ(tryItem(QStringLiteral("heading.Rhythm")) == nullptr, c.inToolbar) << c.height;
+        QObject* access = testsupport::accessibleOf(bookmark);
+        ASSERT_NE(access, nullptr);
+        EXPECT_EQ(access->property("name").toString(), QStringLiteral("Preview groove lesson diagram"));
+        EXPECT_EQ(bookmark->property("symbol").toString(), QStringLiteral("doc.richtext"));
+        EXPECT_EQ(bookmark->property("text").toString(), QStringLiteral("Groove → lesson"));
+        if (c.height == 470)
+            scene->screenshot(QStringLiteral("DrumsScreens"), QStringLiteral("rhythm-compact-teacher"));
+        press(QStringLiteral("rhythm.lessonPreview"));
+        EXPECT_TRUE(scene->root()->property("showsGrooveLesson").toBool()) << c.height;
+        scene->root()->setProperty("showsGrooveLesson", false);
+        scene->settle();
+    }
+    press(QStringLiteral("rhythm.lessonPreview"));
+    bool titled = false;
+    std::function<void(QQuickItem*)> look = [&](QQuickItem* at) {
+        if (at->isVisible() && at->property("text").toString() == QStringLiteral("Groove lesson diagram"))
+            titled = true;
+        for (QQuickItem* child : at->childItems())
+            look(child);
+    };
+    look(scene->window().contentItem());
+    EXPECT_TRUE(titled) << "the sheet's title";
+    TeacherExperience::setTeacherMode(false);
+    QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
+}
+
 // Teacher mode switched on another screen while the rhythm page is shown: the lesson button
 // comes and goes at once.
 TEST_F(RhythmView, TheLessonButtonFollowsTeacherModeSwitchedElsewhere) {
     startAndLoad();
     emptyGroove();
     showView();
-    EXPECT_FALSE(tryItem(QStringLiteral("teacherGrooveBookmark")));
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.lessonPreview")));
     TeacherExperience::setTeacherMode(true);
     scene->settle();
-    press(QStringLiteral("teacherGrooveBookmark"));
+    press(QStringLiteral("rhythm.lessonPreview"));
     EXPECT_TRUE(tryItem(QStringLiteral("rhythm.lesson.staff")));
     TeacherExperience::setTeacherMode(false);
     scene->settle();
-    EXPECT_FALSE(tryItem(QStringLiteral("teacherGrooveBookmark")));
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.lessonPreview")));
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 

@@ -20,6 +20,7 @@
 #include "Veltrane/Guitar/screens/ZaveGateEditorModel.h"
 #include "Veltrane/Guitar/screens/ZaveStrumVisual.h"
 
+#include <QAccessible>
 #include <QSettings>
 #include <QStyleHints>
 #include <QTest>
@@ -333,6 +334,8 @@ TEST_F(EditorScreens, TheGateEditorTogglesStepsFollowsAndDrawsItsNotation) {
 
     press(QStringLiteral("gate.enabled"));
     EXPECT_TRUE(gate().enabled);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(item(QStringLiteral("gate.enabled")))->text(QAccessible::Value),
+              QStringLiteral("On"));
     press(QStringLiteral("gate.route"));
     press(QStringLiteral("gate.route.choice.2"));
     EXPECT_EQ(gate().target, ZaveGateTarget::both);

@@ -137,7 +137,7 @@ TEST_F(FretDiagrams, TheGridMarksEveryChordToneOnEveryStringOfEachInstrument) {
                 const QString expectedName = pitchnames::octaveName(open) + QStringLiteral(" string, fret ")
                     + QString::number(f) + QStringLiteral(", ") + pitchnames::name(pc);
                 EXPECT_EQ(accessible(cell, QAccessible::Name), expectedName);
-                EXPECT_EQ(cell->property("accessibilityValue").toString(),
+                EXPECT_EQ(accessible(cell, QAccessible::Value),
                           pc == 9 ? QStringLiteral("Root") : tone ? QStringLiteral("Chord tone") : QString())
                     << r << "." << f;
                 if (tone) {
@@ -164,7 +164,7 @@ TEST_F(FretDiagrams, TheRootColourFollowsTheRootEvenWhenTheTonesComeFromAContext
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->property("fillColor").value<QColor>(), fretpalette::rootGold());
     EXPECT_FALSE(child(item("lens.fret.4.5"), "marker")->isVisible());
-    EXPECT_EQ(item("lens.fret.4.8")->property("accessibilityValue").toString(), QStringLiteral("Chord tone"));
+    EXPECT_EQ(accessible(QStringLiteral("lens.fret.4.8"), QAccessible::Value), QStringLiteral("Chord tone"));
     EXPECT_EQ(child(item("lens.fret.4.8"), "marker")->property("fillColor").value<QColor>(), fretpalette::chordTeal());
 
     // A new chord on the same instrument keeps the cells and moves the markers.
@@ -173,7 +173,7 @@ TEST_F(FretDiagrams, TheRootColourFollowsTheRootEvenWhenTheTonesComeFromAContext
     scene->root()->setProperty("root", 2);
     scene->settle();
     EXPECT_EQ(item("lens.fret.4.5"), cell);
-    EXPECT_EQ(cell->property("accessibilityValue").toString(), QStringLiteral("Root"));
+    EXPECT_EQ(accessible(cell, QAccessible::Value), QStringLiteral("Root"));
     EXPECT_TRUE(child(cell, "marker")->isVisible());
 }
 

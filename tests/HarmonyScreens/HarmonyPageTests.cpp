@@ -9,7 +9,7 @@
 #include "Veltrane/Harmony/screens/ZaveHarmonyLessonModel.h"
 #include "Veltrane/Harmony/screens/ZaveHarmonyPageModel.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
-#include "Veltrane/Harmony/screens/ZaveLayerControlModel.h"
+#include "Veltrane/SessionControls/ZaveLayerControlModel.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 
 #include <QAccessible>
@@ -98,8 +98,7 @@ TEST_F(HarmonyPage, KeyAndPaletteMenusWriteTheHarmonyAndTheirLabelsFollow) {
         EXPECT_EQ(common::json::rawValue(harmony().palette), QString::fromUtf8(row.palette));
         EXPECT_EQ(accessible(QStringLiteral("harmony.keyChoice"), QAccessible::Name), QString::fromUtf8(row.keyName));
         EXPECT_EQ(accessible(QStringLiteral("harmony.paletteChoice"), QAccessible::Name), QString::fromUtf8(row.paletteName));
-        EXPECT_EQ(accessible(QStringLiteral("harmony.paletteChoice"), QAccessible::Description),
-                  QString::fromUtf8(row.palette));
+        EXPECT_EQ(accessible(QStringLiteral("harmony.paletteChoice"), QAccessible::Value), QString::fromUtf8(row.palette));
     }
     // The drone follows the key: the tonic chord of B♭ major is configured.
     EXPECT_EQ(configuredDrone(), harmony().droneNotes());
@@ -396,6 +395,37 @@ TEST_F(HarmonyPage, SoloIsDisabledWhileATakeIsRecordingOrBeforeTheMusicLoads) {
     EXPECT_FALSE(item(QStringLiteral("layer.power.Drone"))->isEnabled());
 }
 
+// The shared layer power key in its prominent look, for the keys layer: stopped it reads
+// Start keys and starts the keys with the transport; running it reads Stop keys and switches
+// only the keys off. Its hint says which.
+TEST_F(HarmonyPage, TheKeysPowerKeyStartsTheKeysAndStopsOnlyThem) {
+    showScene(QStringLiteral("import QtQuick\nimport Veltrane.SessionControls\n"
+                             "Item { property QtObject session\n"
+                             "  ZaveLayerPowerButton { session: parent.session; name: \"Progression\"; prominent: true; width: 300 } }"),
+              QSize(320, 120));
+    session->setProgressionKeysEnabled(false);
+    settle();
+    ASSERT_FALSE(audio->running);
+    const auto access = [&] { return QAccessible::queryAccessibleInterface(item(QStringLiteral("layer.power.Progression"))); };
+    EXPECT_EQ(access()->text(QAccessible::Name), QStringLiteral("Keys power"));
+    EXPECT_EQ(access()->role(), QAccessible::Button);
+    EXPECT_EQ(access()->text(QAccessible::Description), QStringLiteral("Starts this layer with the current transport."));
+    EXPECT_EQ(access()->text(QAccessible::Value), QStringLiteral("Off"));
+    EXPECT_EQ(text(QStringLiteral("layer.power.Progression.title")), QStringLiteral("Start keys"));
+
+    press(QStringLiteral("layer.power.Progression"));
+    EXPECT_TRUE(layer(QStringLiteral("Progression")).enabled);
+    EXPECT_TRUE(audio->running);
+    EXPECT_EQ(text(QStringLiteral("layer.power.Progression.title")), QStringLiteral("Stop keys"));
+    EXPECT_EQ(access()->text(QAccessible::Description), QStringLiteral("Switches off this layer while other layers continue."));
+    EXPECT_EQ(access()->text(QAccessible::Value), QStringLiteral("On"));
+
+    press(QStringLiteral("layer.power.Progression"));
+    EXPECT_FALSE(layer(QStringLiteral("Progression")).enabled);
+    EXPECT_TRUE(audio->running) << "the transport keeps running for the other layers";
+    EXPECT_EQ(text(QStringLiteral("layer.power.Progression.title")), QStringLiteral("Start keys"));
+}
+
 TEST_F(HarmonyPage, TheDroneToneAndBassAreSetFromThePage) {
     showPage();
     press(QStringLiteral("harmony.sound.expand"));
@@ -474,6 +504,41 @@ TEST_F(HarmonyPage, InTeacherModeHarmonyBecomesALessonMaterial) {
         close();
     }
     EXPECT_EQ(ids[0], ids[1]) << "the same harmony is the same material";
+    QSettings().remove(QLatin1String(ZaveHarmonyPageModel::teacherKey));
+}
+
+// A window of compact height (below 480 points) has no title row; in teacher mode the
+// lesson-materials menu moves into the mode row, between the solo and help buttons, and still
+// opens. At 480 points the title row is back and holds the menu.
+TEST_F(HarmonyPage, AtCompactHeightTheLessonMenuMovesIntoTheModeRow) {
+    TeacherExperience::setTeacherMode(true);
+    struct Case {
+        int height;
+        bool compact;
+    };
+    for (const Case c : {Case{479, true}, Case{480, false}}) {
+        showPage(QSize(430, c.height));
+        EXPECT_EQ(tryItem(QStringLiteral("heading.Harmony")) == nullptr, c.compact) << c.height;
+        QQuickItem* menu = item(QStringLiteral("harmony.lessonMaterials"));
+        QQuickItem* solo = item(QStringLiteral("layer.power.Drone"));
+        QQuickItem* help = item(QStringLiteral("harmony.help"));
+        ASSERT_TRUE(menu && solo && help) << c.height;
+        const QRectF m = menu->mapRectToScene(menu->boundingRect());
+        const QRectF s = solo->mapRectToScene(solo->boundingRect());
+        const QRectF h = help->mapRectToScene(help->boundingRect());
+        if (c.compact) {
+            EXPECT_GE(m.left(), s.right()) << "after the solo button";
+            EXPECT_LE(m.right(), h.left()) << "before the help button";
+            EXPECT_TRUE(m.intersects(QRectF(m.left(), s.top(), m.width(), s.height()))) << "in the mode row";
+        } else {
+            EXPECT_LT(m.bottom(), s.top()) << "in the title row above";
+        }
+        press(QStringLiteral("harmony.lessonMaterials"));
+        EXPECT_TRUE(tryItem(QStringLiteral("harmony.lessonMaterials.chordScale"))) << c.height;
+        QTest::keyClick(&scene->window(), Qt::Key_Escape);
+        scene->settle();
+    }
+    TeacherExperience::setTeacherMode(false);
     QSettings().remove(QLatin1String(ZaveHarmonyPageModel::teacherKey));
 }
 

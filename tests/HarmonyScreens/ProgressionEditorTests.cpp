@@ -107,13 +107,49 @@ TEST_F(EditorOnTheEngine, TheSoundingChordIsMarkedAndNamedPlaying) {
     run(0.5);
     scene->settle();
     QQuickItem* first = item(QStringLiteral("harmony.progression.step.0"));
-    ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(scene->find(QStringLiteral("playingMarker"), first)->isVisible());
+    QQuickItem* second = item(QStringLiteral("harmony.progression.step.1"));
+    QQuickItem* third = item(QStringLiteral("harmony.progression.step.2"));
+    ASSERT_TRUE(first && second && third);
+    const auto marker = [&](QQuickItem* cell) { return scene->find(QStringLiteral("playingMarker"), cell); };
+    EXPECT_EQ(marker(first)->opacity(), 1.0);
+    EXPECT_EQ(marker(second)->opacity(), 0.0);
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Description).endsWith(QStringLiteral("Playing")));
+    const QPointF markerAt = marker(second)->mapToScene(QPointF(0, 0));
     run(1.0); // the second one-bar chord
     scene->settle();
-    EXPECT_FALSE(scene->find(QStringLiteral("playingMarker"), first)->isVisible());
-    EXPECT_TRUE(scene->find(QStringLiteral("playingMarker"), item(QStringLiteral("harmony.progression.step.1")))->isVisible());
+    EXPECT_EQ(marker(first)->opacity(), 0.0);
+    EXPECT_EQ(marker(second)->opacity(), 1.0);
+    EXPECT_EQ(marker(second)->mapToScene(QPointF(0, 0)), markerAt) << "the speaker keeps its place, so the bar label stays put";
+
+    // The gold outline runs along the inside of the sounding cell's edge, and only there (the
+    // first cell is the selected one, with an outline of its own).
+    const QColor gold = ZaveStyle::palette(QColor(220, 156, 47), 0xDDA94E, 0xBE842B);
+    const QImage shot = scene->grab();
+    const auto edge = [&](QQuickItem* cell) {
+        const QPointF at = cell->mapToScene(QPointF(0.5, cell->height() / 2));
+        return shot.pixelColor(at.toPoint());
+    };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    EXPECT_TRUE(near(edge(second), gold)) << edge(second).name().toStdString();
+    EXPECT_FALSE(near(edge(third), gold)) << edge(third).name().toStdString();
+
+    // The compact editing panel's strip marks the same chord the same way, beside its text.
+    press(QStringLiteral("progression.voicing.expand"));
+    QQuickItem* stripSecond = item(QStringLiteral("progression.voicing.expand.step.1"));
+    QQuickItem* stripThird = item(QStringLiteral("progression.voicing.expand.step.2"));
+    ASSERT_TRUE(stripSecond && stripThird);
+    EXPECT_EQ(stripSecond->property("text").toString(), QStringLiteral("2 · ") + label(1)) << "no dot in its text";
+    EXPECT_EQ(marker(stripSecond)->opacity(), 1.0);
+    EXPECT_EQ(marker(stripThird)->opacity(), 0.0);
+    const QImage stripShot = scene->grab();
+    const auto stripEdge = [&](QQuickItem* cell) {
+        return stripShot.pixelColor(cell->mapToScene(QPointF(0.5, cell->height() / 2)).toPoint());
+    };
+    EXPECT_TRUE(near(stripEdge(stripSecond), gold)) << stripEdge(stripSecond).name().toStdString();
+    EXPECT_FALSE(near(stripEdge(stripThird), gold)) << stripEdge(stripThird).name().toStdString();
+    press(QStringLiteral("progression.voicing.expand.done"));
 
     // The tried chord is what the engine plays; Revert puts the stored one back.
     press(QStringLiteral("harmony.progression.step.2"));
@@ -437,6 +473,59 @@ TEST_F(ProgressionEditor, TheWholeProgressionIsRestyledAfterConfirmingAndUndone)
     press(QStringLiteral("progression.whole.undo"));
     EXPECT_EQ(harmony().progressionSteps, before);
     EXPECT_FALSE(tryItem(QStringLiteral("progression.whole.undo")));
+}
+
+// Below the sound field come the tones of the layers that sound: the drone's for drone and
+// both, the keys sound and the keys' tone for pluck and both, in that order. Each tone writes
+// its own mixer layer.
+TEST_F(ProgressionEditor, EachSoundShowsTheToneControlsOfItsLayers) {
+    showEditor();
+    struct Case {
+        int sound;
+        bool droneTone, keysPicker, keysTone;
+    };
+    const Case cases[] = {{0, true, false, false}, {1, false, true, true}, {2, true, true, true}, {3, false, false, false}};
+    for (const Case& c : cases) {
+        choose(QStringLiteral("progression.sound"), c.sound);
+        EXPECT_EQ(tryItem(QStringLiteral("tone.Drone")) != nullptr, c.droneTone) << c.sound;
+        EXPECT_EQ(tryItem(QStringLiteral("progression.keys.sound")) != nullptr, c.keysPicker) << c.sound;
+        EXPECT_EQ(tryItem(QStringLiteral("tone.Progression")) != nullptr, c.keysTone) << c.sound;
+    }
+    choose(QStringLiteral("progression.sound"), 2);
+    const auto top = [&](const char* name) {
+        QQuickItem* found = item(QString::fromUtf8(name));
+        return found ? found->mapToScene(QPointF(0, 0)).y() : 0.0;
+    };
+    EXPECT_LT(top("tone.Drone"), top("progression.keys.sound"));
+    EXPECT_LT(top("progression.keys.sound"), top("tone.Progression"));
+    EXPECT_EQ(text(QStringLiteral("tone.Progression.value")), QStringLiteral("Open"));
+
+    const auto tone = [&](const char* id) {
+        for (const VTAudioLayer& l : session->core().mixer.layers)
+            if (l.id == QString::fromUtf8(id))
+                return l.tone;
+        ADD_FAILURE() << "no layer " << id;
+        return -1.0;
+    };
+    const auto nudge = [&](const char* name, Qt::Key key) {
+        QQuickItem* slider = item(QString::fromUtf8(name));
+        ASSERT_NE(slider, nullptr);
+        testsupport::scrollIntoView(slider);
+        slider->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&scene->window(), key);
+        scene->settle();
+    };
+    nudge("tone.Progression", Qt::Key_Left);
+    EXPECT_LT(tone("Progression"), 0.48);
+    EXPECT_DOUBLE_EQ(tone("Drone"), 0.5) << "the keys' tone leaves the drone alone";
+    EXPECT_EQ(text(QStringLiteral("tone.Progression.value")), QStringLiteral("Low-pass"));
+    nudge("tone.Drone", Qt::Key_Right);
+    EXPECT_GT(tone("Drone"), 0.52);
+    EXPECT_EQ(text(QStringLiteral("tone.Drone.value")), QStringLiteral("High-pass"));
+    QObject* access = testsupport::accessibleOf(item(QStringLiteral("tone.Progression")));
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->property("name").toString(), QStringLiteral("Keys filter, low-pass through open to high-pass"));
 }
 
 TEST_F(ProgressionEditor, SoundAndFeelAreWrittenAndSaved) {

@@ -63,6 +63,27 @@ TEST(ReflectionWords, OwnWordsAreTrimmedToTwentyFourCharacters) {
         EXPECT_EQ(ZaveReflectionModel::ownWord(QString::fromUtf8(row.typed)), QString::fromUtf8(row.kept)) << row.typed;
 }
 
+// The fold's symbol wears its teal accent, resolved for each theme.
+TEST_F(Reflection, TheFoldWearsItsTealAccentInEveryTheme) {
+    showScene(QStringLiteral("import QtQuick\nimport Veltrane.Harmony\nHarmonyView { }"), QSize(430, 2600));
+    QQuickItem* header = item(QStringLiteral("harmony.reflection.expand"));
+    ASSERT_NE(header, nullptr);
+    QQuickItem* symbol = nullptr;
+    for (QQuickItem* child : header->findChildren<QQuickItem*>())
+        if (child->property("name").toString() == QStringLiteral("ear"))
+            symbol = child;
+    ASSERT_NE(symbol, nullptr);
+    for (ZaveConsoleTheme theme : {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole, ZaveConsoleTheme::darkConsole,
+                                   ZaveConsoleTheme::creamConsole}) {
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        scene->settle();
+        EXPECT_EQ(symbol->property("color").value<QColor>().name(),
+                  ZaveStyle::palette(theme, QColor(99, 143, 130), 0x789585, 0x64887C).name())
+            << int(theme);
+    }
+    ZaveAppearance::shared()->setSelectedTheme(ZaveConsoleTheme::original);
+}
+
 TEST_F(Reflection, ThePromptFollowsTheHarmony) {
     showView();
     const struct {

@@ -17,6 +17,7 @@
 #include "Veltrane/Guitar/ZaveGuitarShape.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
 
+#include <QAccessible>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -200,7 +201,8 @@ TEST_F(ChordLens, TheFretboardsDrawTheLensChordAndPlayATappedNote) {
     choose("lens.instrument", "lens.allLocationsMode");
     const auto value = [&](const char* cell) {
         QQuickItem* found = item(QString::fromLatin1(cell));
-        return found ? found->property("accessibilityValue").toString() : QStringLiteral("missing");
+        QAccessibleInterface* access = found ? QAccessible::queryAccessibleInterface(found) : nullptr;
+        return access ? access->text(QAccessible::Value) : QStringLiteral("missing");
     };
     // The A string (row 4): C at fret 3, E at 7 (not in the context), F at 8.
     EXPECT_EQ(value("lens.fret.4.3"), QStringLiteral("Root"));

@@ -14,6 +14,7 @@
 #include "Veltrane/Audio/ZavePercussionBank.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -302,6 +303,12 @@ TEST_F(KeyboardSection, LetterKeysPlayTheKeysAsOnDesktopMusicApps) {
     QTest::keyClick(&scene->window(), Qt::Key_Space);
     EXPECT_EQ(held(), (std::set<qint64>{62}));
     EXPECT_EQ(keys->focusedKeyValue(), QStringLiteral("Held"));
+    // As assistive technology reads it: the focused key and its state, then the hint.
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(keys);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Keyboard"));
+    EXPECT_EQ(access->text(QAccessible::Value), keys->focusedKeyName() + QStringLiteral(", Held"));
+    EXPECT_EQ(access->text(QAccessible::Description), keys->hint());
     QTest::keyClick(&scene->window(), Qt::Key_Space);
     EXPECT_TRUE(held().empty());
 }

@@ -21,6 +21,7 @@
 #include "Veltrane/Lenses/screens/ZaveScaleLensPanelModel.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
 
+#include <QAccessible>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickWindow>
@@ -135,6 +136,12 @@ protected:
         QQuickItem* found = item(name);
         return found ? accessible(found, "description") : QString();
     }
+    // The value as assistive technology reads it.
+    QString valueRead(const QString& name) const {
+        QQuickItem* found = item(name);
+        QAccessibleInterface* access = found ? QAccessible::queryAccessibleInterface(found) : nullptr;
+        return access ? access->text(QAccessible::Value) : QString();
+    }
     void click(const QString& name) {
         QQuickItem* target = item(name);
         if (!target)
@@ -242,7 +249,7 @@ TEST_F(ScaleLens, TheKeyboardShowsTheScaleFromItsTonicAndStepsTheOctaveWithinBou
     choose("scaleLens.instrument", "scaleLens.instrument.keyboard");
     EXPECT_EQ(menuValue("scaleLens.instrument"), QStringLiteral("Keys"));
     EXPECT_EQ(text("scaleLens.octave"), QStringLiteral("Octave 4"));
-    EXPECT_EQ(spoken("scaleLens.keyboard"), QStringLiteral("C4, D4, E4, F4, G4, A4, B4, C5. Root: C"));
+    EXPECT_EQ(valueRead("scaleLens.keyboard"), QStringLiteral("C4, D4, E4, F4, G4, A4, B4, C5. Root: C"));
     click("scaleLens.octave.lower");
     click("scaleLens.octave.lower");
     EXPECT_EQ(text("scaleLens.octave"), QStringLiteral("Octave 2"));
@@ -254,7 +261,7 @@ TEST_F(ScaleLens, TheKeyboardShowsTheScaleFromItsTonicAndStepsTheOctaveWithinBou
 
     choose("scaleLens.keyboard.labels", "scaleLens.keyboard.labels.degrees");
     EXPECT_EQ(spoken("scaleLens.keyboard.labels"), QStringLiteral("Degrees"));
-    EXPECT_TRUE(spoken("scaleLens.keyboard").startsWith(QStringLiteral("Labels: Degrees. C6, degree 1; D6, degree 2")));
+    EXPECT_TRUE(valueRead("scaleLens.keyboard").startsWith(QStringLiteral("Labels: Degrees. C6, degree 1; D6, degree 2")));
     // Labels and rate carry over to the guitar.
     choose("scaleLens.keyboard.rate", "scaleLens.keyboard.rate.eighth");
     choose("scaleLens.instrument", "scaleLens.instrument.guitar");

@@ -11,6 +11,7 @@
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Lessons/screens/ZaveStudentLessonModel.h"
+#include "Veltrane/Teacher/TeacherExperience.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -24,21 +25,22 @@ class StudentLesson : public testsupport::ScreenTest<SessionTest> {
 protected:
     ~StudentLesson() override {
         done.reset();
-        toggled.reset();
         scene.reset();
         session.reset();
     }
-    void SetUp() override { startAndLoad(); }
+    void SetUp() override {
+        TeacherExperience::setTeacherMode(false);
+        startAndLoad();
+    }
+    void TearDown() override { TeacherExperience::setTeacherMode(false); }
 
     // `body` adds to the view, as a host would.
     void show(const QString& body = QString()) {
         done.reset();
-        toggled.reset();
         showQml(QStringLiteral("import QtQuick\nimport Veltrane.Lessons\nStudentLessonView {\n") + body + QStringLiteral("\n}"),
                 QSize(600, 900));
         ASSERT_NE(scene->root(), nullptr);
         done = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(done()));
-        toggled = std::make_unique<QSignalSpy>(scene->root(), SIGNAL(teacherModeToggled(bool)));
         scene->settle();
     }
     // The shown item, or null (no failure: tests ask whether it shows).
@@ -67,7 +69,6 @@ protected:
     }
 
     std::unique_ptr<QSignalSpy> done;
-    std::unique_ptr<QSignalSpy> toggled;
 };
 
 TEST_F(StudentLesson, TheLessonDetailsStartEmptyAndAreKeptInTheSettings) {
@@ -145,17 +146,40 @@ TEST_F(StudentLesson, OpenPracticeMaterialPutsItOnTheWorkspaceAndShowsTheHostsTo
     EXPECT_EQ(session->keptLessons().size(), 1u);
 }
 
-TEST_F(StudentLesson, NotesLeadToMyMusicAndTheSwitchAsksForTeacherMode) {
+TEST_F(StudentLesson, NotesLeadToMyMusic) {
     show();
     tap(QStringLiteral("student.openNotes"));
     EXPECT_EQ(done->count(), 1);
     EXPECT_EQ(session->core().destination, VTDestination::myMusic);
-
-    tap(QStringLiteral("student.teacherMode"));
-    ASSERT_EQ(toggled->count(), 1);
-    EXPECT_EQ(toggled->front().front().toBool(), true);
     tap(QStringLiteral("sheet.done"));
     EXPECT_EQ(done->count(), 2);
+}
+
+// The "App mode" section holds the app's own switch: it writes the stored setting, its caption
+// follows at once, and a change made elsewhere reaches it.
+TEST_F(StudentLesson, TheAppModeSwitchWritesTeacherModeWithItsCaption) {
+    show();
+    const QString offCaption = QStringLiteral("Turn this on to manage students, record teaching sessions and add materials to lessons.");
+    const QString onCaption = QStringLiteral("Teaching tools are on. Turn this off for My Lesson and a simpler practice view. "
+                                             "Your saved students and notes are kept.");
+    ASSERT_NE(item(QStringLiteral("experience.teacherMode")), nullptr);
+    QObject* access = testsupport::accessibleOf(item(QStringLiteral("experience.teacherMode")));
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->property("name").toString(), QStringLiteral("I teach lessons"));
+    EXPECT_EQ(text(QStringLiteral("teacher.modeCaption")), offCaption);
+
+    tap(QStringLiteral("experience.teacherMode"));
+    EXPECT_TRUE(TeacherExperience::teacherMode());
+    EXPECT_EQ(text(QStringLiteral("teacher.modeCaption")), onCaption);
+    tap(QStringLiteral("experience.teacherMode"));
+    EXPECT_FALSE(TeacherExperience::teacherMode());
+    EXPECT_EQ(text(QStringLiteral("teacher.modeCaption")), offCaption);
+
+    // A change made elsewhere reaches the switch.
+    TeacherExperience::setTeacherMode(true);
+    scene->settle();
+    EXPECT_TRUE(item(QStringLiteral("experience.teacherMode"))->property("checked").toBool());
+    EXPECT_EQ(text(QStringLiteral("teacher.modeCaption")), onCaption);
 }
 
 } // namespace

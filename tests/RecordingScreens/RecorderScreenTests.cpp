@@ -16,6 +16,7 @@
 #include "Veltrane/Recording/ZaveRecorder.h"
 #include "Veltrane/Session/SessionRecording.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -129,6 +130,13 @@ TEST_F(RecorderScreen, ATakeIsRecordedStoppedAndSavedByClicking) {
     EXPECT_GT(recorder().inputLevel(), 0.0);
     EXPECT_TRUE(scene->find(QStringLiteral("capture.meter.segment.0"), meter)->property("isLit").toBool());
     EXPECT_FALSE(scene->find(QStringLiteral("capture.meter.segment.15"), meter)->property("isLit").toBool());
+    // The meter is one element for assistive technology, its value the level in percent.
+    QAccessibleInterface* meterAccess = QAccessible::queryAccessibleInterface(meter);
+    ASSERT_NE(meterAccess, nullptr);
+    EXPECT_EQ(meterAccess->text(QAccessible::Name), QStringLiteral("Microphone level"));
+    EXPECT_EQ(meterAccess->text(QAccessible::Value),
+              QString::number(qint64(recorder().inputLevel() * 100)) + QStringLiteral(" percent"));
+    EXPECT_EQ(meterAccess->childCount(), 0);
     shootEveryTheme(QStringLiteral("recorder-recording"));
 
     const QUuid id = recorder().ticket()->manifest.id;

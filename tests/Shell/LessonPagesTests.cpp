@@ -154,6 +154,25 @@ TEST_F(LessonPages, MyLessonOpensAKeptLessonsMaterialInItsTool) {
     settle();
 }
 
+// The app-mode switch turns the lesson page over at once, wherever it is turned: on My Lesson
+// it brings the teacher workspace, and the workspace's own switch brings My Lesson back.
+TEST_F(LessonPages, TheAppModeSwitchTurnsTheLessonPageEitherWay) {
+    run->shell().setTeacherMode(false);
+    run->tap(QStringLiteral("transport.allTools"));
+    run->tap(QStringLiteral("teacher.open"));
+    ASSERT_TRUE(run->shows(QStringLiteral("student.myLesson")));
+    run->tap(QStringLiteral("experience.teacherMode"));
+    EXPECT_TRUE(run->shell().teacherMode());
+    EXPECT_FALSE(run->shows(QStringLiteral("student.myLesson")));
+    EXPECT_TRUE(run->shows(QStringLiteral("teacher.guide"))) << "the teacher workspace";
+    run->tap(QStringLiteral("experience.teacherMode"));
+    EXPECT_FALSE(run->shell().teacherMode());
+    EXPECT_TRUE(run->shows(QStringLiteral("student.myLesson")));
+    run->tap(QStringLiteral("sheet.done"));
+    session().setPresentedTool(std::nullopt);
+    settle();
+}
+
 TEST_F(LessonPages, MyMusicHoldsTheNotebookWithThePracticeList) {
     keep(QStringLiteral("Week 9"), "scale");
     session().navigate(VTDestination::myMusic);
@@ -199,7 +218,7 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
     run->tap(QStringLiteral("teacher.material.done"));
 
     session().navigate(VTDestination::rhythm);
-    run->tap(QStringLiteral("teacherGrooveBookmark"));
+    run->tap(QStringLiteral("rhythm.lessonPreview"));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.inclusion")));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
     run->tap(QStringLiteral("rhythm.lessonSheet.done"));

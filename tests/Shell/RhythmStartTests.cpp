@@ -114,7 +114,7 @@ TEST(RhythmStartFiles, PartsTheFirstFrameNeverShowsLoadWhenFirstOpened) {
 
     // In teacher mode: the groove lesson sheet, with its switch.
     TeacherExperience::setTeacherMode(true);
-    run.tap(QStringLiteral("teacherGrooveBookmark"));
+    run.tap(QStringLiteral("rhythm.lessonPreview"));
     EXPECT_TRUE(files.loaded(QStringLiteral("Drums/internal/RhythmLessonSheet.qml")));
     EXPECT_TRUE(files.loaded(QStringLiteral("Teacher/TeacherMaterialToggle.qml")));
     ASSERT_TRUE(run.shows(QStringLiteral("rhythm.lesson.toggle")));

@@ -16,6 +16,7 @@
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Style/ZaveAppearance.h"
 
+#include <QAccessible>
 #include <QSemaphore>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -229,6 +230,13 @@ TEST_F(StemScreens, TheWorkspaceSplitsARecordingAndEditsRemovesAndRestoresItsPro
     EXPECT_TRUE(session->stemPlayer()->isPlaying()) << "mix edits keep the project playing";
     EXPECT_EQ(text(QStringLiteral("stem.mute.") + trackKey(0)), QStringLiteral("Muted"));
     EXPECT_EQ(text(QStringLiteral("stem.solo.") + trackKey(1)), QStringLiteral("Solo on"));
+    const auto value = [&](const QString& name) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(name));
+        return access ? access->text(QAccessible::Value) : QString();
+    };
+    EXPECT_EQ(value(QStringLiteral("stem.mute.") + trackKey(0)), QStringLiteral("On"));
+    EXPECT_EQ(value(QStringLiteral("stem.mute.") + trackKey(1)), QStringLiteral("Off"));
+    EXPECT_EQ(value(QStringLiteral("stem.solo.") + trackKey(1)), QStringLiteral("On"));
     shootEveryTheme(QStringLiteral("workspace-stem-project"));
 
     // Removing it stops it and brings the library back; restoring it shows it again.
@@ -241,6 +249,7 @@ TEST_F(StemScreens, TheWorkspaceSplitsARecordingAndEditsRemovesAndRestoresItsPro
     EXPECT_FALSE(tryItem(QStringLiteral("audio.project.open.") + projectKey));
     openGroup(QStringLiteral("audio.recovery"));
     EXPECT_EQ(text(QStringLiteral("audio.project.removed.") + projectKey), QStringLiteral("song.wav · stems"));
+    EXPECT_EQ(text(QStringLiteral("audio.project.restore.") + projectKey), QStringLiteral("Restore project"));
     press(QStringLiteral("audio.project.restore.") + projectKey);
     EXPECT_FALSE(project().removedAt);
     EXPECT_TRUE(project().tracks[0].muted) << "a restored project keeps its mix";

@@ -3,6 +3,7 @@
 
 #include "TransportFixture.h"
 
+#include <QAccessible>
 #include <QSettings>
 #include <QTest>
 
@@ -78,6 +79,34 @@ TEST_F(MixerPage, TheLayoutChoiceIsMadeInItsMenuAndRemembered) {
     choose("mixer.layout.console");
     EXPECT_FALSE(item(QStringLiteral("mixer.large"))->isVisible());
     EXPECT_FALSE(QSettings().value(QStringLiteral("veltrane.mixerLargeControls")).toBool());
+}
+
+// Two mixer pages open at once (a sheet and a window) show the one stored layout: a choice on
+// one switches the other at once, without reopening it.
+TEST_F(MixerPage, TheLayoutChoiceReachesEveryOpenMixerAtOnce) {
+    show("Row { MixerView { objectName: \"sheet\"; width: 420; height: 900 } "
+         "MixerView { objectName: \"window\"; width: 420; height: 900 } }",
+         QSize(840, 900));
+    const auto largeShown = [&](const char* page) {
+        auto* large = scene->tryFind(QStringLiteral("mixer.large"), item(QString::fromUtf8(page)));
+        return large && large->isVisible();
+    };
+    ASSERT_FALSE(largeShown("sheet"));
+    ASSERT_FALSE(largeShown("window"));
+    auto* layoutKey = scene->tryFind(QStringLiteral("mixer.layout"), item(QStringLiteral("sheet")));
+    ASSERT_NE(layoutKey, nullptr);
+    testsupport::click(scene->window(), layoutKey);
+    scene->settle();
+    auto* large = menuRow(QStringLiteral("mixer.layoutMenu"), QStringLiteral("mixer.layout.large"), QStringLiteral("sheet"));
+    ASSERT_NE(large, nullptr);
+    testsupport::click(scene->window(), large);
+    scene->settle();
+    EXPECT_TRUE(largeShown("sheet"));
+    EXPECT_TRUE(largeShown("window")) << "the other open mixer keeps the old layout";
+    QAccessibleInterface* other = QAccessible::queryAccessibleInterface(
+        scene->tryFind(QStringLiteral("mixer.layout"), item(QStringLiteral("window"))));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->text(QAccessible::Value), QStringLiteral("Large controls")) << "its layout menu reads the new choice";
 }
 
 // The Layout menu is drawn in the theme (its panel colour, its ink), not the stock white popup.

@@ -165,7 +165,7 @@ TEST_F(TempoTool, TempoBoxWearsTheThemeOfEveryLook) {
 TEST_F(TempoTool, TabReachesEveryControlInOrderWithAFocusRing) {
     EXPECT_EQ(tabCycle(), (QStringList{"practiceBacking.fullMix", "practiceBacking.click", "practiceBacking.rock",
                                        "practiceBacking.volume", "tempo.stepper", "tempo.slider", "tempo.tap",
-                                       "tempo.clickLayer", "tempo.editGroove", "tempo.help"}));
+                                       "layer.power.Click", "tempo.editGroove", "tempo.help"}));
 }
 
 TEST_F(TempoTool, ChoosingClickWhileStoppedOnlyMarksItUntilPlay) {
@@ -182,7 +182,7 @@ TEST_F(TempoTool, ChoosingClickWhileStoppedOnlyMarksItUntilPlay) {
 TEST_F(TempoTool, ClickKeySwitchesTheClickLayerOnAndStartsPlayback) {
     session->toggleLayer(QStringLiteral("Click"), &VTAudioLayer::enabled);
     ASSERT_FALSE(layer(QStringLiteral("Click")).enabled);
-    click(QStringLiteral("tempo.clickLayer"));
+    click(QStringLiteral("layer.power.Click"));
     EXPECT_TRUE(layer(QStringLiteral("Click")).enabled);
     EXPECT_TRUE(audio->running);
 }

@@ -529,6 +529,33 @@ TEST_F(TransportRail, PlayKeysMenuOpensTheTransportToolAndStopsEverything) {
     EXPECT_TRUE(session->core().keyboard.heldNotes.empty());
 }
 
+// The same menu from the keyboard: the context-menu key or Shift+F10 on the focused Play key
+// opens it, and its entry acts as from a right click.
+TEST_F(TransportRail, PlayKeysMenuOpensFromTheKeyboard) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    };
+    const Case cases[] = {{Qt::Key_Menu, Qt::NoModifier, "menu key"}, {Qt::Key_F10, Qt::ShiftModifier, "Shift+F10"}};
+    for (const Case& c : cases) {
+        session->setPresentedTool(std::nullopt);
+        auto* primary = item(QStringLiteral("transport.primary"));
+        ASSERT_NE(primary, nullptr);
+        primary->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&scene->window(), c.key, c.modifiers);
+        scene->settle();
+        auto* menu = scene->root()->findChild<QObject*>(QStringLiteral("transport.primaryMenu"));
+        ASSERT_NE(menu, nullptr) << c.name;
+        EXPECT_TRUE(menu->property("visible").toBool()) << c.name;
+        auto* open = menuRow(QStringLiteral("transport.primaryMenu"), QStringLiteral("transport.transportAndLoop"));
+        ASSERT_NE(open, nullptr) << c.name;
+        testsupport::click(scene->window(), open);
+        scene->settle();
+        EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::transport)) << c.name;
+    }
+}
+
 TEST_F(TransportRail, Screenshots) {
     editTempo(104);
     EXPECT_GT(shootEveryTheme(QStringLiteral("rail")), 0) << "no body text was judged";

@@ -14,10 +14,12 @@
 #include "Tuner/TunerFixture.h"
 #include "Veltrane/Tuner/ZaveTuner.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_TunerScreensPlugin)
 
 using namespace sessiontest;
@@ -358,10 +360,29 @@ TEST_F(TunerScreens, TheLayerKeysAndPlayDriveTheBacking) {
                 return layer.enabled;
         return false;
     };
-    const bool droneBefore = enabled("Drone");
-    tap(QStringLiteral("practice.drone.layer.Drone"));
-    EXPECT_NE(enabled("Drone"), droneBefore);
-    EXPECT_EQ(item("practice.drone.layer.Drone")->property("active").toBool(), enabled("Drone"));
+    // The drone's power key, the app's shared one: lit only while the layer is on and the
+    // transport runs; unlit it switches the layer on and starts the transport, lit it switches
+    // only this layer off.
+    ASSERT_FALSE(audio->running);
+    const auto hint = [this](const char* name) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(name));
+        return access ? access->text(QAccessible::Description) : QString();
+    };
+    EXPECT_EQ(hint("layer.power.Drone"), QStringLiteral("Starts this layer with the current transport."));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(item("layer.power.Drone"))->text(QAccessible::Name), QStringLiteral("Drone power"));
+    tap(QStringLiteral("layer.power.Drone"));
+    EXPECT_TRUE(enabled("Drone"));
+    EXPECT_TRUE(audio->running) << "an unlit key starts the transport";
+    EXPECT_TRUE(item("layer.power.Drone")->property("active").toBool());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(item("layer.power.Drone"))->text(QAccessible::Value), QStringLiteral("On"));
+    EXPECT_EQ(hint("layer.power.Drone"), QStringLiteral("Switches off this layer while other layers continue."));
+    const bool drums = enabled("Drums");
+    tap(QStringLiteral("layer.power.Drone"));
+    EXPECT_FALSE(enabled("Drone"));
+    EXPECT_EQ(enabled("Drums"), drums);
+    EXPECT_TRUE(audio->running) << "the other layers play on";
+    EXPECT_FALSE(item("layer.power.Drone")->property("active").toBool());
+    session->stop();
     const int plays = audio->plays;
     tap(QStringLiteral("practice.drone.play"));
     EXPECT_EQ(audio->plays, plays + 1);

@@ -407,3 +407,10 @@ void ZaveRhythmModel::exportGroove() {
     else
         emit exported(QUrl());
 }
+
+bool ZaveRhythmModel::saveExport(const QUrl& exported, const QUrl& destination) {
+    ZaveSession* s = session();
+    if (!s || !exported.isLocalFile() || !destination.isLocalFile())
+        return false;
+    return s->saveCopy(exported.toLocalFile(), destination.toLocalFile());
+}

@@ -8,6 +8,7 @@
 #include "Veltrane/Session/SessionViewModel.h"
 
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -144,6 +145,9 @@ public:
     Q_INVOKABLE void setRhythmPane(const QString& pane);
     // Writes the groove as a file; emits exported with its URL, or an empty one on failure.
     Q_INVOKABLE void exportGroove();
+    // Writes a copy of the finished export where the user chose; false (with the session's
+    // message set) when it could not be written.
+    Q_INVOKABLE bool saveExport(const QUrl& exported, const QUrl& destination);
 
 signals:
     void changed();

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString droneLayer = QStringLiteral("Drone");
-
 ZaveAudioEngine* gateEngineOf(ZaveSession* session) { return session ? session->audioEngine() : nullptr; }
 
 QList<int> gateListOf(const std::vector<int>& values) { return QList<int>(values.begin(), values.end()); }
@@ -30,15 +28,12 @@ ZaveGateEditorModel::ZaveGateEditorModel(QObject* parent) : SessionViewModel(par
 void ZaveGateEditorModel::follow(ZaveSession* s) {
     if (s) {
         connect(s, &ZaveSession::compositionChanged, this, &ZaveGateEditorModel::gateChanged);
-        connect(s, &ZaveSession::coreChanged, this, &ZaveGateEditorModel::layersChanged);
         if (ZaveAudioEngine* e = gateEngineOf(s)) {
             watch(e, &ZaveAudioEngine::rhythmVisualChanged, &ZaveGateEditorModel::playbackMoved);
             watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveGateEditorModel::playbackMoved);
-            watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveGateEditorModel::layersChanged);
         }
     }
     emit gateChanged();
-    emit layersChanged();
 }
 
 QObject* ZaveGateEditorModel::engine() const { return gateEngineOf(session()); }
@@ -101,16 +96,6 @@ QVariantMap ZaveGateEditorModel::strumPattern() const {
     if (p.articulationB)
         map[QStringLiteral("articulationB")] = QStringList(p.articulationB->begin(), p.articulationB->end());
     return map;
-}
-
-bool ZaveGateEditorModel::droneLayerOn() const {
-    ZaveSession* s = session();
-    if (!s || !s->audio()->isTransportRunning())
-        return false;
-    for (const VTAudioLayer& layer : s->core().mixer.layers)
-        if (layer.id == droneLayer)
-            return layer.enabled;
-    return false;
 }
 
 QString ZaveGateEditorModel::percent(double value) {
@@ -209,15 +194,3 @@ void ZaveGateEditorModel::setLength(double value) {
     editGate([&](ZaveRhythmGate& g) { g.length = value; });
 }
 
-void ZaveGateEditorModel::pressDroneLayer() {
-    ZaveSession* s = session();
-    if (!s)
-        return;
-    if (droneLayerOn()) {
-        s->toggleLayer(droneLayer, &VTAudioLayer::enabled);
-        return;
-    }
-    s->enableLayer(droneLayer);
-    if (!s->audio()->isTransportRunning())
-        s->play(false);
-}

@@ -32,7 +32,6 @@ class ZaveGateEditorModel : public SessionViewModel {
     // The composition's strum with the shown pattern current, for the notation drawing.
     Q_PROPERTY(QVariantMap strumPattern READ strumPattern NOTIFY gateChanged)
     Q_PROPERTY(bool followsPlayback READ followsPlayback NOTIFY followChanged)
-    Q_PROPERTY(bool droneLayerOn READ droneLayerOn NOTIFY layersChanged)
 
 public:
     static constexpr const char* followKey = "veltrane.gate.follow";
@@ -55,7 +54,6 @@ public:
     QVariantMap strumPattern() const;
     bool followsPlayback() const { return m_followsPlayback; }
     const std::optional<QString>& followedPattern() const { return m_followedPattern; }
-    bool droneLayerOn() const;
 
     // "18%": the value cut toward zero.
     Q_INVOKABLE static QString percent(double value);
@@ -70,12 +68,10 @@ public:
     Q_INVOKABLE void toggle(const QString& bar, int slot);
     Q_INVOKABLE void setAttack(double value);
     Q_INVOKABLE void setLength(double value);
-    Q_INVOKABLE void pressDroneLayer();
 
 signals:
     void gateChanged();
     void followChanged();
-    void layersChanged();
 
 protected:
     void follow(ZaveSession* session) override;

@@ -154,16 +154,6 @@ QVariantList ZaveStrumEditorModel::starters() const {
     return rows;
 }
 
-bool ZaveStrumEditorModel::strumLayerOn() const {
-    ZaveSession* s = session();
-    if (!s || !s->audio()->isTransportRunning())
-        return false;
-    for (const VTAudioLayer& layer : s->core().mixer.layers)
-        if (layer.id == strumLayer)
-            return layer.enabled;
-    return false;
-}
-
 double ZaveStrumEditorModel::strumTone() const {
     if (ZaveSession* s = session())
         for (const VTAudioLayer& layer : s->core().mixer.layers)
@@ -265,19 +255,6 @@ void ZaveStrumEditorModel::useStarter(const QString& key) {
 void ZaveStrumEditorModel::useSaved(const QString& id) {
     if (ZaveSession* s = session())
         s->useStrum(QUuid::fromString(id));
-}
-
-void ZaveStrumEditorModel::pressStrumLayer() {
-    ZaveSession* s = session();
-    if (!s)
-        return;
-    if (strumLayerOn()) {
-        s->toggleLayer(strumLayer, &VTAudioLayer::enabled);
-        return;
-    }
-    s->enableLayer(strumLayer);
-    if (!s->audio()->isTransportRunning())
-        s->play(false);
 }
 
 void ZaveStrumEditorModel::setStrumTone(double value) {

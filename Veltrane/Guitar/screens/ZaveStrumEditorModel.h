@@ -43,7 +43,6 @@ class ZaveStrumEditorModel : public SessionViewModel {
     // Rows {id, title} of the saved strums, in library order; {key, title} of the starters.
     Q_PROPERTY(QVariantList savedStrums READ savedStrums NOTIFY libraryChanged)
     Q_PROPERTY(QVariantList starters READ starters CONSTANT)
-    Q_PROPERTY(bool strumLayerOn READ strumLayerOn NOTIFY layersChanged)
     Q_PROPERTY(double strumTone READ strumTone NOTIFY layersChanged)
 
 public:
@@ -75,7 +74,6 @@ public:
     double tempo() const;
     QVariantList savedStrums() const;
     QVariantList starters() const;
-    bool strumLayerOn() const;
     double strumTone() const;
 
     // "↓" or "↑" by the slot's place in the hand's motion, and the stroke of a bar's slot.
@@ -97,8 +95,7 @@ public:
     Q_INVOKABLE void importText(const QString& text);
     Q_INVOKABLE void useStarter(const QString& key);
     Q_INVOKABLE void useSaved(const QString& id);
-    // The strum layer's power key and tone.
-    Q_INVOKABLE void pressStrumLayer();
+    // The strum layer's tone.
     Q_INVOKABLE void setStrumTone(double value);
 
 signals:

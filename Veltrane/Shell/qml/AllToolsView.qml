@@ -281,7 +281,6 @@ ZavePage {
         StudentLessonView {
             id: myLesson
             session: page.shell.session
-            teacherMode: page.shell.teacherMode
             materialContent: Component {
                 LessonMaterialSlot {
                     session: page.shell.session
@@ -290,7 +289,6 @@ ZavePage {
                     material: myLesson.material
                 }
             }
-            onTeacherModeToggled: on => page.shell.teacherMode = on
             onDone: page.showingTeacher = false
         }
     }

@@ -209,7 +209,6 @@ Loader {
                         StudentLessonView {
                             id: myLesson
                             session: toolContent.shell.session
-                            teacherMode: toolContent.shell.teacherMode
                             materialContent: Component {
                                 LessonMaterialSlot {
                                     session: toolContent.shell.session
@@ -218,7 +217,6 @@ Loader {
                                     material: myLesson.material
                                 }
                             }
-                            onTeacherModeToggled: on => toolContent.shell.teacherMode = on
                             onDone: wrapUpView.showingTeacher = false
                         }
                     }

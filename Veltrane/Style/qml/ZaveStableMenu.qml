@@ -52,7 +52,7 @@ Item {
         anchors.fill: parent
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: chooser.accessibilityLabel
-        Accessible.description: chooser.accessibilityValue
+        readonly property string accessibleValue: chooser.accessibilityValue
         background: Item {}
         contentItem: Item {}
         // The popup and its items are made on the first open: a page holds many choosers

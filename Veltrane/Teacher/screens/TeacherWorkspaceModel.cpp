@@ -72,12 +72,7 @@ void TeacherWorkspaceModel::setTeacherMode(bool on) {
 
 bool TeacherWorkspaceModel::modeLocked() const { return store() && store()->recordingID().has_value(); }
 
-QString TeacherWorkspaceModel::modeCaption() const {
-    return teacherMode() ? QStringLiteral("Teaching tools are on. Turn this off for My Lesson and a simpler practice "
-                                          "view. Your saved students and notes are kept.")
-                         : QStringLiteral("Turn this on to manage students, record teaching sessions and add "
-                                          "materials to lessons.");
-}
+QString TeacherWorkspaceModel::modeCaption() const { return TeacherExperience::modeCaption(teacherMode()); }
 
 QString TeacherWorkspaceModel::title() const { return QStringLiteral("Students & Lessons"); }
 

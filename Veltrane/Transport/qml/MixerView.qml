@@ -77,7 +77,7 @@ ZavePage {
                     implicitHeight: 44
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: "Mixer layout"
-                    Accessible.description: mixerModel.largeControls ? "Large controls" : "Console"
+                    readonly property string accessibleValue: mixerModel.largeControls ? "Large controls" : "Console"
                     onClicked: layoutMenu.open()
                     ZaveFocusRing { cornerRadius: 6 }
                     contentItem: Text {

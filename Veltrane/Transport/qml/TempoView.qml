@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
+import Veltrane.SessionControls
 import Veltrane.Transport
 
 // The tempo tool: the practice backing and its volume, the tempo by stepper, slider or tapped
@@ -134,13 +135,9 @@ ZavePage {
                 text: "Tap tempo"
                 onClicked: tempoModel.tap()
             }
-            MechanicalButtonStyle {
-                objectName: "tempo.clickLayer"
-                text: "Click"
-                symbol: "power.circle"
-                active: tempoModel.clickLit
-                Accessible.name: "Click, " + (tempoModel.clickLit ? "on" : "off")
-                onClicked: tempoModel.pressClick()
+            ZaveLayerPowerButton {
+                session: page.session
+                name: "Click"
             }
         }
     }

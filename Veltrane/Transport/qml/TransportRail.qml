@@ -194,12 +194,22 @@ Item {
                     acceptedButtons: Qt.RightButton
                     onTapped: primaryKey.showMenu()
                 }
+                // From the keyboard the menu opens under the key, where the focus is.
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                        event.accepted = true
+                        showMenu(true)
+                    }
+                }
                 // The menu is made when first opened, and then kept.
                 property QtObject menu: null
-                function showMenu() {
+                function showMenu(underKey) {
                     if (!menu)
                         menu = primaryMenu.createObject(primaryKey)
-                    menu.popup()
+                    if (underKey)
+                        menu.popup(primaryKey, 0, primaryKey.height)
+                    else
+                        menu.popup()
                 }
                 Component {
                     id: primaryMenu

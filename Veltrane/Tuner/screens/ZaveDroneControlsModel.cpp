@@ -9,10 +9,8 @@ ZaveDroneControlsModel::ZaveDroneControlsModel(QObject* parent) : SessionViewMod
 void ZaveDroneControlsModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::compositionChanged, this, &ZaveDroneControlsModel::harmonyChanged);
-        connect(session, &ZaveSession::coreChanged, this, &ZaveDroneControlsModel::layersChanged);
     }
     emit harmonyChanged();
-    emit layersChanged();
 }
 
 bool ZaveDroneControlsModel::singleNote() const {
@@ -46,21 +44,6 @@ QVariantList ZaveDroneControlsModel::pads() const {
     return pads;
 }
 
-QVariantList ZaveDroneControlsModel::layers() const {
-    QVariantList layers;
-    for (const QString& name : {QStringLiteral("Drone"), QStringLiteral("Drums"), QStringLiteral("Click")}) {
-        bool enabled = false;
-        if (session())
-            for (const VTAudioLayer& layer : session()->core().mixer.layers)
-                if (layer.id == name) {
-                    enabled = layer.enabled;
-                    break;
-                }
-        layers.push_back(QVariantMap{{"name", name}, {"enabled", enabled}});
-    }
-    return layers;
-}
-
 void ZaveDroneControlsModel::choosePad(int index) {
     if (ZaveSession* s = session()) {
         if (s->composition().harmony.droneIsSingleNote)
@@ -73,11 +56,6 @@ void ZaveDroneControlsModel::choosePad(int index) {
 void ZaveDroneControlsModel::setSingleNote(bool singleNote) {
     if (ZaveSession* s = session())
         s->setDroneSingleNote(singleNote);
-}
-
-void ZaveDroneControlsModel::toggleLayer(const QString& name) {
-    if (ZaveSession* s = session())
-        s->toggleLayer(name, &VTAudioLayer::enabled);
 }
 
 void ZaveDroneControlsModel::playLayers() {

@@ -19,8 +19,6 @@ class ZaveDroneControlsModel : public SessionViewModel {
     Q_PROPERTY(QString keyLine READ keyLine NOTIFY harmonyChanged)
     // Pads {index, title, active}: note pads 0 … 11 or degree pads 0 … 6.
     Q_PROPERTY(QVariantList pads READ pads NOTIFY harmonyChanged)
-    // Layers {name, enabled} for "Drone", "Drums" and "Click".
-    Q_PROPERTY(QVariantList layers READ layers NOTIFY layersChanged)
 
 public:
     explicit ZaveDroneControlsModel(QObject* parent = nullptr);
@@ -28,17 +26,14 @@ public:
     bool singleNote() const;
     QString keyLine() const;
     QVariantList pads() const;
-    QVariantList layers() const;
 
     // A pad: a note in single-note mode, a degree otherwise.
     Q_INVOKABLE void choosePad(int index);
     Q_INVOKABLE void setSingleNote(bool singleNote);
-    Q_INVOKABLE void toggleLayer(const QString& name);
     Q_INVOKABLE void playLayers();
 
 signals:
     void harmonyChanged();
-    void layersChanged();
 
 protected:
     void follow(ZaveSession* session) override;

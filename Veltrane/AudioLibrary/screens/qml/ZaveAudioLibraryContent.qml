@@ -162,7 +162,7 @@ Item {
                     }
                     MechanicalButtonStyle {
                         objectName: "audio.project.restore." + removedProject.projectID
-                        text: "Restore"
+                        text: "Restore project"
                         compact: true
                         Accessible.description: removedProject.title
                         onClicked: libraryModel.restoreProject(removedProject.projectID)

@@ -145,7 +145,15 @@ ColumnLayout {
         visible: settings.view.exportURL.toString() !== ""
         text: "Share edited groove"
         compact: true
-        onClicked: Qt.openUrlExternally(settings.view.exportURL)
+        // The export goes where the user chooses, as the originals' copies do.
+        onClicked: sharePicker.open()
+    }
+    ZaveFilePicker {
+        id: sharePicker
+        objectName: "rhythm.sharePicker"
+        title: "Share edited groove"
+        saving: true
+        onPicked: (file) => settings.rhythm.saveExport(settings.view.exportURL, file)
     }
 
     Text {

@@ -6,7 +6,8 @@ import Veltrane.Drums
 
 // The strip above the grid: which measure the grid edits (opens the measure chooser), add a
 // measure, a new pattern, the count guide, the click, and the rhythm options. One row when it
-// fits; else Count and Click go to a second row.
+// fits; else Count and Click go to a second row. In teacher mode at compact height, where the
+// screen's header row hides, the one row ends with the groove lesson bookmark.
 GridLayout {
     id: toolbar
     required property ZaveRhythmModel rhythm
@@ -15,13 +16,17 @@ GridLayout {
     signal grooveSettings()
     signal removeLast()
     signal help()
+    signal lessonPreview()
 
     objectName: "rhythm.toolbar"
     rowSpacing: 4
     columnSpacing: 4
     Layout.fillWidth: true
+    readonly property bool compactHeight: Window.height > 0 && Window.height < 480
+    readonly property bool offersBookmark: compactHeight && rhythm.teacherMode
     readonly property real oneRowWidth: chooser.implicitWidth + addButton.implicitWidth + newButton.implicitWidth
                                         + countButton.implicitWidth + clickButton.implicitWidth + optionsButton.implicitWidth + 5 * 4
+                                        + (offersBookmark ? bookmarkLoader.implicitWidth + 4 : 0)
     readonly property bool oneRow: parent ? oneRowWidth <= parent.width : true
 
     RhythmControlButton {
@@ -132,7 +137,7 @@ GridLayout {
         glyph: "textformat.123"
         active: toolbar.rhythm.showsCountGuide
         Accessible.name: "Count"
-        Accessible.description: active ? "On" : "Off"
+        readonly property string accessibleValue: active ? "On" : "Off"
         Accessible.checkable: true
         Accessible.checked: active
         onClicked: toolbar.rhythm.showsCountGuide = !toolbar.rhythm.showsCountGuide
@@ -162,5 +167,14 @@ GridLayout {
                 }
             }
         }
+    }
+    // Made only while it is offered; never in the two-row arrangement.
+    Loader {
+        id: bookmarkLoader
+        active: toolbar.offersBookmark
+        visible: active && toolbar.oneRow
+        Layout.row: 0
+        Layout.column: 6
+        sourceComponent: RhythmLessonBookmark { onClicked: toolbar.lessonPreview() }
     }
 }

@@ -102,12 +102,7 @@ Item {
             Loader {
                 active: rhythmModel.teacherMode
                 visible: active
-                sourceComponent: MechanicalButtonStyle {
-                    objectName: "teacherGrooveBookmark"
-                    text: "Groove → lesson"
-                    compact: true
-                    onClicked: view.showsGrooveLesson = true
-                }
+                sourceComponent: RhythmLessonBookmark { onClicked: view.showsGrooveLesson = true }
             }
         }
         Loader {
@@ -157,6 +152,7 @@ Item {
                 onGrooveSettings: view.showsGrooveSettings = true
                 onRemoveLast: view.confirmRemove = true
                 onHelp: view.showsRhythmHelp = true
+                onLessonPreview: view.showsGrooveLesson = true
             }
         }
 

@@ -159,14 +159,13 @@ Item {
                                     required property int index
                                     readonly property var data: grid.cells[stringRow.index * board.fretCount + index]
                                     readonly property bool tone: !!data && data.tone
-                                    readonly property string accessibilityValue: data ? data.value : ""
+                                    readonly property string accessibleValue: data ? data.value : ""
                                     objectName: "lens.fret." + stringRow.index + "." + index
                                     width: board.fretWidth
                                     height: board.stringHeight
                                     focusPolicy: Qt.StrongFocus
                                     Accessible.role: Accessible.Button
                                     Accessible.name: data ? data.accessibleName : ""
-                                    Accessible.description: accessibilityValue
                                     onClicked: if (data) fretModel.hear(data.note)
                                     onActiveFocusChanged: if (activeFocus) scroller.reveal(cell)
 

@@ -126,7 +126,7 @@ Item {
                 implicitHeight: 44
                 active: gateModel.enabled
                 Accessible.name: "Use gate"
-                Accessible.description: gateModel.enabled ? "On" : "Off"
+                readonly property string accessibleValue: gateModel.enabled ? "On" : "Off"
                 onClicked: gateModel.toggleEnabled()
             }
             ZaveHelpButton {
@@ -264,15 +264,9 @@ Item {
                 font: ZaveStyle.controlFont(Font.DemiBold)
                 color: ZaveStyle.ink
             }
-            ZavePowerButtonStyle {
-                objectName: "layer.power.Drone"
-                symbol: gateModel.droneLayerOn ? "power.circle.fill" : "power.circle"
-                implicitWidth: 44
-                implicitHeight: 44
-                active: gateModel.droneLayerOn
-                Accessible.name: "Drone power"
-                Accessible.description: gateModel.droneLayerOn ? "On" : "Off"
-                onClicked: gateModel.pressDroneLayer()
+            ZaveLayerPowerButton {
+                session: editor.session
+                name: "Drone"
             }
             Item { Layout.fillWidth: true }
         }

@@ -13,6 +13,6 @@ ZavePowerButtonStyle {
     implicitHeight: 44
     active: showsCounts
     Accessible.name: "Show counts"
-    Accessible.description: showsCounts ? "On" : "Off"
+    readonly property string accessibleValue: showsCounts ? "On" : "Off"
     onClicked: toggled(!showsCounts)
 }

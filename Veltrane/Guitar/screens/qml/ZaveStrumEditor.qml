@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Guitar
+import Veltrane.SessionControls
 import "internal"
 
 // The strum editor: which of A and B is edited, the subdivision, the chain over two bars,
@@ -87,15 +88,9 @@ Item {
                     Accessible.name: "New random strum pattern"
                     onClicked: strumModel.generatePattern()
                 }
-                ZavePowerButtonStyle {
-                    objectName: "layer.power.Strum"
-                    symbol: strumModel.strumLayerOn ? "power.circle.fill" : "power.circle"
-                    implicitWidth: 44
-                    implicitHeight: 44
-                    active: strumModel.strumLayerOn
-                    Accessible.name: "Strum power"
-                    Accessible.description: strumModel.strumLayerOn ? "On" : "Off"
-                    onClicked: strumModel.pressStrumLayer()
+                ZaveLayerPowerButton {
+                    session: editor.session
+                    name: "Strum"
                 }
                 ZaveHelpButton {
                     title: "Strum pattern"

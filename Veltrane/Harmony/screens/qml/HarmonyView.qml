@@ -95,6 +95,7 @@ Item {
         HarmonyFoldout {
             title: "Listening & reflection"
             icon: "ear"
+            accent: ZaveStyle.palette(Qt.color("#638F82"), 0x789585, 0x64887C)
             identifier: "harmony.reflection.expand"
             expanded: view.reflectionExpanded
             onToggled: view.reflectionExpanded = !view.reflectionExpanded

@@ -70,7 +70,8 @@ MechanicalButtonStyle {
                     spacing: 6
                     clip: true
                     model: panel.editor.cells
-                    implicitHeight: 52
+                    // Cells stand 2 points below the top: room for the focus ring.
+                    implicitHeight: Math.max(52, (currentItem ? currentItem.implicitHeight : 0) + 4)
                     Layout.fillWidth: true
                     Layout.preferredHeight: implicitHeight
                     currentIndex: panel.editor.selectedStep
@@ -87,13 +88,31 @@ MechanicalButtonStyle {
                         objectName: panel.identifier + ".step." + index
                         y: 2
                         active: selected
-                        text: (index + 1) + " · " + label + (playing ? " ●" : "")
+                        id: stripCell
+                        text: (index + 1) + " · " + label
                         font: ZaveStyle.controlFont(Font.Normal, true)
+                        topPadding: 4
+                        bottomPadding: 4
                         implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
-                        implicitHeight: 44
+                        implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
                         Accessible.name: accessibleName
                         Accessible.description: selected ? "Selected for editing" : ""
                         onClicked: panel.editor.selectStep(index)
+                        contentItem: Column {
+                            spacing: 4
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: stripCell.text
+                                textFormat: Text.PlainText
+                                font: stripCell.font
+                                color: stripCell.foreground
+                            }
+                            ZaveProgressionPlayingMarker {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                sounding: stripCell.playing
+                            }
+                        }
+                        ZaveProgressionPlayingOutline { sounding: stripCell.playing }
                     }
                 }
             }

@@ -29,6 +29,9 @@ ColumnLayout {
 
     readonly property ZaveHarmonyPageModel harmony: pageModel
     readonly property bool isDrone: pageModel.view === "drone"
+    // A window as short as a phone held sideways: no title row, and the lesson-materials menu
+    // moves into the mode row.
+    readonly property bool compactHeight: Window.height > 0 && Window.height < 480
     readonly property color muted: ZaveStyle.palette(Qt.color("#9FA996"), 0xBDB69F, 0x67604F)
     readonly property color sand: ZaveStyle.palette(Qt.color("#EAD9BB"), 0xEEE4CD, 0x302D26)
     readonly property color brick: ZaveStyle.palette(Qt.color("#CB5227"), 0xC35D36, 0xB35130)
@@ -81,14 +84,25 @@ ColumnLayout {
 
     // ---- 1. Title ----
     RowLayout {
+        objectName: "harmony.titleRow"
+        visible: !page.compactHeight
         spacing: 8
         Layout.fillWidth: true
         ZavePageTitle {
             title: "Harmony"
             Layout.fillWidth: true
         }
+        Item {
+            id: titleLessonSlot
+            visible: lessons.teacherMode
+            implicitWidth: lessonButton.implicitWidth
+            implicitHeight: lessonButton.implicitHeight
+        }
+        // One menu button, in the title row or, at compact height, in the mode row.
         T.AbstractButton {
             id: lessonButton
+            parent: page.compactHeight ? modeLessonSlot : titleLessonSlot
+            anchors.fill: parent
             objectName: "harmony.lessonMaterials"
             visible: lessons.teacherMode && page.lessonMaterialPreview !== null
             implicitWidth: lessonText.implicitWidth + 12
@@ -295,6 +309,12 @@ ColumnLayout {
         ZaveHarmonySoloButton {
             session: page.session
             keys: !page.isDrone
+        }
+        Item {
+            id: modeLessonSlot
+            visible: page.compactHeight && lessons.teacherMode
+            implicitWidth: lessonButton.implicitWidth
+            implicitHeight: lessonButton.implicitHeight
         }
         ZaveHelpButton {
             objectName: "harmony.help"

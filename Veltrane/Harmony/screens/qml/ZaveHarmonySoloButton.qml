@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.SessionControls
 
 // Plays the drone or the keys alone, as the session's standalone sound; the mixer and its
 // saved settings stay as they are. Disabled while the session cannot play.
@@ -20,7 +20,8 @@ ZavePowerButtonStyle {
     implicitWidth: Math.max(70, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(44, implicitContentHeight + 6)
     Accessible.name: (layer.soloOn ? "Stop " : "Start ") + word
-    Accessible.description: (layer.soloOn ? "On" : "Off") + ". Plays only " + word + " without changing your saved mixer settings."
+    readonly property string accessibleValue: layer.soloOn ? "On" : "Off"
+    Accessible.description: "Plays only " + word + " without changing your saved mixer settings."
     onClicked: layer.toggleSolo()
 
     ZaveLayerControlModel {

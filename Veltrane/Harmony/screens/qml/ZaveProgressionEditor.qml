@@ -136,26 +136,10 @@ ColumnLayout {
                             font: ZaveStyle.system(11, Font.Medium)
                             color: cell.foreground
                         }
-                        Rectangle {
-                            objectName: "playingMarker"
-                            visible: cell.playing
-                            width: 6
-                            height: 6
-                            radius: 3
-                            color: ZaveStyle.gold
-                        }
+                        ZaveProgressionPlayingMarker { sounding: cell.playing }
                     }
                 }
-                Rectangle {
-                    objectName: "playingOutline"
-                    visible: cell.playing
-                    anchors.fill: parent
-                    anchors.margins: -2
-                    radius: 8
-                    color: "transparent"
-                    border.width: 2
-                    border.color: ZaveStyle.gold
-                }
+                ZaveProgressionPlayingOutline { sounding: cell.playing }
             }
         }
     }
@@ -529,9 +513,21 @@ ColumnLayout {
         selectedTitle: editorModel.soundTitles[editorModel.soundIndex]
         onActivated: index => editorModel.chooseSound(index)
     }
+    // Sounds in menu order: drone, pluck, both, off.
+    ZaveToneControl {
+        session: root.session
+        name: "Drone"
+        visible: editorModel.soundIndex === 0 || editorModel.soundIndex === 2
+    }
     ZaveKeysSoundPicker {
         identifier: "progression.keys.sound"
         session: root.session
+        visible: editorModel.soundIndex === 1 || editorModel.soundIndex === 2
+    }
+    ZaveToneControl {
+        session: root.session
+        name: "Progression"
+        title: "Keys"
         visible: editorModel.soundIndex === 1 || editorModel.soundIndex === 2
     }
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.SessionControls
 import Veltrane.Transport
 
 // One mixer layer's tone, from low-pass through open to high-pass.

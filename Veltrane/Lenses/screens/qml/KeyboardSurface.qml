@@ -99,7 +99,9 @@ ZaveSection {
         onNotesChanged: notes => model.setNotes(notes)
         Accessible.role: Accessible.Grouping
         Accessible.name: "Keyboard"
-        Accessible.description: focusedKeyName + ", " + focusedKeyValue + ". " + hint
+        // The key the keyboard's focus is on, and whether it is held.
+        readonly property string accessibleValue: focusedKeyName + ", " + focusedKeyValue
+        Accessible.description: hint
     }
 
     RowLayout {

@@ -5,13 +5,11 @@ import Veltrane.Style
 import Veltrane.Lessons
 
 // "My Lesson": the student's lesson details, the kept lessons (each opens in its preview) and
-// the way to the notebook, and the teacher-mode switch the host keeps.
+// the way to the notebook, and the app's teacher-mode switch.
 Item {
     id: view
     objectName: "student.myLesson"
     property QtObject session
-    property bool teacherMode: false
-    signal teacherModeToggled(bool on)
     signal done()
     // The kept lesson whose preview is up.
     property string previewID
@@ -174,13 +172,7 @@ Item {
             }
 
             SectionHeader { text: "App mode" }
-            ZaveSwitch {
-                objectName: "student.teacherMode"
-                text: "I teach lessons"
-                checked: view.teacherMode
-                onToggled: view.teacherModeToggled(checked)
-                Layout.fillWidth: true
-            }
+            TeacherModeControl { session: view.session }
         }
     }
 

@@ -54,7 +54,7 @@ ZaveLibraryCard {
             active: trackModel.auditioning
             enabled: trackModel.canAudition
             Accessible.name: (trackModel.auditioning ? "Stop audition of " : "Audition ") + trackModel.name
-            Accessible.description: trackModel.auditionValue
+            readonly property string accessibleValue: trackModel.auditionValue
             onClicked: trackModel.audition()
         }
         MechanicalButtonStyle {
@@ -62,7 +62,7 @@ ZaveLibraryCard {
             text: trackModel.muted ? "Muted" : "Mute"
             compact: true
             active: trackModel.muted
-            Accessible.description: trackModel.muted ? "On" : "Off"
+            readonly property string accessibleValue: trackModel.muted ? "On" : "Off"
             onClicked: trackModel.toggleMute()
         }
         MechanicalButtonStyle {
@@ -70,7 +70,7 @@ ZaveLibraryCard {
             text: trackModel.soloed ? "Solo on" : "Solo"
             compact: true
             active: trackModel.soloed
-            Accessible.description: trackModel.soloed ? "On" : "Off"
+            readonly property string accessibleValue: trackModel.soloed ? "On" : "Off"
             onClicked: trackModel.toggleSolo()
         }
     }

@@ -3,6 +3,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
+import Veltrane.Lessons
 import Veltrane.Teacher
 import Veltrane.Cloud
 

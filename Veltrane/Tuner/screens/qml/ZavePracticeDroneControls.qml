@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
+import Veltrane.SessionControls
 import Veltrane.Tuner
 
 // The drone panel of a practice session: pick what the drone holds (one of the twelve notes,
@@ -123,22 +124,12 @@ ColumnLayout {
         spacing: 6
         Layout.fillWidth: true
         Repeater {
-            model: droneModel.layers
-            ZavePowerButtonStyle {
-                required property var modelData
-                objectName: "practice.drone.layer." + modelData.name
-                text: modelData.name
-                active: modelData.enabled
-                font: ZaveStyle.controlFont(Font.DemiBold, true)
-                leftPadding: 10
-                rightPadding: 10
-                topPadding: 6
-                bottomPadding: 6
-                implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
-                Accessible.name: modelData.name
-                Accessible.checkable: true
-                Accessible.checked: modelData.enabled
-                onClicked: panel.padModel.toggleLayer(modelData.name)
+            model: ["Drone", "Drums", "Click"]
+            ZaveLayerPowerButton {
+                required property string modelData
+                session: panel.session
+                name: modelData
+                showsName: true
             }
         }
         Item { Layout.fillWidth: true }

@@ -12,7 +12,7 @@ Item {
     RhythmSheet {
         sheetName: "rhythm.lessonSheet"
         session: root.view.session
-        title: "Groove lesson"
+        title: "Groove lesson diagram"
         shown: root.view.showsGrooveLesson
         onDone: root.view.showsGrooveLesson = false
         Text {

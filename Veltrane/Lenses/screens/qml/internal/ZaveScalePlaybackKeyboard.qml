@@ -26,6 +26,6 @@ Flickable {
         fitsWidth: false
         Accessible.role: Accessible.Graphic
         Accessible.name: "Scale position on keyboard"
-        Accessible.description: accessibilityValue
+        readonly property string accessibleValue: accessibilityValue
     }
 }

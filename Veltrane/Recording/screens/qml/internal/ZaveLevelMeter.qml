@@ -13,7 +13,8 @@ RowLayout {
     spacing: 3
     Accessible.role: Accessible.ProgressBar
     Accessible.name: label
-    Accessible.description: value
+    // Read as text ("37 percent"), not as a number.
+    readonly property string accessibleValue: value
 
     Repeater {
         model: 16

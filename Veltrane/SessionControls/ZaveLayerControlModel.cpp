@@ -1,4 +1,4 @@
-#include "Veltrane/Harmony/screens/ZaveLayerControlModel.h"
+#include "Veltrane/SessionControls/ZaveLayerControlModel.h"
 
 #include "Veltrane/Session/ZaveSession.h"
 
