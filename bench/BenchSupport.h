@@ -6,6 +6,7 @@
 // that runs offscreen where no display exists.
 
 #include "AwaitTask.h"
+#include "BenchMain.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Session/ZaveSession.h"
@@ -151,16 +152,5 @@ inline void timeOpening(benchmark::State& state, AppWindow& app, QObject* sessio
 // way a page is.
 constexpr const char* emptyPage = "import QtQuick\nimport Veltrane.Style\n"
                                   "Rectangle { color: ZaveStyle.panelFace; property QtObject session }";
-
-// A benchmark's main: offscreen where no display exists.
-inline int runBenchmarks(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
 
 } // namespace benchsupport
