@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <unistd.h>
 
@@ -42,6 +44,15 @@ struct LoadedSession {
     LoadedSession(const LoadedSession&) = delete;
     LoadedSession& operator=(const LoadedSession&) = delete;
 
+    // Moves virtual time on by the wall time since the last call, as the app's clock would
+    // move, so the debounced saves and the other timers of a benchmark's loop run.
+    void keepTime() {
+        const auto now = std::chrono::steady_clock::now();
+        if (lastTick)
+            clock.advance(std::chrono::duration_cast<common::Clock::Duration>(now - *lastTick));
+        lastTick = now;
+    }
+
     static SessionEngines withDevice(SessionEngines engines, platform::AudioSession& audioSession) {
         engines.audioSession = &audioSession;
         return engines;
@@ -52,6 +63,7 @@ struct LoadedSession {
     platform::AudioSession audioSession;
     ZaveStore store;
     ZaveSession session;
+    std::optional<std::chrono::steady_clock::time_point> lastTick;
 };
 
 inline double residentMB() {
