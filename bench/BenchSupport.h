@@ -6,6 +6,7 @@
 // that runs offscreen where no display exists.
 
 #include "AwaitTask.h"
+#include "BenchMain.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Session/ZaveSession.h"
@@ -21,7 +22,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <unistd.h>
 
@@ -41,6 +44,15 @@ struct LoadedSession {
     LoadedSession(const LoadedSession&) = delete;
     LoadedSession& operator=(const LoadedSession&) = delete;
 
+    // Moves virtual time on by the wall time since the last call, as the app's clock would
+    // move, so the debounced saves and the other timers of a benchmark's loop run.
+    void keepTime() {
+        const auto now = std::chrono::steady_clock::now();
+        if (lastTick)
+            clock.advance(std::chrono::duration_cast<common::Clock::Duration>(now - *lastTick));
+        lastTick = now;
+    }
+
     static SessionEngines withDevice(SessionEngines engines, platform::AudioSession& audioSession) {
         engines.audioSession = &audioSession;
         return engines;
@@ -51,6 +63,7 @@ struct LoadedSession {
     platform::AudioSession audioSession;
     ZaveStore store;
     ZaveSession session;
+    std::optional<std::chrono::steady_clock::time_point> lastTick;
 };
 
 inline double residentMB() {
@@ -151,16 +164,5 @@ inline void timeOpening(benchmark::State& state, AppWindow& app, QObject* sessio
 // way a page is.
 constexpr const char* emptyPage = "import QtQuick\nimport Veltrane.Style\n"
                                   "Rectangle { color: ZaveStyle.panelFace; property QtObject session }";
-
-// A benchmark's main: offscreen where no display exists.
-inline int runBenchmarks(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
 
 } // namespace benchsupport

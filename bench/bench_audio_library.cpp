@@ -9,6 +9,7 @@
 #include "tests/AudioLibrary/EncodedAudio.h"
 
 #include "AwaitTask.h"
+#include "BenchMain.h"
 
 #include "Veltrane/AudioLibrary/ZaveAudioInspector.h"
 #include "Veltrane/Platform/AudioBackend.h"
@@ -166,10 +167,4 @@ BENCHMARK(BM_TakeFinished)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRea
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runBenchmarks(argc, argv); }

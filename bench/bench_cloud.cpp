@@ -3,6 +3,7 @@
 // from a thread of its own over loopback HTTPS, so its work is not counted. Target: < 1 ms of
 // GUI-thread CPU time a poll (the "gui_ms" counter), for a pending job and a finished one.
 
+#include "BenchMain.h"
 #include "Common/Json.h"
 #include "Veltrane/Cloud/TeacherCloud.h"
 #include "Veltrane/Platform/Keychain.h"
@@ -125,10 +126,4 @@ BENCHMARK(pollJob)->Arg(0)->Arg(1)->ArgName("complete")->Unit(benchmark::kMillis
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runBenchmarks(argc, argv); }

@@ -17,6 +17,7 @@
 //
 // Runs offscreen where no display exists.
 
+#include "BenchMain.h"
 #include "Veltrane/Guitar/screens/ZaveFretDiagrams.h"
 
 #include <QElapsedTimer>
@@ -164,8 +165,7 @@ BENCHMARK(BM_GripRedraw)->ArgName("kind")->Arg(0)->Arg(1)->Unit(benchmark::kMicr
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::useOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

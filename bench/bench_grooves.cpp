@@ -48,6 +48,7 @@ void BM_GridEditWhilePlaying(benchmark::State& state) {
     bench.session.setRhythmArticulationTool(ZaveArticulation::accent);
     const size_t before = engine->plan()->hits.size();
     for (auto _ : state) {
+        bench.keepTime();
         bench.session.paintCell(cell, DrumLane::snare);
         // The coalesced reconfiguration runs on the next turn of the loop; the scheduler
         // then holds the new plan once its queue has taken it.

@@ -55,11 +55,20 @@ struct Lens : benchsupport::LoadedSession {
         }
         page->setProperty("session", QVariant::fromValue<QObject*>(&session));
         page->setParentItem(window.contentItem());
+        // A change that leaves the page as it was (a mode the family already shows) draws no
+        // frame offscreen; this dot changes with every frame asked for, so one always comes.
+        QQmlComponent dot(&engine);
+        dot.setData("import QtQuick\nRectangle { width: 1; height: 1 }", QUrl(QStringLiteral("file:///dot.qml")));
+        tick.reset(qobject_cast<QQuickItem*>(dot.create()));
+        tick->setParentItem(window.contentItem());
         model = qobject_cast<ZaveScaleLensPanelModel*>(
             benchsupport::findItem(page.get(), QStringLiteral("scaleLens.panel"))->property("model").value<QObject*>());
         frame();
     }
-    ~Lens() { page.reset(); }
+    ~Lens() {
+        tick.reset();
+        page.reset();
+    }
     // Where one frame's time went, in milliseconds: the change with the bindings it re-runs,
     // then layout up to the scene graph's sync, the sync (new text and nodes), the drawing.
     struct Split {
@@ -87,6 +96,8 @@ struct Lens : benchsupport::LoadedSession {
         if (change)
             change();
         const qint64 changed = timer.nsecsElapsed();
+        ticks = !ticks;
+        tick->setProperty("color", ticks ? QColor(Qt::black) : QColor(Qt::white));
         window.requestUpdate();
         while (!drawn)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -105,6 +116,8 @@ struct Lens : benchsupport::LoadedSession {
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> page;
+    std::unique_ptr<QQuickItem> tick;
+    bool ticks = false;
     ZaveScaleLensPanelModel* model = nullptr;
 };
 

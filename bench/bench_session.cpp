@@ -3,6 +3,7 @@
 // saved.
 
 #include "BenchSupport.h"
+#include "LargeDocument.h"
 #include "Common/Files.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <malloc.h>
 
 namespace {
 
@@ -95,8 +97,55 @@ void BM_PlainAtomicWriteOfTheDocument(benchmark::State& state) {
         common::files::writeAtomically(path, bytes);
 }
 
+double heapMB() { return double(mallinfo2().uordblks + mallinfo2().hblkhd) / (1024.0 * 1024.0); }
+
+// A burst of 16 edits of a true 10 MiB document inside one debounce, as a student dragging the
+// tempo does: the GUI-thread time of each edit, and the heap the burst holds above the loaded
+// session, counted in whole-document copies (the size of one snapshot).
+void BM_EditBurstOfATenMiBDocument(benchmark::State& state) {
+    Bench bench;
+    bench.session.apply(largedocument::documentOfExactly(10 * 1024 * 1024));
+    benchsupport::awaitTask(bench.session.saveNow());
+    malloc_trim(0);
+    double copyMB = 0;
+    {
+        const double before = heapMB();
+        const ZaveDocument one = bench.session.snapshot();
+        copyMB = heapMB() - before;
+    }
+    constexpr int edits = 16;
+    double bpm = 100;
+    double editSeconds = 0, firstEditSeconds = 0, peakCopies = 0;
+    qint64 bursts = 0;
+    for (auto _ : state) {
+        const double base = heapMB();
+        for (int i = 0; i < edits; ++i) {
+            bpm = bpm >= 200 ? 100 : bpm + 1;
+            const auto start = std::chrono::steady_clock::now();
+            bench.session.editCore([bpm](VTSessionCore& core) { core.transport.tempoBPM = bpm; });
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            editSeconds += took;
+            if (i == 0)
+                firstEditSeconds += took; // the one that compares with the saved document
+            peakCopies = std::max(peakCopies, (heapMB() - base) / copyMB);
+            bench.clock.advance(std::chrono::milliseconds(10));
+        }
+        bench.clock.advance(ZaveSession::persistenceDelay);
+        while (bench.session.storageState() == ZaveSession::StorageState::saving)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (bench.session.storageState() != ZaveSession::StorageState::saved)
+            state.SkipWithError("the save failed");
+        ++bursts;
+    }
+    state.counters["edit_ms"] = editSeconds * 1000 / double(bursts * edits);
+    state.counters["first_edit_ms"] = firstEditSeconds * 1000 / double(bursts);
+    state.counters["copy_MB"] = copyMB;
+    state.counters["peak_copies_held"] = peakCopies;
+}
+
 } // namespace
 
+BENCHMARK(BM_EditBurstOfATenMiBDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_PlainAtomicWriteOfTheDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DebouncedSave)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -19,6 +19,7 @@
 // Runs offscreen where no display exists.
 
 #include "BareWindow.h"
+#include "BenchMain.h"
 #include "Common/DataFolder.h"
 #include "Common/Json.h"
 #include "Veltrane/Platform/HeapTunables.h"
@@ -47,11 +48,7 @@ namespace {
 const char* const appMode = "--start-app";
 const char* const bareMode = "--start-bare-window";
 
-
-void useOffscreenWithoutDisplay() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
+using benchsupport::useOffscreenWithoutDisplay;
 
 // As the app's entry does, less the one-app-per-user socket. A destination after the mode
 // ("Harmony", "Rhythm") is gone to once the shell is up, and saved, before the child ends.

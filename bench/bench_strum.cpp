@@ -46,6 +46,7 @@ void BM_StrumEditWhilePlaying(benchmark::State& state) {
     }
     int slot = 0;
     for (auto _ : state) {
+        bench.keepTime();
         slot = (slot + 2) % 16;
         bench.session.editComposition(
             [slot](ZaveComposition& c) { c.strum.paintContact(slot, QStringLiteral("A"), QStringLiteral("normal")); });

@@ -5,6 +5,8 @@
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Store/ZaveDocument.h"
+#include "Veltrane/AudioLibrary/ZaveStemProject.h"
+#include "Veltrane/Teacher/TeacherLedger.h"
 #include "Veltrane/Teacher/TeacherPairing.h"
 
 #include <QDir>
@@ -127,5 +129,36 @@ int main(int argc, char** argv) {
     QFile example(QStringLiteral(VELTRANE_SOURCE_DIR "/examples/groove.json"));
     if (example.open(QIODevice::ReadOnly))
         put("notaprint", "groove", example.readAll());
+
+    // Replies in the shapes the tests' stand-in peers send; the first byte picks the reader.
+    const auto reply = [](char which, const char* body) { return QByteArray(1, which) + QByteArray(body); };
+    put("paired_reply", "job", reply(0, R"({"id":"0f8e2c1a-3b4d-4e5f-8a9b-0c1d2e3f4a5b","state":"complete"})"));
+    put("paired_reply", "health", reply(1, R"({"capabilities":["wrapUp","materials"],"catalogueIdentity":"c1"})"));
+    put("paired_reply", "roster",
+        reply(2, R"({"revision":3,"students":[{"id":"0F8E2C1A-3B4D-4E5F-8A9B-0C1D2E3F4A5B","name":"Ana","email":"ana@example.com"}],"schedule":[]})"));
+    put("paired_reply", "history", reply(3, R"({"items":[],"snapshotAt":790000000})"));
+    put("paired_reply", "result",
+        reply(5, R"({"id":"0F8E2C1A-3B4D-4E5F-8A9B-0C1D2E3F4A5B","transcript":"Scales today.","privateNotes":"Left hand tension.","wrapUp":"Good scales.","practiceSteps":["Scale at 80 BPM"],"materials":[],"emailTo":"ana@example.com","emailSubject":"Your lesson wrap-up","emailBody":"Hi","digest":"aaaa"})"));
+    put("cloud_reply", "session",
+        reply(0, R"({"accountID":"0F8E2C1A-3B4D-4E5F-8A9B-0C1D2E3F4A5B","sessionToken":"t0k3n","expiresAt":"2027-01-01T00:00:00Z"})"));
+    put("cloud_reply", "challenge", reply(1, R"({"challengeID":"c1","pollToken":"p1","authorizationURL":"https://example.com/a"})"));
+    put("cloud_reply", "web-result", reply(2, R"({"state":"pending"})"));
+    put("cloud_reply", "packet",
+        reply(3, R"({"version":1,"lessonID":"0F8E2C1A-3B4D-4E5F-8A9B-0C1D2E3F4A5B","transcriptSHA256":"aaaa","privateNotes":"Watch the left hand.","wrapUp":"Great work.","practiceSteps":["Shuffle at 80 BPM"],"materials":[],"materialWarnings":[],"digest":"aaaa"})"));
+    put("cloud_reply", "job", reply(4, R"({"id":"j1","state":"complete"})"));
+    put("cloud_reply", "studio", reply(5, R"({"id":"s1","name":"Studio","members":[]})"));
+    put("cloud_reply", "invite", reply(6, R"({"id":"i1","code":"ABCD-1234"})"));
+    put("teacher_library", "empty", cj::writeBytes(TeacherLedger{}.toJson()));
+    QFile manifest(QStringLiteral(VELTRANE_SOURCE_DIR "/Veltrane/Resources/Speech/LessonSpeechAssets.json"));
+    if (manifest.open(QIODevice::ReadOnly))
+        put("speech_manifest", "shipped", manifest.readAll());
+    put("shared_lesson", "lesson", cj::writeBytes(lesson.toJson()));
+    const cj::Value verification = {{"archiveSHA256", ZaveStemGeneration::expectedWeightsArchiveSHA256.toStdString()},
+                                    {"adapterRevision", ZaveStemGeneration::adapterRevisionID.toStdString()},
+                                    {"coreMLParity", true},
+                                    {"streamingParity", true},
+                                    {"fileParity", true}};
+    put("separation_files", "verification", QByteArray(1, '\0') + cj::writeBytes(verification));
+    put("companion_record", "record", cj::writeBytes(pairing.toJson()));
     return 0;
 }

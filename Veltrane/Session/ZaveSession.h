@@ -227,6 +227,8 @@ public:
 
     // ---- Document apply and snapshot ----
     ZaveDocument snapshot() const;
+    // Whether the state the session holds is `document`, its time stamp aside; copies nothing.
+    bool matchesDocument(const ZaveDocument& document) const;
     // Throws; on failure nothing changes.
     void apply(const ZaveDocument& document);
     // The musical workspace as a saved setup captures it.
@@ -1064,8 +1066,11 @@ private:
     // Persistence, shared by the debounced save and saveNow.
     static QCoro::Task<> persist(QPointer<ZaveSession> session, ZaveStore* store,
                                  std::shared_ptr<const ZaveDocument> document, quint64 revision);
+    // The pending save holds no document: it takes its snapshot when it runs.
     static QCoro::Task<> debouncedSave(QPointer<ZaveSession> session, common::Clock* clock, quint64 request,
-                                       std::shared_ptr<const ZaveDocument> document, quint64 revision);
+                                       quint64 revision);
+    template <typename Document, typename Visit>
+    void visitDocumentParts(Document& document, Visit&& visit) const;
     static QCoro::Task<> coalescedAudioConfiguration(QPointer<ZaveSession> session);
 
     ZaveStore& m_store;
@@ -1102,6 +1107,7 @@ private:
     bool m_isObservingPlayback = false;
     bool m_keepsTake = false; // a stop is running that leaves the take recording
     quint64 m_persistenceRequest = 0; // the pending debounced save is the one with this number
+    bool m_savePending = false;       // an edit waits in the debounce, not yet in m_lastScheduledDocument
     std::shared_ptr<const ZaveDocument> m_lastScheduledDocument;
     bool m_audioUpdateScheduled = false;
 

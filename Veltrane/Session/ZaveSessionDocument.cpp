@@ -22,6 +22,30 @@ ZaveWorkspace ZaveSession::currentWorkspace() const {
     return w;
 }
 
+// The document's parts that the session keeps as they are, beside the workspace it builds:
+// one list, so a snapshot and the check for an unchanged document never disagree.
+template <typename Document, typename Visit>
+void ZaveSession::visitDocumentParts(Document& d, Visit&& visit) const {
+    visit(d.lessonDrafts, m_lessonDrafts);
+    visit(d.activeLessonID, m_activeLessonID);
+    visit(d.keptLessons, m_keptLessons);
+    visit(d.tasks, m_practiceTasks);
+    visit(d.routines, m_routines);
+    visit(d.savedSetups, m_savedSetups);
+    visit(d.assets, m_assets);
+    visit(d.imports, m_imports);
+    visit(d.chartLibrary, m_chartLibrary);
+    visit(d.recordings, m_recordings);
+    visit(d.grooves, m_grooveLibrary);
+    visit(d.drumKits, m_drumKits);
+    visit(d.strums, m_strumLibrary);
+    visit(d.audioLibrary, m_audioLibrary);
+    visit(d.guitarSamples, m_guitarSamples);
+    visit(d.practiceJournal, m_practiceJournal);
+    visit(d.activeDrumKitID, m_activeDrumKitID);
+    visit(d.lessonQuestions, m_lessonQuestions);
+}
+
 ZaveDocument ZaveSession::snapshot() const {
     ZaveDocument d;
     d.schemaVersion = ZaveDocument::currentSchemaVersion;
@@ -29,25 +53,17 @@ ZaveDocument ZaveSession::snapshot() const {
     // Whole seconds: the saved form keeps no more, so a document read back compares equal.
     d.updatedAt = common::dates::wholeSeconds(m_clock.now());
     d.workspace = currentWorkspace();
-    d.lessonDrafts = m_lessonDrafts;
-    d.activeLessonID = m_activeLessonID;
-    d.keptLessons = m_keptLessons;
-    d.tasks = m_practiceTasks;
-    d.routines = m_routines;
-    d.savedSetups = m_savedSetups;
-    d.assets = m_assets;
-    d.imports = m_imports;
-    d.chartLibrary = m_chartLibrary;
-    d.recordings = m_recordings;
-    d.grooves = m_grooveLibrary;
-    d.drumKits = m_drumKits;
-    d.strums = m_strumLibrary;
-    d.audioLibrary = m_audioLibrary;
-    d.guitarSamples = m_guitarSamples;
-    d.practiceJournal = m_practiceJournal;
-    d.activeDrumKitID = m_activeDrumKitID;
-    d.lessonQuestions = m_lessonQuestions;
+    visitDocumentParts(d, [](auto& part, const auto& kept) { part = kept; });
     return d;
+}
+
+bool ZaveSession::matchesDocument(const ZaveDocument& document) const {
+    if (document.schemaVersion != ZaveDocument::currentSchemaVersion || document.id != m_documentID ||
+        !(document.workspace == currentWorkspace()))
+        return false;
+    bool same = true;
+    visitDocumentParts(document, [&same](const auto& part, const auto& kept) { same = same && part == kept; });
+    return same;
 }
 
 void ZaveSession::abandonKitPreparation() {

@@ -25,28 +25,27 @@ struct LaterTurn {
 void ZaveSession::schedulePersistence() {
     if (!m_didLoad || m_storageState == StorageState::recoveryRequired || m_isRestoring)
         return;
-    auto candidate = std::make_shared<ZaveDocument>(snapshot());
-    if (m_lastScheduledDocument) {
-        // Equal apart from the time stamp: nothing to write.
-        const QDateTime stamped = candidate->updatedAt;
-        candidate->updatedAt = m_lastScheduledDocument->updatedAt;
-        if (*candidate == *m_lastScheduledDocument)
-            return;
-        candidate->updatedAt = stamped;
-    }
-    m_lastScheduledDocument = candidate;
+    // Equal apart from the time stamp to what was last handed to the store: nothing to write.
+    // While a save waits in the debounce the comparison would be with an older state, so the
+    // edit simply joins it.
+    if (!m_savePending && m_lastScheduledDocument && matchesDocument(*m_lastScheduledDocument))
+        return;
+    m_savePending = true;
     const quint64 revision = ++m_revision;
     const quint64 request = ++m_persistenceRequest; // supersedes the pending save
     setStorageState(StorageState::saving);
-    debouncedSave(QPointer<ZaveSession>(this), &m_clock, request, std::move(candidate), revision);
+    debouncedSave(QPointer<ZaveSession>(this), &m_clock, request, revision);
 }
 
 QCoro::Task<> ZaveSession::debouncedSave(QPointer<ZaveSession> session, common::Clock* clock, quint64 request,
-                                         std::shared_ptr<const ZaveDocument> document, quint64 revision) {
+                                         quint64 revision) {
     co_await clock->sleep(persistenceDelay);
     // A newer request or saveNow() cancelled this one: it never reaches the store.
     if (!session || session->m_persistenceRequest != request)
         co_return;
+    session->m_savePending = false;
+    auto document = std::make_shared<const ZaveDocument>(session->snapshot());
+    session->m_lastScheduledDocument = document;
     co_await persist(session, &session->m_store, std::move(document), revision);
 }
 
@@ -76,6 +75,7 @@ QCoro::Task<> ZaveSession::saveNow() {
     if (!m_didLoad || m_storageState == StorageState::recoveryRequired)
         co_return;
     ++m_persistenceRequest;
+    m_savePending = false;
     const quint64 revision = ++m_revision;
     auto document = std::make_shared<const ZaveDocument>(snapshot());
     m_lastScheduledDocument = document;
@@ -178,6 +178,7 @@ QCoro::Task<> ZaveSession::recoverPreviousSave() {
     QPointer<ZaveSession> self(this);
     ZaveStore* store = &m_store;
     ++m_persistenceRequest;
+    m_savePending = false;
 
     std::exception_ptr failure;
     std::optional<ZaveDocument> restored;

@@ -452,19 +452,19 @@ QQuickWindow* VeltraneApp::openToolWindow(const QString& value) {
             return open;
         }
     }
-    // Windows the user has closed are not shown again: a new one is placed afresh.
-    for (auto it = m_toolWindows.begin(); it != m_toolWindows.end();) {
-        if (*it && !(*it)->isVisible()) {
-            (*it)->deleteLater();
-            it = m_toolWindows.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_toolWindows.removeAll(nullptr);
     QQuickWindow* window = createWindow(QStringLiteral("VeltraneToolWindow.qml"), {{QStringLiteral("value"), value}});
     if (!window)
         return nullptr;
     m_toolWindows.append(window);
+    // A closed window goes with its screen, so what the screen holds ends when the user closes
+    // it (the tuner gives back the microphone); opening the tool again places a new one.
+    connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
+        if (visible)
+            return;
+        m_toolWindows.removeAll(window);
+        window->deleteLater();
+    });
     if (const auto tool = zavetools::fromRawValue(value)) {
         const QSize size = zavewindows::toolWindowSize(*tool);
         auto* configuration =

@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <array>
+#include <atomic>
 #include <iterator>
 
 namespace {
@@ -426,7 +427,18 @@ std::vector<TeacherMaterial> TeacherMaterialCatalog::build() {
     return out;
 }
 
+namespace {
+// Set once the catalogue is built, so a search can tell it is given the catalogue without
+// building it.
+std::atomic<const std::vector<TeacherMaterial>*> builtCatalogue{nullptr};
+} // namespace
+
 const std::vector<TeacherMaterial>& TeacherMaterialCatalog::all() {
     static const std::vector<TeacherMaterial> catalogue = build();
+    builtCatalogue.store(&catalogue, std::memory_order_release);
     return catalogue;
+}
+
+bool TeacherMaterialCatalog::isCatalogue(const std::vector<TeacherMaterial>& materials) {
+    return builtCatalogue.load(std::memory_order_acquire) == &materials;
 }

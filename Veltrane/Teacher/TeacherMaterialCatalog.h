@@ -39,6 +39,9 @@ public:
                                 bool legacyArpeggioSpelling,
                                 const std::optional<TeacherDiagram>& preparedDiagram = std::nullopt);
 
+    // Whether `materials` is the built catalogue itself (never builds it).
+    static bool isCatalogue(const std::vector<TeacherMaterial>& materials);
+
     // Materials matching a typed or spoken phrase, best first, at most `limit`.
     static std::vector<TeacherMaterial> search(const QString& query, const std::vector<TeacherMaterial>& materials,
                                                int limit);

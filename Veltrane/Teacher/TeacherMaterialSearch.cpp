@@ -224,6 +224,11 @@ std::vector<TeacherMaterial> TeacherMaterialSearchIndex::run(const QString& quer
 
 std::vector<TeacherMaterial> TeacherMaterialCatalog::search(const QString& query,
                                                             const std::vector<TeacherMaterial>& materials, int limit) {
+    // The whole catalogue is searched through its normal forms made once, on first use.
+    if (TeacherMaterialCatalog::isCatalogue(materials)) {
+        static const TeacherMaterialSearchIndex catalogue(materials);
+        return catalogue.search(query, limit);
+    }
     // Each material's normal forms are made only when its kind passes the filters.
     std::optional<TeacherMaterialSearchIndex::Entry> held;
     return TeacherMaterialSearchIndex::run(query, materials, limit, [&](std::size_t i) -> const TeacherMaterialSearchIndex::Entry& {

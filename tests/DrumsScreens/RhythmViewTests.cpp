@@ -457,6 +457,28 @@ TEST_F(RhythmView, ShareEditedGrooveWritesTheExportWhereTheDialogPoints) {
     EXPECT_FALSE(session->errorMessage());
 }
 
+// The detail word on the panel changes exactly at each boundary (every comparison strict).
+TEST_F(RhythmView, TheDetailWordChangesExactlyAtEachBoundary) {
+    startAndLoad();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.detailWord")))
+        press(header, QStringLiteral("patterns header"));
+    const struct {
+        std::optional<double> detail;
+        const char* word;
+    } rows[] = {{std::nullopt, "Pocket"}, {17.9, "Skeleton"}, {18, "Simple"},    {37.9, "Simple"},
+                {38, "Pocket"},          {61.9, "Pocket"},    {62, "Detailed"}, {81.9, "Detailed"},
+                {82, "Busy"},            {100, "Busy"},       {0, "Skeleton"}};
+    for (const auto& row : rows) {
+        session->editComposition([&](ZaveComposition& c) { c.grooveDetail = row.detail; });
+        scene->settle();
+        EXPECT_EQ(text(QStringLiteral("rhythm.detailWord")), QString::fromUtf8(row.word))
+            << (row.detail ? std::to_string(*row.detail) : std::string("absent"));
+    }
+}
+
 TEST_F(RhythmView, TheGrooveSettingsSubdivideRenameAndStartANewMeter) {
     startAndLoad();
     emptyGroove();

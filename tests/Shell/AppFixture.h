@@ -7,6 +7,8 @@
 #include "support/TestSupport.h"
 #include "Style/StyleTestSupport.h"
 
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Shell/VeltraneApp.h"
 #include "Veltrane/Shell/ZaveShellModel.h"
 #include "Veltrane/Store/ZaveStore.h"
@@ -119,15 +121,25 @@ private:
 class AppRun {
     // First made and last undone.
     AppEnvironment m_environment;
+    // The app's audio session when it runs on the null devices: made before the app, gone after it.
+    platform::NullAudioBackend* m_nullBackend = nullptr;
+    std::unique_ptr<platform::AudioSession> m_nullAudio;
 
 public:
     // Without `waitForWindow` nothing runs between the start and the constructor's return: the
     // start task has not finished.
-    // `engineMade` sees the app's engine before any QML file loads.
+    // `engineMade` sees the app's engine before any QML file loads. With `nullAudio` the app
+    // plays and listens through the null devices on the run's clock (nullAudioBackend()).
     explicit AppRun(const QString& dataFolder, std::function<void()> quit = {}, bool waitForWindow = true,
-                    std::function<void(QQmlEngine&)> engineMade = {})
+                    std::function<void(QQmlEngine&)> engineMade = {}, bool nullAudio = false)
         : m_environment(dataFolder) {
         VeltraneApp::Options options;
+        if (nullAudio) {
+            m_nullBackend = new platform::NullAudioBackend(48000, m_environment.clock);
+            m_nullAudio = std::make_unique<platform::AudioSession>(std::unique_ptr<platform::AudioBackend>(m_nullBackend),
+                                                                   m_environment.clock);
+            options.engines.audioSession = m_nullAudio.get();
+        }
         options.clock = &clock;
         options.teacherLibraryInUse = [] { return false; };
         options.quit = quit ? std::move(quit) : [] {};
@@ -146,6 +158,8 @@ public:
     QQuickWindow* window() const { return app->mainWindow(); }
     ZaveSession& session() const { return app->session(); }
     ZaveShellModel& shell() const { return app->shell(); }
+    // The null devices' backend (its stand-in microphone); null unless made with `nullAudio`.
+    platform::NullAudioBackend* nullAudioBackend() const { return m_nullBackend; }
 
     QQuickItem* item(const QString& name) const {
         polish();

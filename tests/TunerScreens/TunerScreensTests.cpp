@@ -9,6 +9,8 @@
 #include "support/TestSupport.h"
 
 #include "Session/SessionFixture.h"
+#include "Veltrane/Tuner/screens/ZaveEarViewModel.h"
+#include "Veltrane/Tuner/screens/ZaveTunerViewModel.h"
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Tuner/TunerFixture.h"
@@ -147,6 +149,29 @@ TEST_F(TunerScreens, TheTunerShowsTheNoteItHearsAndHoldsItBetweenNotes) {
     EXPECT_FALSE(session->core().microphoneActive);
 }
 
+// In tune is strictly under 5 cents either way: heard through the screen just inside and just
+// outside the band, and at the band's edge itself.
+TEST_F(TunerScreens, InTuneIsStrictlyUnderFiveCents) {
+    const double cents[] = {4.9, 5.1, -4.9, -5.1};
+    std::vector<float> mic;
+    for (double c : cents) {
+        const auto tone = tunertest::render({"A", 440.0 * std::pow(2.0, c / 1200), {}}, 0, 0.7);
+        mic.insert(mic.end(), tone.begin(), tone.end());
+    }
+    feed(mic);
+    load();
+    show("ZaveTunerView", QSize(520, 620));
+    for (double c : cents) {
+        listen(700ms);
+        EXPECT_NEAR(item("tuner.meter")->property("cents").toDouble(), c, 0.05) << c;
+        EXPECT_EQ(item("tuner.meter")->property("inTune").toBool(), std::abs(c) < 5) << c;
+    }
+    for (double c : {5.0, -5.0, 5.001})
+        EXPECT_FALSE(ZaveTunerViewModel::isInTune(c)) << c;
+    for (double c : {4.999, -4.999, 0.0})
+        EXPECT_TRUE(ZaveTunerViewModel::isInTune(c)) << c;
+}
+
 TEST_F(TunerScreens, WithoutAMicrophoneTheScreenSaysSoAndShowsNoReading) {
     load();
     show("ZaveTunerView", QSize(520, 620));
@@ -221,6 +246,28 @@ TEST_F(TunerScreens, EarTrainingHearsAnswersAndScores) {
     EXPECT_EQ(text("ear.score"), QStringLiteral("Correct \u00B7 1 / 1"));
     EXPECT_FALSE(item("ear.next")->property("active").toBool());
     EXPECT_TRUE(item("ear.interval.8")->isEnabled());
+}
+
+// The exercise's own rules, not only the tiles QML disables: an answered pair takes no second
+// answer, and only the intervals 0 to 12 are answers.
+TEST_F(TunerScreens, TheEarModelTakesOneAnswerAPairWithinItsIntervals) {
+    load();
+    ZaveEarViewModel ear;
+    ear.setSession(session.get());
+    for (int outside : {13, -1}) {
+        ear.choose(outside);
+        EXPECT_FALSE(harmony().ear.answer) << outside;
+    }
+    EXPECT_EQ(harmony().ear.attempts, 0);
+    ear.choose(12);
+    EXPECT_EQ(harmony().ear.answer, 12) << "12 is the last interval";
+    ear.choose(harmony().ear.interval);
+    EXPECT_EQ(harmony().ear.answer, 12) << "a second answer to the same pair is refused";
+    EXPECT_EQ(harmony().ear.attempts, 1);
+    ear.next();
+    ear.choose(0);
+    EXPECT_EQ(harmony().ear.answer, 0) << "a new pair takes an answer again, 0 included";
+    EXPECT_EQ(harmony().ear.attempts, 2);
 }
 
 TEST_F(TunerScreens, AWrongAnswerNamesBothIntervals) {

@@ -125,7 +125,58 @@ Box chordBox(const std::vector<int>& tuning, const std::vector<std::optional<int
 
 // ---- The fretboard's model ----
 
+int ZaveFretCellList::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_cells.size()); }
+
+QVariant ZaveFretCellList::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(m_cells.size()))
+        return {};
+    const fretboard::Cell& c = m_cells[size_t(index.row())];
+    switch (role) {
+    case note: return c.note;
+    case noteLabel: return c.label;
+    case tone: return c.tone;
+    case rootNote: return c.root;
+    case cellName: return c.accessibleName;
+    case cellValue: return c.value;
+    case stringRow: return c.row;
+    case fret: return c.fret;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ZaveFretCellList::roleNames() const {
+    return {{note, "note"},         {noteLabel, "noteLabel"}, {tone, "tone"},         {rootNote, "rootNote"},
+            {cellName, "cellName"}, {cellValue, "cellValue"}, {stringRow, "stringRow"}, {fret, "fret"}};
+}
+
+void ZaveFretCellList::setCells(std::vector<fretboard::Cell> cells) {
+    if (cells.size() != m_cells.size()) {
+        beginResetModel();
+        m_cells = std::move(cells);
+        endResetModel();
+        return;
+    }
+    // Runs of changed cells, each told apart.
+    size_t i = 0;
+    while (i < cells.size()) {
+        const auto same = [&](size_t k) { return cells[k] == m_cells[k]; };
+        if (same(i)) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < cells.size() && !same(end)) {
+            m_cells[end] = std::move(cells[end]);
+            ++end;
+        }
+        emit dataChanged(index(int(i)), index(int(end - 1)));
+        i = end;
+    }
+}
+
 ZaveFretboardModel::ZaveFretboardModel(QObject* parent) : SessionViewModel(parent) {}
+
+void ZaveFretboardModel::refreshCells() { m_cells.setCells(fretboard::cells(m_tuning, m_tones, m_root)); }
 
 QList<int> ZaveFretboardModel::tuning() const { return {m_tuning.begin(), m_tuning.end()}; }
 
@@ -134,6 +185,7 @@ void ZaveFretboardModel::setTuning(const QList<int>& tuning) {
     if (next == m_tuning)
         return;
     m_tuning = std::move(next);
+    refreshCells();
     emit inputsChanged();
 }
 
@@ -144,6 +196,7 @@ void ZaveFretboardModel::setChordTones(const QList<int>& tones) {
     if (next == m_tones)
         return;
     m_tones = std::move(next);
+    refreshCells();
     emit inputsChanged();
 }
 
@@ -151,6 +204,7 @@ void ZaveFretboardModel::setRoot(int root) {
     if (root == m_root)
         return;
     m_root = root;
+    refreshCells();
     emit inputsChanged();
 }
 
@@ -181,18 +235,6 @@ QVariantList ZaveFretboardModel::rowList() const {
                                   {QStringLiteral("name"), row.name},
                                   {QStringLiteral("accessibleName"), row.accessibleName},
                                   {QStringLiteral("thickness"), row.stringThickness}});
-    return out;
-}
-
-QVariantList ZaveFretboardModel::cellList() const {
-    QVariantList out;
-    for (const fretboard::Cell& c : fretboard::cells(m_tuning, m_tones, m_root))
-        out.push_back(QVariantMap{{QStringLiteral("note"), c.note},
-                                  {QStringLiteral("label"), c.label},
-                                  {QStringLiteral("tone"), c.tone},
-                                  {QStringLiteral("root"), c.root},
-                                  {QStringLiteral("accessibleName"), c.accessibleName},
-                                  {QStringLiteral("value"), c.value}});
     return out;
 }
 

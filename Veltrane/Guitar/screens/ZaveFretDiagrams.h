@@ -9,6 +9,7 @@
 #include "Veltrane/Guitar/ZaveGuitarShape.h"
 #include "Veltrane/Session/SessionViewModel.h"
 
+#include <QAbstractListModel>
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -82,6 +83,8 @@ struct Cell {
     QString label; // pitch-class name of the note
     QString accessibleName;
     QString value; // "Root", "Chord tone" or empty
+
+    bool operator==(const Cell&) const = default;
 };
 
 // The mark a chord box draws on one string.
@@ -111,6 +114,25 @@ Box chordBox(const std::vector<int>& tuning, const std::vector<std::optional<int
 
 } // namespace fretboard
 
+// The grid's cells, row by row, 25 to a row, as roles {note, noteLabel, tone, rootNote,
+// cellName, cellValue, stringRow, fret}. A new chord changes only the cells whose values
+// change, so the grid redraws those and keeps the rest.
+class ZaveFretCellList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Role { note = Qt::UserRole + 1, noteLabel, tone, rootNote, cellName, cellValue, stringRow, fret };
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void setCells(std::vector<fretboard::Cell> cells);
+    const std::vector<fretboard::Cell>& cells() const { return m_cells; }
+
+private:
+    std::vector<fretboard::Cell> m_cells;
+};
+
 // The fretboard's view of one chord on one instrument, for its QML view: the grid's rows and
 // cells, the chord box's window and marks, and the audition of a tapped note.
 class ZaveFretboardModel : public SessionViewModel {
@@ -127,8 +149,7 @@ class ZaveFretboardModel : public SessionViewModel {
 
     // {row, name, accessibleName, thickness} per grid row, top first.
     Q_PROPERTY(QVariantList rows READ rowList NOTIFY inputsChanged)
-    // {note, label, tone, root, accessibleName, value} per cell, row by row, 25 to a row.
-    Q_PROPERTY(QVariantList cells READ cellList NOTIFY inputsChanged)
+    Q_PROPERTY(QAbstractListModel* cells READ cellList CONSTANT)
     Q_PROPERTY(bool hasFingering READ hasFingering NOTIFY inputsChanged)
     Q_PROPERTY(int baseFret READ baseFret NOTIFY inputsChanged)
     Q_PROPERTY(int boxFretCount READ boxFretCount NOTIFY inputsChanged)
@@ -149,7 +170,7 @@ public:
     void setFingering(const QVariantList& fingering);
 
     QVariantList rowList() const;
-    QVariantList cellList() const;
+    QAbstractListModel* cellList() const { return &m_cells; }
     bool hasFingering() const { return !m_fingering.empty(); }
     int baseFret() const { return box().base; }
     int boxFretCount() const { return box().count; }
@@ -163,11 +184,13 @@ signals:
 
 private:
     fretboard::Box box() const;
+    void refreshCells();
 
     std::vector<int> m_tuning;
     std::vector<int> m_tones;
     int m_root = 0;
     std::vector<std::optional<int>> m_fingering;
+    mutable ZaveFretCellList m_cells;
 };
 
 // A six-string grip drawn as a chord box: the chord lens's grip diagram (its fret window from

@@ -162,17 +162,22 @@ ZavePage {
             title: modelData.title
             icon: "doc.text"
             accent: ZaveStyle.teal
-            TextEdit {
-                objectName: "licence.text"
-                text: licence.modelData.text
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.Wrap
-                font: ZaveStyle.textStyleFont("footnote")
-                color: ZaveStyle.ink
-                selectionColor: ZaveStyle.actionTint
+            // Laid out only when opened: the licences are long, and the page opens with all
+            // of them closed.
+            Loader {
+                active: licence.expanded
                 Layout.fillWidth: true
+                sourceComponent: TextEdit {
+                    objectName: "licence.text"
+                    text: licence.modelData.text
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font: ZaveStyle.textStyleFont("footnote")
+                    color: ZaveStyle.ink
+                    selectionColor: ZaveStyle.actionTint
+                }
             }
         }
     }

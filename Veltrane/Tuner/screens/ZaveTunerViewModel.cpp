@@ -76,8 +76,6 @@ double ZaveTunerViewModel::cents() const {
     return reading.cents().value_or(0);
 }
 
-bool ZaveTunerViewModel::inTune() const { return std::abs(cents()) < 5; }
-
 QString ZaveTunerViewModel::displayStatus() const {
     if (!m_tuner)
         return ZaveTuner::offText;

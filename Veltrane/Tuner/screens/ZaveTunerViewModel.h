@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <cmath>
 #include <optional>
 
 #include "Veltrane/Tuner/ZaveTuner.h"
@@ -40,7 +41,8 @@ public:
     double cents() const;
     bool showsReading() const { return shownFrequency().has_value(); }
     // |cents| strictly under 5.
-    bool inTune() const;
+    bool inTune() const { return isInTune(cents()); }
+    static bool isInTune(double cents) { return std::abs(cents) < 5; }
     QString displayStatus() const;
     // The session has a tuner (not the stand-in).
     bool available() const { return m_tuner != nullptr; }

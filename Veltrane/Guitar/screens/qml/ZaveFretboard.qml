@@ -49,9 +49,8 @@ Item {
         id: gridLook
         Row {
             id: grid
-            // Read once per change: every cell looks itself up in these.
+            // Read once per change: every string row looks itself up in it.
             readonly property var rows: fretModel.rows
-            readonly property var cells: fretModel.cells
 
             Column {
                 width: board.labelWidth
@@ -145,63 +144,64 @@ Item {
                             }
                         }
                     }
-                    Repeater {
-                        model: grid.rows.length
-                        delegate: Row {
-                            id: stringRow
-                            required property int index
-                            readonly property real thickness: grid.rows[index] ? grid.rows[index].thickness : 1
-                            Repeater {
-                                // By count: a new chord on the same instrument keeps every cell.
-                                model: board.fretCount
-                                delegate: T.AbstractButton {
-                                    id: cell
-                                    required property int index
-                                    readonly property var data: grid.cells[stringRow.index * board.fretCount + index]
-                                    readonly property bool tone: !!data && data.tone
-                                    readonly property string accessibleValue: data ? data.value : ""
-                                    objectName: "lens.fret." + stringRow.index + "." + index
-                                    width: board.fretWidth
-                                    height: board.stringHeight
-                                    focusPolicy: Qt.StrongFocus
-                                    Accessible.role: Accessible.Button
-                                    Accessible.name: data ? data.accessibleName : ""
-                                    onClicked: if (data) fretModel.hear(data.note)
-                                    onActiveFocusChanged: if (activeFocus) scroller.reveal(cell)
+                    Grid {
+                        columns: board.fretCount
+                        Repeater {
+                            // A new chord updates only the cells it changes; the same
+                            // instrument keeps every cell.
+                            model: fretModel.cells
+                            delegate: T.AbstractButton {
+                                id: cell
+                                required property int note
+                                required property string noteLabel
+                                required property bool tone
+                                required property bool rootNote
+                                required property string cellName
+                                required property string cellValue
+                                required property int stringRow
+                                required property int fret
+                                readonly property string accessibleValue: cellValue
+                                readonly property real thickness: grid.rows[stringRow] ? grid.rows[stringRow].thickness : 1
+                                objectName: "lens.fret." + stringRow + "." + fret
+                                width: board.fretWidth
+                                height: board.stringHeight
+                                focusPolicy: Qt.StrongFocus
+                                Accessible.role: Accessible.Button
+                                Accessible.name: cellName
+                                onClicked: fretModel.hear(note)
+                                onActiveFocusChanged: if (activeFocus) scroller.reveal(cell)
 
-                                    background: Item {
-                                        Rectangle {
-                                            // The string.
-                                            objectName: "string"
-                                            width: parent.width
-                                            height: stringRow.thickness
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            color: ZaveFretPalette.fretInk
-                                            opacity: 0.45
-                                        }
-                                        ZaveFretNoteMarker {
-                                            objectName: "marker"
-                                            visible: cell.tone
-                                            anchors.centerIn: parent
-                                            label: cell.data ? cell.data.label : ""
-                                            fillColor: cell.data && cell.data.root ? ZaveFretPalette.rootGold
-                                                                                   : ZaveFretPalette.chordTeal
-                                            diameter: 27
-                                            filled: true
-                                        }
-                                        Rectangle {
-                                            // The fret wire; the nut after the open strings.
-                                            objectName: "wire"
-                                            width: cell.index === 0 ? 3 : 1
-                                            height: parent.height
-                                            anchors.right: parent.right
-                                            color: ZaveStyle.rule
-                                        }
-                                        ZaveFocusRing {
-                                            target: cell
-                                            cornerRadius: 4
-                                            anchors.margins: 1
-                                        }
+                                background: Item {
+                                    Rectangle {
+                                        // The string.
+                                        objectName: "string"
+                                        width: parent.width
+                                        height: cell.thickness
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        color: ZaveFretPalette.fretInk
+                                        opacity: 0.45
+                                    }
+                                    ZaveFretNoteMarker {
+                                        objectName: "marker"
+                                        visible: cell.tone
+                                        anchors.centerIn: parent
+                                        label: cell.noteLabel
+                                        fillColor: cell.rootNote ? ZaveFretPalette.rootGold : ZaveFretPalette.chordTeal
+                                        diameter: 27
+                                        filled: true
+                                    }
+                                    Rectangle {
+                                        // The fret wire; the nut after the open strings.
+                                        objectName: "wire"
+                                        width: cell.fret === 0 ? 3 : 1
+                                        height: parent.height
+                                        anchors.right: parent.right
+                                        color: ZaveStyle.rule
+                                    }
+                                    ZaveFocusRing {
+                                        target: cell
+                                        cornerRadius: 4
+                                        anchors.margins: 1
                                     }
                                 }
                             }

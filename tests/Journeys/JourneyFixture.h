@@ -1,0 +1,177 @@
+#pragma once
+
+// A journey: the real app (store, session, shell, its main window and tool windows) on a data
+// folder of its own, on the null audio devices and virtual time, walked as a user walks it:
+// clicks, drags and keys on items found by objectName in whichever window shows them. Each
+// step names itself, so a failure says which step it was in and what the windows showed. A
+// journey ends by quitting and starting the app again on the same folder.
+
+#include "support/TestSupport.h"
+
+#include "Shell/AppFixture.h"
+
+#include <QGuiApplication>
+#include <QQmlProperty>
+#include <QTest>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace journey {
+
+using shelltest::AppRun;
+using shelltest::settle;
+using shelltest::visibleItem;
+
+class Journey : public ::testing::Test {
+protected:
+    void SetUp() override { data = tmp.path() + QStringLiteral("/data"); }
+    void TearDown() override { run.reset(); }
+
+    // Starts the app on the journey's folder and waits for its shell.
+    void start() {
+        run = std::make_unique<AppRun>(data, [this] { ++quits; }, true, std::function<void(QQmlEngine&)>{}, true);
+        ASSERT_TRUE(run->waitForShell()) << shown().toStdString();
+    }
+    // Quits as the user does, by closing the main window: the app saves, then ends.
+    void quit() {
+        const int before = quits;
+        run->window()->close();
+        ASSERT_TRUE(shelltest::waitUntil([&] { return quits > before; })) << "the app never finished quitting";
+        run.reset();
+    }
+    void restart() {
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(start());
+    }
+
+    // The shown windows, the newest tool window first and the main window last.
+    QList<QQuickWindow*> windows() const {
+        QList<QQuickWindow*> out;
+        const QList<QWindow*> all = QGuiApplication::topLevelWindows();
+        for (auto it = all.crbegin(); it != all.crend(); ++it)
+            if (auto* w = qobject_cast<QQuickWindow*>(*it); w && w->isVisible() && w != run->window())
+                out.push_back(w);
+        out.push_back(run->window());
+        return out;
+    }
+    QQuickItem* item(const QString& name) const {
+        run->polish();
+        for (QQuickWindow* w : windows())
+            if (QQuickItem* found = visibleItem(w->contentItem(), name))
+                return found;
+        return nullptr;
+    }
+    bool shows(const QString& name) const { return item(name) != nullptr; }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? QQmlProperty::read(found, QStringLiteral("text")).toString() : QStringLiteral("(not shown)");
+    }
+    // Clicks the item's centre in its window, scrolled into view first.
+    void click(const QString& name, Qt::MouseButton button = Qt::LeftButton) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << "nothing named " << name.toStdString() << " is on screen\n" << shown().toStdString();
+        AppRun::scrollIntoView(target);
+        run->polish();
+        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
+        QQuickWindow* window = target->window();
+        window->requestActivate();
+        QTest::mouseClick(window, button, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        run->polish();
+    }
+    // Clicks into a text field, selects what it holds and types over it.
+    void typeInto(const QString& name, const QString& typed) {
+        ASSERT_NO_FATAL_FAILURE(click(name));
+        QQuickItem* field = item(name);
+        ASSERT_TRUE(field && field->hasActiveFocus()) << name.toStdString() << " took no focus";
+        QQuickWindow* window = field->window();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        for (const QChar c : typed)
+            QTest::keyClick(window, c.toLatin1());
+        run->polish();
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = {}) {
+        QWindow* window = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : run->window();
+        QTest::keyClick(window, static_cast<Qt::Key>(k), modifiers);
+        run->polish();
+    }
+    // Virtual time runs on in small steps, as the audio clock and the screens see it.
+    void pass(std::chrono::milliseconds d, const std::function<void()>& eachStep = {}) {
+        using namespace std::chrono_literals;
+        for (auto t = 0ms; t < d; t += 5ms) {
+            run->clock.advance(5ms);
+            QCoreApplication::processEvents();
+            if (eachStep)
+                eachStep();
+        }
+        settle();
+    }
+    bool finishSaving() { return run->finishSaving(); }
+
+    // What the windows show, for a failed step: every named item on screen with its text.
+    QString shown() const {
+        if (!run)
+            return QStringLiteral("(the app is not running)");
+        QString out;
+        QTextStream s(&out);
+        int lines = 0;
+        for (QQuickWindow* w : windows()) {
+            s << "window \"" << w->title() << "\":\n";
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+                if (!at->isVisible())
+                    return;
+                if (!at->objectName().isEmpty() && ++lines <= 300) {
+                    const QVariant t = at->property("text");
+                    s << "  " << at->objectName();
+                    if (t.isValid() && !t.toString().isEmpty())
+                        s << " \"" << t.toString().left(60) << '"';
+                    s << '\n';
+                }
+                for (QQuickItem* child : at->childItems())
+                    walk(child);
+            };
+            walk(w->contentItem());
+        }
+        return out;
+    }
+
+    // One step of the journey: its name goes with every failure inside it, and the first
+    // failure in it saves a screenshot of each window.
+    class Step {
+    public:
+        Step(Journey& journey, const char* name) : m_journey(journey), m_name(name), m_trace(__FILE__, __LINE__, name) {}
+        ~Step() {
+            if (::testing::Test::HasFailure() && m_journey.run && !m_journey.m_shot) {
+                m_journey.m_shot = true;
+                const QString dir = testsupport::screenshotFolder(QStringLiteral("Journeys"));
+                int n = 0;
+                for (QQuickWindow* w : m_journey.windows())
+                    testsupport::writePng(w->grabWindow(), QStringLiteral("%1/%2-%3-%4.png")
+                                                               .arg(dir, QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()),
+                                                                    QString::fromUtf8(m_name))
+                                                               .arg(n++));
+                ADD_FAILURE() << "in step \"" << m_name << "\" the windows showed:\n" << m_journey.shown().toStdString();
+            }
+        }
+
+    private:
+        Journey& m_journey;
+        const char* m_name;
+        ::testing::ScopedTrace m_trace;
+    };
+
+    QTemporaryDir tmp;
+    QString data;
+    std::unique_ptr<AppRun> run;
+    int quits = 0;
+
+private:
+    bool m_shot = false;
+};
+
+} // namespace journey
