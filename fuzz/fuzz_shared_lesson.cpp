@@ -1,6 +1,7 @@
 // A shared-lesson file (.vtlesson), read and checked from disk as opening one does.
 #include "fuzz/FuzzSupport.h"
 #include "Common/Json.h"
+#include "Veltrane/Lessons/ZaveLessonFileError.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ZaveSharedLesson lesson = ZaveSharedLesson::read(QUrl::fromLocalFile(path));
         (void)lesson.toJson();
         (void)lesson.text();
+    } catch (const ZaveLessonFileError&) {
     } catch (const common::UserFacingError&) {
     }
     return 0;
