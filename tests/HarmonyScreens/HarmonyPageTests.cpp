@@ -40,13 +40,13 @@ protected:
     }
     // With the host's preview sheet, as the app hands over the teacher's: it gets the material
     // and `shown`, and says `dismissed` when it closes.
-    void showHostedPage() {
+    void showHostedPage(QSize size = QSize(430, 1400)) {
         showScene(QStringLiteral("import QtQuick\nimport Veltrane.Style\nimport Veltrane.Harmony\n"
                                  "ZavePage { property alias session: page.session\n"
                                  "  ZaveHarmonyEditor { id: page\n"
                                  "    lessonMaterialPreview: Component { Item { objectName: \"hostedPreview\"\n"
                                  "      property var material; property bool shown; signal dismissed() } } } }"),
-                  QSize(430, 1400));
+                  size);
     }
     // A stable menu: opens it and takes the option with this objectName.
     void chooseFrom(const QString& menu, const QString& option) {
@@ -517,7 +517,7 @@ TEST_F(HarmonyPage, AtCompactHeightTheLessonMenuMovesIntoTheModeRow) {
         bool compact;
     };
     for (const Case c : {Case{479, true}, Case{480, false}}) {
-        showPage(QSize(430, c.height));
+        showHostedPage(QSize(430, c.height));
         EXPECT_EQ(tryItem(QStringLiteral("heading.Harmony")) == nullptr, c.compact) << c.height;
         QQuickItem* menu = item(QStringLiteral("harmony.lessonMaterials"));
         QQuickItem* solo = item(QStringLiteral("layer.power.Drone"));

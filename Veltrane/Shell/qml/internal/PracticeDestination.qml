@@ -21,13 +21,10 @@ ZavePracticeHomeView {
                 anchors.fill: parent
                 Component.onCompleted: setSource("qrc:/qt/qml/Veltrane/Lessons/StudentLessonView.qml", {
                     session: host.shell.session,
-                    teacherMode: host.shell.teacherMode,
                     materialContent: lessonMaterial
                 })
                 onLoaded: {
                     item.session = Qt.binding(() => host.shell.session)
-                    item.teacherMode = Qt.binding(() => host.shell.teacherMode)
-                    item.teacherModeToggled.connect(on => host.shell.teacherMode = on)
                     item.done.connect(() => host.teacherVisible = false)
                 }
             }
