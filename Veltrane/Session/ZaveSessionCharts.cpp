@@ -5,6 +5,7 @@
 #include "Veltrane/Session/ZaveSession.h"
 
 #include "Common/Error.h"
+#include "Common/Files.h"
 #include "Common/UuidText.h"
 #include "Common/Worker.h"
 #include "Veltrane/Store/ZaveStore.h"
@@ -30,6 +31,9 @@ const QString unreadablePdfText =
 // Whether the file opens as a PDF with at least one page; a PDF locked by a password counts, as
 // the reader asks for it. Runs on a worker thread: a large file must not hold up the window.
 bool readablePdf(const QString& path) {
+    // Never a pipe or a device, which could hold the reading thread; the store refuses a link.
+    if (!common::files::openRegularFile(path).isOpen())
+        return true; // the store's copy says why, in its own words
     QPdfDocument document;
     const QPdfDocument::Error opened = document.load(path);
     if (opened == QPdfDocument::Error::IncorrectPassword)
