@@ -596,6 +596,40 @@ TEST_F(AppStart, AToolWindowShowsItsToolOrNothing) {
     run.reportWarnings();
 }
 
+// A help button in a tool window shows its topic in that window, over the tool, and not in the
+// main window; Escape closes it; a topic whose text changes while it shows is shown anew.
+TEST_F(AppStart, HelpInAToolWindowShowsInThatWindowAndEscapeClosesIt) {
+    AppRun run(dataFolder());
+    ASSERT_TRUE(run.waitForShell());
+    QQuickWindow* window = run.app->openToolWindow(QStringLiteral("tune"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    settle();
+    QQuickItem* help = visibleItem(window->contentItem(), QStringLiteral("tuner.help"));
+    ASSERT_NE(help, nullptr);
+    testsupport::click(*window, help);
+    settle();
+    ASSERT_NE(visibleItem(window->contentItem(), QStringLiteral("help.panel")), nullptr) << "not in the tool window";
+    EXPECT_FALSE(run.shows(QStringLiteral("help.panel"))) << "shown in the main window instead";
+    EXPECT_EQ(QQmlProperty::read(visibleItem(window->contentItem(), QStringLiteral("help.title")), QStringLiteral("text")).toString(),
+              help->property("title").toString());
+
+    // The text follows the button's while it shows.
+    help->setProperty("detail", QStringLiteral("Now something else."));
+    settle();
+    EXPECT_EQ(QQmlProperty::read(visibleItem(window->contentItem(), QStringLiteral("help.text")), QStringLiteral("text")).toString(),
+              QStringLiteral("Now something else."));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(visibleItem(window->contentItem(), QStringLiteral("help.panel")), nullptr) << "Escape left the help open";
+    EXPECT_TRUE(window->isVisible()) << "Escape closes the help, not the window";
+    window->close();
+    settle();
+    run.reportWarnings();
+}
+
 // The window's Qt Quick plugins load on a thread of their own while the window's types load:
 // the library is the one the engine would find first, named by the module's qmldir.
 TEST(AppPlugins, AModulesPluginIsFoundAsTheEngineFindsIt) {

@@ -169,6 +169,9 @@ Item {
 
     ColumnLayout {
         id: column
+        // Sheets find the window's rail by it: they show no rail of their own under it and
+        // leave it uncovered.
+        objectName: "transport.railColumn"
         width: parent.width
         spacing: 0
 
