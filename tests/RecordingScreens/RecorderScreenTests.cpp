@@ -115,7 +115,8 @@ TEST_F(RecorderScreen, ATakeIsRecordedStoppedAndSavedByClicking) {
     EXPECT_FALSE(tryItem(QStringLiteral("recordings.recordIdea"))) << "no record buttons on the recorder";
 
     type(QStringLiteral("recorder.title"), QStringLiteral("Verse riff"));
-    EXPECT_TRUE(tryItem(QStringLiteral("recorder.keyboardDone")));
+    ASSERT_TRUE(tryItem(QStringLiteral("recorder.keyboardDone")));
+    EXPECT_EQ(text(QStringLiteral("recorder.keyboardDone")), QStringLiteral("Done typing")) << "a desktop has no keyboard to close";
     press(QStringLiteral("capture.record"));
     waitForRecorder(ZaveRecorder::Kind::recording);
     record(1200ms);

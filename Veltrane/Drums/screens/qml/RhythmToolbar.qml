@@ -71,7 +71,7 @@ GridLayout {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: modelData
                     textFormat: Text.PlainText
-                    font: ZaveStyle.system(11, Font.DemiBold)
+                    font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
                     color: newButton.foreground
                 }
             }
@@ -149,7 +149,6 @@ GridLayout {
         onClicked: toolbar.rhythm.toggleClick()
         contentItem: Column {
             spacing: 0
-            width: 28
             Repeater {
                 model: ["Click", clickButton.active ? "On" : "Off"]
                 Text {
@@ -157,7 +156,7 @@ GridLayout {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: modelData
                     textFormat: Text.PlainText
-                    font: ZaveStyle.system(11, Font.DemiBold)
+                    font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
                     color: clickButton.foreground
                 }
             }
