@@ -309,7 +309,7 @@ ColumnLayout {
         ZaveHelpButton {
             objectName: "harmony.help"
             title: "Harmony"
-            detail: "Choose a key and explore notes or chords. Drone holds one sound; Progression moves between chords. Tap Edit progression to change individual chords. The Chord Lens shows and plays a selected voicing. Start drone plays only the drone; Start keys plays only the chord progression. The top Play button starts the full mix after stopping. Other layers retain their settings."
+            detail: "Choose a key and explore notes or chords. Drone holds one sound; Progression moves between chords. Click Edit progression to change individual chords. The Chord Lens shows and plays a selected voicing. Start drone plays only the drone; Start keys plays only the chord progression. The top Play button starts the full mix after stopping. Other layers retain their settings."
         }
     }
 
