@@ -354,7 +354,7 @@ ColumnLayout {
                             objectName: "top"
                             text: pad.info.top || ""
                             textFormat: Text.PlainText
-                            font: ZaveStyle.system(11, Font.DemiBold)
+                            font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
                             color: pad.foreground
                             horizontalAlignment: Text.AlignHCenter
                             Layout.fillWidth: true
@@ -376,7 +376,7 @@ ColumnLayout {
                             visible: pageModel.showsTheory
                             text: pad.info.mode || ""
                             textFormat: Text.PlainText
-                            font: ZaveStyle.system(11)
+                            font: ZaveStyle.textStyleFont("caption2", -1, true)
                             color: pad.foreground
                             horizontalAlignment: Text.AlignHCenter
                             maximumLineCount: 1
