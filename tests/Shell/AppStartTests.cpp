@@ -596,6 +596,30 @@ TEST_F(AppStart, AToolWindowShowsItsToolOrNothing) {
     run.reportWarnings();
 }
 
+// A menu closed with Escape opens again at the next click on its title, and the one after
+// closes it.
+TEST_F(AppStart, AMenuClosedWithEscapeOpensAtTheNextClick) {
+    AppRun run(dataFolder());
+    ASSERT_TRUE(run.waitForShell());
+    QQuickItem* bar = run.item(QStringLiteral("menuBar"));
+    ASSERT_NE(bar, nullptr);
+    const QPoint file = bar->mapToScene(QPointF(20, bar->height() / 2)).toPoint();
+    const auto menuOpen = [&] { return run.shows(QStringLiteral("menu.quit.shortcut")); };
+    QTest::mouseClick(run.window(), Qt::LeftButton, {}, file);
+    settle();
+    ASSERT_TRUE(menuOpen());
+    QTest::keyClick(run.window(), Qt::Key_Escape);
+    settle();
+    ASSERT_FALSE(menuOpen());
+    QTest::mouseClick(run.window(), Qt::LeftButton, {}, file);
+    settle();
+    EXPECT_TRUE(menuOpen()) << "the click only highlighted the title";
+    QTest::mouseClick(run.window(), Qt::LeftButton, {}, file);
+    settle();
+    EXPECT_FALSE(menuOpen()) << "a click on an open menu's title closes it";
+    run.reportWarnings();
+}
+
 // A help button in a tool window shows its topic in that window, over the tool, and not in the
 // main window; Escape closes it; a topic whose text changes while it shows is shown anew.
 TEST_F(AppStart, HelpInAToolWindowShowsInThatWindowAndEscapeClosesIt) {
