@@ -2,7 +2,7 @@ import QtQuick
 
 // Keeps the keyboard's control in view: when focus moves to an item inside `flickable`'s
 // content that lies wholly or partly outside the visible part, the flickable scrolls just far
-// enough to show it (its top first when it is taller than the view).
+// enough to show it (its top first when it is taller than the view and out of sight).
 Item {
     id: reveal
     property Flickable flickable
@@ -28,6 +28,11 @@ Item {
         if (!inside)
             return
         const at = item.mapToItem(view.contentItem, 0, 0)
+        // A control taller than the view that already shows in part (a long text being
+        // clicked into) stays where it is.
+        if (item.height + 2 * reveal.margin > view.height && at.y < view.contentY + view.height
+                && at.y + item.height > view.contentY)
+            return
         const top = at.y - reveal.margin
         const bottom = at.y + item.height + reveal.margin
         let y = view.contentY
