@@ -17,7 +17,6 @@
 #include "Veltrane/Drums/screens/ZaveRhythmModel.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 
-#include <QQmlComponent>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
