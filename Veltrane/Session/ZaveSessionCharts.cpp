@@ -5,10 +5,13 @@
 #include "Veltrane/Session/ZaveSession.h"
 
 #include "Common/Error.h"
+#include "Common/Files.h"
 #include "Common/UuidText.h"
+#include "Common/Worker.h"
 #include "Veltrane/Store/ZaveStore.h"
 
 #include <QFileInfo>
+#include <QPdfDocument>
 
 #include <algorithm>
 
@@ -22,12 +25,27 @@ ZaveChart* sessionChartNamed(ZaveChartLibrary& library, const QUuid& id) {
     return it == library.charts.end() ? nullptr : &*it;
 }
 
+const QString unreadablePdfText =
+    QStringLiteral("This file is not a PDF that can be read, so it was not imported. The original file has not been changed.");
+
+// Whether the file opens as a PDF with at least one page; a PDF locked by a password counts, as
+// the reader asks for it. Runs on a worker thread: a large file must not hold up the window.
+bool readablePdf(const QString& path) {
+    // Never a pipe or a device, which could hold the reading thread; the store refuses a link.
+    if (!common::files::openRegularFile(path).isOpen())
+        return true; // the store's copy says why, in its own words
+    QPdfDocument document;
+    const QPdfDocument::Error opened = document.load(path);
+    if (opened == QPdfDocument::Error::IncorrectPassword)
+        return true;
+    return opened == QPdfDocument::Error::None && document.pageCount() > 0;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QUuid>> ZaveSession::importChart(QString path) {
     if (!documentEditable() || m_isImportingChart)
         co_return std::nullopt;
-    // Only the name is checked here; a PDF that cannot be read is found when it is opened.
     if (QFileInfo(path).suffix().toLower() != QLatin1String("pdf")) {
         setErrorMessage(QStringLiteral("Choose a PDF chart. The original file has not been changed."));
         co_return std::nullopt;
@@ -35,6 +53,17 @@ QCoro::Task<std::optional<QUuid>> ZaveSession::importChart(QString path) {
     setImportingChart(true);
     QPointer<ZaveSession> self(this);
     ZaveStore* store = &m_store;
+
+    // A file that only carries the name is refused before anything is kept.
+    auto check = [path] { return readablePdf(path); };
+    const bool readable = co_await common::runOn(QThreadPool::globalInstance(), std::move(check));
+    if (!self)
+        co_return std::nullopt;
+    if (!readable) {
+        setErrorMessage(unreadablePdfText);
+        setImportingChart(false);
+        co_return std::nullopt;
+    }
 
     std::optional<ZaveAsset> copied;
     std::exception_ptr failure;

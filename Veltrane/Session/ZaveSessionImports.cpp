@@ -8,9 +8,11 @@
 #include "Common/Files.h"
 #include "Common/Json.h"
 #include "Common/UuidText.h"
+#include "Common/Worker.h"
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 #include "Veltrane/Store/ZaveStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -30,11 +32,72 @@ QCoro::Task<T> importStep(QCoro::Task<T> operation, std::exception_ptr& failure)
     co_return T{};
 }
 
-// The record's conversion of the kept bytes; appends what it made to the session's lists.
+// What the kept bytes convert to: a strum pattern, a kit record or a groove, with the record's
+// kind (known before a reader runs) and state. Throws the reader's error for a file that is
+// none of them.
 struct Converted {
     std::optional<QString> detectedKind;
     QString conversionState;
+    std::optional<ZaveStrumPattern> strum;
+    std::optional<ZaveDrumKit> kit;
+    std::optional<ZaveGroove> groove;
 };
+
+void convert(const QByteArray& bytes, const QString& path, const QUuid& assetID, Converted& made) {
+    const common::json::Value json = common::json::parse(bytes);
+    const common::json::Value* object = json.is_object() ? &json : nullptr;
+    const auto stringMember = [&](const char* key) -> std::optional<QString> {
+        if (!object)
+            return std::nullopt;
+        const auto it = object->find(key);
+        if (it == object->end() || !it->is_string())
+            return std::nullopt;
+        return QString::fromStdString(it->get<std::string>());
+    };
+    const std::optional<QString> format = stringMember("format");
+    const bool kit = QFileInfo(path).suffix().toLower() == QLatin1String("ztokit")
+                     || (format && format->startsWith(QLatin1String("zto-drum-kit-v")))
+                     || stringMember("kind") == QStringLiteral("drum-kit");
+    const bool strum = format == QStringLiteral("zto-strum-pattern-v1");
+    made.detectedKind = kit ? QStringLiteral("drum-kit")
+                        : strum ? QStringLiteral("zto-strum-pattern-v1")
+                                : QStringLiteral("zto-groove");
+    if (strum) {
+        made.strum = ZaveStrumPattern::parse(bytes, assetID);
+        made.conversionState = QStringLiteral("Strum ready") + middleDot + QStringLiteral("original preserved");
+    } else if (kit) {
+        made.kit = ZaveDrumKit::inspect(bytes, assetID);
+        made.conversionState = QStringLiteral("Kit inspected") + middleDot + made.kit->status();
+    } else {
+        made.groove = ZaveGroove::parse(bytes, assetID);
+        made.conversionState = QStringLiteral("Known groove fields ready") + middleDot + QStringLiteral("original preserved");
+    }
+}
+
+// Why the picked file cannot be imported, or none. A file that is not JSON at all (another
+// kind of file, or one cut short) or too large to read is refused before anything of it is
+// kept; JSON a reader does not take (a newer version, say) is kept as its original, with the
+// reader's reason in its record. Runs on a worker thread.
+std::optional<QString> refusal(const QString& path) {
+    // Opened as the store opens it: never a link, a folder, a device or a pipe.
+    const common::files::OpenedFile opened = common::files::openRegularFile(path);
+    QFile file;
+    if (!opened.isOpen() || !file.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt; // the store's copy says why, in its own words
+    if (opened.size() > ZaveStoreCore::maximumMetadataBytes)
+        return ZaveStoreError::importTooLarge().description();
+    try {
+        common::json::parse(file.read(ZaveStoreCore::maximumMetadataBytes));
+    } catch (...) {
+        QString reason = common::errorSentence(std::current_exception());
+        while (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        return QStringLiteral("This file is not a groove, strum pattern or kit (%1), so it was not imported. "
+                              "The original file has not been changed.")
+            .arg(reason);
+    }
+    return std::nullopt;
+}
 
 } // namespace sessionimports
 
@@ -45,6 +108,17 @@ QCoro::Task<> ZaveSession::preservePWAImport(QString path) {
     m_importingRhythm = true;
     QPointer<ZaveSession> self(this);
     ZaveStore* store = &m_store;
+
+    // A file that is no JSON is refused before anything of it is kept.
+    auto check = [path] { return refusal(path); };
+    const std::optional<QString> refused = co_await common::runOn(QThreadPool::globalInstance(), std::move(check));
+    if (!self)
+        co_return;
+    if (refused) {
+        setErrorMessage(*refused);
+        m_importingRhythm = false;
+        co_return;
+    }
 
     std::exception_ptr failure;
     const ZaveAsset asset = co_await importStep(store->importFile(path, ZaveAssetKind::pwaPayload), failure);
@@ -67,49 +141,31 @@ QCoro::Task<> ZaveSession::preservePWAImport(QString path) {
 
     ZaveImportRecord record{common::uuids::make(), asset.id, std::nullopt,
                             common::dates::wholeSeconds(m_clock.now()), QStringLiteral("Original preserved")};
+    // The file may have changed since it was tried: what cannot be converted now stays kept,
+    // with the reason in its record.
+    Converted made;
     try {
         if (unread)
             std::rethrow_exception(unread);
-        const common::json::Value json = common::json::parse(bytes);
-        const common::json::Value* object = json.is_object() ? &json : nullptr;
-        const auto stringMember = [&](const char* key) -> std::optional<QString> {
-            if (!object)
-                return std::nullopt;
-            const auto it = object->find(key);
-            if (it == object->end() || !it->is_string())
-                return std::nullopt;
-            return QString::fromStdString(it->get<std::string>());
-        };
-        const std::optional<QString> format = stringMember("format");
-        const bool kit = QFileInfo(path).suffix().toLower() == QLatin1String("ztokit")
-                         || (format && format->startsWith(QLatin1String("zto-drum-kit-v")))
-                         || stringMember("kind") == QStringLiteral("drum-kit");
-        const bool strum = format == QStringLiteral("zto-strum-pattern-v1");
-        record.detectedKind = kit ? QStringLiteral("drum-kit")
-                              : strum ? QStringLiteral("zto-strum-pattern-v1")
-                                      : QStringLiteral("zto-groove");
-        if (strum) {
-            ZaveStrumPattern pattern = ZaveStrumPattern::parse(bytes, asset.id);
+        convert(bytes, path, asset.id, made);
+        record.conversionState = made.conversionState;
+        if (made.strum) {
             std::vector<ZaveStrumPattern> strums = m_strumLibrary;
-            strums.push_back(std::move(pattern));
+            strums.push_back(std::move(*made.strum));
             setStrumLibrary(std::move(strums));
-            record.conversionState = QStringLiteral("Strum ready") + middleDot + QStringLiteral("original preserved");
-        } else if (kit) {
-            ZaveDrumKit inspected = ZaveDrumKit::inspect(bytes, asset.id);
-            record.conversionState = QStringLiteral("Kit inspected") + middleDot + inspected.status();
+        } else if (made.kit) {
             std::vector<ZaveDrumKit> kits = m_drumKits;
-            kits.push_back(std::move(inspected));
+            kits.push_back(std::move(*made.kit));
             setDrumKits(std::move(kits));
-        } else {
-            ZaveGroove groove = ZaveGroove::parse(bytes, asset.id);
+        } else if (made.groove) {
             std::vector<ZaveGroove> grooves = m_grooveLibrary;
-            grooves.push_back(std::move(groove));
+            grooves.push_back(std::move(*made.groove));
             setGrooveLibrary(std::move(grooves));
-            record.conversionState = QStringLiteral("Known groove fields ready") + middleDot + QStringLiteral("original preserved");
         }
     } catch (...) {
         record.conversionState = QStringLiteral("Original preserved") + middleDot + common::errorSentence(std::current_exception());
     }
+    record.detectedKind = made.detectedKind;
     std::vector<ZaveImportRecord> imports = m_imports;
     imports.push_back(std::move(record));
     setImports(std::move(imports));

@@ -20,17 +20,20 @@ void ZaveHelpState::setAtTop(bool atTop) {
     emit atTopChanged();
 }
 
-void ZaveHelpState::toggle(const QString& title, const QString& detail) {
-    if (m_hasTopic && m_title == title)
+void ZaveHelpState::toggle(const QString& title, const QString& detail, QObject* window) {
+    if (m_hasTopic && m_title == title && m_window == window)
         clear();
     else
-        show(title, detail);
+        show(title, detail, window);
 }
 
-void ZaveHelpState::show(const QString& title, const QString& detail) {
+void ZaveHelpState::show(const QString& title, const QString& detail, QObject* window) {
+    if (m_hasTopic && m_title == title && m_detail == detail && m_window == window)
+        return;
     m_hasTopic = true;
     m_title = title;
     m_detail = detail;
+    m_window = window;
     emit topicChanged();
 }
 
@@ -40,5 +43,6 @@ void ZaveHelpState::clear() {
     m_hasTopic = false;
     m_title.clear();
     m_detail.clear();
+    m_window = nullptr;
     emit topicChanged();
 }

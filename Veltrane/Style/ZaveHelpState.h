@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,6 +18,9 @@ class ZaveHelpState : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY topicChanged)
     Q_PROPERTY(QString detail READ detail NOTIFY topicChanged)
     Q_PROPERTY(bool atTop READ atTop WRITE setAtTop NOTIFY atTopChanged)
+    // The window whose help button raised the topic: its panel shows there, not in another
+    // window. None: every window's panel may show it.
+    Q_PROPERTY(QObject* window READ window NOTIFY topicChanged)
 
 public:
     static ZaveHelpState* shared();
@@ -26,12 +30,13 @@ public:
     QString title() const { return m_title; }
     QString detail() const { return m_detail; }
     bool atTop() const { return m_atTop; }
+    QObject* window() const { return m_window; }
     void setAtTop(bool atTop);
 
     // A help button: closes its own topic when it shows, else shows it in place of any other.
     // Only titles are compared.
-    Q_INVOKABLE void toggle(const QString& title, const QString& detail);
-    Q_INVOKABLE void show(const QString& title, const QString& detail);
+    Q_INVOKABLE void toggle(const QString& title, const QString& detail, QObject* window = nullptr);
+    Q_INVOKABLE void show(const QString& title, const QString& detail, QObject* window = nullptr);
     Q_INVOKABLE void clear();
 
 signals:
@@ -43,5 +48,6 @@ private:
 
     bool m_hasTopic = false;
     QString m_title, m_detail;
+    QPointer<QObject> m_window;
     bool m_atTop = false;
 };

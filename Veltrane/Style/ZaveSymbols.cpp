@@ -51,6 +51,7 @@ constexpr SymbolRow symbolRows[] = {
     {"gearshape", 0xE8B8}, // settings
     {"gearshape.fill", 0xE8B8}, // settings
     {"guitars", 0xE405}, // music_note
+    {"house", 0xE88A}, // home
     {"info.circle", 0xE88E}, // info
     {"keyboard", 0xE312}, // keyboard
     {"lightbulb", 0xE0F0}, // lightbulb

@@ -247,7 +247,7 @@ TEST_F(PlotScene, SliderKeyboardButtonAndLayout) {
     scene->settle();
     EXPECT_FALSE(slider->isVisible()) << "equal bounds hide the slider";
 
-    // Close keyboard shows only while the field has focus and leaves the value as it was.
+    // "Done typing" shows only while the field has focus and leaves the value as it was.
     QQuickItem* done = scene->tryFind(QStringLiteral("audio.time.keyboardDone"));
     ASSERT_NE(done, nullptr);
     EXPECT_FALSE(done->isVisible());

@@ -72,7 +72,10 @@ TEST_F(PDFReaderModel, EachRefusedFileEndsFailedWithItsSentence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ZaveChart chart = chartOf(c.bytes);
+        // Kept by an earlier version or damaged since: the import refuses such files.
+        const QUuid id = keepChartAsIs(QStringLiteral("Chart.pdf"), c.bytes);
+        const ZaveChart chart = *session->selectedChart();
+        ASSERT_EQ(chart.assetID, id);
         load(chart);
         EXPECT_EQ(reader.stateKind(), Kind::failed);
         EXPECT_EQ(reader.failureText(), c.text);

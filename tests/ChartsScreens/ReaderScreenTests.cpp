@@ -16,6 +16,7 @@
 #include "Veltrane/Charts/screens/ZaveChartReaderModel.h"
 #include "Veltrane/Charts/screens/ZavePDFCanvas.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -161,6 +162,20 @@ TEST_F(ChartReader, AnEmptyLibraryShowsItsHeadingAndImportsAPickedPdf) {
     EXPECT_EQ(text(QStringLiteral("chart.importError")),
               QStringLiteral("Choose a PDF chart. The original file has not been changed."));
     EXPECT_TRUE(session->chartLibrary().charts.empty());
+
+    // Named as a PDF but not one: refused where it was chosen, and nothing of it kept.
+    for (const auto& [name, bytes] : {std::pair{"Fake.pdf", QByteArray("words, not a PDF")},
+                                      std::pair{"Cut.pdf", chartpdfs::pages(3).left(400)}}) {
+        SCOPED_TRACE(name);
+        press(QStringLiteral("chart.import"));
+        pick(writeOutside(QString::fromUtf8(name), bytes));
+        waitLong([&] { scene->settle(); return !session->isImportingChart() && tryItem(QStringLiteral("chart.importError")); });
+        EXPECT_EQ(text(QStringLiteral("chart.importError")),
+                  QStringLiteral("This file is not a PDF that can be read, so it was not imported. The original file has not been changed."));
+        EXPECT_TRUE(session->chartLibrary().charts.empty());
+        EXPECT_TRUE(session->assets().empty());
+        EXPECT_TRUE(QDir(path(QStringLiteral("Assets"))).entryList(QDir::Files).isEmpty());
+    }
 
     press(QStringLiteral("chart.import"));
     pick(writeOutside(QStringLiteral("Score.pdf"), chartpdfs::pages(3)));
@@ -376,7 +391,10 @@ TEST_F(ChartReader, ALockedChartOpensWithItsPassword) {
 TEST_F(ChartReader, AnUnreadableChartSaysSoAndRetries) {
     startAndLoad();
     showTool();
-    const QUuid id = openChart(chartpdfs::damaged(), QStringLiteral("Broken.pdf"));
+    // Damaged after it was kept: the import refuses such a file.
+    const QUuid id = keepChartAsIs(QStringLiteral("Broken.pdf"), chartpdfs::damaged());
+    session->openChart(id);
+    waitUntilReaderSettles();
     EXPECT_EQ(text(QStringLiteral("chart.failure")), ZavePDFReaderModel::unreadableText);
     EXPECT_FALSE(enabled(QStringLiteral("chart.page")));
     scene->screenshot(QStringLiteral("ChartsScreens"), QStringLiteral("reader-failed"));

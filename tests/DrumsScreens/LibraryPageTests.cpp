@@ -147,6 +147,50 @@ TEST_F(LibraryPages, APickedFileIsImportedAndItsOriginalShared) {
     EXPECT_EQ(shared.readAll(), bytes) << "the untouched original";
 }
 
+// A file that is no groove is refused on the page it was picked or dropped on, and nothing of
+// it is kept; a groove of a newer version is kept as an original, and the page says it was not
+// converted.
+TEST_F(LibraryPages, ARefusedImportSaysSoWhereItWasPickedAndKeepsNothing) {
+    startAndLoad();
+    showPage();
+    const QByteArray groove = grooveBytes();
+    const struct {
+        const char* picker;
+        const char* button;
+        const char* message;
+    } pages[] = {{"rhythm.picker", "rhythm.import", "rhythm.importMessage"},
+                 {"kits.picker", "kits.import", "kits.importMessage"}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.picker);
+        press(QString::fromUtf8(page.button));
+        pick(QString::fromUtf8(page.picker), writePicked(QStringLiteral("cut.zto-groove"), groove.left(groove.size() / 2)));
+        waitFor([&] { scene->settle(); return tryItem(QString::fromUtf8(page.message)) != nullptr; });
+        EXPECT_TRUE(text(QString::fromUtf8(page.message))
+                        .startsWith(QStringLiteral("This file is not a groove, strum pattern or kit (")))
+            << text(QString::fromUtf8(page.message)).toStdString();
+        EXPECT_TRUE(session->imports().empty());
+        EXPECT_TRUE(session->assets().empty());
+        EXPECT_TRUE(QDir(path(QStringLiteral("Assets"))).entryList(QDir::Files).isEmpty());
+    }
+    shootEveryTheme(QStringLiteral("import-refused"), QStringLiteral("rhythm.importMessage"));
+
+    // Kept, not converted: the reason is on the page too. A good file clears it.
+    cj::Value newer = cj::parse(groove);
+    newer["version"] = 2;
+    press(QStringLiteral("rhythm.import"));
+    pick(QStringLiteral("rhythm.picker"), writePicked(QStringLiteral("newer.zto-groove"), cj::writeBytes(newer)));
+    waitFor([&] { return session->imports().size() == 1 && !session->isImportingRhythm(); });
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("rhythm.importMessage")),
+              QStringLiteral("newer.zto-groove: Original preserved \u00B7 Groove version is unavailable; original preserved"));
+    press(QStringLiteral("rhythm.import"));
+    pick(QStringLiteral("rhythm.picker"), writePicked(QStringLiteral("picked.zto-groove"), groove));
+    waitFor([&] { return session->imports().size() == 2 && !session->isImportingRhythm(); });
+    scene->settle();
+    EXPECT_FALSE(tryItem(QStringLiteral("rhythm.importMessage")));
+    EXPECT_EQ(session->grooveLibrary().size(), 1u);
+}
+
 TEST_F(LibraryPages, ARecordWithoutItsOriginalShowsNoCard) {
     writeSaved(richDocument());
     startAndLoad();

@@ -727,6 +727,70 @@ TEST_F(RhythmView, LabelsTooWideForTheirKeysShrinkToFitOnceShown) {
     ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
 }
 
+// A colour of the rhythm screen's palette in the current look, as the screen reads it.
+QColor RhythmColoursOf(QQmlEngine& engine, const char* name) {
+    QQmlComponent component(&engine);
+    component.setData(QByteArray("import QtQuick\nimport Veltrane.Drums\nQtObject { property color c: RhythmColours.") + name
+                          + "\n}",
+                      QUrl());
+    std::unique_ptr<QObject> reader(component.create());
+    return reader ? reader->property("c").value<QColor>() : QColor();
+}
+
+// The grid's lane and beat labels and the toolbar's "New pattern" and "Click On" grow with the
+// text size, and the grid's rows with them; every label of the ruler reads at 4.5:1 on its face.
+TEST_F(RhythmView, TheGridsLabelsGrowWithTheTextAndReadInEveryTheme) {
+    startAndLoad();
+    emptyGroove();
+    showView(QSize(430, 1100));
+    const auto pixelSize = [&](QQuickItem* label) { return label->property("font").value<QFont>().pixelSize(); };
+    const auto labelOf = [&](const QString& name) {
+        QQuickItem* key = item(name);
+        return key ? key->property("contentItem").value<QQuickItem*>() : nullptr;
+    };
+    QQuickItem* beat = item(QStringLiteral("rhythm.beatNumber.0"));
+    QQuickItem* division = labelOf(QStringLiteral("rhythm.beat.0.division.4"));
+    QQuickItem* grid = item(QStringLiteral("rhythm.grid"));
+    ASSERT_TRUE(beat && division && grid);
+    const int beatAtStandard = pixelSize(beat);
+    const int divisionAtStandard = pixelSize(division);
+    const double rowAtStandard = grid->property("rowHeight").toDouble();
+    const double newKeyAtStandard = item(QStringLiteral("rhythm.newPattern"))->width();
+    const double clickKeyAtStandard = item(QStringLiteral("rhythm.click"))->width();
+
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    scene->settle();
+    EXPECT_GT(pixelSize(beat), beatAtStandard);
+    EXPECT_GT(pixelSize(division), divisionAtStandard);
+    EXPECT_GT(grid->property("rowHeight").toDouble(), rowAtStandard) << "the rows keep their size while their labels grow";
+    EXPECT_GT(item(QStringLiteral("rhythm.newPattern"))->width(), newKeyAtStandard) << "\"New pattern\" stays at the standard size";
+    EXPECT_GT(item(QStringLiteral("rhythm.click"))->width(), clickKeyAtStandard) << "\"Click On\" stays at the standard size";
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    scene->settle();
+
+    // Beat 1 sounds gold and its 16 key is chosen: the colours at their weakest.
+    press(QStringLiteral("rhythm.beat.0.division.4"));
+    for (const Theme theme : zavethemes::allCases) {
+        SCOPED_TRACE(styletest::themeName(theme));
+        ZaveAppearance::shared()->setSelectedTheme(theme);
+        scene->settle();
+        const QColor panel = RhythmColoursOf(scene->engine(), "panel");
+        for (const QString& name : {QStringLiteral("rhythm.beat.0.division.4"), QStringLiteral("rhythm.beat.1.division.2")}) {
+            QQuickItem* key = item(name);
+            QQuickItem* face = key->property("background").value<QQuickItem*>();
+            const QColor fill = face->property("color").value<QColor>();
+            // The key's fill is see-through over the panel.
+            const QColor shown = QColor::fromRgbF(fill.redF() * fill.alphaF() + panel.redF() * (1 - fill.alphaF()),
+                                                  fill.greenF() * fill.alphaF() + panel.greenF() * (1 - fill.alphaF()),
+                                                  fill.blueF() * fill.alphaF() + panel.blueF() * (1 - fill.alphaF()));
+            EXPECT_GE(testsupport::contrastRatio(labelOf(name)->property("color").value<QColor>(), shown), 4.5) << name.toStdString();
+        }
+        for (const QColor text : {RhythmColoursOf(scene->engine(), "goldText"), RhythmColoursOf(scene->engine(), "mutedText")})
+            EXPECT_GE(testsupport::contrastRatio(text, panel), 4.5) << styletest::hexOf(text).toStdString();
+    }
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
+}
+
 // ---- On the engine ----
 
 class RhythmOnTheEngine : public RhythmScreen<EngineSessionTest> {

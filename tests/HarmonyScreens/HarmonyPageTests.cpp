@@ -152,6 +152,22 @@ TEST_F(HarmonyPage, ModeNamesShowOnThePadsAndInTheirSpokenLabels) {
     EXPECT_FALSE(tryItem(QStringLiteral("harmony.modeLabel.1")));
 }
 
+// The pads' numerals grow with the text size like the chord names under them.
+TEST_F(HarmonyPage, ThePadsNumeralsGrowWithTheText) {
+    showPage();
+    const auto numeralSize = [&] {
+        QQuickItem* pad = item(QStringLiteral("harmony.degree.1"));
+        QQuickItem* top = pad ? scene->find(QStringLiteral("top"), pad) : nullptr;
+        return top ? top->property("font").value<QFont>().pixelSize() : 0;
+    };
+    const int standard = numeralSize();
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    scene->settle();
+    EXPECT_GT(numeralSize(), standard) << "the numerals stay at the standard size";
+    EXPECT_EQ(padText(1, "top"), QStringLiteral("ii"));
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+}
+
 TEST_F(HarmonyPage, PadsSelectTheDegreeLightOnePadAndTheDroneFollows) {
     showPage();
     const struct {

@@ -67,7 +67,7 @@ TEST_F(LessonQuestions, AQuestionIsAddedTrimmedFirstAndTheFieldEmpties) {
     EXPECT_LT(yOf(card(first())), yOf(card(session->lessonQuestions()[1]))) << "the newest comes first";
     EXPECT_EQ(text(of("questions.text.", first())), QStringLiteral("How do I swing the eighths?"));
 
-    // "Close keyboard" while a card's answer field has the focus.
+    // "Done typing" while a card's answer field has the focus.
     tap(of("questions.answer.", first()));
     ASSERT_TRUE(shows(QStringLiteral("questions.keyboardDone")));
     tap(QStringLiteral("questions.keyboardDone"));

@@ -90,10 +90,11 @@ TEST_F(SharedLessonPreview, AReceivedLessonIsShownAndAddedToTheNotebookWhichClos
     show(received);
     EXPECT_EQ(text(QStringLiteral("lessonPreview.navigationTitle")), QStringLiteral("Shared lesson"));
     EXPECT_EQ(text(QStringLiteral("lessonPreview.title")), received.title);
-    // The text in pieces, one a line: the title, a blank line, the recap and so on.
-    EXPECT_EQ(text(QStringLiteral("lessonPreview.text.0")), received.title);
-    EXPECT_EQ(text(QStringLiteral("lessonPreview.text.2")), received.recap);
-    EXPECT_EQ(scene->root()->property("model").value<QObject*>()->property("textPieces").toStringList().join(QLatin1Char('\n')),
+    // The text in pieces, one a line, after the title it opens with: the heading shows the title
+    // once, then the recap and so on.
+    EXPECT_EQ(text(QStringLiteral("lessonPreview.text.0")), received.recap);
+    EXPECT_EQ(received.title + QStringLiteral("\n\n")
+                  + scene->root()->property("model").value<QObject*>()->property("textPieces").toStringList().join(QLatin1Char('\n')),
               received.text());
     EXPECT_FALSE(shows(QStringLiteral("lesson.openMaterial"))) << "no material, no button";
     EXPECT_FALSE(shows(QStringLiteral("lesson.exists")));

@@ -116,7 +116,8 @@ TEST_F(RecorderScreen, ATakeIsRecordedStoppedAndSavedByClicking) {
     EXPECT_FALSE(tryItem(QStringLiteral("recordings.recordIdea"))) << "no record buttons on the recorder";
 
     type(QStringLiteral("recorder.title"), QStringLiteral("Verse riff"));
-    EXPECT_TRUE(tryItem(QStringLiteral("recorder.keyboardDone")));
+    ASSERT_TRUE(tryItem(QStringLiteral("recorder.keyboardDone")));
+    EXPECT_EQ(text(QStringLiteral("recorder.keyboardDone")), QStringLiteral("Done typing")) << "a desktop has no keyboard to close";
     press(QStringLiteral("capture.record"));
     waitForRecorder(ZaveRecorder::Kind::recording);
     record(1200ms);
@@ -215,8 +216,18 @@ TEST_F(RecorderScreen, TheLibraryPlaysRenamesRemovesAndRestores) {
     QQuickItem* picker = scene->tryFind(QStringLiteral("recording.savePicker.") + key);
     ASSERT_NE(picker, nullptr);
     const QString copy = tmp.path() + QStringLiteral("/shared-take.wav");
-    QMetaObject::invokeMethod(picker, "picked", Q_ARG(QUrl, QUrl::fromLocalFile(copy)));
+    // The chooser answered as the user would: this folder and name, then Save.
+    QObject* dialog = testsupport::findPopup(picker, QStringLiteral("recording.savePicker.") + key + QStringLiteral(".dialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    QMetaObject::invokeMethod(dialog, "reject");
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(tmp.path()));
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(copy));
+    QMetaObject::invokeMethod(dialog, "open");
     scene->settle();
+    QMetaObject::invokeMethod(dialog, "accept");
+    scene->settle();
+    EXPECT_FALSE(dialog->property("visible").toBool());
     QFile written(copy);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QString stored = testsupport::await(session->recordingURL(id));

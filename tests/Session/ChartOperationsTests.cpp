@@ -4,6 +4,7 @@
 
 #include "SessionFixture.h"
 
+#include "ChartsScreens/ChartPdfs.h"
 #include "Common/UuidText.h"
 
 #include <QDir>
@@ -13,12 +14,14 @@ using namespace sessiontest;
 namespace {
 
 const QString pdfMessage = QStringLiteral("Choose a PDF chart. The original file has not been changed.");
+const QString unreadableMessage =
+    QStringLiteral("This file is not a PDF that can be read, so it was not imported. The original file has not been changed.");
 
 class ChartOperations : public SessionTest {
 protected:
     void SetUp() override { startAndLoad(); }
 
-    std::optional<QUuid> import(const QString& name, const QByteArray& bytes = QByteArray("%PDF-1.4\n%%EOF\n")) {
+    std::optional<QUuid> import(const QString& name, const QByteArray& bytes = chartpdfs::pages(1)) {
         const auto id = testsupport::await(session->importChart(writeOutside(name, bytes)));
         settle();
         return id;
@@ -73,15 +76,24 @@ TEST_F(ChartOperations, AnImportIsCopiedSelectedSavedAndAcknowledged) {
 }
 
 TEST_F(ChartOperations, RefusedImportsShowTheirMessageAndStoreNothing) {
+    const QByteArray whole = chartpdfs::pages(2);
     const struct {
         const char* name;
         bool folder;
         std::optional<QString> message; // none: the store's own sentence
+        QByteArray bytes = chartpdfs::pages(1);
     } cases[] = {
         {"score.pdf.txt", false, pdfMessage},
         {"score", false, pdfMessage},
         {"notes.png", false, pdfMessage},
         {"folder.pdf", true, std::nullopt},
+        // Named as a PDF, but not one that opens: nothing of it is kept.
+        {"words.pdf", false, unreadableMessage, QByteArray("just some words, not a PDF at all")},
+        {"empty.pdf", false, unreadableMessage, QByteArray()},
+        {"zeros.pdf", false, unreadableMessage, QByteArray(4 << 20, '\0')},
+        {"truncated.pdf", false, unreadableMessage, whole.left(whole.size() / 2)},
+        {"damaged.pdf", false, unreadableMessage, chartpdfs::damaged()},
+        {"no pages.pdf", false, unreadableMessage, chartpdfs::withoutPages()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +103,7 @@ TEST_F(ChartOperations, RefusedImportsShowTheirMessageAndStoreNothing) {
             QDir().mkpath(tmp.path() + QStringLiteral("/picked/") + QString::fromUtf8(c.name));
             id = testsupport::await(session->importChart(tmp.path() + QStringLiteral("/picked/") + QString::fromUtf8(c.name)));
         } else {
-            id = import(QString::fromUtf8(c.name));
+            id = import(QString::fromUtf8(c.name), c.bytes);
         }
         EXPECT_FALSE(id);
         ASSERT_TRUE(session->errorMessage());
@@ -103,10 +115,19 @@ TEST_F(ChartOperations, RefusedImportsShowTheirMessageAndStoreNothing) {
         EXPECT_FALSE(session->isImportingChart());
     }
     EXPECT_TRUE(QDir(path(QStringLiteral("Assets"))).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(path(QStringLiteral("FileImports"))).entryList(QDir::Files).isEmpty());
+}
+
+// A PDF locked with a password is a chart: the reader asks for the password when it opens.
+TEST_F(ChartOperations, ALockedPdfImports) {
+    const auto id = import(QStringLiteral("Locked.pdf"), chartpdfs::locked());
+    ASSERT_TRUE(id);
+    EXPECT_EQ(session->chartLibrary().charts.size(), 1u);
+    EXPECT_FALSE(session->errorMessage());
 }
 
 TEST_F(ChartOperations, ALinkedPdfIsRefusedAndItsTargetLeftAlone) {
-    const QString target = writeOutside(QStringLiteral("real.pdf"), QByteArray("%PDF-1.4\n"));
+    const QString target = writeOutside(QStringLiteral("real.pdf"), chartpdfs::pages(1));
     const QString link = tmp.path() + QStringLiteral("/picked/link.pdf");
     ASSERT_TRUE(QFile::link(target, link));
     EXPECT_FALSE(testsupport::await(session->importChart(link)));
@@ -115,7 +136,7 @@ TEST_F(ChartOperations, ALinkedPdfIsRefusedAndItsTargetLeftAlone) {
 }
 
 TEST_F(ChartOperations, OneImportAtATimeAndNoneBeforeTheLoad) {
-    auto running = session->importChart(writeOutside(QStringLiteral("a.pdf"), QByteArray("%PDF-1.4")));
+    auto running = session->importChart(writeOutside(QStringLiteral("a.pdf"), chartpdfs::pages(1)));
     EXPECT_TRUE(session->isImportingChart());
     EXPECT_FALSE(testsupport::await(session->importChart(writeOutside(QStringLiteral("b.pdf"), QByteArray("%PDF")))));
     EXPECT_FALSE(session->errorMessage()) << "the second is refused without a message";

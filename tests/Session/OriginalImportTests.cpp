@@ -1,5 +1,5 @@
-// Imported originals: every file is kept byte for byte before it is converted; each kind of
-// file and each refusal leaves its record; the journal goes only after a save that holds the
+// Imported originals: every file is kept byte for byte before it is converted, unless it is no
+// JSON or too large to read; each kind of file and each reader's refusal leaves its record; the journal goes only after a save that holds the
 // import; an interrupted import is recovered at the next start; exports carry the transport's
 // tempo and merge into the original.
 
@@ -149,23 +149,48 @@ TEST_F(OriginalImports, EachKindOfFileGetsItsRecord) {
     EXPECT_TRUE(session->grooveLibrary().empty());
 }
 
-TEST_F(OriginalImports, TruncatedAndOversizedFilesAreKeptWithTheirReason) {
+// A file that is no JSON at all, or too large to read, is refused with its reason and nothing
+// of it is kept: no asset, no record, no journal, no copy.
+TEST_F(OriginalImports, FilesThatAreNoJsonOrTooLargeAreRefusedAndNothingIsKept) {
     const QByteArray full = cj::writeBytes(grooveFile());
-    import(write(QStringLiteral("cut.ztokit"), full.left(full.size() / 2)));
-    EXPECT_FALSE(lastRecord().detectedKind) << "not JSON: no kind";
-    EXPECT_TRUE(lastRecord().conversionState.startsWith(QStringLiteral("Original preserved") + dot));
-    EXPECT_TRUE(session->drumKits().empty());
+    const QString notJson = QStringLiteral("This file is not a groove, strum pattern or kit (Malformed JSON), so it was not imported. "
+                                           "The original file has not been changed.");
+    const QString tooLarge = QStringLiteral("This import is too large to read safely. The original file has not been changed.");
+    QByteArray over = full + QByteArray(ZaveStoreCore::maximumMetadataBytes - full.size() + 1, ' ');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"cut.zto-groove", full.left(full.size() / 2), notJson},
+        {"cut.ztokit", full.left(full.size() / 2), notJson},
+        {"notes.txt", QByteArray("Practice the verse slowly."), notJson},
+        {"empty.json", QByteArray(), notJson},
+        {"over.json", over, tooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->setErrorMessage(std::nullopt);
+        import(write(QString::fromUtf8(c.name), c.bytes));
+        ASSERT_TRUE(session->errorMessage());
+        EXPECT_EQ(*session->errorMessage(), c.message);
+        EXPECT_TRUE(session->assets().empty());
+        EXPECT_TRUE(session->imports().empty());
+        EXPECT_TRUE(session->grooveLibrary().empty());
+        EXPECT_TRUE(session->drumKits().empty());
+        EXPECT_FALSE(session->isImportingRhythm());
+    }
+    EXPECT_TRUE(QDir(path(QStringLiteral("Assets"))).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(path(QStringLiteral("FileImports"))).entryList(QDir::Files).isEmpty());
 
-    // 32 MiB passes the read limit (and then is no JSON); one byte more is too large to read.
-    QByteArray big(33554432, ' ');
-    import(write(QStringLiteral("limit.json"), big));
-    EXPECT_NE(lastRecord().conversionState, QStringLiteral("Original preserved") + dot
-                                                + QStringLiteral("This import is too large to read safely. The original file has not been changed."));
-    big.append(' ');
-    import(write(QStringLiteral("over.json"), big));
-    EXPECT_EQ(lastRecord().conversionState, QStringLiteral("Original preserved") + dot
-                                                + QStringLiteral("This import is too large to read safely. The original file has not been changed."));
-    EXPECT_EQ(session->assets().size(), 3u) << "every original is kept";
+    // At the read limit exactly the groove is still read and kept.
+    over.chop(1);
+    session->setErrorMessage(std::nullopt);
+    import(write(QStringLiteral("limit.json"), over));
+    EXPECT_FALSE(session->errorMessage());
+    ASSERT_EQ(session->imports().size(), 1u);
+    EXPECT_EQ(lastRecord().conversionState, QStringLiteral("Known groove fields ready") + dot + QStringLiteral("original preserved"));
+    EXPECT_EQ(session->grooveLibrary().size(), 1u);
 }
 
 TEST_F(OriginalImports, AFileTheStoreCannotTakeChangesNothing) {

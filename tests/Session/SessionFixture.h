@@ -179,6 +179,23 @@ protected:
         f.write(bytes);
         return file;
     }
+    // A chart whose stored copy is not a readable PDF, as one kept by an earlier version (or
+    // damaged since) is: the bytes go into the store and the library as they are, selected.
+    QUuid keepChartAsIs(const QString& name, const QByteArray& bytes) {
+        const ZaveAsset asset = testsupport::await(store->importFile(writeOutside(name, bytes), ZaveAssetKind::document));
+        std::vector<ZaveAsset> assets = session->assets();
+        assets.push_back(asset);
+        session->setAssets(std::move(assets));
+        ZaveChartLibrary library = session->chartLibrary();
+        ZaveChart chart;
+        chart.assetID = asset.id;
+        library.charts.push_back(chart);
+        library.selectedChartID = asset.id;
+        library.lastOpenedChartID = asset.id;
+        session->setChartLibrary(std::move(library));
+        settle();
+        return asset.id;
+    }
     ZaveDocument savedDocument() const {
         return ZaveDocument::fromJson(common::json::parse(readFile(QStringLiteral("zave.json"))));
     }

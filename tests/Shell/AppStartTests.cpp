@@ -596,6 +596,64 @@ TEST_F(AppStart, AToolWindowShowsItsToolOrNothing) {
     run.reportWarnings();
 }
 
+// A menu closed with Escape opens again at the next click on its title, and the one after
+// closes it.
+TEST_F(AppStart, AMenuClosedWithEscapeOpensAtTheNextClick) {
+    AppRun run(dataFolder());
+    ASSERT_TRUE(run.waitForShell());
+    QQuickItem* bar = run.item(QStringLiteral("menuBar"));
+    ASSERT_NE(bar, nullptr);
+    const QPoint file = bar->mapToScene(QPointF(20, bar->height() / 2)).toPoint();
+    const auto menuOpen = [&] { return run.shows(QStringLiteral("menu.quit.shortcut")); };
+    QTest::mouseClick(run.window(), Qt::LeftButton, {}, file);
+    settle();
+    ASSERT_TRUE(menuOpen());
+    QTest::keyClick(run.window(), Qt::Key_Escape);
+    settle();
+    ASSERT_FALSE(menuOpen());
+    QTest::mouseClick(run.window(), Qt::LeftButton, {}, file);
+    settle();
+    EXPECT_TRUE(menuOpen()) << "the click only highlighted the title";
+    QTest::mouseClick(run.window(), Qt::LeftButton, {}, file);
+    settle();
+    EXPECT_FALSE(menuOpen()) << "a click on an open menu's title closes it";
+    run.reportWarnings();
+}
+
+// A help button in a tool window shows its topic in that window, over the tool, and not in the
+// main window; Escape closes it; a topic whose text changes while it shows is shown anew.
+TEST_F(AppStart, HelpInAToolWindowShowsInThatWindowAndEscapeClosesIt) {
+    AppRun run(dataFolder());
+    ASSERT_TRUE(run.waitForShell());
+    QQuickWindow* window = run.app->openToolWindow(QStringLiteral("tune"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    settle();
+    QQuickItem* help = visibleItem(window->contentItem(), QStringLiteral("tuner.help"));
+    ASSERT_NE(help, nullptr);
+    testsupport::click(*window, help);
+    settle();
+    ASSERT_NE(visibleItem(window->contentItem(), QStringLiteral("help.panel")), nullptr) << "not in the tool window";
+    EXPECT_FALSE(run.shows(QStringLiteral("help.panel"))) << "shown in the main window instead";
+    EXPECT_EQ(QQmlProperty::read(visibleItem(window->contentItem(), QStringLiteral("help.title")), QStringLiteral("text")).toString(),
+              help->property("title").toString());
+
+    // The text follows the button's while it shows.
+    help->setProperty("detail", QStringLiteral("Now something else."));
+    settle();
+    EXPECT_EQ(QQmlProperty::read(visibleItem(window->contentItem(), QStringLiteral("help.text")), QStringLiteral("text")).toString(),
+              QStringLiteral("Now something else."));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(visibleItem(window->contentItem(), QStringLiteral("help.panel")), nullptr) << "Escape left the help open";
+    EXPECT_TRUE(window->isVisible()) << "Escape closes the help, not the window";
+    window->close();
+    settle();
+    run.reportWarnings();
+}
+
 // The window's Qt Quick plugins load on a thread of their own while the window's types load:
 // the library is the one the engine would find first, named by the module's qmldir.
 TEST(AppPlugins, AModulesPluginIsFoundAsTheEngineFindsIt) {

@@ -322,6 +322,12 @@ TEST_F(Shell, TheGuideOpensOverAllToolsAndItsTeacherLinksStayInside) {
     tap("transport.allTools");
     tap("guide.open");
     EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Veltrane guide"));
+    // The guide leaves the sheet's rail uncovered.
+    QQuickItem* guide = run->item(QStringLiteral("guide"));
+    QQuickItem* rail = run->item(QStringLiteral("transport.railColumn"));
+    ASSERT_TRUE(guide && rail);
+    EXPECT_GE(guide->mapToScene(QPointF(0, 0)).y(), rail->mapToScene(QPointF(0, rail->height())).y() - 0.5)
+        << "the guide covers the rail";
     tap("guide.materials");
     EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Add lesson materials"));
     EXPECT_EQ(run->text(QStringLiteral("teacher.guide.materials.title")), QStringLiteral("Add lesson materials"));

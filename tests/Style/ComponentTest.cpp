@@ -860,3 +860,34 @@ TEST_F(AppearanceTest, PageStacksSlidePagesInAndOut) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return !stack->property("busy").toBool(); }));
     EXPECT_EQ(top->x(), 0);
 }
+
+// A menu is as wide as its widest row: at the largest text a long title shows whole while the
+// window has room for it.
+TEST_F(AppearanceTest, AMenuIsAsWideAsItsLongestTitle) {
+    QmlScene s(scene(R"(Item {
+        ZaveMenu {
+            objectName: "menu"
+            ZaveMenuItem { objectName: "short"; text: "Diagram" }
+            ZaveMenuItem { objectName: "long"; text: "All chord-tone locations" }
+        }
+    })"), QSize(1200, 600));
+    for (const ZaveTextSize size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+        SCOPED_TRACE(zavetextsize::name(size).toStdString());
+        ZaveAppearance::shared()->setTextSize(size);
+        QObject* menu = s.root()->findChild<QObject*>(QStringLiteral("menu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(menu, "open"));
+        s.settle();
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 1));
+        ASSERT_NE(row, nullptr);
+        QQuickItem* title = nullptr;
+        for (QQuickItem* child : row->findChildren<QQuickItem*>())
+            if (child->property("text").toString() == QStringLiteral("All chord-tone locations"))
+                title = child;
+        ASSERT_NE(title, nullptr);
+        EXPECT_FALSE(title->property("truncated").toBool()) << "cut to " << title->width() << " of " << title->property("implicitWidth").toDouble();
+        QMetaObject::invokeMethod(menu, "close");
+        s.settle();
+    }
+}

@@ -183,3 +183,51 @@ TEST_F(AppearanceTest, TheStepperTakesTypedNumbersWithinItsRange) {
 }
 
 } // namespace
+
+// A page far taller than its window: every control Tab reaches is scrolled into view, and
+// Shift+Tab back to the first brings the top back.
+TEST_F(AppearanceTest, TabScrollsEachControlItReachesIntoView) {
+    for (const char* holder : {"ZavePage", "ZaveOverflowScroller"}) {
+        SCOPED_TRACE(holder);
+        const QString body = QStringLiteral(R"(Item {
+            %1 {
+                id: holder
+                objectName: "holder"
+                anchors.fill: parent
+                %2
+                Column {
+                    id: rows
+                    spacing: 40
+                    Repeater {
+                        model: 12
+                        ZaveSecondaryButton { objectName: "row." + index; text: "Row " + index }
+                    }
+                }
+            }
+        })")
+                                 .arg(QString::fromUtf8(holder),
+                                      QString::fromUtf8(holder == std::string("ZavePage") ? "" : "contentHeight: rows.implicitHeight"));
+        QmlScene s(scene(body.toUtf8().constData()), QSize(300, 240));
+        s.window().requestActivate();
+        s.settle();
+        const auto inView = [&](QQuickItem* control) {
+            const QRectF shown = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            return shown.top() >= 0 && shown.bottom() <= s.window().height();
+        };
+        QQuickItem* last = s.find(QStringLiteral("row.11"));
+        ASSERT_FALSE(inView(last)) << "the last row starts below the fold";
+        for (int index = 0; index < 12; ++index) {
+            QTest::keyClick(&s.window(), Qt::Key_Tab);
+            s.settle();
+            QQuickItem* row = s.find(QStringLiteral("row.%1").arg(index));
+            ASSERT_TRUE(row->hasActiveFocus()) << index;
+            EXPECT_TRUE(inView(row)) << "row " << index << " has the keyboard out of view";
+        }
+        for (int index = 10; index >= 0; --index)
+            QTest::keyClick(&s.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        s.settle();
+        EXPECT_TRUE(s.find(QStringLiteral("row.0"))->hasActiveFocus());
+        EXPECT_TRUE(inView(s.find(QStringLiteral("row.0"))));
+        EXPECT_FALSE(inView(last));
+    }
+}

@@ -3,6 +3,9 @@
 
 #include "TransportFixture.h"
 
+#include <QCoreApplication>
+#include <QWheelEvent>
+
 using namespace transporttest;
 
 namespace {
@@ -54,6 +57,7 @@ TEST_F(Controls, AFaderWithoutTravelIgnoresDragsButTakesSteps) {
 TEST_F(Controls, WheelAndArrowKeysStepByATwentiethAndStopAtFull) {
     for (const char* name : {"fader", "dial"}) {
         setValue(name, 0.33);
+        item(QString::fromUtf8(name))->forceActiveFocus();
         wheel(QString::fromUtf8(name), 120);
         EXPECT_NEAR(value(name), 0.38, 1e-12) << name;
         wheel(QString::fromUtf8(name), -120);
@@ -67,6 +71,67 @@ TEST_F(Controls, WheelAndArrowKeysStepByATwentiethAndStopAtFull) {
         key(QString::fromUtf8(name), Qt::Key_Up);
         key(QString::fromUtf8(name), Qt::Key_Up);
         EXPECT_DOUBLE_EQ(value(name), 1.0) << name;
+    }
+}
+
+// The controls on a page taller than the window: a wheel over one the user has not clicked
+// scrolls the page and leaves the control as it was; after a click it turns the control.
+const char* const scrollingControlsScene = R"(
+ZavePage {
+    property QtObject session
+    ZaveLevelFader {
+        objectName: "fader"; width: 44; height: 152; label: "Drums level"; value: 0.5
+        onEdited: (v) => value = v
+    }
+    ZaveToneDial {
+        objectName: "dial"; width: 60; label: "Drums tone, low-pass to high-pass"; value: 0.5
+        onEdited: (v) => value = v
+    }
+    ZaveStepper {
+        objectName: "stepper"; from: 0; to: 20; value: 10
+        onValueModified: value = value
+    }
+    Item { implicitHeight: 900; implicitWidth: 10 }
+}
+)";
+
+// A mouse wheel notch, each a second after the last.
+class ScrollingControls : public Controls {
+protected:
+    void SetUp() override { show(scrollingControlsScene, QSize(300, 400)); }
+    void scroll(const QString& objectName, int angleDeltaY) {
+        auto* target = item(objectName);
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QWheelEvent event(at, scene->window().mapToGlobal(at), QPoint(), QPoint(0, angleDeltaY),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(m_timestamp += 1000);
+        QCoreApplication::sendEvent(&scene->window(), &event);
+        scene->settle();
+    }
+
+private:
+    ulong m_timestamp = 1000;
+};
+
+TEST_F(ScrollingControls, TheWheelOverAControlWithoutFocusScrollsThePage) {
+    auto* page = item(QStringLiteral("scroller"));
+    for (const char* name : {"fader", "dial", "stepper"}) {
+        SCOPED_TRACE(name);
+        const QString control = QString::fromUtf8(name);
+        scene->root()->forceActiveFocus();
+        scene->settle();
+        const double before = value(name);
+        scroll(control, -120);
+        EXPECT_DOUBLE_EQ(value(name), before) << "the wheel moved a control the user only scrolled over";
+        // The page takes the notch as a flick (its travel runs on the animation clock).
+        EXPECT_TRUE(page->property("flicking").toBool()) << "the page did not scroll";
+        QMetaObject::invokeMethod(page, "cancelFlick");
+
+        // Clicked, it is the control's: the wheel steps it and leaves the page where it is.
+        item(control)->forceActiveFocus();
+        scroll(control, 120);
+        EXPECT_GT(value(name), before);
+        EXPECT_FALSE(page->property("flicking").toBool());
     }
 }
 

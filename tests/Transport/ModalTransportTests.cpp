@@ -7,6 +7,8 @@
 
 #include <QSettings>
 
+#include <functional>
+
 using namespace transporttest;
 
 namespace {
@@ -80,6 +82,37 @@ TEST_F(ModalTransport, StudentsAndLessonsOpensItsOwnSheetAndLeavesTheSheetBelowO
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(session->showsStudentPanel()) << "the shell's panel is never toggled from a sheet";
     EXPECT_TRUE(sheetOpen());
+}
+
+// Under a window that shows its rail the sheet carries no second one: one Play key on screen.
+TEST_F(ModalTransport, UnderTheWindowsRailTheSheetCarriesNoRailOfItsOwn) {
+    show(R"(
+Item {
+    id: root
+    property QtObject session
+    TransportRail { objectName: "windowRail"; width: parent.width; session: root.session }
+    Rectangle {
+        objectName: "sheet"
+        y: 120
+        width: parent.width
+        height: 180
+        color: "white"
+        ZaveModalTransport { objectName: "sheetTransport"; width: parent.width; session: root.session }
+    }
+}
+)", QSize(560, 300));
+    int playKeys = 0;
+    const std::function<void(QQuickItem*)> count = [&](QQuickItem* at) {
+        if (!at->isVisible())
+            return;
+        if (at->objectName() == QStringLiteral("transport.primary"))
+            ++playKeys;
+        for (QQuickItem* child : at->childItems())
+            count(child);
+    };
+    count(scene->window().contentItem());
+    EXPECT_EQ(playKeys, 1) << "a second rail in the sheet";
+    EXPECT_EQ(item(QStringLiteral("sheetTransport"))->height(), 0) << "the sheet keeps room for a rail it does not show";
 }
 
 } // namespace

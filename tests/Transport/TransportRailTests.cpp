@@ -342,6 +342,60 @@ TEST_F(TransportRail, AStalledFeedShowsTheEnginesWarning) {
     EXPECT_FALSE(shown("transport.attention"));
 }
 
+// A page under the rail: the engine's warning coming and going must not move what is under the
+// pointer, so a click aimed before the change lands on the same control after it.
+const char* const railOverPageScene = R"(
+Item {
+    id: root
+    property QtObject session
+    property var clicked: []
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        TransportRail { session: root.session; Layout.fillWidth: true }
+        Repeater {
+            model: ["first", "second"]
+            ZaveSecondaryButton {
+                objectName: "page." + modelData
+                text: modelData
+                Layout.fillWidth: true
+                onClicked: root.clicked = root.clicked.concat([modelData])
+            }
+        }
+        Item { Layout.fillHeight: true }
+    }
+}
+)";
+
+TEST_F(TransportRail, TheWarningComingAndGoingMovesNothingUnderThePointer) {
+    scene.reset();
+    show(("import QtQuick.Layouts\n" + std::string(railOverPageScene)).c_str(), QSize(560, 360));
+    for (ZaveTextSize size : {zavetextsize::standard, ZaveTextSize::accessibility5}) {
+        SCOPED_TRACE(zavetextsize::name(size).toStdString());
+        ZaveAppearance::shared()->setTextSize(size);
+        scene->settle();
+        ASSERT_FALSE(shown("transport.attention"));
+        const QPoint aimed = item(QStringLiteral("page.first"))->mapToScene(QPointF(20, 10)).toPoint();
+
+        engine()->stopAll(QStringLiteral("Audio stopped."));
+        scene->settle();
+        ASSERT_TRUE(shown("transport.attention"));
+        QTest::mouseClick(&scene->window(), Qt::LeftButton, {}, aimed);
+        scene->settle();
+        EXPECT_EQ(scene->root()->property("clicked").toStringList(), QStringList{QStringLiteral("first")});
+
+        // Play clears the message; the same aim still lands on the same button.
+        click(QStringLiteral("transport.primary"));
+        ASSERT_FALSE(shown("transport.attention"));
+        QTest::mouseClick(&scene->window(), Qt::LeftButton, {}, aimed);
+        scene->settle();
+        EXPECT_EQ(scene->root()->property("clicked").toStringList(),
+                  (QStringList{QStringLiteral("first"), QStringLiteral("first")}));
+        click(QStringLiteral("transport.primary"));
+        scene->root()->setProperty("clicked", QStringList{});
+    }
+}
+
 TEST_F(TransportRail, PlayWithNoOutputDeviceSaysSoAtOnceAndStaysPlay) {
     scene.reset();
     session.reset();

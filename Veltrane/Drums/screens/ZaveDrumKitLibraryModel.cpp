@@ -1,8 +1,10 @@
 #include "Veltrane/Drums/screens/ZaveDrumKitLibraryModel.h"
 
 #include "Common/UuidText.h"
+#include "Veltrane/Drums/screens/OriginalImportOutcome.h"
 #include "Veltrane/Session/ZaveSession.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 ZaveDrumKitLibraryModel::ZaveDrumKitLibraryModel(QObject* parent)
@@ -103,6 +105,20 @@ void ZaveDrumKitLibraryModel::removeKit(const QString& kitID) { onKit(kitID, &Za
 void ZaveDrumKitLibraryModel::restoreKit(const QString& kitID) { onKit(kitID, &ZaveSession::restoreKit); }
 
 void ZaveDrumKitLibraryModel::importFile(const QUrl& file) {
-    if (ZaveSession* s = session(); s && file.isLocalFile())
-        s->preservePWAImport(file.toLocalFile());
+    ZaveSession* s = session();
+    if (!s || !file.isLocalFile())
+        return;
+    setImportMessage(QString());
+    QPointer<ZaveDrumKitLibraryModel> self(this);
+    importOriginal(s, this, file.toLocalFile(), [self](QString message) {
+        if (self)
+            self->setImportMessage(std::move(message));
+    });
+}
+
+void ZaveDrumKitLibraryModel::setImportMessage(QString message) {
+    if (m_importMessage == message)
+        return;
+    m_importMessage = std::move(message);
+    emit importMessageChanged();
 }

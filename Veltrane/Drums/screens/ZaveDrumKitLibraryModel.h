@@ -28,9 +28,13 @@ class ZaveDrumKitLibraryModel : public SessionViewModel {
     Q_PROPERTY(DrumRowsModel* removedKits READ removedKits CONSTANT)
     // A kit's use button may be pressed: no preparation runs and the microphone is free.
     Q_PROPERTY(bool canUseSamples READ canUseSamples NOTIFY changed)
+    // Why the last file picked or dropped here was refused or not converted; empty otherwise.
+    Q_PROPERTY(QString importMessage READ importMessage NOTIFY importMessageChanged)
 
 public:
     explicit ZaveDrumKitLibraryModel(QObject* parent = nullptr);
+
+    QString importMessage() const { return m_importMessage; }
 
     QVariantList builtInKits() const;
     QString kitMessage() const;
@@ -49,6 +53,7 @@ public:
     Q_INVOKABLE void importFile(const QUrl& file);
 
 signals:
+    void importMessageChanged();
     void changed();
 
 protected:
@@ -61,4 +66,6 @@ private:
 
     DrumRowsModel* m_present;
     DrumRowsModel* m_removed;
+    void setImportMessage(QString message);
+    QString m_importMessage;
 };

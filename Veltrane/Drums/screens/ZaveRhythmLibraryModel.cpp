@@ -1,7 +1,10 @@
 #include "Veltrane/Drums/screens/ZaveRhythmLibraryModel.h"
 
 #include "Common/UuidText.h"
+#include "Veltrane/Drums/screens/OriginalImportOutcome.h"
 #include "Veltrane/Session/ZaveSession.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +65,20 @@ void ZaveRhythmLibraryModel::openGroove(const QString& grooveID) {
 }
 
 void ZaveRhythmLibraryModel::importFile(const QUrl& file) {
-    if (ZaveSession* s = session(); s && file.isLocalFile())
-        s->preservePWAImport(file.toLocalFile()); // runs on by itself; the session reports it
+    ZaveSession* s = session();
+    if (!s || !file.isLocalFile())
+        return;
+    setImportMessage(QString());
+    QPointer<ZaveRhythmLibraryModel> self(this);
+    importOriginal(s, this, file.toLocalFile(), [self](QString message) {
+        if (self)
+            self->setImportMessage(std::move(message));
+    });
+}
+
+void ZaveRhythmLibraryModel::setImportMessage(QString message) {
+    if (m_importMessage == message)
+        return;
+    m_importMessage = std::move(message);
+    emit importMessageChanged();
 }

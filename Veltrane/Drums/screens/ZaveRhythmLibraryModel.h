@@ -19,8 +19,13 @@ class ZaveRhythmLibraryModel : public SessionViewModel {
     // Rows {recordID, assetID, title, state}: the records whose original is still stored.
     Q_PROPERTY(DrumRowsModel* imports READ imports CONSTANT)
 
+    // Why the last file picked or dropped here was refused or not converted; empty otherwise.
+    Q_PROPERTY(QString importMessage READ importMessage NOTIFY importMessageChanged)
+
 public:
     explicit ZaveRhythmLibraryModel(QObject* parent = nullptr);
+
+    QString importMessage() const { return m_importMessage; }
 
     DrumRowsModel* grooves() const { return m_grooves; }
     DrumRowsModel* imports() const { return m_imports; }
@@ -29,8 +34,11 @@ public:
     static QString detailText(const ZaveGroove& groove);
 
     Q_INVOKABLE void openGroove(const QString& grooveID);
-    // Imports the picked file as an original; the session reports the outcome.
+    // Imports the picked or dropped file as an original; `importMessage` says how it went.
     Q_INVOKABLE void importFile(const QUrl& file);
+
+signals:
+    void importMessageChanged();
 
 protected:
     void follow(ZaveSession* session) override;
@@ -41,4 +49,6 @@ private:
 
     DrumRowsModel* m_grooves;
     DrumRowsModel* m_imports;
+    void setImportMessage(QString message);
+    QString m_importMessage;
 };

@@ -46,6 +46,13 @@ void ZaveSharedLessonPreviewModel::setLessonValue(const QVariant& value) {
 
 void ZaveSharedLessonPreviewModel::lessonReplaced() {
     m_pieces = m_lesson ? pieces(m_lesson->text()) : QStringList();
+    // The text opens with the title, which the preview already shows as its heading: shown
+    // once, with the blank line after it.
+    if (m_lesson && !m_pieces.isEmpty() && m_pieces.front() == m_lesson->title) {
+        m_pieces.removeFirst();
+        if (!m_pieces.isEmpty() && m_pieces.front().isEmpty())
+            m_pieces.removeFirst();
+    }
     emit lessonChanged();
 }
 

@@ -25,8 +25,9 @@ class ZaveSharedLessonPreviewModel : public SessionViewModel {
     Q_PROPERTY(bool hasLesson READ hasLesson NOTIFY lessonChanged)
     Q_PROPERTY(QString title READ title NOTIFY lessonChanged)
     Q_PROPERTY(QString text READ text NOTIFY lessonChanged)
-    // The text as the preview lays it out: one piece per line, long lines in pieces of at most
-    // pieceCharacters ending at a blank, so a 1 MiB lesson lays out only what shows.
+    // The text as the preview lays it out, without the title line it opens with (the heading
+    // shows it): one piece per line, long lines in pieces of at most pieceCharacters ending at
+    // a blank, so a 1 MiB lesson lays out only what shows.
     Q_PROPERTY(QStringList textPieces READ textPieces NOTIFY lessonChanged)
     Q_PROPERTY(bool hasMaterial READ hasMaterial NOTIFY lessonChanged)
     // The tool that plays the material: "scaleLens", "lenses", "circle", "progression",

@@ -110,9 +110,11 @@ Item {
         ZaveConsoleForm {
             objectName: "guide.list"
             Flickable {
+                id: guideScroller
                 anchors.fill: parent
                 contentWidth: width
                 contentHeight: sections.implicitHeight + 32
+                ZaveFocusReveal { flickable: guideScroller }
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 T.ScrollBar.vertical: ZaveScrollBar { policy: T.ScrollBar.AsNeeded }

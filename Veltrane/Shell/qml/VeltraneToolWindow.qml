@@ -28,6 +28,18 @@ T.ApplicationWindow {
         }
     }
 
+    // Help raised in this window shows here, over the tool.
+    Loader {
+        anchors.fill: parent
+        readonly property bool due: ZaveHelpState.hasTopic && ZaveHelpState.window === window
+        onDueChanged: make()
+        Component.onCompleted: make()
+        function make() {
+            if (due && status === Loader.Null)
+                source = "qrc:/qt/qml/Veltrane/Style/ZaveHelpOverlay.qml"
+        }
+    }
+
     ZaveNativeAppearanceBinder {
         theme: ZaveAppearance.selectedTheme
     }

@@ -259,9 +259,11 @@ Item {
                 x: (layer.width - width) / 2
                 y: 12
             }
+            // Help over the sheet takes Escape first.
             Shortcut {
                 sequence: "Escape"
                 enabled: layer.visible && !shellView.shell.hasErrorMessage
+                         && !(ZaveHelpState.hasTopic && (ZaveHelpState.window === null || ZaveHelpState.window === shellView.Window.window))
                 onActivated: shellView.shell.dismissTool()
             }
         }

@@ -13,7 +13,14 @@ T.AbstractButton {
     implicitHeight: 44
     Accessible.role: Accessible.Button
     Accessible.name: "Help: " + title
-    onClicked: ZaveHelpState.toggle(title, detail)
+    // Its topic shows in the window it stands in.
+    readonly property bool showsOwnTopic: ZaveHelpState.hasTopic && ZaveHelpState.title === title
+                                          && ZaveHelpState.window === Window.window
+    onClicked: ZaveHelpState.toggle(title, detail, Window.window)
+    // A topic whose text changes while it shows (a problem that changes or clears) is shown
+    // anew, and goes with the button that raised it.
+    onDetailChanged: if (showsOwnTopic) ZaveHelpState.show(title, detail, Window.window)
+    Component.onDestruction: if (showsOwnTopic) ZaveHelpState.clear()
     ZaveFocusRing {
         anchors.fill: undefined
         anchors.centerIn: parent

@@ -10,6 +10,12 @@ Item {
     id: overlay
     objectName: "helpOverlay"
 
+    Shortcut {
+        sequence: "Escape"
+        enabled: panel.visible
+        onActivated: ZaveHelpState.clear()
+    }
+
     Rectangle {
         id: shadow
         visible: panel.visible
@@ -25,7 +31,8 @@ Item {
     Rectangle {
         id: panel
         objectName: "help.panel"
-        visible: ZaveHelpState.hasTopic
+        // Only in the window whose help button raised the topic.
+        visible: ZaveHelpState.hasTopic && (ZaveHelpState.window === null || ZaveHelpState.window === overlay.Window.window)
         width: Math.max(0, Math.min(560, overlay.width - 24))
         height: column.implicitHeight + 24
         x: (overlay.width - width) / 2

@@ -6,7 +6,18 @@ import Veltrane.Style
 T.Menu {
     id: menu
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                            contentWidth + leftPadding + rightPadding)
+                            contentWidth + leftPadding + rightPadding, widestRow + leftPadding + rightPadding)
+    // As wide as its widest row, so no title is cut short while the window has room. Rows
+    // hidden by their own `visible` count too: a closed menu reads every row as hidden.
+    readonly property real widestRow: {
+        let widest = 0
+        for (let i = 0; i < menu.count; ++i) {
+            const row = menu.itemAt(i)
+            if (row)
+                widest = Math.max(widest, row.implicitWidth)
+        }
+        return widest
+    }
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
     padding: 6

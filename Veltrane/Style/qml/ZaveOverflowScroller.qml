@@ -13,4 +13,6 @@ Flickable {
     T.ScrollBar.vertical: ZaveScrollBar {
         policy: scroller.interactive ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
     }
+    // Tab never leaves the keyboard on a control out of view.
+    ZaveFocusReveal { flickable: scroller }
 }

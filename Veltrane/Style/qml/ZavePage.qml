@@ -37,4 +37,6 @@ Item {
             y: 12
         }
     }
+    // Tab never leaves the keyboard on a control below the fold.
+    ZaveFocusReveal { flickable: scroller }
 }

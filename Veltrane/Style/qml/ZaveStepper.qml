@@ -9,6 +9,8 @@ import Veltrane.Style
 T.SpinBox {
     id: control
     editable: true
+    // Focused only: over an unfocused stepper the wheel scrolls the page.
+    wheelEnabled: activeFocus
     font: ZaveStyle.controlFont(Font.DemiBold, true)
     readonly property real keyWidth: 44
     leftPadding: keyWidth + 4

@@ -86,6 +86,32 @@ QtObject {
     function stableMenuSignature(key) {
         return ZaveStyleResolver.stableMenuSignature(key, theme, textSize)
     }
+    // The shown items named `name` at or under `root` (hidden branches are skipped), other than
+    // any at or under `except`.
+    function shownItems(root, name, except) {
+        const found = []
+        const visit = (item) => {
+            if (!item || !item.visible || item === except)
+                return
+            if (item.objectName === name)
+                found.push(item)
+            const children = item.children
+            for (let i = 0; i < children.length; ++i)
+                visit(children[i])
+        }
+        visit(root)
+        return found
+    }
+    // The wheel turns a control only while it has focus (a click or Tab gave it); over any
+    // other control it scrolls the page. The step (+1 up, -1 down), or 0 with the event left
+    // to the page.
+    function wheelStep(control, wheel) {
+        if (!control.activeFocus || wheel.angleDelta.y === 0) {
+            wheel.accepted = false
+            return 0
+        }
+        return wheel.angleDelta.y > 0 ? 1 : -1
+    }
     // `base` with some of its attributes changed: adjusted(font, {letterSpacing: 1.2}).
     function adjusted(base, changes) {
         const f = {

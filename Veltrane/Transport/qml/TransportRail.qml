@@ -169,6 +169,9 @@ Item {
 
     ColumnLayout {
         id: column
+        // Sheets find the window's rail by it: they show no rail of their own under it and
+        // leave it uncovered.
+        objectName: "transport.railColumn"
         width: parent.width
         spacing: 0
 
@@ -312,43 +315,62 @@ Item {
         }
 
         // Changes that did not reach the disk show on every screen, not only on My Music. This
-        // row, the engine's warning and the teacher's entry are made while they show.
-        Loader {
-            objectName: "transport.saveAttention"
-            readonly property bool due: railModel.saveFailed
-            visible: due
+        // row, the engine's warning and the teacher's entry are made while they show. The two
+        // warnings come and go, so their band keeps its height while empty: nothing below moves
+        // under the pointer when one appears.
+        Item {
+            id: statusBand
+            objectName: "transport.statusBand"
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            onDueChanged: show()
-            Component.onCompleted: show()
-            // Named by file: its buttons' types load only when a save first fails.
-            function show() {
-                if (due)
-                    setSource(Qt.resolvedUrl("internal/SaveAttention.qml"), {railModel: railModel})
-                else
-                    source = ""
+            implicitHeight: Math.max(44, statusMetrics.height + 16, statusRow.implicitHeight)
+            FontMetrics {
+                id: statusMetrics
+                font: ZaveStyle.textStyleFont("caption", Font.DemiBold)
             }
-        }
-
-        Loader {
-            objectName: "transport.attention"
-            active: railModel.engineMessage !== ""
-            visible: active
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            sourceComponent: RowLayout {
-                Text {
-                    text: "Playback needs attention"
-                    font: ZaveStyle.textStyleFont("caption")
-                    color: ZaveStyle.goldText
+            RowLayout {
+                id: statusRow
+                anchors.fill: parent
+                spacing: 12
+                Loader {
+                    objectName: "transport.saveAttention"
+                    readonly property bool due: railModel.saveFailed
+                    visible: due
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    onDueChanged: show()
+                    Component.onCompleted: show()
+                    // Named by file: its buttons' types load only when a save first fails.
+                    function show() {
+                        if (due)
+                            setSource(Qt.resolvedUrl("internal/SaveAttention.qml"), {railModel: railModel})
+                        else
+                            source = ""
+                    }
                 }
-                Item { Layout.fillWidth: true }
-                ZaveHelpButton {
-                    objectName: "transport.attentionHelp"
-                    title: "Playback"
-                    detail: railModel.engineMessage + "\n\nPress Stop, then Play to try again. Check that a channel is enabled and its level is up in Mixer. If you use headphones, check the connection. If playback keeps stopping, close and reopen Veltrane; your saved music remains available."
+
+                Loader {
+                    objectName: "transport.attention"
+                    active: railModel.engineMessage !== ""
+                    visible: active
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    sourceComponent: RowLayout {
+                        Text {
+                            text: "Playback needs attention"
+                            font: ZaveStyle.textStyleFont("caption")
+                            color: ZaveStyle.goldText
+                            elide: Text.ElideRight
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 40
+                        }
+                        ZaveHelpButton {
+                            objectName: "transport.attentionHelp"
+                            title: "Playback"
+                            detail: railModel.engineMessage + "\n\nPress Stop, then Play to try again. Check that a channel is enabled and its level is up in Mixer. If you use headphones, check the connection. If playback keeps stopping, close and reopen Veltrane; your saved music remains available."
+                        }
+                    }
                 }
             }
         }

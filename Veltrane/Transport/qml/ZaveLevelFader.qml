@@ -78,8 +78,9 @@ Item {
         onPressed: (mouse) => { fader.forceActiveFocus(); follow(mouse.y) }
         onPositionChanged: (mouse) => follow(mouse.y)
         onWheel: (wheel) => {
-            if (wheel.angleDelta.y !== 0)
-                fader.step(wheel.angleDelta.y > 0)
+            const steps = ZaveStyle.wheelStep(fader, wheel)
+            if (steps !== 0)
+                fader.step(steps > 0)
         }
     }
 }

@@ -2,8 +2,8 @@ import QtQuick
 import Veltrane.Style
 import Veltrane.Transport
 
-// The transport rail above a sheet that is not a tool sheet: the same keys without Tune and
-// All Tools. A key that asks for a tool closes the sheet first, so it is gone before the tool
+// The transport rail above a sheet that is not a tool sheet, where the window shows none: the
+// same keys without Tune and All Tools. A key that asks for a tool closes the sheet first, so it is gone before the tool
 // opens; Play and Stop leave it open.
 Rectangle {
     id: modal
@@ -13,12 +13,20 @@ Rectangle {
     // Closes the sheet that holds this transport.
     property var close: function () {}
 
-    implicitHeight: rail.implicitHeight
+    // The rail belongs to the window, once: under a window that shows one, the sheet carries
+    // none of its own.
+    property bool windowHasRail: false
+    readonly property var hostWindow: Window.window
+    onHostWindowChanged: windowHasRail = hostWindow !== null
+                         && ZaveStyle.shownItems(Window.contentItem, "transport.railColumn", modal).length > 0
+    visible: !windowHasRail
+    implicitHeight: windowHasRail ? 0 : rail.implicitHeight
     color: ConsoleColours.sheetBackground
 
     TransportRail {
         id: rail
         objectName: "modalRail"
+        visible: !modal.windowHasRail
         width: parent.width
         session: modal.session
         showsZaveTools: false

@@ -87,8 +87,9 @@ Item {
                 onReleased: dial.start = undefined
                 onCanceled: dial.start = undefined
                 onWheel: (wheel) => {
-                    if (wheel.angleDelta.y !== 0)
-                        dial.step(wheel.angleDelta.y > 0)
+                    const steps = ZaveStyle.wheelStep(dial, wheel)
+                    if (steps !== 0)
+                        dial.step(steps > 0)
                 }
             }
         }

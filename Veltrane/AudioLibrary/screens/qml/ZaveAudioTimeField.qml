@@ -89,7 +89,7 @@ ColumnLayout {
         MechanicalButtonStyle {
             id: keyboardDone
             objectName: "audio.time.keyboardDone"
-            text: "Close keyboard"
+            text: "Done typing"
             compact: true
             focusPolicy: Qt.TabFocus
             onClicked: timeField.forceActiveFocus()

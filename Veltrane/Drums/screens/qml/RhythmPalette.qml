@@ -16,7 +16,7 @@ ColumnLayout {
     spacing: 6
     Layout.fillWidth: true
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Choose an articulation, then tap notes in the grid"
+    Accessible.name: "Choose an articulation, then click notes in the grid"
 
     function title(tool) {
         if (tool === "cross") return "Cross"
@@ -68,7 +68,7 @@ ColumnLayout {
     }
     Text {
         objectName: "rhythm.cymbalHint"
-        text: "Open hat, Ride and Crash: choose a sound, then tap the Hat lane."
+        text: "Open hat, Ride and Crash: choose a sound, then click the Hat lane."
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: ZaveStyle.textStyleFont("caption")

@@ -17,22 +17,28 @@ FocusScope {
     // The palette's tools in order, for the number keys.
     property var tools: []
 
-    readonly property int labelWidth: 40
-    readonly property int rowHeight: 36
-    readonly property int rulerHeight: 48
+    // The grid's labels grow with the text size, and its rows, ruler and label column with them.
+    readonly property font laneFont: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
+    readonly property real textScale: Math.max(1, laneMetrics.height / standardMetrics.height)
+    readonly property int labelWidth: Math.round(40 * textScale)
+    readonly property int rowHeight: Math.round(36 * textScale)
+    readonly property int rulerHeight: Math.round(48 * textScale)
     readonly property int laneCount: grid.grid.laneIDs.length
     readonly property int beatCount: grid.grid.beats.length
     readonly property int cellCount: grid.grid.cellCount
     readonly property real duration: Math.max(grid.grid.durationTicks, 1)
-    readonly property real contentWidth: Math.max(width, beatCount * 56 + labelWidth)
+    readonly property real contentWidth: Math.max(width, beatCount * Math.round(56 * textScale) + labelWidth)
     readonly property real stepArea: Math.max(contentWidth - labelWidth, 1)
-    readonly property real countHeight: showsCountGuide ? 16 : 0
+    readonly property real countHeight: showsCountGuide ? Math.round(16 * textScale) : 0
     // The step the menu is open for.
     property int menuStep: -1
 
     objectName: "rhythm.grid"
     implicitWidth: 320
-    implicitHeight: grid.grid.available ? laneCount * 40 + rulerHeight + countHeight : notice.implicitHeight
+    implicitHeight: grid.grid.available ? laneCount * (rowHeight + 4) + rulerHeight + countHeight : notice.implicitHeight
+
+    FontMetrics { id: laneMetrics; font: grid.laneFont }
+    FontMetrics { id: standardMetrics; font: ZaveStyle.system(11, Font.DemiBold) }
     activeFocusOnTab: true
     Accessible.role: Accessible.Table
     Accessible.name: grid.grid.accessibleName
@@ -127,8 +133,8 @@ FocusScope {
                 verticalAlignment: Text.AlignVCenter
                 text: "Beat"
                 textFormat: Text.PlainText
-                font: ZaveStyle.system(10, Font.DemiBold)
-                color: RhythmColours.muted
+                font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
+                color: RhythmColours.mutedText
                 Accessible.ignored: true
             }
             Repeater {
@@ -146,19 +152,19 @@ FocusScope {
                         objectName: "rhythm.beatNumber." + beat.index
                         y: 1
                         width: parent.width
-                        height: 16
+                        height: Math.round(16 * grid.textScale)
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         text: beat.index + 1
                         font.family: ZaveStyle.serifFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Math.round(14 * grid.textScale)
                         font.weight: Font.DemiBold
-                        color: beat.sounding ? RhythmColours.gold : RhythmColours.cream
+                        color: beat.sounding ? RhythmColours.goldText : RhythmColours.cream
                         Accessible.ignored: true
                     }
                     Row {
                         x: 1
-                        y: 19
+                        y: Math.round(19 * grid.textScale)
                         width: parent.width - 2
                         spacing: 2
                         Repeater {
@@ -199,8 +205,8 @@ FocusScope {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
-                    font: ZaveStyle.system(11, Font.DemiBold)
-                    color: RhythmColours.muted
+                    font: grid.laneFont
+                    color: RhythmColours.mutedText
                     Accessible.ignored: true
                 }
             }
@@ -219,7 +225,7 @@ FocusScope {
                     x: grid.cellX(startTick)
                     y: grid.laneTop(0)
                     width: grid.cellWidth(startTick, endTick)
-                    height: 16
+                    height: grid.countHeight
                     color: sounding ? RhythmColours.gold : "transparent"
                     Accessible.ignored: true
                     Text {
@@ -229,11 +235,11 @@ FocusScope {
                         text: parent.modelData
                         textFormat: Text.PlainText
                         font.family: ZaveStyle.monoFamily
-                        font.pixelSize: 10
+                        font.pixelSize: Math.round(10 * grid.textScale)
                         font.bold: parent.first
                         fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                         minimumPixelSize: 6
-                        color: parent.sounding ? RhythmColours.darkInk : (parent.first ? RhythmColours.gold : RhythmColours.muted)
+                        color: parent.sounding ? RhythmColours.darkInk : (parent.first ? RhythmColours.goldText : RhythmColours.mutedText)
                     }
                 }
             }
@@ -375,8 +381,8 @@ FocusScope {
         property int count
         property bool current
         objectName: "rhythm.beat." + pulse + ".division." + count
-        implicitHeight: 28
-        height: 28
+        implicitHeight: Math.round(28 * grid.textScale)
+        height: implicitHeight
         focusPolicy: Qt.TabFocus
         Accessible.role: Accessible.Button
         Accessible.name: "Beat " + (pulse + 1) + ", " + (count === 2 ? "eighths" : count === 3 ? "triplets" : "sixteenths")
@@ -387,10 +393,10 @@ FocusScope {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            font: ZaveStyle.system(10, Font.DemiBold)
+            font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
             fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
             minimumPixelSize: 8
-            color: key.current ? RhythmColours.gold : RhythmColours.muted
+            color: key.current ? RhythmColours.goldText : RhythmColours.mutedText
         }
         background: Rectangle {
             radius: 3

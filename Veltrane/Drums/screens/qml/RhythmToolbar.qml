@@ -76,7 +76,7 @@ GridLayout {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: modelData
                     textFormat: Text.PlainText
-                    font: ZaveStyle.system(11, Font.DemiBold)
+                    font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
                     color: newButton.foreground
                 }
             }
@@ -154,7 +154,6 @@ GridLayout {
         onClicked: toolbar.rhythm.toggleClick()
         contentItem: Column {
             spacing: 0
-            width: 28
             Repeater {
                 model: ["Click", clickButton.active ? "On" : "Off"]
                 Text {
@@ -162,7 +161,7 @@ GridLayout {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: modelData
                     textFormat: Text.PlainText
-                    font: ZaveStyle.system(11, Font.DemiBold)
+                    font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
                     color: clickButton.foreground
                 }
             }

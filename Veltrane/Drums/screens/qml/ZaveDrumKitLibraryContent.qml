@@ -44,6 +44,20 @@ Item {
             onClicked: picker.open()
         }
 
+        // Said where the file was picked or dropped, not only in the main window.
+        Text {
+            objectName: "kits.importMessage"
+            visible: text !== ""
+            text: kitLibrary.importMessage
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: ZaveStyle.textStyleFont("subheadline")
+            color: ZaveStyle.ink
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+            Layout.fillWidth: true
+        }
+
         EquipmentLabel {
             text: "Veltrane sounds"
             Layout.fillWidth: true

@@ -86,6 +86,20 @@ Item {
             onClicked: picker.open()
         }
 
+        // Said where the file was picked or dropped, not only in the main window.
+        Text {
+            objectName: "rhythm.importMessage"
+            visible: text !== ""
+            text: rhythmLibrary.importMessage
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: ZaveStyle.textStyleFont("subheadline")
+            color: ZaveStyle.ink
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+            Layout.fillWidth: true
+        }
+
         ZaveDisclosureStyle {
             id: originals
             objectName: "rhythm.originals"

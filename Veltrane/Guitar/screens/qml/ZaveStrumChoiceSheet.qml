@@ -59,8 +59,10 @@ Item {
                 Item { Layout.preferredWidth: cancel.width }
             }
             Flickable {
+                id: choiceScroller
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(list.implicitHeight, 420)
+                ZaveFocusReveal { flickable: choiceScroller }
                 contentHeight: list.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds

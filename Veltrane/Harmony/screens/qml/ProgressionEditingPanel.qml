@@ -126,6 +126,7 @@ MechanicalButtonStyle {
         Flickable {
             id: scroller
             objectName: panel.identifier + ".content"
+            ZaveFocusReveal { flickable: scroller }
             clip: true
             contentHeight: body.implicitHeight + 32
             Layout.fillWidth: true

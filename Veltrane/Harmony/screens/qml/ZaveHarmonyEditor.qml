@@ -319,7 +319,7 @@ ColumnLayout {
         ZaveHelpButton {
             objectName: "harmony.help"
             title: "Harmony"
-            detail: "Choose a key and explore notes or chords. Drone holds one sound; Progression moves between chords. Tap Edit progression to change individual chords. The Chord Lens shows and plays a selected voicing. Start drone plays only the drone; Start keys plays only the chord progression. The top Play button starts the full mix after stopping. Other layers retain their settings."
+            detail: "Choose a key and explore notes or chords. Drone holds one sound; Progression moves between chords. Click Edit progression to change individual chords. The Chord Lens shows and plays a selected voicing. Start drone plays only the drone; Start keys plays only the chord progression. The top Play button starts the full mix after stopping. Other layers retain their settings."
         }
     }
 
@@ -364,7 +364,7 @@ ColumnLayout {
                             objectName: "top"
                             text: pad.info.top || ""
                             textFormat: Text.PlainText
-                            font: ZaveStyle.system(11, Font.DemiBold)
+                            font: ZaveStyle.textStyleFont("caption2", Font.DemiBold, true)
                             color: pad.foreground
                             horizontalAlignment: Text.AlignHCenter
                             Layout.fillWidth: true
@@ -386,7 +386,7 @@ ColumnLayout {
                             visible: pageModel.showsTheory
                             text: pad.info.mode || ""
                             textFormat: Text.PlainText
-                            font: ZaveStyle.system(11)
+                            font: ZaveStyle.textStyleFont("caption2", -1, true)
                             color: pad.foreground
                             horizontalAlignment: Text.AlignHCenter
                             maximumLineCount: 1

@@ -175,7 +175,7 @@ ColumnLayout {
             showValue()
         }
     }
-    Caption { text: "Type, or use the keyboard microphone." }
+    Caption { text: "Type your question, then add it." }
     RowLayout {
         spacing: 8
         Layout.fillWidth: true
@@ -191,7 +191,7 @@ ColumnLayout {
             id: closeKey
             objectName: "questions.keyboardDone"
             visible: panel.editing
-            text: "Close keyboard"
+            text: "Done typing"
             compact: true
             // A click leaves the focus where it is, so the key stays until it is released.
             focusPolicy: Qt.TabFocus

@@ -6,7 +6,7 @@ import Veltrane.Practice
 
 // The practice list: one card per item (ticked off in place, its text edited in place,
 // "Practice" starting a session from it), then the field and "Add" that append an item.
-// "Close keyboard" shows while one of its fields has focus.
+// "Done typing" shows while one of its fields has focus.
 ColumnLayout {
     id: practiceList
     property QtObject session
@@ -110,7 +110,7 @@ ColumnLayout {
         MechanicalButtonStyle {
             objectName: "practice.list.keyboardDone"
             visible: practiceList.editing
-            text: "Close keyboard"
+            text: "Done typing"
             compact: true
             // A click leaves the focus where it is, so the key stays until it is released.
             focusPolicy: Qt.TabFocus

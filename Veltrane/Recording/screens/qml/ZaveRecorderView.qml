@@ -50,7 +50,7 @@ ZavePage {
         MechanicalButtonStyle {
             objectName: "recorder.keyboardDone"
             visible: titleField.activeFocus || noteField.activeFocus
-            text: "Close keyboard"
+            text: "Done typing"
             compact: true
             Layout.alignment: Qt.AlignRight
             onClicked: page.forceActiveFocus()

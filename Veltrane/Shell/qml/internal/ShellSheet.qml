@@ -17,9 +17,19 @@ T.Popup {
     closePolicy: T.Popup.CloseOnEscape
     padding: 0
     width: parent ? Math.min(parent.width, 760) : 0
-    height: parent ? parent.height - 24 : 0
+    height: parent ? parent.height - y : 0
     x: parent ? (parent.width - width) / 2 : 0
+    // Below the window's transport rail (the lowest, when a tool sheet shows its own), which
+    // stays in sight.
     y: 24
+    onAboutToShow: {
+        let below = 24
+        if (parent) {
+            for (const rail of ZaveStyle.shownItems(parent.Window.contentItem, "transport.railColumn", null))
+                below = Math.max(below, Math.ceil(rail.mapToItem(parent, 0, rail.height).y))
+        }
+        y = below
+    }
     T.Overlay.modal: Rectangle { color: "#80000000" }
 
     onShownChanged: shown ? open() : close()

@@ -121,7 +121,7 @@ ZavePage {
             onEdited: text => wrapUpModel.setRecap(text)
         }
         Text {
-            text: "Type or use the microphone on your keyboard."
+            text: "Type your recap in your own words."
             textFormat: Text.PlainText
             font: ZaveStyle.textStyleFont("caption")
             color: LibraryPalette.muted

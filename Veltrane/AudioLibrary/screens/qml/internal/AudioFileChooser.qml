@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Dialogs
+import Veltrane.Style
 
-// The platform's chooser for audio files, several at once, made the first time it is asked
+// The kit's chooser for audio files, several at once, made the first time it is asked
 // for. `picked` brings the files in the chooser's order; a cancelled choice does nothing.
 Item {
     id: chooser
@@ -16,10 +16,10 @@ Item {
     }
 
     readonly property Component dialogComponent: Component {
-        FileDialog {
+        ZaveFileDialog {
             objectName: "audio.workspace.chooser"
             title: "Import audio"
-            fileMode: FileDialog.OpenFiles
+            multiple: true
             nameFilters: ["Audio files (*.wav *.wave *.aif *.aiff *.aifc *.flac *.mp3 *.m4a *.aac *.mp4 *.ogg *.oga *.caf)", "All files (*)"]
             onAccepted: chooser.picked(selectedFiles)
         }

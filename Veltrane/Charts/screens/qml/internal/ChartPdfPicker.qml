@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Dialogs
+import Veltrane.Style
 
-// The platform's file picker for one PDF, made the first time it is asked for. `picked`
+// The kit's file picker for one PDF, made the first time it is asked for. `picked`
 // brings the chosen file; a cancelled pick does nothing.
 Item {
     id: picker
@@ -16,11 +16,10 @@ Item {
     }
 
     readonly property Component dialogComponent: Component {
-        FileDialog {
+        ZaveFileDialog {
             objectName: picker.objectName + ".dialog"
             title: "Import PDF"
             nameFilters: ["PDF charts (*.pdf *.PDF)"]
-            fileMode: FileDialog.OpenFile
             onAccepted: picker.picked(selectedFile)
         }
     }

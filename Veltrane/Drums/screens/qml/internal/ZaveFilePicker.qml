@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Dialogs
+import Veltrane.Style
 
-// The platform's file picker, made the first time it is asked for. `picked` brings the one
+// The kit's file picker, made the first time it is asked for. `picked` brings the one
 // file chosen; a cancelled pick does nothing.
 Item {
     id: picker
@@ -20,11 +20,11 @@ Item {
     }
 
     readonly property Component dialogComponent: Component {
-        FileDialog {
+        ZaveFileDialog {
             objectName: picker.objectName + ".dialog"
             title: picker.title
             nameFilters: picker.nameFilters
-            fileMode: picker.saving ? FileDialog.SaveFile : FileDialog.OpenFile
+            saving: picker.saving
             onAccepted: picker.picked(selectedFile)
         }
     }

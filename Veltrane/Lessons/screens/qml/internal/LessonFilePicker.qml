@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Dialogs
+import Veltrane.Style
 
-// The platform's save dialog for a lesson file, made the first time it is asked for, on the
+// The kit's save dialog for a lesson file, made the first time it is asked for, on the
 // suggested name. `picked` brings the file the user named; a cancelled dialog does nothing.
 Item {
     id: picker
@@ -14,18 +14,17 @@ Item {
     function open() {
         if (!dialog)
             dialog = dialogComponent.createObject(picker)
-        if (picker.suggestedName !== "")
-            dialog.selectedFile = dialog.currentFolder + "/" + picker.suggestedName
         dialog.open()
     }
 
     readonly property Component dialogComponent: Component {
-        FileDialog {
+        ZaveFileDialog {
             objectName: picker.objectName + ".dialog"
             title: picker.title
             nameFilters: ["Veltrane lesson (*.vtlesson)"]
             defaultSuffix: "vtlesson"
-            fileMode: FileDialog.SaveFile
+            saving: true
+            suggestedName: picker.suggestedName
             onAccepted: picker.picked(selectedFile)
         }
     }

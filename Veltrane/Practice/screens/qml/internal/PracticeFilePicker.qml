@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Dialogs
+import Veltrane.Style
 
-// The platform's save dialog, made the first time it is asked for. `picked` brings the file
+// The kit's save dialog, made the first time it is asked for. `picked` brings the file
 // the user named; a cancelled dialog does nothing.
 Item {
     id: picker
@@ -18,11 +18,12 @@ Item {
     }
 
     readonly property Component dialogComponent: Component {
-        FileDialog {
+        ZaveFileDialog {
             objectName: picker.objectName + ".dialog"
             title: picker.title
             nameFilters: ["Text (*.txt)"]
-            fileMode: FileDialog.SaveFile
+            saving: true
+            suggestedName: picker.suggestedName
             onAccepted: picker.picked(selectedFile)
         }
     }

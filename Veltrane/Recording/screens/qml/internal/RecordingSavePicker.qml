@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Dialogs
+import Veltrane.Style
 
-// Where a copy of a recording's audio goes: the platform's save chooser, made the first time
+// Where a copy of a recording's audio goes: the kit's save chooser, made the first time
 // it is asked for. `picked` brings the chosen file; a cancelled choice does nothing.
 Item {
     id: picker
@@ -18,11 +18,11 @@ Item {
     }
 
     readonly property Component dialogComponent: Component {
-        FileDialog {
+        ZaveFileDialog {
             objectName: picker.objectName + ".dialog"
             title: picker.title
-            fileMode: FileDialog.SaveFile
-            selectedFile: picker.suggestedName
+            saving: true
+            suggestedName: picker.suggestedName
             onAccepted: picker.picked(selectedFile)
         }
     }

@@ -1,0 +1,179 @@
+// The kit's file dialog, driven as a user drives it: where it opens, what its action says,
+// the sizes it lists, choosing, saving over an existing file, and how its rows read in every
+// theme.
+
+#include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
+#include "Style/EveryLook.h"
+#include "Style/StyleTestSupport.h"
+
+#include "Veltrane/Style/ZaveFolderModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlProperty>
+#include <QTemporaryDir>
+#include <QTest>
+
+using styletest::AppearanceTest;
+using styletest::scene;
+using testsupport::QmlScene;
+
+namespace {
+
+const char* const dialogScene = R"qml(
+Item {
+    id: root
+    property var picked: []
+    property bool saving: false
+    ZaveFileDialog {
+        id: dialog
+        objectName: "dialog"
+        title: root.saving ? "Save a copy" : "Import a file"
+        saving: root.saving
+        suggestedName: "Take.wav"
+        nameFilters: ["Audio (*.wav)", "All files (*)"]
+        onAccepted: root.picked = root.picked.concat([selectedFile.toString()])
+    }
+}
+)qml";
+
+class FileDialog : public AppearanceTest {
+protected:
+    void SetUp() override {
+        AppearanceTest::SetUp();
+        m_home = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        ZaveFolderModel::rememberFolder(QString());
+        QDir(home.path()).mkpath(QStringLiteral("Music/Lessons"));
+        write(QStringLiteral("Music/take.wav"), 2048);
+        write(QStringLiteral("Music/notes.txt"), 10);
+        s = std::make_unique<QmlScene>(scene(dialogScene), QSize(700, 600));
+        s->window().requestActivate();
+        s->settle();
+        dialog = s->root()->findChild<QObject*>(QStringLiteral("dialog"));
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override {
+        s.reset();
+        qputenv("HOME", m_home);
+        AppearanceTest::TearDown();
+    }
+    void write(const QString& rel, qint64 size) const {
+        QFile f(home.path() + QLatin1Char('/') + rel);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));
+    }
+    void open() {
+        QMetaObject::invokeMethod(dialog, "open");
+        s->settle();
+    }
+    QQuickItem* item(const QString& name) const { return s->tryFind(name, s->window().contentItem()); }
+    QString folder() const { return dialog->property("folderPath").toString(); }
+    void press(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        testsupport::click(s->window(), target);
+        s->settle();
+    }
+    void doubleClick(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseDClick(&s->window(), Qt::LeftButton, {}, at);
+        s->settle();
+    }
+    QStringList picked() const { return s->root()->property("picked").toStringList(); }
+    QString url(const QString& rel) const { return QUrl::fromLocalFile(home.path() + QLatin1Char('/') + rel).toString(); }
+
+    QTemporaryDir home;
+    std::unique_ptr<QmlScene> s;
+    QObject* dialog = nullptr;
+
+private:
+    QByteArray m_home;
+};
+
+TEST_F(FileDialog, OpensAtHomeThenWhereTheLastFileWasChosen) {
+    open();
+    EXPECT_EQ(folder(), QDir::cleanPath(home.path())) << "not the process's working folder";
+    EXPECT_EQ(item(QStringLiteral("fileDialog.path"))->property("text").toString(), folder());
+    doubleClick(QStringLiteral("fileDialog.entry.Music"));
+    EXPECT_EQ(folder(), home.path() + QStringLiteral("/Music"));
+    // The filter lists the audio file and the folder, not the text file.
+    EXPECT_TRUE(item(QStringLiteral("fileDialog.entry.take.wav")));
+    EXPECT_TRUE(item(QStringLiteral("fileDialog.entry.Lessons")));
+    EXPECT_FALSE(item(QStringLiteral("fileDialog.entry.notes.txt")));
+    EXPECT_EQ(item(QStringLiteral("fileDialog.accept"))->property("text").toString(), QStringLiteral("Open"));
+    press(QStringLiteral("fileDialog.entry.take.wav"));
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_EQ(picked(), QStringList{url(QStringLiteral("Music/take.wav"))});
+    EXPECT_FALSE(dialog->property("visible").toBool());
+
+    // The next dialog, this one or another, opens where that file was.
+    open();
+    EXPECT_EQ(folder(), home.path() + QStringLiteral("/Music"));
+    press(QStringLiteral("fileDialog.up"));
+    EXPECT_EQ(folder(), QDir::cleanPath(home.path()));
+    press(QStringLiteral("fileDialog.cancel"));
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_EQ(picked().size(), 1) << "a cancelled dialog picks nothing";
+}
+
+TEST_F(FileDialog, SavingSaysSaveAndAsksBeforeReplacingAFile) {
+    s->root()->setProperty("saving", true);
+    ZaveFolderModel::rememberFolder(home.path() + QStringLiteral("/Music"));
+    open();
+    EXPECT_EQ(item(QStringLiteral("fileDialog.accept"))->property("text").toString(), QStringLiteral("Save"));
+    EXPECT_EQ(item(QStringLiteral("fileDialog.name"))->property("text").toString(), QStringLiteral("Take.wav"));
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_EQ(picked(), QStringList{url(QStringLiteral("Music/Take.wav"))}) << "a new name saves at once";
+
+    // An existing file: the first press asks, the second replaces.
+    open();
+    press(QStringLiteral("fileDialog.entry.take.wav"));
+    EXPECT_EQ(item(QStringLiteral("fileDialog.name"))->property("text").toString(), QStringLiteral("take.wav"));
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_EQ(picked().size(), 1) << "an existing file was written over without asking";
+    QQuickItem* question = item(QStringLiteral("fileDialog.replace"));
+    ASSERT_TRUE(question && question->isVisible());
+    EXPECT_EQ(item(QStringLiteral("fileDialog.accept"))->property("text").toString(), QStringLiteral("Replace"));
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_EQ(picked().size(), 2);
+    EXPECT_EQ(picked().back(), url(QStringLiteral("Music/take.wav")));
+}
+
+// Sizes are 64-bit: a file of 3 GiB (sparse, so it costs no disk) reads as 3 GiB.
+TEST_F(FileDialog, ListsSizesBeyondTwoGibibytes) {
+    write(QStringLiteral("Music/long.wav"), 3LL << 30);
+    ZaveFolderModel::rememberFolder(home.path() + QStringLiteral("/Music"));
+    open();
+    QQuickItem* row = item(QStringLiteral("fileDialog.entry.long.wav"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(s->find(QStringLiteral("fileDialog.size"), row)->property("text").toString(), QStringLiteral("3.00 GiB"));
+    EXPECT_EQ(ZaveFolderModel::sizeText((2LL << 30) - 1), QStringLiteral("2.00 GiB"));
+    EXPECT_EQ(ZaveFolderModel::sizeText(512), QStringLiteral("512 bytes"));
+}
+
+// The path and the chosen row read at 4.5:1 or better in every theme, at both text sizes.
+TEST_F(FileDialog, ThePathAndTheChosenRowReadInEveryTheme) {
+    ZaveFolderModel::rememberFolder(home.path() + QStringLiteral("/Music"));
+    open();
+    press(QStringLiteral("fileDialog.entry.take.wav"));
+    styletest::inEveryLook(*s, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
+        SCOPED_TRACE(styletest::lookName(QStringLiteral("dialog"), theme, size).toStdString());
+        QQuickItem* row = item(QStringLiteral("fileDialog.entry.take.wav"));
+        ASSERT_NE(row, nullptr);
+        const QColor rowColour = row->property("color").value<QColor>();
+        for (QQuickItem* child : row->findChildren<QQuickItem*>()) {
+            if (QByteArray(child->metaObject()->className()).startsWith("QQuickText") && child->isVisible())
+                EXPECT_GE(testsupport::contrastRatio(child->property("color").value<QColor>(), rowColour), 4.5)
+                    << child->property("text").toString().toStdString();
+        }
+        QQuickItem* path = item(QStringLiteral("fileDialog.path"));
+        EXPECT_GE(testsupport::contrastRatio(path->property("color").value<QColor>(), ZaveStyle::colour(ZaveStyle::Colour::inputFace, theme)), 4.5);
+        s->screenshot(QStringLiteral("Style"), styletest::lookName(QStringLiteral("file-dialog"), theme, size));
+    });
+}
+
+} // namespace
