@@ -4,6 +4,7 @@
 
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/NullAudioDevice.h"
+#include "Veltrane/Platform/StreamLiveness.h"
 #include "Veltrane/Platform/internal/PortAudioLibrary.h"
 
 #include <alsa/asoundlib.h>
@@ -189,6 +190,7 @@ public:
     }
 
     bool isRunning() const override { return m_stream && !m_finished.load(); }
+    bool watchesItself() const override { return true; }
 
 private:
     static int paCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
@@ -228,28 +230,23 @@ private:
     }
 
     // Watches the running stream from outside the audio thread: a stream that finished by
-    // itself or stopped calling back for a second has failed.
+    // itself has failed, and so has one the liveness judgement calls lost (never while it is
+    // still starting).
     void monitor() {
-        std::uint64_t seen = m_callbacks.load();
-        auto lastProgress = m_clock.uptime();
+        StreamLiveness liveness(m_clock.uptime());
         std::unique_lock lock(m_monitorLock);
         while (!m_stopping) {
-            m_monitorWake.wait_for(lock, std::chrono::milliseconds(200));
+            m_monitorWake.wait_for(lock, std::chrono::milliseconds(50));
             if (m_stopping)
                 return;
             QString reason;
             const QString kind = m_input ? QStringLiteral("input") : QStringLiteral("output");
-            if (m_finished.load()) {
+            if (m_finished.load())
                 reason = QStringLiteral("The audio %1 stopped working.").arg(kind);
-            } else if (const auto calls = m_callbacks.load(); calls != seen) {
-                seen = calls;
-                lastProgress = m_clock.uptime();
-                continue;
-            } else if (m_clock.uptime() - lastProgress > std::chrono::seconds(1)) {
+            else if (liveness.judge(m_clock.uptime(), m_callbacks.load()) == StreamLiveness::State::lost)
                 reason = QStringLiteral("The audio %1 stopped responding.").arg(kind);
-            } else {
+            else
                 continue;
-            }
             m_finished.store(true);
             lock.unlock();
             reportFailure(reason);
