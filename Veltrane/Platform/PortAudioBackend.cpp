@@ -43,6 +43,25 @@ void quietLibraries(void* portAudio) {
         set(&quietAlsa);
 }
 
+// The buffer a stream asks for. A sound server's device (ALSA's default, which goes to
+// PulseAudio or PipeWire on a desktop) mixes behind a buffer of its own, and a stream held to
+// PortAudio's low latency there (under 10 ms) misses its turn whenever the machine is busy:
+// such a device gets PortAudio's higher default; a card opened directly keeps the low one.
+double suggestedLatency(const char* device, double low, double high) {
+    const QString name = QString::fromUtf8(device ? device : "");
+    const bool server = name == QLatin1String("default") || name == QLatin1String("pulse") ||
+                        name == QLatin1String("pipewire") || name == QLatin1String("sysdefault");
+    return server ? std::max(low, high) : low;
+}
+
+// ALSA streams call back on a thread of normal priority unless asked; a busy machine then
+// delays the callback past its turn. Where the process may not raise it, it stays as it was.
+void enableRealTime(void* portAudio, PaStream* stream) {
+    using Enable = void (*)(PaStream*, int);
+    if (auto enable = reinterpret_cast<Enable>(::dlsym(portAudio, "PaAlsa_EnableRealtimeScheduling")))
+        enable(stream, 1);
+}
+
 // PortAudio's library state: opened and initialised once, re-initialised for a rescan when no
 // stream is open.
 class State {
@@ -82,6 +101,7 @@ public:
     }
 
     const portaudio::Api& api() const { return m_library->api; }
+    void* handle() const { return m_library->handle; }
     QString text(PaError error) const { return QString::fromUtf8(m_library->api.Pa_GetErrorText(error)); }
 
     std::mutex& lock() { return m_lock; }
@@ -134,12 +154,14 @@ public:
             m_format.inputChannels = std::clamp(m_format.inputChannels, 1, info->maxInputChannels);
             m_format.outputChannels = 0;
             params.channelCount = m_format.inputChannels;
-            params.suggestedLatency = info->defaultLowInputLatency;
+            params.suggestedLatency = portaudiobackend::suggestedLatency(info->name, info->defaultLowInputLatency,
+                                                                         info->defaultHighInputLatency);
         } else {
             m_format.outputChannels = std::min(m_format.outputChannels, info->maxOutputChannels);
             m_format.inputChannels = 0;
             params.channelCount = m_format.outputChannels;
-            params.suggestedLatency = info->defaultLowOutputLatency;
+            params.suggestedLatency = portaudiobackend::suggestedLatency(info->name, info->defaultLowOutputLatency,
+                                                                         info->defaultHighOutputLatency);
         }
         m_callback = callback;
         m_sampleTime = 0;
@@ -152,6 +174,8 @@ public:
         if (error != paNoError)
             throw AudioDeviceError(QStringLiteral("The audio %1 could not start: %2").arg(kind, m_state.text(error)));
         m_state.streamOpened();
+        if (const PaHostApiInfo* host = pa.Pa_GetHostApiInfo(info->hostApi); host && host->type == paALSA)
+            enableRealTime(m_state.handle(), stream);
         pa.Pa_SetStreamFinishedCallback(stream, &PortAudioDevice::paFinished);
         if (const PaStreamInfo* streamInfo = pa.Pa_GetStreamInfo(stream))
             m_outputLatency = streamInfo->outputLatency;
