@@ -7,7 +7,8 @@
 // the devices into three events the engines handle: interruption, route change and
 // media-services reset.
 //
-// Lives on the main thread; startOutput and replaceFailedOutput may be called from any thread.
+// Lives on the main thread; startOutput, reopenOutput and replaceFailedOutput may be called
+// from any thread.
 
 #include "Common/Clock.h"
 #include "Veltrane/Platform/AudioBackend.h"
