@@ -136,8 +136,11 @@ struct ZaveAudioScheduler::State {
             return;
         }
         const auto rendered = graph.engine->lastRenderTime();
+        // A hardware stream judges its own start and pauses (with a grace while it starts and
+        // one reopen after a loss); only an output that cannot is called stalled here.
+        const bool judged = !graph.engine->outputWatchesItself();
         if (!rendered) {
-            if (at > origin + audioscheduler::stallLimit) {
+            if (judged && at > origin + audioscheduler::stallLimit) {
                 stopWith(audioscheduler::stalledMessage);
                 return;
             }
@@ -146,7 +149,7 @@ struct ZaveAudioScheduler::State {
             hearStrumContacts(heard);
             if (heard >= origin && at - lastReport >= audioscheduler::reportInterval && !reportPosition(heard, at))
                 return; // a one-shot plan has ended
-            if (at > origin + audioscheduler::stallLimit && at - heard > audioscheduler::stallLimit) {
+            if (judged && at > origin + audioscheduler::stallLimit && at - heard > audioscheduler::stallLimit) {
                 stopWith(audioscheduler::stalledMessage);
                 return;
             }

@@ -499,7 +499,8 @@ struct ZaveStemRenderer::State {
                 return std::nullopt;
             return rendered->hostSeconds - origin;
         }
-        if (origin + 1.0 < now()) {
+        // A hardware stream that is still starting judges itself (and reports a loss).
+        if (origin + 1.0 < now() && !(engine && engine->outputWatchesItself())) {
             stopOnQueue();
             status = QStringLiteral("Audio stopped · no output clock");
         }

@@ -4,6 +4,7 @@
 #include "Veltrane/Platform/AudioSession.h"
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -241,6 +242,7 @@ void AudioGraphEngine::start() {
     if (m_running)
         return;
     m_retiredDevice.reset();
+    m_reopened = false;
     if (!m_offline) {
         if (!m_session)
             m_session = &platform::AudioSession::shared();
@@ -297,7 +299,12 @@ void AudioGraphEngine::deviceFailed(platform::AudioDevice* device, const QString
     // The failed device is released later, off its own call stack.
     m_retiredDevice = std::move(m_device);
     m_retiredDevice->stop();
-    auto replacement = m_session->replaceFailedOutput(m_sampleRate, m_outputChannels, this, reason);
+    // A real loss gets one reopen of the default output before anyone is told.
+    std::unique_ptr<platform::AudioDevice> replacement;
+    if (!std::exchange(m_reopened, true))
+        replacement = m_session->reopenOutput(m_sampleRate, m_outputChannels, this);
+    if (!replacement)
+        replacement = m_session->replaceFailedOutput(m_sampleRate, m_outputChannels, this, reason);
     auto* raw = replacement.get();
     replacement->setFailureHandler([this, raw](const QString& why) { deviceFailed(raw, why); });
     m_device = std::move(replacement);
@@ -311,6 +318,11 @@ QString AudioGraphEngine::deviceName() const {
 bool AudioGraphEngine::isOnNullDevice() const {
     std::lock_guard lock(const_cast<std::mutex&>(m_deviceLock));
     return m_device && m_device->isNull();
+}
+
+bool AudioGraphEngine::outputWatchesItself() const {
+    std::lock_guard lock(const_cast<std::mutex&>(m_deviceLock));
+    return m_device && m_device->watchesItself();
 }
 
 std::uint64_t AudioGraphEngine::lateBlocks() const {

@@ -5,8 +5,9 @@
 // offline). Whoever owns the engine builds the whole graph before starting it; while it runs,
 // only node settings, schedules and taps change.
 //
-// The engine plays through the audio session's output; when the hardware is missing or fails,
-// the session's null device takes over and the engine keeps running on it.
+// The engine plays through the audio session's output; when the hardware is missing, or fails
+// and one reopen of the default output does not bring it back, the session's null device takes
+// over and the engine keeps running on it.
 
 #include "Common/Clock.h"
 #include "Veltrane/AudioGraph/AudioBuffer.h"
@@ -103,6 +104,9 @@ public:
     // The device now playing ("No output" for the null device); empty while stopped.
     QString deviceName() const;
     bool isOnNullDevice() const;
+    // True while the output is a stream that judges its own delivery (hardware): a slow start
+    // or a pause is its to judge, reopen or report.
+    bool outputWatchesItself() const;
     // Blocks the current device delivered late.
     std::uint64_t lateBlocks() const;
 
@@ -145,6 +149,8 @@ private:
     std::mutex m_deviceLock;
     std::unique_ptr<platform::AudioDevice> m_device;
     std::unique_ptr<platform::AudioDevice> m_retiredDevice;
+    // The one reopen of the default output a run may make after losing its device.
+    bool m_reopened = false;
     std::atomic<bool> m_running{false};
 
     bool m_offline = false;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -53,10 +54,13 @@ public:
 class AudioDevice {
 public:
     // Called at most once per start, never on the real-time thread, when the running stream
-    // fails (the device went away or the backend gave up); the text says why.
+    // fails (the device went away or the backend gave up); the text says why. It runs on the
+    // thread that set it when that thread runs an event loop (the device is restarted or
+    // replaced where it is owned), else on the thread that found the failure.
     using FailureHandler = std::function<void(const QString& reason)>;
 
-    virtual ~AudioDevice() = default;
+    AudioDevice();
+    virtual ~AudioDevice();
 
     virtual QString name() const = 0;
     // The stand-in that plays to nowhere.
@@ -68,6 +72,9 @@ public:
     // Returns once the callback has returned for the last time.
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
+    // True for a stream that watches its own delivery (a hardware stream, judged fairly and
+    // reported through the failure handler); whoever plays through it leaves the judging to it.
+    virtual bool watchesItself() const { return false; }
 
     void setFailureHandler(FailureHandler handler);
 
@@ -87,8 +94,11 @@ protected:
     void countLate() noexcept { m_lateBlocks.fetch_add(1, std::memory_order_relaxed); }
 
 private:
+    struct Delivery; // where and whether a report may still run; internal
+
     std::mutex m_handlerLock;
     FailureHandler m_failure;
+    std::shared_ptr<Delivery> m_delivery;
     std::atomic<std::uint64_t> m_lateBlocks{0};
     std::atomic<std::uint64_t> m_renderedBlocks{0};
 };

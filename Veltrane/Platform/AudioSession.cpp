@@ -1,5 +1,6 @@
 #include "Veltrane/Platform/AudioSession.h"
 
+#include "Veltrane/Platform/InstalledClock.h"
 #include "Veltrane/Platform/NullAudioDevice.h"
 
 #include <QDir>
@@ -60,24 +61,9 @@ void AudioSession::start() {
 
 AudioSession::~AudioSession() { *m_alive = false; }
 
-namespace {
-
-// The clock installed now, asked afresh at every call. The process-wide session outlives
-// whatever clock was installed when it was first made (a test's clock ends with the test), so
-// it must never keep that one.
-class InstalledClock final : public common::Clock {
-public:
-    Duration continuous() const override { return common::Clock::shared().continuous(); }
-    Duration uptime() const override { return common::Clock::shared().uptime(); }
-    QDateTime now() const override { return common::Clock::shared().now(); }
-    QCoro::Task<> sleep(Duration d) override { co_await common::Clock::shared().sleep(d); }
-};
-
-} // namespace
-
 AudioSession& AudioSession::shared() {
     static AudioSession* session = [] {
-        static InstalledClock clock;
+        static platform::InstalledClock clock;
         auto* s = new AudioSession(makePortAudioBackend(clock), clock, nullptr, Start::onFirstUse);
         if (QFileInfo(QStringLiteral("/dev/snd")).isDir())
             s->watchDevices(QStringLiteral("/dev/snd"));
@@ -156,6 +142,25 @@ std::unique_ptr<AudioDevice> AudioSession::startOutput(double sampleRate, int ch
     } catch (const AudioDeviceError& e) {
         publishProblem(e.message());
         return startNull(format, callback);
+    }
+}
+
+std::unique_ptr<AudioDevice> AudioSession::reopenOutput(double sampleRate, int channels, AudioIOCallback* callback) {
+    started();
+    auto route = m_backend->defaultOutput(true);
+    if (route.isNull)
+        return nullptr;
+    try {
+        auto device = m_backend->makeOutput(route, streamFormat(sampleRate, std::min(channels, route.channels)));
+        device->start(callback);
+        {
+            std::lock_guard lock(m_lock);
+            m_route = route;
+        }
+        publishProblem(QString());
+        return device;
+    } catch (const AudioDeviceError&) {
+        return nullptr;
     }
 }
 

@@ -7,7 +7,8 @@
 // the devices into three events the engines handle: interruption, route change and
 // media-services reset.
 //
-// Lives on the main thread; startOutput and replaceFailedOutput may be called from any thread.
+// Lives on the main thread; startOutput, reopenOutput and replaceFailedOutput may be called
+// from any thread.
 
 #include "Common/Clock.h"
 #include "Veltrane/Platform/AudioBackend.h"
@@ -77,6 +78,9 @@ public:
     // A running stream calling `callback`, at `sampleRate` with up to `channels` outputs: the
     // route's hardware, or the null device when there is none or its stream will not start.
     std::unique_ptr<AudioDevice> startOutput(double sampleRate, int channels, AudioIOCallback* callback);
+    // A running stream was lost: the default output is read again and a stream on it started,
+    // once, before anyone is told. None when there is no hardware or it will not start.
+    std::unique_ptr<AudioDevice> reopenOutput(double sampleRate, int channels, AudioIOCallback* callback);
     // A running stream failed with `reason`: the null device takes over at once, the reason is
     // published and a route change (old device unavailable) is posted.
     std::unique_ptr<AudioDevice> replaceFailedOutput(double sampleRate, int channels, AudioIOCallback* callback,

@@ -2,7 +2,10 @@
 
 #include "Veltrane/Platform/AudioSession.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -90,7 +93,10 @@ public:
             }
             m_file->beginInput(rate);
             m_callback = std::make_unique<CaptureInputCallback>(*m_file, rate);
-            device->setFailureHandler([this](const QString&) { reportFinished(false); });
+            // The reopen runs later, off the failed stream's own report.
+            device->setFailureHandler([this](const QString&) {
+                QMetaObject::invokeMethod(this, [this] { inputLost(); }, Qt::QueuedConnection);
+            });
             try {
                 device->start(m_callback.get());
             } catch (const AudioDeviceError& e) {
@@ -160,6 +166,18 @@ public:
     }
 
 private:
+    // A take whose input is lost reopens the default input once and carries on in the same
+    // file; only a second loss (or a reopen that fails) ends it.
+    void inputLost() {
+        if (!m_recording || m_reported.load())
+            return;
+        pause();
+        if (!std::exchange(m_reopened, true) && record())
+            return;
+        // Paused, not stopped: stop() still completes the file.
+        reportFinished(false);
+    }
+
     void reportFinished(bool successfully) {
         if (!m_reported.exchange(true))
             emit finished(successfully);
@@ -178,6 +196,7 @@ private:
     float m_power = kSilence;
     QString m_error;
     std::atomic<bool> m_reported{false};
+    bool m_reopened = false;
 };
 
 } // namespace filerecorder

@@ -2,7 +2,8 @@
 
 // The platform's file recorder: records the default input (the microphone) into a new
 // capture file. prepareToRecord() and record() answer false when they cannot; stop() completes
-// the file and is followed by finished(true). A running input that fails is reported by
+// the file and is followed by finished(true). A running input that fails is reopened once (the
+// take goes on in the same file); a second failure, or a reopen that fails, is reported by
 // finished(false), a write the disk refused by encodeErrorOccurred(); both signals may be
 // emitted on any thread, so receivers hop to their own thread (and check which recorder sent
 // them). The meter is the average power of channel 0 in decibels.

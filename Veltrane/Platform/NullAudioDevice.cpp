@@ -1,5 +1,7 @@
 #include "Veltrane/Platform/NullAudioDevice.h"
 
+#include "Veltrane/Platform/InstalledClock.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <pthread.h>
@@ -114,8 +116,7 @@ void sleepUntil(double seconds) {
 
 NullAudioDevice::NullAudioDevice(AudioStreamFormat format, common::Clock& clock, Drive drive)
     : m_format(format), m_clock(clock),
-      m_ownThread(drive == Drive::thread ||
-                  (drive == Drive::automatic && dynamic_cast<common::SystemClock*>(&clock) != nullptr)) {
+      m_ownThread(drive == Drive::thread || (drive == Drive::automatic && InstalledClock::isSystemTime(clock))) {
     if (!(m_format.sampleRate > 0) || !std::isfinite(m_format.sampleRate))
         m_format.sampleRate = 48000;
     m_format.blockFrames = std::clamp(m_format.blockFrames, 16, 4096);
@@ -147,7 +148,7 @@ void NullAudioDevice::runThread(std::shared_ptr<Run> run) {
     run->startSeconds = Run::seconds(m_clock.uptime());
     // On the system clock the thread sleeps to each block's time by the clock itself, as a
     // sound card's interrupt would wake it; a stop is seen within one block.
-    const bool systemClock = dynamic_cast<common::SystemClock*>(&m_clock) != nullptr;
+    const bool systemClock = InstalledClock::isSystemTime(m_clock);
     while (!run->stopping.load()) {
         const double now = Run::seconds(m_clock.uptime());
         const double due = run->wakeSeconds(run->next);

@@ -4,7 +4,8 @@
 // injectable clock, exactly as a sound card would, so the whole graph runs where no hardware
 // exists (CI, servers) and tests run it on virtual time.
 //
-// On the system clock it renders on its own real-time thread. On any other clock (a test's
+// On the system clock (or the process session's installed clock while that is the system's)
+// it renders on its own real-time thread. On any other clock (a test's
 // virtual clock) it renders on the thread that started it, from the clock's own sleeps, so
 // advancing the clock renders every block that falls due, in order.
 

@@ -4,6 +4,7 @@
 
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/NullAudioDevice.h"
+#include "Veltrane/Platform/StreamLiveness.h"
 #include "Veltrane/Platform/internal/PortAudioLibrary.h"
 
 #include <alsa/asoundlib.h>
@@ -40,6 +41,25 @@ void quietLibraries(void* portAudio) {
     using SetAlsaHandler = decltype(&::snd_lib_error_set_handler);
     if (auto set = reinterpret_cast<SetAlsaHandler>(::dlsym(portAudio, "snd_lib_error_set_handler")))
         set(&quietAlsa);
+}
+
+// The buffer a stream asks for. A sound server's device (ALSA's default, which goes to
+// PulseAudio or PipeWire on a desktop) mixes behind a buffer of its own, and a stream held to
+// PortAudio's low latency there (under 10 ms) misses its turn whenever the machine is busy:
+// such a device gets PortAudio's higher default; a card opened directly keeps the low one.
+double suggestedLatency(const char* device, double low, double high) {
+    const QString name = QString::fromUtf8(device ? device : "");
+    const bool server = name == QLatin1String("default") || name == QLatin1String("pulse") ||
+                        name == QLatin1String("pipewire") || name == QLatin1String("sysdefault");
+    return server ? std::max(low, high) : low;
+}
+
+// ALSA streams call back on a thread of normal priority unless asked; a busy machine then
+// delays the callback past its turn. Where the process may not raise it, it stays as it was.
+void enableRealTime(void* portAudio, PaStream* stream) {
+    using Enable = void (*)(PaStream*, int);
+    if (auto enable = reinterpret_cast<Enable>(::dlsym(portAudio, "PaAlsa_EnableRealtimeScheduling")))
+        enable(stream, 1);
 }
 
 // PortAudio's library state: opened and initialised once, re-initialised for a rescan when no
@@ -81,6 +101,7 @@ public:
     }
 
     const portaudio::Api& api() const { return m_library->api; }
+    void* handle() const { return m_library->handle; }
     QString text(PaError error) const { return QString::fromUtf8(m_library->api.Pa_GetErrorText(error)); }
 
     std::mutex& lock() { return m_lock; }
@@ -133,12 +154,14 @@ public:
             m_format.inputChannels = std::clamp(m_format.inputChannels, 1, info->maxInputChannels);
             m_format.outputChannels = 0;
             params.channelCount = m_format.inputChannels;
-            params.suggestedLatency = info->defaultLowInputLatency;
+            params.suggestedLatency = portaudiobackend::suggestedLatency(info->name, info->defaultLowInputLatency,
+                                                                         info->defaultHighInputLatency);
         } else {
             m_format.outputChannels = std::min(m_format.outputChannels, info->maxOutputChannels);
             m_format.inputChannels = 0;
             params.channelCount = m_format.outputChannels;
-            params.suggestedLatency = info->defaultLowOutputLatency;
+            params.suggestedLatency = portaudiobackend::suggestedLatency(info->name, info->defaultLowOutputLatency,
+                                                                         info->defaultHighOutputLatency);
         }
         m_callback = callback;
         m_sampleTime = 0;
@@ -151,6 +174,8 @@ public:
         if (error != paNoError)
             throw AudioDeviceError(QStringLiteral("The audio %1 could not start: %2").arg(kind, m_state.text(error)));
         m_state.streamOpened();
+        if (const PaHostApiInfo* host = pa.Pa_GetHostApiInfo(info->hostApi); host && host->type == paALSA)
+            enableRealTime(m_state.handle(), stream);
         pa.Pa_SetStreamFinishedCallback(stream, &PortAudioDevice::paFinished);
         if (const PaStreamInfo* streamInfo = pa.Pa_GetStreamInfo(stream))
             m_outputLatency = streamInfo->outputLatency;
@@ -189,6 +214,7 @@ public:
     }
 
     bool isRunning() const override { return m_stream && !m_finished.load(); }
+    bool watchesItself() const override { return true; }
 
 private:
     static int paCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
@@ -228,28 +254,23 @@ private:
     }
 
     // Watches the running stream from outside the audio thread: a stream that finished by
-    // itself or stopped calling back for a second has failed.
+    // itself has failed, and so has one the liveness judgement calls lost (never while it is
+    // still starting).
     void monitor() {
-        std::uint64_t seen = m_callbacks.load();
-        auto lastProgress = m_clock.uptime();
+        StreamLiveness liveness(m_clock.uptime());
         std::unique_lock lock(m_monitorLock);
         while (!m_stopping) {
-            m_monitorWake.wait_for(lock, std::chrono::milliseconds(200));
+            m_monitorWake.wait_for(lock, std::chrono::milliseconds(50));
             if (m_stopping)
                 return;
             QString reason;
             const QString kind = m_input ? QStringLiteral("input") : QStringLiteral("output");
-            if (m_finished.load()) {
+            if (m_finished.load())
                 reason = QStringLiteral("The audio %1 stopped working.").arg(kind);
-            } else if (const auto calls = m_callbacks.load(); calls != seen) {
-                seen = calls;
-                lastProgress = m_clock.uptime();
-                continue;
-            } else if (m_clock.uptime() - lastProgress > std::chrono::seconds(1)) {
+            else if (liveness.judge(m_clock.uptime(), m_callbacks.load()) == StreamLiveness::State::lost)
                 reason = QStringLiteral("The audio %1 stopped responding.").arg(kind);
-            } else {
+            else
                 continue;
-            }
             m_finished.store(true);
             lock.unlock();
             reportFailure(reason);

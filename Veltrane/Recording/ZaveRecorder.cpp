@@ -175,6 +175,7 @@ QCoro::Task<> ZaveRecorder::start(ZaveStore& store, ZaveRecordingPurpose purpose
     m_generation = token;
     m_ticket.reset();
     m_stopReason.reset();
+    m_endedBySystem = false;
     m_elapsed = 0;
     m_inputLevel = 0;
     setState(State::of(Kind::requestingPermission));
@@ -254,6 +255,8 @@ void ZaveRecorder::beginCapture(ZaveRecordingSource source) {
     connect(
         recorder.get(), &platform::FileRecorder::finished, this,
         [self, id](bool successfully) {
+            if (self && self->m_activeRecorderID == id && !successfully)
+                self->m_endedBySystem = true;
             if (self && self->m_activeRecorderID == id)
                 self->finishCapture(successfully ? std::nullopt
                                                  : std::optional<QString>(QStringLiteral(
@@ -263,6 +266,8 @@ void ZaveRecorder::beginCapture(ZaveRecordingSource source) {
     connect(
         recorder.get(), &platform::FileRecorder::encodeErrorOccurred, this,
         [self, id](const QString& description) {
+            if (self && self->m_activeRecorderID == id)
+                self->m_endedBySystem = true;
             if (self && self->m_activeRecorderID == id)
                 self->finishCapture(description.isEmpty() ? QStringLiteral("Audio capture ended unexpectedly.")
                                                           : description);
@@ -278,6 +283,7 @@ void ZaveRecorder::beginCapture(ZaveRecordingSource source) {
 void ZaveRecorder::startFailed(const QUuid& token, std::exception_ptr error) {
     if (m_generation != token)
         return;
+    m_endedBySystem = true;
     releaseCapture();
     const bool recoverable = m_ticket && hasCapturedBytes(m_ticket->url.toLocalFile());
     setState(State::failed(QStringLiteral("Recording could not start. ") + common::errorSentence(error), recoverable));
@@ -302,6 +308,7 @@ void ZaveRecorder::tick(ZaveRecordingPurpose purpose) {
         m_inputLevel = std::min(double(reading.peak), 1.0);
         emit changed();
         if (reading.failure) {
+            m_endedBySystem = true;
             stop(QStringLiteral("Audio write failed: ") + *reading.failure);
             return;
         }
@@ -488,7 +495,14 @@ void ZaveRecorder::watchAudioSession() {
     AS* session = &audioSession();
     // Each acts in a turn of its own on the main thread.
     auto stopLater = [this](QString reason) {
-        QMetaObject::invokeMethod(this, [this, reason] { stop(reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason] {
+                if (isBusy())
+                    m_endedBySystem = true;
+                stop(reason);
+            },
+            Qt::QueuedConnection);
     };
     connect(session, &AS::interruption, this, [stopLater](AS::InterruptionType type) {
         if (type == AS::InterruptionType::began)

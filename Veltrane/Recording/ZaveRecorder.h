@@ -124,6 +124,9 @@ public:
     double inputLevel() const { return m_inputLevel; }
     const QString& inputName() const { return m_inputName; }
     const std::optional<QString>& stopReason() const { return m_stopReason; }
+    // The last take did not start, or was ended by the system (the input lost, a device change,
+    // an interruption, a write the disk refused) rather than by the person or its time limit.
+    bool endedBySystem() const { return m_endedBySystem; }
     ZaveRecordingSource selectedSource() const { return m_selectedSource; }
     void setSelectedSource(ZaveRecordingSource source);
     ZaveRecordingSource source() const { return m_source; }
@@ -181,6 +184,7 @@ private:
 
     State m_state;
     double m_elapsed = 0;
+    bool m_endedBySystem = false;
     double m_inputLevel = 0;
     QString m_inputName = QStringLiteral("Microphone");
     std::optional<QString> m_stopReason;

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -194,15 +195,7 @@ QCoro::Task<> ZaveTuner::start() {
     });
     m_tap = std::make_unique<Tap>(*m_worker, rate);
     m_hasTap = true;
-    m_device->setFailureHandler([this, token](const QString&) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, token] {
-                if (m_token == token && m_isListening)
-                    stop(deviceChangedText);
-            },
-            Qt::QueuedConnection);
-    });
+    watchDevice(token);
     try {
         m_device->start(m_tap.get());
     } catch (const platform::AudioDeviceError&) {
@@ -212,10 +205,41 @@ QCoro::Task<> ZaveTuner::start() {
         co_return;
     }
 
+    m_reopened = false;
     setListening(true);
     setStatus(listeningText);
-    m_lastResult = m_clock.uptime();
+    m_readings = 0;
+    m_liveness.emplace(m_clock.uptime(), readingSilence);
     startWatchdog(token);
+}
+
+void ZaveTuner::watchDevice(const QUuid& token) {
+    m_device->setFailureHandler([this, token](const QString&) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, token] {
+                if (m_token == token && m_isListening)
+                    inputLost();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ZaveTuner::inputLost() {
+    // A lost input is opened again once, at the rate the detector runs at, before anyone is
+    // told; readings go on from the new stream.
+    if (!std::exchange(m_reopened, true) && m_tap) {
+        const double rate = m_device ? m_device->format().sampleRate : 0;
+        m_device.reset();
+        try {
+            m_device = m_session.makeInput(rate, 1);
+            watchDevice(m_token);
+            m_device->start(m_tap.get());
+            return;
+        } catch (const platform::AudioDeviceError&) {
+        }
+    }
+    stop(deviceChangedText);
 }
 
 void ZaveTuner::fail(const QString& message) { stop(message); }
@@ -223,7 +247,9 @@ void ZaveTuner::fail(const QString& message) { stop(message); }
 void ZaveTuner::receive(const QUuid& token, const ZavePitchDetector::Estimate& estimate) {
     if (m_token != token || !m_isListening)
         return;
-    m_lastResult = m_clock.uptime();
+    ++m_readings;
+    if (m_liveness)
+        m_liveness->judge(m_clock.uptime(), m_readings);
     // Every reading is published, also one without a frequency: readers look at it themselves.
     m_estimate = estimate;
     emit estimateChanged();
@@ -234,8 +260,10 @@ void ZaveTuner::startWatchdog(const QUuid& token) {
     zavetuner::watch(QPointer<ZaveTuner>(this), m_clock, token, [this](const QUuid& current) {
         if (m_token != current)
             return true; // a later start or a stop: this watchdog ends
-        const auto since = m_clock.uptime() - m_lastResult.value_or(common::Clock::Duration::min() / 2);
-        if (since > std::chrono::seconds(2)) {
+        // Not before the input has had its start; then more than two seconds without a reading
+        // (or longer than the bursts this input has shown) is a stall.
+        if (!m_liveness ||
+            m_liveness->judge(m_clock.uptime(), m_readings) == platform::StreamLiveness::State::lost) {
             stop(stalledText);
             return true;
         }
@@ -252,7 +280,7 @@ void ZaveTuner::stop(const std::optional<QString>& message) {
     m_hasTap = false;
     // Readings still on their way carry the old token and are dropped.
     m_worker.reset();
-    m_lastResult.reset();
+    m_liveness.reset();
     setEstimate(std::nullopt);
     setListening(false);
     setActive(false);

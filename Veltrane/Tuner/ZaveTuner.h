@@ -10,6 +10,7 @@
 // samples to the worker) and the worker's thread (which only posts readings back here).
 
 #include "Common/Clock.h"
+#include "Veltrane/Platform/StreamLiveness.h"
 #include "Veltrane/Tuner/ZavePitchDetector.h"
 
 #include <QObject>
@@ -46,6 +47,10 @@ public:
     static inline const QString deviceChangedText = QStringLiteral("Microphone device changed");
     static inline const QString restartedText = QStringLiteral("Audio service restarted");
     static inline const QString noInputText = QStringLiteral("No microphone input is available");
+
+    // A listening input is stalled after more than this without a reading (once it has had its
+    // start: platform::StreamLiveness::startGrace).
+    static constexpr common::Clock::Duration readingSilence = std::chrono::seconds(2);
 
     // Frames the input is handed to the detector in.
     static constexpr int tapFrames = 1024;
@@ -103,6 +108,8 @@ private:
     void setEstimate(std::optional<ZavePitchDetector::Estimate> estimate);
     void receive(const QUuid& token, const ZavePitchDetector::Estimate& estimate);
     void startWatchdog(const QUuid& token);
+    void watchDevice(const QUuid& token);
+    void inputLost();
     // The input could not be opened or started: what was acquired goes, with the reason.
     void fail(const QString& message);
 
@@ -117,7 +124,10 @@ private:
     QUuid m_token = QUuid::createUuid();
     bool m_ownsInput = false;
     bool m_hasTap = false;
-    std::optional<common::Clock::Duration> m_lastResult;
+    // Readings of the current attempt, judged for stalls; the one reopen of a lost input.
+    std::uint64_t m_readings = 0;
+    std::optional<platform::StreamLiveness> m_liveness;
+    bool m_reopened = false;
 
     // Destroyed in reverse order: the stream stops before its tap and the worker go.
     std::unique_ptr<ZavePitchWorker> m_worker;

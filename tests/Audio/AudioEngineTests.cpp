@@ -482,7 +482,7 @@ TEST_F(EngineFixture, PreviewPlayersStartTogether35MillisecondsLater) {
     EXPECT_EQ(heard[std::size_t(first) + 1], 0.0f);
 }
 
-TEST_F(EngineFixture, AnOutputThatVanishesMidRunDegradesToTheNullDevice) {
+TEST_F(EngineFixture, AnOutputThatVanishesIsReopenedOnceThenDegradesToTheNullDevice) {
     QSignalSpy problems(engine.get(), &ZaveAudioEngine::outputProblemChanged);
     QSignalSpy routes(session.get(), &AudioSession::routeChanged);
     auto& g = engine->ensureGraph();
@@ -490,6 +490,16 @@ TEST_F(EngineFixture, AnOutputThatVanishesMidRunDegradesToTheNullDevice) {
     g.auditionNodes[0]->play();
     clock.advance(100ms);
     ASSERT_NE(backend->lastCard, nullptr);
+    // The first loss opens the default output again, and nobody is told.
+    auto* first = backend->lastCard;
+    first->vanish();
+    EXPECT_NE(backend->lastCard, first);
+    EXPECT_FALSE(g.engine->isOnNullDevice());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(routes.count(), 0);
+    EXPECT_TRUE(engine->outputProblem().isEmpty());
+    clock.advance(100ms);
+    // The second one in the same run degrades.
     backend->lastCard->vanish();
     EXPECT_TRUE(g.engine->isRunning());
     EXPECT_TRUE(g.engine->isOnNullDevice());

@@ -243,6 +243,65 @@ TEST(AudioSession, AFailedOutputIsReplacedAndPostedAsARouteChange) {
     EXPECT_TRUE(session.currentRoute().isNull);
 }
 
+namespace {
+
+// Hardware that starts unless told to refuse, counting the streams made and the rescans.
+class ReopeningBackend final : public platform::AudioBackend {
+public:
+    explicit ReopeningBackend(common::Clock& clock) : m_clock(clock) {}
+    platform::AudioOutputRoute defaultOutput(bool rescan) override {
+        rescans += rescan ? 1 : 0;
+        platform::AudioOutputRoute route;
+        route.name = QStringLiteral("Desk speakers");
+        route.isNull = !present;
+        route.device = present ? 1 : -1;
+        route.problem = present ? QString() : QStringLiteral("No audio output device was found.");
+        return route;
+    }
+    std::unique_ptr<platform::AudioDevice> makeOutput(const platform::AudioOutputRoute& route,
+                                                      const platform::AudioStreamFormat& format) override {
+        ++made;
+        if (route.isNull)
+            return std::make_unique<NullAudioDevice>(format, m_clock);
+        if (refuse)
+            throw platform::AudioDeviceError(QStringLiteral("The audio output could not start: busy"));
+        return std::make_unique<NullAudioDevice>(format, m_clock);
+    }
+    bool isAvailable() const override { return true; }
+    bool present = true;
+    bool refuse = false;
+    int made = 0;
+    int rescans = 0;
+
+private:
+    common::Clock& m_clock;
+};
+
+} // namespace
+
+TEST(AudioSession, ALostOutputIsReopenedOnTheDefaultDeviceAfterReadingTheDevicesAgain) {
+    common::VirtualClock clock;
+    auto* backend = new ReopeningBackend(clock);
+    AudioSession session(std::unique_ptr<platform::AudioBackend>(backend), clock);
+    QSignalSpy routes(&session, &AudioSession::routeChanged);
+    Recorder recorder;
+    const int rescansBefore = backend->rescans;
+    auto device = session.reopenOutput(48000, 2, &recorder);
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->isRunning());
+    EXPECT_EQ(backend->rescans, rescansBefore + 1) << "the device list is read again first";
+    EXPECT_EQ(routes.count(), 0) << "nobody is told about a reopen that worked";
+    EXPECT_TRUE(session.outputProblem().isEmpty());
+    device.reset();
+
+    backend->refuse = true;
+    EXPECT_FALSE(session.reopenOutput(48000, 2, &recorder)) << "a device that will not start";
+    backend->refuse = false;
+    backend->present = false;
+    EXPECT_FALSE(session.reopenOutput(48000, 2, &recorder)) << "no device at all";
+    EXPECT_EQ(routes.count(), 0);
+}
+
 TEST(AudioSession, DeviceNodesComingAndGoingAreRouteChanges) {
     common::VirtualClock clock;
     AudioSession session(std::make_unique<platform::NullAudioBackend>(48000, clock), clock);

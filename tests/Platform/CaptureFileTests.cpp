@@ -300,17 +300,43 @@ TEST_F(NullMicrophone, AMicrophoneThatWillNotOpenOrIsMissingRefusesToRecord) {
     EXPECT_EQ(missing->lastError(), QStringLiteral("No microphone was found."));
 }
 
-TEST_F(NullMicrophone, AnInputThatFailsIsReportedAsAnUnsuccessfulFinishOnce) {
+TEST_F(NullMicrophone, ALostInputIsReopenedOnceAndASecondLossEndsTheTake) {
     auto rec = recorder();
     QSignalSpy finished(rec.get(), &platform::FileRecorder::finished);
     ASSERT_TRUE(rec->record());
     clock.advance(500ms);
     backend->failInputs(QStringLiteral("The microphone was unplugged."));
+    settle();
+    EXPECT_EQ(finished.count(), 0) << "the first loss reopens the input";
+    EXPECT_TRUE(rec->isRecording());
     clock.advance(500ms);
-    rec->stop();
+    backend->failInputs(QStringLiteral("The microphone was unplugged."));
     settle();
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toBool(), false);
+    EXPECT_FALSE(rec->isRecording());
+    clock.advance(500ms);
+    rec->stop();
+    settle();
+    EXPECT_EQ(finished.count(), 1) << "reported once";
+    EXPECT_NEAR(double(decode(path()).frames()), 44100.0, 300.0)
+        << "both streams' audio is in the one file, nothing after the second loss";
+}
+
+TEST_F(NullMicrophone, AReopenThatFailsEndsTheTakeAndKeepsWhatCameBefore) {
+    auto rec = recorder();
+    QSignalSpy finished(rec.get(), &platform::FileRecorder::finished);
+    ASSERT_TRUE(rec->record());
+    clock.advance(500ms);
+    microphone.opens = false;
+    backend->setInput(microphone);
+    backend->failInputs(QStringLiteral("The microphone was unplugged."));
+    settle();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toBool(), false);
+    rec->stop();
+    settle();
+    EXPECT_EQ(finished.count(), 1);
     EXPECT_NEAR(double(decode(path()).frames()), 22050.0, 300.0) << "what came before the failure is kept";
 }
 

@@ -122,7 +122,15 @@ TEST_F(MicrophoneTakes, DeviceEventsEndTheTakeWithTheirReasonAndKeepItsAudio) {
          QStringLiteral("Recording stopped because the audio device changed.")},
         {"a new device arrived", [&] { session.postRouteChange(AS::RouteChangeReason::newDeviceAvailable); },
          QStringLiteral("Recording stopped because the audio device changed.")},
-        {"the input stream failed", [&] { backend->failInputs(QStringLiteral("The audio input stopped working.")); },
+        // A failed stream is reopened once; a second failure ends the take.
+        {"the input stream failed once", [&] { backend->failInputs(QStringLiteral("The audio input stopped working.")); },
+         std::nullopt},
+        {"the input stream failed twice",
+         [&] {
+             backend->failInputs(QStringLiteral("The audio input stopped working."));
+             QCoreApplication::processEvents();
+             backend->failInputs(QStringLiteral("The audio input stopped working."));
+         },
          QStringLiteral("Capture ended unexpectedly; the playable audio was preserved.")},
         {"an interruption began", [&] { session.postInterruption(AS::InterruptionType::began); },
          QStringLiteral("Recording was interrupted.")},

@@ -166,6 +166,41 @@ TEST_F(RecorderScreen, AnAppAudioTakeIsKeptToo) {
     EXPECT_GT(session->recordings()[0].duration, 0.5);
 }
 
+TEST_F(RecorderScreen, ATakeTheMicrophoneCutOffIsKeptAndTryAgainRecordsAnother) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    type(QStringLiteral("recorder.title"), QStringLiteral("Riff"));
+    press(QStringLiteral("capture.record"));
+    waitForRecorder(ZaveRecorder::Kind::recording);
+    record(600ms);
+    EXPECT_FALSE(tryItem(QStringLiteral("capture.retry"))) << "nothing to retry while recording";
+    // The first loss is reopened by itself; the second ends the take.
+    backend->failInputs(QStringLiteral("unplugged"));
+    settle();
+    EXPECT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording);
+    backend->failInputs(QStringLiteral("unplugged"));
+    waitFor([&] { return session->recordings().size() == 1u; });
+    testsupport::await(session->recorder()->untilFinished());
+    settle();
+    scene->settle();
+    ASSERT_EQ(session->recordings().size(), 1u) << "the cut-off take is kept";
+    EXPECT_EQ(text(QStringLiteral("capture.stopReason")),
+              QStringLiteral("Capture ended unexpectedly; the playable audio was preserved."));
+    EXPECT_EQ(text(QStringLiteral("capture.retry")), QStringLiteral("Try again"));
+    shootEveryTheme(QStringLiteral("recorder-retry"), QStringLiteral("capture.retry"));
+
+    press(QStringLiteral("capture.retry"));
+    waitForRecorder(ZaveRecorder::Kind::recording);
+    record(600ms);
+    EXPECT_FALSE(tryItem(QStringLiteral("capture.retry")));
+    press(QStringLiteral("capture.stopSave"));
+    testsupport::await(session->recorder()->untilFinished());
+    settle();
+    scene->settle();
+    ASSERT_EQ(session->recordings().size(), 2u) << "a second take was recorded";
+    EXPECT_EQ(session->recordings()[0].title, QStringLiteral("Riff")) << "with the same title";
+    EXPECT_FALSE(tryItem(QStringLiteral("capture.retry"))) << "a take the person stopped offers no retry";
+}
+
 TEST_F(RecorderScreen, ClosingTheRecorderKeepsTheTakeWithItsReason) {
     show(QStringLiteral("ZaveRecorderView {}"));
     press(QStringLiteral("capture.record"));

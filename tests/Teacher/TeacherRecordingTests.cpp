@@ -158,6 +158,8 @@ TEST_F(TeacherRecording, AMicrophoneThatGoesAwayEndsTheLessonWithoutProcessing) 
     start();
     const QUuid id = *store->recordingID();
     record(2000ms);
+    // Gone for good: the one reopen of the input finds no microphone.
+    backend->setInput(std::nullopt);
     backend->failInputs(QStringLiteral("unplugged"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !store->recordingID(); }, 30000));
     const TeacherLesson lesson = saved(id);

@@ -4,6 +4,8 @@
 
 #include "TunerFixture.h"
 
+#include "Veltrane/Platform/NullAudioDevice.h"
+
 #include <algorithm>
 
 using namespace tunertest;
@@ -59,6 +61,36 @@ public:
                                                      const platform::AudioStreamFormat&) override {
         return std::make_unique<SilentDevice>();
     }
+};
+
+// A microphone of steady 440 Hz blocks whose last stream the test can silence.
+class FreezableBackend final : public platform::AudioBackend {
+public:
+    explicit FreezableBackend(common::Clock& clock) : m_clock(clock) {}
+    platform::AudioOutputRoute defaultOutput(bool) override { return {}; }
+    std::unique_ptr<platform::AudioDevice> makeOutput(const platform::AudioOutputRoute&,
+                                                      const platform::AudioStreamFormat& format) override {
+        return std::make_unique<platform::NullAudioDevice>(format, m_clock);
+    }
+    bool isAvailable() const override { return true; }
+    std::optional<platform::AudioInputRoute> defaultInput() override {
+        return platform::AudioInputRoute{QStringLiteral("Freezable"), 48000, 1, 0};
+    }
+    std::unique_ptr<platform::AudioDevice> makeInput(const platform::AudioInputRoute&,
+                                                     const platform::AudioStreamFormat& format) override {
+        auto device = std::make_unique<platform::NullAudioDevice>(format, m_clock);
+        device->setInputSignal([](std::int64_t first, float* const* channels, int count, int frames) {
+            for (int c = 0; c < count; ++c)
+                for (int i = 0; i < frames; ++i)
+                    channels[c][i] = float(0.3 * std::sin(2 * std::numbers::pi * 440.0 * double(first + i) / 48000.0));
+        });
+        last = device.get();
+        return device;
+    }
+    platform::NullAudioDevice* last = nullptr;
+
+private:
+    common::Clock& m_clock;
 };
 
 } // namespace
@@ -244,13 +276,43 @@ TEST_F(TunerTest, AnInputThatStallsStopsListeningButQuietInputDoesNot) {
     stalled.beforeInput = [] { return true; };
     testsupport::await(stalled.start());
     ASSERT_TRUE(stalled.isListening());
-    clock.advance(2000ms);
-    settle();
-    EXPECT_TRUE(stalled.isListening()) << "two seconds without a reading are tolerated";
+    // A sound server may hold a new input a few seconds before its first block: no stall is
+    // called while it starts.
+    for (int second = 1; second < 4; ++second) {
+        clock.advance(1000ms);
+        settle();
+        EXPECT_TRUE(stalled.isListening()) << "still starting after " << second << " s";
+    }
     clock.advance(1000ms);
     settle();
-    EXPECT_FALSE(stalled.isListening());
+    EXPECT_FALSE(stalled.isListening()) << "the start is over at four seconds";
     EXPECT_EQ(stalled.status(), ZaveTuner::stalledText);
+}
+
+TEST_F(TunerTest, AfterItsStartAnInputThatStopsDeliveringStallsAfterMoreThanTwoSeconds) {
+    FreezableBackend* frozen = new FreezableBackend(clock);
+    platform::AudioSession freezing{std::unique_ptr<platform::AudioBackend>(frozen), clock};
+    ZaveTuner stalling(freezing, clock);
+    stalling.beforeInput = [] { return true; };
+    testsupport::await(stalling.start());
+    ASSERT_TRUE(stalling.isListening());
+    auto step = [&](std::chrono::milliseconds d) {
+        for (auto t = 0ms; t < d; t += 5ms) {
+            clock.advance(5ms);
+            stalling.drainInput();
+            QCoreApplication::processEvents();
+        }
+    };
+    step(5500ms);
+    ASSERT_TRUE(stalling.estimate().has_value());
+    // The stream stops calling back without saying so. The watchdog looks once a second (at
+    // whole seconds from the start): at 7 s the last reading is 1.5 s old, at 8 s 2.5 s.
+    frozen->last->stop();
+    step(1500ms);
+    EXPECT_TRUE(stalling.isListening()) << "up to two seconds without a reading are tolerated";
+    step(1000ms);
+    EXPECT_FALSE(stalling.isListening());
+    EXPECT_EQ(stalling.status(), ZaveTuner::stalledText);
 }
 
 TEST_F(TunerTest, AudioSessionEventsStopListeningWithTheirReason) {
@@ -290,17 +352,44 @@ TEST_F(TunerTest, AudioSessionEventsStopListeningWithTheirReason) {
     }
 }
 
-TEST_F(TunerTest, AMicrophoneThatFailsWhileListeningStopsTheTuner) {
-    feed(render({"A", 440, {}}, 0, 5));
+TEST_F(TunerTest, ALostMicrophoneIsReopenedOnceThenTheTunerStops) {
+    feed(render({"A", 440, {}}, 0, 30));
     makeTuner();
     testsupport::await(tuner->start());
     listen(200ms);
     ASSERT_TRUE(tuner->estimate().has_value());
     backend->failInputs(QStringLiteral("unplugged"));
     settle();
+    EXPECT_TRUE(tuner->isListening()) << "the first loss reopens the microphone";
+    EXPECT_EQ(tuner->status(), ZaveTuner::listeningText);
+    int readings = 0;
+    listen(300ms, [&](common::Clock::Duration) { readings += tuner->estimate().has_value() ? 1 : 0; });
+    EXPECT_GT(readings, 0) << "readings come from the reopened stream";
+
+    backend->failInputs(QStringLiteral("unplugged"));
+    settle();
     EXPECT_FALSE(tuner->isListening());
     EXPECT_EQ(tuner->status(), ZaveTuner::deviceChangedText);
     EXPECT_FALSE(tuner->estimate().has_value());
+
+    // A new start has its own reopen again.
+    testsupport::await(tuner->start());
+    listen(200ms);
+    backend->failInputs(QStringLiteral("unplugged"));
+    settle();
+    EXPECT_TRUE(tuner->isListening());
+}
+
+TEST_F(TunerTest, AReopenThatFailsStopsTheTunerWithTheDeviceChange) {
+    feed(render({"A", 440, {}}, 0, 5));
+    makeTuner();
+    testsupport::await(tuner->start());
+    listen(200ms);
+    backend->setInput(std::nullopt);
+    backend->failInputs(QStringLiteral("unplugged"));
+    settle();
+    EXPECT_FALSE(tuner->isListening());
+    EXPECT_EQ(tuner->status(), ZaveTuner::deviceChangedText);
 }
 
 TEST(TunerNotes, NamesFollowTheNearestEqualTemperedNoteWithoutOctave) {

@@ -184,6 +184,36 @@ TEST_F(TunerScreens, WithoutAMicrophoneTheScreenSaysSoAndShowsNoReading) {
     shootEveryTheme(QStringLiteral("tuner-no-microphone"));
 }
 
+TEST_F(TunerScreens, AfterTheMicrophoneIsLostTryAgainListensOnceMore) {
+    feed(tunertest::render({"A", 440.0, {}}, 0, 30));
+    load();
+    show("ZaveTunerView", QSize(520, 620));
+    listen(200ms);
+    ASSERT_EQ(text("tuner.status"), QStringLiteral("Listening"));
+    EXPECT_EQ(tryItem(QStringLiteral("tuner.retry")), nullptr) << "nothing to retry while listening";
+
+    // The first loss is reopened by itself; the second ends listening with its reason.
+    backend->failInputs(QStringLiteral("unplugged"));
+    listen(100ms);
+    EXPECT_EQ(text("tuner.status"), QStringLiteral("Listening"));
+    EXPECT_EQ(tryItem(QStringLiteral("tuner.retry")), nullptr);
+    backend->failInputs(QStringLiteral("unplugged"));
+    listen(100ms);
+    EXPECT_EQ(text("tuner.status"), QStringLiteral("Microphone device changed"));
+    EXPECT_FALSE(session->core().microphoneActive);
+    QQuickItem* retry = item("tuner.retry");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->property("text").toString(), QStringLiteral("Try again"));
+    shootEveryTheme(QStringLiteral("tuner-retry"));
+
+    tap(QStringLiteral("tuner.retry"));
+    listen(300ms);
+    EXPECT_EQ(text("tuner.status"), QStringLiteral("Listening"));
+    EXPECT_TRUE(session->core().microphoneActive) << "the microphone is claimed again";
+    EXPECT_EQ(item("tuner.note")->property("text").toString(), QStringLiteral("A")) << "and heard";
+    EXPECT_EQ(tryItem(QStringLiteral("tuner.retry")), nullptr);
+}
+
 TEST_F(TunerScreens, ALowWindowPutsTheBlocksSideBySide) {
     feed(tunertest::render({"A", 440.0, {}}, 0, 2));
     load();

@@ -18,6 +18,7 @@ namespace platform::portaudio {
     X(Pa_GetErrorText)                                                                                           \
     X(Pa_GetDeviceCount)                                                                                         \
     X(Pa_GetDeviceInfo)                                                                                          \
+    X(Pa_GetHostApiInfo)                                                                                         \
     X(Pa_GetDefaultOutputDevice)                                                                                 \
     X(Pa_GetDefaultInputDevice)                                                                                  \
     X(Pa_OpenStream)                                                                                             \

@@ -146,6 +146,8 @@ bool ZaveCaptureModel::canRecord() const {
            && s->storageState() != ZaveSession::StorageState::recoveryRequired;
 }
 
+bool ZaveCaptureModel::canRetry() const { return canRecord() && recorder() && recorder()->endedBySystem(); }
+
 bool ZaveCaptureModel::backingRunning() const { return session() && session()->audio()->isTransportRunning(); }
 
 void ZaveCaptureModel::chooseSource(const QString& raw) {

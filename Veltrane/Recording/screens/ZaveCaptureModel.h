@@ -39,6 +39,7 @@ class ZaveCaptureModel : public SessionViewModel {
     Q_PROPERTY(QString stopReason READ stopReason NOTIFY changed)
     Q_PROPERTY(QString recordingMessage READ recordingMessage NOTIFY changed)
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
     Q_PROPERTY(bool backingRunning READ backingRunning NOTIFY changed)
     // Rows {captureID, createdText, recovering, audioReady}: audioReady once the take's
     // captured audio has been found.
@@ -64,6 +65,8 @@ public:
     QString stopReason() const;
     QString recordingMessage() const;
     bool canRecord() const;
+    // The last take did not start or was cut off by the system, and a new one may start.
+    bool canRetry() const;
     bool backingRunning() const;
     KeyedListModel* recoverableTakes() const { return m_recoverable; }
 

@@ -45,6 +45,7 @@ void ZaveTunerViewModel::estimateChanged() {
 void ZaveTunerViewModel::activeChanged() {
     m_held.reset();
     emit readingChanged();
+    emit statusChanged();
 }
 
 std::optional<double> ZaveTunerViewModel::shownFrequency() const {
@@ -82,8 +83,18 @@ QString ZaveTunerViewModel::displayStatus() const {
     return m_tuner->isListening() ? ZaveTuner::listeningText : m_tuner->status();
 }
 
+bool ZaveTunerViewModel::canRetry() const {
+    return m_shown && m_tuner && !m_tuner->isActive() && m_tuner->status() != ZaveTuner::offText;
+}
+
+void ZaveTunerViewModel::retry() {
+    if (canRetry())
+        m_tuner->start();
+}
+
 void ZaveTunerViewModel::start() {
     m_shown = true;
+    emit statusChanged();
     if (m_tuner)
         m_tuner->start();
 }
@@ -92,4 +103,5 @@ void ZaveTunerViewModel::stop() {
     m_shown = false;
     if (m_tuner)
         m_tuner->stop();
+    emit statusChanged();
 }

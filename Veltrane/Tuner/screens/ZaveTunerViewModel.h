@@ -27,6 +27,7 @@ class ZaveTunerViewModel : public SessionViewModel {
     Q_PROPERTY(bool inTune READ inTune NOTIFY readingChanged)
     Q_PROPERTY(QString displayStatus READ displayStatus NOTIFY statusChanged)
     Q_PROPERTY(bool available READ available NOTIFY statusChanged)
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY statusChanged)
 
 public:
     explicit ZaveTunerViewModel(QObject* parent = nullptr);
@@ -47,9 +48,15 @@ public:
     // The session has a tuner (not the stand-in).
     bool available() const { return m_tuner != nullptr; }
 
+    // Listening ended by itself with a reason (a stall, a lost or refused microphone) while
+    // the screen is shown: the person may try again.
+    bool canRetry() const;
+
     // The screen opened or came to the foreground; it closed or went to the background.
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
+    // Starts listening again after it ended by itself.
+    Q_INVOKABLE void retry();
 
     // The text the needle's frequency gets, "%.1f Hz" with a full stop.
     static QString frequencyText(double frequency);

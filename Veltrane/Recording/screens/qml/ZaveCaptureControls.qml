@@ -133,6 +133,13 @@ ColumnLayout {
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
+    MechanicalButtonStyle {
+        objectName: "capture.retry"
+        visible: captureModel.canRetry
+        text: "Try again"
+        compact: true
+        onClicked: captureModel.record(controls.title, controls.note)
+    }
     Text {
         objectName: "capture.message"
         visible: captureModel.recordingMessage !== ""

@@ -176,6 +176,15 @@ Rectangle {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
+                        MechanicalButtonStyle {
+                            objectName: "tuner.retry"
+                            visible: reading.canRetry
+                            text: "Try again"
+                            compact: true
+                            Accessible.name: text
+                            Layout.alignment: Qt.AlignHCenter
+                            onClicked: reading.retry()
+                        }
                     }
                 }
             }

@@ -1,0 +1,131 @@
+// The fair judgement of a running stream: never lost while it starts, lost after a pause
+// longer than it has shown it takes; and a device's failure report reaching the thread that
+// owns the device.
+
+#include "support/TestSupport.h"
+
+#include "Veltrane/Platform/AudioDevice.h"
+#include "Veltrane/Platform/StreamLiveness.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+using platform::StreamLiveness;
+using State = StreamLiveness::State;
+
+namespace {
+
+// Feeds a stream's callback times to the judgement and reads it at `at`.
+State judgeAfter(std::vector<std::chrono::milliseconds> callbacks, std::chrono::milliseconds at,
+                 std::chrono::milliseconds silence = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     StreamLiveness::deviceSilence)) {
+    StreamLiveness liveness(0ms, silence);
+    std::uint64_t count = 0;
+    for (auto t : callbacks)
+        liveness.judge(t, ++count);
+    return liveness.judge(at, count);
+}
+
+// Callbacks every `every` from `from` up to `to`.
+std::vector<std::chrono::milliseconds> steady(std::chrono::milliseconds from, std::chrono::milliseconds to,
+                                              std::chrono::milliseconds every) {
+    std::vector<std::chrono::milliseconds> out;
+    for (auto t = from; t <= to; t += every)
+        out.push_back(t);
+    return out;
+}
+
+} // namespace
+
+TEST(StreamLiveness, JudgesAStreamOnlyOnceItHasHadItsStart) {
+    const struct {
+        const char* what;
+        std::vector<std::chrono::milliseconds> callbacks;
+        std::chrono::milliseconds at;
+        State expected;
+    } cases[] = {
+        {"no block yet, just inside the start", {}, 3999ms, State::starting},
+        {"no block at the end of the start", {}, 4000ms, State::lost},
+        {"three blocks then a server's start-up pause", {1ms, 2ms, 3ms}, 3900ms, State::starting},
+        {"steady blocks, at the silence limit", steady(0ms, 5000ms, 5ms), 5300ms, State::running},
+        {"steady blocks, one past the silence limit", steady(0ms, 5000ms, 5ms), 5301ms, State::lost},
+        // A source that delivers in 2 s bursts may pause half as long again as its bursts.
+        {"2 s bursts, at one and a half bursts", steady(0ms, 6000ms, 2000ms), 9000ms, State::running},
+        {"2 s bursts, one past", steady(0ms, 6000ms, 2000ms), 9001ms, State::lost},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(judgeAfter(c.callbacks, c.at), c.expected) << c.what;
+}
+
+TEST(StreamLiveness, APauseBeforeTheFirstBlockIsNotTakenForTheStreamsRhythm) {
+    // Nothing for three seconds, then steady blocks: the stream is held to the device limit.
+    auto callbacks = steady(3000ms, 6000ms, 5ms);
+    EXPECT_EQ(judgeAfter(callbacks, 6300ms), State::running);
+    EXPECT_EQ(judgeAfter(callbacks, 6301ms), State::lost);
+}
+
+TEST(StreamLiveness, TheSilenceLimitIsTheCallersOwn) {
+    // The tuner's readings: two seconds.
+    auto readings = steady(0ms, 5000ms, 20ms);
+    EXPECT_EQ(judgeAfter(readings, 7000ms, 2000ms), State::running);
+    EXPECT_EQ(judgeAfter(readings, 7001ms, 2000ms), State::lost);
+}
+
+namespace {
+
+// A device whose failure the test reports from whatever thread it likes.
+class ReportingDevice final : public platform::AudioDevice {
+public:
+    QString name() const override { return QStringLiteral("Reporting"); }
+    bool isNull() const override { return false; }
+    platform::AudioStreamFormat format() const override { return {}; }
+    void start(platform::AudioIOCallback*) override {}
+    void stop() override {}
+    bool isRunning() const override { return true; }
+    void failFromAnotherThread(const QString& reason) {
+        std::thread([this, reason] { reportFailure(reason); }).join();
+    }
+};
+
+} // namespace
+
+TEST(AudioDeviceFailure, AReportFromAMonitorThreadRunsOnTheThreadThatOwnsTheDevice) {
+    ReportingDevice device;
+    QThread* ranOn = nullptr;
+    QStringList reasons;
+    device.setFailureHandler([&](const QString& reason) {
+        ranOn = QThread::currentThread();
+        reasons << reason;
+    });
+    device.failFromAnotherThread(QStringLiteral("gone"));
+    EXPECT_TRUE(reasons.isEmpty()) << "nothing runs on the monitor's thread";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("gone")});
+    EXPECT_EQ(ranOn, QThread::currentThread());
+}
+
+TEST(AudioDeviceFailure, AReportStillOnItsWayWhenTheDeviceGoesIsDropped) {
+    int calls = 0;
+    {
+        ReportingDevice device;
+        device.setFailureHandler([&](const QString&) { ++calls; });
+        device.failFromAnotherThread(QStringLiteral("gone"));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(AudioDeviceFailure, AnOwnerWithoutAnEventLoopHearsOnTheReportingThread) {
+    int calls = 0;
+    std::thread owner([&] {
+        ReportingDevice device;
+        device.setFailureHandler([&](const QString&) { ++calls; });
+        device.failFromAnotherThread(QStringLiteral("gone"));
+    });
+    owner.join();
+    EXPECT_EQ(calls, 1);
+}
