@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -315,6 +316,34 @@ AudioFileReader AudioFileReader::fromBytes(QByteArray bytes, const QString& exte
 }
 
 const AudioFileReader::Info& AudioFileReader::info() const { return m_state->info; }
+
+AudioFileReader::Identity AudioFileReader::identity() const {
+    const State& d = *m_state;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Identity identity;
+    if (d.file.fd < 0) {
+        hash.addData(d.memory.bytes);
+        identity.byteCount = d.memory.bytes.size();
+    } else {
+        // pread leaves the offset the demuxer reads from where it is.
+        std::vector<char> block(std::size_t(1) << 20);
+        off_t at = 0;
+        for (;;) {
+            const ssize_t got = ::pread(d.file.fd, block.data(), block.size(), at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw AudioFileError(QStringLiteral("The audio file could not be read."));
+            if (got == 0)
+                break;
+            hash.addData(QByteArrayView(block.data(), qsizetype(got)));
+            at += got;
+        }
+        identity.byteCount = std::int64_t(at);
+    }
+    identity.sha256 = QString::fromLatin1(hash.result().toHex());
+    return identity;
+}
 
 SourceAudio AudioFileReader::read(std::int64_t skip, std::int64_t count, const std::function<void()>& checkpoint) {
     State& d = *m_state;

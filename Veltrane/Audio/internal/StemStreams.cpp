@@ -2,6 +2,7 @@
 
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
+#include "Veltrane/AudioLibrary/ZaveAudioItem.h"
 #include "Veltrane/Audio/internal/TimeStretcher.h"
 
 #include "Common/Ffmpeg.h"
@@ -25,11 +26,15 @@ constexpr std::int64_t stretchBlock = 4096;
 
 class DecodedStemFile final : public StemFile {
 public:
-    explicit DecodedStemFile(batterlo::AudioFileReader reader) : m_reader(std::move(reader)) {}
+    explicit DecodedStemFile(batterlo::AudioFileReader reader)
+        : m_reader(std::move(reader)), m_frames(m_reader.info().frames) {}
 
     double sampleRate() const override { return m_reader.info().sampleRate; }
     int channels() const override { return m_reader.info().channelCount; }
-    std::int64_t frames() const override { return m_reader.info().frames; }
+    std::int64_t frames() const override { return m_frames; }
+
+    const batterlo::AudioFileReader& reader() const { return m_reader; }
+    void setFrames(std::int64_t frames) { m_frames = frames; }
 
     std::int64_t read(std::int64_t from, std::int64_t count, float* const* out) override {
         if (from != m_position) {
@@ -43,6 +48,7 @@ public:
 
 private:
     batterlo::AudioFileReader m_reader;
+    std::int64_t m_frames = 0;
     std::int64_t m_position = 0;
 };
 
@@ -199,6 +205,23 @@ void FrameFifo::clear() {
 
 std::unique_ptr<StemFile> StemFile::open(const QString& path) {
     return std::make_unique<stemstreams::DecodedStemFile>(batterlo::AudioFileReader::open(path));
+}
+
+std::unique_ptr<StemFile> StemFile::openInspected(const QString& path, const ZaveAudioInfo& info) {
+    auto file = std::make_unique<stemstreams::DecodedStemFile>(batterlo::AudioFileReader::open(path));
+    if (file->sampleRate() != info.sampleRate || file->channels() != info.channels)
+        stemstreams::fileChanged();
+    if (info.sha256 && info.byteCount) {
+        // Two decoders (or two reads of one) may count a lossy file's frames differently; the
+        // bytes say whether it is the same file.
+        const auto identity = file->reader().identity();
+        if (identity.byteCount != *info.byteCount || identity.sha256 != *info.sha256)
+            stemstreams::fileChanged();
+    } else if (file->frames() != info.frameCount) {
+        stemstreams::fileChanged();
+    }
+    file->setFrames(info.frameCount);
+    return file;
 }
 
 // ---- TrackCursor ----
