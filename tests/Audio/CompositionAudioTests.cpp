@@ -36,7 +36,7 @@ std::shared_ptr<const ZaveKitPCM> heldNote(float value, double seconds = 0.25, d
 
 // Piano notes at the output rate, each holding note / 1000.
 ZaveCompositionAudio::PianoSource testPiano() {
-    return [](int midi) { return std::pair{midi, heldNote(float(midi) / 1000)}; };
+    return [](int midi, double) { return std::pair{midi, heldNote(float(midi) / 1000)}; };
 }
 
 ZaveCompositionAudio::ElectricSource realElectricPiano() {
@@ -471,7 +471,7 @@ TEST(CompositionAudio, EveryLayerFillsExactlyTheFramesAskedFor) {
 TEST(CompositionAudio, KeyboardSoundsFetchedOnAnotherThreadAreTakenAsTheyAre) {
     LayerRun s;
     int fetched = 0;
-    const ZaveCompositionAudio::PianoSource counting = [&](int midi) {
+    const ZaveCompositionAudio::PianoSource counting = [&](int midi, double) {
         ++fetched;
         return std::pair{midi, heldNote(float(midi) / 1000)};
     };
