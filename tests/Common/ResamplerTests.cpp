@@ -3,6 +3,7 @@
 // rate, a tuning correction or a transposition an octave up; and the converted signal keeps
 // its time.
 
+#include "support/PartialFit.h"
 #include "support/TestSupport.h"
 
 #include "Common/Resampler.h"
@@ -21,36 +22,6 @@ std::vector<float> sine(double hz, double rate, std::size_t count, double level 
         s[i] = float(level * std::sin(2 * kPi * hz * double(i) / rate));
     return s;
 }
-
-// Over [from, from + n): the partial's level and, once the least-squares sine at `hz` is
-// taken out, what is left (images, fold-back, noise), both as RMS.
-struct Split {
-    double partial = 0;
-    double rest = 0;
-};
-Split split(const std::vector<float>& x, double rate, double hz, std::size_t from, std::size_t n) {
-    double cc = 0, ss = 0, cs = 0, xc = 0, xs = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double w = 2 * kPi * hz * double(i) / rate;
-        const double c = std::cos(w), s = std::sin(w);
-        cc += c * c;
-        ss += s * s;
-        cs += c * s;
-        xc += x[from + i] * c;
-        xs += x[from + i] * s;
-    }
-    const double det = cc * ss - cs * cs;
-    const double a = (xc * ss - xs * cs) / det, b = (xs * cc - xc * cs) / det;
-    double rest = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double w = 2 * kPi * hz * double(i) / rate;
-        const double r = x[from + i] - a * std::cos(w) - b * std::sin(w);
-        rest += r * r;
-    }
-    return {std::sqrt((a * a + b * b) / 2), std::sqrt(rest / double(n))};
-}
-
-double dB(double ratio) { return 20 * std::log10(ratio); }
 
 } // namespace
 
@@ -76,14 +47,14 @@ TEST(Resampler, ASweptPartialLeavesNoImageOrFoldBackAboveMinus70dB) {
             const double heard = hz * c.shift;
             // Away from both ends, where the filter has the whole signal.
             const std::size_t from = 2000, n = out.size() - 4000;
-            const Split parts = split(out, kOutput, heard, from, n);
+            const testsupport::PartialFit parts = testsupport::fitPartial(out, kOutput, heard, from, n);
             const double level = 0.5 / std::sqrt(2.0);
             if (heard < 0.9 * std::min(kOutput, c.fromRate) / 2) {
-                EXPECT_NEAR(dB(parts.partial / level), 0, 0.05) << "the partial passes";
-                EXPECT_LT(dB(parts.rest / level), -70) << "images and fold-back";
+                EXPECT_NEAR(testsupport::decibels(parts.partial / level), 0, 0.05) << "the partial passes";
+                EXPECT_LT(testsupport::decibels(parts.rest / level), -70) << "images and fold-back";
             } else if (heard > std::min(kOutput, c.fromRate) / 2) {
                 // Above what the output can hold: removed, never folded back.
-                EXPECT_LT(dB(std::hypot(parts.partial, parts.rest) / level), -70);
+                EXPECT_LT(testsupport::decibels(std::hypot(parts.partial, parts.rest) / level), -70);
             }
         }
     }
