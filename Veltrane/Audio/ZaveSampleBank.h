@@ -35,7 +35,7 @@ public:
         qint64 frames = 0;  // frames to read from the start of the file
         double sampleRate = 0;
         // Cents to move the recording by so that it reads at its note (A = 440 Hz); absent: 0.
-        std::optional<double> cents;
+        std::optional<double> cents = std::nullopt;
 
         bool operator==(const Entry&) const = default;
         static Entry fromJson(const common::json::Value& v);

@@ -8,7 +8,10 @@
 
 #include "TuningSupport.h"
 #include "Common/Resampler.h"
+#include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZavePCMVoices.h"
+#include "Veltrane/Audio/ZavePlaybackPlan.h"
+#include "Veltrane/Audio/ZaveTransport.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Audio/ZaveToneSynth.h"
 
@@ -100,4 +103,47 @@ TEST(InstrumentTuning, TheBanksCorrectionsAreWhatBringsThePianoInTune) {
     ASSERT_TRUE(before.cents && after.cents);
     EXPECT_GT(*before.cents, 3);
     EXPECT_NEAR(*after.cents, 0, 1);
+}
+
+namespace {
+
+VTMusicalTimeline barsOf(int count) {
+    VTMusicalTimeline t;
+    for (int i = 1; i <= count; ++i)
+        t.measures.push_back({QStringLiteral("m%1").arg(i), {4, 4, {1, 1, 1, 1}}, {4, 4, 4, 4}});
+    return t;
+}
+
+} // namespace
+
+// The drone, a single note in every key and both of its octaves, as the composition renders it
+// (its chorus, breathing partials and tremolo included).
+TEST(InstrumentTuning, TheDroneReadsWithinACentOfItsNoteInEveryKey) {
+    const ZavePlaybackPlan plan = ZavePlaybackPlan::make(barsOf(4), VTMeasureLoop{"m1", "m4"}, nullptr, 240);
+    const ZaveTransport clock = ZaveTransport::make(0, 0, 240);
+    for (bool octaveUp : {false, true}) {
+        for (int key = 0; key < 12; ++key) {
+            ZaveComposition composition;
+            composition.harmony.progressionSteps = ZaveHarmony::defaultSteps();
+            composition.harmony.keyPc = key;
+            composition.harmony.droneIsSingleNote = true;
+            composition.harmony.droneTonicOctaveUp = octaveUp;
+            const ZaveChordNotes notes = composition.harmony.droneChordNotes();
+            ASSERT_EQ(notes.count, 1u);
+            const int midi = notes.values[0];
+            SCOPED_TRACE("MIDI " + std::to_string(midi));
+            const double rate = renderRate(midi);
+            ZaveCompositionAudio renderer;
+            std::vector<float> out(std::size_t(2 * rate));
+            for (std::size_t at = 0; at < out.size(); at += 4800) {
+                const std::size_t n = std::min<std::size_t>(4800, out.size() - at);
+                renderer.render(VTLayerKind::drone, composition, nullptr, {}, plan, clock, 0, qint64(at),
+                                std::span<float>(out.data() + at, n), rate);
+            }
+            // Past the drone's glide in.
+            const Reading reading = readTuning(out, midi, 0.3, 2.0);
+            ASSERT_TRUE(reading.cents) << reading.read << " of " << reading.windows << " windows read a pitch";
+            EXPECT_NEAR(*reading.cents, 0, 1) << "windows read " << reading.lowest << " to " << reading.highest;
+        }
+    }
 }
