@@ -55,7 +55,7 @@ public:
     static constexpr int pianoCacheSize = 16;
     // Converted notes kept (of any instrument and rate), the least recently asked for going
     // first; the strummed guitar's are held by the graph that plays them instead.
-    static constexpr std::size_t noteCacheSize = 48;
+    static constexpr std::size_t noteCacheSize = 24;
     // The strummed guitar's notes made at the output's rate: every chord note the harmony
     // voices (two octaves from the bass below the guitar's lowest string). Others are
     // transposed from the nearest of them as they play.

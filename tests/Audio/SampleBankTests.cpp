@@ -181,6 +181,33 @@ TEST(SampleBank, NotesPlayWithoutImagesOrFoldBack) {
     }
 }
 
+// Converted notes are kept up to the cache's size, the one asked for least recently going
+// first; asking again for a kept note makes it the newest.
+TEST(SampleBank, KeepsTheNotesAskedForMostRecently) {
+    FixtureBank fixture;
+    auto bank = fixture.bank();
+    const int n = int(ZaveSampleBank::noteCacheSize);
+    std::vector<std::shared_ptr<const ZaveKitPCM>> made;
+    for (int i = 0; i < n; ++i)
+        made.push_back(bank.note(21 + i, false, 44100));
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(bank.note(21 + i, false, 44100), made[size_t(i)]) << "all " << n << " are kept";
+    EXPECT_EQ(bank.note(21, false, 44100), made[0]); // now the newest
+    const auto another = bank.note(21 + n, false, 44100); // one more: the least recent (MIDI 22) goes
+    EXPECT_EQ(bank.note(21, false, 44100), made[0]);
+    EXPECT_EQ(bank.note(21 + n, false, 44100), another);
+    EXPECT_NE(bank.note(22, false, 44100), made[1]) << "made again";
+    // Another rate or instrument is another note.
+    EXPECT_NE(bank.note(21, false, 48000), made[0]);
+    EXPECT_EQ(bank.note(21, false, 48000)->sampleRate, 48000);
+    // Rates of 8 to 384 kHz.
+    EXPECT_EQ(bank.note(60, false, 8000)->sampleRate, 8000);
+    EXPECT_EQ(bank.note(60, false, 384000)->sampleRate, 384000);
+    EXPECT_EQ(audioOutcome([&] { bank.note(60, false, 7999); }), "buffer");
+    EXPECT_EQ(audioOutcome([&] { bank.note(60, false, 384001); }), "buffer");
+    EXPECT_EQ(audioOutcome([&] { bank.note(128, true, 48000); }), "buffer");
+}
+
 TEST(SampleBank, KeepsTheSixteenNewestPianoNotes) {
     FixtureBank fixture;
     auto bank = fixture.bank();
