@@ -122,11 +122,15 @@ protected:
     }
     void moveTo(int offset) { QTest::mouseMove(&scene->window(), keyPoint(offset)); }
     void release(int offset) { QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, keyPoint(offset)); }
+    // A letter pressed, or let go and given the moment in which a key repeat's press would
+    // follow.
     void letter(Qt::Key key, bool down) {
-        if (down)
+        if (down) {
             QTest::keyPress(&scene->window(), key);
-        else
+        } else {
             QTest::keyRelease(&scene->window(), key);
+            run(0.035);
+        }
     }
     // Moves virtual time on so the engine renders, letting the main thread take its reports.
     void run(double seconds) {
@@ -306,8 +310,9 @@ TEST_F(KeyboardSection, LetterKeysPlayTheKeysAsOnDesktopMusicApps) {
     EXPECT_TRUE(held().empty());
 }
 
-// A letter held down repeats on a desktop (a release and a press marked as repeats, many times
-// a second): the note is struck once and rings on, as under a held mouse press.
+// A letter held down repeats on a desktop (a release and a press, many times a second, marked
+// as repeats or, where the platform could not pair them, not): the note is struck once and
+// rings on, as under a held mouse press; let go, it ends.
 TEST_F(KeyboardSection, AHeldLetterKeyStrikesItsNoteOnce) {
     show();
     ASSERT_TRUE(testsupport::waitUntil([&] { return engine->graph() && engine->graph()->keys.contains(60); }));
@@ -320,11 +325,23 @@ TEST_F(KeyboardSection, AHeldLetterKeyStrikesItsNoteOnce) {
         QCoreApplication::sendEvent(&scene->window(), &event);
     };
 
+    // The repeats as the platform marks them, then as X11 gives them when Qt cannot pair them
+    // (a plain release and press a moment apart).
+    const auto unmarked = [&](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), false);
+        QCoreApplication::sendEvent(&scene->window(), &event);
+    };
     letter(Qt::Key_A, true); // C4
     run(0.06);
     for (int i = 0; i < 12; ++i) {
-        repeat(QEvent::KeyRelease);
-        repeat(QEvent::KeyPress);
+        if (i % 2) {
+            repeat(QEvent::KeyRelease);
+            repeat(QEvent::KeyPress);
+        } else {
+            unmarked(QEvent::KeyRelease);
+            run(0.005);
+            unmarked(QEvent::KeyPress);
+        }
         EXPECT_EQ(held(), (std::set<qint64>{60}));
         run(0.03);
     }
