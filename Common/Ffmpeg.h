@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
@@ -36,6 +37,7 @@ namespace common::ffmpeg {
     X(avutil, av_log_set_level)                                                                                  \
     X(avutil, av_malloc)                                                                                         \
     X(avutil, av_match_list)                                                                                     \
+    X(avutil, av_opt_set_int)                                                                                    \
     X(avutil, av_rescale_q)                                                                                      \
     X(avutil, av_sample_fmt_is_planar)                                                                           \
     X(swresample, swr_alloc_set_opts2)                                                                           \

@@ -1,7 +1,10 @@
 // Renders every voice bank the engine plays from (the percussion bank of each built-in kit,
 // the keyboard tones, the sampled piano and nylon guitar, guitar recordings), the kit
 // renderer over a busy groove, and kit decoding, and reports samples of finished audio per
-// second. The kit renderer also reports its real-time factor at 48 kHz: it runs inside the
+// second. The sampled notes' conversion to the output's rate reports its cost and its
+// fidelity: the worst image or fold-back of a partial swept across a 32 kHz bank, in dB below
+// the partial, for the high-quality resampler the bank uses and, for comparison, for the
+// per-note linear interpolation it replaced; at the note's pitch and an octave up. The kit renderer also reports its real-time factor at 48 kHz: it runs inside the
 // scheduler's render, which must reach 300× real time as a whole.
 
 #include "BatterloCore/Audio/BuiltinKits.h"
@@ -11,11 +14,16 @@
 #include "Veltrane/Audio/ZavePercussionBank.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Audio/ZaveWoodKit.h"
+#include "Common/Resampler.h"
+#include "tests/support/PartialFit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -72,6 +80,70 @@ void BM_SampledInstrument(benchmark::State& state, bool nylon) {
         }
     }
     rate(state, samples);
+}
+
+// One recording converted to 48 kHz at a corrected pitch: what a note the cache does not hold
+// costs, off the audio thread.
+void BM_NoteConversion(benchmark::State& state, bool nylon) {
+    const auto recording = ZaveSampleBank::shared().source(nylon ? 52 : 60, nylon).second;
+    double samples = 0;
+    for (auto _ : state) {
+        const auto note = common::Resampler::convertWhole(recording->samples,
+                                                          recording->sampleRate * std::pow(2.0, -5.0 / 1200), kRate);
+        samples = double(note.size());
+        benchmark::DoNotOptimize(note.data());
+    }
+    rate(state, samples);
+}
+
+// The way sampled notes were played before: linear interpolation at the note's step.
+std::vector<float> linearlyInterpolated(const std::vector<float>& s, double step) {
+    std::vector<float> out(std::size_t(std::ceil(double(s.size()) / step)));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double p = step * double(i);
+        const auto j = std::size_t(p);
+        const float f = float(p - double(j));
+        out[i] = (1 - f) * s[j] + f * s[std::min(j + 1, s.size() - 1)];
+    }
+    return out;
+}
+
+void BM_ConversionFidelity(benchmark::State& state) {
+    constexpr double kBank = 32000;
+    // Worst over the sweep of (what is not the partial) ÷ partial, in dB; for a partial an
+    // octave up past the output's band, all of it counts.
+    double worst[2][2] = {{-300, -300}, {-300, -300}}; // [resampler, linear][pitch, octave up]
+    for (auto _ : state) {
+        for (double hz = 500; hz < kBank / 2; hz += 500) {
+            std::vector<float> recording(16000);
+            for (std::size_t i = 0; i < recording.size(); ++i)
+                recording[i] = float(0.5 * std::sin(2 * std::numbers::pi * hz * double(i) / kBank));
+            for (int octave = 0; octave < 2; ++octave) {
+                const double shift = octave ? 2 : 1;
+                const double heard = hz * shift;
+                const std::vector<float> outs[2] = {
+                    common::Resampler::convertWhole(recording, kBank * shift, kRate),
+                    linearlyInterpolated(recording, kBank * shift / kRate)};
+                for (int way = 0; way < 2; ++way) {
+                    const auto& out = outs[way];
+                    const auto fit = testsupport::fitPartial(out, kRate, heard, 1000, out.size() - 2000);
+                    const double level = 0.5 / std::sqrt(2.0);
+                    const double unwanted = heard < kRate / 2 ? fit.rest : std::hypot(fit.partial, fit.rest);
+                    if (heard < 0.9 * kRate / 2 || heard > kRate / 2)
+                        worst[way][octave] = std::max(worst[way][octave], testsupport::decibels(unwanted / level));
+                }
+            }
+        }
+    }
+    state.counters["resampler_worst_dB"] = worst[0][0];
+    state.counters["resampler_octave_up_worst_dB"] = worst[0][1];
+    state.counters["linear_worst_dB"] = worst[1][0];
+    state.counters["linear_octave_up_worst_dB"] = worst[1][1];
+    const auto strum = ZaveSampleBank::shared().strumNotes(kRate);
+    double bytes = 0;
+    for (const auto& [midi, note] : strum)
+        bytes += double(note->samples.size() * sizeof(float));
+    state.counters["strum_notes_MB_48k"] = bytes / 1e6;
 }
 
 void BM_GuitarRecording(benchmark::State& state) {
@@ -162,6 +234,9 @@ BENCHMARK_CAPTURE(BM_KeyboardTone, warmPiano, ZaveKeyboardTone::warmPiano)->Unit
 BENCHMARK_CAPTURE(BM_KeyboardTone, electricPiano, ZaveKeyboardTone::electricPiano)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SampledInstrument, piano, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SampledInstrument, nylon, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NoteConversion, piano, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NoteConversion, nylon, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConversionFidelity)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuitarRecording)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KitRenderer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KitDecode)->Unit(benchmark::kMillisecond);

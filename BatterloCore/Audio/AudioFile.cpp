@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,6 +21,8 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <vector>
@@ -315,6 +318,69 @@ AudioFileReader AudioFileReader::fromBytes(QByteArray bytes, const QString& exte
 }
 
 const AudioFileReader::Info& AudioFileReader::info() const { return m_state->info; }
+
+namespace {
+
+// Digests already taken, by what the kernel says of the file: the same device, inode, size and
+// modification and change times (the change time moves with every write and cannot be set
+// back) mean the same bytes, so playing a long file again does not read it all again.
+struct IdentityKey {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    std::int64_t modified;
+    std::int64_t changed;
+    auto operator<=>(const IdentityKey&) const = default;
+};
+std::mutex identityLock;
+std::map<IdentityKey, AudioFileReader::Identity> identities;
+constexpr std::size_t kIdentitiesKept = 256;
+
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+} // namespace
+
+AudioFileReader::Identity AudioFileReader::identity() const {
+    const State& d = *m_state;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Identity identity;
+    if (d.file.fd < 0) {
+        hash.addData(d.memory.bytes);
+        identity.byteCount = d.memory.bytes.size();
+        identity.sha256 = QString::fromLatin1(hash.result().toHex());
+        return identity;
+    }
+    struct stat st {};
+    if (::fstat(d.file.fd, &st) != 0)
+        throw AudioFileError(QStringLiteral("The audio file could not be read."));
+    const IdentityKey key{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    {
+        std::lock_guard lock(identityLock);
+        if (const auto found = identities.find(key); found != identities.end())
+            return found->second;
+    }
+    // pread leaves the offset the demuxer reads from where it is.
+    std::vector<char> block(std::size_t(1) << 20);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(d.file.fd, block.data(), block.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw AudioFileError(QStringLiteral("The audio file could not be read."));
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(block.data(), qsizetype(got)));
+        at += got;
+    }
+    identity.byteCount = std::int64_t(at);
+    identity.sha256 = QString::fromLatin1(hash.result().toHex());
+    std::lock_guard lock(identityLock);
+    if (identities.size() >= kIdentitiesKept)
+        identities.clear();
+    identities.emplace(key, identity);
+    return identity;
+}
 
 SourceAudio AudioFileReader::read(std::int64_t skip, std::int64_t count, const std::function<void()>& checkpoint) {
     State& d = *m_state;

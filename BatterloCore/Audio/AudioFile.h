@@ -73,6 +73,16 @@ public:
 
     const Info& info() const;
 
+    // What identifies the bytes being decoded: their size and lower-case hexadecimal SHA-256,
+    // read from the very descriptor (or memory) the decoder reads, without moving its
+    // position. Throws AudioFileError when the bytes cannot be read.
+    struct Identity {
+        std::int64_t byteCount = 0;
+        QString sha256;
+        bool operator==(const Identity&) const = default;
+    };
+    Identity identity() const;
+
     // Decodes once, from the start: drops the first `skip` frames and keeps at most `count`
     // (fewer when the file ends first), so memory stays bounded whatever the file claims.
     // `checkpoint` runs before the first frame and after every 32,768 kept frames; it may

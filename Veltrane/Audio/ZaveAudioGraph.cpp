@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-ZaveNylonNotes ZaveAudioGraph::bundledNylon() { return ZaveSampleBank::shared().nylonNotes(); }
+ZaveNylonNotes ZaveAudioGraph::bundledNylon(double sampleRate) { return ZaveSampleBank::shared().strumNotes(sampleRate); }
 
 ZaveAudioGraph::Instruments ZaveAudioGraph::makeInstruments(ZaveBuiltInDrumKit kit, double sampleRate,
                                                             const NylonFactory& nylon,
@@ -17,7 +17,7 @@ ZaveAudioGraph::Instruments ZaveAudioGraph::makeInstruments(ZaveBuiltInDrumKit k
     Instruments made;
     made.sampleRate = sampleRate;
     made.kit = kit;
-    made.nylon = nylon ? nylon() : bundledNylon();
+    made.nylon = nylon ? nylon() : bundledNylon(sampleRate);
     cancel.check();
     if (percussion)
         made.percussion = percussion(kit, sampleRate, cancel);
@@ -27,7 +27,7 @@ ZaveAudioGraph::Instruments ZaveAudioGraph::makeInstruments(ZaveBuiltInDrumKit k
 ZaveAudioGraph::ZaveAudioGraph(double sampleRate, platform::AudioSession* session, const PercussionFactory& percussion) {
     if (!audio::AudioFormat::standard(sampleRate, 1) || !audio::AudioFormat::standard(sampleRate, 2))
         throw ZaveAudioError::buffer();
-    sampledGuitar = bundledNylon();
+    sampledGuitar = bundledNylon(sampleRate);
     build(sampleRate, session);
     if (percussion)
         installPercussion(percussion(ZaveBuiltInDrumKit::warm, sampleRate, {}));

@@ -88,8 +88,8 @@ public:
     // no percussion.
     static Instruments makeInstruments(ZaveBuiltInDrumKit kit, double sampleRate, const NylonFactory& nylon,
                                        const PercussionFactory& percussion, const ZaveCancelToken& cancel = {});
-    // The app's own nylon guitar, decoded once per process.
-    static ZaveNylonNotes bundledNylon();
+    // The app's own nylon guitar's strummed notes at a rate, made once per rate.
+    static ZaveNylonNotes bundledNylon(double sampleRate);
 
     // Builds the whole graph at `sampleRate`, with the warm kit's percussion when a factory is
     // given. Throws ZaveAudioError::buffer when no format can be made at the rate, the nylon

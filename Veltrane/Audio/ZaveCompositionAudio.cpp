@@ -41,8 +41,8 @@ ZaveCompositionAudio::Source sourceOf(const audio::SharedAudioBuffer& buffer) {
     return {buffer->channel(0), qint64(buffer->frameLength()), buffer->format().sampleRate, buffer};
 }
 
-ZaveCompositionAudio::PianoNote fetchPiano(const ZaveCompositionAudio::PianoSource& piano, int midi) {
-    auto [root, pcm] = piano(midi);
+ZaveCompositionAudio::PianoNote fetchPiano(const ZaveCompositionAudio::PianoSource& piano, int midi, double rate) {
+    auto [root, pcm] = piano(midi, rate);
     return {root, sourceOf(pcm)};
 }
 
@@ -142,7 +142,7 @@ struct ZaveCompositionAudio::Frame {
 };
 
 ZaveCompositionAudio::PianoSource ZaveCompositionAudio::bankPiano() {
-    return [](int midi) { return ZaveSampleBank::shared().source(midi, false); };
+    return [](int midi, double rate) { return std::pair(midi, ZaveSampleBank::shared().note(midi, false, rate)); };
 }
 
 ZaveCompositionAudio::ElectricSource ZaveCompositionAudio::synthesisedElectricPiano() {
@@ -195,8 +195,9 @@ ZaveCompositionAudio::KeyboardSounds ZaveCompositionAudio::fetchKeyboardSounds(c
     const bool sameRate = reuse && reuse->sampleRate == sampleRate;
     for (int note : notes) {
         if (sounds.tone == ZaveKeyboardTone::warmPiano) {
-            const auto found = reuse ? reuse->piano.find(note) : sounds.piano.end();
-            sounds.piano.emplace(note, reuse && found != reuse->piano.end() ? found->second : ca::fetchPiano(piano, note));
+            const auto found = sameRate ? reuse->piano.find(note) : sounds.piano.end();
+            sounds.piano.emplace(note, sameRate && found != reuse->piano.end() ? found->second
+                                                                               : ca::fetchPiano(piano, note, sampleRate));
         } else {
             const auto found = sameRate ? reuse->electric.find(note) : sounds.electric.end();
             sounds.electric.emplace(note, sameRate && found != reuse->electric.end()
@@ -226,10 +227,11 @@ void ZaveCompositionAudio::prepare(VTLayerKind kind, const ZaveComposition& comp
 }
 
 // The piano sample of a note: prepared, or fetched now (a note prepare() did not foresee).
-const ZaveCompositionAudio::PianoNote& ZaveCompositionAudio::pianoNote(int midi) {
-    if (const auto found = m_sounds.piano.find(midi); found != m_sounds.piano.end())
-        return found->second;
-    return m_sounds.piano.insert_or_assign(midi, ca::fetchPiano(m_piano, midi)).first->second;
+const ZaveCompositionAudio::PianoNote& ZaveCompositionAudio::pianoNote(int midi, double rate) {
+    if (m_sounds.sampleRate == rate)
+        if (const auto found = m_sounds.piano.find(midi); found != m_sounds.piano.end())
+            return found->second;
+    return m_sounds.piano.insert_or_assign(midi, ca::fetchPiano(m_piano, midi, rate)).first->second;
 }
 
 const ZaveCompositionAudio::ElectricKey& ZaveCompositionAudio::electricKey(int midi, double rate) {
@@ -425,13 +427,14 @@ void ZaveCompositionAudio::appendKeys(const std::vector<int>& notes, ZaveKeyboar
         const int note = notes[i];
         if (tone == ZaveKeyboardTone::electricPiano) {
             const ElectricKey& key = electricKey(note, rate);
-            m_plucks.push_back({note, key.attack, 1, -double(i) * spacing * rate, std::nullopt, ca::kElectricPianoGain,
-                                0, 0, key.loop});
+            // Whole frames apart, so a voice at the output's rate reads its samples exactly.
+            m_plucks.push_back({note, key.attack, 1, -std::round(double(i) * spacing * rate), std::nullopt,
+                                ca::kElectricPianoGain, 0, 0, key.loop});
         } else {
-            const PianoNote& piano = pianoNote(note);
+            const PianoNote& piano = pianoNote(note, rate);
             const double ratio = std::pow(2.0, (note - piano.root) / 12.0);
             const double step = piano.pcm.rate / rate * ratio;
-            m_plucks.push_back({note, piano.pcm, step, -double(i) * spacing * rate * step, std::nullopt,
+            m_plucks.push_back({note, piano.pcm, step, -std::round(double(i) * spacing * rate) * step, std::nullopt,
                                 ca::kWarmPianoGain, 0, 0, std::nullopt});
         }
     }
@@ -444,8 +447,10 @@ void ZaveCompositionAudio::appendSampledStrum(const ZaveChordNotes& notes, const
             p.release = ca::kReleaseSeconds;
     for (size_t i = 0; i < notes.count; ++i) {
         const int note = notes.values[i];
-        const int key = std::clamp(note, 40, 83);
-        const auto found = bank.find(key);
+        auto found = bank.find(note);
+        const int key = found != bank.end() ? note : std::clamp(note, 40, 83);
+        if (found == bank.end())
+            found = bank.find(key);
         if (found == bank.end() || !found->second || found->second->samples.empty())
             throw ZaveAudioError::unavailable(QStringLiteral("The bundled nylon guitar note is missing."));
         if (m_plucks.size() >= ca::kPluckRoom)
@@ -453,7 +458,7 @@ void ZaveCompositionAudio::appendSampledStrum(const ZaveChordNotes& notes, const
         const ZaveKitPCM& pcm = *found->second;
         const double step = std::pow(2.0, (note - key) / 12.0) * pcm.sampleRate / rate;
         m_plucks.push_back({note, Source{pcm.samples.data(), qint64(pcm.samples.size()), pcm.sampleRate, found->second},
-                            step, -0.012 * double(i) * rate * step, std::nullopt, ca::kNylonGain, damping, 0,
+                            step, -std::round(0.012 * double(i) * rate) * step, std::nullopt, ca::kNylonGain, damping, 0,
                             std::nullopt});
     }
 }

@@ -42,7 +42,8 @@ struct ZaveDecodedGuitarSample;
 struct ZavePlaybackPlan;
 struct ZaveTransport;
 
-// The factory nylon-guitar recordings by MIDI note (the graph's sampledGuitar).
+// The factory nylon guitar's notes by MIDI note (the graph's sampledGuitar): a note found here
+// plays as it is; any other is transposed from the nearest of the guitar's range 40…83.
 using ZaveNylonNotes = std::map<int, std::shared_ptr<const ZaveKitPCM>>;
 // The student's decoded guitar recordings, shared read-only: a ringing voice keeps the list
 // alive after the scheduler has been handed a new one.
@@ -54,8 +55,9 @@ public:
     static constexpr size_t pluckLimit = 128;   // more stop playback
     static constexpr size_t guitarVoiceLimit = 24; // the oldest gives way
 
-    // The piano recording that serves a MIDI note: (its root note, its samples).
-    using PianoSource = std::function<std::pair<int, std::shared_ptr<const ZaveKitPCM>>(int midi)>;
+    // The piano samples that serve a MIDI note at an output rate: (the note they sound at, the
+    // samples). The bank's are the note itself at the rate.
+    using PianoSource = std::function<std::pair<int, std::shared_ptr<const ZaveKitPCM>>(int midi, double rate)>;
     // The electric piano's attack and loop for a MIDI note in a format.
     using ElectricSource = std::function<ZavePCMVoices::KeyboardBuffers(int midi, const ZaveAudioFormat& format)>;
     // A strum contact: the absolute frame (counted from the run's frame 0) and whether it is
@@ -205,7 +207,7 @@ private:
     void handleEvent(const Frame& f, const Moment& at, qint64 frame);
     void appendKeys(const std::vector<int>& notes, ZaveKeyboardTone tone, double rate, double spacing);
     void appendSampledStrum(const ZaveChordNotes& notes, const ZaveNylonNotes& bank, double rate, double damping);
-    const PianoNote& pianoNote(int midi);
+    const PianoNote& pianoNote(int midi, double rate);
     const ElectricKey& electricKey(int midi, double rate);
     void mixGuitar(double* mix, qint64 frames, double rate);
     void mixPlucks(double* mix, qint64 frames, double rate);

@@ -1,6 +1,7 @@
 #include "Veltrane/Audio/ZaveSampleBank.h"
 
 #include "Common/Json.h"
+#include "Common/Resampler.h"
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/internal/VoiceShaping.h"
@@ -44,15 +45,18 @@ ZaveSampleBank::Entry ZaveSampleBank::Entry::fromJson(const cj::Value& v) {
     e.file = cj::required<QString>(v, "file");
     e.frames = cj::required<qint64>(v, "frames");
     e.sampleRate = cj::required<double>(v, "sampleRate");
+    e.cents = cj::optional<double>(v, "cents");
     return e;
 }
 
 cj::Value ZaveSampleBank::Entry::toJson() const {
-    return cj::Value{{"instrument", cj::encode(instrument)},
-                     {"midi", midi},
-                     {"file", cj::encode(file)},
-                     {"frames", frames},
-                     {"sampleRate", sampleRate}};
+    cj::Value v{{"instrument", cj::encode(instrument)},
+                {"midi", midi},
+                {"file", cj::encode(file)},
+                {"frames", frames},
+                {"sampleRate", sampleRate}};
+    cj::putOptional(v, "cents", cents);
+    return v;
 }
 
 ZaveSampleBank::Manifest ZaveSampleBank::Manifest::fromJson(const cj::Value& v) {
@@ -80,8 +84,11 @@ const ZaveSampleBank::ManifestResult& ZaveSampleBank::manifest() {
             if (!bytes)
                 throw ZaveAudioError::unavailable(QStringLiteral("The bundled instrument samples are missing."));
             Manifest manifest = Manifest::fromJson(cj::parse(*bytes));
+            const bool correctionsFit = std::all_of(manifest.entries.begin(), manifest.entries.end(), [](const Entry& e) {
+                return !e.cents || (std::isfinite(*e.cents) && std::fabs(*e.cents) <= 100);
+            });
             if (manifest.version != 1 || !bankHasNotes(manifest.entries, kBankPiano, 21, 108) ||
-                !bankHasNotes(manifest.entries, kBankNylon, 40, 83))
+                !bankHasNotes(manifest.entries, kBankNylon, 40, 83) || !correctionsFit)
                 throw ZaveAudioError::unavailable(QStringLiteral("The bundled instrument map is incomplete."));
             m_manifest.emplace(std::move(manifest));
         } catch (...) {
@@ -178,24 +185,82 @@ std::vector<int> ZaveSampleBank::cachedPianoNotes() {
     return {m_pianoOrder.begin(), m_pianoOrder.end()};
 }
 
+double ZaveSampleBank::correction(int root, bool nylon) {
+    const auto& loaded = manifest();
+    if (const auto* failure = std::get_if<std::exception_ptr>(&loaded))
+        std::rethrow_exception(*failure);
+    const QString& instrument = nylon ? kBankNylon : kBankPiano;
+    for (const Entry& e : std::get<Manifest>(loaded).entries)
+        if (e.instrument == instrument && e.midi == root)
+            return e.cents.value_or(0.0);
+    return 0;
+}
+
+std::shared_ptr<const ZaveKitPCM> ZaveSampleBank::convert(int midi, bool nylon, double rate) {
+    const auto [root, pcm] = source(midi, nylon);
+    // Read as if recorded at a rate higher by the transposition and the correction.
+    const double ratio = std::pow(2.0, (double(midi - root) + correction(root, nylon) / 100) / 12);
+    try {
+        return std::make_shared<const ZaveKitPCM>(
+            ZaveKitPCM{common::Resampler::convertWhole(pcm->samples, pcm->sampleRate * ratio, rate), rate});
+    } catch (const common::UserFacingError&) {
+        throw ZaveAudioError::buffer();
+    }
+}
+
+std::shared_ptr<const ZaveKitPCM> ZaveSampleBank::note(int midi, bool nylon, double rate) {
+    if (midi < 0 || midi > 127 || !std::isfinite(rate) || rate < 8000 || rate > 384000)
+        throw ZaveAudioError::buffer();
+    const NoteKey key{nylon, midi, rate};
+    {
+        std::lock_guard lock(m_notesLock);
+        if (const auto found = m_notes.find(key); found != m_notes.end()) {
+            std::erase(m_noteOrder, key);
+            m_noteOrder.push_back(key);
+            return found->second;
+        }
+    }
+    auto made = convert(midi, nylon, rate);
+    std::lock_guard lock(m_notesLock);
+    if (const auto found = m_notes.find(key); found != m_notes.end())
+        return found->second; // made meanwhile by another caller
+    while (m_noteOrder.size() >= noteCacheSize) {
+        m_notes.erase(m_noteOrder.front());
+        m_noteOrder.pop_front();
+    }
+    m_notes.emplace(key, made);
+    m_noteOrder.push_back(key);
+    return made;
+}
+
+std::map<int, std::shared_ptr<const ZaveKitPCM>> ZaveSampleBank::strumNotes(double rate) {
+    if (!std::isfinite(rate) || rate < 8000 || rate > 384000)
+        throw ZaveAudioError::buffer();
+    std::lock_guard lock(m_strumLock);
+    if (m_strumRate != rate) {
+        std::map<int, std::shared_ptr<const ZaveKitPCM>> notes;
+        for (int midi = strumLow; midi <= strumHigh; ++midi)
+            notes.emplace(midi, convert(midi, true, rate));
+        m_strum = std::move(notes);
+        m_strumRate = rate;
+    }
+    return m_strum;
+}
+
 audio::SharedAudioBuffer ZaveSampleBank::buffer(int midi, bool nylon, const ZaveAudioFormat& format,
                                                 std::optional<double> duration, double gain) {
-    const auto [root, pcm] = source(midi, nylon);
     const double rate = format.sampleRate;
+    const auto pcm = note(midi, nylon, rate);
     const auto count = qint64(pcm->samples.size());
-    const double step = std::pow(2.0, (midi - root) / 12.0) * pcm->sampleRate / rate;
-    const double frames = duration ? std::trunc(rate * *duration) : std::ceil(double(count) / step);
+    const double frames = duration ? std::trunc(rate * *duration) : double(count);
     if (!(frames >= 1) || frames > std::trunc(rate * 60) || !std::isfinite(gain))
         throw ZaveAudioError::buffer();
     const auto n = qint64(frames);
     const auto buffer = zavepcm::make(format, n);
     float* out = buffer->channel(0);
     const double loudness = nylon ? 1.0 : 2.2;
-    for (qint64 i = 0; i < n; ++i) {
-        const double p = step * double(i);
-        if (p >= double(count))
-            continue; // past the recording: silence
-        out[i] = float(loudness * voiceshaping::fade(i, n, rate) * gain) * voiceshaping::sampleAt(pcm->samples, p);
-    }
+    // Past the recording: silence.
+    for (qint64 i = 0; i < std::min(n, count); ++i)
+        out[i] = float(loudness * voiceshaping::fade(i, n, rate) * gain) * pcm->samples[size_t(i)];
     return buffer;
 }

@@ -3,6 +3,11 @@
 // The sampled piano (MIDI 21…108) and nylon guitar (MIDI 40…83) of the app's resources:
 // the manifest checked once, guitar notes decoded together on first use, piano notes on
 // demand into a cache of 16, and any MIDI note rendered from the nearest recording.
+//
+// A note is played from a copy converted once, off the audio thread, to the output's rate and
+// to its own pitch (the recording's tuning correction applied, and a note outside the
+// recordings transposed from the nearest one) by the high-quality resampler, so the voices
+// read it frame for frame: no interpolation between samples, no image, no fold-back.
 
 #include "Common/JsonFwd.h"
 #include "Veltrane/Audio/ZaveBundle.h"
@@ -29,6 +34,8 @@ public:
         QString file;       // a plain file name in the resource folder
         qint64 frames = 0;  // frames to read from the start of the file
         double sampleRate = 0;
+        // Cents to move the recording by so that it reads at its note (A = 440 Hz); absent: 0.
+        std::optional<double> cents = std::nullopt;
 
         bool operator==(const Entry&) const = default;
         static Entry fromJson(const common::json::Value& v);
@@ -46,6 +53,14 @@ public:
 
     static constexpr const char* folder = "SampledInstruments";
     static constexpr int pianoCacheSize = 16;
+    // Converted notes kept (of any instrument and rate), the least recently asked for going
+    // first; the strummed guitar's are held by the graph that plays them instead.
+    static constexpr std::size_t noteCacheSize = 24;
+    // The strummed guitar's notes made at the output's rate: every chord note the harmony
+    // voices (two octaves from the bass below the guitar's lowest string). Others are
+    // transposed from the nearest of them as they play.
+    static constexpr int strumLow = 36;
+    static constexpr int strumHigh = 88;
 
     // The bank of the app's own resources, created on first use.
     static ZaveSampleBank& shared();
@@ -56,6 +71,14 @@ public:
     // The recording that serves the note (the note clamped to the instrument's range) and
     // its samples. Throws ZaveAudioError or the manifest's reading error.
     std::pair<int, std::shared_ptr<const ZaveKitPCM>> source(int midi, bool nylon);
+
+    // The note at `rate` and at its own pitch (see above), made once and kept in the note
+    // cache. Throws ZaveAudioError (buffer for an unusable rate) or the manifest's error.
+    std::shared_ptr<const ZaveKitPCM> note(int midi, bool nylon, double rate);
+
+    // The strummed guitar's notes strumLow…strumHigh at `rate`, made once for the last rate
+    // asked for. Throws note()'s errors.
+    std::map<int, std::shared_ptr<const ZaveKitPCM>> strumNotes(double rate);
 
     // The note at its pitch in the format: the whole transposed recording, or `duration`
     // seconds (silence past the recording's end), with a 6 ms rise and a 25 ms fall, times
@@ -76,6 +99,8 @@ private:
     const ManifestResult& manifest();
     const GuitarResult& guitarResult();
     ZaveKitPCM decode(const Entry& entry);
+    double correction(int root, bool nylon);
+    std::shared_ptr<const ZaveKitPCM> convert(int midi, bool nylon, double rate);
 
     zavebundle::Reader m_resources;
     std::once_flag m_manifestOnce;
@@ -85,4 +110,16 @@ private:
     std::mutex m_lock; // guards the piano cache; a missing note is decoded while it is held
     std::map<int, std::shared_ptr<const ZaveKitPCM>> m_pianoCache;
     std::deque<int> m_pianoOrder;
+    struct NoteKey {
+        bool nylon = false;
+        int midi = 0;
+        double rate = 0;
+        auto operator<=>(const NoteKey&) const = default;
+    };
+    std::mutex m_notesLock; // guards the note cache; a note is converted outside it
+    std::map<NoteKey, std::shared_ptr<const ZaveKitPCM>> m_notes;
+    std::deque<NoteKey> m_noteOrder;
+    std::mutex m_strumLock; // held while the strummed notes are made
+    double m_strumRate = 0;
+    std::map<int, std::shared_ptr<const ZaveKitPCM>> m_strum;
 };

@@ -218,12 +218,7 @@ struct ZaveStemRenderer::State {
         item->info->validate();
         stemrenderer::checkPath(*url, assetFolder);
         auto channel = std::make_unique<Channel>();
-        channel->file = stems::StemFile::open(*url);
-        const ZaveAudioInfo& info = *item->info;
-        if (channel->file->frames() != info.frameCount || channel->file->sampleRate() != info.sampleRate ||
-            channel->file->channels() != info.channels)
-            throw ZaveAudioError::unavailable(
-                QStringLiteral("Original audio metadata changed. Inspect it again before playing."));
+        channel->file = stems::StemFile::openInspected(*url, *item->info);
         channel->trackID = source.trackID;
         channel->placement = source.placement;
         channel->channels = channel->file->channels();

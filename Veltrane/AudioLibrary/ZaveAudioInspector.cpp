@@ -157,6 +157,10 @@ ZaveWaveform ZaveAudioInspector::decode(const QString& path, const ZaveAsset& as
     const auto announced = reader.info();
     ZaveAudioInfo info{announced.sampleRate, std::max<qint64>(1, announced.frames), announced.channelCount};
     checkFacts(info);
+    // The bytes this decoder reads are what playback later checks it still has.
+    const batterlo::AudioFileReader::Identity identity = reader.identity();
+    info.byteCount = identity.byteCount;
+    info.sha256 = identity.sha256;
     if (sampleChunkCutShort(path))
         throw ZaveAudioInspectionError(endedMessage);
     const auto maximumFrames = qint64(std::floor(86400.0 * info.sampleRate));

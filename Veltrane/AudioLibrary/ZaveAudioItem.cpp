@@ -20,11 +20,15 @@ void ZaveAudioInfo::validate() const {
 
 ZaveAudioInfo ZaveAudioInfo::fromJson(const cj::Value& v) {
     return {cj::required<double>(v, "sampleRate"), cj::required<qint64>(v, "frameCount"),
-            cj::required<qint64>(v, "channels")};
+            cj::required<qint64>(v, "channels"), cj::optional<qint64>(v, "byteCount"),
+            cj::optional<QString>(v, "sha256")};
 }
 
 cj::Value ZaveAudioInfo::toJson() const {
-    return {{"sampleRate", sampleRate}, {"frameCount", frameCount}, {"channels", channels}};
+    cj::Value v{{"sampleRate", sampleRate}, {"frameCount", frameCount}, {"channels", channels}};
+    cj::putOptional(v, "byteCount", byteCount);
+    cj::putOptional(v, "sha256", sha256);
+    return v;
 }
 
 void ZaveAudioRegion::validate(double duration) const {

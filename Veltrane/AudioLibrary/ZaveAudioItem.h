@@ -18,6 +18,10 @@ struct ZaveAudioInfo {
     double sampleRate = 0;
     qint64 frameCount = 0;
     qint64 channels = 0;
+    // The inspected file's size and SHA-256 (lower-case hex): what tells that the file that
+    // plays is the one inspected. Absent in records of builds that did not keep them.
+    std::optional<qint64> byteCount = std::nullopt;
+    std::optional<QString> sha256 = std::nullopt;
 
     bool operator==(const ZaveAudioInfo&) const = default;
 

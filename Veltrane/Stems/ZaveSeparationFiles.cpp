@@ -1,8 +1,8 @@
 #include "Veltrane/Stems/ZaveSeparationFiles.h"
 
 #include "BatterloCore/Audio/AudioFile.h"
-#include "Common/Ffmpeg.h"
 #include "Common/Files.h"
+#include "Common/Resampler.h"
 #include "Common/Sndfile.h"
 #include "Common/UuidText.h"
 #include "Common/Worker.h"
@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 const QStringList ZaveSeparationFiles::stemNames = {QStringLiteral("vocals"), QStringLiteral("drums"),
                                                     QStringLiteral("bass"), QStringLiteral("other")};
@@ -101,46 +102,29 @@ private:
 // Stereo planar conversion to 44.1 kHz; a mono source feeds both sides.
 class Converter {
 public:
-    explicit Converter(double fromRate) : m_ff(common::ffmpeg::api()) {
-        if (!m_ff)
-            filesFailure(FilesFailure::allocation);
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (m_ff->swr_alloc_set_opts2(&m_context, &stereo, AV_SAMPLE_FMT_FLTP, int(ZaveSeparationFiles::modelRate),
-                                      &stereo, AV_SAMPLE_FMT_FLTP, int(std::lround(fromRate)), 0, nullptr) < 0
-            || m_ff->swr_init(m_context) < 0) {
-            m_ff->swr_free(&m_context);
+    explicit Converter(double fromRate) {
+        try {
+            m_resampler = std::make_unique<common::Resampler>(2, fromRate, ZaveSeparationFiles::modelRate);
+        } catch (const common::UserFacingError&) {
             filesFailure(FilesFailure::allocation);
         }
     }
-    ~Converter() { m_ff->swr_free(&m_context); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
 
     // Converts `frames` frames (none: drains what the converter holds); returns the frames
     // made, which left() and right() hold until the next call.
     qint64 convert(const float* left, const float* right, qint64 frames) {
-        const int room = m_ff->swr_get_out_samples(m_context, int(frames));
-        if (room < 0)
+        const std::array<const float*, 2> in{left, right};
+        try {
+            return frames > 0 ? m_resampler->convert(in.data(), int(frames)) : m_resampler->flush();
+        } catch (const common::UserFacingError&) {
             filesFailure(FilesFailure::conversion);
-        m_left.resize(size_t(std::max(room, 1)));
-        m_right.resize(size_t(std::max(room, 1)));
-        std::array<std::uint8_t*, 2> out{reinterpret_cast<std::uint8_t*>(m_left.data()),
-                                         reinterpret_cast<std::uint8_t*>(m_right.data())};
-        std::array<const std::uint8_t*, 2> in{reinterpret_cast<const std::uint8_t*>(left),
-                                              reinterpret_cast<const std::uint8_t*>(right)};
-        const int made = m_ff->swr_convert(m_context, out.data(), room, frames > 0 ? in.data() : nullptr, int(frames));
-        if (made < 0)
-            filesFailure(FilesFailure::conversion);
-        return made;
+        }
     }
-    const float* left() const { return m_left.data(); }
-    const float* right() const { return m_right.data(); }
+    const float* left() const { return m_resampler->planes()[0]; }
+    const float* right() const { return m_resampler->planes()[1]; }
 
 private:
-    const common::ffmpeg::Api* m_ff;
-    SwrContext* m_context = nullptr;
-    std::vector<float> m_left;
-    std::vector<float> m_right;
+    std::unique_ptr<common::Resampler> m_resampler;
 };
 
 // Reports a fraction when it reaches 1 or has grown by a step since the last report.

@@ -667,16 +667,22 @@ ZaveStrumPattern TextCodec<ZaveStrumPattern>::read(TextReader& r) {
 
 void TextCodec<ZaveAudioInfo>::write(TextWriter& w, const ZaveAudioInfo& v) {
     w.beginObject();
+    w.optionalField("byteCount", v.byteCount);
     w.field("channels", v.channels);
     w.field("frameCount", v.frameCount);
     w.field("sampleRate", v.sampleRate);
+    w.optionalField("sha256", v.sha256);
     w.endObject();
 }
 
 ZaveAudioInfo TextCodec<ZaveAudioInfo>::read(TextReader& r) {
     ZaveAudioInfo v;
     Members(r, {"sampleRate", "frameCount", "channels"}).read([&](Members& m) {
-        m.required("sampleRate", v.sampleRate).required("frameCount", v.frameCount).required("channels", v.channels);
+        m.required("sampleRate", v.sampleRate)
+            .required("frameCount", v.frameCount)
+            .required("channels", v.channels)
+            .optional("byteCount", v.byteCount)
+            .optional("sha256", v.sha256);
     });
     return v;
 }

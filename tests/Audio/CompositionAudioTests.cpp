@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <set>
 #include <thread>
 
@@ -36,7 +37,7 @@ std::shared_ptr<const ZaveKitPCM> heldNote(float value, double seconds = 0.25, d
 
 // Piano notes at the output rate, each holding note / 1000.
 ZaveCompositionAudio::PianoSource testPiano() {
-    return [](int midi) { return std::pair{midi, heldNote(float(midi) / 1000)}; };
+    return [](int midi, double) { return std::pair{midi, heldNote(float(midi) / 1000)}; };
 }
 
 ZaveCompositionAudio::ElectricSource realElectricPiano() {
@@ -140,6 +141,30 @@ TEST(CompositionAudio, ChordNotesStartTwoMillisecondsApartOrStrummed) {
             EXPECT_NEAR(found[i].second, 0.095 * (std::vector<int>{48, 52, 55}[i]) / 1000, 1e-6) << c.strummed;
         }
     }
+}
+
+// Notes made at the output's rate play frame for frame: each chord note starts on a whole
+// frame (at 44.1 kHz 2 ms is 88.2 frames) and is read without interpolating between samples.
+TEST(CompositionAudio, NotesAtTheOutputsRatePlayFrameForFrame) {
+    constexpr double rate = 44100;
+    LayerRun s;
+    std::vector<float> tone(4000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(std::sin(2 * std::numbers::pi * 5000 * double(i) / rate));
+    const ZaveCompositionAudio::PianoSource piano = [&](int midi, double asked) {
+        EXPECT_EQ(asked, rate);
+        // Only the chord's third note (G3, the last to start) sounds.
+        return std::pair{midi, std::make_shared<const ZaveKitPCM>(
+                                   ZaveKitPCM{midi == 55 ? tone : std::vector<float>(tone.size(), 0.0f), rate})};
+    };
+    ZaveCompositionAudio r(piano, realElectricPiano());
+    std::vector<float> out(3000);
+    r.render(K::progression, s.composition, s.recordings, s.nylon, s.plan, s.clock, s.origin, 0, out, rate);
+    const std::size_t start = 176; // 2 × 2 ms, rounded to a frame
+    double worst = 0;
+    for (std::size_t k = 0; k < out.size(); ++k)
+        worst = std::max(worst, std::fabs(double(out[k]) - (k < start ? 0.0 : 0.095 * tone[k - start])));
+    EXPECT_LT(worst, 1e-6);
 }
 
 TEST(CompositionAudio, AHarmonyFeelMakesChordsLate) {
@@ -471,7 +496,7 @@ TEST(CompositionAudio, EveryLayerFillsExactlyTheFramesAskedFor) {
 TEST(CompositionAudio, KeyboardSoundsFetchedOnAnotherThreadAreTakenAsTheyAre) {
     LayerRun s;
     int fetched = 0;
-    const ZaveCompositionAudio::PianoSource counting = [&](int midi) {
+    const ZaveCompositionAudio::PianoSource counting = [&](int midi, double) {
         ++fetched;
         return std::pair{midi, heldNote(float(midi) / 1000)};
     };

@@ -7,6 +7,7 @@
 #include "AudioTestSupport.h"
 #include "NullEngineSupport.h"
 
+#include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 
 #include <QThread>
@@ -309,9 +310,12 @@ TEST(BundledInstruments, AreMadeOnAWorkerAtTheOutputsRate) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return engine.instruments() != nullptr; }));
     const auto& made = *engine.instruments();
     EXPECT_EQ(made.sampleRate, 44100);
-    ASSERT_EQ(made.nylon.size(), 44u); // MIDI 40…83
-    EXPECT_EQ(made.nylon.begin()->first, 40);
-    EXPECT_EQ(made.nylon.rbegin()->first, 83);
+    // Every note the strum voices, each made at the output's rate and its own pitch.
+    ASSERT_EQ(made.nylon.size(), std::size_t(ZaveSampleBank::strumHigh - ZaveSampleBank::strumLow + 1));
+    EXPECT_EQ(made.nylon.begin()->first, ZaveSampleBank::strumLow);
+    EXPECT_EQ(made.nylon.rbegin()->first, ZaveSampleBank::strumHigh);
+    for (const auto& [midi, note] : made.nylon)
+        EXPECT_EQ(note->sampleRate, 44100) << midi;
     ASSERT_FALSE(made.percussion.values.empty());
     EXPECT_EQ(made.percussion.values.begin()->second.begin()->second->format().sampleRate, 44100);
     EXPECT_FALSE(engine.message());

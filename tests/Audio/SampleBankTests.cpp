@@ -2,6 +2,7 @@
 // cache and rendering, on small fixture banks and on the bundled one.
 
 #include "VoiceTestSupport.h"
+#include "support/PartialFit.h"
 
 #include "BatterloCore/Audio/AudioFile.h"
 
@@ -33,12 +34,12 @@ struct FixtureBank {
         return s;
     }
 
-    explicit FixtureBank(std::vector<float> notes = ramp(100)) : note(std::move(notes)) {
+    explicit FixtureBank(std::vector<float> notes = ramp(100), double rate = 44100) : note(std::move(notes)) {
         QDir(dir.path()).mkpath(ZaveSampleBank::folder);
-        const QByteArray wav = batterlo::SourceAudio{{note}, 44100}.wav();
+        const QByteArray wav = batterlo::SourceAudio{{note}, rate}.wav();
         auto add = [&](const char* instrument, int midi) {
             const QString file = QStringLiteral("%1-%2.wav").arg(QLatin1String(instrument)).arg(midi);
-            manifest.entries.push_back({instrument, midi, file, qint64(note.size()), 44100});
+            manifest.entries.push_back({instrument, midi, file, qint64(note.size()), rate});
             writeFile(file, wav);
         };
         for (int m = 21; m <= 108; ++m)
@@ -125,6 +126,86 @@ TEST(SampleBank, RendersWithFadesGainAndDuration) {
     for (auto duration : {0.0, 60.001, std::nan("")})
         EXPECT_EQ(audioOutcome([&] { bank.buffer(60, true, mono(rate), duration, 1); }), "buffer") << duration;
     EXPECT_EQ(audioOutcome([&] { bank.buffer(60, true, mono(rate), 1, INFINITY); }), "buffer");
+}
+
+// Each recording's correction moves the notes made from it, up to a semitone either way; a
+// correction past that makes the map unusable.
+TEST(SampleBank, TuningCorrectionsMoveTheNotesAndStayWithinASemitone) {
+    const ZaveSampleBank::Entry corrected{"piano", 60, "piano-60.wav", 100, 44100, -13.5};
+    EXPECT_EQ(ZaveSampleBank::Entry::fromJson(corrected.toJson()), corrected);
+    EXPECT_FALSE(ZaveSampleBank::Entry{}.toJson().contains("cents"));
+    for (double cents : {100.0, -100.0}) {
+        FixtureBank fixture(std::vector<float>(4410, 0.1f));
+        fixture.entry("piano", 60).cents = cents;
+        auto bank = fixture.bank();
+        // Read faster (or slower) by the correction: fewer (or more) frames at the same rate.
+        EXPECT_EQ(bank.note(60, false, 44100)->samples.size(), size_t(std::ceil(4410 / std::pow(2.0, cents / 1200))))
+            << cents;
+        EXPECT_EQ(bank.note(61, false, 44100)->samples.size(), 4410u) << "another recording, uncorrected";
+    }
+    for (double cents : {100.01, -100.01}) {
+        FixtureBank fixture;
+        fixture.entry("nylon", 50).cents = cents;
+        auto bank = fixture.bank();
+        EXPECT_EQ(audioOutcome([&] { bank.note(60, false, 48000); }), "The bundled instrument map is incomplete.")
+            << cents;
+    }
+}
+
+// A partial swept across a 32 kHz bank's band, played at 48 kHz at its own pitch and an octave
+// above the highest recording: the partial alone, with every image and fold-back more than
+// 70 dB below it, and what an octave up would put past 24 kHz removed instead of folded back.
+TEST(SampleBank, NotesPlayWithoutImagesOrFoldBack) {
+    constexpr double kBank = 32000, kOutput = 48000;
+    for (double hz = 1000; hz < kBank / 2; hz += 1500) {
+        SCOPED_TRACE(hz);
+        std::vector<float> recording(16000);
+        for (std::size_t i = 0; i < recording.size(); ++i)
+            recording[i] = float(0.5 * std::sin(2 * std::numbers::pi * hz * double(i) / kBank));
+        FixtureBank fixture(recording, kBank);
+        auto bank = fixture.bank();
+        const double level = 0.5 / std::sqrt(2.0);
+        for (int octaves : {0, 1}) {
+            SCOPED_TRACE(octaves ? "an octave up" : "at its pitch");
+            const auto note = bank.note(108 + 12 * octaves, false, kOutput)->samples;
+            const double heard = hz * (octaves ? 2 : 1);
+            const std::size_t from = 2000, n = note.size() - 4000;
+            const auto parts = testsupport::fitPartial(note, kOutput, heard, from, n);
+            if (heard < 0.9 * kBank / 2 * (octaves ? 2 : 1) && heard < 0.9 * kOutput / 2) {
+                EXPECT_NEAR(testsupport::decibels(parts.partial / level), 0, 0.05);
+                EXPECT_LT(testsupport::decibels(parts.rest / level), -70);
+            } else if (heard > kOutput / 2) {
+                EXPECT_LT(testsupport::decibels(std::hypot(parts.partial, parts.rest) / level), -70);
+            }
+        }
+    }
+}
+
+// Converted notes are kept up to the cache's size, the one asked for least recently going
+// first; asking again for a kept note makes it the newest.
+TEST(SampleBank, KeepsTheNotesAskedForMostRecently) {
+    FixtureBank fixture;
+    auto bank = fixture.bank();
+    const int n = int(ZaveSampleBank::noteCacheSize);
+    std::vector<std::shared_ptr<const ZaveKitPCM>> made;
+    for (int i = 0; i < n; ++i)
+        made.push_back(bank.note(21 + i, false, 44100));
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(bank.note(21 + i, false, 44100), made[size_t(i)]) << "all " << n << " are kept";
+    EXPECT_EQ(bank.note(21, false, 44100), made[0]); // now the newest
+    const auto another = bank.note(21 + n, false, 44100); // one more: the least recent (MIDI 22) goes
+    EXPECT_EQ(bank.note(21, false, 44100), made[0]);
+    EXPECT_EQ(bank.note(21 + n, false, 44100), another);
+    EXPECT_NE(bank.note(22, false, 44100), made[1]) << "made again";
+    // Another rate or instrument is another note.
+    EXPECT_NE(bank.note(21, false, 48000), made[0]);
+    EXPECT_EQ(bank.note(21, false, 48000)->sampleRate, 48000);
+    // Rates of 8 to 384 kHz.
+    EXPECT_EQ(bank.note(60, false, 8000)->sampleRate, 8000);
+    EXPECT_EQ(bank.note(60, false, 384000)->sampleRate, 384000);
+    EXPECT_EQ(audioOutcome([&] { bank.note(60, false, 7999); }), "buffer");
+    EXPECT_EQ(audioOutcome([&] { bank.note(60, false, 384001); }), "buffer");
+    EXPECT_EQ(audioOutcome([&] { bank.note(128, true, 48000); }), "buffer");
 }
 
 TEST(SampleBank, KeepsTheSixteenNewestPianoNotes) {

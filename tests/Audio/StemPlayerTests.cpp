@@ -4,6 +4,7 @@
 
 #include "Veltrane/Platform/SerialQueue.h"
 
+#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QThread>
@@ -366,6 +367,23 @@ TEST_F(FourStems, ABrokenStemFileFallsSilentAndTheOthersPlayOn) {
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write(QByteArray(4096, '\x5a'));
          }, QStringLiteral("The audio file's format is not supported.")},
+        {"other bytes of the same length, with the digest kept", [](FourStems& f) {
+             const QString path = f.rig.library.path(f.items[0]);
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             const QByteArray bytes = file.readAll();
+             for (auto& item : f.rig.library.items)
+                 if (item.id == f.items[0].id) {
+                     item.info->byteCount = bytes.size();
+                     item.info->sha256 = QString::fromLatin1(
+                         QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+                 }
+             file.close();
+             // One sample changed: the header, the rate and every frame count stay the same.
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.seek(bytes.size() - 4);
+             file.write(QByteArray(4, '\0'));
+         }, changed},
         {"recorded at another rate", [](FourStems& f) {
              for (auto& item : f.rig.library.items)
                  if (item.id == f.items[0].id)

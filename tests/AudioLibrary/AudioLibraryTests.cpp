@@ -217,6 +217,14 @@ TEST(ZaveAudioLibrary, Json) {
     badRole["role"] = "Vocals";
     EXPECT_THROW(ZaveAudioRegion::fromJson(badRole), common::DecodingError);
 
+    // The inspected file's size and digest are kept; a record written before they were has
+    // neither and still reads.
+    const ZaveAudioInfo identified{44100, 100, 2, 4096, QString(64, QLatin1Char('a'))};
+    EXPECT_EQ(ZaveAudioInfo::fromJson(identified.toJson()), identified);
+    const auto older = cj::parse(QByteArrayLiteral(R"({"channels":2,"frameCount":100,"sampleRate":44100})"));
+    EXPECT_EQ(ZaveAudioInfo::fromJson(older), (ZaveAudioInfo{44100, 100, 2}));
+    EXPECT_EQ((ZaveAudioInfo{44100, 100, 2}.toJson()), older);
+
     auto fractionalFrames = ZaveAudioInfo{44100, 100, 2}.toJson();
     fractionalFrames["frameCount"] = 100.5;
     EXPECT_THROW(ZaveAudioInfo::fromJson(fractionalFrames), common::DecodingError);

@@ -8,6 +8,7 @@
 #include "Common/Error.h"
 #include "Veltrane/AudioLibrary/ZaveAudioInspector.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -79,6 +80,12 @@ TEST_F(Inspector, EveryAllowedKindDecodesWithItsFactsAndPeaks) {
                 EXPECT_NEAR(double(w.info.frameCount), 44100, 2112);
             EXPECT_EQ(w.assetID, a.id);
             EXPECT_EQ(w.byteCount, a.byteCount);
+            // What identifies the file for playback: the bytes decoded.
+            QFile bytes(path);
+            ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+            EXPECT_EQ(w.info.byteCount, QFileInfo(path).size());
+            EXPECT_EQ(w.info.sha256, QString::fromLatin1(
+                                         QCryptographicHash::hash(bytes.readAll(), QCryptographicHash::Sha256).toHex()));
             ASSERT_EQ(w.peaks.size(), 2048u);
             EXPECT_TRUE(w.matches(a));
             EXPECT_LT(w.peaks[200], 0.02f) << "the silent half";

@@ -123,11 +123,15 @@ protected:
     }
     void moveTo(int offset) { QTest::mouseMove(&scene->window(), keyPoint(offset)); }
     void release(int offset) { QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, keyPoint(offset)); }
+    // A letter pressed, or let go and given the moment in which a key repeat's press would
+    // follow.
     void letter(Qt::Key key, bool down) {
-        if (down)
+        if (down) {
             QTest::keyPress(&scene->window(), key);
-        else
+        } else {
             QTest::keyRelease(&scene->window(), key);
+            run(0.035);
+        }
     }
     // Moves virtual time on so the engine renders, letting the main thread take its reports.
     void run(double seconds) {
@@ -310,6 +314,80 @@ TEST_F(KeyboardSection, LetterKeysPlayTheKeysAsOnDesktopMusicApps) {
     EXPECT_EQ(access->text(QAccessible::Value), keys->focusedKeyName() + QStringLiteral(", Held"));
     EXPECT_EQ(access->text(QAccessible::Description), keys->hint());
     QTest::keyClick(&scene->window(), Qt::Key_Space);
+    EXPECT_TRUE(held().empty());
+}
+
+// A letter held down repeats on a desktop (a release and a press, many times a second, marked
+// as repeats or, where the platform could not pair them, not): the note is struck once and
+// rings on, as under a held mouse press; let go, it ends.
+TEST_F(KeyboardSection, AHeldLetterKeyStrikesItsNoteOnce) {
+    show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->graph() && engine->graph()->keys.contains(60); }));
+    keys->forceActiveFocus();
+    std::vector<std::unique_ptr<nullengine::NodeRecorder>> probes;
+    for (auto& slot : engine->graph()->keyboardSlots)
+        probes.push_back(std::make_unique<nullengine::NodeRecorder>(*engine->graph()->engine, *slot.node));
+    const auto repeat = [&](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+        QCoreApplication::sendEvent(&scene->window(), &event);
+    };
+
+    // The repeats as the platform marks them, then as X11 gives them when Qt cannot pair them
+    // (a plain release and press a moment apart).
+    const auto unmarked = [&](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), false);
+        QCoreApplication::sendEvent(&scene->window(), &event);
+    };
+    letter(Qt::Key_A, true); // C4
+    run(0.06);
+    for (int i = 0; i < 12; ++i) {
+        if (i % 2) {
+            repeat(QEvent::KeyRelease);
+            repeat(QEvent::KeyPress);
+        } else {
+            unmarked(QEvent::KeyRelease);
+            run(0.005);
+            unmarked(QEvent::KeyPress);
+        }
+        EXPECT_EQ(held(), (std::set<qint64>{60}));
+        run(0.03);
+    }
+    EXPECT_EQ(engine->soundingKeyboardNotes(), (std::set<int>{60}));
+
+    // One voice sounds, and what it sounds is the note's attack played once from its start: a
+    // second strike would start the attack over.
+    std::vector<const nullengine::NodeRecorder*> sounding;
+    for (const auto& probe : probes)
+        if (probe->onset())
+            sounding.push_back(probe.get());
+    ASSERT_EQ(sounding.size(), 1u);
+    const auto& heard = sounding[0]->samples();
+    const std::vector<float> attack(engine->graph()->keys.at(60).attack->channel(0),
+                                    engine->graph()->keys.at(60).attack->channel(0) +
+                                        engine->graph()->keys.at(60).attack->frameLength());
+    const double rate = engine->graph()->format.sampleRate;
+    const double start = heard.front().host;
+    ASSERT_GT(heard.back().host - start, 0.35);
+    // The frames of the attack heard, the first silent ones left out by the recorder: the
+    // offset and level under which they match best.
+    double worst = 1;
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+        const auto frameOf = [&](double host) { return std::size_t(std::llround((host - start) * rate)) + offset; };
+        std::size_t loudest = 0;
+        for (std::size_t i = 0; i < heard.size() && heard[i].host < start + 0.05; ++i)
+            if (std::fabs(heard[i].value) > std::fabs(heard[loudest].value))
+                loudest = i;
+        const double gain = heard[loudest].value / attack[frameOf(heard[loudest].host)];
+        double gap = 0;
+        for (const auto& sample : heard)
+            if (sample.host < start + 0.35)
+                gap = std::max(gap, std::fabs(sample.value - gain * attack[frameOf(sample.host)]));
+        worst = std::min(worst, gap);
+    }
+    // (The voice's level glides a little as it is set: well under a hundredth.)
+    EXPECT_LT(worst, 0.01);
+
+    letter(Qt::Key_A, false);
     EXPECT_TRUE(held().empty());
 }
 

@@ -153,7 +153,7 @@ ZaveDocument everyMemberDocument() {
 
     ZaveAudioItem item = d.audioLibrary->items.front();
     item.id = uid(115);
-    item.info = ZaveAudioInfo{tiny, std::numeric_limits<qint64>::max(), 0};
+    item.info = ZaveAudioInfo{tiny, std::numeric_limits<qint64>::max(), 0, std::numeric_limits<qint64>::max(), odd("digest")};
     item.inspectionError = odd("inspection");
     item.removedAt = at(6);
     item.regions.push_back({uid(116), odd("region"), -0.0, huge, ZaveStemRole::other});

@@ -12,6 +12,11 @@ Run once by hand; the results are committed, so neither the build nor the tests 
 soundfont. Default input: Debian's fluid-soundfont-gm (MIT licence). Encoding uses the
 system's libsndfile.
 
+Each manifest entry may carry "cents": the correction the app applies when it plays the
+note, so that the tuner's own pitch detector reads it at its equal-tempered pitch. They are
+measured on the app's side (tests/Tuning reads every note with the detector and names any
+that is off), so this tool keeps the corrections of the manifest it replaces.
+
     tools/make-sampled-instruments/make_sampled_instruments.py [--sf2 PATH] [--out PATH]
 """
 
@@ -135,6 +140,11 @@ def main():
     sf = SoundFont(args.sf2)
     os.makedirs(args.out, exist_ok=True)
     entries = []
+    kept = {}
+    manifest_path = os.path.join(args.out, "manifest.json")
+    if os.path.exists(manifest_path):
+        with open(manifest_path, encoding="utf-8") as f:
+            kept = {e["file"]: e["cents"] for e in json.load(f)["entries"] if "cents" in e}
     for name, program, low, high, longest, shortest, peak in INSTRUMENTS:
         notes = {}
         for key in range(low, high + 1):
@@ -144,9 +154,12 @@ def main():
         for key, samples in notes.items():
             file = "%s-%03d.ogg" % (name, key)
             write_vorbis(os.path.join(args.out, file), [s * gain for s in samples] + [0.0] * PAD_FRAMES)
-            entries.append({"file": file, "frames": len(samples), "instrument": name, "midi": key, "sampleRate": RATE})
+            entry = {"file": file, "frames": len(samples), "instrument": name, "midi": key, "sampleRate": RATE}
+            if file in kept:
+                entry["cents"] = kept[file]
+            entries.append(entry)
         print(name, "gain", round(gain, 3))
-    with open(os.path.join(args.out, "manifest.json"), "w", encoding="utf-8") as f:
+    with open(manifest_path, "w", encoding="utf-8") as f:
         json.dump({"entries": entries, "version": 1}, f, sort_keys=True, indent=1)
         f.write("\n")
     total = sum(os.path.getsize(os.path.join(args.out, e["file"])) for e in entries)

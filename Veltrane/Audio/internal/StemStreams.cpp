@@ -2,9 +2,10 @@
 
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
+#include "Veltrane/AudioLibrary/ZaveAudioItem.h"
 #include "Veltrane/Audio/internal/TimeStretcher.h"
 
-#include "Common/Ffmpeg.h"
+#include "Common/Resampler.h"
 
 #include <algorithm>
 #include <array>
@@ -25,11 +26,15 @@ constexpr std::int64_t stretchBlock = 4096;
 
 class DecodedStemFile final : public StemFile {
 public:
-    explicit DecodedStemFile(batterlo::AudioFileReader reader) : m_reader(std::move(reader)) {}
+    explicit DecodedStemFile(batterlo::AudioFileReader reader)
+        : m_reader(std::move(reader)), m_frames(m_reader.info().frames) {}
 
     double sampleRate() const override { return m_reader.info().sampleRate; }
     int channels() const override { return m_reader.info().channelCount; }
-    std::int64_t frames() const override { return m_reader.info().frames; }
+    std::int64_t frames() const override { return m_frames; }
+
+    const batterlo::AudioFileReader& reader() const { return m_reader; }
+    void setFrames(std::int64_t frames) { m_frames = frames; }
 
     std::int64_t read(std::int64_t from, std::int64_t count, float* const* out) override {
         if (from != m_position) {
@@ -43,6 +48,7 @@ public:
 
 private:
     batterlo::AudioFileReader m_reader;
+    std::int64_t m_frames = 0;
     std::int64_t m_position = 0;
 };
 
@@ -55,52 +61,31 @@ public:
 // Between two rates at speed 1: output frame k is input time k / outputRate.
 class Resampler final : public RateConverter {
 public:
-    Resampler(int channels, int inputRate, int outputRate)
-        : m_ff(common::ffmpeg::api()), m_channels(channels), m_ratio(double(outputRate) / double(inputRate)) {
-        if (!m_ff)
-            throw ZaveAudioError::buffer();
-        AVChannelLayout layout{};
-        m_ff->av_channel_layout_default(&layout, channels);
-        if (m_ff->swr_alloc_set_opts2(&m_context, &layout, AV_SAMPLE_FMT_FLTP, outputRate, &layout,
-                                      AV_SAMPLE_FMT_FLTP, inputRate, 0, nullptr) < 0 ||
-            m_ff->swr_init(m_context) < 0) {
-            m_ff->swr_free(&m_context);
+    Resampler(int channels, int inputRate, int outputRate) : m_ratio(double(outputRate) / double(inputRate)) {
+        try {
+            m_resampler = std::make_unique<common::Resampler>(channels, inputRate, outputRate);
+        } catch (const common::UserFacingError&) {
             throw ZaveAudioError::buffer();
         }
-        m_scratch.assign(std::size_t(channels), {});
     }
-    ~Resampler() override { m_ff->swr_free(&m_context); }
 
     std::int64_t wanted(std::int64_t outputMissing) const override {
         return std::clamp<std::int64_t>(std::int64_t(std::ceil(double(outputMissing) / m_ratio)) + 1, 64, 8192);
     }
 
     void process(const float* const* in, std::int64_t frames, FrameFifo& out) override {
-        const int room = m_ff->swr_get_out_samples(m_context, int(frames));
-        if (room <= 0)
-            return;
-        std::array<std::uint8_t*, 8> outputs{};
-        std::array<const std::uint8_t*, 8> inputs{};
-        for (int c = 0; c < m_channels; ++c) {
-            m_scratch[std::size_t(c)].resize(std::size_t(room));
-            outputs[std::size_t(c)] = reinterpret_cast<std::uint8_t*>(m_scratch[std::size_t(c)].data());
-            inputs[std::size_t(c)] = reinterpret_cast<const std::uint8_t*>(in[c]);
-        }
-        const int made = m_ff->swr_convert(m_context, outputs.data(), room, inputs.data(), int(frames));
-        if (made < 0)
+        int made = 0;
+        try {
+            made = m_resampler->convert(in, int(frames));
+        } catch (const common::UserFacingError&) {
             throw ZaveAudioError::buffer();
-        std::array<const float*, 8> planes{};
-        for (int c = 0; c < m_channels; ++c)
-            planes[std::size_t(c)] = m_scratch[std::size_t(c)].data();
-        out.append(planes.data(), made);
+        }
+        out.append(m_resampler->planes(), made);
     }
 
 private:
-    const common::ffmpeg::Api* m_ff;
-    int m_channels;
     double m_ratio;
-    SwrContext* m_context = nullptr;
-    std::vector<std::vector<float>> m_scratch;
+    std::unique_ptr<common::Resampler> m_resampler;
 };
 
 // Speed and transposition: the time stretcher at the file's own rate, then one resampling
@@ -199,6 +184,23 @@ void FrameFifo::clear() {
 
 std::unique_ptr<StemFile> StemFile::open(const QString& path) {
     return std::make_unique<stemstreams::DecodedStemFile>(batterlo::AudioFileReader::open(path));
+}
+
+std::unique_ptr<StemFile> StemFile::openInspected(const QString& path, const ZaveAudioInfo& info) {
+    auto file = std::make_unique<stemstreams::DecodedStemFile>(batterlo::AudioFileReader::open(path));
+    if (file->sampleRate() != info.sampleRate || file->channels() != info.channels)
+        stemstreams::fileChanged();
+    if (info.sha256 && info.byteCount) {
+        // Two decoders (or two reads of one) may count a lossy file's frames differently; the
+        // bytes say whether it is the same file.
+        const auto identity = file->reader().identity();
+        if (identity.byteCount != *info.byteCount || identity.sha256 != *info.sha256)
+            stemstreams::fileChanged();
+    } else if (file->frames() != info.frameCount) {
+        stemstreams::fileChanged();
+    }
+    file->setFrames(info.frameCount);
+    return file;
 }
 
 // ---- TrackCursor ----

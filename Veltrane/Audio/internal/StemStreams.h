@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+struct ZaveAudioInfo;
+
 namespace stems {
 
 // Planar float frames made but not yet scheduled, oldest first.
@@ -38,10 +40,16 @@ public:
     virtual ~StemFile() = default;
     // Throws batterlo::AudioFileError when the file cannot be opened or is not audio it decodes.
     static std::unique_ptr<StemFile> open(const QString& path);
+    // Opens the file an inspection described and checks it is still that file: by its size and
+    // SHA-256 where the record keeps them (records of earlier builds: by the length its
+    // container announces), and by rate and channels. Its length is then the inspected one,
+    // the frames the same decoder gave, whatever the container announces (encoder delay and
+    // padding). Throws as open() does, and ZaveAudioError::unavailable when the file changed.
+    static std::unique_ptr<StemFile> openInspected(const QString& path, const ZaveAudioInfo& info);
 
     virtual double sampleRate() const = 0;
     virtual int channels() const = 0;
-    // The length the file announces.
+    // The file's length: what its container announces, or the inspected length.
     virtual std::int64_t frames() const = 0;
     // Up to `count` frames from frame `from` on into `out`, one pointer per channel; returns how
     // many were read (fewer where the data ends). Throws batterlo::AudioFileError.

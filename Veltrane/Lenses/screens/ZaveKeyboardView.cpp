@@ -1,15 +1,18 @@
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 
+#include "Common/Clock.h"
 #include "Veltrane/Lenses/screens/LensLists.h"
 #include "Veltrane/Model/ZaveChord.h"
 #include "Veltrane/Style/ZaveAppearance.h"
 #include "Veltrane/Style/ZaveStyle.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTouchEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 std::set<int> ZaveKeyboardOwnership::sounding() const {
@@ -24,6 +27,10 @@ namespace {
 using lensscreens::toList;
 
 bool playable(int note) { return note >= 0 && note <= 127; }
+
+// How long a let-go letter waits for the press of a key repeat the platform did not mark (a
+// repeat's release and press come together, at most a few milliseconds apart).
+constexpr auto kRepeatGrace = std::chrono::milliseconds(30);
 
 } // namespace
 
@@ -172,6 +179,7 @@ void ZaveKeyboardView::releaseAll(bool notify) {
     m_touchContacts.clear();
     m_mouseContact.reset();
     m_letterContacts.clear();
+    m_letterReleases.clear();
     m_ownership = {};
     m_heldNotes.clear();
     redraw();
@@ -294,6 +302,8 @@ void ZaveKeyboardView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+    if (m_letterReleases.erase(key) > 0)
+        return; // the press of an unmarked repeat: the note rings on
     if (event->isAutoRepeat() || !m_available || m_letterContacts.contains(key))
         return;
     const int note = lowestNote() + int(letter - letters);
@@ -313,10 +323,26 @@ void ZaveKeyboardView::keyReleaseEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
-    endContact(found->second);
-    m_letterContacts.erase(found);
-    emitNotes();
     event->accept();
+    const QUuid token = QUuid::createUuid();
+    m_letterReleases[event->key()] = token;
+    finishLetterRelease(event->key(), token);
+}
+
+QCoro::Task<> ZaveKeyboardView::finishLetterRelease(int key, QUuid token) {
+    const QPointer<ZaveKeyboardView> self(this);
+    co_await common::Clock::shared().sleep(kRepeatGrace);
+    if (!self)
+        co_return;
+    const auto pending = m_letterReleases.find(key);
+    if (pending == m_letterReleases.end() || pending->second != token)
+        co_return; // a repeat's press came, or everything was let go meanwhile
+    m_letterReleases.erase(pending);
+    if (const auto found = m_letterContacts.find(key); found != m_letterContacts.end()) {
+        endContact(found->second);
+        m_letterContacts.erase(found);
+        emitNotes();
+    }
 }
 
 void ZaveKeyboardView::focusOutEvent(QFocusEvent* event) {
@@ -324,6 +350,7 @@ void ZaveKeyboardView::focusOutEvent(QFocusEvent* event) {
     for (const auto& [key, contact] : m_letterContacts)
         endContact(contact);
     m_letterContacts.clear();
+    m_letterReleases.clear();
     emitNotes();
     ZaveDrawingItem::focusOutEvent(event);
 }

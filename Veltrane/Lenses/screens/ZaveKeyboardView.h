@@ -21,6 +21,8 @@
 #include "Veltrane/Style/ZaveConsoleTheme.h"
 #include "Veltrane/Style/ZaveKeptDrawing.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <map>
 #include <optional>
 #include <set>
@@ -149,6 +151,10 @@ private:
     std::map<int, QUuid> m_touchContacts; // touch point id → contact
     std::optional<QUuid> m_mouseContact;
     std::map<int, QUuid> m_letterContacts; // Qt key → contact
+    // Letters let go but still held for a moment: a press of the same key within it is the
+    // key's auto-repeat, where the platform did not mark the pair as one (Qt key → token).
+    std::map<int, QUuid> m_letterReleases;
+    QCoro::Task<> finishLetterRelease(int key, QUuid token);
     ZaveKeyboardOwnership m_ownership;
     int m_focusedKey = 0;
 };
