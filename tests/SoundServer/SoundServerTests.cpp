@@ -7,9 +7,12 @@
 
 #include "support/TestSupport.h"
 
+#include "AudioLibrary/EncodedAudio.h"
+
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Common/Clock.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/ZaveStemPlayer.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Recording/ZaveRecorder.h"
@@ -408,4 +411,49 @@ TEST_F(SoundServer, ATenSecondTakeHoldsTenSecondsOfTheSource) {
             sum += double(take[i]) * double(take[i]);
         EXPECT_GT(std::sqrt(sum / double(tenth)), 0.01) << "silence at " << double(at) / rate << " s";
     }
+}
+
+// Compressed files made by the test, imported (which inspects them) and played in Audio & stems
+// through the server: each sounds at the speakers and plays to its end.
+TEST_F(SoundServer, CompressedFilesPlayToTheirEnd) {
+    const int rate = 44100;
+    const long frames = long(1.5 * rate);
+    encodedaudio::Channels tone(2, std::vector<float>(size_t(frames)));
+    for (long i = 0; i < frames; ++i) {
+        tone[0][size_t(i)] = float(0.3 * std::sin(2 * std::numbers::pi * 330 * double(i) / rate));
+        tone[1][size_t(i)] = tone[0][size_t(i)];
+    }
+    int played = 0;
+    for (const encodedaudio::Kind& kind : encodedaudio::kinds()) {
+        const QString extension = QString::fromLatin1(kind.extension);
+        if (extension != QLatin1String("mp3") && extension != QLatin1String("m4a") && extension != QLatin1String("ogg"))
+            continue;
+        SCOPED_TRACE(kind.name);
+        ++played;
+        const QString picked = tmp.path() + QStringLiteral("/song.") + extension;
+        encodedaudio::write(kind, picked, tone, rate);
+        session->importAudio({picked});
+        ASSERT_TRUE(pumpUntil([&] { return !session->isImportingAudio(); }, 10000ms));
+        const ZaveAudioItem item = session->audioLibrary().items.back();
+        ASSERT_TRUE(item.info) << item.inspectionError.value_or(QString()).toStdString();
+        session->newAudioProject(item.id);
+        const QUuid project = *session->audioLibrary().selectedProjectID;
+        ZaveStemPlayer* player = session->stemPlayer()->player();
+        ASSERT_NE(player, nullptr);
+        QStringList statuses;
+        auto watching = QObject::connect(player, &ZaveStemPlayer::statusChanged, [&] { statuses << player->status(); });
+
+        const auto pressed = Steady::now();
+        testsupport::await(session->playAudioProject(project, std::nullopt));
+        std::optional<Steady::time_point> heard;
+        EXPECT_TRUE(pumpUntil([&] { return (heard = monitor->firstSoundAfter(pressed)).has_value(); }, 3000ms))
+            << "nothing reached the speakers";
+        EXPECT_TRUE(pumpUntil([&] { return !session->stemPlayer()->isPlaying(); }, 8000ms)) << "it never ended";
+        QObject::disconnect(watching);
+        EXPECT_NEAR(player->position(), item.info->length(), 1e-6) << "it played to its end";
+        EXPECT_EQ(session->stemPlayer()->status(), QStringLiteral("Audio stopped"));
+        for (const QString& status : statuses)
+            EXPECT_FALSE(status.startsWith(QStringLiteral("Audio unavailable"))) << status.toStdString();
+    }
+    EXPECT_EQ(played, 3) << "an MP3, an M4A and an Ogg file";
 }
