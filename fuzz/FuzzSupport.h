@@ -6,6 +6,8 @@
 #include "Common/Error.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QString>
 
@@ -30,6 +32,29 @@ inline void startQt() {
 
 inline QByteArray bytes(const std::uint8_t* data, std::size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// The input as a file named `name` in a folder of the run's own, for readers that take a
+// path; empty when it cannot be written.
+inline QString asFile(const char* name, const std::uint8_t* data, std::size_t size) {
+    static QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1Char('/') + QLatin1String(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    const QByteArray content = bytes(data, size);
+    return file.write(content) == content.size() ? path : QString();
+}
+
+// An input whose first byte chooses one of `choices` readers and whose rest is what it reads.
+struct Choice {
+    int which = -1; // -1: empty input
+    QByteArray rest;
+};
+inline Choice choose(const std::uint8_t* data, std::size_t size, int choices) {
+    if (size == 0)
+        return {};
+    return {int(data[0] % choices), bytes(data + 1, size - 1)};
 }
 
 // A link made of the input: the first byte chooses the raw text as the whole link, or the rest

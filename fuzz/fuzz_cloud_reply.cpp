@@ -8,12 +8,12 @@ namespace cj = common::json;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::startQt();
-    if (size == 0)
+    const fuzzsupport::Choice input = fuzzsupport::choose(data, size, 7);
+    if (input.which < 0)
         return 0;
-    const QByteArray body = fuzzsupport::bytes(data + 1, size - 1);
     try {
-        const cj::Value v = cj::parse(body);
-        switch (data[0] % 7) {
+        const cj::Value v = cj::parse(input.rest);
+        switch (input.which) {
         case 0: (void)TeacherCloudSession::fromJson(v).toJson(); break;
         case 1: (void)TeacherWebChallenge::fromJson(v); break;
         case 2: (void)TeacherWebResult::fromJson(v); break;

@@ -2,21 +2,14 @@
 #include "fuzz/FuzzSupport.h"
 #include "teacher-setup/CompanionRecord.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::startQt();
-    static QTemporaryDir folder;
-    const QString path = folder.path() + QStringLiteral("/connection.json");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString path = fuzzsupport::asFile("connection.json", data, size);
+    if (path.isEmpty())
         return 0;
-    file.write(fuzzsupport::bytes(data, size));
-    file.close();
     try {
         (void)companion::connectionLink(path);
-    } catch (const std::exception&) {
+    } catch (const common::UserFacingError&) {
     }
     return 0;
 }

@@ -11,10 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::startQt();
-    if (size == 0)
+    const fuzzsupport::Choice input = fuzzsupport::choose(data, size, 2);
+    if (input.which < 0)
         return 0;
-    const QByteArray body = fuzzsupport::bytes(data + 1, size - 1);
-    if (data[0] % 2 == 0) {
+    const QByteArray& body = input.rest;
+    if (input.which == 0) {
         static QTemporaryDir resources;
         const QString folder = resources.path() + QLatin1Char('/') + ZaveSeparationBundle::folderName;
         QDir().mkpath(folder);

@@ -4,19 +4,13 @@
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QUrl>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::startQt();
-    static QTemporaryDir folder;
-    const QString path = folder.path() + QStringLiteral("/Lesson.vtlesson");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString path = fuzzsupport::asFile("Lesson.vtlesson", data, size);
+    if (path.isEmpty())
         return 0;
-    file.write(fuzzsupport::bytes(data, size));
-    file.close();
     try {
         const ZaveSharedLesson lesson = ZaveSharedLesson::read(QUrl::fromLocalFile(path));
         (void)lesson.toJson();

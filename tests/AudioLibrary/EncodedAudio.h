@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -46,6 +47,18 @@ inline const Kind& kind(const char* extension) {
 }
 
 using Channels = std::vector<std::vector<float>>;
+
+// A stereo sine of `seconds` at `rate`: the left channel at `amplitude`, the right at
+// `amplitude * rightGain`.
+inline Channels stereoTone(int rate, double seconds, double hz, float amplitude, float rightGain) {
+    const auto frames = size_t(seconds * rate);
+    Channels audio(2, std::vector<float>(frames));
+    for (size_t i = 0; i < frames; ++i) {
+        audio[0][i] = float(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
+        audio[1][i] = audio[0][i] * rightGain;
+    }
+    return audio;
+}
 
 // `frames` frames: silence for the first half, then a 440 Hz sine at `level` (stereo: the
 // right channel at half that level).

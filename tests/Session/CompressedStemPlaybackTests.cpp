@@ -30,12 +30,7 @@ protected:
     // Imports (and so inspects) 1.5 s of a stereo tone encoded as `kind`.
     ZaveAudioItem importEncoded(const encodedaudio::Kind& kind) {
         const int rate = 44100;
-        const long frames = long(1.5 * rate);
-        encodedaudio::Channels audio(2, std::vector<float>(size_t(frames)));
-        for (long i = 0; i < frames; ++i) {
-            audio[0][size_t(i)] = float(0.3 * std::sin(2 * std::numbers::pi * 330 * double(i) / rate));
-            audio[1][size_t(i)] = audio[0][size_t(i)] * 0.5f;
-        }
+        const encodedaudio::Channels audio = encodedaudio::stereoTone(rate, 1.5, 330, 0.3f, 0.5f);
         const QString picked = tmp.path() + QStringLiteral("/picked-") + QString::fromLatin1(kind.name).remove(QLatin1Char('/')) +
                                QLatin1Char('.') + QLatin1String(kind.extension);
         encodedaudio::write(kind, picked, audio, rate);

@@ -417,12 +417,7 @@ TEST_F(SoundServer, ATenSecondTakeHoldsTenSecondsOfTheSource) {
 // through the server: each sounds at the speakers and plays to its end.
 TEST_F(SoundServer, CompressedFilesPlayToTheirEnd) {
     const int rate = 44100;
-    const long frames = long(1.5 * rate);
-    encodedaudio::Channels tone(2, std::vector<float>(size_t(frames)));
-    for (long i = 0; i < frames; ++i) {
-        tone[0][size_t(i)] = float(0.3 * std::sin(2 * std::numbers::pi * 330 * double(i) / rate));
-        tone[1][size_t(i)] = tone[0][size_t(i)];
-    }
+    const encodedaudio::Channels tone = encodedaudio::stereoTone(rate, 1.5, 330, 0.3f, 1.0f);
     int played = 0;
     for (const encodedaudio::Kind& kind : encodedaudio::kinds()) {
         const QString extension = QString::fromLatin1(kind.extension);

@@ -109,11 +109,8 @@ void ZaveDrumKitLibraryModel::importFile(const QUrl& file) {
     if (!s || !file.isLocalFile())
         return;
     setImportMessage(QString());
-    QPointer<ZaveDrumKitLibraryModel> self(this);
-    importOriginal(s, this, file.toLocalFile(), [self](QString message) {
-        if (self)
-            self->setImportMessage(std::move(message));
-    });
+    // Told nothing once this page is gone.
+    importOriginal(s, this, file.toLocalFile(), [this](QString message) { setImportMessage(std::move(message)); });
 }
 
 void ZaveDrumKitLibraryModel::setImportMessage(QString message) {

@@ -69,11 +69,8 @@ void ZaveRhythmLibraryModel::importFile(const QUrl& file) {
     if (!s || !file.isLocalFile())
         return;
     setImportMessage(QString());
-    QPointer<ZaveRhythmLibraryModel> self(this);
-    importOriginal(s, this, file.toLocalFile(), [self](QString message) {
-        if (self)
-            self->setImportMessage(std::move(message));
-    });
+    // Told nothing once this page is gone.
+    importOriginal(s, this, file.toLocalFile(), [this](QString message) { setImportMessage(std::move(message)); });
 }
 
 void ZaveRhythmLibraryModel::setImportMessage(QString message) {
