@@ -226,18 +226,22 @@ TEST_F(LessonJourney, EachKindOfMaterialArrivesOpensInItsToolAndIsKept) {
         const ZaveLessonMaterial& sent = row.lesson.material ? *row.lesson.material : *row.lesson.extendedMaterial;
         ASSERT_TRUE(kept->assignedMaterial);
         EXPECT_EQ(*kept->assignedMaterial, sent);
-    }
 
-    {
-        Step step(*this, "a received lesson opened again says it is kept");
-        run->app->open(rows.front().lesson.link());
+        // The same lesson the other way it can come, a link for a file and a file for a
+        // link: the preview says it is kept, and nothing is kept twice.
+        if (row.asFile) {
+            run->app->open(row.lesson.link());
+        } else {
+            run->app->open(received(row.lesson, QString::fromUtf8(row.name)));
+        }
         settle();
         ASSERT_TRUE(shows(QStringLiteral("lessonPreview")));
+        EXPECT_EQ(text(QStringLiteral("lessonPreview.title")), row.lesson.title);
         EXPECT_TRUE(shows(QStringLiteral("lesson.exists")));
         EXPECT_EQ(text(QStringLiteral("lesson.import.add")), QStringLiteral("Keep existing entry"));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("lessonPreview.cancel")));
         EXPECT_FALSE(shows(QStringLiteral("lessonPreview")));
-        EXPECT_EQ(run->session().keptLessons().size(), rows.size()) << "nothing is kept twice";
+        EXPECT_EQ(run->session().keptLessons().size(), before + 1);
     }
 
     const QString question = QStringLiteral("How slow should the Dorian runs be?");
