@@ -140,6 +140,16 @@ TEST_F(AudioJourney, RecordingsOfTwoKindsAreImportedSlicedPlayedRemovedAndRestor
             << text(QStringLiteral("audio.item.facts.") + id).toStdString();
         ASSERT_TRUE(shelltest::waitUntil([&] { return shows(QStringLiteral("audio.slice.waveform")) && !shows(QStringLiteral("waveformNotCached")); }))
             << "the waveform is drawn";
+        {
+            // Its peaks show the hits over the tone.
+            const auto found = run->session().waveforms().find(audioItem(row.file)->assetID);
+            ASSERT_NE(found, run->session().waveforms().end());
+            const std::vector<float>& peaks = found->peaks;
+            ASSERT_FALSE(peaks.empty());
+            const auto at = [&](double t) { return peaks[std::min(peaks.size() - 1, size_t(t / seconds * double(peaks.size())))]; };
+            for (int second = 0; second < int(seconds); ++second)
+                EXPECT_GT(at(second + 0.02), at(second + 0.5)) << second;
+        }
 
         // A slice, named and kept on the recording.
         const QString name = QStringLiteral("Riff ") + QString::fromLatin1(row.kind);
