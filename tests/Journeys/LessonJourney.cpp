@@ -9,7 +9,9 @@
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Session/ZaveSession.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace journey;
 
@@ -108,7 +110,9 @@ protected:
     QString received(const ZaveSharedLesson& l, const QString& name) const {
         const QString path = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".vtlesson");
         QFile::remove(path);
-        QFile::copy(l.attachment().toLocalFile(), path);
+        const QString written = l.attachment().toLocalFile();
+        QFile::copy(written, path);
+        QDir(QFileInfo(written).absolutePath()).removeRecursively();
         return path;
     }
     const KeptLessonWrapUp* keptOf(const QUuid& id) const {
