@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlProperty>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +119,43 @@ TEST_F(FileDialog, OpensAtHomeThenWhereTheLastFileWasChosen) {
     press(QStringLiteral("fileDialog.cancel"));
     EXPECT_FALSE(dialog->property("visible").toBool());
     EXPECT_EQ(picked().size(), 1) << "a cancelled dialog picks nothing";
+}
+
+// With several files allowed, Ctrl+click adds a file to the choice and takes a chosen one
+// out; a plain click starts the choice again.
+TEST_F(FileDialog, CtrlClickAddsAndRemovesFilesWhenSeveralAreAllowed) {
+    write(QStringLiteral("Music/loop.wav"), 100);
+    write(QStringLiteral("Music/verse.wav"), 100);
+    dialog->setProperty("multiple", true);
+    open();
+    doubleClick(QStringLiteral("fileDialog.entry.Music"));
+    const auto ctrlClick = [&](const char* name) {
+        QQuickItem* target = item(QStringLiteral("fileDialog.entry.") + QLatin1String(name));
+        ASSERT_NE(target, nullptr) << name;
+        QTest::mouseClick(&s->window(), Qt::LeftButton, Qt::ControlModifier,
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        s->settle();
+    };
+    const auto chosen = [&] {
+        QStringList out;
+        for (const QVariant& v : dialog->property("chosen").toList())
+            out << QFileInfo(v.toString()).fileName();
+        return out;
+    };
+    press(QStringLiteral("fileDialog.entry.take.wav"));
+    ctrlClick("loop.wav");
+    ctrlClick("verse.wav");
+    EXPECT_EQ(chosen(), (QStringList{QStringLiteral("take.wav"), QStringLiteral("loop.wav"), QStringLiteral("verse.wav")}));
+    ctrlClick("loop.wav");
+    EXPECT_EQ(chosen(), (QStringList{QStringLiteral("take.wav"), QStringLiteral("verse.wav")}));
+    press(QStringLiteral("fileDialog.entry.loop.wav"));
+    EXPECT_EQ(chosen(), QStringList{QStringLiteral("loop.wav")});
+    ctrlClick("take.wav");
+    press(QStringLiteral("fileDialog.accept"));
+    QStringList files;
+    for (const QVariant& v : dialog->property("selectedFiles").toList())
+        files << v.toUrl().toString();
+    EXPECT_EQ(files, (QStringList{url(QStringLiteral("Music/loop.wav")), url(QStringLiteral("Music/take.wav"))}));
 }
 
 TEST_F(FileDialog, SavingSaysSaveAndAsksBeforeReplacingAFile) {

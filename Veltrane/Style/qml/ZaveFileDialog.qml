@@ -290,9 +290,11 @@ T.Popup {
                         }
                     }
                     TapHandler {
-                        onTapped: (point) => {
+                        id: rowTap
+                        // The tapped event point carries no keys; the handler's point does.
+                        onTapped: {
                             list.currentIndex = row.index
-                            dialog.choose(row.path, (point.modifiers & Qt.ControlModifier) !== 0)
+                            dialog.choose(row.path, (rowTap.point.modifiers & Qt.ControlModifier) !== 0)
                         }
                         onDoubleTapped: {
                             dialog.choose(row.path, false)
