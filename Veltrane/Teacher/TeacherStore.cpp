@@ -171,7 +171,7 @@ bool TeacherStore::saveSchedule(const TeacherLocalSchedule& slot) {
     const bool knownStudent = std::any_of(m_ledger.students.begin(), m_ledger.students.end(),
                                           [&](const TeacherStudent& s) { return s.id == slot.studentID; });
     if (!knownStudent || slot.minutes < 5 || slot.minutes > 240
-        || !QTimeZone::isTimeZoneIdAvailable(slot.timeZoneID.toUtf8())) {
+        || !teachertime::knownZone(slot.timeZoneID)) {
         setMessage(QStringLiteral("Choose a student, valid duration and time zone."));
         return false;
     }
