@@ -280,3 +280,90 @@ TEST_F(LessonDetail, AMissingLessonShowsOnlyTheTitle) {
 }
 
 } // namespace
+
+namespace {
+
+// The save dialog's own buttons carry no object name: the visible button with this text.
+QQuickItem* dialogButton(QQuickItem* at, const QString& label) {
+    if (!at->isVisible())
+        return nullptr;
+    if (at->inherits("QQuickAbstractButton") && at->property("text").toString() == label)
+        return at;
+    for (QQuickItem* child : at->childItems())
+        if (QQuickItem* found = dialogButton(child, label))
+            return found;
+    return nullptr;
+}
+
+class LessonMailFile : public LessonDetail {
+protected:
+    void SetUp() override {
+        LessonDetail::SetUp();
+        TeacherLedger ledger;
+        ledger.students = {student()};
+        lessonRecord = savedLesson(1);
+        ledger.lessons = {lessonRecord};
+        openLibrary(ledger);
+        QDir().mkpath(folder());
+        settings->setText(QStringLiteral("teacher.mailSaveFolder"), folder());
+        showDetail(lessonRecord.id);
+        tap(QStringLiteral("teacher.reviewInMail"));
+    }
+    QString folder() const { return tmp.path() + QStringLiteral("/Mail files"); }
+    QObject* openDialog() {
+        tap(QStringLiteral("teacher.mail.save"));
+        QObject* dialog = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("teacher.mail.savePicker.dialog"));
+        EXPECT_NE(dialog, nullptr);
+        if (dialog)
+            EXPECT_TRUE(dialog->property("visible").toBool()) << "the dialog opens";
+        return dialog;
+    }
+    // The dialog answered through its own file name field and Save button.
+    void typeAndSave(const QString& name) {
+        replace(QStringLiteral("fileNameTextField"), name);
+        QQuickItem* save = dialogButton(scene->window().contentItem(), QStringLiteral("Save"));
+        ASSERT_NE(save, nullptr);
+        testsupport::click(scene->window(), save);
+        scene->settle();
+    }
+    TeacherLesson lessonRecord;
+};
+
+TEST_F(LessonMailFile, TheDialogStartsOnANameAndTheLastFolderAndSavesTheTypedName) {
+    QObject* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder()));
+    EXPECT_EQ(text(QStringLiteral("fileNameTextField")), QStringLiteral("3-4 wrap-up.eml")) << "named from the subject";
+    screenshots(QStringLiteral("mail-save-dialog"));
+
+    typeAndSave(QStringLiteral("Ada week 3"));
+    const QString saved = folder() + QStringLiteral("/Ada week 3.eml");
+    const auto bytes = testsupport::readFile(saved);
+    ASSERT_TRUE(bytes.has_value()) << "the message is written where the user chose";
+    EXPECT_TRUE(bytes->contains("To: ada@example.com\r\n"));
+    EXPECT_TRUE(bytes->contains("Subject: 3/4 wrap-up\r\n"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open"))) << "the composer closes once the file is written";
+    EXPECT_EQ(settings->text(QStringLiteral("teacher.mailSaveFolder")), folder());
+}
+
+TEST_F(LessonMailFile, APlaceThatCannotBeWrittenIsNamedAndTheComposerStays) {
+    QObject* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    // A file where a folder should be: nothing can be made inside it.
+    QFile blocker(folder() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QMetaObject::invokeMethod(dialog, "reject");
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder() + QStringLiteral("/blocked/lesson.eml")));
+    QMetaObject::invokeMethod(dialog, "open");
+    scene->settle();
+    QMetaObject::invokeMethod(dialog, "accept");
+    scene->settle();
+    EXPECT_TRUE(text(QStringLiteral("teacher.mail.error"))
+                    .startsWith(QStringLiteral("The email file was not saved in ") + folder() + QStringLiteral("/blocked: ")))
+        << text(QStringLiteral("teacher.mail.error")).toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("teacher.mail.open"))) << "the message stays to save elsewhere";
+    EXPECT_EQ(settings->text(QStringLiteral("teacher.mailSaveFolder")), folder()) << "a failed save is not remembered";
+}
+
+} // namespace

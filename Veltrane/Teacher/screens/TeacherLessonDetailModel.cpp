@@ -5,11 +5,15 @@
 #include "Veltrane/Platform/ShareSheet.h"
 #include "Veltrane/Speech/ZaveDuration.h"
 #include "Veltrane/Teacher/TeacherEmail.h"
+#include "Veltrane/Teacher/TeacherEnvironment.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
 #include "Common/Clock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUuid>
 
 using teacherscreen::idText;
@@ -360,18 +364,56 @@ bool TeacherLessonDetailModel::openInMailApp() {
     return true;
 }
 
+namespace {
+const QString mailFolderKey = QStringLiteral("teacher.mailSaveFolder");
+}
+
+QString TeacherLessonDetailModel::mailFileName() const {
+    if (!m_mail)
+        return {};
+    QString name = m_mail->subject;
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('-');
+    return platform::mail::safeFileName(name.simplified(), QStringLiteral("Lesson wrap-up")) + QStringLiteral(".eml");
+}
+
+QUrl TeacherLessonDetailModel::mailFolder() const {
+    const auto remembered = TeacherEnvironment::current().settings->text(mailFolderKey);
+    if (remembered && !remembered->isEmpty() && QFileInfo(*remembered).isDir())
+        return QUrl::fromLocalFile(*remembered);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QUrl::fromLocalFile(documents);
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 bool TeacherLessonDetailModel::saveMessage(const QUrl& destination) {
-    if (!m_mail || !destination.isLocalFile())
+    if (!m_mail)
         return false;
-    const QByteArray boundary = "veltrane-" + QUuid::createUuid().toByteArray(QUuid::Id128);
-    try {
-        common::files::writeAtomically(destination.toLocalFile(),
-                                       platform::mail::mime(*m_mail, common::Clock::shared().now(), boundary));
-    } catch (const std::exception& e) {
-        m_mailError = TeacherStore::describe(e);
+    const auto refuse = [this](const QString& why) {
+        m_mailError = why;
         emit mailChanged();
         return false;
+    };
+    // Qt's own save dialog hands a typed name back as a bare path, without "file:".
+    QString path = destination.isLocalFile() ? destination.toLocalFile()
+                   : destination.scheme().isEmpty() && QDir::isAbsolutePath(destination.path()) ? destination.path()
+                                                                                               : QString();
+    if (path.isEmpty())
+        return refuse(QStringLiteral("The email file was not saved: choose a folder on this computer."));
+    if (QFileInfo(path).isDir())
+        return refuse(QStringLiteral("The email file was not saved: type a name for it."));
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".eml");
+    const QByteArray boundary = "veltrane-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    try {
+        common::files::writeAtomically(path, platform::mail::mime(*m_mail, common::Clock::shared().now(), boundary));
+    } catch (const std::exception& e) {
+        return refuse(QStringLiteral("The email file was not saved in %1: %2")
+                          .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), TeacherStore::describe(e)));
     }
+    TeacherEnvironment::current().settings->setText(mailFolderKey, QFileInfo(path).absolutePath());
     closeMail();
     return true;
 }

@@ -68,6 +68,10 @@ class TeacherLessonDetailModel : public TeacherStoreFollower {
     Q_PROPERTY(QString mailSubject READ mailSubject NOTIFY mailChanged)
     Q_PROPERTY(QStringList mailAttachments READ mailAttachments NOTIFY mailChanged)
     Q_PROPERTY(QString mailError READ mailError NOTIFY mailChanged)
+    // What the save dialog starts on: a name from the subject, and the folder the last message
+    // was saved in (else Documents, else home).
+    Q_PROPERTY(QString mailFileName READ mailFileName NOTIFY mailChanged)
+    Q_PROPERTY(QUrl mailFolder READ mailFolder NOTIFY mailChanged)
 
 public:
     explicit TeacherLessonDetailModel(QObject* parent = nullptr);
@@ -117,6 +121,8 @@ public:
     QString mailSubject() const;
     QStringList mailAttachments() const;
     QString mailError() const { return m_mailError; }
+    QString mailFileName() const;
+    QUrl mailFolder() const;
 
     // The gap row's text: "After 12:34: 0:45 not recorded" or "After 12:34: microphone paused".
     static QString gapText(double audioOffset, const std::optional<double>& length);
@@ -134,6 +140,8 @@ public:
     Q_INVOKABLE bool reviewInMail();
     // The composer's actions; each ends the composer (the sheet closes).
     Q_INVOKABLE bool openInMailApp();
+    // Writes the message as an .eml file there (".eml" added when the name has no suffix);
+    // false, with the reason in mailError, when it cannot.
     Q_INVOKABLE bool saveMessage(const QUrl& destination);
     Q_INVOKABLE void closeMail();
     Q_INVOKABLE void shareDraftText();
