@@ -4,6 +4,7 @@
 #include "Common/Files.h"
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
 #include "Veltrane/Platform/FileRecorder.h"
+#include "Veltrane/Teacher/TeacherEnvironment.h"
 #include "Veltrane/Teacher/TeacherError.h"
 #include "Veltrane/Teacher/TeacherPairedWork.h"
 
@@ -308,6 +309,20 @@ void TeacherStore::resumePending() {
 void TeacherStore::processLesson(const QUuid& lessonID) {
     if (m_recordingID == lessonID || m_work->isBusy(lessonID))
         return;
+    const auto lesson = std::find_if(m_ledger.lessons.begin(), m_ledger.lessons.end(),
+                                     [&](const TeacherLesson& l) { return l.id == lessonID; });
+    const QString choice = TeacherEnvironment::current()
+                               .settings->text(QStringLiteral("teacher.processingMode"))
+                               .value_or(QStringLiteral("local"));
+    if (lesson != m_ledger.lessons.end() && !lesson->result && lesson->processingMode != choice) {
+        try {
+            change(lessonID, [&](TeacherLesson& l) { l.processingMode = choice; });
+        } catch (const std::exception& e) {
+            setMessage(describe(e));
+            return;
+        }
+    }
+    m_asked.insert(lessonID);
     m_work->processLesson(*this, lessonID);
 }
 

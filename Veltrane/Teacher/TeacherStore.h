@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 class TeacherStore;
 
@@ -107,8 +108,14 @@ public:
     // regenerations back to regeneration; archived lessons are left alone.
     void resumePending();
     // Starts the lesson's processing (its work decides what that means for its state); nothing
-    // while that lesson records. A lesson whose work already runs is not started twice.
+    // while that lesson records. A lesson whose work already runs is not started twice. A
+    // lesson with no wrap-up yet takes the processing choice as it stands now, so a retry
+    // after the teacher switched between the computer and the cloud goes where they chose.
+    // Its failure shows in the status line; a resumed lesson's only in its own message.
     void processLesson(const QUuid& lessonID);
+    // Whether the teacher asked for this lesson's run (rather than a resume); asking once is
+    // answered once.
+    bool takeAsked(const QUuid& lessonID) { return m_asked.erase(lessonID) > 0; }
     // Regenerates the saved wrap-up from the saved transcript; the current result is kept as
     // a previous version by the work.
     void regenerateLesson(const QUuid& lessonID, bool resuming);
@@ -202,6 +209,7 @@ private:
     QString m_historySyncMessage =
         QStringLiteral("Saved lessons stay available on this device. Connect your computer to sync history.");
     std::optional<QUuid> m_recordingID;
+    std::set<QUuid> m_asked;
     bool m_recordingPaused = false;
     platform::AudioSession* m_audioSession = nullptr;
     QMetaObject::Connection m_interruptions;
