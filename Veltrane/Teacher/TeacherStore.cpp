@@ -8,6 +8,7 @@
 #include "Veltrane/Teacher/TeacherError.h"
 #include "Veltrane/Teacher/TeacherPairedWork.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimeZone>
@@ -53,6 +54,18 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
             if (state == Qt::ApplicationActive && m_recordingID)
                 recordingForeground();
         });
+    // Back in the foreground, interrupted and paused lessons are taken up again (once the
+    // library has opened, at start or on reopening).
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && m_healthy)
+                resumePending();
+        });
+    if (openLibrary())
+        loadPairedFlag();
+}
+
+bool TeacherStore::openLibrary() {
     try {
         // One process per data folder: the folder that holds the library is locked for the
         // run, as the document store locks it; a second copy of the app only reads.
@@ -60,7 +73,8 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
             throw common::files::FileError(QStringLiteral("Application Support could not be located"));
         const QString dataFolder = QFileInfo(m_disk.root()).absolutePath();
         common::files::ensurePrivateDirectory(dataFolder);
-        m_folderLock = common::files::lockFolder(dataFolder);
+        if (!m_folderLock)
+            m_folderLock = common::files::lockFolder(dataFolder);
         if (auto stored = m_disk.readIfPresent())
             m_ledger = std::move(*stored);
         m_healthy = true;
@@ -68,7 +82,7 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
         // The file stays as it is: a library that cannot be read is never written over.
         m_message = kCannotOpen + describe(e);
         m_pairingLoaded = true;
-        return;
+        return false;
     }
 
     // Launch recovery: lessons the last run left half-way.
@@ -102,16 +116,46 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
             // The repaired lessons stay in memory; the next start repeats the recovery.
             m_message = kCannotOpen + describe(e);
             m_pairingLoaded = true;
-            return;
+            return false;
         }
     }
-    loadPairedFlag();
-    // Back in the foreground, interrupted and paused lessons are taken up again.
-    if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                resumePending();
-        });
+    return true;
+}
+
+bool TeacherStore::reopen() {
+    if (m_healthy)
+        return true;
+    m_ledger = TeacherLedger{};
+    m_message.reset();
+    const bool opened = openLibrary();
+    if (opened) {
+        m_message = QStringLiteral("Teacher library reopened.");
+        loadPairedFlag();
+    }
+    emit ledgerChanged();
+    emit messageChanged();
+    emit healthChanged();
+    return opened;
+}
+
+bool TeacherStore::hasPreviousSave() const { return !m_healthy && m_disk.hasPreviousSave(); }
+
+bool TeacherStore::restorePreviousSave() {
+    if (m_healthy)
+        return false;
+    QString kept;
+    try {
+        kept = m_disk.restorePreviousSave();
+    } catch (const std::exception& e) {
+        setMessage(QStringLiteral("The previous save could not be restored: ") + describe(e));
+        return false;
+    }
+    if (!reopen())
+        return false;
+    setMessage(kept.isEmpty() ? QStringLiteral("Previous save restored.")
+                              : QStringLiteral("Previous save restored. The damaged library was kept as %1.")
+                                    .arg(QDir::toNativeSeparators(kept)));
+    return true;
 }
 
 TeacherStore::~TeacherStore() { *m_alive = false; }

@@ -73,6 +73,12 @@ public:
     const TeacherLedger& ledger() const { return m_ledger; }
     const TeacherDisk& disk() const { return m_disk; }
     bool healthy() const { return m_healthy; }
+    // A library that did not open at start: its file read again (true once it opens), or the
+    // previous save put in its place, the damaged file kept beside it. Each says in the
+    // status line what happened.
+    bool reopen();
+    bool hasPreviousSave() const;
+    bool restorePreviousSave();
     bool paired() const { return m_paired; }
     const std::optional<QString>& message() const { return m_message; }
     QString messageText() const { return m_message.value_or(QString()); }
@@ -169,6 +175,7 @@ public:
 signals:
     void ledgerChanged();
     void messageChanged();
+    void healthChanged();
     void pairedChanged();
     void syncStateChanged();
     void recordingChanged();
@@ -182,6 +189,9 @@ protected:
     void setMessage(std::optional<QString> message);
 
 private:
+    // The start-up load and launch recovery; false (the store read-only, the reason in the
+    // status line) when the library does not open.
+    bool openLibrary();
     friend class TeacherPairedWork;
 
     QCoro::Task<> loadPairedFlag();

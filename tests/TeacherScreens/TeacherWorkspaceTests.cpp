@@ -79,6 +79,10 @@ protected:
     void show(TeacherLedger ledger = {}, QSize size = QSize(560, 1400)) {
         ledger.scheduleTimeZone = QStringLiteral("America/New_York");
         disk.save(ledger);
+        openPage(size);
+    }
+    // The store on the library as it is on disk, and the page.
+    void openPage(QSize size = QSize(560, 1400)) {
         // The lesson pipeline stays still: each step's state shows as the library has it.
         TeacherStore::install(nullptr);
         teacher = std::make_unique<TeacherStore>(disk, work);
@@ -506,6 +510,60 @@ TEST_F(TeacherWorkspaceScreen, AFileThatIsNoValidRecordSaysWhyAndKeepsTheEarlier
         EXPECT_EQ(TeacherPairing::fromJson(common::json::parse(keychain.items.begin()->second)), kept);
         EXPECT_EQ(item("teacher.connection")->property("title").toString(), "Paired computer (optional)");
     }
+}
+
+TEST_F(TeacherWorkspaceScreen, ADamagedLibraryOffersReopenThePreviousSaveAndWhereTheFileIs) {
+    TeacherLedger earlier = withAda();
+    earlier.scheduleTimeZone = QStringLiteral("America/New_York");
+    disk.save(earlier);
+    TeacherLedger later = earlier;
+    later.students.push_back(teacherfixtures::student(2, QStringLiteral("Ben Webster")));
+    disk.save(later);
+    const QByteArray damaged = "{\"version\": 1, \"students\": [";
+    {
+        QFile library(disk.libraryPath());
+        ASSERT_TRUE(library.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        library.write(damaged);
+    }
+    openPage();
+    ASSERT_TRUE(shows("teacher.libraryDamaged"));
+    EXPECT_TRUE(text("teacher.status").startsWith("Teacher library could not be opened. Existing files are unchanged. "));
+    EXPECT_EQ(text("teacher.libraryDamaged.location"), "Library file: " + disk.libraryPath());
+    EXPECT_FALSE(shows("teacher.syncMessage")) << "nothing claims the roster is saved";
+
+    // Reopening a file that still does not read changes nothing on disk.
+    press("teacher.libraryDamaged.reopen");
+    EXPECT_TRUE(shows("teacher.libraryDamaged"));
+    EXPECT_EQ(testsupport::readFile(disk.libraryPath()), damaged);
+
+    press("teacher.libraryDamaged.restore");
+    EXPECT_FALSE(shows("teacher.libraryDamaged"));
+    EXPECT_EQ(file(), earlier) << "the save before the last one";
+    EXPECT_EQ(teacher->ledger(), earlier);
+    EXPECT_TRUE(text("teacher.status").startsWith("Previous save restored. The damaged library was kept as "));
+    QDir folder(disk.root());
+    const QStringList kept = folder.entryList({QStringLiteral("Teacher-library.damaged-*.json")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(testsupport::readFile(folder.filePath(kept.front())), damaged) << "the damaged file is kept as it was";
+    EXPECT_TRUE(teacher->saveStudent(teacherfixtures::student(3, QStringLiteral("Cleo Laine")))) << "writable again";
+}
+
+TEST_F(TeacherWorkspaceScreen, AReopenedLibraryThatNowReadsIsWritable) {
+    disk.save(withAda());
+    {
+        QFile library(disk.libraryPath());
+        ASSERT_TRUE(library.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        library.write("not json");
+    }
+    openPage();
+    ASSERT_TRUE(shows("teacher.libraryDamaged"));
+    EXPECT_FALSE(shows("teacher.libraryDamaged.restore")) << "one save only: no earlier one to go back to";
+    disk.save(withAda()); // put right outside the app
+    press("teacher.libraryDamaged.reopen");
+    EXPECT_FALSE(shows("teacher.libraryDamaged"));
+    EXPECT_EQ(text("teacher.status"), "Teacher library reopened.");
+    EXPECT_EQ(teacher->ledger().students, withAda().students);
+    EXPECT_TRUE(shows("teacher.syncMessage"));
 }
 
 TEST_F(TeacherWorkspaceScreen, DoneBelongsToTheHost) {

@@ -46,6 +46,9 @@ void TeacherWorkspaceModel::follow(ZaveSession* session) {
         watch(s, &TeacherStore::ledgerChanged, &TeacherWorkspaceModel::recompute);
         watch(s, &TeacherStore::ledgerChanged, &TeacherWorkspaceModel::libraryChanged);
         watch(s, &TeacherStore::messageChanged, &TeacherWorkspaceModel::messageChanged);
+        watch(s, &TeacherStore::healthChanged, &TeacherWorkspaceModel::libraryChanged);
+        watch(s, &TeacherStore::healthChanged, &TeacherWorkspaceModel::syncChanged);
+        watch(s, &TeacherStore::healthChanged, &TeacherWorkspaceModel::pairedChanged);
         watch(s, &TeacherStore::syncStateChanged, &TeacherWorkspaceModel::syncChanged);
         watch(s, &TeacherStore::pairedChanged, &TeacherWorkspaceModel::pairedChanged);
         watch(s, &TeacherStore::recordingChanged, &TeacherWorkspaceModel::libraryChanged);
@@ -93,7 +96,33 @@ QVariantList TeacherWorkspaceModel::students() const {
 int TeacherWorkspaceModel::studentCount() const { return store() ? int(store()->ledger().students.size()) : 0; }
 bool TeacherWorkspaceModel::hasMessage() const { return store() && store()->message().has_value(); }
 QString TeacherWorkspaceModel::message() const { return store() ? store()->messageText() : QString(); }
-QString TeacherWorkspaceModel::studentSyncMessage() const { return store() ? store()->studentSyncMessage() : QString(); }
+QString TeacherWorkspaceModel::studentSyncMessage() const {
+    // A library that did not open saves nothing; its notice says what to do instead.
+    return store() && store()->healthy() ? store()->studentSyncMessage() : QString();
+}
+
+bool TeacherWorkspaceModel::libraryOpen() const { return !store() || store()->healthy(); }
+
+QString TeacherWorkspaceModel::libraryLocation() const {
+    return store() ? QDir::toNativeSeparators(store()->disk().libraryPath()) : QString();
+}
+
+bool TeacherWorkspaceModel::hasPreviousSave() const { return store() && store()->hasPreviousSave(); }
+
+void TeacherWorkspaceModel::reopenLibrary() {
+    if (store())
+        store()->reopen();
+}
+
+void TeacherWorkspaceModel::restorePreviousSave() {
+    if (store())
+        store()->restorePreviousSave();
+}
+
+void TeacherWorkspaceModel::showLibraryFolder() {
+    if (store() && !QDesktopServices::openUrl(QUrl::fromLocalFile(store()->disk().root())))
+        store()->report(QStringLiteral("The folder could not be opened. The library file is at ") + libraryLocation());
+}
 bool TeacherWorkspaceModel::syncingStudents() const { return store() && store()->syncingStudents(); }
 bool TeacherWorkspaceModel::paired() const { return store() && store()->paired(); }
 

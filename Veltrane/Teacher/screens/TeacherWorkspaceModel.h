@@ -29,6 +29,10 @@ class TeacherWorkspaceModel : public SessionViewModel {
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY messageChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(QString studentSyncMessage READ studentSyncMessage NOTIFY syncChanged)
+    // A library that did not open at start: where its file is and the ways out.
+    Q_PROPERTY(bool libraryOpen READ libraryOpen NOTIFY libraryChanged)
+    Q_PROPERTY(QString libraryLocation READ libraryLocation NOTIFY libraryChanged)
+    Q_PROPERTY(bool hasPreviousSave READ hasPreviousSave NOTIFY libraryChanged)
     Q_PROPERTY(bool syncingStudents READ syncingStudents NOTIFY syncChanged)
     // "Calendar dates verified through …"; empty when the library has no such date.
     Q_PROPERTY(QString verifiedThrough READ verifiedThrough NOTIFY libraryChanged)
@@ -61,6 +65,9 @@ public:
     bool hasMessage() const;
     QString message() const;
     QString studentSyncMessage() const;
+    bool libraryOpen() const;
+    QString libraryLocation() const;
+    bool hasPreviousSave() const;
     bool syncingStudents() const;
     QString verifiedThrough() const;
     bool paired() const;
@@ -89,6 +96,9 @@ public:
     // A chosen pairing file (a local file URL or path).
     Q_INVOKABLE void importPairingFile(const QString& url);
     Q_INVOKABLE void reportChooserError(const QString& description);
+    Q_INVOKABLE void reopenLibrary();
+    Q_INVOKABLE void restorePreviousSave();
+    Q_INVOKABLE void showLibraryFolder();
 
     // The lessons from the start of the day of `now` in the library's teaching zone, earliest
     // first; starts that do not read are left out.

@@ -101,6 +101,38 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            // A library that did not open: nothing here is saved until it does.
+            TeacherGroup {
+                objectName: "teacher.libraryDamaged"
+                visible: !workspace.libraryOpen
+                TeacherNote {
+                    objectName: "teacher.libraryDamaged.text"
+                    text: "Your students and lessons are not shown and changes are not saved until the teacher library opens."
+                    warning: true
+                }
+                TeacherNote {
+                    objectName: "teacher.libraryDamaged.location"
+                    text: "Library file: " + workspace.libraryLocation
+                    style: "footnote"
+                }
+                ZaveSecondaryButton {
+                    objectName: "teacher.libraryDamaged.reopen"
+                    text: "Reopen library"
+                    onClicked: workspace.reopenLibrary()
+                }
+                ZaveSecondaryButton {
+                    objectName: "teacher.libraryDamaged.restore"
+                    visible: workspace.hasPreviousSave
+                    text: "Restore previous save"
+                    onClicked: workspace.restorePreviousSave()
+                }
+                ZaveSecondaryButton {
+                    objectName: "teacher.libraryDamaged.show"
+                    text: "Show library folder"
+                    onClicked: workspace.showLibraryFolder()
+                }
+            }
+
             TeacherRow {
                 objectName: "teacher.schedule"
                 text: "Schedule & Calendar"
@@ -170,6 +202,7 @@ Item {
             }
 
             RowLayout {
+                visible: workspace.libraryOpen
                 spacing: 8
                 Layout.fillWidth: true
                 Caption {
