@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -134,12 +135,13 @@ void TeacherDisk::save(const TeacherLedger& ledger) const {
     // The file being replaced stays reachable as the previous save: a second name for it,
     // made before the swap, costs no copy. A library that did not read is never saved over,
     // so that file is one this app wrote and read back.
-    const QByteArray library = QFile::encodeName(libraryPath());
-    const QByteArray previous = QFile::encodeName(previousPath());
-    const QByteArray staged = previous + ".new";
-    ::unlink(staged.constData());
-    if (::link(library.constData(), staged.constData()) == 0 && ::rename(staged.constData(), previous.constData()) != 0)
-        ::unlink(staged.constData());
+    if (QFileInfo::exists(libraryPath())) {
+        try {
+            common::files::linkAtomically(libraryPath(), previousPath(), common::files::FolderSync::byCaller);
+        } catch (const FileError&) {
+            // Without a previous save the library still saves; only the way back is missing.
+        }
+    }
 
     try {
         common::files::writeAtomically(libraryPath(), bytes);

@@ -353,6 +353,10 @@ void TeacherStore::resumePending() {
 void TeacherStore::processLesson(const QUuid& lessonID) {
     if (m_recordingID == lessonID || m_work->isBusy(lessonID))
         return;
+    if (m_storingAudio.count(lessonID)) {
+        m_processAfterStoring.insert(lessonID); // once the recording is stored as AAC
+        return;
+    }
     const auto lesson = std::find_if(m_ledger.lessons.begin(), m_ledger.lessons.end(),
                                      [&](const TeacherLesson& l) { return l.id == lessonID; });
     const QString choice = TeacherEnvironment::current()

@@ -88,6 +88,8 @@ public:
     const QString& historySyncMessage() const { return m_historySyncMessage; }
     const std::optional<QUuid>& recordingID() const { return m_recordingID; }
     bool recordingPaused() const { return m_recordingPaused; }
+    // True from the finish of a lesson's recording until its file is stored as AAC.
+    bool isStoringAudio(const QUuid& lessonID) const { return m_storingAudio.count(lessonID) > 0; }
     // True while a lesson recording holds the microphone.
     bool lessonMicrophoneIsRecording() const;
     // Resolves once the pairing flag has been read at start-up.
@@ -201,6 +203,9 @@ private:
     void recordingTick();
     void recorderFinished(const platform::FileRecorder* recorder);
     QCoro::Task<> runWatchdog(quint64 run);
+    // A finished recording stored as AAC in its .m4a file off the main thread, then processed
+    // when asked for.
+    QCoro::Task<> keepAsAac(QUuid lessonID, bool process);
     QCoro::Task<> runLimit(quint64 run);
     const TeacherLesson* findLesson(const QUuid& id) const;
     TeacherDiagramAttachment diagramAttachment(const TeacherMaterial& material, const TeacherResult& visible) const;
@@ -220,6 +225,8 @@ private:
         QStringLiteral("Saved lessons stay available on this device. Connect your computer to sync history.");
     std::optional<QUuid> m_recordingID;
     std::set<QUuid> m_asked;
+    std::set<QUuid> m_storingAudio;
+    std::set<QUuid> m_processAfterStoring;
     bool m_recordingPaused = false;
     platform::AudioSession* m_audioSession = nullptr;
     QMetaObject::Connection m_interruptions;

@@ -367,3 +367,65 @@ TEST_F(LessonMailFile, APlaceThatCannotBeWrittenIsNamedAndTheComposerStays) {
 }
 
 } // namespace
+
+namespace {
+
+// The takes' player as the session holds it: what it was asked to play, and what plays.
+class KeptPlayer final : public SessionRecordingPlayer {
+public:
+    void play(const QString& path, const QUuid& id) override {
+        played << path;
+        m_playing = id;
+        emit changed();
+    }
+    void stop() override {
+        m_playing.reset();
+        emit changed();
+    }
+    std::optional<QUuid> playingID() const override { return m_playing; }
+    QStringList played;
+
+private:
+    std::optional<QUuid> m_playing;
+};
+
+TEST_F(LessonDetail, AKeptRecordingPlaysAndStopsFromTheLesson) {
+    scene.reset();
+    session.reset();
+    auto player = std::make_unique<KeptPlayer>();
+    KeptPlayer* kept = player.get();
+    SessionEngines engines;
+    engines.recordingPlayer = std::move(player);
+    start(std::move(engines));
+
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson l = lesson(1);
+    l.state = teacherstate::queued;
+    l.message = QStringLiteral("Transcription was interrupted. Recording retained; retry when ready.");
+    TeacherLesson gone = lesson(2);
+    gone.audioDeleted = true;
+    ledger.lessons = {l, gone};
+    openLibrary(ledger);
+    const QString audio = teacher->disk().audioPath(l.id);
+    QDir().mkpath(QFileInfo(audio).absolutePath());
+    QFile file(audio);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("caff");
+    file.close();
+
+    showDetail(l.id);
+    ASSERT_EQ(text(QStringLiteral("teacher.playRecording")), QStringLiteral("Play lesson recording"));
+    tap(QStringLiteral("teacher.playRecording"));
+    EXPECT_EQ(kept->played, QStringList{audio});
+    EXPECT_EQ(kept->playingID(), l.id);
+    EXPECT_EQ(text(QStringLiteral("teacher.playRecording")), QStringLiteral("Stop recording playback"));
+    tap(QStringLiteral("teacher.playRecording"));
+    EXPECT_FALSE(kept->playingID()) << "the second click stops it";
+    EXPECT_EQ(text(QStringLiteral("teacher.playRecording")), QStringLiteral("Play lesson recording"));
+
+    showDetail(gone.id);
+    EXPECT_FALSE(shows(QStringLiteral("teacher.playRecording"))) << "a deleted recording offers nothing to play";
+}
+
+} // namespace

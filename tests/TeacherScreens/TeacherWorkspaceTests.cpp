@@ -8,6 +8,7 @@
 #include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
+#include "BatterloCore/Audio/AudioFile.h"
 #include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
@@ -329,7 +330,10 @@ TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
     EXPECT_EQ(finished.state, teacherstate::ready);
     EXPECT_EQ(finished.recordingNeedsReview, true);
     EXPECT_EQ(finished.recordingGaps->size(), 1u);
-    EXPECT_TRUE(QFileInfo(disk.audioPath(lessonID)).size() > 44100) << "three seconds of the microphone";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !teacher->isStoringAudio(lessonID); }, 30000));
+    const auto audio = batterlo::SourceAudio::read(disk.audioPath(lessonID));
+    ASSERT_FALSE(audio.channels.empty());
+    EXPECT_GT(double(audio.channels[0].size()) / audio.sampleRate, 2.5) << "three seconds of the microphone";
     EXPECT_TRUE(shows("teacher.record"));
     QQuickItem* row = item("teacher.lesson." + key(lessonID));
     ASSERT_NE(row, nullptr);

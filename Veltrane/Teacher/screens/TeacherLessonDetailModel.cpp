@@ -3,6 +3,7 @@
 #include "Common/Files.h"
 #include "Veltrane/Platform/DesktopMail.h"
 #include "Veltrane/Platform/ShareSheet.h"
+#include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Speech/ZaveDuration.h"
 #include "Veltrane/Teacher/TeacherEmail.h"
 #include "Veltrane/Teacher/TeacherEnvironment.h"
@@ -73,6 +74,34 @@ QStringList TeacherLessonDetailModel::recognitionNotes() const {
     if (l && l->deviceTranscript && l->deviceTranscript->recognitionNotes)
         return *l->deviceTranscript->recognitionNotes;
     return {};
+}
+
+QObject* TeacherLessonDetailModel::sessionObject() const { return m_session.data(); }
+
+void TeacherLessonDetailModel::setSession(QObject* session) {
+    auto* typed = qobject_cast<ZaveSession*>(session);
+    if (typed == m_session)
+        return;
+    disconnect(m_playback);
+    m_session = typed;
+    if (typed)
+        m_playback = connect(typed, &ZaveSession::enginesChanged, this, &TeacherLessonDetailModel::playbackChanged);
+    emit sessionChanged();
+    emit playbackChanged();
+}
+
+bool TeacherLessonDetailModel::hasRecording() const {
+    const TeacherLesson* l = lesson();
+    return l && !l->audioDeleted && store().recordingID() != l->id && QFileInfo(store().disk().audioPath(l->id)).isFile();
+}
+
+bool TeacherLessonDetailModel::recordingPlaying() const {
+    return m_session && m_lessonID && m_session->isPlayingAudio(*m_lessonID);
+}
+
+void TeacherLessonDetailModel::toggleRecording() {
+    if (m_session && m_lessonID && (recordingPlaying() || hasRecording()))
+        m_session->toggleLessonAudio(*m_lessonID);
 }
 
 QString TeacherLessonDetailModel::lessonMessage() const {

@@ -7,6 +7,7 @@
 #include "Veltrane/Teacher/screens/TeacherScreenValues.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
@@ -20,6 +21,8 @@ namespace platform::mail {
 struct Message;
 }
 
+class ZaveSession;
+
 class TeacherLessonDetailModel : public TeacherStoreFollower {
     Q_OBJECT
     QML_ELEMENT
@@ -28,6 +31,11 @@ class TeacherLessonDetailModel : public TeacherStoreFollower {
     Q_PROPERTY(bool exists READ exists NOTIFY changed)
     Q_PROPERTY(QStringList gaps READ gaps NOTIFY changed)
     Q_PROPERTY(bool recordingReview READ recordingReview NOTIFY changed)
+    // The session whose player plays the kept recording.
+    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
+    // The lesson's recording is kept on this computer, and whether it plays now.
+    Q_PROPERTY(bool hasRecording READ hasRecording NOTIFY changed)
+    Q_PROPERTY(bool recordingPlaying READ recordingPlaying NOTIFY playbackChanged)
     Q_PROPERTY(QStringList recognitionNotes READ recognitionNotes NOTIFY changed)
     Q_PROPERTY(QString lessonMessage READ lessonMessage NOTIFY changed)
     Q_PROPERTY(QString cleanupText READ cleanupText NOTIFY changed)
@@ -83,6 +91,12 @@ public:
     bool exists() const { return lesson() != nullptr; }
     QStringList gaps() const;
     bool recordingReview() const;
+    QObject* sessionObject() const;
+    void setSession(QObject* session);
+    bool hasRecording() const;
+    bool recordingPlaying() const;
+    // Plays the kept recording, or stops it when it plays.
+    Q_INVOKABLE void toggleRecording();
     QStringList recognitionNotes() const;
     QString lessonMessage() const;
     QString cleanupText() const;
@@ -151,6 +165,8 @@ signals:
     void lessonIDChanged();
     void fileErrorChanged();
     void mailChanged();
+    void sessionChanged();
+    void playbackChanged();
 
 private:
     const TeacherLesson* lesson() const;
@@ -162,4 +178,6 @@ private:
     QString m_fileError;
     std::unique_ptr<platform::mail::Message> m_mail;
     QString m_mailError;
+    QPointer<ZaveSession> m_session;
+    QMetaObject::Connection m_playback;
 };

@@ -20,6 +20,7 @@ Item {
     TeacherLessonDetailModel {
         id: detail
         store: view.store
+        session: view.session
         lessonID: view.lessonID
     }
 
@@ -78,6 +79,14 @@ Item {
                     style: "footnote"
                 }
             }
+        }
+        // The kept recording can be heard before the wrap-up goes out.
+        ZaveSecondaryButton {
+            objectName: "teacher.playRecording"
+            visible: detail.exists && (detail.hasRecording || detail.recordingPlaying)
+            text: detail.recordingPlaying ? "Stop recording playback" : "Play lesson recording"
+            symbol: detail.recordingPlaying ? "stop.fill" : "play.fill"
+            onClicked: detail.toggleRecording()
         }
         TeacherNote {
             objectName: "teacher.lessonMessage"
