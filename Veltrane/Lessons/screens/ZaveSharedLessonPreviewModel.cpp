@@ -173,6 +173,7 @@ void ZaveSharedLessonPreviewModel::openMaterial() {
         return;
     session()->applyLessonMaterial(*m);
     m_materialOpen = true;
+    emit materialOpenChanged();
     emit changed();
 }
 
@@ -180,6 +181,7 @@ void ZaveSharedLessonPreviewModel::closeMaterial() {
     if (!m_materialOpen)
         return;
     m_materialOpen = false;
+    emit materialOpenChanged();
     emit changed();
     if (session())
         session()->stop();

@@ -38,7 +38,9 @@ class ZaveSharedLessonPreviewModel : public SessionViewModel {
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString addLabel READ addLabel NOTIFY changed)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
-    Q_PROPERTY(bool materialOpen READ materialOpen NOTIFY changed)
+    // Its own signal: the material's tool, closing, reports to the session, whose signals
+    // reach `changed`.
+    Q_PROPERTY(bool materialOpen READ materialOpen NOTIFY materialOpenChanged)
 
 public:
     static inline const QString existsText =
@@ -80,6 +82,7 @@ public:
 signals:
     void lessonChanged();
     void changed();
+    void materialOpenChanged();
     // The lesson was kept and saved: the preview closes.
     void dismissRequested();
 

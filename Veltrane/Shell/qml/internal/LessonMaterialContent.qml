@@ -31,8 +31,10 @@ Loader {
     Component {
         id: chordLens
         ZaveLensView {
-            session: content.session ?? null
-            initialKeyboard: content.keyboardFirst === true
+            // Inside a page `content` names the page's own children (its default property),
+            // so the host is reached as the parent the loader gives the page.
+            session: parent ? parent.session ?? null : null
+            initialKeyboard: parent ? parent.keyboardFirst === true : false
             lessonBookmark: Component { TeacherBookmarkButton {} }
         }
     }
