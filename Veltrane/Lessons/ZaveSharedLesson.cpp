@@ -10,11 +10,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <cmath>
 
-#ifndef VELTRANE_LESSON_LINK_HOST
-#define VELTRANE_LESSON_LINK_HOST "zto.example"
+#ifndef VELTRANE_LESSON_WEB_HOST
+#define VELTRANE_LESSON_WEB_HOST ""
 #endif
 
 namespace {
@@ -33,7 +34,34 @@ bool isPayloadByte(char c) {
 
 } // namespace
 
-QString ZaveSharedLesson::linkHost() { return QStringLiteral(VELTRANE_LESSON_LINK_HOST); }
+namespace {
+
+// A host name of letters, digits and hyphens in dot-separated labels, at least two of them.
+QString plainHost(const QString& text) {
+    static const QRegularExpression host(
+        QStringLiteral("^[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?)+$"));
+    const QString lower = text.trimmed().toLower();
+    return lower.size() <= 253 && host.match(lower).hasMatch() ? lower : QString();
+}
+
+// Links made by builds that wrote this reserved name still read.
+const QString kEarlierHost = QStringLiteral("zto.example");
+
+} // namespace
+
+QString ZaveSharedLesson::linkHost() {
+    const QVariant set = QSettings().value(linkHostKey);
+    if (set.typeId() == QMetaType::QString)
+        return plainHost(set.toString());
+    return plainHost(QStringLiteral(VELTRANE_LESSON_WEB_HOST));
+}
+
+bool ZaveSharedLesson::isLessonLinkForm(const QString& scheme, const QString& authority, const QString& path) {
+    const QString host = linkHost();
+    const bool https = scheme == QLatin1String("https") && path == kLinkPath
+        && ((!host.isEmpty() && authority == host) || authority == kEarlierHost);
+    return https || (scheme == kScheme && authority == QLatin1String("lesson") && path.isEmpty());
+}
 
 void ZaveSharedLesson::place(const ZaveLessonMaterial& m) {
     if (m.kind == QLatin1String("scale") || m.kind == QLatin1String("chord"))
@@ -102,9 +130,10 @@ QString ZaveSharedLesson::link() const {
     const QByteArray payload = common::base64::encodeURL(common::json::writeBytes(toJson()));
     if (payload.size() > maximumPayloadCharacters)
         fail(Code::fileWriteUnknown);
+    // Without a web host the link is the app's own, which the desktop hands to the app.
     const QString host = linkHost();
     if (host.isEmpty())
-        fail(Code::fileWriteUnknown);
+        return kScheme + QStringLiteral("://lesson#") + QString::fromLatin1(payload);
     return QStringLiteral("https://") + host + kLinkPath + QLatin1Char('#') + QString::fromLatin1(payload);
 }
 
@@ -129,9 +158,7 @@ ZaveSharedLesson ZaveSharedLesson::readLink(const QString& link) {
     // The whole authority must be the host: no user, password or port.
     if (hasQuery || !hasAuthority || authority.contains(QLatin1Char('@')) || authority.contains(QLatin1Char(':')))
         fail(Code::fileReadCorruptFile);
-    const bool httpsForm = scheme == QLatin1String("https") && authority == linkHost() && path == kLinkPath;
-    const bool schemeForm = scheme == kScheme && authority == QLatin1String("lesson") && path.isEmpty();
-    if (!httpsForm && !schemeForm)
+    if (!isLessonLinkForm(scheme, authority, path))
         fail(Code::fileReadCorruptFile);
     const QByteArray fragment = m.captured(5).toUtf8();
     if (!hasFragment || fragment.isEmpty() || fragment.size() > maximumPayloadCharacters)

@@ -26,8 +26,15 @@ struct ZaveSharedLesson {
 
     static constexpr qint64 maximumFileBytes = 1'048'576;
     static constexpr qsizetype maximumPayloadCharacters = 12'000;
-    // Host of the maker's web site in lesson links (a build setting).
+    // Host of the web site that carries lesson links: the setting "lessons.linkHost", else the
+    // build's VELTRANE_LESSON_WEB_HOST; empty (no web host) when neither names a host, and
+    // links are then made in the app's own scheme.
+    static inline const QString linkHostKey = QStringLiteral("lessons.linkHost");
     static QString linkHost();
+    // Whether a link's scheme, authority and path are one of the lesson link forms: https on
+    // the link host (or the host earlier builds wrote) under "/veltrane/lesson/", or
+    // "zto-veltrane://lesson" with an empty path.
+    static bool isLessonLinkForm(const QString& scheme, const QString& authority, const QString& path);
 
     // A lesson that carries one practice material; not validated.
     static ZaveSharedLesson withMaterial(const QString& materialTitle, const ZaveLessonMaterial& target, const QUuid& id);
