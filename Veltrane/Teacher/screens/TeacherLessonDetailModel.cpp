@@ -384,6 +384,11 @@ QStringList TeacherLessonDetailModel::mailAttachments() const {
 bool TeacherLessonDetailModel::openInMailApp() {
     if (!m_mail)
         return false;
+    if (const auto problem = platform::mail::addressProblem(*m_mail)) {
+        m_mailError = *problem;
+        emit mailChanged();
+        return false;
+    }
     if (!platform::mail::composer().compose(*m_mail)) {
         m_mailError = QStringLiteral("The mail app could not be opened. Save the message and open it in your mail app.");
         emit mailChanged();
@@ -431,6 +436,8 @@ bool TeacherLessonDetailModel::saveMessage(const QUrl& destination) {
                                                                                                : QString();
     if (path.isEmpty())
         return refuse(QStringLiteral("The email file was not saved: choose a folder on this computer."));
+    if (const auto problem = platform::mail::addressProblem(*m_mail))
+        return refuse(QStringLiteral("The email file was not saved. ") + *problem);
     if (QFileInfo(path).isDir())
         return refuse(QStringLiteral("The email file was not saved: type a name for it."));
     if (QFileInfo(path).suffix().isEmpty())
