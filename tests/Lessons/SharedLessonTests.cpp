@@ -33,6 +33,8 @@ QString linkPrefix() {
                           : QStringLiteral("https://") + host + QStringLiteral("/veltrane/lesson/#");
 }
 
+QString payloadOf(const QString& link) { return link.mid(link.indexOf(QLatin1Char('#')) + 1); }
+
 // While it lives, the setting names this web host for lesson links (nullopt: no setting).
 class ScopedLinkHost {
 public:
@@ -82,7 +84,6 @@ TEST(SharedLesson, TheLinkHostIsASettingAndWithoutOneTheAppsOwnSchemeCarriesTheL
     }
 }
 
-QString payloadOf(const QString& link) { return link.mid(link.indexOf(QLatin1Char('#')) + 1); }
 
 // A lesson whose compact JSON is exactly `bytes` long, filled with ASCII in the recap.
 ZaveSharedLesson lessonOfSize(qsizetype bytes) {
