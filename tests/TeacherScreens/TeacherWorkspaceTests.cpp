@@ -455,7 +455,7 @@ TEST_F(TeacherWorkspaceScreen, WithoutLessonDaysTheScheduleSectionSaysWhereToAdd
     EXPECT_EQ(TeacherWorkspaceModel::scheduleHeading(QStringLiteral("someday"), QTimeZone::utc()), "someday");
     press("teacher.macSetup");
     EXPECT_EQ(text("teacher.status"),
-              "This copy is missing Local AI setup. Download the complete Veltrane Mac app from the setup guide.");
+              "This copy is missing Local AI setup. Install Veltrane with its teacher setup companion, as the setup guide says.");
     press("teacher.schedule");
     EXPECT_TRUE(shows("teacher.schedule.done")) << "the schedule sheet is up";
     press("teacher.schedule.done");

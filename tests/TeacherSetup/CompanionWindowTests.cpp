@@ -323,8 +323,9 @@ TEST_F(CompanionWindow, ConnectionCodeShowsTheLinkAndSharesTheFile) {
 
     home.writeRecord();
     press(QStringLiteral("connectDevice"));
-    EXPECT_EQ(status(), QStringLiteral("Scan with your iPhone/iPad Camera, open Veltrane, and confirm the computer. Keep "
-                                       "Tailscale connected. This code contains your private connection credential."));
+    EXPECT_EQ(status(), QStringLiteral("Save the connection file, import it in Veltrane on your other computer, and confirm "
+                                       "the computer. Keep Tailscale connected. This code contains your private connection "
+                                       "credential."));
     QQuickWindow* window = connectionWindow();
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->title(), QStringLiteral("Connect a device"));

@@ -25,7 +25,7 @@ namespace {
 const QString kNameKey = QStringLiteral("teacher.displayName");
 const QString kSenderKey = QStringLiteral("teacher.preferredSender");
 const QString kSetupMissing = QStringLiteral(
-    "This copy is missing Local AI setup. Download the complete Veltrane Mac app from the setup guide.");
+    "This copy is missing Local AI setup. Install Veltrane with its teacher setup companion, as the setup guide says.");
 const QString kSetupRefused = QStringLiteral("Local AI setup could not open. Reopen the complete Mac app and try again.");
 
 TeacherSettings& settings() { return *TeacherEnvironment::current().settings; }

@@ -143,7 +143,7 @@ Item {
                 text: detail.fileError
             }
             TeacherNote {
-                text: "Attached files are saved on this device and included in Review in Mail. Originals stay in Files. Files are not sent to AI."
+                text: "Attached files are saved on this device and included in Review in Mail. Originals stay where they are on this computer. Files are not sent to AI."
                 style: "caption"
                 muted: true
             }
