@@ -299,8 +299,10 @@ QCoro::Task<> TeacherStore::completePairing(TeacherPairing pairing, QString succ
     m_paired = true;
     emit pairedChanged();
     // Without a secret service the pairing works for this run only, and the teacher is told.
-    setMessage(kept == TeacherClient::Kept::inKeychain ? success
-                                                       : QStringLiteral("Computer pairing could not be saved securely."));
+    setMessage(kept == TeacherClient::Kept::inKeychain
+                   ? success
+                   : QStringLiteral("Computer pairing could not be saved securely: no keyring (Secret Service) is "
+                                    "running. This pairing lasts until you quit Veltrane."));
     resumePending();
     QMetaObject::invokeMethod(
         this, [this, alive, forceSync] {
@@ -315,8 +317,7 @@ QCoro::Task<> TeacherStore::pair(TeacherPairing pairing) {
                              QStringLiteral("Connected to your local teacher computer. Refreshing students…"), true);
 }
 
-QCoro::Task<> TeacherStore::pair(QString filePath) {
-    TeacherPairing pairing;
+std::optional<TeacherPairing> TeacherStore::readPairingFile(const QString& filePath) {
     try {
         const auto read = common::files::readRegularFile(filePath, 8191);
         if (!read.bytes) {
@@ -324,11 +325,23 @@ QCoro::Task<> TeacherStore::pair(QString filePath) {
                 throw TeacherError::invalid(QStringLiteral("Invalid pairing file."));
             throw common::files::FileError(common::files::describe(read.failure, read.code), read.code);
         }
-        pairing = TeacherPairing::fromJson(common::json::parse(*read.bytes));
+        TeacherPairing pairing = TeacherPairing::fromJson(common::json::parse(*read.bytes));
+        pairing.validate();
+        return pairing;
     } catch (const std::exception& e) {
         setMessage(describe(e));
-        co_return;
+        return std::nullopt;
     }
+}
+
+QCoro::Task<> TeacherStore::pair(QString filePath) {
+    std::optional<TeacherPairing> pairing = readPairingFile(filePath);
+    if (!pairing)
+        co_return;
+    co_await pairFromFile(std::move(*pairing));
+}
+
+QCoro::Task<> TeacherStore::pairFromFile(TeacherPairing pairing) {
     co_await completePairing(std::move(pairing),
                              QStringLiteral("Paired with your local teacher computer. No cloud processing."), false);
 }

@@ -104,6 +104,10 @@ public:
     QCoro::Task<> pair(TeacherPairing pairing);
     // A pairing file of at most 8191 bytes.
     QCoro::Task<> pair(QString filePath);
+    // The record of such a file, checked; none (the reason in the status line) when it is not one.
+    std::optional<TeacherPairing> readPairingFile(const QString& filePath);
+    // The record a pairing file held, once the teacher has confirmed it.
+    QCoro::Task<> pairFromFile(TeacherPairing pairing);
 
     // The roster sync with the paired computer, ending with the history sync; `force` asks the
     // computer to rebuild its roster and to send its whole history. Each reports in its status line.

@@ -363,7 +363,9 @@ TEST_F(PairedWorkTest, BadPinsAndMissingPairingsLeaveTheLessonQueued) {
     pair(pairing(SelfSigned::make()));
     process(l.id);
     EXPECT_EQ(find(l.id).state, teacherstate::queued);
-    EXPECT_EQ(find(l.id).message, "Saved transcript retained for retry. cancelled");
+    EXPECT_EQ(find(l.id).message, "Saved transcript retained for retry. The teacher computer's certificate has changed "
+                                  "since pairing, so nothing was sent. If you reinstalled or reset its setup, import "
+                                  "its new pairing file; otherwise check that you are connected to your own computer.");
     EXPECT_TRUE(service.server.requests.isEmpty());
 }
 

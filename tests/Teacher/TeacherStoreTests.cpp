@@ -325,7 +325,8 @@ TEST_F(TeacherStoreTest, WithoutASecretServiceThePairingLastsForThisRunOnly) {
     const auto store = open();
     testsupport::await(store->pair(storePairing()));
     EXPECT_TRUE(store->paired());
-    EXPECT_EQ(store->message(), "Computer pairing could not be saved securely.");
+    EXPECT_EQ(store->message(), "Computer pairing could not be saved securely: no keyring (Secret Service) is running. "
+                                "This pairing lasts until you quit Veltrane.");
     EXPECT_EQ(testsupport::await(TeacherClient::loadPairing()), storePairing());
     EXPECT_TRUE(keychain.items.empty());
     EXPECT_FALSE(fileBytes().contains("tttttttttt")) << "never in the library";

@@ -516,6 +516,36 @@ TEST_F(TeacherWorkspaceScreen, AFileThatIsNoValidRecordSaysWhyAndKeepsTheEarlier
     }
 }
 
+TEST_F(TeacherWorkspaceScreen, AFileThatWouldReplaceAWorkingPairingAsksFirst) {
+    const TeacherPairing kept{1, QStringLiteral("https://127.0.0.1:8443"), QString(40, QLatin1Char('t')), kPin};
+    testsupport::await(TeacherClient::savePairing(kept));
+    show(withAda());
+    TeacherPairing other = kept;
+    other.endpoint = QStringLiteral("https://100.64.0.9:8443");
+    other.certificateSHA256 = QString(64, QLatin1Char('b'));
+    const QString file = writeFile(QStringLiteral("other.json"), common::json::writeBytes(other.toJson()));
+    const auto stored = [&] { return TeacherPairing::fromJson(common::json::parse(keychain.items.begin()->second)); };
+
+    choosePairingFile(file);
+    ASSERT_TRUE(shows("teacher.pairingConfirm"));
+    EXPECT_EQ(text("teacher.pairingConfirm.text"),
+              "https://100.64.0.9:8443\nCertificate " + other.certificateSHA256
+                  + "\nThis replaces the teacher computer this device is connected to now.");
+    EXPECT_EQ(stored(), kept) << "nothing is replaced before the answer";
+    press("teacher.pairingConfirm.cancel");
+    EXPECT_FALSE(shows("teacher.pairingConfirm"));
+    EXPECT_EQ(stored(), kept);
+
+    choosePairingFile(file);
+    press("teacher.pairingConfirm.connect");
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scene->settle();
+        return stored() == other;
+    }));
+    EXPECT_FALSE(shows("teacher.pairingConfirm"));
+    EXPECT_EQ(text("teacher.status"), "Paired with your local teacher computer. No cloud processing.");
+}
+
 TEST_F(TeacherWorkspaceScreen, ADamagedLibraryOffersReopenThePreviousSaveAndWhereTheFileIs) {
     TeacherLedger earlier = withAda();
     earlier.scheduleTimeZone = QStringLiteral("America/New_York");

@@ -294,7 +294,39 @@ void TeacherWorkspaceModel::importPairingFile(const QString& url) {
     if (!store() || url.isEmpty())
         return;
     const QUrl parsed(url);
-    store()->pair(parsed.isLocalFile() ? parsed.toLocalFile() : url);
+    std::optional<TeacherPairing> pairing = store()->readPairingFile(parsed.isLocalFile() ? parsed.toLocalFile() : url);
+    if (!pairing)
+        return;
+    // As a pairing link does, a file that would replace a working pairing asks first.
+    if (store()->paired()) {
+        m_pendingPairing = std::move(pairing);
+        emit pendingPairingChanged();
+        return;
+    }
+    store()->pairFromFile(std::move(*pairing));
+}
+
+QString TeacherWorkspaceModel::pendingPairingText() const {
+    if (!m_pendingPairing)
+        return {};
+    return m_pendingPairing->endpoint + QStringLiteral("\nCertificate ") + m_pendingPairing->certificateSHA256
+        + QStringLiteral("\nThis replaces the teacher computer this device is connected to now.");
+}
+
+void TeacherWorkspaceModel::confirmPairing() {
+    if (!m_pendingPairing || !store())
+        return;
+    TeacherPairing pairing = std::move(*m_pendingPairing);
+    m_pendingPairing.reset();
+    emit pendingPairingChanged();
+    store()->pairFromFile(std::move(pairing));
+}
+
+void TeacherWorkspaceModel::cancelPairing() {
+    if (!m_pendingPairing)
+        return;
+    m_pendingPairing.reset();
+    emit pendingPairingChanged();
 }
 
 void TeacherWorkspaceModel::reportChooserError(const QString& description) {

@@ -8,6 +8,7 @@
 
 #include "Veltrane/Session/SessionViewModel.h"
 #include "Veltrane/Teacher/TeacherLedger.h"
+#include "Veltrane/Teacher/TeacherPairing.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <vector>
 
 class TeacherStore;
@@ -33,6 +35,10 @@ class TeacherWorkspaceModel : public SessionViewModel {
     Q_PROPERTY(bool libraryOpen READ libraryOpen NOTIFY libraryChanged)
     Q_PROPERTY(QString libraryLocation READ libraryLocation NOTIFY libraryChanged)
     Q_PROPERTY(bool hasPreviousSave READ hasPreviousSave NOTIFY libraryChanged)
+    // A pairing file that would replace a working pairing waits for the teacher's answer: its
+    // address and certificate, and the warning.
+    Q_PROPERTY(bool confirmsPairing READ confirmsPairing NOTIFY pendingPairingChanged)
+    Q_PROPERTY(QString pendingPairingText READ pendingPairingText NOTIFY pendingPairingChanged)
     Q_PROPERTY(bool syncingStudents READ syncingStudents NOTIFY syncChanged)
     // "Calendar dates verified through …"; empty when the library has no such date.
     Q_PROPERTY(QString verifiedThrough READ verifiedThrough NOTIFY libraryChanged)
@@ -68,6 +74,8 @@ public:
     bool libraryOpen() const;
     QString libraryLocation() const;
     bool hasPreviousSave() const;
+    bool confirmsPairing() const { return m_pendingPairing.has_value(); }
+    QString pendingPairingText() const;
     bool syncingStudents() const;
     QString verifiedThrough() const;
     bool paired() const;
@@ -93,8 +101,11 @@ public:
     Q_INVOKABLE void refresh();
     // "Local AI setup": the Mac setup app inside the bundle, or why it cannot open.
     Q_INVOKABLE void openMacSetup();
-    // A chosen pairing file (a local file URL or path).
+    // A chosen pairing file (a local file URL or path): paired at once, or, where it would
+    // replace a working pairing, after confirmPairing().
     Q_INVOKABLE void importPairingFile(const QString& url);
+    Q_INVOKABLE void confirmPairing();
+    Q_INVOKABLE void cancelPairing();
     Q_INVOKABLE void reportChooserError(const QString& description);
     Q_INVOKABLE void reopenLibrary();
     Q_INVOKABLE void restorePreviousSave();
@@ -118,6 +129,7 @@ signals:
     void settingsChanged();
     void upcomingChanged();
     void modeChanged();
+    void pendingPairingChanged();
 
 protected:
     void follow(ZaveSession* session) override;
@@ -127,6 +139,7 @@ private:
     void recompute();
 
     std::vector<TeacherScheduleOccurrence> m_upcoming;
+    std::optional<TeacherPairing> m_pendingPairing;
     quint64 m_computation = 0;
     bool m_followsSchedule = true;
 };

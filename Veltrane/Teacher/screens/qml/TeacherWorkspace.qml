@@ -190,6 +190,34 @@ Item {
                 }
             }
 
+            // A pairing file that would replace the working pairing: its address and certificate
+            // to check, and the choice.
+            TeacherGroup {
+                objectName: "teacher.pairingConfirm"
+                visible: workspace.confirmsPairing
+                TeacherNote {
+                    text: "Connect to your teacher computer?"
+                    style: "headline"
+                }
+                TeacherNote {
+                    objectName: "teacher.pairingConfirm.text"
+                    text: workspace.pendingPairingText
+                }
+                RowLayout {
+                    spacing: 8
+                    ZavePrimaryButton {
+                        objectName: "teacher.pairingConfirm.connect"
+                        text: "Connect this device"
+                        onClicked: workspace.confirmPairing()
+                    }
+                    ZaveSecondaryButton {
+                        objectName: "teacher.pairingConfirm.cancel"
+                        text: "Cancel"
+                        onClicked: workspace.cancelPairing()
+                    }
+                }
+            }
+
             Text {
                 objectName: "teacher.status"
                 visible: workspace.hasMessage
