@@ -49,11 +49,25 @@ const QString kEarlierHost = QStringLiteral("zto.example");
 
 } // namespace
 
+namespace {
+ZaveSharedLesson::LinkHostSetting& installedLinkHostSetting() {
+    static ZaveSharedLesson::LinkHostSetting reader;
+    return reader;
+}
+} // namespace
+
+void ZaveSharedLesson::installLinkHostSetting(LinkHostSetting reader) { installedLinkHostSetting() = std::move(reader); }
+
 QString ZaveSharedLesson::linkHost() {
-    const QVariant set = QSettings().value(linkHostKey);
-    if (set.typeId() == QMetaType::QString)
-        return plainHost(set.toString());
-    return plainHost(QStringLiteral(VELTRANE_LESSON_WEB_HOST));
+    std::optional<QString> set;
+    if (const LinkHostSetting& reader = installedLinkHostSetting()) {
+        set = reader();
+    } else {
+        const QVariant value = QSettings().value(linkHostKey);
+        if (value.typeId() == QMetaType::QString)
+            set = value.toString();
+    }
+    return plainHost(set.value_or(QStringLiteral(VELTRANE_LESSON_WEB_HOST)));
 }
 
 bool ZaveSharedLesson::isLessonLinkForm(const QString& scheme, const QString& authority, const QString& path) {
@@ -196,12 +210,17 @@ ZaveSharedLesson ZaveSharedLesson::read(const QUrl& location) {
     return decodeAndValidate(*result.bytes);
 }
 
-QUrl ZaveSharedLesson::attachment() const {
+QByteArray ZaveSharedLesson::fileBytes() const {
     validate();
-    // Checked before the folder exists, so a refused share leaves nothing behind.
-    const QByteArray bytes = common::json::writeBytes(toJson());
+    QByteArray bytes = common::json::writeBytes(toJson());
     if (bytes.size() > maximumFileBytes)
         fail(Code::fileWriteUnknown);
+    return bytes;
+}
+
+QUrl ZaveSharedLesson::attachment() const {
+    // Checked before the folder exists, so a refused share leaves nothing behind.
+    const QByteArray bytes = fileBytes();
     const QString folder = QDir::tempPath() + QStringLiteral("/LessonShare-") + common::uuids::upper(common::uuids::make());
     common::files::ensurePrivateDirectory(folder);
     const QString path = folder + QStringLiteral("/Lesson-wrap-up.vtlesson");

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct ZaveSharedLesson {
     // links are then made in the app's own scheme.
     static inline const QString linkHostKey = QStringLiteral("lessons.linkHost");
     static QString linkHost();
+    // Where the setting is read from: the app's settings unless a test installs its own
+    // reader (nullptr: the app's again). A reader answers nullopt for "not set".
+    using LinkHostSetting = std::function<std::optional<QString>()>;
+    static void installLinkHostSetting(LinkHostSetting reader);
     // Whether a link's scheme, authority and path are one of the lesson link forms: https on
     // the link host (or the host earlier builds wrote) under "/veltrane/lesson/", or
     // "zto-veltrane://lesson" with an empty path.
@@ -69,6 +74,8 @@ struct ZaveSharedLesson {
     static ZaveSharedLesson read(const QUrl& location);
     // Writes "Lesson-wrap-up.vtlesson" into a fresh folder of the temporary folder.
     QUrl attachment() const;
+    // The "vtlesson" file's bytes, validated; fileWriteUnknown past 1 MiB.
+    QByteArray fileBytes() const;
 
     static ZaveSharedLesson fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

@@ -4,7 +4,6 @@
 #include "Common/Files.h"
 #include "support/TestSupport.h"
 
-#include <QSettings>
 #include "Common/Json.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 
@@ -35,26 +34,16 @@ QString linkPrefix() {
 
 QString payloadOf(const QString& link) { return link.mid(link.indexOf(QLatin1Char('#')) + 1); }
 
-// While it lives, the setting names this web host for lesson links (nullopt: no setting).
+// While it lives, the setting names this web host for lesson links (nullopt: no setting). The
+// app's settings file is shared with the other test programs, so the test answers for it.
 class ScopedLinkHost {
 public:
-    explicit ScopedLinkHost(const std::optional<QString>& host) {
-        if (m_before.isValid())
-            QSettings().remove(ZaveSharedLesson::linkHostKey);
-        if (host)
-            QSettings().setValue(ZaveSharedLesson::linkHostKey, *host);
+    explicit ScopedLinkHost(std::optional<QString> host) {
+        ZaveSharedLesson::installLinkHostSetting([host] { return host; });
     }
-    ~ScopedLinkHost() {
-        if (m_before.isValid())
-            QSettings().setValue(ZaveSharedLesson::linkHostKey, m_before);
-        else
-            QSettings().remove(ZaveSharedLesson::linkHostKey);
-    }
+    ~ScopedLinkHost() { ZaveSharedLesson::installLinkHostSetting(nullptr); }
     ScopedLinkHost(const ScopedLinkHost&) = delete;
     ScopedLinkHost& operator=(const ScopedLinkHost&) = delete;
-
-private:
-    QVariant m_before = QSettings().value(ZaveSharedLesson::linkHostKey);
 };
 
 TEST(SharedLesson, TheLinkHostIsASettingAndWithoutOneTheAppsOwnSchemeCarriesTheLesson) {

@@ -229,8 +229,9 @@ TEST_F(LessonDetail, AttachedFilesAreCheckedBeforeTheComposerOpensWithTheMessage
     ASSERT_TRUE(shows(QStringLiteral("teacher.mail.open")));
     EXPECT_EQ(text(QStringLiteral("teacher.mail.to")), QStringLiteral("To: ada@example.com"));
     EXPECT_EQ(text(QStringLiteral("teacher.mail.from")), QStringLiteral("From: teacher@example.com"));
-    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.0")).endsWith(QStringLiteral("diagram-1.png")));
-    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.1")).endsWith(QStringLiteral("chart.png")));
+    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.0")).endsWith(QStringLiteral("3-4 wrap-up.vtlesson")));
+    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.1")).endsWith(QStringLiteral("C major scale diagram.png")));
+    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.2")).endsWith(QStringLiteral("chart.png")));
     screenshots(QStringLiteral("lesson-mail"));
     tap(QStringLiteral("teacher.mail.open"));
     ASSERT_EQ(mail.messages.size(), 1u);
@@ -239,8 +240,8 @@ TEST_F(LessonDetail, AttachedFilesAreCheckedBeforeTheComposerOpensWithTheMessage
     EXPECT_EQ(sent.from, QStringLiteral("teacher@example.com"));
     EXPECT_TRUE(sent.htmlBody.contains(QStringLiteral("&lt;practice&gt; &amp; <a href=")));
     EXPECT_TRUE(sent.htmlBody.contains(QStringLiteral(">Open C major scale in Veltrane</a>")));
-    ASSERT_EQ(sent.attachments.size(), 2u);
-    EXPECT_EQ(sent.attachments[1].mimeType, QStringLiteral("image/png"));
+    ASSERT_EQ(sent.attachments.size(), 3u);
+    EXPECT_EQ(sent.attachments[2].mimeType, QStringLiteral("image/png"));
     EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open"))) << "the composer closes once the mail app has it";
 
     // The stored copy goes missing: the composer does not open.

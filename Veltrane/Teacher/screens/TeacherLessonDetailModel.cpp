@@ -360,7 +360,7 @@ bool TeacherLessonDetailModel::reviewInMail() {
     message->to = draft.recipients;
     message->subject = draft.subject;
     message->htmlBody = draft.htmlBody;
-    message->textBody = result->emailBody;
+    message->textBody = draft.textBody;
     for (const TeacherMailDraft::Attachment& a : draft.attachments)
         message->attachments.push_back({a.data, a.mimeType, a.filename});
     m_mail = std::move(message);
