@@ -231,6 +231,7 @@ bool TeacherStore::saveSchedule(const TeacherLocalSchedule& slot) {
         setMessage(describe(e));
         return false;
     }
+    clearMessage();
     return true;
 }
 
@@ -270,6 +271,7 @@ bool TeacherStore::saveStudent(const TeacherStudent& student) {
         setMessage(describe(e));
         return false;
     }
+    clearMessage(); // an earlier refusal no longer holds
     // Tells the paired Mac after this call returns, as a task of its own.
     const std::weak_ptr<bool> alive = m_alive;
     QMetaObject::invokeMethod(

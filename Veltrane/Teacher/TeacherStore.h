@@ -115,6 +115,11 @@ public:
     void syncHistory(bool force);
     // Shows a line in the status line (a screen's own failure, such as the file chooser's).
     void report(const QString& message) { setMessage(message); }
+    // Clears the status line: its sentence belonged to a page or an action that is over.
+    void clearMessage() {
+        if (m_message)
+            setMessage(std::nullopt);
+    }
 
     // Hands queued, processing and unreceipted lessons back to processing, and unfinished
     // regenerations back to regeneration; archived lessons are left alone.

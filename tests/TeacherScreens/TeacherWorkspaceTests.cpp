@@ -546,6 +546,28 @@ TEST_F(TeacherWorkspaceScreen, AFileThatWouldReplaceAWorkingPairingAsksFirst) {
     EXPECT_EQ(text("teacher.status"), "Paired with your local teacher computer. No cloud processing.");
 }
 
+TEST_F(TeacherWorkspaceScreen, AStatusLineStaysWithItsPageAndTakenOverSenderValuesShowAtOnce) {
+    show(withAda());
+    teacher->report(QStringLiteral("The folder could not be opened."));
+    settleAll();
+    ASSERT_EQ(text("teacher.status"), "The folder could not be opened.");
+    press("teacher.student." + key(ada().id));
+    EXPECT_FALSE(shows("teacher.status")) << "another page: the earlier line is gone";
+    teacher->report(QStringLiteral("Added to lesson: C major scale"));
+    settleAll();
+    press("teacher.back");
+    EXPECT_FALSE(shows("teacher.status"));
+
+    // A roster sync takes the name and sender over from the computer's preferences.
+    unfold("teacher.connection");
+    settings->setText(QStringLiteral("teacher.displayName"), QStringLiteral("Ms Rivera"));
+    settings->setText(QStringLiteral("teacher.preferredSender"), QStringLiteral("rivera@studio.example"));
+    emit teacher->syncStateChanged();
+    settleAll();
+    EXPECT_EQ(item("teacher.teacherName")->property("text").toString(), "Ms Rivera");
+    EXPECT_EQ(item("teacher.preferredSender")->property("text").toString(), "rivera@studio.example");
+}
+
 TEST_F(TeacherWorkspaceScreen, ADamagedLibraryOffersReopenThePreviousSaveAndWhereTheFileIs) {
     TeacherLedger earlier = withAda();
     earlier.scheduleTimeZone = QStringLiteral("America/New_York");

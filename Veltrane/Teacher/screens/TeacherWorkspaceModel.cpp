@@ -50,6 +50,8 @@ void TeacherWorkspaceModel::follow(ZaveSession* session) {
         watch(s, &TeacherStore::healthChanged, &TeacherWorkspaceModel::syncChanged);
         watch(s, &TeacherStore::healthChanged, &TeacherWorkspaceModel::pairedChanged);
         watch(s, &TeacherStore::syncStateChanged, &TeacherWorkspaceModel::syncChanged);
+        // A roster sync may take over the name and sender from the computer's preferences.
+        watch(s, &TeacherStore::syncStateChanged, &TeacherWorkspaceModel::settingsChanged);
         watch(s, &TeacherStore::pairedChanged, &TeacherWorkspaceModel::pairedChanged);
         watch(s, &TeacherStore::recordingChanged, &TeacherWorkspaceModel::libraryChanged);
         watch(s, &TeacherStore::recordingChanged, &TeacherWorkspaceModel::modeChanged);
@@ -108,6 +110,11 @@ QString TeacherWorkspaceModel::libraryLocation() const {
 }
 
 bool TeacherWorkspaceModel::hasPreviousSave() const { return store() && store()->hasPreviousSave(); }
+
+void TeacherWorkspaceModel::clearStatus() {
+    if (store())
+        store()->clearMessage();
+}
 
 void TeacherWorkspaceModel::reopenLibrary() {
     if (store())

@@ -107,6 +107,8 @@ public:
     Q_INVOKABLE void confirmPairing();
     Q_INVOKABLE void cancelPairing();
     Q_INVOKABLE void reportChooserError(const QString& description);
+    // The page changed: a status line of the one before no longer applies.
+    Q_INVOKABLE void clearStatus();
     Q_INVOKABLE void reopenLibrary();
     Q_INVOKABLE void restorePreviousSave();
     Q_INVOKABLE void showLibraryFolder();

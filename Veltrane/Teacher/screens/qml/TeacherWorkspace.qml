@@ -17,6 +17,9 @@ Item {
 
     // The student page pushed inside the workspace ("" = the home page).
     property string studentPageID: ""
+    // A status line belongs to the page it was said on.
+    onStudentPageIDChanged: workspace.clearStatus()
+    onGuideShownChanged: workspace.clearStatus()
     property bool guideShown: false
     // The student open in the editor sheet: "" with `editing` = a new student.
     property bool editing: false
