@@ -173,6 +173,7 @@ Item {
     SharePicker {
         id: sharePicker
         objectName: "sharePicker"
+        parentWindow: connectionWindow.visible ? connectionWindow : null
         onPicked: file => view.companion.saveShare(file)
     }
 
