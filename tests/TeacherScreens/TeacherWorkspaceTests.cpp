@@ -202,6 +202,33 @@ TeacherLedger withAda() {
     return ledger;
 }
 
+// A row the keyboard reaches below the visible part of the page is scrolled into view.
+TEST_F(TeacherWorkspaceScreen, AFocusedRowBelowTheVisibleAreaIsScrolledIntoView) {
+    TeacherLedger ledger;
+    for (int i = 1; i <= 12; ++i)
+        ledger.students.push_back(teacherfixtures::student(i, QStringLiteral("Student %1").arg(i)));
+    show(ledger, QSize(560, 420));
+    unfold("teacher.allStudents");
+    QQuickItem* home = item("teacher.home");
+    ASSERT_NE(home, nullptr);
+    QQuickItem* scroller = scene->find(QStringLiteral("scroller"), home);
+    ASSERT_NE(scroller, nullptr);
+    scroller->setProperty("contentY", 0);
+    scene->settle();
+    QQuickItem* last = item("teacher.student." + key(ledger.students.back().id));
+    ASSERT_NE(last, nullptr);
+    const auto visible = [&] {
+        const QRectF viewport = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+        const QRectF row = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+        return viewport.contains(row);
+    };
+    ASSERT_FALSE(visible()) << "the last student starts below the fold";
+    last->forceActiveFocus(Qt::TabFocusReason);
+    scene->settle();
+    EXPECT_TRUE(visible());
+    EXPECT_GT(scroller->property("contentY").toDouble(), 0.0);
+}
+
 // The cloud entry opens "Account & wrap-ups" as a sheet, and its Done closes it.
 TEST_F(TeacherWorkspaceScreen, TheAccountEntryOpensTheAccountScreen) {
     show();
