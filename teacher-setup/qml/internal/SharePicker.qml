@@ -11,6 +11,12 @@ Item {
     property var parentWindow: null
     signal picked(url file)
 
+    // Qt's own dialog hands a typed name back as a bare path; the receivers take file URLs.
+    function fileUrl(file) {
+        const text = file.toString()
+        return text.startsWith("/") ? "file://" + text.split("/").map(encodeURIComponent).join("/") : file
+    }
+
     function open(folder, suggestedName) {
         if (!dialog)
             dialog = dialogComponent.createObject(picker)
@@ -28,7 +34,7 @@ Item {
             fileMode: FileDialog.SaveFile
             acceptLabel: "Save"
             nameFilters: ["JSON files (*.json)"]
-            onAccepted: picker.picked(selectedFile)
+            onAccepted: picker.picked(picker.fileUrl(selectedFile))
         }
     }
 }

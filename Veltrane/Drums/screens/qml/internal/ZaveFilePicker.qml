@@ -13,6 +13,12 @@ Item {
     property var dialog: null
     signal picked(url file)
 
+    // Qt's own dialog hands a typed name back as a bare path; the receivers take file URLs.
+    function fileUrl(file) {
+        const text = file.toString()
+        return text.startsWith("/") ? "file://" + text.split("/").map(encodeURIComponent).join("/") : file
+    }
+
     function open() {
         if (!dialog)
             dialog = dialogComponent.createObject(picker)
@@ -25,7 +31,8 @@ Item {
             title: picker.title
             nameFilters: picker.nameFilters
             fileMode: picker.saving ? FileDialog.SaveFile : FileDialog.OpenFile
-            onAccepted: picker.picked(selectedFile)
+            acceptLabel: picker.saving ? "Save" : "Open"
+            onAccepted: picker.picked(picker.fileUrl(selectedFile))
         }
     }
 }

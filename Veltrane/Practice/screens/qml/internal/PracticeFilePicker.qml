@@ -11,6 +11,12 @@ Item {
     property var dialog: null
     signal picked(url file)
 
+    // Qt's own dialog hands a typed name back as a bare path; the receivers take file URLs.
+    function fileUrl(file) {
+        const text = file.toString()
+        return text.startsWith("/") ? "file://" + text.split("/").map(encodeURIComponent).join("/") : file
+    }
+
     function open() {
         if (!dialog)
             dialog = dialogComponent.createObject(picker)
@@ -23,7 +29,8 @@ Item {
             title: picker.title
             nameFilters: ["Text (*.txt)"]
             fileMode: FileDialog.SaveFile
-            onAccepted: picker.picked(selectedFile)
+            acceptLabel: "Save"
+            onAccepted: picker.picked(picker.fileUrl(selectedFile))
         }
     }
 }

@@ -11,6 +11,12 @@ Item {
     property var dialog: null
     signal picked(url file)
 
+    // Qt's own dialog hands a typed name back as a bare path; the receivers take file URLs.
+    function fileUrl(file) {
+        const text = file.toString()
+        return text.startsWith("/") ? "file://" + text.split("/").map(encodeURIComponent).join("/") : file
+    }
+
     function open() {
         if (!dialog)
             dialog = dialogComponent.createObject(picker)
@@ -22,8 +28,9 @@ Item {
             objectName: picker.objectName + ".dialog"
             title: picker.title
             fileMode: FileDialog.SaveFile
+            acceptLabel: "Save"
             selectedFile: picker.suggestedName
-            onAccepted: picker.picked(selectedFile)
+            onAccepted: picker.picked(picker.fileUrl(selectedFile))
         }
     }
 }

@@ -15,6 +15,12 @@ Item {
     property var dialog: null
     signal picked(url file)
 
+    // Qt's own dialog hands a typed name back as a bare path; the receivers take file URLs.
+    function fileUrl(file) {
+        const text = file.toString()
+        return text.startsWith("/") ? "file://" + text.split("/").map(encodeURIComponent).join("/") : file
+    }
+
     function open() {
         if (!dialog)
             dialog = dialogComponent.createObject(picker)
@@ -33,7 +39,7 @@ Item {
             defaultSuffix: picker.defaultSuffix
             fileMode: FileDialog.SaveFile
             acceptLabel: "Save"
-            onAccepted: picker.picked(selectedFile)
+            onAccepted: picker.picked(picker.fileUrl(selectedFile))
         }
     }
 }
