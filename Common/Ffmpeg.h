@@ -24,12 +24,14 @@ namespace common::ffmpeg {
 
 // X(library, function) for every function the program calls.
 #define VELTRANE_FFMPEG_FUNCTIONS(X)                                                                              \
+    X(avutil, av_channel_layout_copy)                                                                            \
     X(avutil, av_channel_layout_default)                                                                         \
     X(avutil, av_channel_layout_uninit)                                                                          \
     X(avutil, av_dict_free)                                                                                      \
     X(avutil, av_dict_set)                                                                                       \
     X(avutil, av_frame_alloc)                                                                                    \
     X(avutil, av_frame_free)                                                                                     \
+    X(avutil, av_frame_get_buffer)                                                                               \
     X(avutil, av_frame_unref)                                                                                    \
     X(avutil, av_free)                                                                                           \
     X(avutil, av_freep)                                                                                          \
@@ -49,20 +51,32 @@ namespace common::ffmpeg {
     X(avcodec, av_packet_free)                                                                                   \
     X(avcodec, av_packet_unref)                                                                                  \
     X(avcodec, avcodec_alloc_context3)                                                                           \
+    X(avcodec, av_packet_rescale_ts)                                                                             \
+    X(avcodec, avcodec_find_encoder_by_name)                                                                     \
     X(avcodec, avcodec_flush_buffers)                                                                            \
     X(avcodec, avcodec_free_context)                                                                             \
     X(avcodec, avcodec_open2)                                                                                    \
+    X(avcodec, avcodec_parameters_from_context)                                                                  \
     X(avcodec, avcodec_parameters_to_context)                                                                    \
     X(avcodec, avcodec_receive_frame)                                                                            \
+    X(avcodec, avcodec_receive_packet)                                                                           \
+    X(avcodec, avcodec_send_frame)                                                                               \
     X(avcodec, avcodec_send_packet)                                                                              \
+    X(avformat, av_interleaved_write_frame)                                                                      \
+    X(avformat, av_write_trailer)                                                                                \
     X(avformat, av_find_best_stream)                                                                             \
     X(avformat, av_read_frame)                                                                                   \
     X(avformat, avformat_alloc_context)                                                                          \
+    X(avformat, avformat_alloc_output_context2)                                                                  \
     X(avformat, avformat_close_input)                                                                            \
     X(avformat, avformat_find_stream_info)                                                                       \
+    X(avformat, avformat_free_context)                                                                           \
+    X(avformat, avformat_new_stream)                                                                             \
     X(avformat, avformat_open_input)                                                                             \
     X(avformat, avformat_seek_file)                                                                              \
+    X(avformat, avformat_write_header)                                                                           \
     X(avformat, avio_alloc_context)                                                                              \
+    X(avformat, avio_flush)                                                                                      \
     X(avformat, avio_context_free)
 
 struct Api {

@@ -1,5 +1,6 @@
 // The app's entry: the application, then VeltraneApp, which builds everything else.
 
+#include "Veltrane/Platform/DesktopMail.h"
 #include "Veltrane/Platform/DisplayCheck.h"
 #include "Veltrane/Platform/HeapTunables.h"
 #include "Veltrane/Platform/SingleInstance.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         case SingleInstance::HandOver::noInstance:
             instance = std::make_unique<SingleInstance>(*path);
             instance->listen();
+            platform::mail::removeLeftoverAttachments();
             break;
         }
     }

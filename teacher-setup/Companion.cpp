@@ -186,8 +186,8 @@ void Companion::pair() {
     m_connectionShown = true;
     emit connectionShownChanged(); // also when shown already: the window comes to the front
     setCode(image);
-    setStatus(QStringLiteral("Scan with your iPhone/iPad Camera, open Veltrane, and confirm the computer. "
-                             "Keep Tailscale connected. This code contains your private connection credential."));
+    setStatus(QStringLiteral("Save the connection file, import it in Veltrane on your other computer, and confirm the "
+                             "computer. Keep Tailscale connected. This code contains your private connection credential."));
 }
 
 void Companion::hide() {

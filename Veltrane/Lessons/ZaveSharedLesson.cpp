@@ -10,11 +10,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <cmath>
 
-#ifndef VELTRANE_LESSON_LINK_HOST
-#define VELTRANE_LESSON_LINK_HOST "zto.example"
+#ifndef VELTRANE_LESSON_WEB_HOST
+#define VELTRANE_LESSON_WEB_HOST ""
 #endif
 
 namespace {
@@ -32,7 +33,48 @@ bool isPayloadByte(char c) {
 
 } // namespace
 
-QString ZaveSharedLesson::linkHost() { return QStringLiteral(VELTRANE_LESSON_LINK_HOST); }
+namespace {
+
+// A host name of letters, digits and hyphens in dot-separated labels, at least two of them.
+QString plainHost(const QString& text) {
+    static const QRegularExpression host(
+        QStringLiteral("^[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?)+$"));
+    const QString lower = text.trimmed().toLower();
+    return lower.size() <= 253 && host.match(lower).hasMatch() ? lower : QString();
+}
+
+// Links made by builds that wrote this reserved name still read.
+const QString kEarlierHost = QStringLiteral("zto.example");
+
+} // namespace
+
+namespace {
+ZaveSharedLesson::LinkHostSetting& installedLinkHostSetting() {
+    static ZaveSharedLesson::LinkHostSetting reader;
+    return reader;
+}
+} // namespace
+
+void ZaveSharedLesson::installLinkHostSetting(LinkHostSetting reader) { installedLinkHostSetting() = std::move(reader); }
+
+QString ZaveSharedLesson::linkHost() {
+    std::optional<QString> set;
+    if (const LinkHostSetting& reader = installedLinkHostSetting()) {
+        set = reader();
+    } else {
+        const QVariant value = QSettings().value(linkHostKey);
+        if (value.typeId() == QMetaType::QString)
+            set = value.toString();
+    }
+    return plainHost(set.value_or(QStringLiteral(VELTRANE_LESSON_WEB_HOST)));
+}
+
+bool ZaveSharedLesson::isLessonLinkForm(const QString& scheme, const QString& authority, const QString& path) {
+    const QString host = linkHost();
+    const bool https = scheme == QLatin1String("https") && path == kLinkPath
+        && ((!host.isEmpty() && authority == host) || authority == kEarlierHost);
+    return https || (scheme == kScheme && authority == QLatin1String("lesson") && path.isEmpty());
+}
 
 void ZaveSharedLesson::place(const ZaveLessonMaterial& m) {
     if (m.kind == QLatin1String("scale") || m.kind == QLatin1String("chord"))
@@ -101,9 +143,10 @@ QString ZaveSharedLesson::link() const {
     const QByteArray payload = common::base64::encodeURL(common::json::writeBytes(toJson()));
     if (payload.size() > maximumPayloadCharacters)
         fail(Code::fileWriteUnknown);
+    // Without a web host the link is the app's own, which the desktop hands to the app.
     const QString host = linkHost();
     if (host.isEmpty())
-        fail(Code::fileWriteUnknown);
+        return kScheme + QStringLiteral("://lesson#") + QString::fromLatin1(payload);
     return QStringLiteral("https://") + host + kLinkPath + QLatin1Char('#') + QString::fromLatin1(payload);
 }
 
@@ -132,9 +175,7 @@ ZaveSharedLesson ZaveSharedLesson::readLink(const QString& link) {
     // The whole authority must be the host: no user, password or port.
     if (hasQuery || !hasAuthority || authority.contains(QLatin1Char('@')) || authority.contains(QLatin1Char(':')))
         fail(Code::fileReadCorruptFile);
-    const bool httpsForm = scheme == QLatin1String("https") && authority == linkHost() && path == kLinkPath;
-    const bool schemeForm = scheme == kScheme && authority == QLatin1String("lesson") && path.isEmpty();
-    if (!httpsForm && !schemeForm)
+    if (!isLessonLinkForm(scheme, authority, path))
         fail(Code::fileReadCorruptFile);
     const QByteArray fragment = m.captured(5).toUtf8();
     if (!hasFragment || fragment.isEmpty() || fragment.size() > maximumPayloadCharacters)
@@ -172,12 +213,17 @@ ZaveSharedLesson ZaveSharedLesson::read(const QUrl& location) {
     return decodeAndValidate(*result.bytes);
 }
 
-QUrl ZaveSharedLesson::attachment() const {
+QByteArray ZaveSharedLesson::fileBytes() const {
     validate();
-    // Checked before the folder exists, so a refused share leaves nothing behind.
-    const QByteArray bytes = common::json::writeBytes(toJson());
+    QByteArray bytes = common::json::writeBytes(toJson());
     if (bytes.size() > maximumFileBytes)
         fail(Code::fileWriteUnknown);
+    return bytes;
+}
+
+QUrl ZaveSharedLesson::attachment() const {
+    // Checked before the folder exists, so a refused share leaves nothing behind.
+    const QByteArray bytes = fileBytes();
     const QString folder = QDir::tempPath() + QStringLiteral("/LessonShare-") + common::uuids::upper(common::uuids::make());
     common::files::ensurePrivateDirectory(folder);
     const QString path = folder + QStringLiteral("/Lesson-wrap-up.vtlesson");

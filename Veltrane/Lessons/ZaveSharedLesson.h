@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,8 +28,19 @@ struct ZaveSharedLesson {
     static constexpr qint64 maximumFileBytes = 1'048'576;
     static constexpr qsizetype maximumPayloadCharacters = 12'000;
     static constexpr qsizetype maximumLinkBytes = 12'128;
-    // Host of the maker's web site in lesson links (a build setting).
+    // Host of the web site that carries lesson links: the setting "lessons.linkHost", else the
+    // build's VELTRANE_LESSON_WEB_HOST; empty (no web host) when neither names a host, and
+    // links are then made in the app's own scheme.
+    static inline const QString linkHostKey = QStringLiteral("lessons.linkHost");
     static QString linkHost();
+    // Where the setting is read from: the app's settings unless a test installs its own
+    // reader (nullptr: the app's again). A reader answers nullopt for "not set".
+    using LinkHostSetting = std::function<std::optional<QString>()>;
+    static void installLinkHostSetting(LinkHostSetting reader);
+    // Whether a link's scheme, authority and path are one of the lesson link forms: https on
+    // the link host (or the host earlier builds wrote) under "/veltrane/lesson/", or
+    // "zto-veltrane://lesson" with an empty path.
+    static bool isLessonLinkForm(const QString& scheme, const QString& authority, const QString& path);
 
     // A lesson that carries one practice material; not validated.
     static ZaveSharedLesson withMaterial(const QString& materialTitle, const ZaveLessonMaterial& target, const QUuid& id);
@@ -66,6 +78,8 @@ struct ZaveSharedLesson {
     static ZaveSharedLesson read(const QUrl& location);
     // Writes "Lesson-wrap-up.vtlesson" into a fresh folder of the temporary folder.
     QUrl attachment() const;
+    // The "vtlesson" file's bytes, validated; fileWriteUnknown past 1 MiB.
+    QByteArray fileBytes() const;
 
     static ZaveSharedLesson fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

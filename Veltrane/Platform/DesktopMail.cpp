@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <cctype>
+
 namespace platform::mail {
 
 namespace {
@@ -116,19 +118,55 @@ QString safeFileName(const QString& name, const QString& fallback) {
     return out.isEmpty() ? fallback : out;
 }
 
-QByteArray mime(const Message& message, const QDateTime& date, const QByteArray& boundary) {
+std::optional<QByteArray> headerAddress(const QString& address) {
+    if (!plainAddress(address))
+        return std::nullopt;
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    const QString local = address.left(at);
+    const QString domain = address.mid(at + 1);
+    for (const QChar c : local)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            return std::nullopt;
+    const QByteArray ace = QUrl::toAce(domain);
+    if (ace.isEmpty() || local.isEmpty())
+        return std::nullopt;
+    for (const char c : ace)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.'))
+            return std::nullopt;
+    return local.toLatin1() + '@' + ace;
+}
+
+std::optional<QString> addressProblem(const Message& message) {
+    QStringList all;
+    if (message.from)
+        all << *message.from;
+    all << message.to;
+    for (const QString& address : all)
+        if (!headerAddress(address))
+            return QStringLiteral("The address \u201c%1\u201d cannot be written into an e-mail: use an address whose "
+                                  "part before the @ has only plain letters, digits and punctuation (A\u2013Z, 0\u20139).")
+                .arg(address);
+    return std::nullopt;
+}
+
+QByteArray mime(const Message& message, const QDateTime& date, const QByteArray& boundary, const QByteArray& messageID) {
     QByteArray out;
-    if (message.from && plainAddress(*message.from))
-        out += "From: " + message.from->toUtf8() + "\r\n";
-    QStringList to;
+    const std::optional<QByteArray> from = message.from ? headerAddress(*message.from) : std::nullopt;
+    if (from)
+        out += "From: " + *from + "\r\n";
+    QList<QByteArray> to;
     for (const QString& address : message.to)
-        if (plainAddress(address))
-            to << address;
+        if (const auto written = headerAddress(address))
+            to << *written;
     if (!to.isEmpty())
-        out += "To: " + to.join(QStringLiteral(", ")).toUtf8() + "\r\n";
+        out += "To: " + to.join(", ") + "\r\n";
     out += "Subject: " + headerText(message.subject) + "\r\n";
     out += "Date: " + QLocale::c().toString(date.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1()
            + " +0000\r\n";
+    // The right part names the sender's domain when there is one, as mail clients do.
+    const QByteArray left = messageID.isEmpty() ? QUuid::createUuid().toByteArray(QUuid::Id128) : messageID;
+    const QByteArray right = from ? from->mid(from->indexOf('@') + 1) : QByteArray("veltrane.localhost");
+    out += "Message-ID: <" + left + '@' + right + ">\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     out += "--" + boundary + "\r\n";
@@ -160,13 +198,16 @@ bool Composer::compose(const Message& message) {
                           QStringLiteral("--body"), message.textBody};
     // The attachments go to a private folder of their own for the mail client to pick up;
     // each in a numbered folder so its name is the one the teacher chose.
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // The client may read them any time after it starts, so they stay until the next start.
+    const QString mailFolder = attachmentFolder();
+    QString folder;
     if (!message.attachments.empty()) {
-        if (base.isEmpty())
+        if (mailFolder.isEmpty())
             return false;
-        const QString folder = base + QStringLiteral("/mail/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        folder = mailFolder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
         try {
-            common::files::ensurePrivateDirectory(base + QStringLiteral("/mail"));
+            common::files::ensurePrivateDirectory(QFileInfo(mailFolder).absolutePath());
+            common::files::ensurePrivateDirectory(mailFolder);
             common::files::ensurePrivateDirectory(folder);
             int n = 0;
             for (const Attachment& a : message.attachments) {
@@ -179,18 +220,40 @@ bool Composer::compose(const Message& message) {
                 arguments << QStringLiteral("--attach") << path;
             }
         } catch (const std::exception&) {
+            QDir(folder).removeRecursively();
             return false;
         }
     }
+    const auto removeCopies = [&folder] {
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
+    };
     bool any = false;
     for (const QString& address : message.to)
-        if (plainAddress(address)) {
-            arguments << address;
+        if (const auto written = headerAddress(address)) {
+            arguments << QString::fromLatin1(*written);
             any = true;
         }
-    if (!any)
+    if (!any) {
+        removeCopies();
         return false;
-    return QProcess::startDetached(program, arguments);
+    }
+    if (!QProcess::startDetached(program, arguments)) {
+        removeCopies(); // nothing was handed over
+        return false;
+    }
+    return true;
+}
+
+QString attachmentFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/mail");
+}
+
+void removeLeftoverAttachments() {
+    const QString folder = attachmentFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
+        QDir(folder).removeRecursively();
 }
 
 Composer& composer() {

@@ -35,10 +35,21 @@ struct Message {
 // characters, no angle brackets or commas, and not starting with "-".
 bool plainAddress(const QString& address);
 
-// The message as RFC 5322 text with CRLF line ends: multipart/mixed of the HTML body and the
-// attachments, each base64 in lines of 76. Addresses that are not plain are left out; the
-// subject and file names are encoded so no header can be broken.
-QByteArray mime(const Message& message, const QDateTime& date, const QByteArray& boundary);
+// The address as it can stand in a header or on a command line: ASCII as it is, a domain of
+// other letters in its ASCII form (IDNA); none for an address that is not plain, or whose part
+// before "@" is not ASCII (which only mail systems that take UTF-8 headers could carry).
+std::optional<QByteArray> headerAddress(const QString& address);
+
+// Why the message cannot go out as it is: the first address (sender or recipient) that cannot
+// be written, in a sentence for the person; none when every address can.
+std::optional<QString> addressProblem(const Message& message);
+
+// The message as RFC 5322 text with CRLF line ends: a Message-ID, multipart/mixed of the HTML
+// body and the attachments, each base64 in lines of 76. Addresses that cannot be written
+// (see headerAddress) are left out; the subject and file names are encoded so no header can
+// be broken. `messageID` is the id's left part (a fresh one when empty).
+QByteArray mime(const Message& message, const QDateTime& date, const QByteArray& boundary,
+                const QByteArray& messageID = {});
 
 // A file name safe to put on disk for an attachment: the last path part, with control
 // characters, slashes and leading dots removed; `fallback` when nothing is left.
@@ -53,6 +64,12 @@ public:
     // attachments (written to a private folder first). False when it could not be started.
     virtual bool compose(const Message& message);
 };
+
+// The folder that attachments handed to the desktop mail client are written to.
+QString attachmentFolder();
+// Removes the attachments written for earlier mails: the mail client has had them since that
+// run. Called at start by the app's one running instance.
+void removeLeftoverAttachments();
 
 // The process's composer (xdg-email) unless a test installed another.
 Composer& composer();

@@ -451,6 +451,11 @@ public:
     QCoro::Task<> playRecording(QUuid id);
     // The audio file of a recording (removed ones too). Throws the store's error.
     QCoro::Task<QString> recordingURL(QUuid id);
+    // A teacher lesson's kept recording through the takes' player: plays it (ending whatever
+    // played), or stops it when it is the one playing. Nothing while a take or the microphone
+    // runs; a missing file is told in the recording message.
+    void toggleLessonAudio(const QUuid& lessonID);
+    bool isPlayingAudio(const QUuid& id) const;
     // A given title or note is stored as typed.
     void updateRecording(const QUuid& id, const std::optional<QString>& title, const std::optional<QString>& note);
     // Soft removal: the recording, its asset and its file stay.

@@ -9,6 +9,9 @@
 #include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Recording/ZaveRecorder.h"
 #include "Veltrane/Store/ZaveStore.h"
+#include "Veltrane/Teacher/TeacherStore.h"
+
+#include <QFileInfo>
 
 namespace sessionrecording {
 
@@ -220,6 +223,26 @@ QCoro::Task<> ZaveSession::playRecording(QUuid id) {
     stop();
     m_recordingPlayer->play(url, recordingID);
 }
+
+void ZaveSession::toggleLessonAudio(const QUuid& lessonID) {
+    if (m_recordingPlayer->playingID() == lessonID) {
+        m_recordingPlayer->stop();
+        return;
+    }
+    if (m_recorder->isBusy() || m_core.microphoneActive || teacher().recordingID())
+        return;
+    const QString path = teacher().disk().audioPath(lessonID);
+    if (!QFileInfo(path).isFile()) {
+        setRecordingMessage(QStringLiteral("The lesson recording is no longer on this computer."));
+        return;
+    }
+    raiseAudioPlayRequest();
+    setPendingAudioPlayback(std::nullopt);
+    stop();
+    m_recordingPlayer->play(path, lessonID);
+}
+
+bool ZaveSession::isPlayingAudio(const QUuid& id) const { return m_recordingPlayer->playingID() == id; }
 
 QCoro::Task<QString> ZaveSession::recordingURL(QUuid id) {
     using namespace sessionrecording;

@@ -96,6 +96,10 @@ TeacherNetworkError::TeacherNetworkError(Code code)
               return QStringLiteral("Could not connect to the server.");
           case Code::cannotFindHost:
               return QStringLiteral("A server with the specified hostname could not be found.");
+          case Code::certificateChanged:
+              return QStringLiteral("The teacher computer's certificate has changed since pairing, so nothing was sent. "
+                                    "If you reinstalled or reset its setup, import its new pairing file; otherwise "
+                                    "check that you are connected to your own computer.");
           case Code::other:
               break;
           }
@@ -180,7 +184,7 @@ QCoro::Task<TeacherPinnedSession::Reply> TeacherPinnedSession::send(QNetworkRequ
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply,
                                                                          [](QNetworkReply* r) { r->deleteLater(); });
     if (flags->pinRefused)
-        throw TeacherNetworkError(TeacherNetworkError::Code::cancelled);
+        throw TeacherNetworkError(TeacherNetworkError::Code::certificateChanged);
     if (flags->timedOut)
         throw TeacherNetworkError(TeacherNetworkError::Code::timedOut);
     const QNetworkReply::NetworkError error = reply->error();

@@ -30,7 +30,10 @@ class QSslCertificate;
 // A request that did not get a reply. The kinds the retry and the pipeline tell apart.
 class TeacherNetworkError : public common::UserFacingError {
 public:
-    enum class Code { cancelled, timedOut, networkConnectionLost, cannotConnectToHost, cannotFindHost, other };
+    // certificateChanged: the computer answered with a certificate other than the paired one
+    // (nothing was sent); never repeated.
+    enum class Code { cancelled, timedOut, networkConnectionLost, cannotConnectToHost, cannotFindHost, certificateChanged,
+                      other };
 
     explicit TeacherNetworkError(Code code);
     Code code() const noexcept { return m_code; }

@@ -6,10 +6,16 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Teacher/TeacherError.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cj = common::json;
 using common::files::FileError;
@@ -17,6 +23,7 @@ using common::files::FileError;
 namespace {
 
 const QString kLibraryFile = QStringLiteral("Teacher-library.json");
+const QString kPreviousFile = QStringLiteral("Teacher-library.previous.json");
 
 // Diagrams and transcripts live inside the file; a library is never near this.
 constexpr qint64 kMaximumLibraryBytes = qint64(1) << 30;
@@ -49,6 +56,39 @@ QString TeacherDisk::defaultRoot() {
 }
 
 QString TeacherDisk::libraryPath() const { return m_root + QLatin1Char('/') + kLibraryFile; }
+
+QString TeacherDisk::previousPath() const { return m_root + QLatin1Char('/') + kPreviousFile; }
+
+bool TeacherDisk::hasPreviousSave() const {
+    const auto read = common::files::readRegularFile(previousPath(), kMaximumLibraryBytes);
+    if (!read.bytes)
+        return false;
+    try {
+        decode(*read.bytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString TeacherDisk::restorePreviousSave() const {
+    const auto read = common::files::readRegularFile(previousPath(), kMaximumLibraryBytes);
+    if (!read.bytes)
+        throw FileError(common::files::describe(read.failure, read.code), read.code);
+    decode(*read.bytes);
+    QString kept;
+    const QByteArray library = QFile::encodeName(libraryPath());
+    struct stat st {};
+    if (::lstat(library.constData(), &st) == 0) {
+        kept = m_root + QStringLiteral("/Teacher-library.damaged-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".json");
+        if (::rename(library.constData(), QFile::encodeName(kept).constData()) != 0)
+            throw FileError(QStringLiteral("The damaged teacher library could not be set aside: ")
+                            + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    common::files::writeAtomically(libraryPath(), *read.bytes);
+    return kept;
+}
 
 QString TeacherDisk::audioPath(const QUuid& lessonID) const {
     return m_root + QStringLiteral("/Audio/") + common::uuids::lower(lessonID) + QStringLiteral(".m4a");
@@ -91,6 +131,17 @@ void TeacherDisk::save(const TeacherLedger& ledger) const {
     }
     if (!(decode(bytes) == ledger))
         throw diskInvalid("The teacher library could not be verified. Recording retained.");
+
+    // The file being replaced stays reachable as the previous save: a second name for it,
+    // made before the swap, costs no copy. A library that did not read is never saved over,
+    // so that file is one this app wrote and read back.
+    if (QFileInfo::exists(libraryPath())) {
+        try {
+            common::files::linkAtomically(libraryPath(), previousPath(), common::files::FolderSync::byCaller);
+        } catch (const FileError&) {
+            // Without a previous save the library still saves; only the way back is missing.
+        }
+    }
 
     try {
         common::files::writeAtomically(libraryPath(), bytes);

@@ -22,6 +22,8 @@ public:
 
     const QString& root() const { return m_root; }
     QString libraryPath() const;
+    // "Teacher-library.previous.json": the library as it was before the last save.
+    QString previousPath() const;
     // "Audio/<lower-case lesson id>.m4a"
     QString audioPath(const QUuid& lessonID) const;
     // "LessonFiles/<lesson id>/<attachment id>.<pdf|png|jpg>", ids in lower case; touches no file.
@@ -38,8 +40,15 @@ public:
 
     // Encodes and checks the ledger in memory, replaces the file atomically, reads it back and
     // compares. A ledger that would not read back equal, or not as version 1, is refused before
-    // the file is touched.
+    // the file is touched. The file it replaces stays as the previous save.
     void save(const TeacherLedger& ledger) const;
+
+    // Whether a previous save exists that reads as a library.
+    bool hasPreviousSave() const;
+    // Puts the previous save in place of the library file; a library file that is there is
+    // kept beside it as "Teacher-library.damaged-<time>.json", whose path is returned (empty
+    // when there was none). Throws, touching nothing, when the previous save does not read.
+    QString restorePreviousSave() const;
 
     // Checks the result against its lesson, stores it ("saved", receipt flag, no message) and
     // saves; the caller's ledger changes only after the save succeeded.

@@ -33,11 +33,16 @@ struct TeacherMailDraft {
     QStringList recipients;
     QString subject;
     QString htmlBody;
+    // What a mail client that takes no HTML shows: the body with each material's long link
+    // replaced by the name of the lesson file that carries it.
+    QString textBody;
     std::vector<Attachment> attachments;
 
     // The composer's contents for a lesson's visible result and its stored files (attachment,
-    // path): the preferred sender from the settings, the diagrams that pass their check and the
-    // files that can be read, in order; the rest is left out without a word.
+    // path): the preferred sender from the settings, the lesson itself as a lesson file for the
+    // student's notebook (the wrap-up, the practice steps and the first material; every further
+    // material in a file of its own), the diagrams that pass their check, named after their
+    // material, and the files that can be read, in order; the rest is left out without a word.
     static TeacherMailDraft make(const TeacherResult& result,
                                  const std::vector<std::pair<TeacherFileAttachment, QString>>& files);
 };

@@ -74,7 +74,7 @@ std::optional<QTimeZone> ledgerZoneOfOffsetText(const QString& startsAt) {
 } // namespace
 
 QTimeZone TeacherLedger::teachingTimeZone() const {
-    if (scheduleTimeZone && QTimeZone::isTimeZoneIdAvailable(scheduleTimeZone->toUtf8()))
+    if (scheduleTimeZone && teachertime::knownZone(*scheduleTimeZone))
         return QTimeZone(scheduleTimeZone->toUtf8());
     if (schedule && !schedule->empty())
         if (const auto zone = ledgerZoneOfOffsetText(schedule->front().startsAt))

@@ -3,6 +3,8 @@
 #include "Common/Json.h"
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <set>
 
@@ -23,12 +25,32 @@ bool hasURL(const std::vector<TeacherMaterial>& list, const QString& url) {
 
 } // namespace
 
+namespace {
+
+// The locale's short date without its year ("M/d" in the US, "dd/MM" in Britain, "dd.MM" in
+// Germany); "M/d" where the locale's form has no month and day to keep.
+QString monthDayFormat(const QLocale& locale) {
+    QString form = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression leading(QStringLiteral("^[^dM]*y+[^dM]*"));
+    static const QRegularExpression trailing(QStringLiteral("[^dM]*y+[^dM]*$"));
+    static const QRegularExpression inner(QStringLiteral("y+[^dM]*"));
+    form.remove(leading);
+    form.remove(trailing);
+    form.remove(inner);
+    if (!form.contains(QLatin1Char('M')) || !form.contains(QLatin1Char('d')) || form.contains(QLatin1Char('\'')))
+        return QStringLiteral("M/d");
+    return form;
+}
+
+} // namespace
+
 QString TeacherLesson::defaultEmailSubject() const {
     const QDateTime moment = createdAt.toDateTime();
-    const QDate date = moment.isValid() ? moment.toTimeZone(TeacherEnvironment::current().zone).date() : QDate();
-    const int month = date.isValid() ? date.month() : 1;
-    const int day = date.isValid() ? date.day() : 1;
-    return QStringLiteral("%1/%2 wrap-up").arg(month).arg(day);
+    QDate date = moment.isValid() ? moment.toTimeZone(TeacherEnvironment::current().zone).date() : QDate();
+    if (!date.isValid())
+        date = QDate(2001, 1, 1); // a component the calendar does not give counts as 1
+    const QLocale& locale = TeacherEnvironment::current().locale;
+    return locale.toString(date, monthDayFormat(locale)) + QStringLiteral(" wrap-up");
 }
 
 QString TeacherLesson::studentFacingText(const QString& text, const QStringList& warnings) {
@@ -93,9 +115,16 @@ std::optional<TeacherResult> TeacherLesson::visibleResult() const {
         r.wrapUp = studentFacingText(r.wrapUp, warnings);
     if (!editedEmailBody)
         r.emailBody = studentFacingText(r.emailBody, warnings);
+    // An added material goes before the sign-off, not under the teacher's name.
     for (const TeacherMaterial& added : addedMaterials.value_or(std::vector<TeacherMaterial>{}))
-        if (!r.emailBody.contains(added.url))
-            r.emailBody += QStringLiteral("\n\n") + added.title + QLatin1Char('\n') + added.url;
+        if (!r.emailBody.contains(added.url)) {
+            const QString entry = QStringLiteral("\n\n") + added.title + QLatin1Char('\n') + added.url;
+            const qsizetype signOff = r.emailBody.lastIndexOf(QStringLiteral("\n\nSee you next lesson!"));
+            if (signOff >= 0)
+                r.emailBody.insert(signOff, entry);
+            else
+                r.emailBody += entry;
+        }
     const auto omittedList = omittedMaterialIDs.value_or(std::vector<QUuid>{});
     const std::set<QUuid> omitted(omittedList.begin(), omittedList.end());
     for (const TeacherMaterial& m : r.materials) {

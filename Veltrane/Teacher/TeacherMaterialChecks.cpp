@@ -15,13 +15,11 @@
 
 namespace {
 
-const QString kLessonPath = QStringLiteral("/veltrane/lesson/");
-
-// An https link on the maker's host under the lesson path.
+// A lesson link in one of the forms the app makes and reads.
 bool checksAcceptableLink(const QString& link) {
     const QUrl url(link, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
-        && url.host() == ZaveSharedLesson::linkHost() && url.path() == kLessonPath;
+    return url.isValid() && !url.host().isEmpty()
+        && ZaveSharedLesson::isLessonLinkForm(url.scheme(), url.host(), url.path());
 }
 
 std::optional<ZaveSharedLesson> checksRead(const QString& link) {
@@ -102,8 +100,8 @@ bool TeacherMaterial::matchesCatalogue(const TeacherMaterial& other) const {
         return false;
     const QUrl mine(url, QUrl::StrictMode);
     const QUrl theirs(other.url, QUrl::StrictMode);
-    if (!theirs.isValid() || theirs.scheme() != QLatin1String("https") || theirs.host() != mine.host()
-        || theirs.path() != kLessonPath)
+    if (!theirs.isValid() || theirs.scheme() != mine.scheme() || theirs.host() != mine.host()
+        || theirs.path() != mine.path())
         return false;
     const auto a = checksRead(url);
     const auto b = checksRead(other.url);

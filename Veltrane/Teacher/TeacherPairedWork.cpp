@@ -525,6 +525,7 @@ QCoro::Task<> TeacherPairedWork::runLesson(TeacherStore& store, QUuid lessonID) 
     const std::weak_ptr<bool> alive = store.m_alive;
     const std::optional<TeacherLesson> start = pairedCopy(store.m_ledger, lessonID);
     if (!start) {
+        store.takeAsked(lessonID);
         m_tasks.erase(lessonID);
         co_return;
     }
@@ -545,6 +546,7 @@ QCoro::Task<> TeacherPairedWork::runLesson(TeacherStore& store, QUuid lessonID) 
     if (pairedGone(alive))
         co_return;
     if (!error) {
+        store.takeAsked(lessonID);
         m_tasks.erase(lessonID);
         co_return;
     }
@@ -587,7 +589,10 @@ void TeacherPairedWork::finishFailedLesson(TeacherStore& store, const QUuid& les
     } catch (const std::exception&) {
         // The lesson keeps what was saved; the store's line still tells the teacher.
     }
-    store.setMessage(description);
+    // A resumed lesson says it in its own message; the status line stays on what the teacher
+    // last did.
+    if (store.takeAsked(lessonID))
+        store.setMessage(description);
 }
 
 QCoro::Task<> TeacherPairedWork::computerBranch(TeacherStore& store, QUuid lessonID) {

@@ -6,6 +6,8 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 
+#include <QRegularExpression>
+
 #include <cstdlib>
 
 namespace cj = common::json;
@@ -23,6 +25,14 @@ QString format(const QDateTime& moment, const QTimeZone& zone) {
     const int minutes = std::abs(offset) / 60;
     return text + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
         + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool knownZone(const QString& id) {
+    const QByteArray name = id.toUtf8();
+    if (QTimeZone::isTimeZoneIdAvailable(name))
+        return true;
+    static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z][A-Za-z0-9_+-]*(/[A-Za-z0-9_+-]+)*$"));
+    return zoneName.match(id).hasMatch() && QTimeZone(name).isValid();
 }
 
 } // namespace teachertime

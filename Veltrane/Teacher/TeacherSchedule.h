@@ -21,6 +21,10 @@ namespace teachertime {
 // readers of the platform accept both of the former).
 std::optional<QDateTime> parse(const QString& text);
 QString format(const QDateTime& moment, const QTimeZone& zone);
+// A zone name this machine can expand: every zone the system's database holds by name ("UTC",
+// "Etc/UTC" and the other links Qt leaves out of its list of available ids included), never a
+// rule string such as "<+03>-3" that only this machine could read.
+bool knownZone(const QString& id);
 } // namespace teachertime
 
 struct TeacherLocalSchedule {

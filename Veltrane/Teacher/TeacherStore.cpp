@@ -4,9 +4,11 @@
 #include "Common/Files.h"
 #include "Veltrane/Lessons/ZaveLessonFileError.h"
 #include "Veltrane/Platform/FileRecorder.h"
+#include "Veltrane/Teacher/TeacherEnvironment.h"
 #include "Veltrane/Teacher/TeacherError.h"
 #include "Veltrane/Teacher/TeacherPairedWork.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimeZone>
@@ -52,6 +54,18 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
             if (state == Qt::ApplicationActive && m_recordingID)
                 recordingForeground();
         });
+    // Back in the foreground, interrupted and paused lessons are taken up again (once the
+    // library has opened, at start or on reopening).
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && m_healthy)
+                resumePending();
+        });
+    if (openLibrary())
+        loadPairedFlag();
+}
+
+bool TeacherStore::openLibrary() {
     try {
         // One process per data folder: the folder that holds the library is locked for the
         // run, as the document store locks it; a second copy of the app only reads.
@@ -59,7 +73,8 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
             throw common::files::FileError(QStringLiteral("Application Support could not be located"));
         const QString dataFolder = QFileInfo(m_disk.root()).absolutePath();
         common::files::ensurePrivateDirectory(dataFolder);
-        m_folderLock = common::files::lockFolder(dataFolder);
+        if (!m_folderLock)
+            m_folderLock = common::files::lockFolder(dataFolder);
         if (auto stored = m_disk.readIfPresent())
             m_ledger = std::move(*stored);
         m_healthy = true;
@@ -67,7 +82,7 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
         // The file stays as it is: a library that cannot be read is never written over.
         m_message = kCannotOpen + describe(e);
         m_pairingLoaded = true;
-        return;
+        return false;
     }
 
     // Launch recovery: lessons the last run left half-way.
@@ -101,16 +116,46 @@ TeacherStore::TeacherStore(TeacherDisk disk, std::shared_ptr<TeacherLessonWork> 
             // The repaired lessons stay in memory; the next start repeats the recovery.
             m_message = kCannotOpen + describe(e);
             m_pairingLoaded = true;
-            return;
+            return false;
         }
     }
-    loadPairedFlag();
-    // Back in the foreground, interrupted and paused lessons are taken up again.
-    if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                resumePending();
-        });
+    return true;
+}
+
+bool TeacherStore::reopen() {
+    if (m_healthy)
+        return true;
+    m_ledger = TeacherLedger{};
+    m_message.reset();
+    const bool opened = openLibrary();
+    if (opened) {
+        m_message = QStringLiteral("Teacher library reopened.");
+        loadPairedFlag();
+    }
+    emit ledgerChanged();
+    emit messageChanged();
+    emit healthChanged();
+    return opened;
+}
+
+bool TeacherStore::hasPreviousSave() const { return !m_healthy && m_disk.hasPreviousSave(); }
+
+bool TeacherStore::restorePreviousSave() {
+    if (m_healthy)
+        return false;
+    QString kept;
+    try {
+        kept = m_disk.restorePreviousSave();
+    } catch (const std::exception& e) {
+        setMessage(QStringLiteral("The previous save could not be restored: ") + describe(e));
+        return false;
+    }
+    if (!reopen())
+        return false;
+    setMessage(kept.isEmpty() ? QStringLiteral("Previous save restored.")
+                              : QStringLiteral("Previous save restored. The damaged library was kept as %1.")
+                                    .arg(QDir::toNativeSeparators(kept)));
+    return true;
 }
 
 TeacherStore::~TeacherStore() { *m_alive = false; }
@@ -171,7 +216,7 @@ bool TeacherStore::saveSchedule(const TeacherLocalSchedule& slot) {
     const bool knownStudent = std::any_of(m_ledger.students.begin(), m_ledger.students.end(),
                                           [&](const TeacherStudent& s) { return s.id == slot.studentID; });
     if (!knownStudent || slot.minutes < 5 || slot.minutes > 240
-        || !QTimeZone::isTimeZoneIdAvailable(slot.timeZoneID.toUtf8())) {
+        || !teachertime::knownZone(slot.timeZoneID)) {
         setMessage(QStringLiteral("Choose a student, valid duration and time zone."));
         return false;
     }
@@ -186,6 +231,7 @@ bool TeacherStore::saveSchedule(const TeacherLocalSchedule& slot) {
         setMessage(describe(e));
         return false;
     }
+    clearMessage();
     return true;
 }
 
@@ -225,6 +271,7 @@ bool TeacherStore::saveStudent(const TeacherStudent& student) {
         setMessage(describe(e));
         return false;
     }
+    clearMessage(); // an earlier refusal no longer holds
     // Tells the paired Mac after this call returns, as a task of its own.
     const std::weak_ptr<bool> alive = m_alive;
     QMetaObject::invokeMethod(
@@ -254,8 +301,10 @@ QCoro::Task<> TeacherStore::completePairing(TeacherPairing pairing, QString succ
     m_paired = true;
     emit pairedChanged();
     // Without a secret service the pairing works for this run only, and the teacher is told.
-    setMessage(kept == TeacherClient::Kept::inKeychain ? success
-                                                       : QStringLiteral("Computer pairing could not be saved securely."));
+    setMessage(kept == TeacherClient::Kept::inKeychain
+                   ? success
+                   : QStringLiteral("Computer pairing could not be saved securely: no keyring (Secret Service) is "
+                                    "running. This pairing lasts until you quit Veltrane."));
     resumePending();
     QMetaObject::invokeMethod(
         this, [this, alive, forceSync] {
@@ -270,8 +319,7 @@ QCoro::Task<> TeacherStore::pair(TeacherPairing pairing) {
                              QStringLiteral("Connected to your local teacher computer. Refreshing students…"), true);
 }
 
-QCoro::Task<> TeacherStore::pair(QString filePath) {
-    TeacherPairing pairing;
+std::optional<TeacherPairing> TeacherStore::readPairingFile(const QString& filePath) {
     try {
         const auto read = common::files::readRegularFile(filePath, 8191);
         if (!read.bytes) {
@@ -279,11 +327,23 @@ QCoro::Task<> TeacherStore::pair(QString filePath) {
                 throw TeacherError::invalid(QStringLiteral("Invalid pairing file."));
             throw common::files::FileError(common::files::describe(read.failure, read.code), read.code);
         }
-        pairing = TeacherPairing::fromJson(common::json::parse(*read.bytes));
+        TeacherPairing pairing = TeacherPairing::fromJson(common::json::parse(*read.bytes));
+        pairing.validate();
+        return pairing;
     } catch (const std::exception& e) {
         setMessage(describe(e));
-        co_return;
+        return std::nullopt;
     }
+}
+
+QCoro::Task<> TeacherStore::pair(QString filePath) {
+    std::optional<TeacherPairing> pairing = readPairingFile(filePath);
+    if (!pairing)
+        co_return;
+    co_await pairFromFile(std::move(*pairing));
+}
+
+QCoro::Task<> TeacherStore::pairFromFile(TeacherPairing pairing) {
     co_await completePairing(std::move(pairing),
                              QStringLiteral("Paired with your local teacher computer. No cloud processing."), false);
 }
@@ -308,6 +368,24 @@ void TeacherStore::resumePending() {
 void TeacherStore::processLesson(const QUuid& lessonID) {
     if (m_recordingID == lessonID || m_work->isBusy(lessonID))
         return;
+    if (m_storingAudio.count(lessonID)) {
+        m_processAfterStoring.insert(lessonID); // once the recording is stored as AAC
+        return;
+    }
+    const auto lesson = std::find_if(m_ledger.lessons.begin(), m_ledger.lessons.end(),
+                                     [&](const TeacherLesson& l) { return l.id == lessonID; });
+    const QString choice = TeacherEnvironment::current()
+                               .settings->text(QStringLiteral("teacher.processingMode"))
+                               .value_or(QStringLiteral("local"));
+    if (lesson != m_ledger.lessons.end() && !lesson->result && lesson->processingMode != choice) {
+        try {
+            change(lessonID, [&](TeacherLesson& l) { l.processingMode = choice; });
+        } catch (const std::exception& e) {
+            setMessage(describe(e));
+            return;
+        }
+    }
+    m_asked.insert(lessonID);
     m_work->processLesson(*this, lessonID);
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 class TeacherStore;
 
@@ -72,6 +73,12 @@ public:
     const TeacherLedger& ledger() const { return m_ledger; }
     const TeacherDisk& disk() const { return m_disk; }
     bool healthy() const { return m_healthy; }
+    // A library that did not open at start: its file read again (true once it opens), or the
+    // previous save put in its place, the damaged file kept beside it. Each says in the
+    // status line what happened.
+    bool reopen();
+    bool hasPreviousSave() const;
+    bool restorePreviousSave();
     bool paired() const { return m_paired; }
     const std::optional<QString>& message() const { return m_message; }
     QString messageText() const { return m_message.value_or(QString()); }
@@ -81,6 +88,8 @@ public:
     const QString& historySyncMessage() const { return m_historySyncMessage; }
     const std::optional<QUuid>& recordingID() const { return m_recordingID; }
     bool recordingPaused() const { return m_recordingPaused; }
+    // True from the finish of a lesson's recording until its file is stored as AAC.
+    bool isStoringAudio(const QUuid& lessonID) const { return m_storingAudio.count(lessonID) > 0; }
     // True while a lesson recording holds the microphone.
     bool lessonMicrophoneIsRecording() const;
     // Resolves once the pairing flag has been read at start-up.
@@ -95,6 +104,10 @@ public:
     QCoro::Task<> pair(TeacherPairing pairing);
     // A pairing file of at most 8191 bytes.
     QCoro::Task<> pair(QString filePath);
+    // The record of such a file, checked; none (the reason in the status line) when it is not one.
+    std::optional<TeacherPairing> readPairingFile(const QString& filePath);
+    // The record a pairing file held, once the teacher has confirmed it.
+    QCoro::Task<> pairFromFile(TeacherPairing pairing);
 
     // The roster sync with the paired computer, ending with the history sync; `force` asks the
     // computer to rebuild its roster and to send its whole history. Each reports in its status line.
@@ -102,13 +115,24 @@ public:
     void syncHistory(bool force);
     // Shows a line in the status line (a screen's own failure, such as the file chooser's).
     void report(const QString& message) { setMessage(message); }
+    // Clears the status line: its sentence belonged to a page or an action that is over.
+    void clearMessage() {
+        if (m_message)
+            setMessage(std::nullopt);
+    }
 
     // Hands queued, processing and unreceipted lessons back to processing, and unfinished
     // regenerations back to regeneration; archived lessons are left alone.
     void resumePending();
     // Starts the lesson's processing (its work decides what that means for its state); nothing
-    // while that lesson records. A lesson whose work already runs is not started twice.
+    // while that lesson records. A lesson whose work already runs is not started twice. A
+    // lesson with no wrap-up yet takes the processing choice as it stands now, so a retry
+    // after the teacher switched between the computer and the cloud goes where they chose.
+    // Its failure shows in the status line; a resumed lesson's only in its own message.
     void processLesson(const QUuid& lessonID);
+    // Whether the teacher asked for this lesson's run (rather than a resume); asking once is
+    // answered once.
+    bool takeAsked(const QUuid& lessonID) { return m_asked.erase(lessonID) > 0; }
     // Regenerates the saved wrap-up from the saved transcript; the current result is kept as
     // a previous version by the work.
     void regenerateLesson(const QUuid& lessonID, bool resuming);
@@ -163,6 +187,7 @@ public:
 signals:
     void ledgerChanged();
     void messageChanged();
+    void healthChanged();
     void pairedChanged();
     void syncStateChanged();
     void recordingChanged();
@@ -176,6 +201,9 @@ protected:
     void setMessage(std::optional<QString> message);
 
 private:
+    // The start-up load and launch recovery; false (the store read-only, the reason in the
+    // status line) when the library does not open.
+    bool openLibrary();
     friend class TeacherPairedWork;
 
     QCoro::Task<> loadPairedFlag();
@@ -185,6 +213,9 @@ private:
     void recordingTick();
     void recorderFinished(const platform::FileRecorder* recorder);
     QCoro::Task<> runWatchdog(quint64 run);
+    // A finished recording stored as AAC in its .m4a file off the main thread, then processed
+    // when asked for.
+    QCoro::Task<> keepAsAac(QUuid lessonID, bool process);
     QCoro::Task<> runLimit(quint64 run);
     const TeacherLesson* findLesson(const QUuid& id) const;
     TeacherDiagramAttachment diagramAttachment(const TeacherMaterial& material, const TeacherResult& visible) const;
@@ -203,6 +234,9 @@ private:
     QString m_historySyncMessage =
         QStringLiteral("Saved lessons stay available on this device. Connect your computer to sync history.");
     std::optional<QUuid> m_recordingID;
+    std::set<QUuid> m_asked;
+    std::set<QUuid> m_storingAudio;
+    std::set<QUuid> m_processAfterStoring;
     bool m_recordingPaused = false;
     platform::AudioSession* m_audioSession = nullptr;
     QMetaObject::Connection m_interruptions;

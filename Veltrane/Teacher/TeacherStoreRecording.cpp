@@ -8,6 +8,7 @@
 #include "Common/Files.h"
 #include "Common/UuidText.h"
 #include "Common/Worker.h"
+#include "Veltrane/Platform/AacFile.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Platform/FileRecorder.h"
 #include "Veltrane/Platform/MicrophoneAccess.h"
@@ -27,7 +28,7 @@ namespace {
 const QString kMicrophoneRefused = QStringLiteral("Enable microphone access to record a lesson.");
 const QString kCouldNotStart = QStringLiteral("The microphone could not start. Any existing audio is retained.");
 const QString kStillUnavailable = QStringLiteral(
-    "The microphone is still unavailable. Your captured audio is retained; tap Resume recording when ready.");
+    "The microphone is still unavailable. Your captured audio is retained; click Resume recording when ready.");
 const QString kPausedStore = QStringLiteral("Lesson recording paused: microphone unavailable.");
 const QString kPausedLesson = QStringLiteral(
     "Microphone interrupted. Recording is paused; it will resume when available. Audio already captured is retained.");
@@ -226,7 +227,32 @@ void TeacherStore::finishRecording(bool process) {
         setMessage(describe(e));
         return;
     }
-    if (process)
+    keepAsAac(lessonID, process);
+}
+
+QCoro::Task<> TeacherStore::keepAsAac(QUuid lessonID, bool process) {
+    // The capture file is kept until it is complete as AAC; until then the lesson waits, and
+    // a kill meanwhile leaves the capture file, which reads as well.
+    const std::weak_ptr<bool> alive = m_alive;
+    m_storingAudio.insert(lessonID);
+    const QString path = m_disk.audioPath(lessonID);
+    std::optional<QString> failure;
+    try {
+        auto encode = [path] {
+            if (QFileInfo::exists(path) && !platform::isMpeg4Audio(path))
+                platform::encodeAacFile(path, path);
+        };
+        co_await common::runOn(QThreadPool::globalInstance(), std::move(encode));
+    } catch (const std::exception& e) {
+        failure = common::errorSentence(e);
+    }
+    if (alive.expired() || !*alive.lock())
+        co_return;
+    m_storingAudio.erase(lessonID);
+    if (failure)
+        setMessage(*failure + QStringLiteral(" The recording is kept as it was captured."));
+    const bool asked = m_processAfterStoring.erase(lessonID) > 0;
+    if (process || asked)
         processLesson(lessonID);
 }
 

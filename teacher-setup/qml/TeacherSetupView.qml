@@ -86,7 +86,7 @@ Item {
                 }
                 ZaveSecondaryButton {
                     objectName: "connectDevice"
-                    text: "Connect iPhone or iPad"
+                    text: "Connect another computer"
                     enabled: view.companion ? view.companion.canConnect : false
                     onClicked: view.companion.pair()
                 }
@@ -173,6 +173,7 @@ Item {
     SharePicker {
         id: sharePicker
         objectName: "sharePicker"
+        parentWindow: connectionWindow.visible ? connectionWindow : null
         onPicked: file => view.companion.saveShare(file)
     }
 

@@ -3,6 +3,7 @@
 #include "Common/Base64.h"
 #include "Common/Files.h"
 #include "support/TestSupport.h"
+
 #include "Common/Json.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
 
@@ -24,9 +25,54 @@ ZaveSharedLesson lesson() {
     return l;
 }
 
-QString linkPrefix() { return QStringLiteral("https://") + ZaveSharedLesson::linkHost() + QStringLiteral("/veltrane/lesson/#"); }
+// The start of every link this build makes, up to its fragment.
+QString linkPrefix() {
+    const QString host = ZaveSharedLesson::linkHost();
+    return host.isEmpty() ? QStringLiteral("zto-veltrane://lesson#")
+                          : QStringLiteral("https://") + host + QStringLiteral("/veltrane/lesson/#");
+}
 
 QString payloadOf(const QString& link) { return link.mid(link.indexOf(QLatin1Char('#')) + 1); }
+
+// While it lives, the setting names this web host for lesson links (nullopt: no setting). The
+// app's settings file is shared with the other test programs, so the test answers for it.
+class ScopedLinkHost {
+public:
+    explicit ScopedLinkHost(std::optional<QString> host) {
+        ZaveSharedLesson::installLinkHostSetting([host] { return host; });
+    }
+    ~ScopedLinkHost() { ZaveSharedLesson::installLinkHostSetting(nullptr); }
+    ScopedLinkHost(const ScopedLinkHost&) = delete;
+    ScopedLinkHost& operator=(const ScopedLinkHost&) = delete;
+};
+
+TEST(SharedLesson, TheLinkHostIsASettingAndWithoutOneTheAppsOwnSchemeCarriesTheLesson) {
+    const ZaveSharedLesson l = lesson();
+    const struct {
+        const char* name;
+        std::optional<QString> setting;
+        QString prefix;
+    } rows[] = {
+        {"no web host", std::nullopt, QStringLiteral("zto-veltrane://lesson#")},
+        {"a web host", QStringLiteral("Lessons.Example.org "), QStringLiteral("https://lessons.example.org/veltrane/lesson/#")},
+        {"not a host name", QStringLiteral("bad host!/x"), QStringLiteral("zto-veltrane://lesson#")},
+        {"empty", QString(), QStringLiteral("zto-veltrane://lesson#")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScopedLinkHost host(row.setting);
+        const QString link = l.link();
+        EXPECT_TRUE(link.startsWith(row.prefix)) << link.left(60).toStdString();
+        EXPECT_EQ(ZaveSharedLesson::readLink(link), l);
+        const QString payload = payloadOf(link);
+        // Every form reads whatever the setting: the app's scheme, and links earlier builds wrote.
+        EXPECT_EQ(ZaveSharedLesson::readLink(QStringLiteral("zto-veltrane://lesson#") + payload), l);
+        EXPECT_EQ(ZaveSharedLesson::readLink(QStringLiteral("https://zto.example/veltrane/lesson/#") + payload), l);
+        EXPECT_THROW(ZaveSharedLesson::readLink(QStringLiteral("https://elsewhere.example.org/veltrane/lesson/#") + payload),
+                     ZaveLessonFileError);
+    }
+}
+
 
 // A lesson whose compact JSON is exactly `bytes` long, filled with ASCII in the recap.
 ZaveSharedLesson lessonOfSize(qsizetype bytes) {

@@ -5,6 +5,11 @@
 
 #include "Veltrane/Platform/DesktopMail.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
 using namespace platform::mail;
@@ -93,6 +98,123 @@ TEST(DesktopMail, SafeFileNames) {
     EXPECT_EQ(safeFileName(QStringLiteral("a/b/../.hidden"), QStringLiteral("x")), QStringLiteral("hidden"));
     EXPECT_EQ(safeFileName(QStringLiteral("..."), QStringLiteral("attachment-1")), QStringLiteral("attachment-1"));
     EXPECT_EQ(safeFileName(QStringLiteral("a\nb\\c.pdf"), QStringLiteral("x")), QStringLiteral("abc.pdf"));
+}
+
+TEST(DesktopMail, AddressesAreWrittenInAsciiOrRefusedWithASentence) {
+    const struct {
+        const char* address;
+        const char* written; // nullptr: refused
+    } cases[] = {
+        {"ada@example.com", "ada@example.com"},
+        {"ada@bücher.example", "ada@xn--bcher-kva.example"}, // the domain in its ASCII form
+        {"zoë@example.com", nullptr},                         // a part before @ that ASCII cannot carry
+        {"ada@example.com\r\nBcc: x@y", nullptr},
+        {"a b@example.com", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto written = headerAddress(QString::fromUtf8(c.address));
+        if (c.written) {
+            EXPECT_EQ(written, QByteArray(c.written)) << c.address;
+        } else {
+            EXPECT_FALSE(written) << c.address;
+        }
+    }
+    Message m;
+    m.from = QStringLiteral("teacher@bücher.example");
+    m.to = {QStringLiteral("ada@example.com")};
+    EXPECT_EQ(addressProblem(m), std::nullopt);
+    m.to << QStringLiteral("zoë@example.com");
+    EXPECT_EQ(addressProblem(m), QStringLiteral("The address \u201czoë@example.com\u201d cannot be written into an "
+                                                "e-mail: use an address whose part before the @ has only plain "
+                                                "letters, digits and punctuation (A\u2013Z, 0\u20139)."));
+}
+
+// What a strict reader makes of the message: Python's own e-mail package with its strict
+// policy, which fails on any defect it meets in a header or a part.
+QString strictlyRead(const QByteArray& message) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("message.eml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(message) != message.size())
+        return QStringLiteral("not written");
+    file.close();
+    const QString script = QStringLiteral(R"(
+import sys, email, email.policy
+with open(sys.argv[1], 'rb') as f:
+    msg = email.message_from_binary_file(f, policy=email.policy.strict)
+out = []
+for name in ('From', 'To', 'Subject', 'Date', 'Message-ID', 'MIME-Version'):
+    value = msg[name]
+    if value is not None:
+        out.append('%s: %s' % (name, value))
+out.append('to: ' + ','.join(a.addr_spec for a in msg['To'].addresses))
+for part in msg.walk():
+    if part.is_multipart():
+        continue
+    content = part.get_content()
+    out.append('part: %s %s %d' % (part.get_content_type(), part.get_filename(), len(content)))
+print('\n'.join(out))
+)");
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
+    if (!python.waitForFinished(60000))
+        return QStringLiteral("python3 did not finish");
+    if (python.exitCode() != 0)
+        return QStringLiteral("refused: ") + QString::fromUtf8(python.readAllStandardError());
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+}
+
+TEST(DesktopMail, AStrictReaderTakesTheMessageWithItsIdAndEncodedHeaders) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) << "python3 is a test dependency";
+    Message m;
+    m.from = QStringLiteral("lehrerin@bücher.example");
+    m.to = {QStringLiteral("ada@example.com"), QStringLiteral("bo@example.org")};
+    m.subject = QStringLiteral("3/4 wrap-up — F♯ minor, a subject long enough to be folded over more than one line");
+    m.htmlBody = QStringLiteral("<html><body>Hi Ada,<br>Scales — ♯</body></html>");
+    m.attachments = {{QByteArray("\x89PNG\r\n\x1a\n-image-", 16), QStringLiteral("image/png"), QStringLiteral("diagram.png")},
+                     {QByteArray(300, 'x'), QStringLiteral("application/pdf"),
+                      QStringLiteral("Übungsplan für die nächsten Wochen mit Tonleitern.pdf")}};
+    const QString read = strictlyRead(mime(m, testsupport::at("2026-03-04T15:00:00Z"), "veltrane-BOUNDARY", "1234abcd"));
+    EXPECT_EQ(read, QStringLiteral("From: lehrerin@xn--bcher-kva.example\n"
+                                   "To: ada@example.com, bo@example.org\n"
+                                   "Subject: ") + m.subject + QStringLiteral("\n"
+                                   "Date: Wed, 04 Mar 2026 15:00:00 +0000\n"
+                                   "Message-ID: <1234abcd@xn--bcher-kva.example>\n"
+                                   "MIME-Version: 1.0\n"
+                                   "to: ada@example.com,bo@example.org\n"
+                                   "part: text/html None ") + QString::number(m.htmlBody.size()) + QStringLiteral("\n"
+                                   "part: image/png diagram.png 16\n"
+                                   "part: application/pdf ") + m.attachments[1].filename + QStringLiteral(" 300"));
+}
+
+TEST(DesktopMail, EveryMessageHasItsOwnId) {
+    Message m;
+    m.to = {QStringLiteral("ada@example.com")};
+    const QDateTime at = testsupport::at("2026-03-04T15:00:00Z");
+    const auto id = [](const QByteArray& mail) {
+        const qsizetype start = mail.indexOf("Message-ID: <");
+        return start < 0 ? QByteArray() : mail.mid(start, mail.indexOf("\r\n", start) - start);
+    };
+    const QByteArray first = id(mime(m, at, "B"));
+    EXPECT_TRUE(first.endsWith("@veltrane.localhost>")) << "no sender: a name of this machine's own";
+    EXPECT_NE(first, id(mime(m, at, "B")));
+}
+
+TEST(DesktopMail, AttachmentsLeftForTheMailClientGoAtTheNextStart) {
+    testsupport::ScopedEnvironmentVariable cache("XDG_CACHE_HOME");
+    QTemporaryDir home;
+    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+    const QString folder = attachmentFolder();
+    ASSERT_TRUE(folder.startsWith(home.path()));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/earlier/1")));
+    QFile left(folder + QStringLiteral("/earlier/1/diagram.png"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("png");
+    left.close();
+    removeLeftoverAttachments();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing is left in the cache";
+    removeLeftoverAttachments(); // nothing there: nothing happens
+    EXPECT_TRUE(QDir(home.path()).exists());
 }
 
 } // namespace

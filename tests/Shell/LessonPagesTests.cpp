@@ -10,6 +10,7 @@
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 
+
 using namespace shelltest;
 
 namespace {
@@ -134,6 +135,47 @@ TEST_F(LessonPages, MyLessonOpensAKeptScaleInTheScaleLens) {
     run->tap(QStringLiteral("sheet.done"));
     session().setPresentedTool(std::nullopt);
     settle();
+}
+
+// A chord material sent as a lesson link opens the chord lens on that chord: its quality, its
+// grip on the guitar, or its voicings on the keyboard.
+TEST_F(LessonPages, AChordMaterialOpensTheLensOnItsChordAndGrip) {
+    ZaveHarmony minor;
+    minor.lens = ZaveChord{7, ZaveChordQuality::major};
+    minor.chooseLensQuality(ZaveProgressionQuality::minor);
+    minor.lensInstrument = ZaveLensInstrument::guitar;
+    minor.guitarShapeIndex = 1;
+    const QString label = minor.lensLabel();
+    ASSERT_TRUE(label.startsWith(QStringLiteral("G"))) << label.toStdString();
+    for (const bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "keyboard" : "guitar");
+        ZaveLessonMaterial chord = lessontest::ofKind("chord");
+        chord.root = 7;
+        chord.harmony = minor;
+        chord.keyboard = keyboard;
+        const QString title = keyboard ? QStringLiteral("G minor on the keys") : QStringLiteral("G minor grip");
+        const ZaveSharedLesson sent = ZaveSharedLesson::withMaterial(title, chord, QUuid::createUuid());
+        const ZaveSharedLesson received = ZaveSharedLesson::readLink(sent.link()); // the road the e-mail takes
+        ASSERT_TRUE(testsupport::await(session().addSharedLesson(received)));
+        settle();
+        session().navigate(VTDestination::harmony);
+        run->tap(QStringLiteral("assignment.") + title);
+        run->tap(QStringLiteral("lesson.openMaterial"));
+        ASSERT_TRUE(run->shows(QStringLiteral("lesson.material.lenses")));
+        EXPECT_EQ(run->text(QStringLiteral("lens.chordName")), label) << "the chord and its quality";
+        if (keyboard) {
+            ASSERT_TRUE(run->shows(QStringLiteral("lens.voicing")));
+            const QString voicing = run->text(QStringLiteral("lens.voicing"));
+            EXPECT_TRUE(voicing.startsWith(QStringLiteral("Voicing 1/")) && voicing != QStringLiteral("Voicing 1/0"))
+                << voicing.toStdString();
+        } else {
+            EXPECT_TRUE(run->text(QStringLiteral("lens.shape.position")).startsWith(QStringLiteral("Shape 2/")))
+                << "the grip the teacher chose: " << run->text(QStringLiteral("lens.shape.position")).toStdString();
+            EXPECT_FALSE(run->text(QStringLiteral("lens.shape.frets")).isEmpty()) << "the grip is drawn";
+        }
+        run->tap(QStringLiteral("lesson.material.done"));
+        run->tap(QStringLiteral("lessonPreview.cancel"));
+    }
 }
 
 TEST_F(LessonPages, MyLessonOpensAKeptLessonsMaterialInItsTool) {

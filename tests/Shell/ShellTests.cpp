@@ -483,6 +483,13 @@ TEST_F(Shell, TheStudentsPanelSitsAboveTheDestinationRailUntilClosed) {
     // The panel is 0.55 of the column left above it.
     const qreal viewport = QQmlProperty::read(run->item(QStringLiteral("shell")), QStringLiteral("viewportHeight")).toReal();
     EXPECT_NEAR(panel->height(), std::min(0.55 * viewport, 420.0), 1);
+    // Opening it moves the keyboard focus into it.
+    QQuickItem* focused = run->window()->activeFocusItem();
+    ASSERT_NE(focused, nullptr);
+    bool inside = false;
+    for (QQuickItem* at = focused; at; at = at->parentItem())
+        inside = inside || at == panel;
+    EXPECT_TRUE(inside) << focused->objectName().toStdString();
     tap("teacher.done");
     EXPECT_FALSE(session().showsStudentPanel());
     EXPECT_TRUE(shows("navigation.destinations"));

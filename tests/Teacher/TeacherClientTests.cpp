@@ -117,9 +117,15 @@ TEST_F(ClientTest, UpperCasePinStillMatches) {
 
 TEST_F(ClientTest, AnotherCertificateIsRefusedBeforeAnyRequestIsSent) {
     // The pin of another certificate: the handshake completes, the pin does not match, and the
-    // request never reaches the service. A refusal is a cancellation and is not repeated.
+    // request never reaches the service. A refusal says the certificate changed and what to do,
+    // and is not repeated.
     auto c = client(pairing(otherIdentity()));
-    EXPECT_EQ(networkCode(c->dataRequest(QStringLiteral("/students"), "GET")), TeacherNetworkError::Code::cancelled);
+    EXPECT_EQ(networkCode(c->dataRequest(QStringLiteral("/students"), "GET")),
+              TeacherNetworkError::Code::certificateChanged);
+    EXPECT_EQ(failureOf(c->dataRequest(QStringLiteral("/students"), "GET")),
+              QStringLiteral("The teacher computer's certificate has changed since pairing, so nothing was sent. If you "
+                             "reinstalled or reset its setup, import its new pairing file; otherwise check that you are "
+                             "connected to your own computer."));
     EXPECT_TRUE(service.server.requests.isEmpty());
 }
 
@@ -132,7 +138,7 @@ TEST_F(ClientTest, ATrustedCertificateIsStillRefusedWithoutItsPin) {
     QSslConfiguration::setDefaultConfiguration(trusting);
     auto refused = client(pairing(otherIdentity()));
     EXPECT_EQ(networkCode(refused->dataRequest(QStringLiteral("/students"), "GET")),
-              TeacherNetworkError::Code::cancelled);
+              TeacherNetworkError::Code::certificateChanged);
     EXPECT_TRUE(service.server.requests.isEmpty());
     auto pinned = client();
     EXPECT_NO_THROW(testsupport::await(pinned->dataRequest(QStringLiteral("/health"), "GET")));
@@ -151,7 +157,7 @@ TEST_F(ClientTest, EveryConnectionIsCheckedAgainstThePin) {
     p.endpoint = impostor.endpoint();
     auto moved = client(p);
     EXPECT_EQ(networkCode(moved->dataRequest(QStringLiteral("/students"), "GET")),
-              TeacherNetworkError::Code::cancelled);
+              TeacherNetworkError::Code::certificateChanged);
     EXPECT_TRUE(impostor.server.requests.isEmpty());
 }
 
@@ -168,7 +174,7 @@ TEST_F(ClientTest, AClientSendsNothingOnceAnotherPairingIsStored) {
     // A client built from the new pairing refuses this service's certificate.
     auto fresh = client(changed);
     EXPECT_EQ(networkCode(fresh->dataRequest(QStringLiteral("/students"), "GET")),
-              TeacherNetworkError::Code::cancelled);
+              TeacherNetworkError::Code::certificateChanged);
     Keychain::install(nullptr);
 }
 

@@ -1,11 +1,15 @@
 #include "TeacherFixtures.h"
 
 #include "Common/Base64.h"
+#include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Teacher/TeacherEmail.h"
+#include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
 
 using namespace teacherfixtures;
 
@@ -68,9 +72,74 @@ TEST(TeacherEmail, TheComposerGetsWhatCanBeReadInOrder) {
     EXPECT_EQ(draft.recipients, QStringList{"ada@example.com"});
     EXPECT_EQ(draft.subject, "3/4 wrap-up");
     EXPECT_EQ(draft.htmlBody, TeacherEmailHTML::make(r));
-    EXPECT_EQ(draft.attachments, (std::vector<TeacherMailDraft::Attachment>{
-                                     {png, "image/png", "Lesson-A.png"}, {"%PDF-1.4", "application/pdf", "Chart.pdf"}}));
+    ASSERT_EQ(draft.attachments.size(), 3u);
+    EXPECT_EQ(draft.attachments[0].filename, "3-4 wrap-up.vtlesson") << "the lesson itself comes first";
+    EXPECT_EQ(std::vector(draft.attachments.begin() + 1, draft.attachments.end()),
+              (std::vector<TeacherMailDraft::Attachment>{{png, "image/png", "Lesson-A.png"},
+                                                         {"%PDF-1.4", "application/pdf", "Chart.pdf"}}));
 
     environment.settings().setText(QStringLiteral("teacher.preferredSender"), QStringLiteral(" me@studio.example\n"));
     EXPECT_EQ(TeacherMailDraft::make(r, {}).preferredSender, "me@studio.example");
 }
+
+// What the student's notebook gets from the e-mail: the lesson file carries the wrap-up, its
+// practice steps and the first material; every further material is a lesson file of its own;
+// the plain text names those files instead of pasting the long links; diagrams are named
+// after their material.
+TEST(TeacherEmail, TheLessonTravelsAsLessonFilesTheNotebookReads) {
+    FixedEnvironment environment;
+    const auto& catalogue = TeacherMaterialCatalog::all();
+    ASSERT_GE(catalogue.size(), 2u);
+    TeacherResult r = result(testsupport::uuid(101));
+    r.emailSubject = QStringLiteral("3/4 wrap-up");
+    r.practiceSteps = {QStringLiteral("Scale at 80 BPM"), QStringLiteral("Barre chords, slowly")};
+    r.privateNotes = QStringLiteral("Left hand tension.");
+    r.materials = {catalogue[0], catalogue[1]};
+    r.emailBody = QStringLiteral("Hi Ada,\n\n") + catalogue[0].title + QLatin1Char('\n') + catalogue[0].url
+        + QStringLiteral("\n\n") + catalogue[1].title + QLatin1Char('\n') + catalogue[1].url
+        + QStringLiteral("\n\nSee you next lesson!");
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    r.diagrams = std::vector<TeacherDiagramAttachment>{
+        {testsupport::uuid(5), catalogue[1].id, "diagram-2.png", QString::fromLatin1(common::base64::encode(png))}};
+
+    const TeacherMailDraft draft = TeacherMailDraft::make(r, {});
+    ASSERT_EQ(draft.attachments.size(), 3u);
+    const auto lessonIn = [](const TeacherMailDraft::Attachment& a) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(a.filename);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(a.data);
+        f.close();
+        return ZaveSharedLesson::read(QUrl::fromLocalFile(path));
+    };
+    EXPECT_EQ(draft.attachments[0].filename, "3-4 wrap-up.vtlesson");
+    const ZaveSharedLesson whole = lessonIn(draft.attachments[0]);
+    EXPECT_EQ(whole.id, testsupport::uuid(101));
+    EXPECT_EQ(whole.title, "3/4 wrap-up");
+    EXPECT_EQ(whole.recap, r.wrapUp);
+    EXPECT_EQ(whole.tasks, (std::vector<QString>{r.practiceSteps[0], r.practiceSteps[1]}));
+    EXPECT_TRUE(whole.notes.isEmpty()) << "private notes stay with the teacher";
+    const ZaveSharedLesson first = ZaveSharedLesson::readLink(catalogue[0].url);
+    EXPECT_EQ(whole.material, first.material);
+    EXPECT_EQ(whole.extendedMaterial, first.extendedMaterial);
+
+    QString readable = catalogue[1].title;
+    readable.replace(QLatin1Char('/'), QLatin1Char('-')); // no folder in a file name
+    EXPECT_EQ(draft.attachments[1].filename, readable + ".vtlesson");
+    EXPECT_EQ(lessonIn(draft.attachments[1]), ZaveSharedLesson::readLink(catalogue[1].url));
+    EXPECT_EQ(draft.attachments[2].filename, readable + " diagram.png");
+
+    EXPECT_FALSE(draft.textBody.contains(catalogue[0].url));
+    EXPECT_FALSE(draft.textBody.contains(catalogue[1].url));
+    EXPECT_TRUE(draft.textBody.contains(QStringLiteral("(in the attached lesson file \u201c3-4 wrap-up.vtlesson\u201d")));
+    EXPECT_TRUE(draft.textBody.endsWith(QStringLiteral("See you next lesson!")));
+    EXPECT_TRUE(draft.htmlBody.contains(QStringLiteral("<a href=\"") + catalogue[1].url.toHtmlEscaped()))
+        << "the HTML keeps its links";
+}
+

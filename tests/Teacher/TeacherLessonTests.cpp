@@ -18,6 +18,36 @@ TEST(TeacherLesson, DefaultSubjectIsMonthAndDayInTheDeviceZone) {
         EXPECT_EQ(lesson(1, student(), c.created).defaultEmailSubject(), QString::fromUtf8(c.expected)) << c.created;
 }
 
+TEST(TeacherLesson, TheSubjectsDateFollowsTheLocale) {
+    FixedEnvironment environment;
+    const struct {
+        QLocale locale;
+        const char* expected;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/4 wrap-up"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "04/03 wrap-up"},
+        {QLocale(QLocale::German, QLocale::Germany), "04.03 wrap-up"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "03/04 wrap-up"},
+    };
+    for (const auto& c : cases) {
+        TeacherEnvironment::install({QTimeZone("America/New_York"), c.locale, std::make_shared<TeacherMemorySettings>()});
+        EXPECT_EQ(lesson(1, student(), "2026-03-04T15:00:00Z").defaultEmailSubject(), QString::fromUtf8(c.expected))
+            << c.locale.name().toStdString();
+    }
+}
+
+TEST(TeacherLesson, AnAddedMaterialStandsBeforeTheSignOff) {
+    FixedEnvironment environment;
+    TeacherLesson l = savedLesson(1);
+    // The body as the computer wrote it, signed.
+    l.result->emailBody = QStringLiteral("Hi Ada,\n\nGreat work on barre chords today.\n\nSee you next lesson!\nMs Rivera");
+    const TeacherMaterial added = material(3, QStringLiteral("Circle of fifths"));
+    l.addedMaterials = std::vector<TeacherMaterial>{added};
+    const QString body = l.visibleResult()->emailBody;
+    EXPECT_TRUE(body.endsWith(QStringLiteral("See you next lesson!\nMs Rivera"))) << body.toStdString();
+    EXPECT_LT(body.indexOf(added.url), body.indexOf(QStringLiteral("See you next lesson!")));
+}
+
 TEST(TeacherLesson, StudentFacingTextDropsReviewSentencesOnlyWithWarnings) {
     const QString text = QStringLiteral(
         "Review unclear instructions before sending.\n\nWork on the groove.\n\nNeeds teacher confirmation:\nA\nB");

@@ -196,8 +196,7 @@ namespace {
 QString materialRespelledLink(const QString& url) {
     const ZaveSharedLesson lesson = ZaveSharedLesson::readLink(url);
     const QByteArray pretty = common::json::writeBytes(lesson.toJson(), {.pretty = true});
-    return QStringLiteral("https://") + ZaveSharedLesson::linkHost() + QStringLiteral("/veltrane/lesson/#")
-        + QString::fromLatin1(common::base64::encodeURL(pretty));
+    return url.left(url.indexOf(QLatin1Char('#')) + 1) + QString::fromLatin1(common::base64::encodeURL(pretty));
 }
 
 TeacherMaterial materialProgression(std::optional<QString> key, const std::vector<int>& degrees,

@@ -122,6 +122,8 @@ protected:
         return *store;
     }
 
+    void choose(const QString& mode) { environment.settings().setText(QStringLiteral("teacher.processingMode"), mode); }
+
     TeacherLesson queuedLesson(int n) const {
         TeacherLesson l = lesson(n);
         l.state = teacherstate::queued;
@@ -138,8 +140,9 @@ protected:
         return none;
     }
 
+    // The teacher's Finish / retry.
     void process(const QUuid& id) {
-        work->processLesson(*store, id);
+        store->processLesson(id);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !work->isBusy(id); }));
     }
     void regenerate(const QUuid& id, bool resuming = false) {
@@ -360,7 +363,9 @@ TEST_F(PairedWorkTest, BadPinsAndMissingPairingsLeaveTheLessonQueued) {
     pair(pairing(SelfSigned::make()));
     process(l.id);
     EXPECT_EQ(find(l.id).state, teacherstate::queued);
-    EXPECT_EQ(find(l.id).message, "Saved transcript retained for retry. cancelled");
+    EXPECT_EQ(find(l.id).message, "Saved transcript retained for retry. The teacher computer's certificate has changed "
+                                  "since pairing, so nothing was sent. If you reinstalled or reset its setup, import "
+                                  "its new pairing file; otherwise check that you are connected to your own computer.");
     EXPECT_TRUE(service.server.requests.isEmpty());
 }
 
@@ -425,6 +430,7 @@ TEST_F(PairedWorkTest, CloudLessonsSayTheCloudIsUnavailable) {
     pair();
     TeacherLesson l = queuedLesson(1);
     l.processingMode = QStringLiteral("cloud");
+    choose(QStringLiteral("cloud"));
     open({l});
     process(l.id);
     EXPECT_EQ(find(l.id).state, teacherstate::queued);
@@ -436,6 +442,7 @@ TEST_F(PairedWorkTest, CloudLessonsGoThroughTheCloudWrapUpTheAppInstalls) {
     pair();
     TeacherLesson l = queuedLesson(1);
     l.processingMode = QStringLiteral("cloud");
+    choose(QStringLiteral("cloud"));
     open({l}); // the work is made before the app installs the cloud's wrap-up
     std::vector<QUuid> sent;
     TeacherPairedWork::installCloudPrepare([&sent](TeacherLesson lesson) -> QCoro::Task<TeacherResult> {
@@ -451,6 +458,46 @@ TEST_F(PairedWorkTest, CloudLessonsGoThroughTheCloudWrapUpTheAppInstalls) {
     EXPECT_EQ(find(l.id).state, teacherstate::queued);
     EXPECT_TRUE(service.server.requests.isEmpty()) << "a cloud lesson never reaches the paired computer";
     EXPECT_EQ(store->messageText(), "The cloud is busy.");
+}
+
+TEST_F(PairedWorkTest, ARetryFollowsTheProcessingChoiceAsItStandsNow) {
+    pair();
+    TeacherLesson l = queuedLesson(1);
+    l.processingMode = QStringLiteral("cloud"); // begun under the cloud
+    choose(QStringLiteral("local"));             // then switched back to the computer
+    open({l});
+    process(l.id);
+    EXPECT_EQ(find(l.id).processingMode, QStringLiteral("local"));
+    EXPECT_EQ(find(l.id).state, teacherstate::saved) << "prepared by the paired computer";
+    EXPECT_FALSE(service.server.requests.isEmpty());
+    EXPECT_EQ(disk.read().lessons.front().processingMode, QStringLiteral("local")) << "the choice is kept with the lesson";
+
+    // The other way, with the cloud refusing: the retry went to the cloud and says so.
+    TeacherLesson m = queuedLesson(2);
+    m.processingMode = QStringLiteral("local");
+    choose(QStringLiteral("cloud"));
+    open({m});
+    const qsizetype before = service.server.requests.size();
+    process(m.id);
+    EXPECT_EQ(find(m.id).processingMode, QStringLiteral("cloud"));
+    EXPECT_EQ(service.server.requests.size(), before) << "nothing reaches the computer";
+    EXPECT_EQ(store->messageText(), "Cloud wrap-ups are not available in this version. Saved transcript retained.");
+}
+
+TEST_F(PairedWorkTest, AResumedLessonLeavesTheStatusLineAlone) {
+    TeacherLesson l = queuedLesson(1); // no pairing: every run fails
+    open({l});
+    store->report(QStringLiteral("Pairing file imported."));
+    store->resumePending();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !work->isBusy(l.id); }));
+    EXPECT_TRUE(find(l.id).message.value_or(QString()).contains(QStringLiteral("Pair your computer")))
+        << "the lesson says why in its own message";
+    EXPECT_EQ(store->messageText(), QStringLiteral("Pairing file imported."));
+
+    // Asked by the teacher, the failure shows in the status line.
+    process(l.id);
+    EXPECT_EQ(store->messageText(), QStringLiteral("Pair your computer to prepare the wrap-up. The saved transcript will "
+                                                   "retry; no audio is uploaded."));
 }
 
 // ---- regeneration ----

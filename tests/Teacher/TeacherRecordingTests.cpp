@@ -6,12 +6,15 @@
 
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Common/Files.h"
+#include "Veltrane/Platform/AacFile.h"
 #include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/FilePlayer.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Platform/Keychain.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -57,6 +60,13 @@ protected:
             environment.clock().advance(200ms);
             QCoreApplication::processEvents();
         }
+    }
+    // Finish, and the recording stored in its kept form.
+    void finish(bool process) {
+        const std::optional<QUuid> id = store->recordingID();
+        store->finishRecording(process);
+        if (id)
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(*id); }, 30000));
     }
     void start() {
         testsupport::await(store->startRecording(student()));
@@ -119,7 +129,7 @@ TEST_F(TeacherRecording, AnInterruptedLessonKeepsOneFileAndItsGapThenGoesToProce
     EXPECT_EQ(saved(id).message, "Recording resumed. An interruption gap is recorded for review.");
     record(2000ms);
 
-    store->finishRecording(true);
+    finish(true);
     EXPECT_FALSE(store->recordingID());
     const TeacherLesson finished = saved(id);
     EXPECT_EQ(finished.state, teacherstate::ready);
@@ -129,7 +139,7 @@ TEST_F(TeacherRecording, AnInterruptedLessonKeepsOneFileAndItsGapThenGoesToProce
     EXPECT_NEAR(seconds(id), 5.0, 0.3) << "three seconds before the gap and two after, in one file";
     EXPECT_EQ(disk.read(), store->ledger());
 
-    store->finishRecording(true);
+    finish(true);
     EXPECT_EQ(work->processed.size(), 1u) << "finishing twice processes once";
 }
 
@@ -180,10 +190,10 @@ TEST_F(TeacherRecording, ResumingWhileTheMicrophoneIsStillAwayStaysPaused) {
     backend->setInput(std::nullopt);
     store->resumeLessonRecording();
     EXPECT_TRUE(store->recordingPaused());
-    EXPECT_EQ(store->message(), "The microphone is still unavailable. Your captured audio is retained; tap Resume "
+    EXPECT_EQ(store->message(), "The microphone is still unavailable. Your captured audio is retained; click Resume "
                                 "recording when ready.");
     const QUuid id = *store->recordingID();
-    store->finishRecording(true);
+    finish(true);
     EXPECT_TRUE(saved(id).recordingGaps->back().ended) << "finishing closes the open gap";
     EXPECT_EQ(work->processed, std::vector{id});
 }
@@ -201,7 +211,55 @@ TEST_F(TeacherRecording, TwoHoursEndTheRecordingPausedTimeIncluded) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(store->recordingID());
     EXPECT_EQ(saved(id).state, teacherstate::ready);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
     EXPECT_EQ(work->processed, std::vector{id});
+}
+
+TEST_F(TeacherRecording, AFinishedRecordingIsKeptAsAacInItsM4aFile) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(4000ms);
+    const QString path = disk.audioPath(id);
+    const qint64 captured = QFileInfo(path).size();
+    store->finishRecording(true);
+    EXPECT_TRUE(work->processed.empty()) << "processing waits for the kept form";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
+    EXPECT_EQ(work->processed, std::vector{id});
+    EXPECT_EQ(store->message(), std::nullopt) << "nothing went wrong";
+
+    const QByteArray bytes = testsupport::readFile(path).value_or(QByteArray());
+    EXPECT_EQ(bytes.mid(4, 4), "ftyp") << "an MPEG-4 file";
+    EXPECT_TRUE(bytes.contains("mp4a")) << "holding AAC";
+    EXPECT_LT(bytes.size(), captured / 4) << "96 kbit/s against 16-bit PCM";
+    EXPECT_NEAR(seconds(id), 4.0, 0.3);
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions{});
+    const QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{QFileInfo(path).fileName()}) << "no temporary is left";
+}
+
+TEST_F(TeacherRecording, KeptRecordingsPlayWhetherAacOrAnEarlierCaptureFile) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(2000ms);
+    // Cut off before its finish, the capture file stays as captured, as recordings did before.
+    store.reset();
+    const QString path = disk.audioPath(id);
+    const QString earlier = folder.path() + QStringLiteral("/earlier.m4a");
+    ASSERT_TRUE(QFile::copy(path, earlier));
+    ASSERT_EQ(testsupport::readFile(earlier)->left(4), "caff");
+    platform::encodeAacFile(path, path);
+    for (const QString& file : {earlier, path}) {
+        SCOPED_TRACE(file.toStdString());
+        const auto player = platform::FilePlayer::make(session, file);
+        ASSERT_NE(player, nullptr);
+        EXPECT_TRUE(player->prepareToPlay());
+        EXPECT_TRUE(player->play());
+        EXPECT_TRUE(player->isPlaying());
+        player->stop();
+        EXPECT_FALSE(player->isPlaying());
+    }
 }
 
 TEST_F(TeacherRecording, ALessonCutOffByACrashIsOfferedAgainWithItsAudio) {

@@ -158,6 +158,9 @@ TEST_F(TeacherStoreTest, LessonTimesNeedAKnownStudentADurationAndAZone) {
         {"4 minutes", slot(70, 4), false},       {"5 minutes", slot(71, 5), true},
         {"240 minutes", slot(72, 240), true},    {"241 minutes", slot(73, 241), false},
         {"unknown student", slot(74, 30, 9), false}, {"unknown zone", slot(75, 30, 1, "Mars/Olympus"), false},
+        // Links Qt leaves out of its list of available ids are still zones the system names.
+        {"Etc/UTC", slot(76, 30, 1, "Etc/UTC"), true}, {"UTC", slot(77, 30, 1, "UTC"), true},
+        {"a rule string", slot(78, 30, 1, "<+03>-3"), false}, {"no zone", slot(79, 30, 1, ""), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(store->saveSchedule(c.slot), c.kept) << c.name;
@@ -168,14 +171,15 @@ TEST_F(TeacherStoreTest, LessonTimesNeedAKnownStudentADurationAndAZone) {
     // Saving again moves the slot to the end; removing an unknown id still writes.
     ASSERT_TRUE(store->saveSchedule(slot(71, 45)));
     const auto& times = *store->ledger().localSchedule;
-    ASSERT_EQ(times.size(), 2u);
+    ASSERT_EQ(times.size(), 4u);
     EXPECT_EQ(times[0].id, testsupport::uuid(72));
-    EXPECT_EQ(times[1].minutes, 45);
+    EXPECT_EQ(times.back().id, testsupport::uuid(71));
+    EXPECT_EQ(times.back().minutes, 45);
     const ino_t before = storeInode(disk.libraryPath());
     store->removeSchedule(testsupport::uuid(999));
     EXPECT_NE(storeInode(disk.libraryPath()), before);
     store->removeSchedule(testsupport::uuid(72));
-    EXPECT_EQ(disk.read().localSchedule->size(), 1u);
+    EXPECT_EQ(disk.read().localSchedule->size(), 3u);
 }
 
 TEST_F(TeacherStoreTest, SavingAStudentReplacesInPlaceMarksItPendingAndTellsTheMac) {
@@ -321,7 +325,8 @@ TEST_F(TeacherStoreTest, WithoutASecretServiceThePairingLastsForThisRunOnly) {
     const auto store = open();
     testsupport::await(store->pair(storePairing()));
     EXPECT_TRUE(store->paired());
-    EXPECT_EQ(store->message(), "Computer pairing could not be saved securely.");
+    EXPECT_EQ(store->message(), "Computer pairing could not be saved securely: no keyring (Secret Service) is running. "
+                                "This pairing lasts until you quit Veltrane.");
     EXPECT_EQ(testsupport::await(TeacherClient::loadPairing()), storePairing());
     EXPECT_TRUE(keychain.items.empty());
     EXPECT_FALSE(fileBytes().contains("tttttttttt")) << "never in the library";

@@ -229,8 +229,9 @@ TEST_F(LessonDetail, AttachedFilesAreCheckedBeforeTheComposerOpensWithTheMessage
     ASSERT_TRUE(shows(QStringLiteral("teacher.mail.open")));
     EXPECT_EQ(text(QStringLiteral("teacher.mail.to")), QStringLiteral("To: ada@example.com"));
     EXPECT_EQ(text(QStringLiteral("teacher.mail.from")), QStringLiteral("From: teacher@example.com"));
-    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.0")).endsWith(QStringLiteral("diagram-1.png")));
-    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.1")).endsWith(QStringLiteral("chart.png")));
+    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.0")).endsWith(QStringLiteral("3-4 wrap-up.vtlesson")));
+    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.1")).endsWith(QStringLiteral("C major scale diagram.png")));
+    EXPECT_TRUE(allText(QStringLiteral("teacher.mail.attachment.2")).endsWith(QStringLiteral("chart.png")));
     screenshots(QStringLiteral("lesson-mail"));
     tap(QStringLiteral("teacher.mail.open"));
     ASSERT_EQ(mail.messages.size(), 1u);
@@ -239,8 +240,8 @@ TEST_F(LessonDetail, AttachedFilesAreCheckedBeforeTheComposerOpensWithTheMessage
     EXPECT_EQ(sent.from, QStringLiteral("teacher@example.com"));
     EXPECT_TRUE(sent.htmlBody.contains(QStringLiteral("&lt;practice&gt; &amp; <a href=")));
     EXPECT_TRUE(sent.htmlBody.contains(QStringLiteral(">Open C major scale in Veltrane</a>")));
-    ASSERT_EQ(sent.attachments.size(), 2u);
-    EXPECT_EQ(sent.attachments[1].mimeType, QStringLiteral("image/png"));
+    ASSERT_EQ(sent.attachments.size(), 3u);
+    EXPECT_EQ(sent.attachments[2].mimeType, QStringLiteral("image/png"));
     EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open"))) << "the composer closes once the mail app has it";
 
     // The stored copy goes missing: the composer does not open.
@@ -277,6 +278,155 @@ TEST_F(LessonDetail, AMissingLessonShowsOnlyTheTitle) {
     EXPECT_TRUE(shows(QStringLiteral("teacher.lessonDetail.title")));
     EXPECT_FALSE(shows(QStringLiteral("teacher.lessonFiles")));
     EXPECT_FALSE(shows(QStringLiteral("teacher.status")));
+}
+
+} // namespace
+
+namespace {
+
+// The save dialog's own buttons carry no object name: the visible button with this text.
+QQuickItem* dialogButton(QQuickItem* at, const QString& label) {
+    if (!at->isVisible())
+        return nullptr;
+    if (at->inherits("QQuickAbstractButton") && at->property("text").toString() == label)
+        return at;
+    for (QQuickItem* child : at->childItems())
+        if (QQuickItem* found = dialogButton(child, label))
+            return found;
+    return nullptr;
+}
+
+class LessonMailFile : public LessonDetail {
+protected:
+    void SetUp() override {
+        LessonDetail::SetUp();
+        TeacherLedger ledger;
+        ledger.students = {student()};
+        lessonRecord = savedLesson(1);
+        ledger.lessons = {lessonRecord};
+        openLibrary(ledger);
+        QDir().mkpath(folder());
+        settings->setText(QStringLiteral("teacher.mailSaveFolder"), folder());
+        showDetail(lessonRecord.id);
+        tap(QStringLiteral("teacher.reviewInMail"));
+    }
+    QString folder() const { return tmp.path() + QStringLiteral("/Mail files"); }
+    QObject* openDialog() {
+        tap(QStringLiteral("teacher.mail.save"));
+        QObject* dialog = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("teacher.mail.savePicker.dialog"));
+        EXPECT_NE(dialog, nullptr);
+        if (dialog)
+            EXPECT_TRUE(dialog->property("visible").toBool()) << "the dialog opens";
+        return dialog;
+    }
+    // The dialog answered through its own file name field and Save button.
+    void typeAndSave(const QString& name) {
+        replace(QStringLiteral("fileNameTextField"), name);
+        QQuickItem* save = dialogButton(scene->window().contentItem(), QStringLiteral("Save"));
+        ASSERT_NE(save, nullptr);
+        testsupport::click(scene->window(), save);
+        scene->settle();
+    }
+    TeacherLesson lessonRecord;
+};
+
+TEST_F(LessonMailFile, TheDialogStartsOnANameAndTheLastFolderAndSavesTheTypedName) {
+    QObject* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder()));
+    EXPECT_EQ(text(QStringLiteral("fileNameTextField")), QStringLiteral("3-4 wrap-up.eml")) << "named from the subject";
+    screenshots(QStringLiteral("mail-save-dialog"));
+
+    typeAndSave(QStringLiteral("Ada week 3"));
+    const QString saved = folder() + QStringLiteral("/Ada week 3.eml");
+    const auto bytes = testsupport::readFile(saved);
+    ASSERT_TRUE(bytes.has_value()) << "the message is written where the user chose";
+    EXPECT_TRUE(bytes->contains("To: ada@example.com\r\n"));
+    EXPECT_TRUE(bytes->contains("Subject: 3/4 wrap-up\r\n"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open"))) << "the composer closes once the file is written";
+    EXPECT_EQ(settings->text(QStringLiteral("teacher.mailSaveFolder")), folder());
+}
+
+TEST_F(LessonMailFile, APlaceThatCannotBeWrittenIsNamedAndTheComposerStays) {
+    QObject* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    // A file where a folder should be: nothing can be made inside it.
+    QFile blocker(folder() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QMetaObject::invokeMethod(dialog, "reject");
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder() + QStringLiteral("/blocked/lesson.eml")));
+    QMetaObject::invokeMethod(dialog, "open");
+    scene->settle();
+    QMetaObject::invokeMethod(dialog, "accept");
+    scene->settle();
+    EXPECT_TRUE(text(QStringLiteral("teacher.mail.error"))
+                    .startsWith(QStringLiteral("The email file was not saved in ") + folder() + QStringLiteral("/blocked: ")))
+        << text(QStringLiteral("teacher.mail.error")).toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("teacher.mail.open"))) << "the message stays to save elsewhere";
+    EXPECT_EQ(settings->text(QStringLiteral("teacher.mailSaveFolder")), folder()) << "a failed save is not remembered";
+}
+
+} // namespace
+
+namespace {
+
+// The takes' player as the session holds it: what it was asked to play, and what plays.
+class KeptPlayer final : public SessionRecordingPlayer {
+public:
+    void play(const QString& path, const QUuid& id) override {
+        played << path;
+        m_playing = id;
+        emit changed();
+    }
+    void stop() override {
+        m_playing.reset();
+        emit changed();
+    }
+    std::optional<QUuid> playingID() const override { return m_playing; }
+    QStringList played;
+
+private:
+    std::optional<QUuid> m_playing;
+};
+
+TEST_F(LessonDetail, AKeptRecordingPlaysAndStopsFromTheLesson) {
+    scene.reset();
+    session.reset();
+    auto player = std::make_unique<KeptPlayer>();
+    KeptPlayer* kept = player.get();
+    SessionEngines engines;
+    engines.recordingPlayer = std::move(player);
+    start(std::move(engines));
+
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson l = lesson(1);
+    l.state = teacherstate::queued;
+    l.message = QStringLiteral("Transcription was interrupted. Recording retained; retry when ready.");
+    TeacherLesson gone = lesson(2);
+    gone.audioDeleted = true;
+    ledger.lessons = {l, gone};
+    openLibrary(ledger);
+    const QString audio = teacher->disk().audioPath(l.id);
+    QDir().mkpath(QFileInfo(audio).absolutePath());
+    QFile file(audio);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("caff");
+    file.close();
+
+    showDetail(l.id);
+    ASSERT_EQ(text(QStringLiteral("teacher.playRecording")), QStringLiteral("Play lesson recording"));
+    tap(QStringLiteral("teacher.playRecording"));
+    EXPECT_EQ(kept->played, QStringList{audio});
+    EXPECT_EQ(kept->playingID(), l.id);
+    EXPECT_EQ(text(QStringLiteral("teacher.playRecording")), QStringLiteral("Stop recording playback"));
+    tap(QStringLiteral("teacher.playRecording"));
+    EXPECT_FALSE(kept->playingID()) << "the second click stops it";
+    EXPECT_EQ(text(QStringLiteral("teacher.playRecording")), QStringLiteral("Play lesson recording"));
+
+    showDetail(gone.id);
+    EXPECT_FALSE(shows(QStringLiteral("teacher.playRecording"))) << "a deleted recording offers nothing to play";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "Veltrane/Teacher/screens/TeacherScheduleModels.h"
 
+#include <ctime>
+
 using namespace teacherreview;
 using namespace teacherfixtures;
 
@@ -25,7 +27,108 @@ protected:
     }
     std::vector<TeacherLocalSchedule> times() { return onDisk().localSchedule.value_or(std::vector<TeacherLocalSchedule>{}); }
     QString row(const TeacherLocalSchedule& s) const { return QStringLiteral("teacher.schedule.edit.") + idText(s.id); }
+    // The teacher environment as the app builds it, with the system zone that TZ now names.
+    void useSystemZone() {
+        TeacherEnvironment::install({QTimeZone::systemTimeZone(), QLocale(QLocale::English, QLocale::UnitedStates), settings});
+    }
 };
+
+// TZ as the test sets it (nullopt: unset), read again by the C library; put back afterwards.
+class ScopedSystemZone {
+public:
+    explicit ScopedSystemZone(const std::optional<QByteArray>& zone) {
+        testsupport::setEnvironmentVariable("TZ", zone);
+        tzset();
+    }
+    ~ScopedSystemZone() {
+        testsupport::setEnvironmentVariable("TZ", m_before);
+        tzset();
+    }
+    ScopedSystemZone(const ScopedSystemZone&) = delete;
+    ScopedSystemZone& operator=(const ScopedSystemZone&) = delete;
+
+private:
+    std::optional<QByteArray> m_before = testsupport::environmentVariable("TZ");
+};
+
+TEST_F(LessonTimes, ALessonTimeSavesInEveryZoneTheSystemCanName) {
+    withStudents(1);
+    showSchedule();
+    const struct {
+        std::optional<QByteArray> tz;
+        const char* utc; // 16:30 on the wall clock
+    } cases[] = {
+        {QByteArray("Etc/UTC"), "2026-03-10T16:30:00Z"},
+        {QByteArray("UTC"), "2026-03-10T16:30:00Z"},
+        {std::nullopt, nullptr}, // whatever this machine's /etc/localtime says
+        {QByteArray("Europe/Berlin"), "2026-03-10T15:30:00Z"},
+    };
+    std::size_t saved = 0;
+    for (const auto& c : cases) {
+        const QString label = QString::fromUtf8(c.tz.value_or("(no TZ)"));
+        ScopedSystemZone zone(c.tz);
+        useSystemZone();
+        const QString system = QString::fromUtf8(QTimeZone::systemTimeZone().id());
+        tap(QStringLiteral("teacher.schedule.add"));
+        EXPECT_EQ(text(QStringLiteral("teacher.schedule.zone")), QStringLiteral("Time zone: ") + system) << label.toStdString();
+        replace(QStringLiteral("teacher.schedule.date"), QStringLiteral("2026-03-10 16:30\n"));
+        tap(QStringLiteral("teacher.schedule.save"));
+        EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.save"))) << label.toStdString() << ": the sheet closes";
+        const auto all = times();
+        ASSERT_EQ(all.size(), ++saved) << label.toStdString();
+        EXPECT_EQ(all.back().timeZoneID, system) << label.toStdString();
+        const QDateTime expected = c.utc ? testsupport::at(c.utc)
+                                         : QDateTime(QDate(2026, 3, 10), QTime(16, 30), QTimeZone::systemTimeZone());
+        EXPECT_EQ(all.back().firstDate.toDateTime(), expected) << label.toStdString();
+    }
+}
+
+TEST_F(LessonTimes, WhereTheSystemZoneIsUnknownTheTeacherTypesOne) {
+    withStudents(1);
+    showSchedule();
+    ScopedSystemZone zone(QByteArray("Nowhere/Atlantis"));
+    useSystemZone();
+    tap(QStringLiteral("teacher.schedule.add"));
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.zone")),
+              QStringLiteral("This computer's time zone is not known. Type the zone for this lesson time."));
+    replace(QStringLiteral("teacher.schedule.date"), QStringLiteral("2026-03-10 16:30\n"));
+    tap(QStringLiteral("teacher.schedule.save"));
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.error")), QStringLiteral("Choose a student, valid duration and time zone."));
+    EXPECT_TRUE(times().empty()) << "nothing saved without a zone";
+
+    replace(QStringLiteral("teacher.schedule.zoneField"), QStringLiteral("Mars/Olympus\n"));
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.error")),
+              QStringLiteral("This computer does not know the time zone \u201cMars/Olympus\u201d. Type a zone such as "
+                             "Europe/Berlin, America/New_York or UTC."));
+    replace(QStringLiteral("teacher.schedule.zoneField"), QStringLiteral("Europe/Berlin\n"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.error"))) << "the error clears once the zone is known";
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.zone")), QStringLiteral("Time zone: Europe/Berlin"));
+    tap(QStringLiteral("teacher.schedule.save"));
+    const auto all = times();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].timeZoneID, QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(all[0].firstDate, date("2026-03-10T15:30:00Z")) << "the typed wall-clock time, now in Berlin";
+}
+
+TEST_F(LessonTimes, ADateInAnotherFormIsRefusedWithTheFormToUse) {
+    withStudents(1);
+    showSchedule();
+    tap(QStringLiteral("teacher.schedule.add"));
+    replace(QStringLiteral("teacher.schedule.date"), QStringLiteral("2026-03-10 16:30\n"));
+    for (const QString& typed : {QStringLiteral("10/03/2026 16:30"), QStringLiteral("March 10, 2026 4:30 PM"),
+                                 QStringLiteral("2026-03-10")}) {
+        replace(QStringLiteral("teacher.schedule.date"), typed + QLatin1Char('\n'));
+        EXPECT_EQ(text(QStringLiteral("teacher.schedule.error")),
+                  QStringLiteral("Type the first lesson as YYYY-MM-DD HH:MM, for example 2026-03-10 16:30."))
+            << typed.toStdString();
+        EXPECT_EQ(text(QStringLiteral("teacher.schedule.date")), QStringLiteral("2026-03-10 16:30")) << typed.toStdString();
+    }
+    replace(QStringLiteral("teacher.schedule.date"), QStringLiteral("2026-03-11 09:00\n"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.schedule.error")));
+    tap(QStringLiteral("teacher.schedule.save"));
+    ASSERT_EQ(times().size(), 1u);
+    EXPECT_EQ(times()[0].firstDate, date("2026-03-11T13:00:00Z"));
+}
 
 TEST_F(LessonTimes, WithoutStudentsAddingOnlySaysWhy) {
     withStudents(0);

@@ -8,6 +8,7 @@
 #include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
+#include "BatterloCore/Audio/AudioFile.h"
 #include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Session/SessionFixture.h"
@@ -79,6 +80,10 @@ protected:
     void show(TeacherLedger ledger = {}, QSize size = QSize(560, 1400)) {
         ledger.scheduleTimeZone = QStringLiteral("America/New_York");
         disk.save(ledger);
+        openPage(size);
+    }
+    // The store on the library as it is on disk, and the page.
+    void openPage(QSize size = QSize(560, 1400)) {
         // The lesson pipeline stays still: each step's state shows as the library has it.
         TeacherStore::install(nullptr);
         teacher = std::make_unique<TeacherStore>(disk, work);
@@ -195,6 +200,33 @@ TeacherLedger withAda() {
     TeacherLedger ledger;
     ledger.students = {ada()};
     return ledger;
+}
+
+// A row the keyboard reaches below the visible part of the page is scrolled into view.
+TEST_F(TeacherWorkspaceScreen, AFocusedRowBelowTheVisibleAreaIsScrolledIntoView) {
+    TeacherLedger ledger;
+    for (int i = 1; i <= 12; ++i)
+        ledger.students.push_back(teacherfixtures::student(i, QStringLiteral("Student %1").arg(i)));
+    show(ledger, QSize(560, 420));
+    unfold("teacher.allStudents");
+    QQuickItem* home = item("teacher.home");
+    ASSERT_NE(home, nullptr);
+    QQuickItem* scroller = scene->find(QStringLiteral("scroller"), home);
+    ASSERT_NE(scroller, nullptr);
+    scroller->setProperty("contentY", 0);
+    scene->settle();
+    QQuickItem* last = item("teacher.student." + key(ledger.students.back().id));
+    ASSERT_NE(last, nullptr);
+    const auto visible = [&] {
+        const QRectF viewport = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+        const QRectF row = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+        return viewport.contains(row);
+    };
+    ASSERT_FALSE(visible()) << "the last student starts below the fold";
+    last->forceActiveFocus(Qt::TabFocusReason);
+    scene->settle();
+    EXPECT_TRUE(visible());
+    EXPECT_GT(scroller->property("contentY").toDouble(), 0.0);
 }
 
 // The cloud entry opens "Account & wrap-ups" as a sheet, and its Done closes it.
@@ -325,7 +357,10 @@ TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
     EXPECT_EQ(finished.state, teacherstate::ready);
     EXPECT_EQ(finished.recordingNeedsReview, true);
     EXPECT_EQ(finished.recordingGaps->size(), 1u);
-    EXPECT_TRUE(QFileInfo(disk.audioPath(lessonID)).size() > 44100) << "three seconds of the microphone";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !teacher->isStoringAudio(lessonID); }, 30000));
+    const auto audio = batterlo::SourceAudio::read(disk.audioPath(lessonID));
+    ASSERT_FALSE(audio.channels.empty());
+    EXPECT_GT(double(audio.channels[0].size()) / audio.sampleRate, 2.5) << "three seconds of the microphone";
     EXPECT_TRUE(shows("teacher.record"));
     QQuickItem* row = item("teacher.lesson." + key(lessonID));
     ASSERT_NE(row, nullptr);
@@ -503,6 +538,112 @@ TEST_F(TeacherWorkspaceScreen, AFileThatIsNoValidRecordSaysWhyAndKeepsTheEarlier
         EXPECT_EQ(TeacherPairing::fromJson(common::json::parse(keychain.items.begin()->second)), kept);
         EXPECT_EQ(item("teacher.connection")->property("title").toString(), "Paired computer (optional)");
     }
+}
+
+TEST_F(TeacherWorkspaceScreen, AFileThatWouldReplaceAWorkingPairingAsksFirst) {
+    const TeacherPairing kept{1, QStringLiteral("https://127.0.0.1:8443"), QString(40, QLatin1Char('t')), kPin};
+    testsupport::await(TeacherClient::savePairing(kept));
+    show(withAda());
+    TeacherPairing other = kept;
+    other.endpoint = QStringLiteral("https://100.64.0.9:8443");
+    other.certificateSHA256 = QString(64, QLatin1Char('b'));
+    const QString file = writeFile(QStringLiteral("other.json"), common::json::writeBytes(other.toJson()));
+    const auto stored = [&] { return TeacherPairing::fromJson(common::json::parse(keychain.items.begin()->second)); };
+
+    choosePairingFile(file);
+    ASSERT_TRUE(shows("teacher.pairingConfirm"));
+    EXPECT_EQ(text("teacher.pairingConfirm.text"),
+              "https://100.64.0.9:8443\nCertificate " + other.certificateSHA256
+                  + "\nThis replaces the teacher computer this device is connected to now.");
+    EXPECT_EQ(stored(), kept) << "nothing is replaced before the answer";
+    press("teacher.pairingConfirm.cancel");
+    EXPECT_FALSE(shows("teacher.pairingConfirm"));
+    EXPECT_EQ(stored(), kept);
+
+    choosePairingFile(file);
+    press("teacher.pairingConfirm.connect");
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scene->settle();
+        return stored() == other;
+    }));
+    EXPECT_FALSE(shows("teacher.pairingConfirm"));
+    EXPECT_EQ(text("teacher.status"), "Paired with your local teacher computer. No cloud processing.");
+}
+
+TEST_F(TeacherWorkspaceScreen, AStatusLineStaysWithItsPageAndTakenOverSenderValuesShowAtOnce) {
+    show(withAda());
+    teacher->report(QStringLiteral("The folder could not be opened."));
+    settleAll();
+    ASSERT_EQ(text("teacher.status"), "The folder could not be opened.");
+    press("teacher.student." + key(ada().id));
+    EXPECT_FALSE(shows("teacher.status")) << "another page: the earlier line is gone";
+    teacher->report(QStringLiteral("Added to lesson: C major scale"));
+    settleAll();
+    press("teacher.back");
+    EXPECT_FALSE(shows("teacher.status"));
+
+    // A roster sync takes the name and sender over from the computer's preferences.
+    unfold("teacher.connection");
+    settings->setText(QStringLiteral("teacher.displayName"), QStringLiteral("Ms Rivera"));
+    settings->setText(QStringLiteral("teacher.preferredSender"), QStringLiteral("rivera@studio.example"));
+    emit teacher->syncStateChanged();
+    settleAll();
+    EXPECT_EQ(item("teacher.teacherName")->property("text").toString(), "Ms Rivera");
+    EXPECT_EQ(item("teacher.preferredSender")->property("text").toString(), "rivera@studio.example");
+}
+
+TEST_F(TeacherWorkspaceScreen, ADamagedLibraryOffersReopenThePreviousSaveAndWhereTheFileIs) {
+    TeacherLedger earlier = withAda();
+    earlier.scheduleTimeZone = QStringLiteral("America/New_York");
+    disk.save(earlier);
+    TeacherLedger later = earlier;
+    later.students.push_back(teacherfixtures::student(2, QStringLiteral("Ben Webster")));
+    disk.save(later);
+    const QByteArray damaged = "{\"version\": 1, \"students\": [";
+    {
+        QFile library(disk.libraryPath());
+        ASSERT_TRUE(library.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        library.write(damaged);
+    }
+    openPage();
+    ASSERT_TRUE(shows("teacher.libraryDamaged"));
+    EXPECT_TRUE(text("teacher.status").startsWith("Teacher library could not be opened. Existing files are unchanged. "));
+    EXPECT_EQ(text("teacher.libraryDamaged.location"), "Library file: " + disk.libraryPath());
+    EXPECT_FALSE(shows("teacher.syncMessage")) << "nothing claims the roster is saved";
+
+    // Reopening a file that still does not read changes nothing on disk.
+    press("teacher.libraryDamaged.reopen");
+    EXPECT_TRUE(shows("teacher.libraryDamaged"));
+    EXPECT_EQ(testsupport::readFile(disk.libraryPath()), damaged);
+
+    press("teacher.libraryDamaged.restore");
+    EXPECT_FALSE(shows("teacher.libraryDamaged"));
+    EXPECT_EQ(file(), earlier) << "the save before the last one";
+    EXPECT_EQ(teacher->ledger(), earlier);
+    EXPECT_TRUE(text("teacher.status").startsWith("Previous save restored. The damaged library was kept as "));
+    QDir folder(disk.root());
+    const QStringList kept = folder.entryList({QStringLiteral("Teacher-library.damaged-*.json")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(testsupport::readFile(folder.filePath(kept.front())), damaged) << "the damaged file is kept as it was";
+    EXPECT_TRUE(teacher->saveStudent(teacherfixtures::student(3, QStringLiteral("Cleo Laine")))) << "writable again";
+}
+
+TEST_F(TeacherWorkspaceScreen, AReopenedLibraryThatNowReadsIsWritable) {
+    disk.save(withAda());
+    {
+        QFile library(disk.libraryPath());
+        ASSERT_TRUE(library.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        library.write("not json");
+    }
+    openPage();
+    ASSERT_TRUE(shows("teacher.libraryDamaged"));
+    EXPECT_FALSE(shows("teacher.libraryDamaged.restore")) << "one save only: no earlier one to go back to";
+    disk.save(withAda()); // put right outside the app
+    press("teacher.libraryDamaged.reopen");
+    EXPECT_FALSE(shows("teacher.libraryDamaged"));
+    EXPECT_EQ(text("teacher.status"), "Teacher library reopened.");
+    EXPECT_EQ(teacher->ledger().students, withAda().students);
+    EXPECT_TRUE(shows("teacher.syncMessage"));
 }
 
 TEST_F(TeacherWorkspaceScreen, DoneBelongsToTheHost) {

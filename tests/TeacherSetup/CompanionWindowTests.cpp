@@ -323,8 +323,9 @@ TEST_F(CompanionWindow, ConnectionCodeShowsTheLinkAndSharesTheFile) {
 
     home.writeRecord();
     press(QStringLiteral("connectDevice"));
-    EXPECT_EQ(status(), QStringLiteral("Scan with your iPhone/iPad Camera, open Veltrane, and confirm the computer. Keep "
-                                       "Tailscale connected. This code contains your private connection credential."));
+    EXPECT_EQ(status(), QStringLiteral("Save the connection file, import it in Veltrane on your other computer, and confirm "
+                                       "the computer. Keep Tailscale connected. This code contains your private connection "
+                                       "credential."));
     QQuickWindow* window = connectionWindow();
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->title(), QStringLiteral("Connect a device"));
@@ -338,6 +339,9 @@ TEST_F(CompanionWindow, ConnectionCodeShowsTheLinkAndSharesTheFile) {
     ASSERT_NE(picker, nullptr);
     auto* dialog = picker->property("dialog").value<QObject*>();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Save connection file"));
+    EXPECT_EQ(dialog->property("acceptLabel").toString(), QStringLiteral("Save"));
+    EXPECT_EQ(dialog->property("parentWindow").value<QObject*>(), window) << "above the connection-code window";
     EXPECT_TRUE(dialog->property("selectedFile").toUrl().toString().endsWith(
         QStringLiteral("Veltrane-Teacher-Connect-1767225600.json")));
     const QString destination = home.dir.path() + QStringLiteral("/Veltrane-Teacher-Connect-1767225600.json");
@@ -583,5 +587,11 @@ TEST(TeacherSetupMainWindow, ItsHeightFollowsTheGuide) {
     setup.toggleGuide();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->height(), 350);
+    EXPECT_EQ(window->minimumHeight(), 350) << "the floor came down first, so the window could shrink";
     EXPECT_EQ(window->maximumHeight(), 350) << "not resizable";
+    setup.toggleGuide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->height(), 720);
+    EXPECT_EQ(window->minimumHeight(), 720);
+    EXPECT_EQ(window->maximumHeight(), 720);
 }

@@ -195,6 +195,19 @@ Item {
                 Layout.preferredHeight: shellView.studentPanelHeight
                 onActiveChanged: if (active) setSource(Qt.resolvedUrl("internal/StudentPanel.qml"), {shell: shellView.shell})
                 Component.onCompleted: if (active && !item) setSource(Qt.resolvedUrl("internal/StudentPanel.qml"), {shell: shellView.shell})
+                // Opened, the panel takes the keyboard: Tab goes on inside it.
+                onLoaded: Qt.callLater(focusInside)
+                function focusInside() {
+                    if (!item)
+                        return
+                    const first = item.nextItemInFocusChain(true)
+                    for (let at = first; at; at = at.parent) {
+                        if (at === item) {
+                            first.forceActiveFocus(Qt.TabFocusReason)
+                            return
+                        }
+                    }
+                }
             }
             DestinationRail {
                 id: destinationRail

@@ -3,13 +3,18 @@
 #include "Common/Files.h"
 #include "Veltrane/Platform/DesktopMail.h"
 #include "Veltrane/Platform/ShareSheet.h"
+#include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Speech/ZaveDuration.h"
 #include "Veltrane/Teacher/TeacherEmail.h"
+#include "Veltrane/Teacher/TeacherEnvironment.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
 #include "Common/Clock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUuid>
 
 using teacherscreen::idText;
@@ -69,6 +74,34 @@ QStringList TeacherLessonDetailModel::recognitionNotes() const {
     if (l && l->deviceTranscript && l->deviceTranscript->recognitionNotes)
         return *l->deviceTranscript->recognitionNotes;
     return {};
+}
+
+QObject* TeacherLessonDetailModel::sessionObject() const { return m_session.data(); }
+
+void TeacherLessonDetailModel::setSession(QObject* session) {
+    auto* typed = qobject_cast<ZaveSession*>(session);
+    if (typed == m_session)
+        return;
+    disconnect(m_playback);
+    m_session = typed;
+    if (typed)
+        m_playback = connect(typed, &ZaveSession::enginesChanged, this, &TeacherLessonDetailModel::playbackChanged);
+    emit sessionChanged();
+    emit playbackChanged();
+}
+
+bool TeacherLessonDetailModel::hasRecording() const {
+    const TeacherLesson* l = lesson();
+    return l && !l->audioDeleted && store().recordingID() != l->id && QFileInfo(store().disk().audioPath(l->id)).isFile();
+}
+
+bool TeacherLessonDetailModel::recordingPlaying() const {
+    return m_session && m_lessonID && m_session->isPlayingAudio(*m_lessonID);
+}
+
+void TeacherLessonDetailModel::toggleRecording() {
+    if (m_session && m_lessonID && (recordingPlaying() || hasRecording()))
+        m_session->toggleLessonAudio(*m_lessonID);
 }
 
 QString TeacherLessonDetailModel::lessonMessage() const {
@@ -327,7 +360,7 @@ bool TeacherLessonDetailModel::reviewInMail() {
     message->to = draft.recipients;
     message->subject = draft.subject;
     message->htmlBody = draft.htmlBody;
-    message->textBody = result->emailBody;
+    message->textBody = draft.textBody;
     for (const TeacherMailDraft::Attachment& a : draft.attachments)
         message->attachments.push_back({a.data, a.mimeType, a.filename});
     m_mail = std::move(message);
@@ -351,6 +384,11 @@ QStringList TeacherLessonDetailModel::mailAttachments() const {
 bool TeacherLessonDetailModel::openInMailApp() {
     if (!m_mail)
         return false;
+    if (const auto problem = platform::mail::addressProblem(*m_mail)) {
+        m_mailError = *problem;
+        emit mailChanged();
+        return false;
+    }
     if (!platform::mail::composer().compose(*m_mail)) {
         m_mailError = QStringLiteral("The mail app could not be opened. Save the message and open it in your mail app.");
         emit mailChanged();
@@ -360,18 +398,58 @@ bool TeacherLessonDetailModel::openInMailApp() {
     return true;
 }
 
+namespace {
+const QString mailFolderKey = QStringLiteral("teacher.mailSaveFolder");
+}
+
+QString TeacherLessonDetailModel::mailFileName() const {
+    if (!m_mail)
+        return {};
+    QString name = m_mail->subject;
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('-');
+    return platform::mail::safeFileName(name.simplified(), QStringLiteral("Lesson wrap-up")) + QStringLiteral(".eml");
+}
+
+QUrl TeacherLessonDetailModel::mailFolder() const {
+    const auto remembered = TeacherEnvironment::current().settings->text(mailFolderKey);
+    if (remembered && !remembered->isEmpty() && QFileInfo(*remembered).isDir())
+        return QUrl::fromLocalFile(*remembered);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QUrl::fromLocalFile(documents);
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 bool TeacherLessonDetailModel::saveMessage(const QUrl& destination) {
-    if (!m_mail || !destination.isLocalFile())
+    if (!m_mail)
         return false;
-    const QByteArray boundary = "veltrane-" + QUuid::createUuid().toByteArray(QUuid::Id128);
-    try {
-        common::files::writeAtomically(destination.toLocalFile(),
-                                       platform::mail::mime(*m_mail, common::Clock::shared().now(), boundary));
-    } catch (const std::exception& e) {
-        m_mailError = TeacherStore::describe(e);
+    const auto refuse = [this](const QString& why) {
+        m_mailError = why;
         emit mailChanged();
         return false;
+    };
+    // Qt's own save dialog hands a typed name back as a bare path, without "file:".
+    QString path = destination.isLocalFile() ? destination.toLocalFile()
+                   : destination.scheme().isEmpty() && QDir::isAbsolutePath(destination.path()) ? destination.path()
+                                                                                               : QString();
+    if (path.isEmpty())
+        return refuse(QStringLiteral("The email file was not saved: choose a folder on this computer."));
+    if (const auto problem = platform::mail::addressProblem(*m_mail))
+        return refuse(QStringLiteral("The email file was not saved. ") + *problem);
+    if (QFileInfo(path).isDir())
+        return refuse(QStringLiteral("The email file was not saved: type a name for it."));
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".eml");
+    const QByteArray boundary = "veltrane-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    try {
+        common::files::writeAtomically(path, platform::mail::mime(*m_mail, common::Clock::shared().now(), boundary));
+    } catch (const std::exception& e) {
+        return refuse(QStringLiteral("The email file was not saved in %1: %2")
+                          .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), TeacherStore::describe(e)));
     }
+    TeacherEnvironment::current().settings->setText(mailFolderKey, QFileInfo(path).absolutePath());
     closeMail();
     return true;
 }

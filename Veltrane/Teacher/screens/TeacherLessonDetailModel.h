@@ -7,6 +7,7 @@
 #include "Veltrane/Teacher/screens/TeacherScreenValues.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
@@ -20,6 +21,8 @@ namespace platform::mail {
 struct Message;
 }
 
+class ZaveSession;
+
 class TeacherLessonDetailModel : public TeacherStoreFollower {
     Q_OBJECT
     QML_ELEMENT
@@ -28,6 +31,11 @@ class TeacherLessonDetailModel : public TeacherStoreFollower {
     Q_PROPERTY(bool exists READ exists NOTIFY changed)
     Q_PROPERTY(QStringList gaps READ gaps NOTIFY changed)
     Q_PROPERTY(bool recordingReview READ recordingReview NOTIFY changed)
+    // The session whose player plays the kept recording.
+    Q_PROPERTY(QObject* session READ sessionObject WRITE setSession NOTIFY sessionChanged)
+    // The lesson's recording is kept on this computer, and whether it plays now.
+    Q_PROPERTY(bool hasRecording READ hasRecording NOTIFY changed)
+    Q_PROPERTY(bool recordingPlaying READ recordingPlaying NOTIFY playbackChanged)
     Q_PROPERTY(QStringList recognitionNotes READ recognitionNotes NOTIFY changed)
     Q_PROPERTY(QString lessonMessage READ lessonMessage NOTIFY changed)
     Q_PROPERTY(QString cleanupText READ cleanupText NOTIFY changed)
@@ -68,6 +76,10 @@ class TeacherLessonDetailModel : public TeacherStoreFollower {
     Q_PROPERTY(QString mailSubject READ mailSubject NOTIFY mailChanged)
     Q_PROPERTY(QStringList mailAttachments READ mailAttachments NOTIFY mailChanged)
     Q_PROPERTY(QString mailError READ mailError NOTIFY mailChanged)
+    // What the save dialog starts on: a name from the subject, and the folder the last message
+    // was saved in (else Documents, else home).
+    Q_PROPERTY(QString mailFileName READ mailFileName NOTIFY mailChanged)
+    Q_PROPERTY(QUrl mailFolder READ mailFolder NOTIFY mailChanged)
 
 public:
     explicit TeacherLessonDetailModel(QObject* parent = nullptr);
@@ -79,6 +91,12 @@ public:
     bool exists() const { return lesson() != nullptr; }
     QStringList gaps() const;
     bool recordingReview() const;
+    QObject* sessionObject() const;
+    void setSession(QObject* session);
+    bool hasRecording() const;
+    bool recordingPlaying() const;
+    // Plays the kept recording, or stops it when it plays.
+    Q_INVOKABLE void toggleRecording();
     QStringList recognitionNotes() const;
     QString lessonMessage() const;
     QString cleanupText() const;
@@ -117,6 +135,8 @@ public:
     QString mailSubject() const;
     QStringList mailAttachments() const;
     QString mailError() const { return m_mailError; }
+    QString mailFileName() const;
+    QUrl mailFolder() const;
 
     // The gap row's text: "After 12:34: 0:45 not recorded" or "After 12:34: microphone paused".
     static QString gapText(double audioOffset, const std::optional<double>& length);
@@ -134,6 +154,8 @@ public:
     Q_INVOKABLE bool reviewInMail();
     // The composer's actions; each ends the composer (the sheet closes).
     Q_INVOKABLE bool openInMailApp();
+    // Writes the message as an .eml file there (".eml" added when the name has no suffix);
+    // false, with the reason in mailError, when it cannot.
     Q_INVOKABLE bool saveMessage(const QUrl& destination);
     Q_INVOKABLE void closeMail();
     Q_INVOKABLE void shareDraftText();
@@ -143,6 +165,8 @@ signals:
     void lessonIDChanged();
     void fileErrorChanged();
     void mailChanged();
+    void sessionChanged();
+    void playbackChanged();
 
 private:
     const TeacherLesson* lesson() const;
@@ -154,4 +178,6 @@ private:
     QString m_fileError;
     std::unique_ptr<platform::mail::Message> m_mail;
     QString m_mailError;
+    QPointer<ZaveSession> m_session;
+    QMetaObject::Connection m_playback;
 };

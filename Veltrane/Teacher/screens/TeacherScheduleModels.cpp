@@ -62,7 +62,9 @@ void TeacherScheduleModel::add() {
     slot.firstDate = TeacherDate::now();
     slot.minutes = 30;
     slot.weekly = false;
-    slot.timeZoneID = QString::fromUtf8(TeacherEnvironment::current().zone.id());
+    // A system zone this computer cannot name is left for the teacher to type.
+    const QString system = QString::fromUtf8(TeacherEnvironment::current().zone.id());
+    slot.timeZoneID = teachertime::knownZone(system) ? system : QString();
     m_editing = slot;
     emit editingChanged();
 }
@@ -115,7 +117,20 @@ void TeacherScheduleEditorModel::setSlot(const QVariant& slot) {
 
 QTimeZone TeacherScheduleEditorModel::zone() const {
     const QTimeZone named(m_slot ? m_slot->timeZoneID.toUtf8() : QByteArray());
-    return named.isValid() ? named : TeacherEnvironment::current().zone;
+    if (named.isValid())
+        return named;
+    const QTimeZone device = TeacherEnvironment::current().zone;
+    // Until a zone is typed, times are read as UTC so a typed date is not lost.
+    return device.isValid() ? device : QTimeZone::utc();
+}
+
+bool TeacherScheduleEditorModel::zoneKnown() const { return m_slot && teachertime::knownZone(m_slot->timeZoneID); }
+
+void TeacherScheduleEditorModel::setError(std::optional<QString> error) {
+    if (error == m_error)
+        return;
+    m_error = std::move(error);
+    emit errorChanged();
 }
 
 void TeacherScheduleEditorModel::edited() {
@@ -197,17 +212,41 @@ void TeacherScheduleEditorModel::setStudent(int index) {
 bool TeacherScheduleEditorModel::setDateText(const QString& text) {
     if (!m_slot)
         return false;
+    const QString form = QStringLiteral("Type the first lesson as YYYY-MM-DD HH:MM, for example 2026-03-10 16:30.");
     const QDateTime local = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm"));
     if (!local.isValid()) {
+        setError(form);
         edited(); // the field shows the stored moment again
         return false;
     }
     const QDateTime moment(local.date(), local.time(), zone());
     if (!moment.isValid()) {
+        setError(form);
         edited();
         return false;
     }
     m_slot->firstDate = TeacherDate::fromDateTime(moment);
+    setError(std::nullopt);
+    edited();
+    return true;
+}
+
+bool TeacherScheduleEditorModel::setTimeZoneText(const QString& text) {
+    if (!m_slot)
+        return false;
+    const QString id = text.trimmed();
+    if (!teachertime::knownZone(id)) {
+        setError(QStringLiteral("This computer does not know the time zone \u201c%1\u201d. Type a zone such as "
+                                "Europe/Berlin, America/New_York or UTC.").arg(id));
+        edited();
+        return false;
+    }
+    const QDateTime wallClock = m_slot->firstDate.toDateTime().toTimeZone(zone());
+    m_slot->timeZoneID = id;
+    const QDateTime moment(wallClock.date(), wallClock.time(), zone());
+    if (moment.isValid())
+        m_slot->firstDate = TeacherDate::fromDateTime(moment);
+    setError(std::nullopt);
     edited();
     return true;
 }

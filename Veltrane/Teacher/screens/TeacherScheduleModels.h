@@ -62,6 +62,9 @@ class TeacherScheduleEditorModel : public TeacherStoreFollower {
     Q_PROPERTY(int durationIndex READ durationIndex NOTIFY slotChanged)
     Q_PROPERTY(bool weekly READ weekly NOTIFY slotChanged)
     Q_PROPERTY(QString timeZoneID READ timeZoneID NOTIFY slotChanged)
+    // False while the entry has no zone this computer can expand (the system's own is unknown):
+    // the teacher types one.
+    Q_PROPERTY(bool zoneKnown READ zoneKnown NOTIFY slotChanged)
     // {label, day} for up to eight coming lessons of a weekly entry.
     Q_PROPERTY(QVariantList skipChoices READ skipChoices NOTIFY slotChanged)
     Q_PROPERTY(bool hasSkipped READ hasSkipped NOTIFY slotChanged)
@@ -83,14 +86,19 @@ public:
     int durationIndex() const;
     bool weekly() const { return m_slot && m_slot->weekly; }
     QString timeZoneID() const { return m_slot ? m_slot->timeZoneID : QString(); }
+    bool zoneKnown() const;
     QVariantList skipChoices() const;
     bool hasSkipped() const { return m_slot && !m_slot->excludedDays.isEmpty(); }
     bool stored() const;
     QString error() const { return m_error.value_or(QString()); }
 
     Q_INVOKABLE void setStudent(int index);
-    // False (the copy unchanged) for text that is not a date and time.
+    // False (the copy unchanged, the error naming the form to use) for text that is not a date
+    // and time in that form.
     Q_INVOKABLE bool setDateText(const QString& text);
+    // A zone by name; the lesson keeps its wall-clock time. False (with the error) for a name
+    // this computer does not know.
+    Q_INVOKABLE bool setTimeZoneText(const QString& text);
     Q_INVOKABLE void setDuration(int index);
     Q_INVOKABLE void setWeekly(bool weekly);
     Q_INVOKABLE void skip(const QString& day);
@@ -105,6 +113,7 @@ signals:
 private:
     QTimeZone zone() const;
     void edited();
+    void setError(std::optional<QString> error);
 
     std::optional<TeacherLocalSchedule> m_slot;
     std::optional<QString> m_error;

@@ -9,6 +9,7 @@
 #include "Veltrane/Teacher/screens/TeacherScreenValues.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -46,7 +47,12 @@ void TeacherWorkspaceModel::follow(ZaveSession* session) {
         watch(s, &TeacherStore::ledgerChanged, &TeacherWorkspaceModel::recompute);
         watch(s, &TeacherStore::ledgerChanged, &TeacherWorkspaceModel::libraryChanged);
         watch(s, &TeacherStore::messageChanged, &TeacherWorkspaceModel::messageChanged);
+        watch(s, &TeacherStore::healthChanged, &TeacherWorkspaceModel::libraryChanged);
+        watch(s, &TeacherStore::healthChanged, &TeacherWorkspaceModel::syncChanged);
+        watch(s, &TeacherStore::healthChanged, &TeacherWorkspaceModel::pairedChanged);
         watch(s, &TeacherStore::syncStateChanged, &TeacherWorkspaceModel::syncChanged);
+        // A roster sync may take over the name and sender from the computer's preferences.
+        watch(s, &TeacherStore::syncStateChanged, &TeacherWorkspaceModel::settingsChanged);
         watch(s, &TeacherStore::pairedChanged, &TeacherWorkspaceModel::pairedChanged);
         watch(s, &TeacherStore::recordingChanged, &TeacherWorkspaceModel::libraryChanged);
         watch(s, &TeacherStore::recordingChanged, &TeacherWorkspaceModel::modeChanged);
@@ -88,7 +94,38 @@ QVariantList TeacherWorkspaceModel::students() const {
 int TeacherWorkspaceModel::studentCount() const { return store() ? int(store()->ledger().students.size()) : 0; }
 bool TeacherWorkspaceModel::hasMessage() const { return store() && store()->message().has_value(); }
 QString TeacherWorkspaceModel::message() const { return store() ? store()->messageText() : QString(); }
-QString TeacherWorkspaceModel::studentSyncMessage() const { return store() ? store()->studentSyncMessage() : QString(); }
+QString TeacherWorkspaceModel::studentSyncMessage() const {
+    // A library that did not open saves nothing; its notice says what to do instead.
+    return store() && store()->healthy() ? store()->studentSyncMessage() : QString();
+}
+
+bool TeacherWorkspaceModel::libraryOpen() const { return !store() || store()->healthy(); }
+
+QString TeacherWorkspaceModel::libraryLocation() const {
+    return store() ? QDir::toNativeSeparators(store()->disk().libraryPath()) : QString();
+}
+
+bool TeacherWorkspaceModel::hasPreviousSave() const { return store() && store()->hasPreviousSave(); }
+
+void TeacherWorkspaceModel::clearStatus() {
+    if (store())
+        store()->clearMessage();
+}
+
+void TeacherWorkspaceModel::reopenLibrary() {
+    if (store())
+        store()->reopen();
+}
+
+void TeacherWorkspaceModel::restorePreviousSave() {
+    if (store())
+        store()->restorePreviousSave();
+}
+
+void TeacherWorkspaceModel::showLibraryFolder() {
+    if (store() && !QDesktopServices::openUrl(QUrl::fromLocalFile(store()->disk().root())))
+        store()->report(QStringLiteral("The folder could not be opened. The library file is at ") + libraryLocation());
+}
 bool TeacherWorkspaceModel::syncingStudents() const { return store() && store()->syncingStudents(); }
 bool TeacherWorkspaceModel::paired() const { return store() && store()->paired(); }
 
@@ -264,7 +301,39 @@ void TeacherWorkspaceModel::importPairingFile(const QString& url) {
     if (!store() || url.isEmpty())
         return;
     const QUrl parsed(url);
-    store()->pair(parsed.isLocalFile() ? parsed.toLocalFile() : url);
+    std::optional<TeacherPairing> pairing = store()->readPairingFile(parsed.isLocalFile() ? parsed.toLocalFile() : url);
+    if (!pairing)
+        return;
+    // As a pairing link does, a file that would replace a working pairing asks first.
+    if (store()->paired()) {
+        m_pendingPairing = std::move(pairing);
+        emit pendingPairingChanged();
+        return;
+    }
+    store()->pairFromFile(std::move(*pairing));
+}
+
+QString TeacherWorkspaceModel::pendingPairingText() const {
+    if (!m_pendingPairing)
+        return {};
+    return m_pendingPairing->endpoint + QStringLiteral("\nCertificate ") + m_pendingPairing->certificateSHA256
+        + QStringLiteral("\nThis replaces the teacher computer this device is connected to now.");
+}
+
+void TeacherWorkspaceModel::confirmPairing() {
+    if (!m_pendingPairing || !store())
+        return;
+    TeacherPairing pairing = std::move(*m_pendingPairing);
+    m_pendingPairing.reset();
+    emit pendingPairingChanged();
+    store()->pairFromFile(std::move(pairing));
+}
+
+void TeacherWorkspaceModel::cancelPairing() {
+    if (!m_pendingPairing)
+        return;
+    m_pendingPairing.reset();
+    emit pendingPairingChanged();
 }
 
 void TeacherWorkspaceModel::reportChooserError(const QString& description) {

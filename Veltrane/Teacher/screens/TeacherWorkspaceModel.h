@@ -8,6 +8,7 @@
 
 #include "Veltrane/Session/SessionViewModel.h"
 #include "Veltrane/Teacher/TeacherLedger.h"
+#include "Veltrane/Teacher/TeacherPairing.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <vector>
 
 class TeacherStore;
@@ -29,6 +31,14 @@ class TeacherWorkspaceModel : public SessionViewModel {
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY messageChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(QString studentSyncMessage READ studentSyncMessage NOTIFY syncChanged)
+    // A library that did not open at start: where its file is and the ways out.
+    Q_PROPERTY(bool libraryOpen READ libraryOpen NOTIFY libraryChanged)
+    Q_PROPERTY(QString libraryLocation READ libraryLocation NOTIFY libraryChanged)
+    Q_PROPERTY(bool hasPreviousSave READ hasPreviousSave NOTIFY libraryChanged)
+    // A pairing file that would replace a working pairing waits for the teacher's answer: its
+    // address and certificate, and the warning.
+    Q_PROPERTY(bool confirmsPairing READ confirmsPairing NOTIFY pendingPairingChanged)
+    Q_PROPERTY(QString pendingPairingText READ pendingPairingText NOTIFY pendingPairingChanged)
     Q_PROPERTY(bool syncingStudents READ syncingStudents NOTIFY syncChanged)
     // "Calendar dates verified through …"; empty when the library has no such date.
     Q_PROPERTY(QString verifiedThrough READ verifiedThrough NOTIFY libraryChanged)
@@ -61,6 +71,11 @@ public:
     bool hasMessage() const;
     QString message() const;
     QString studentSyncMessage() const;
+    bool libraryOpen() const;
+    QString libraryLocation() const;
+    bool hasPreviousSave() const;
+    bool confirmsPairing() const { return m_pendingPairing.has_value(); }
+    QString pendingPairingText() const;
     bool syncingStudents() const;
     QString verifiedThrough() const;
     bool paired() const;
@@ -89,9 +104,17 @@ public:
     // Where the companion is looked for: beside the running program, unless a test says otherwise.
     static QString setupFolder();
     static inline QString setupFolderOverride;
-    // A chosen pairing file (a local file URL or path).
+    // A chosen pairing file (a local file URL or path): paired at once, or, where it would
+    // replace a working pairing, after confirmPairing().
     Q_INVOKABLE void importPairingFile(const QString& url);
+    Q_INVOKABLE void confirmPairing();
+    Q_INVOKABLE void cancelPairing();
     Q_INVOKABLE void reportChooserError(const QString& description);
+    // The page changed: a status line of the one before no longer applies.
+    Q_INVOKABLE void clearStatus();
+    Q_INVOKABLE void reopenLibrary();
+    Q_INVOKABLE void restorePreviousSave();
+    Q_INVOKABLE void showLibraryFolder();
 
     // The lessons from the start of the day of `now` in the library's teaching zone, earliest
     // first; starts that do not read are left out.
@@ -111,6 +134,7 @@ signals:
     void settingsChanged();
     void upcomingChanged();
     void modeChanged();
+    void pendingPairingChanged();
 
 protected:
     void follow(ZaveSession* session) override;
@@ -120,6 +144,7 @@ private:
     void recompute();
 
     std::vector<TeacherScheduleOccurrence> m_upcoming;
+    std::optional<TeacherPairing> m_pendingPairing;
     quint64 m_computation = 0;
     bool m_followsSchedule = true;
 };

@@ -55,7 +55,7 @@ Window {
 
             Text {
                 objectName: "connectionHint"
-                text: "Scan with your iPhone or iPad Camera, open Veltrane and confirm. Keep Tailscale connected. Share this private connection code only with your own devices."
+                text: "Save the connection file, import it in Veltrane on your other computer and confirm. Keep Tailscale connected. Share this private connection code only with your own devices."
                 textFormat: Text.PlainText
                 // Growing only so far, so the code stays in the window at the largest sizes.
                 font: ZaveStyle.bodyFont(-1, true)

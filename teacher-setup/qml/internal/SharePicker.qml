@@ -7,11 +7,21 @@ Item {
     id: picker
     visible: false
     property var dialog: null
+    // The window the chooser belongs to and opens above (the connection-code window).
+    property var parentWindow: null
     signal picked(url file)
+
+    // Qt's own dialog hands a typed name back as a bare path; the receivers take file URLs.
+    function fileUrl(file) {
+        const text = file.toString()
+        return text.startsWith("/") ? "file://" + text.split("/").map(encodeURIComponent).join("/") : file
+    }
 
     function open(folder, suggestedName) {
         if (!dialog)
             dialog = dialogComponent.createObject(picker)
+        if (picker.parentWindow)
+            dialog.parentWindow = picker.parentWindow
         dialog.currentFolder = folder
         dialog.selectedFile = folder + "/" + suggestedName
         dialog.open()
@@ -20,10 +30,11 @@ Item {
     readonly property Component dialogComponent: Component {
         FileDialog {
             objectName: picker.objectName + ".dialog"
-            title: "Share connection file…"
+            title: "Save connection file"
             fileMode: FileDialog.SaveFile
+            acceptLabel: "Save"
             nameFilters: ["JSON files (*.json)"]
-            onAccepted: picker.picked(selectedFile)
+            onAccepted: picker.picked(picker.fileUrl(selectedFile))
         }
     }
 }

@@ -119,7 +119,7 @@ Item {
                 }
                 CloudCaption {
                     visible: !account.signedIn
-                    text: "Use the same Veltrane account on your phone, iPad and Mac."
+                    text: "Use the same Veltrane account on every computer where you use Veltrane."
                 }
                 ZaveSecondaryButton {
                     objectName: "cloud.signOut"

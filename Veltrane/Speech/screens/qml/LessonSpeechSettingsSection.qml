@@ -79,7 +79,7 @@ ZaveSection {
     MechanicalButtonStyle {
         objectName: "speech.useApple"
         visible: !settings.busy && !settings.ready && settings.enabled
-        text: "Use Apple speech instead"
+        text: "Use built-in speech instead"
         compact: true
         onClicked: settings.setEnabled(false)
     }

@@ -20,6 +20,7 @@ Item {
     TeacherLessonDetailModel {
         id: detail
         store: view.store
+        session: view.session
         lessonID: view.lessonID
     }
 
@@ -79,6 +80,14 @@ Item {
                 }
             }
         }
+        // The kept recording can be heard before the wrap-up goes out.
+        ZaveSecondaryButton {
+            objectName: "teacher.playRecording"
+            visible: detail.exists && (detail.hasRecording || detail.recordingPlaying)
+            text: detail.recordingPlaying ? "Stop recording playback" : "Play lesson recording"
+            symbol: detail.recordingPlaying ? "stop.fill" : "play.fill"
+            onClicked: detail.toggleRecording()
+        }
         TeacherNote {
             objectName: "teacher.lessonMessage"
             visible: detail.exists && detail.lessonMessage !== ""
@@ -134,7 +143,7 @@ Item {
                 text: detail.fileError
             }
             TeacherNote {
-                text: "Attached files are saved on this device and included in Review in Mail. Originals stay in Files. Files are not sent to AI."
+                text: "Attached files are saved on this device and included in Review in Mail. Originals stay where they are on this computer. Files are not sent to AI."
                 style: "caption"
                 muted: true
             }

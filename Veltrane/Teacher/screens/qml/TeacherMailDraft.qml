@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Teacher
@@ -62,12 +61,14 @@ TeacherSheet {
         text: sheet.detail ? sheet.detail.mailError : ""
         warning: true
     }
-    FileDialog {
+    TeacherSavePicker {
         id: saveDialog
+        objectName: "teacher.mail.savePicker"
         title: "Save Email"
-        fileMode: FileDialog.SaveFile
+        suggestedName: sheet.detail ? sheet.detail.mailFileName : ""
+        folder: sheet.detail ? sheet.detail.mailFolder : ""
         nameFilters: ["Email message (*.eml)"]
         defaultSuffix: "eml"
-        onAccepted: if (sheet.detail.saveMessage(selectedFile)) sheet.dismiss()
+        onPicked: file => { if (sheet.detail.saveMessage(file)) sheet.dismiss() }
     }
 }

@@ -9,7 +9,7 @@ TeacherGuidePage {
         { title: qsTr("1 · Choose your student"),
           text: qsTr("Open Students & Lessons, select the student, and check their name and lesson email. Students use My Lesson instead of these teacher controls.") },
         { title: qsTr("Schedule lessons"),
-          text: qsTr("Open Schedule & Calendar to add a one-time or weekly lesson. On iPhone or iPad you can optionally connect a device calendar, preview its events and match them to students. Veltrane reads selected lesson times without changing Calendar. These schedules are saved on this device; iCloud Calendar sync is handled by your device. Your computer's Calendar connection remains available in computer setup.") },
+          text: qsTr("Open Schedule & Calendar to add a one-time or weekly lesson. These lesson times are saved on this computer, in the teacher library; no calendar is read or changed.") },
         { title: qsTr("2 · Record the lesson"),
           text: qsTr("Click Record lesson. Speak the key, scale or arpeggio, instrument and exact shape or pattern clearly. For a drum or strum pattern, describe its counts and articulations. You can also import an existing recording.") },
         { title: qsTr("3 · Add teaching materials"),

@@ -86,8 +86,19 @@ TeacherSheet {
         }
         TeacherNote {
             objectName: "teacher.schedule.zone"
-            text: "Time zone: " + editor.timeZoneID
+            text: editor.zoneKnown ? "Time zone: " + editor.timeZoneID
+                                   : "This computer's time zone is not known. Type the zone for this lesson time."
             style: "caption"
+        }
+        ZaveInputField {
+            objectName: "teacher.schedule.zoneField"
+            visible: !editor.zoneKnown
+            placeholderText: "Region/City, for example Europe/Berlin"
+            inputMethodHints: Qt.ImhNoAutoUppercase
+            Layout.fillWidth: true
+            Accessible.name: "Time zone"
+            onEditingFinished: if (text.trim() !== "") editor.setTimeZoneText(text)
+            ZaveFocusRing { cornerRadius: 5 }
         }
         TeacherNote {
             text: "Edit this entry to move the lesson time. Weekly changes apply to the series. For a one-off reschedule, skip that date below and add a separate lesson time."

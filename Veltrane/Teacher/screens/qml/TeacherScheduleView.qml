@@ -68,7 +68,8 @@ TeacherSheet {
     }
     TeacherGroup {
         TeacherNote {
-            text: "For a Calendar connection on your computer, use Local AI setup → Calendar. Device-saved lesson times above work independently."
+            objectName: "teacher.schedule.calendarNote"
+            text: "Lesson times are kept only in Veltrane on this computer; no calendar app is read or changed."
             style: "footnote"
         }
     }

@@ -18,6 +18,9 @@ Item {
 
     // The student page pushed inside the workspace ("" = the home page).
     property string studentPageID: ""
+    // A status line belongs to the page it was said on.
+    onStudentPageIDChanged: workspace.clearStatus()
+    onGuideShownChanged: workspace.clearStatus()
     property bool guideShown: false
     // The student open in the editor sheet: "" with `editing` = a new student.
     property bool editing: false
@@ -102,6 +105,38 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            // A library that did not open: nothing here is saved until it does.
+            TeacherGroup {
+                objectName: "teacher.libraryDamaged"
+                visible: !workspace.libraryOpen
+                TeacherNote {
+                    objectName: "teacher.libraryDamaged.text"
+                    text: "Your students and lessons are not shown and changes are not saved until the teacher library opens."
+                    warning: true
+                }
+                TeacherNote {
+                    objectName: "teacher.libraryDamaged.location"
+                    text: "Library file: " + workspace.libraryLocation
+                    style: "footnote"
+                }
+                ZaveSecondaryButton {
+                    objectName: "teacher.libraryDamaged.reopen"
+                    text: "Reopen library"
+                    onClicked: workspace.reopenLibrary()
+                }
+                ZaveSecondaryButton {
+                    objectName: "teacher.libraryDamaged.restore"
+                    visible: workspace.hasPreviousSave
+                    text: "Restore previous save"
+                    onClicked: workspace.restorePreviousSave()
+                }
+                ZaveSecondaryButton {
+                    objectName: "teacher.libraryDamaged.show"
+                    text: "Show library folder"
+                    onClicked: workspace.showLibraryFolder()
+                }
+            }
+
             TeacherRow {
                 objectName: "teacher.schedule"
                 text: "Schedule & Calendar"
@@ -159,6 +194,34 @@ Item {
                 }
             }
 
+            // A pairing file that would replace the working pairing: its address and certificate
+            // to check, and the choice.
+            TeacherGroup {
+                objectName: "teacher.pairingConfirm"
+                visible: workspace.confirmsPairing
+                TeacherNote {
+                    text: "Connect to your teacher computer?"
+                    style: "headline"
+                }
+                TeacherNote {
+                    objectName: "teacher.pairingConfirm.text"
+                    text: workspace.pendingPairingText
+                }
+                RowLayout {
+                    spacing: 8
+                    ZavePrimaryButton {
+                        objectName: "teacher.pairingConfirm.connect"
+                        text: "Connect this device"
+                        onClicked: workspace.confirmPairing()
+                    }
+                    ZaveSecondaryButton {
+                        objectName: "teacher.pairingConfirm.cancel"
+                        text: "Cancel"
+                        onClicked: workspace.cancelPairing()
+                    }
+                }
+            }
+
             Text {
                 objectName: "teacher.status"
                 visible: workspace.hasMessage
@@ -171,6 +234,7 @@ Item {
             }
 
             RowLayout {
+                visible: workspace.libraryOpen
                 spacing: 8
                 Layout.fillWidth: true
                 Caption {

@@ -54,7 +54,7 @@ ZavePage {
         ZaveHelpButton {
             objectName: "lesson.help"
             title: "Personal notes"
-            detail: "Keep your own observations, practice steps and questions here. Type or use Dictation on the Apple keyboard. Automatic teaching wrap-ups are created with Record lesson and appear in lesson history. Students can save a lesson shared by their teacher; automatic teacher-to-student delivery is not enabled yet.\n\nEarlier wrap-up and transcript tools remain available for existing entries. Saving personal notes never replaces a teacher's wrap-up."
+            detail: "Keep your own observations, practice steps and questions here. Type them, or record a take and use Transcribe on this device. Automatic teaching wrap-ups are created with Record lesson and appear in lesson history. Students can save a lesson shared by their teacher; automatic teacher-to-student delivery is not enabled yet.\n\nEarlier wrap-up and transcript tools remain available for existing entries. Saving personal notes never replaces a teacher's wrap-up."
             Layout.alignment: Qt.AlignTop
         }
         Item {
