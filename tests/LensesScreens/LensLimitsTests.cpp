@@ -5,6 +5,7 @@
 #include "support/ScreenTest.h"
 #include "support/TestSupport.h"
 
+#include "Common/Text.h"
 #include "Common/UuidText.h"
 #include "LensScreenSupport.h"
 #include "Session/SessionFixture.h"
@@ -115,6 +116,28 @@ TEST_F(LensSuffixLimit, PastingFiftyCharactersKeepsTheFirstForty) {
     EXPECT_EQ(storedSuffix(), pasted.left(40));
     EXPECT_EQ(storedSuffix().size(), 40);
     EXPECT_EQ(text(QStringLiteral("practice.lens.suffix")), pasted.left(40)) << "the field shows what the run keeps";
+}
+
+TEST_F(LensSuffixLimit, TheCutCountsCharactersAsTheyAreSeen) {
+    // A row per paste: each is longer than 40 characters as seen, and each keeps exactly 40,
+    // whole; a character made of two code units or of a letter and its accent is never split.
+    const QString accented = QStringLiteral("e\u0301");
+    const QString face = QStringLiteral("\U0001F600");
+    const struct {
+        const char* what;
+        QString pasted;
+        QString kept;
+    } rows[] = {
+        {"an emoji as the fortieth", QString(39, QLatin1Char('a')) + face + QStringLiteral("bbbbbbbbbb"),
+         QString(39, QLatin1Char('a')) + face},
+        {"fifty accented letters", accented.repeated(50), accented.repeated(40)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        paste(row.pasted);
+        EXPECT_EQ(storedSuffix(), row.kept);
+        EXPECT_EQ(common::text::characterCount(storedSuffix()), 40);
+    }
 }
 
 } // namespace
