@@ -3,6 +3,7 @@
 // left pending behind a newer save, or meeting a store that needs recovery. Only a save that
 // reached saved may say "Audio ready".
 
+#include "SessionAccess.h"
 #include "SessionFixture.h"
 
 #include "AudioLibrary/EncodedAudio.h"
@@ -13,11 +14,6 @@
 
 using namespace sessiontest;
 using namespace std::chrono_literals;
-
-// The session's own storage state, set as a failed recovery leaves it.
-struct ZaveSessionAccess {
-    static void requireRecovery(ZaveSession& s) { s.setStorageState(ZaveSession::StorageState::recoveryRequired); }
-};
 
 namespace {
 
