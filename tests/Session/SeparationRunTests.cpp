@@ -350,4 +350,26 @@ TEST_F(SeparationRun, OnlyASavedLibrarySaysTheStemsAreReady) {
     }
 }
 
+TEST_F(SeparationRun, ARecordingOfThirtyMinutesIsSeparatedAndOneFrameMoreIsNot) {
+    const ZaveAudioItem song = importSong();
+    // A row per length the library's facts give the recording: the limit and one frame past it.
+    const struct {
+        qint64 frames;
+        bool starts;
+    } rows[] = {{44100LL * 1800, true}, {44100LL * 1800 + 1, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.frames);
+        ZaveAudioLibrary library = session->audioLibrary();
+        library.items.front().info->frameCount = row.frames;
+        session->setAudioLibrary(library);
+        session->separateAudio(song.id);
+        EXPECT_EQ(session->isSeparatingAudio(), row.starts);
+        if (session->isSeparatingAudio()) {
+            session->cancelSeparation();
+            waitForTheRun();
+        }
+        EXPECT_TRUE(session->audioLibrary().projects.empty()) << "nothing was added";
+    }
+}
+
 } // namespace
