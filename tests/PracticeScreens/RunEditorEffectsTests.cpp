@@ -3,6 +3,7 @@
 // shown), and that Save folds the running time in before it writes.
 
 #include "PracticeScreenFixture.h"
+#include "Veltrane/Practice/screens/ZavePracticeRunModel.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -78,6 +79,54 @@ TEST_F(RunEditorEffects, SaveKeepsTheTimeRunSoFar) {
     press(QStringLiteral("practice.save"));
     saveDone();
     EXPECT_DOUBLE_EQ(savedRun()->elapsedSeconds, atSecondSave);
+}
+
+// Through the editor's own model, with no page shown: a thousand rows take long to draw.
+class RunEditorLimits : public PracticeScreen {
+protected:
+    void SetUp() override {
+        load();
+        session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+        runID = selected().id;
+    }
+    QUuid runID;
+};
+
+TEST_F(RunEditorLimits, TakesAndTaskDraftsStopAtOneThousand) {
+    ZavePracticeRunModel editor;
+    editor.setSession(session.get());
+    editor.setRunID(key(runID));
+    const struct {
+        const char* what;
+        bool takes;
+        int before;
+        int after;
+    } rows[] = {
+        {"the 1000th take", true, 999, 1000},
+        {"a 1001st take", true, 1000, 1000},
+        {"the 1000th task draft", false, 999, 1000},
+        {"a 1001st task draft", false, 1000, 1000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QDateTime at = clock.now();
+        session->editPracticeRun(runID, [&](ZavePracticeRun& r) {
+            r.takes.clear();
+            r.nextTasks.clear();
+            for (int i = 0; i < row.before; ++i) {
+                if (row.takes)
+                    r.takes.push_back({QUuid::createUuid(), at, 0, QString(), std::nullopt});
+                else
+                    r.nextTasks.push_back({QUuid::createUuid(), QStringLiteral("Task"), std::nullopt});
+            }
+        });
+        ASSERT_EQ(int(row.takes ? selected().takes.size() : selected().nextTasks.size()), row.before);
+        if (row.takes)
+            editor.markTake();
+        else
+            editor.addTask();
+        EXPECT_EQ(int(row.takes ? selected().takes.size() : selected().nextTasks.size()), row.after);
+    }
 }
 
 } // namespace
