@@ -142,6 +142,26 @@ TEST_F(CloudAccount, givesUpAfterTenUnfinishedPolls) {
     }
 }
 
+TEST_F(CloudAccount, theTenthPollMaySignInAndTheEleventhIsNeverSent) {
+    // A row per limit: the sign-in finishing on the last poll allowed, and one poll later.
+    const struct {
+        int pending;
+        bool signedIn;
+        size_t polls;
+    } rows[] = {{9, true, 10}, {10, false, 10}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pending);
+        auto cloud = client();
+        fake.log.clear();
+        returnWith(QStringLiteral("zto-veltrane-cloud://sign-in?state=%1"), row.pending);
+        const std::optional<QString> failure = run(cloud->signInOnMac());
+        EXPECT_EQ(cloud->signedIn(), row.signedIn) << failure.value_or(QString()).toStdString();
+        EXPECT_EQ(polls(), row.polls);
+        if (cloud->signedIn())
+            run(cloud->signOut());
+    }
+}
+
 TEST_F(CloudAccount, aFailedStepEndsTheSignInWithItsOwnText) {
     auto cloud = client();
     answer(QStringLiteral("POST /auth/apple/web/start"), 503, R"({"detail":"Sign-in is down."})");

@@ -419,4 +419,32 @@ TEST_F(GuitarRecordings, TheBankStaysWithinItsMemoryLimitAndSmallerLaterRecordin
     EXPECT_LE(total, 8'000'000);
 }
 
+TEST_F(GuitarRecordings, TheBankHoldsExactlyItsLimitAndRefusesOneSampleMore) {
+    const ZaveAudioItem item = addRecording(buzz(44100 * 12), QStringLiteral("Long take"));
+    std::vector<ZaveGuitarSample> full;
+    for (int i = 1; i <= 15; ++i)
+        full.push_back(chord(QStringLiteral("Full %1").arg(i), item, 12.0)); // 7,938,000 in all
+    // A row per last recording: the one that brings the bank to 8,000,000, and one sample more.
+    const struct {
+        const char* name;
+        qint64 frames;
+        const char* message;
+    } rows[] = {
+        {"At", 62000, "16 guitar recordings ready"},
+        {"Past", 62001, "15 guitar recordings ready · Past: Trim the bank to fit the local audio memory limit"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<ZaveGuitarSample> mappings = full;
+        mappings.push_back(chord(QString::fromLatin1(row.name), item, double(row.frames) / 44100));
+        session->setGuitarSamples(mappings);
+        waitForGuitar();
+        EXPECT_EQ(session->guitarSoundMessage(), QString::fromUtf8(row.message));
+        qint64 total = 0;
+        for (const ZaveDecodedGuitarSample& entry : engine->guitarSamples())
+            total += qint64(entry.pcm.samples.size());
+        EXPECT_EQ(total, std::string(row.name) == "At" ? 8'000'000 : 7'938'000);
+    }
+}
+
 } // namespace

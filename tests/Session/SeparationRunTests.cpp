@@ -3,6 +3,7 @@
 // the journal is dropped only after the save; a cancelled run adds nothing; a run whose save
 // failed is finished, once, at the next start; left-over working folders go at start-up.
 
+#include "SessionAccess.h"
 #include "SessionFixture.h"
 
 #include "AudioLibrary/EncodedAudio.h"
@@ -338,6 +339,57 @@ TEST_F(SeparationRun, AManifestIsKeptAndCheckedButNeverInstalled) {
     EXPECT_EQ(session->imports()[1].conversionState, QStringLiteral("Original preserved · not installed"));
     EXPECT_EQ(savedDocument().imports.size(), 2u);
     EXPECT_EQ(session->separationStatus(), QStringLiteral("Local separation · vocals / drums / bass / other"));
+}
+
+TEST_F(SeparationRun, OnlyASavedLibrarySaysTheStemsAreReady) {
+    // A row per way the save after registering the stems falls short of saved.
+    enum class End { pending, recoveryRequired };
+    for (const End end : {End::pending, End::recoveryRequired}) {
+        SCOPED_TRACE(end == End::pending ? "pending behind a newer change" : "the store needs recovery");
+        session.reset();
+        store.reset();
+        startWithModel();
+        testsupport::await(session->loadSavedMusic());
+        settle();
+        const ZaveAudioItem song = importSong();
+        const auto hook = QObject::connect(session.get(), &ZaveSession::audioLibraryChanged, [&] {
+            if (session->audioLibrary().projects.empty())
+                return;
+            if (end == End::recoveryRequired)
+                ZaveSessionAccess::requireRecovery(*session);
+            else
+                QMetaObject::invokeMethod(session.get(), [&] { session->editCore([](VTSessionCore& c) { c.transport.tempoBPM += 1; }); },
+                                          Qt::QueuedConnection);
+        });
+        session->separateAudio(song.id);
+        waitForTheRun();
+        QObject::disconnect(hook);
+        EXPECT_NE(session->storageState(), StorageState::saved);
+        EXPECT_EQ(message(), QStringLiteral("Stems preserved · zave save needs retry"));
+        EXPECT_EQ(entries(QStringLiteral("PendingSeparation")).size(), 1) << "the journal stays for the next start";
+    }
+}
+
+TEST_F(SeparationRun, ARecordingOfThirtyMinutesIsSeparatedAndOneFrameMoreIsNot) {
+    const ZaveAudioItem song = importSong();
+    // A row per length the library's facts give the recording: the limit and one frame past it.
+    const struct {
+        qint64 frames;
+        bool starts;
+    } rows[] = {{44100LL * 1800, true}, {44100LL * 1800 + 1, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.frames);
+        ZaveAudioLibrary library = session->audioLibrary();
+        library.items.front().info->frameCount = row.frames;
+        session->setAudioLibrary(library);
+        session->separateAudio(song.id);
+        EXPECT_EQ(session->isSeparatingAudio(), row.starts);
+        if (session->isSeparatingAudio()) {
+            session->cancelSeparation();
+            waitForTheRun();
+        }
+        EXPECT_TRUE(session->audioLibrary().projects.empty()) << "nothing was added";
+    }
 }
 
 } // namespace

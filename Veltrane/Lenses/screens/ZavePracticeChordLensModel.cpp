@@ -1,6 +1,7 @@
 #include "Veltrane/Lenses/screens/ZavePracticeChordLensModel.h"
 
 #include "Veltrane/Lenses/screens/LensLists.h"
+#include "Common/Text.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Guitar/ZaveGuitarShape.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
@@ -293,7 +294,8 @@ void ZavePracticeChordLensModel::toggleTone(int pitchClass) {
 }
 
 void ZavePracticeChordLensModel::setSuffix(const QString& text) {
-    change([cut = text.left(kSuffixLimit)](ZavePracticeChordStudy& s) { s.suffix = cut; });
+    // Counted as the run's check counts: whole characters as seen, never half of one.
+    change([cut = common::text::prefixCharacters(text, kSuffixLimit)](ZavePracticeChordStudy& s) { s.suffix = cut; });
 }
 
 void ZavePracticeChordLensModel::setShowsTones(bool shows) {
