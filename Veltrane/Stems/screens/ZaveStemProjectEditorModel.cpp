@@ -53,6 +53,11 @@ void ZaveStemProjectEditorModel::refresh() {
         if (const ZaveAudioItem* item = originalItem())
             session()->loadWaveform(item->assetID); // runs on without the editor
     emit changed();
+    QStringList shown = stemsMode() ? trackIDs() : QStringList();
+    if (shown != m_shownTracks) {
+        m_shownTracks = std::move(shown);
+        emit shownTracksChanged();
+    }
 }
 
 QString ZaveStemProjectEditorModel::projectID() const {

@@ -46,6 +46,9 @@ class ZaveStemProjectEditorModel : public SessionViewModel {
     Q_PROPERTY(QVariant playHead READ playHead NOTIFY changed)
     // Track ids, in track order, as upper-case UUID text.
     Q_PROPERTY(QStringList trackIDs READ trackIDs NOTIFY changed)
+    // The tracks the stems view lists (none outside stems mode), told only when they change: the
+    // list's cards are made from it, and a card being made may touch the session.
+    Q_PROPERTY(QStringList shownTrackIDs READ shownTrackIDs NOTIFY shownTracksChanged)
     Q_PROPERTY(bool addOpen READ addOpen NOTIFY changed)
     Q_PROPERTY(QStringList audioChoices READ audioChoices NOTIFY changed)
     Q_PROPERTY(int audioIndex READ audioIndex NOTIFY changed)
@@ -84,6 +87,7 @@ public:
     QVariant selection() const;
     QVariant playHead() const;
     QStringList trackIDs() const;
+    QStringList shownTrackIDs() const { return m_shownTracks; }
     bool addOpen() const;
     QStringList audioChoices() const;
     int audioIndex() const;
@@ -113,6 +117,7 @@ public:
 
 signals:
     void changed();
+    void shownTracksChanged();
 
 protected:
     void follow(ZaveSession* session) override;
@@ -132,4 +137,5 @@ private:
     bool m_addingTrack = false;
     std::optional<QUuid> m_selectedAudio;
     int m_roleIndex = 0;
+    QStringList m_shownTracks;
 };

@@ -236,7 +236,7 @@ ColumnLayout {
         spacing: 10
         Layout.fillWidth: true
         Repeater {
-            model: projectModel.stemsMode ? projectModel.trackIDs : []
+            model: projectModel.shownTrackIDs
             delegate: ZaveStemTrackEditor {
                 required property string modelData
                 session: editor.session
