@@ -53,15 +53,20 @@ protected:
         return access ? access->text(QAccessible::Name) : QString();
     }
     ZaveAudioEngine* engine() const { return qobject_cast<ZaveAudioEngine*>(run->session().audio()); }
-    // The step whose playing mark is drawn, or -1.
-    int markedStep() const {
+    // The steps drawn as sounding: the speaker mark shown and the outline in gold.
+    std::set<int> markedSteps() const {
+        run->polish();
+        std::set<int> out;
         for (int i = 0; i < int(harmony().progressionSteps.size()); ++i) {
-            QQuickItem* cell = item(QStringLiteral("harmony.progression.step.%1").arg(i));
+            QQuickItem* cell = visibleItem(run->window()->contentItem(), QStringLiteral("harmony.progression.step.%1").arg(i));
             QQuickItem* marker = cell ? visibleItem(cell, QStringLiteral("playingMarker")) : nullptr;
-            if (marker && marker->opacity() > 0.5)
-                return i;
+            QQuickItem* outline = cell ? visibleItem(cell, QStringLiteral("playingOutline")) : nullptr;
+            const bool marked = marker && marker->opacity() > 0.5;
+            const bool outlined = outline && outline->property("sounding").toBool();
+            if (marked || outlined)
+                out.insert(marked && outlined ? i : -100 - i); // one without the other is a fault of its own
         }
-        return -1;
+        return out;
     }
 };
 
@@ -130,7 +135,7 @@ TEST_F(HarmonyJourney, AProgressionBuiltEditedPlayedAndHeardIsBackAfterARestart)
         ASSERT_TRUE(engine()->isTransportRunning());
         // Four times a second: the chord the engine plays and the one drawn with the mark.
         std::set<int> sounded;
-        std::set<int> marked;
+        std::set<std::set<int>> marks;
         int looks = 0, mismatches = 0, steps = 0;
         pass(8000ms, [&] {
             if (++steps % 50)
@@ -138,21 +143,21 @@ TEST_F(HarmonyJourney, AProgressionBuiltEditedPlayedAndHeardIsBackAfterARestart)
             const auto sounding = engine()->soundingProgressionStep();
             if (!sounding)
                 return;
-            const int mark = markedStep();
+            const std::set<int> marked = markedSteps();
             ++looks;
             sounded.insert(*sounding);
-            marked.insert(mark);
-            if (mark != *sounding)
+            marks.insert(marked);
+            if (marked != std::set<int>{*sounding})
                 ++mismatches;
         });
         EXPECT_GE(looks, 20);
-        EXPECT_EQ(mismatches, 0) << "the mark stands on the sounding chord";
-        EXPECT_GE(sounded.size(), 2u) << "the engine moves on through the chords";
-        EXPECT_GE(marked.size(), 2u) << "the mark moves";
+        EXPECT_EQ(mismatches, 0) << "the mark and the outline stand on the sounding chord alone";
+        EXPECT_EQ(sounded, (std::set<int>{0, 1, 2, 3})) << "the engine plays through the four chords";
+        EXPECT_GE(marks.size(), 2u) << "the mark moves";
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("transport.primary")));
         EXPECT_FALSE(engine()->isTransportRunning());
         pass(100ms);
-        EXPECT_EQ(markedStep(), -1) << "no mark once stopped";
+        EXPECT_EQ(markedSteps(), std::set<int>{}) << "no mark once stopped";
     }
     {
         Step step(*this, "the chord lens from the page, and a chord heard");
