@@ -97,6 +97,12 @@ TEST_F(StrumJourney, AStrumPaintedAndSharedAsACodeArrivesInAnotherFolder) {
         ASSERT_TRUE(shelltest::waitUntil([&] { return shows(QStringLiteral("strumEditor")); }));
         EXPECT_EQ(run->session().rhythmPane(), QStringLiteral("strum"));
         EXPECT_EQ(strum().articulation(2, QStringLiteral("A")), QStringLiteral("muted")) << "the same strum";
+        // A palm-muted stroke painted there reaches the same strum.
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("strum.touch.palm")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("strum.step.10")));
+        EXPECT_EQ(strum().A[10], 1);
+        EXPECT_EQ(strum().articulation(10, QStringLiteral("A")), QStringLiteral("palm"));
+        EXPECT_EQ(strum().current, QStringLiteral("A"));
     }
     const ZaveStrumPattern painted = strum();
     QString code;
@@ -144,6 +150,7 @@ TEST_F(StrumJourney, AStrumPaintedAndSharedAsACodeArrivesInAnotherFolder) {
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("strum.saved.0")));
         expectSamePattern(strum(), painted);
         EXPECT_EQ(strum().articulation(2, QStringLiteral("A")), QStringLiteral("muted"));
+        EXPECT_EQ(strum().articulation(10, QStringLiteral("A")), QStringLiteral("palm"));
         ASSERT_TRUE(finishSaving());
     }
     {
