@@ -36,7 +36,12 @@ void ZaveSession::setOctave(int octave) {
         core.keyboard.octave = octave;
         core.keyboard.heldNotes.clear();
     }
-    // A refused register still writes the core back, so its change handling runs.
+    // A refused register still announces the core, so a control showing the refused value
+    // shows the kept one again.
+    if (!inRange && core == m_core) {
+        emit coreChanged();
+        coreWritten();
+    }
     setCore(std::move(core));
     if (!inRange)
         setErrorMessage(sessionkeyboard::refused("Keyboard register out of range"));

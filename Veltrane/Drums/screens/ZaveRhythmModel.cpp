@@ -5,6 +5,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
@@ -24,7 +25,16 @@ ZaveRhythmModel::ZaveRhythmModel(QObject* parent)
 
 void ZaveRhythmModel::follow(ZaveSession* s) {
     if (s) {
-        for (auto signal : {&ZaveSession::coreChanged, &ZaveSession::timelineChanged, &ZaveSession::grooveChanged,
+        // The measure sounding, not the position within it.
+        coreslice::follow(
+            this, s,
+            [](const VTSessionCore& core) {
+                const auto& sounding = core.selection.soundingPosition;
+                return std::pair(coreslice::without(core, coreslice::position | coreslice::keyboard),
+                                 sounding ? std::optional<QString>(sounding->measureID) : std::nullopt);
+            },
+            [this] { refresh(); });
+        for (auto signal : {&ZaveSession::timelineChanged, &ZaveSession::grooveChanged,
                             &ZaveSession::compositionChanged, &ZaveSession::drumKitsChanged,
                             &ZaveSession::activeDrumKitIDChanged, &ZaveSession::isPreparingKitChanged,
                             &ZaveSession::practiceBackingChanged, &ZaveSession::standaloneSoundChanged,

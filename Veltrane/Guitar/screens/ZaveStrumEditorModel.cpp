@@ -4,6 +4,7 @@
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Guitar/screens/ZavePatternPlayhead.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QRandomGenerator>
@@ -28,8 +29,10 @@ ZaveStrumEditorModel::ZaveStrumEditorModel(QObject* parent) : SessionViewModel(p
 void ZaveStrumEditorModel::follow(ZaveSession* s) {
     if (s) {
         connect(s, &ZaveSession::compositionChanged, this, &ZaveStrumEditorModel::patternChanged);
-        connect(s, &ZaveSession::coreChanged, this, &ZaveStrumEditorModel::layersChanged);
-        connect(s, &ZaveSession::coreChanged, this, &ZaveStrumEditorModel::patternChanged);
+        coreslice::follow(this, s, coreslice::position | coreslice::keyboard, [this] {
+            emit layersChanged();
+            emit patternChanged();
+        });
         connect(s, &ZaveSession::strumLibraryChanged, this, &ZaveStrumEditorModel::libraryChanged);
         if (ZaveAudioEngine* e = engineOf(s)) {
             watch(e, &ZaveAudioEngine::rhythmVisualChanged, &ZaveStrumEditorModel::playbackMoved);

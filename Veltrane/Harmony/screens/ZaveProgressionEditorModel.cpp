@@ -4,6 +4,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Harmony/ZaveProgression.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <algorithm>
@@ -32,9 +33,10 @@ ZaveProgressionEditorModel::ZaveProgressionEditorModel(QObject* parent)
 void ZaveProgressionEditorModel::follow(ZaveSession* s) {
     if (s) {
         for (auto signal : {&ZaveSession::compositionChanged, &ZaveSession::progressionPreviewChanged,
-                            &ZaveSession::progressionUndoChanged, &ZaveSession::coreChanged,
+                            &ZaveSession::progressionUndoChanged,
                             &ZaveSession::droneSourceOverrideChanged, &ZaveSession::droneProgressionActiveChanged})
             connect(s, signal, this, &ZaveProgressionEditorModel::sessionChanged);
+        coreslice::follow(this, s, coreslice::position | coreslice::keyboard, [this] { sessionChanged(); });
         connect(s, &ZaveSession::enginesChanged, this, &ZaveProgressionEditorModel::engineChanged);
     }
     m_syncedStepID = QUuid();

@@ -4,6 +4,7 @@
 #include "Veltrane/Audio/ZaveSchedulerMath.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QStringList>
@@ -14,7 +15,7 @@ ZaveKeyboardSurfaceModel::~ZaveKeyboardSurfaceModel() { disappear(); }
 
 void ZaveKeyboardSurfaceModel::follow(ZaveSession* session) {
     if (session) {
-        connect(session, &ZaveSession::coreChanged, this, &ZaveKeyboardSurfaceModel::changed);
+        coreslice::follow(this, session, coreslice::position, [this] { emit changed(); });
         connect(session, &ZaveSession::keyboardResetTokenChanged, this, &ZaveKeyboardSurfaceModel::changed);
         if (ZaveAudioEngine* engine = session->audioEngine()) {
             watch(engine, &ZaveAudioEngine::messageChanged, &ZaveKeyboardSurfaceModel::changed);

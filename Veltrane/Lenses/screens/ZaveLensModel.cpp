@@ -7,6 +7,7 @@
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ void ZaveLensModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::compositionChanged, this, &ZaveLensModel::compositionMoved);
         // The material carries the tempo too.
-        connect(session, &ZaveSession::coreChanged, this, &ZaveLensModel::teacherTargetChanged);
+        coreslice::follow(this, session, coreslice::playingParts, [this] { emit teacherTargetChanged(); });
         if (ZaveAudioEngine* engine = session->audioEngine()) {
             watch(engine, &ZaveAudioEngine::isAuditioningChanged, &ZaveLensModel::changed);
             watch(engine, &ZaveAudioEngine::previewSourceChanged, &ZaveLensModel::changed);

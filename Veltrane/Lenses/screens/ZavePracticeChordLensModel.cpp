@@ -6,6 +6,7 @@
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 #include "Veltrane/Practice/ZavePracticeChordStudy.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QStringList>
@@ -32,7 +33,7 @@ void ZavePracticeChordLensModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::practiceJournalChanged, this, &ZavePracticeChordLensModel::changed);
         connect(session, &ZaveSession::compositionChanged, this, &ZavePracticeChordLensModel::changed);
-        connect(session, &ZaveSession::coreChanged, this, &ZavePracticeChordLensModel::changed);
+        coreslice::follow(this, session, coreslice::playingParts, [this] { emit changed(); });
         connect(session, &ZaveSession::storageStateChanged, this, &ZavePracticeChordLensModel::changed);
         connect(session, &ZaveSession::didLoadChanged, this, &ZavePracticeChordLensModel::changed);
         watch(session->recorder(), &SessionRecorder::changed, &ZavePracticeChordLensModel::changed);

@@ -1,5 +1,6 @@
 #include "Veltrane/Practice/screens/ZavePracticeModeModel.h"
 
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QGuiApplication>
@@ -68,10 +69,11 @@ void ZavePracticeModeModel::setIdeaID(const QString& id) {
 void ZavePracticeModeModel::follow(ZaveSession* s) {
     if (s) {
         for (auto signal : {&ZaveSession::practiceJournalChanged, &ZaveSession::compositionChanged,
-                            &ZaveSession::coreChanged, &ZaveSession::savedSetupsChanged, &ZaveSession::didLoadChanged,
+                            &ZaveSession::savedSetupsChanged, &ZaveSession::didLoadChanged,
                             &ZaveSession::storageStateChanged, &ZaveSession::enginesChanged,
                             &ZaveSession::standaloneSoundChanged})
             connect(s, signal, this, &ZavePracticeModeModel::changed);
+        coreslice::follow(this, s, coreslice::position | coreslice::keyboard, [this] { emit changed(); });
     }
     emit changed();
 }

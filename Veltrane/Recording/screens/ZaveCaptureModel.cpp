@@ -4,6 +4,7 @@
 #include "Veltrane/Model/ZaveTool.h"
 #include "Veltrane/Recording/ZaveRecorder.h"
 #include "Veltrane/Session/SessionRecording.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Store/ZaveStore.h"
 
@@ -60,7 +61,7 @@ void ZaveCaptureModel::follow(ZaveSession* s) {
         connect(s, &ZaveSession::recordingMessageChanged, this, &ZaveCaptureModel::refresh);
         connect(s, &ZaveSession::didLoadChanged, this, &ZaveCaptureModel::refresh);
         connect(s, &ZaveSession::storageStateChanged, this, &ZaveCaptureModel::refresh);
-        connect(s, &ZaveSession::coreChanged, this, &ZaveCaptureModel::refresh);
+        coreslice::follow(this, s, coreslice::playingParts, [this] { refresh(); });
         connect(s, &ZaveSession::enginesChanged, this, &ZaveCaptureModel::refresh);
         watch(s->recorder(), &SessionRecorder::changed, &ZaveCaptureModel::refresh);
         watch(s->transcriber(), &SessionTranscriber::changed, &ZaveCaptureModel::refresh);
