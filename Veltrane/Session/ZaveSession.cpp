@@ -127,6 +127,8 @@ ZaveSession::~ZaveSession() {
         m_separationCancel->cancel();
 }
 
+QObject* ZaveSession::engineObject() const { return m_audioEngine; }
+
 // ---- Published state ----
 
 void ZaveSession::setCore(VTSessionCore core) {

@@ -4,6 +4,7 @@
 
 #include "Veltrane/Session/ZaveSession.h"
 
+#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Model/VTFidelityError.h"
 
 #include <algorithm>
@@ -26,6 +27,15 @@ void ZaveSession::openKeyboard(VTKeyboardPlacement placement, const QUuid& owner
     setCore(std::move(core));
     syncAudioConfiguration();
     m_audio->prepareKeyboard(int(m_core.keyboard.octave), owner);
+}
+
+void ZaveSession::closeKeyboard(const QUuid& owner) {
+    releaseKeyboard();
+    if (m_audioEngine) {
+        m_audioEngine->keyboardOwners().erase(owner);
+        m_audioEngine->setHeldNotes({});
+        m_audioEngine->pauseWhenIdle();
+    }
 }
 
 void ZaveSession::setOctave(int octave) {

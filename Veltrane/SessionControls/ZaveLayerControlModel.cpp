@@ -53,7 +53,7 @@ void ZaveLayerControlModel::setKeys(bool keys) {
 
 QString ZaveLayerControlModel::displayName() const { return m_name == kKeysLayer ? QStringLiteral("Keys") : m_name; }
 
-bool ZaveLayerControlModel::running() const { return session() && session()->audio()->isTransportRunning(); }
+bool ZaveLayerControlModel::running() const { return session() && session()->isTransportRunning(); }
 
 bool ZaveLayerControlModel::powerOn() const {
     const VTAudioLayer* layer = session() ? findLayer(*session(), m_name) : nullptr;

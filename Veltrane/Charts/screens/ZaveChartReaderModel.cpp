@@ -157,7 +157,7 @@ bool ZaveChartReaderModel::showsStorageStatus() const {
 
 bool ZaveChartReaderModel::isTransportRunning() const {
     const ZaveSession* s = session();
-    return s && s->audio() && s->audio()->isTransportRunning();
+    return s && s->isTransportRunning();
 }
 
 std::optional<int> ZaveChartReaderModel::jumpTarget(const QString& text, int pageCount) {

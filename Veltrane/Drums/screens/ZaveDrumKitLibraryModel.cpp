@@ -64,7 +64,7 @@ void ZaveDrumKitLibraryModel::refresh() {
     std::vector<QVariantList> present;
     std::vector<QVariantList> removed;
     if (const ZaveSession* s = session()) {
-        const std::optional<QUuid> installed = s->audio()->importedKitID();
+        const std::optional<QUuid> installed = s->audioState()->importedKitID();
         for (const ZaveDrumKit& kit : s->drumKits()) {
             const QString id = common::uuids::upper(kit.id);
             if (kit.removedAt) {

@@ -40,7 +40,7 @@ void ZaveRhythmModel::follow(ZaveSession* s) {
                             &ZaveSession::practiceBackingChanged, &ZaveSession::standaloneSoundChanged,
                             &ZaveSession::selectedCellTickChanged, &ZaveSession::rhythmPaneChanged})
             connect(s, signal, this, &ZaveRhythmModel::refresh);
-        watch(s->audio(), &AudioEngineInterface::changed, &ZaveRhythmModel::refresh);
+        watch(s->audioState(), &AudioEngineInterface::changed, &ZaveRhythmModel::refresh);
         connect(s, &ZaveSession::editorJumpChanged, this, &ZaveRhythmModel::jumpChanged);
         m_lastGroove = s->property("groove");
         m_lastTempo = s->core().transport.tempoBPM;
@@ -53,7 +53,7 @@ void ZaveRhythmModel::refresh() {
     std::vector<QVariantList> rows;
     if (const ZaveSession* s = session()) {
         const auto& measures = s->timeline().measures;
-        const bool running = s->audio() && s->audio()->isTransportRunning();
+        const bool running = s->isTransportRunning();
         const auto& sounding = s->core().selection.soundingPosition;
         for (size_t i = 0; i < measures.size(); ++i) {
             const VTMeasure& m = measures[i];

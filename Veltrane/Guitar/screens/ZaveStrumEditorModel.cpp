@@ -18,7 +18,7 @@ QList<int> listOf(const std::vector<int>& values) { return QList<int>(values.beg
 
 QStringList stringsOf(const std::vector<QString>& values) { return QStringList(values.begin(), values.end()); }
 
-ZaveAudioEngine* engineOf(ZaveSession* session) { return session ? session->audioEngine() : nullptr; }
+const ZaveAudioEngine* engineOf(ZaveSession* session) { return session ? session->engineState() : nullptr; }
 
 } // namespace
 
@@ -34,7 +34,7 @@ void ZaveStrumEditorModel::follow(ZaveSession* s) {
             emit patternChanged();
         });
         connect(s, &ZaveSession::strumLibraryChanged, this, &ZaveStrumEditorModel::libraryChanged);
-        if (ZaveAudioEngine* e = engineOf(s)) {
+        if (const ZaveAudioEngine* e = engineOf(s)) {
             watch(e, &ZaveAudioEngine::rhythmVisualChanged, &ZaveStrumEditorModel::playbackMoved);
             watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveStrumEditorModel::playbackMoved);
             watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveStrumEditorModel::layersChanged);
@@ -45,7 +45,7 @@ void ZaveStrumEditorModel::follow(ZaveSession* s) {
     emit layersChanged();
 }
 
-QObject* ZaveStrumEditorModel::engine() const { return engineOf(session()); }
+QObject* ZaveStrumEditorModel::engine() const { return session() ? session()->engineObject() : nullptr; }
 
 ZaveStrumPattern ZaveStrumEditorModel::pattern() const {
     ZaveSession* s = session();

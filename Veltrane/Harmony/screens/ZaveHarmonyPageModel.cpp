@@ -200,8 +200,8 @@ bool ZaveHarmonyPageModel::atHarmony() const {
 
 void ZaveHarmonyPageModel::followEngine() {
     int sounding = -1;
-    if (session() && session()->audio()->isTransportRunning())
-        if (ZaveAudioEngine* engine = session()->audioEngine())
+    if (session() && session()->isTransportRunning())
+        if (const ZaveAudioEngine* engine = session()->engineState())
             sounding = engine->soundingProgressionStep().value_or(-1);
     if (sounding == m_soundingStep)
         return;

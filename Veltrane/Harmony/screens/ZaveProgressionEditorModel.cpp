@@ -157,7 +157,7 @@ QStringList ZaveProgressionEditorModel::colorCategories() {
 // ---- The chord cells ----
 
 bool ZaveProgressionEditorModel::transportRunning() const {
-    return session() && session()->audio()->isTransportRunning();
+    return session() && session()->isTransportRunning();
 }
 
 void ZaveProgressionEditorModel::refreshCells() {
@@ -166,7 +166,7 @@ void ZaveProgressionEditorModel::refreshCells() {
     if (h) {
         std::optional<int> sounding;
         if (transportRunning())
-            if (ZaveAudioEngine* engine = session()->audioEngine())
+            if (const ZaveAudioEngine* engine = session()->engineState())
                 sounding = engine->soundingProgressionStep();
         for (int i = 0; i < int(h->progressionSteps.size()); ++i) {
             const QString label = h->stepChord(i).label;
@@ -551,7 +551,7 @@ void ZaveProgressionEditorModel::tryOrHear() {
     if (!step)
         return;
     // The transport is read again: the label shown may be a moment old.
-    if (session()->audio()->isTransportRunning()) {
+    if (session()->isTransportRunning()) {
         session()->tryProgressionStep(*step);
         return;
     }
@@ -626,7 +626,7 @@ void ZaveProgressionEditorModel::setFeel(double milliseconds) {
 void ZaveProgressionEditorModel::togglePlay() {
     if (!session())
         return;
-    if (session()->audio()->isTransportRunning())
+    if (session()->isTransportRunning())
         session()->stop();
     else
         session()->play(false);

@@ -99,7 +99,7 @@ void ZavePracticeChordLensModel::change(const std::function<void(ZavePracticeCho
 
 void ZavePracticeChordLensModel::choose(const ZavePracticeChordStudy& given) {
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
     change([&given](ZavePracticeChordStudy& s) { s = given; });
 }
 
@@ -110,7 +110,7 @@ void ZavePracticeChordLensModel::appear() {
 
 void ZavePracticeChordLensModel::disappear() {
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
 }
 
 // ---- Reading ----
@@ -345,5 +345,5 @@ void ZavePracticeChordLensModel::hearReference() {
 
 void ZavePracticeChordLensModel::stopSound() {
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
 }

@@ -197,7 +197,7 @@ bool ZavePracticeModeModel::powerShown() const {
 }
 
 bool ZavePracticeModeModel::droneRunning() const {
-    if (!session() || !session()->audio()->isTransportRunning())
+    if (!session() || !session()->isTransportRunning())
         return false;
     const auto& sound = session()->standaloneSound();
     if (!sound) {
@@ -235,7 +235,7 @@ void ZavePracticeModeModel::change(const std::function<void(ZavePracticeModeStud
     const bool soundChanged =
         edited.mode != old.mode || edited.tonic != old.tonic || edited.singleNoteDrone() != old.singleNoteDrone();
     if (soundChanged)
-        session()->audio()->stopPreview();
+        session()->stopPreview();
     session()->editPracticeRun(m_runID, [&](ZavePracticeRun& run) { run.modeStudy = edited; });
     if (soundChanged && wasLinked) {
         // The connected drone follows the new choice without restarting.
@@ -265,7 +265,7 @@ void ZavePracticeModeModel::disappeared() {
     m_requestID = QUuid::createUuid();
     m_linkedHarmony.reset();
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
     emit changed();
 }
 
@@ -323,7 +323,7 @@ void ZavePracticeModeModel::hearNote(int index) {
 
 void ZavePracticeModeModel::stopSound() {
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
 }
 
 void ZavePracticeModeModel::hear(const std::vector<int>& notes, bool sequential) {

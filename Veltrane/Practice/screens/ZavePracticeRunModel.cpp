@@ -280,7 +280,7 @@ QString ZavePracticeRunModel::resolvedIdeaID() const { return resolvedIdea().val
 QString ZavePracticeRunModel::audioStatus() const {
     if (!session())
         return {};
-    ZaveAudioEngine* engine = session()->audioEngine();
+    const ZaveAudioEngine* engine = session()->engineState();
     return engine ? engine->statusLabel() : QString();
 }
 

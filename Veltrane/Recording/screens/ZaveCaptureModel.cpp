@@ -66,7 +66,7 @@ void ZaveCaptureModel::follow(ZaveSession* s) {
         watch(s->recorder(), &SessionRecorder::changed, &ZaveCaptureModel::refresh);
         watch(s->transcriber(), &SessionTranscriber::changed, &ZaveCaptureModel::refresh);
         watch(recorder(), &ZaveRecorder::changed, &ZaveCaptureModel::refresh);
-        watch(s->audio(), &AudioEngineInterface::changed, &ZaveCaptureModel::refresh);
+        watch(s->audioState(), &AudioEngineInterface::changed, &ZaveCaptureModel::refresh);
     }
     refresh();
 }
@@ -147,7 +147,7 @@ bool ZaveCaptureModel::canRecord() const {
            && s->storageState() != ZaveSession::StorageState::recoveryRequired;
 }
 
-bool ZaveCaptureModel::backingRunning() const { return session() && session()->audio()->isTransportRunning(); }
+bool ZaveCaptureModel::backingRunning() const { return session() && session()->isTransportRunning(); }
 
 void ZaveCaptureModel::chooseSource(const QString& raw) {
     if (ZaveRecorder* r = recorder(); r && !r->isBusy())
@@ -178,7 +178,7 @@ void ZaveCaptureModel::close() {
 void ZaveCaptureModel::toggleBacking() {
     if (!session())
         return;
-    if (session()->audio()->isTransportRunning())
+    if (session()->isTransportRunning())
         session()->stopBacking();
     else
         session()->play(false);
