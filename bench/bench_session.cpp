@@ -5,9 +5,37 @@
 #include "BenchSupport.h"
 #include "LargeDocument.h"
 #include "Common/Files.h"
+#include "Veltrane/AudioLibrary/screens/ZaveAudioSliceEditorModel.h"
+#include "Veltrane/Charts/screens/ZaveChartMappingModel.h"
+#include "Veltrane/Charts/screens/ZaveChartReaderModel.h"
+#include "Veltrane/Drums/screens/ZaveDrumKitLibraryModel.h"
+#include "Veltrane/Drums/screens/ZaveRhythmGridModel.h"
+#include "Veltrane/Drums/screens/ZaveRhythmModel.h"
+#include "Veltrane/Guitar/screens/ZaveStrumEditorModel.h"
+#include "Veltrane/Harmony/screens/ZaveCircleModel.h"
+#include "Veltrane/Harmony/screens/ZaveHarmonyPageModel.h"
+#include "Veltrane/Harmony/screens/ZaveProgressionEditorModel.h"
+#include "Veltrane/Lenses/screens/ZaveKeyboardSurfaceModel.h"
+#include "Veltrane/Lenses/screens/ZaveLensModel.h"
+#include "Veltrane/Lenses/screens/ZavePracticeChordLensModel.h"
+#include "Veltrane/Lenses/screens/ZaveScaleLensPanelModel.h"
+#include "Veltrane/MyMusic/MyMusicModel.h"
+#include "Veltrane/Practice/screens/ZavePracticeModeModel.h"
+#include "Veltrane/Practice/screens/ZavePracticeRunModel.h"
+#include "Veltrane/Recording/screens/ZaveCaptureModel.h"
+#include "Veltrane/SessionControls/ZaveLayerControlModel.h"
+#include "Veltrane/Shell/ZaveShellModel.h"
+#include "Veltrane/Stems/screens/ZaveStemProjectEditorModel.h"
+#include "Veltrane/Stems/screens/ZaveStemTrackEditorModel.h"
+#include "Veltrane/Transport/ZaveMixerModel.h"
+#include "Veltrane/Transport/ZaveSoundRhythmModel.h"
+#include "Veltrane/Transport/ZaveTempoModel.h"
+#include "Veltrane/Transport/ZaveTransportPanelModel.h"
+#include "Veltrane/Transport/ZaveTransportRailModel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMetaMethod>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -143,16 +171,159 @@ void BM_EditBurstOfATenMiBDocument(benchmark::State& state) {
     state.counters["peak_copies_held"] = peakCopies;
 }
 
+// Counts the signals of the objects it watches, whatever their arguments.
+class SignalCounter : public QObject {
+    Q_OBJECT
+public:
+    void watch(QObject* object) {
+        const QMetaMethod hit = staticMetaObject.method(staticMetaObject.indexOfSlot("hit()"));
+        const QMetaObject* meta = object->metaObject();
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i)
+            if (meta->method(i).methodType() == QMetaMethod::Signal)
+                connect(object, meta->method(i), this, hit);
+    }
+    qint64 count = 0;
+public slots:
+    void hit() { ++count; }
+};
+
+// Every view-model that follows the session's core, each following the one session, and the
+// signals they and the session send.
+struct Listening {
+    explicit Listening(ZaveSession& session) : shell(session) {
+        for (SessionViewModel* model : models()) {
+            model->setSession(&session);
+            viewModels.watch(model);
+        }
+        viewModels.watch(&shell);
+        sessionSignals.watch(&session);
+    }
+    std::vector<SessionViewModel*> models() {
+        return {&sliceEditor, &chartMapping, &chartReader, &kitLibrary, &rhythmGrid, &rhythm, &strumEditor,
+                &circle, &harmonyPage, &progressionEditor, &keyboardSurface, &lens, &chordLens, &scaleLens,
+                &myMusic, &practiceMode, &practiceRun, &capture, &layerControl, &stemProject, &stemTrack,
+                &mixer, &soundRhythm, &tempo, &transportPanel, &transportRail};
+    }
+    ZaveAudioSliceEditorModel sliceEditor;
+    ZaveChartMappingModel chartMapping;
+    ZaveChartReaderModel chartReader;
+    ZaveDrumKitLibraryModel kitLibrary;
+    ZaveRhythmGridModel rhythmGrid;
+    ZaveRhythmModel rhythm;
+    ZaveStrumEditorModel strumEditor;
+    ZaveCircleModel circle;
+    ZaveHarmonyPageModel harmonyPage;
+    ZaveProgressionEditorModel progressionEditor;
+    ZaveKeyboardSurfaceModel keyboardSurface;
+    ZaveLensModel lens;
+    ZavePracticeChordLensModel chordLens;
+    ZaveScaleLensPanelModel scaleLens;
+    MyMusicModel myMusic;
+    ZavePracticeModeModel practiceMode;
+    ZavePracticeRunModel practiceRun;
+    ZaveCaptureModel capture;
+    ZaveLayerControlModel layerControl;
+    ZaveStemProjectEditorModel stemProject;
+    ZaveStemTrackEditorModel stemTrack;
+    ZaveMixerModel mixer;
+    ZaveSoundRhythmModel soundRhythm;
+    ZaveTempoModel tempo;
+    ZaveTransportPanelModel transportPanel;
+    ZaveTransportRailModel transportRail;
+    ZaveShellModel shell;
+    SignalCounter viewModels;
+    SignalCounter sessionSignals;
+};
+
+// Each persisted save is one snapshot of the document, taken when the debounce runs.
+struct SaveCounter {
+    explicit SaveCounter(ZaveSession& session) {
+        QObject::connect(&session, &ZaveSession::storageStateChanged, &session, [this, &session] {
+            if (session.storageState() == ZaveSession::StorageState::saved)
+                ++saves;
+        });
+    }
+    qint64 saves = 0;
+};
+
+void settle(Bench& bench) {
+    bench.clock.advance(ZaveSession::persistenceDelay);
+    while (bench.session.storageState() == ZaveSession::StorageState::saving)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}
+
+// What one action costs the screens: the session's signals, the view-models' signals and the
+// snapshots saved, per action, with every core-following view-model listening.
+template <class Act>
+void countPerAction(benchmark::State& state, Act act) {
+    Bench bench;
+    Listening listening(bench.session);
+    SaveCounter saves(bench.session);
+    settle(bench);
+    qint64 actions = 0;
+    const qint64 sessionBase = listening.sessionSignals.count, modelBase = listening.viewModels.count;
+    const qint64 saveBase = saves.saves;
+    for (auto _ : state) {
+        act(bench, listening, actions);
+        settle(bench);
+        ++actions;
+    }
+    state.counters["session_signals"] = double(listening.sessionSignals.count - sessionBase) / double(actions);
+    state.counters["view_model_signals"] = double(listening.viewModels.count - modelBase) / double(actions);
+    state.counters["snapshots"] = double(saves.saves - saveBase) / double(actions);
+}
+
+void BM_NotificationsPerFaderMove(benchmark::State& state) {
+    countPerAction(state, [](Bench& bench, Listening&, qint64 i) {
+        const QString id = bench.session.core().mixer.layers.front().id;
+        bench.session.setLayerLevel(id, 0.2 + 0.5 * double(i % 2));
+    });
+}
+
+void BM_NotificationsPerKeyChange(benchmark::State& state) {
+    countPerAction(state, [](Bench&, Listening& listening, qint64 i) { listening.circle.chooseMajor(int(1 + i % 2)); });
+}
+
+// One second of playback in 10 ms turns of virtual time; the stop that ends it is not counted.
+void BM_NotificationsPerSecondOfPlayback(benchmark::State& state) {
+    Bench bench;
+    Listening listening(bench.session);
+    SaveCounter saves(bench.session);
+    settle(bench);
+    qint64 sessionSignals = 0, modelSignals = 0, snapshots = 0, seconds = 0;
+    for (auto _ : state) {
+        bench.session.play(false);
+        settle(bench);
+        const qint64 sessionBase = listening.sessionSignals.count, modelBase = listening.viewModels.count;
+        const qint64 saveBase = saves.saves;
+        for (int turn = 0; turn < 100; ++turn) {
+            bench.clock.advance(std::chrono::milliseconds(10));
+            QCoreApplication::processEvents();
+        }
+        sessionSignals += listening.sessionSignals.count - sessionBase;
+        modelSignals += listening.viewModels.count - modelBase;
+        snapshots += saves.saves - saveBase;
+        ++seconds;
+        bench.session.stop();
+        settle(bench);
+    }
+    state.counters["session_signals"] = double(sessionSignals) / double(seconds);
+    state.counters["view_model_signals"] = double(modelSignals) / double(seconds);
+    state.counters["snapshots"] = double(snapshots) / double(seconds);
+}
+
 } // namespace
 
 BENCHMARK(BM_EditBurstOfATenMiBDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_PlainAtomicWriteOfTheDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotificationsPerFaderMove)->Iterations(20);
+BENCHMARK(BM_NotificationsPerKeyChange)->Iterations(20);
+BENCHMARK(BM_NotificationsPerSecondOfPlayback)->Iterations(3);
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DebouncedSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+// The view-models want a GUI application, offscreen where no display exists.
+int main(int argc, char** argv) { return benchsupport::runBenchmarks(argc, argv); }
+
+#include "bench_session.moc"

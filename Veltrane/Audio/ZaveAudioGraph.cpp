@@ -1,5 +1,6 @@
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 
+#include "Veltrane/AudioGraph/AudioThread.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 
@@ -40,6 +41,7 @@ ZaveAudioGraph::ZaveAudioGraph(const Instruments& instruments, platform::AudioSe
 }
 
 void ZaveAudioGraph::build(double sampleRate, platform::AudioSession* session) {
+    VT_ASSERT_CONTROL();
     using namespace audio;
     const auto mono = AudioFormat::standard(sampleRate, 1);
     const auto stereo = AudioFormat::standard(sampleRate, 2);
@@ -106,11 +108,13 @@ void ZaveAudioGraph::build(double sampleRate, platform::AudioSession* session) {
 }
 
 void ZaveAudioGraph::installPercussion(PercussionBank bank) {
+    VT_ASSERT_CONTROL();
     percussion = std::move(bank.values);
     builtInSampleKit = std::move(bank.builtInSampleKit);
 }
 
 ZaveAudioGraph::~ZaveAudioGraph() {
+    VT_ASSERT_CONTROL();
     if (engine)
         engine->stop();
 }
@@ -162,6 +166,7 @@ std::array<ZaveAudioGraph::ChannelSetting, 6> ZaveAudioGraph::channelSettings(co
 }
 
 void ZaveAudioGraph::applyMixer(const VTMixer& mixer, bool droneGated) {
+    VT_ASSERT_CONTROL();
     if (droneGated != droneAmbience->bypass()) {
         droneAmbience->resetTail();
         droneAmbience->setBypass(droneGated);

@@ -10,6 +10,11 @@
 #include <chrono>
 #include <cmath>
 
+// Debug builds check each side's thread: the queue's side runs on the queue, the engine's calls
+// come from elsewhere (a call from the queue would wait on itself). Release builds compile them out.
+#define VT_ASSERT_ON_QUEUE() Q_ASSERT_X(queue.isCurrent(), Q_FUNC_INFO, "runs on the scheduler's queue only")
+#define VT_ASSERT_OFF_QUEUE() Q_ASSERT_X(!m_queue->isCurrent(), Q_FUNC_INFO, "never called from the scheduler's queue")
+
 namespace audioscheduler {
 
 using namespace schedulermath;
@@ -67,17 +72,20 @@ struct ZaveAudioScheduler::State {
 
     void send(bool isRunning, const std::optional<VTMusicalPosition>& position, std::optional<int> step,
               const ZaveRhythmVisualState& visual, const std::optional<QString>& message) {
+        VT_ASSERT_ON_QUEUE();
         if (report)
             report(token, isRunning, position, step, visual, message);
     }
 
     // Stops and says why; every return to idle the scheduler decides itself is reported once.
     void stopWith(const std::optional<QString>& message) {
+        VT_ASSERT_ON_QUEUE();
         stopOnQueue();
         send(false, std::nullopt, std::nullopt, ZaveRhythmVisualState::idle(), message);
     }
 
     void configure(Content next, double nextTempo) {
+        VT_ASSERT_ON_QUEUE();
         if (nextTempo != tempo && transport)
             transport->setTempo(nextTempo, scheduledUntil);
         content = std::move(next);
@@ -91,6 +99,7 @@ struct ZaveAudioScheduler::State {
     }
 
     void start(const QUuid& nextToken, const std::weak_ptr<State>& self) {
+        VT_ASSERT_ON_QUEUE();
         stopOnQueue();
         if (!content)
             return;
@@ -128,6 +137,7 @@ struct ZaveAudioScheduler::State {
     }
 
     void feed() {
+        VT_ASSERT_ON_QUEUE();
         if (!running || !transport || !content)
             return;
         const double at = now();
@@ -164,6 +174,7 @@ struct ZaveAudioScheduler::State {
     }
 
     void hearStrumContacts(double heard) {
+        VT_ASSERT_ON_QUEUE();
         const bool audible = audioscheduler::audible(content->mixer, VTLayerKind::strum);
         while (!strumContacts.empty()) {
             const auto& contact = strumContacts.front();
@@ -180,6 +191,7 @@ struct ZaveAudioScheduler::State {
 
     // False when the heard tick lies past the end of a one-shot plan: the run is over.
     bool reportPosition(double heard, double at) {
+        VT_ASSERT_ON_QUEUE();
         const double tick = transport->tick(heard);
         const auto position = content->plan.position(tick);
         if (!position) {
@@ -198,6 +210,7 @@ struct ZaveAudioScheduler::State {
 
     // Renders and schedules every layer up to host time `until`.
     void render(double until) {
+        VT_ASSERT_ON_QUEUE();
         if (!transport || !content)
             throw ZaveAudioError::buffer();
         const double r = rate();
@@ -216,6 +229,7 @@ struct ZaveAudioScheduler::State {
     }
 
     void updateKeyboardGate() {
+        VT_ASSERT_ON_QUEUE();
         const double at = now();
         std::optional<ZavePlaybackPlan::HarmonyPosition> harmony;
         const ZaveRhythmGate* gate = content ? &content->composition.gate : nullptr;
@@ -237,6 +251,7 @@ struct ZaveAudioScheduler::State {
     }
 
     void stopOnQueue() {
+        VT_ASSERT_ON_QUEUE();
         if (gateTimer) {
             gateTimer->cancel();
             gateTimer.reset();
@@ -286,6 +301,8 @@ struct ZaveAudioScheduler::State {
 ZaveAudioScheduler::ZaveAudioScheduler(ZaveAudioGraph& graph, Report report, common::Clock& clock)
     : m_queue(std::make_unique<platform::SerialQueue>(QStringLiteral("com.zentorra.veltrane.audio"), clock)),
       m_state(std::make_shared<State>(graph, std::move(report), clock, *m_queue)) {
+    // The feed keeps 0.3 s ahead of the output: its thread comes before the app's others.
+    m_queue->raisePriority();
     // Strum contacts are told while the strum layer renders, on the queue.
     graph.compositionRenderers[2].onStrumContact = [weak = std::weak_ptr<State>(m_state)](qint64 frame, bool up) {
         if (auto state = weak.lock())
@@ -294,6 +311,7 @@ ZaveAudioScheduler::ZaveAudioScheduler(ZaveAudioGraph& graph, Report report, com
 }
 
 ZaveAudioScheduler::~ZaveAudioScheduler() {
+    VT_ASSERT_OFF_QUEUE();
     m_queue->sync([state = m_state.get()] {
         state->report = {};
         state->stopOnQueue();
@@ -303,22 +321,27 @@ ZaveAudioScheduler::~ZaveAudioScheduler() {
 }
 
 void ZaveAudioScheduler::configure(Content content, double tempo) {
+    VT_ASSERT_OFF_QUEUE();
     m_queue->async([state = m_state, content = std::move(content), tempo]() mutable { state->configure(std::move(content), tempo); });
 }
 
 void ZaveAudioScheduler::installPercussion(ZavePercussionBank bank) {
+    VT_ASSERT_OFF_QUEUE();
     m_queue->async([state = m_state, bank = std::move(bank)]() mutable { state->graph.installPercussion(std::move(bank)); });
 }
 
 void ZaveAudioScheduler::start(const QUuid& token) {
+    VT_ASSERT_OFF_QUEUE();
     m_queue->async([state = m_state, token] { state->start(token, state); });
 }
 
 void ZaveAudioScheduler::stop() {
+    VT_ASSERT_OFF_QUEUE();
     m_queue->sync([state = m_state.get()] { state->stopOnQueue(); });
 }
 
 ZaveAudioScheduler::Snapshot ZaveAudioScheduler::snapshot() const {
+    VT_ASSERT_OFF_QUEUE();
     Snapshot s;
     m_queue->sync([&] {
         const State& state = *m_state;

@@ -1,5 +1,6 @@
 #include "Veltrane/AudioGraph/AudioGraphEngine.h"
 
+#include "Veltrane/AudioGraph/AudioThread.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Platform/AudioSession.h"
 
@@ -130,6 +131,7 @@ AudioGraphEngine::~AudioGraphEngine() {
 }
 
 void AudioGraphEngine::adopt(std::unique_ptr<AudioNode> node) {
+    VT_ASSERT_CONTROL();
     if (m_running)
         throw std::logic_error("nodes are attached before the graph starts");
     node->m_engine = this;
@@ -151,6 +153,7 @@ const AudioGraphEngine::NodeSlot* AudioGraphEngine::slotOf(const AudioNode& node
 }
 
 void AudioGraphEngine::connect(AudioNode& from, AudioNode& to, std::optional<AudioFormat> format) {
+    VT_ASSERT_CONTROL();
     if (m_running)
         throw std::logic_error("connections are made before the graph starts");
     if (format && (!format->isValid() || format->sampleRate != m_sampleRate))
@@ -175,6 +178,7 @@ void AudioGraphEngine::connect(AudioNode& from, AudioNode& to, std::optional<Aud
 }
 
 MixerNode& AudioGraphEngine::mainMixerNode() {
+    VT_ASSERT_CONTROL();
     if (!m_mainMixer) {
         m_mainMixer = &attach<MixerNode>();
         if (slotOf(*m_output)->inputs.empty())
@@ -195,6 +199,7 @@ std::optional<AudioFormat> AudioGraphEngine::outputFormat(const AudioNode& node)
 }
 
 void AudioGraphEngine::prepare() {
+    VT_ASSERT_CONTROL();
     std::lock_guard lock(m_controlLock);
     if (m_mayRender)
         throw std::logic_error("the graph is prepared while it is stopped");
@@ -238,6 +243,7 @@ void AudioGraphEngine::resetNodes() {
 }
 
 void AudioGraphEngine::start() {
+    VT_ASSERT_CONTROL();
     std::lock_guard deviceLock(m_deviceLock);
     if (m_running)
         return;
@@ -275,6 +281,7 @@ void AudioGraphEngine::start() {
 }
 
 void AudioGraphEngine::stop() {
+    VT_ASSERT_CONTROL();
     std::lock_guard deviceLock(m_deviceLock);
     if (!m_running)
         return;
@@ -331,6 +338,7 @@ std::uint64_t AudioGraphEngine::lateBlocks() const {
 }
 
 void AudioGraphEngine::renderPass(std::int64_t sampleTime, double hostSeconds, std::uint32_t frames) noexcept {
+    VT_ASSERT_RENDERING();
     for (NodeSlot* slot : m_order) {
         AudioBus& bus = slot->bus;
         bus.frames = frames;
@@ -360,6 +368,7 @@ void AudioGraphEngine::renderPass(std::int64_t sampleTime, double hostSeconds, s
 }
 
 void AudioGraphEngine::feedTap(Tap& tap, const AudioBus& bus, std::int64_t sampleTime, double hostSeconds) noexcept {
+    VT_ASSERT_RENDERING();
     AudioBuffer& buffer = *tap.buffer;
     const int channels = std::min(buffer.format().channels, bus.channels);
     std::uint32_t done = 0;
@@ -382,6 +391,7 @@ void AudioGraphEngine::feedTap(Tap& tap, const AudioBus& bus, std::int64_t sampl
 }
 
 void AudioGraphEngine::publishRenderTime(std::int64_t sampleTime, double hostSeconds) noexcept {
+    VT_ASSERT_RENDERING();
     m_timeSequence.fetch_add(1, std::memory_order_acq_rel);
     m_lastSample.store(sampleTime, std::memory_order_relaxed);
     m_lastHost.store(hostSeconds, std::memory_order_relaxed);
@@ -404,6 +414,11 @@ std::optional<AudioGraphEngine::RenderTime> AudioGraphEngine::lastRenderTime() c
 
 void AudioGraphEngine::process(const platform::AudioBlockTime& time, const float* const*, int, float* const* output,
                                int outputChannels, int frames) noexcept {
+    // A device's callback, or an offline render: never entered again from inside a render.
+    VT_ASSERT_CONTROL();
+#ifndef QT_NO_DEBUG
+    const audio::thread::RenderingScope rendering;
+#endif
     graphengine::DenormalGuard guard;
     m_passSequence.fetch_add(1, std::memory_order_acq_rel);
     const std::int64_t first = m_sampleTime;
@@ -429,6 +444,7 @@ void AudioGraphEngine::waitForRenderPass() const {
 }
 
 void AudioGraphEngine::installTap(AudioNode& node, std::uint32_t bufferSize, TapBlock block) {
+    VT_ASSERT_CONTROL();
     NodeSlot* slot = slotOf(node);
     const auto format = outputFormat(node);
     if (!format || !block)
@@ -443,6 +459,7 @@ void AudioGraphEngine::installTap(AudioNode& node, std::uint32_t bufferSize, Tap
 }
 
 void AudioGraphEngine::removeTap(AudioNode& node) {
+    VT_ASSERT_CONTROL();
     Tap* tap = slotOf(node)->tap.exchange(nullptr);
     if (!tap)
         return;
@@ -451,6 +468,7 @@ void AudioGraphEngine::removeTap(AudioNode& node) {
 }
 
 void AudioGraphEngine::enableOfflineRendering(int outputChannels, double startHostSeconds) {
+    VT_ASSERT_CONTROL();
     if (m_running)
         throw std::logic_error("offline rendering is chosen while the graph is stopped");
     m_offline = true;
@@ -460,6 +478,7 @@ void AudioGraphEngine::enableOfflineRendering(int outputChannels, double startHo
 }
 
 void AudioGraphEngine::renderOffline(std::uint32_t frames, AudioBuffer& into) {
+    VT_ASSERT_CONTROL();
     if (!m_offline || !m_running)
         throw std::logic_error("offline rendering needs an offline graph that was started");
     if (into.frameCapacity() < frames)

@@ -1,6 +1,7 @@
 #include "Veltrane/AudioGraph/AudioNodes.h"
 
 #include "Veltrane/AudioGraph/AudioGraphEngine.h"
+#include "Veltrane/AudioGraph/AudioThread.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 
 #include <algorithm>
@@ -43,6 +44,7 @@ void GainRamp::apply(AudioBus& bus) noexcept {
 // ---- PlayerNode ----
 
 void PlayerNode::scheduleBuffer(SharedAudioBuffer buffer, std::optional<std::int64_t> at, bool loops) {
+    VT_ASSERT_CONTROL();
     if (!buffer || buffer->frameLength() == 0 || !engine() || buffer->format().sampleRate != engine()->sampleRate())
         throw ZaveAudioError::buffer();
     std::lock_guard lock(engine()->controlLock());
@@ -76,6 +78,7 @@ void PlayerNode::send(const Command& command) {
 }
 
 void PlayerNode::play() {
+    VT_ASSERT_CONTROL();
     if (!engine())
         return;
     std::lock_guard lock(engine()->controlLock());
@@ -88,6 +91,7 @@ void PlayerNode::play() {
 }
 
 void PlayerNode::play(double hostSeconds) {
+    VT_ASSERT_CONTROL();
     if (!engine())
         return;
     std::lock_guard lock(engine()->controlLock());
@@ -101,6 +105,7 @@ void PlayerNode::play(double hostSeconds) {
 }
 
 void PlayerNode::stop() {
+    VT_ASSERT_CONTROL();
     if (!engine())
         return;
     std::lock_guard lock(engine()->controlLock());
@@ -111,6 +116,7 @@ void PlayerNode::stop() {
 }
 
 void PlayerNode::dropScheduled(std::int64_t at) {
+    VT_ASSERT_CONTROL();
     if (!engine())
         return;
     std::lock_guard lock(engine()->controlLock());
@@ -121,6 +127,7 @@ void PlayerNode::dropScheduled(std::int64_t at) {
 }
 
 bool PlayerNode::isPlaying() const {
+    VT_ASSERT_CONTROL();
     if (!engine())
         return false;
     std::lock_guard lock(engine()->controlLock());
@@ -246,6 +253,7 @@ void PlayerNode::copyFrom(const AudioBuffer& buffer, std::uint32_t offset, Audio
 }
 
 void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
+    VT_ASSERT_RENDERING();
     Command command;
     while (m_commands.pop(command))
         apply(command);
@@ -332,6 +340,7 @@ void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
 // ---- MixerNode ----
 
 void MixerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
+    VT_ASSERT_RENDERING();
     if (bus.silent)
         m_gain.jump();
     else
@@ -382,6 +391,7 @@ void EqualizerNode::design(Filter& f, const Band& band) noexcept {
 }
 
 void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
+    VT_ASSERT_RENDERING();
     if (bypass())
         return;
     const int channels = std::min(bus.channels, maxChannels);
@@ -471,6 +481,7 @@ void PeakLimiterNode::reset() {
 }
 
 void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
+    VT_ASSERT_RENDERING();
     const int channels = std::min(bus.channels, m_channels);
     float ceiling = m_ceiling.load(std::memory_order_relaxed);
     if (!(ceiling > 0.0f) || !std::isfinite(ceiling))
@@ -585,6 +596,7 @@ void ReverbNode::loadFactoryPreset(Preset) {
 }
 
 void ReverbNode::resetTail() {
+    VT_ASSERT_CONTROL();
     if (engine()) {
         std::lock_guard lock(engine()->controlLock());
         if (!engine()->mayRender()) {
@@ -647,6 +659,7 @@ void ReverbNode::clear() noexcept {
 }
 
 void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
+    VT_ASSERT_RENDERING();
     if (m_resetRequested.exchange(false))
         clear();
     if (bypass() || !m_prepared || bus.channels < 1 || bus.frames > m_input.size())

@@ -1,6 +1,7 @@
 #include "Veltrane/MyMusic/MyMusicModel.h"
 
 #include "Common/UuidText.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QLocale>
@@ -30,8 +31,10 @@ MyMusicModel::MyMusicModel(QObject* parent)
 void MyMusicModel::follow(ZaveSession* session) {
     if (session) {
         for (auto signal : {&ZaveSession::didLoadChanged, &ZaveSession::storageStateChanged,
-                            &ZaveSession::enginesChanged, &ZaveSession::coreChanged})
+                            &ZaveSession::enginesChanged})
             connect(session, signal, this, &MyMusicModel::stateChanged);
+        // The workspace a setup is compared with holds the levels and the keyboard's chord.
+        coreslice::follow(this, session, coreslice::position, [this] { emit stateChanged(); });
         for (auto signal : {&ZaveSession::chartLibraryChanged, &ZaveSession::recordingsChanged,
                             &ZaveSession::savedSetupsChanged, &ZaveSession::routinesChanged,
                             &ZaveSession::strumLibraryChanged})

@@ -4,6 +4,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -250,6 +252,29 @@ void SerialQueue::async(std::function<void()> work) {
 }
 
 bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == m_core->threadID; }
+
+bool SerialQueue::raisePriority() {
+    bool raised = false;
+    sync([&raised] {
+        // On Linux a niceness set for a thread id holds for that thread alone.
+        const id_t thread = id_t(gettid());
+        const int current = getpriority(PRIO_PROCESS, thread);
+        int nice = -20;
+        if (current <= nice)
+            return;
+        if (setpriority(PRIO_PROCESS, thread, nice) != 0) {
+            // Without the right to any niceness, RLIMIT_NICE bounds it at 20 - limit.
+            rlimit limit{};
+            if (getrlimit(RLIMIT_NICE, &limit) != 0 || limit.rlim_cur <= 20)
+                return;
+            nice = std::max(-20, 20 - int(std::min<rlim_t>(limit.rlim_cur, 40)));
+            if (nice >= current || setpriority(PRIO_PROCESS, thread, nice) != 0)
+                return;
+        }
+        raised = true;
+    });
+    return raised;
+}
 
 bool SerialQueue::callerWaits() const { return isCurrent() && m_core->callerWaits.load(); }
 

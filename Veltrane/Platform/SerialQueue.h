@@ -42,6 +42,11 @@ public:
 
     // True on the queue's own thread.
     bool isCurrent() const;
+    // Raises the queue's thread to the highest time-sharing priority this process may give
+    // it (the least niceness, down to -20, that its rights or RLIMIT_NICE permit), the nearest
+    // to a time-critical thread without real-time rights. False when it stays where it was,
+    // which is no error.
+    bool raisePriority();
     // True while the work now running was handed over by sync(): its caller is waiting.
     bool callerWaits() const;
 

@@ -127,9 +127,13 @@ ZaveSession::~ZaveSession() {
         m_separationCancel->cancel();
 }
 
+QObject* ZaveSession::engineObject() const { return m_audioEngine; }
+
 // ---- Published state ----
 
 void ZaveSession::setCore(VTSessionCore core) {
+    if (m_core == core)
+        return;
     m_core = std::move(core);
     emit coreChanged();
     coreWritten();
@@ -144,6 +148,8 @@ void ZaveSession::coreWritten() {
 }
 
 void ZaveSession::setTimeline(VTMusicalTimeline timeline) {
+    if (m_timeline == timeline)
+        return;
     m_timeline = std::move(timeline);
     emit timelineChanged();
     schedulePersistence();
@@ -151,21 +157,29 @@ void ZaveSession::setTimeline(VTMusicalTimeline timeline) {
 }
 
 void ZaveSession::setErrorMessage(std::optional<QString> message) {
+    if (m_errorMessage == message)
+        return;
     m_errorMessage = std::move(message);
     emit errorMessageChanged();
 }
 
 void ZaveSession::setListeningCue(std::optional<QString> cue) {
+    if (m_listeningCue == cue)
+        return;
     m_listeningCue = std::move(cue);
     emit listeningCueChanged();
 }
 
 void ZaveSession::setStorageState(StorageState state) {
+    if (m_storageState == state)
+        return;
     m_storageState = state;
     emit storageStateChanged();
 }
 
 void ZaveSession::setStorageMessage(std::optional<QString> message) {
+    if (m_storageMessage == message)
+        return;
     m_storageMessage = std::move(message);
     emit storageMessageChanged();
 }
@@ -178,31 +192,43 @@ void ZaveSession::setDocumentDamaged(bool damaged) {
 }
 
 void ZaveSession::setHasRecoverableBackup(bool has) {
+    if (m_hasRecoverableBackup == has)
+        return;
     m_hasRecoverableBackup = has;
     emit hasRecoverableBackupChanged();
 }
 
 void ZaveSession::setPresentedTool(std::optional<ZaveTool> tool) {
+    if (m_presentedTool == tool)
+        return;
     m_presentedTool = tool;
     emit presentedToolChanged();
 }
 
 void ZaveSession::setShowsStudentPanel(bool shows) {
+    if (m_showsStudentPanel == shows)
+        return;
     m_showsStudentPanel = shows;
     emit showsStudentPanelChanged();
 }
 
 void ZaveSession::setKeyboardResetToken(quint64 token) {
+    if (m_keyboardResetToken == token)
+        return;
     m_keyboardResetToken = token;
     emit keyboardResetTokenChanged();
 }
 
 void ZaveSession::setPracticeBacking(std::optional<StandaloneSound> sound) {
+    if (m_practiceBacking == sound)
+        return;
     m_practiceBacking = sound;
     emit practiceBackingChanged();
 }
 
 void ZaveSession::setPracticeBackingVolume(double volume) {
+    if (m_practiceBackingVolume == volume)
+        return;
     m_practiceBackingVolume = volume;
     emit practiceBackingVolumeChanged();
     // The backing's level is heard at once; it is not saved.
@@ -210,102 +236,142 @@ void ZaveSession::setPracticeBackingVolume(double volume) {
 }
 
 void ZaveSession::setStandaloneSound(std::optional<StandaloneSound> sound) {
+    if (m_standaloneSound == sound)
+        return;
     m_standaloneSound = sound;
     emit standaloneSoundChanged();
 }
 
 void ZaveSession::setPlayingAssignedMaterial(bool playing) {
+    if (m_playingAssignedMaterial == playing)
+        return;
     m_playingAssignedMaterial = playing;
     emit playingAssignedMaterialChanged();
 }
 
 void ZaveSession::setGroove(std::optional<ZaveGroove> groove) {
+    if (m_groove == groove)
+        return;
     m_groove = std::move(groove);
     emit grooveChanged();
 }
 
 void ZaveSession::setGrooveLibrary(std::vector<ZaveGroove> grooves) {
+    if (m_grooveLibrary == grooves)
+        return;
     m_grooveLibrary = std::move(grooves);
     emit grooveLibraryChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setDrumKits(std::vector<ZaveDrumKit> kits) {
+    if (m_drumKits == kits)
+        return;
     m_drumKits = std::move(kits);
     emit drumKitsChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setActiveDrumKitID(std::optional<QUuid> id) {
+    if (m_activeDrumKitID == id)
+        return;
     m_activeDrumKitID = id;
     emit activeDrumKitIDChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setKitMessage(std::optional<QString> message) {
+    if (m_kitMessage == message)
+        return;
     m_kitMessage = std::move(message);
     emit kitMessageChanged();
 }
 
 void ZaveSession::setPreparingKit(bool preparing) {
+    if (m_isPreparingKit == preparing)
+        return;
     m_isPreparingKit = preparing;
     emit isPreparingKitChanged();
 }
 
 void ZaveSession::setSelectedCellTick(int tick) {
+    if (m_selectedCellTick == tick)
+        return;
     m_selectedCellTick = tick;
     emit selectedCellTickChanged();
 }
 
 void ZaveSession::setImports(std::vector<ZaveImportRecord> imports) {
+    if (m_imports == imports)
+        return;
     m_imports = std::move(imports);
     emit importsChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setRhythmPane(const QString& pane) {
-    m_rhythmPane = pane;
-    emit rhythmPaneChanged();
+    // The choice is stored even when it is the pane already shown: an unset or unknown stored
+    // value reads as the strum pane, and choosing it writes it down.
+    if (m_rhythmPane != pane) {
+        m_rhythmPane = pane;
+        emit rhythmPaneChanged();
+    }
     QSettings().setValue(QLatin1String(rhythmPaneKey), pane);
 }
 
 void ZaveSession::setSelectedLane(DrumLane lane) {
+    if (m_selectedLane == lane)
+        return;
     m_selectedLane = lane;
     emit selectedLaneChanged();
 }
 
 void ZaveSession::setRhythmArticulationTool(ZaveArticulation tool) {
+    if (m_rhythmArticulationTool == tool)
+        return;
     m_rhythmArticulationTool = tool;
     emit rhythmArticulationToolChanged();
 }
 
 void ZaveSession::setEditorJump(std::optional<ZaveEditorJump> jump) {
+    if (m_editorJump == jump)
+        return;
     m_editorJump = jump;
     emit editorJumpChanged();
 }
 
 void ZaveSession::setComposition(ZaveComposition composition) {
+    if (m_composition == composition)
+        return;
     m_composition = std::move(composition);
     emit compositionChanged();
 }
 
 void ZaveSession::setProgressionPreview(std::optional<ZaveProgressionPreview> preview) {
+    if (m_progressionPreview == preview)
+        return;
     m_progressionPreview = std::move(preview);
     emit progressionPreviewChanged();
 }
 
 void ZaveSession::setProgressionUndo(std::optional<ZaveProgressionUndo> undo) {
+    if (m_progressionUndo == undo)
+        return;
     m_progressionUndo = std::move(undo);
     emit progressionUndoChanged();
 }
 
 void ZaveSession::setStrumLibrary(std::vector<ZaveStrumPattern> strums) {
+    if (m_strumLibrary == strums)
+        return;
     m_strumLibrary = std::move(strums);
     emit strumLibraryChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setGuitarSamples(std::vector<ZaveGuitarSample> samples) {
+    if (m_guitarSamples == samples)
+        return;
     m_guitarSamples = std::move(samples);
     emit guitarSamplesChanged();
     guitarSamplesWritten();
@@ -317,101 +383,137 @@ void ZaveSession::guitarSamplesWritten() {
 }
 
 void ZaveSession::setGuitarSoundMessage(std::optional<QString> message) {
+    if (m_guitarSoundMessage == message)
+        return;
     m_guitarSoundMessage = std::move(message);
     emit guitarSoundMessageChanged();
 }
 
 void ZaveSession::setPreparingGuitar(bool preparing) {
+    if (m_isPreparingGuitar == preparing)
+        return;
     m_isPreparingGuitar = preparing;
     emit isPreparingGuitarChanged();
 }
 
 void ZaveSession::setRecordings(std::vector<ZaveRecording> recordings) {
+    if (m_recordings == recordings)
+        return;
     m_recordings = std::move(recordings);
     emit recordingsChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setRecoverableCaptures(std::vector<ZaveCaptureManifest> captures) {
+    if (m_recoverableCaptures == captures)
+        return;
     m_recoverableCaptures = std::move(captures);
     emit recoverableCapturesChanged();
 }
 
 void ZaveSession::setRecordingMessage(std::optional<QString> message) {
+    if (m_recordingMessage == message)
+        return;
     m_recordingMessage = std::move(message);
     emit recordingMessageChanged();
 }
 
 void ZaveSession::setTranscriptionMessage(std::optional<QString> message) {
+    if (m_transcriptionMessage == message)
+        return;
     m_transcriptionMessage = std::move(message);
     emit transcriptionMessageChanged();
 }
 
 void ZaveSession::setLessonQuestions(std::vector<ZaveLessonQuestion> questions) {
+    if (m_lessonQuestions == questions)
+        return;
     m_lessonQuestions = std::move(questions);
     emit lessonQuestionsChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setLessonDrafts(std::vector<LessonWrapUpDraft> drafts) {
+    if (m_lessonDrafts == drafts)
+        return;
     m_lessonDrafts = std::move(drafts);
     emit lessonDraftsChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setActiveLessonID(std::optional<QUuid> id) {
+    if (m_activeLessonID == id)
+        return;
     m_activeLessonID = id;
     emit activeLessonIDChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setKeptLessons(std::vector<KeptLessonWrapUp> kept) {
+    if (m_keptLessons == kept)
+        return;
     m_keptLessons = std::move(kept);
     emit keptLessonsChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setPracticeJournal(ZavePracticeJournal journal) {
+    if (m_practiceJournal == journal)
+        return;
     m_practiceJournal = std::move(journal);
     emit practiceJournalChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setRunningPracticeID(std::optional<QUuid> id) {
+    if (m_runningPracticeID == id)
+        return;
     m_runningPracticeID = id;
     emit runningPracticeIDChanged();
 }
 
 void ZaveSession::setPracticeMessage(std::optional<QString> message) {
+    if (m_practiceMessage == message)
+        return;
     m_practiceMessage = std::move(message);
     emit practiceMessageChanged();
 }
 
 void ZaveSession::setPracticeTasks(std::vector<ZavePracticeTask> tasks) {
+    if (m_practiceTasks == tasks)
+        return;
     m_practiceTasks = std::move(tasks);
     emit practiceTasksChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setRoutines(std::vector<ZaveRoutine> routines) {
+    if (m_routines == routines)
+        return;
     m_routines = std::move(routines);
     emit routinesChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setSavedSetups(std::vector<ZaveSavedSetup> setups) {
+    if (m_savedSetups == setups)
+        return;
     m_savedSetups = std::move(setups);
     emit savedSetupsChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setAssets(std::vector<ZaveAsset> assets) {
+    if (m_assets == assets)
+        return;
     m_assets = std::move(assets);
     emit assetsChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setAudioLibrary(ZaveAudioLibrary library) {
+    if (m_audioLibrary == library)
+        return;
     ZaveAudioLibrary previous = std::exchange(m_audioLibrary, std::move(library));
     emit audioLibraryChanged();
     audioLibraryWritten(previous);
@@ -425,47 +527,65 @@ void ZaveSession::audioLibraryWritten(const ZaveAudioLibrary& previous) {
 }
 
 void ZaveSession::setWaveforms(WaveformTable waveforms) {
+    if (m_waveforms == waveforms)
+        return;
     m_waveforms = std::move(waveforms);
     emit waveformsChanged();
 }
 
 void ZaveSession::setAudioImportMessage(std::optional<QString> message) {
+    if (m_audioImportMessage == message)
+        return;
     m_audioImportMessage = std::move(message);
     emit audioImportMessageChanged();
 }
 
 void ZaveSession::setAudioImportProgress(double progress) {
+    if (m_audioImportProgress == progress)
+        return;
     m_audioImportProgress = progress;
     emit audioImportProgressChanged();
 }
 
 void ZaveSession::setImportingAudio(bool importing) {
+    if (m_isImportingAudio == importing)
+        return;
     m_isImportingAudio = importing;
     emit isImportingAudioChanged();
 }
 
 void ZaveSession::setSeparatingAudio(bool separating) {
+    if (m_isSeparatingAudio == separating)
+        return;
     m_isSeparatingAudio = separating;
     emit isSeparatingAudioChanged();
 }
 
 void ZaveSession::setSeparationProgress(double progress) {
+    if (m_separationProgress == progress)
+        return;
     m_separationProgress = progress;
     emit separationProgressChanged();
 }
 
 void ZaveSession::setPendingAudioPlayback(std::optional<PendingAudioPlayback> pending) {
+    if (m_pendingAudioPlayback == pending)
+        return;
     m_pendingAudioPlayback = pending;
     emit pendingAudioPlaybackChanged();
 }
 
 void ZaveSession::setChartLibrary(ZaveChartLibrary library) {
+    if (m_chartLibrary == library)
+        return;
     m_chartLibrary = std::move(library);
     emit chartLibraryChanged();
     schedulePersistence();
 }
 
 void ZaveSession::setImportingChart(bool importing) {
+    if (m_isImportingChart == importing)
+        return;
     m_isImportingChart = importing;
     emit isImportingChartChanged();
 }

@@ -338,6 +338,8 @@ public:
     void setProgressionKeysEnabled(bool enabled);
     // Plays a scale or arpeggio at the session tempo over whatever plays.
     void hearScale(const std::vector<int>& notes, const QStringList& spots, double beatsPerNote, bool guitar);
+    // Ends a chord, scale or lens preview; the transport plays on.
+    void stopPreview();
     // Makes a copy of a built-in starter the composition's strum, as the student's own pattern.
     void useStrumStarter(const QString& id);
 
@@ -587,6 +589,9 @@ public:
     // Marks the keyboard open at a placement and readies its voices for the register, on
     // behalf of one embedding page (`owner`). Works before the first load too.
     void openKeyboard(VTKeyboardPlacement placement, const QUuid& owner);
+    // A keyboard surface going out of view: the keys are let go and `owner` no longer holds the
+    // instrument, which pauses once nothing else sounds.
+    void closeKeyboard(const QUuid& owner);
     // Releases every key, then moves to a register 0…8; another register is refused with the
     // failed-change message and the keys stay released.
     void setOctave(int octave);
@@ -839,6 +844,11 @@ public:
     // The app's audio engine, which the session owns; none when a stand-in that plays nothing
     // takes its place.
     ZaveAudioEngine* audioEngine() const { return m_audioEngine; }
+    // The same for the screens, to read and follow: they change the engines only through the
+    // session's operations. The engine object is for a scene that binds to what it publishes.
+    const AudioEngineInterface* audioState() const { return m_audio.get(); }
+    const ZaveAudioEngine* engineState() const { return m_audioEngine; }
+    QObject* engineObject() const;
     // What the transport shows of the audio engine: whether the transport runs; whether
     // anything of it sounds (the transport, an audition, keyboard notes); its status line (its
     // message, else "Playing", "Preview", "Keyboard" or "Stopped"); why nothing is heard (its

@@ -171,6 +171,8 @@ void ZaveSession::setProgressionKeysEnabled(bool enabled) {
     setCore(std::move(core));
 }
 
+void ZaveSession::stopPreview() { m_audio->stopPreview(); }
+
 void ZaveSession::hearScale(const std::vector<int>& notes, const QStringList& spots, double beatsPerNote, bool guitar) {
     if (!canStartStandalone())
         return;

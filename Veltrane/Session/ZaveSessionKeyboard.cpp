@@ -4,6 +4,7 @@
 
 #include "Veltrane/Session/ZaveSession.h"
 
+#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Model/VTFidelityError.h"
 
 #include <algorithm>
@@ -28,6 +29,15 @@ void ZaveSession::openKeyboard(VTKeyboardPlacement placement, const QUuid& owner
     m_audio->prepareKeyboard(int(m_core.keyboard.octave), owner);
 }
 
+void ZaveSession::closeKeyboard(const QUuid& owner) {
+    releaseKeyboard();
+    if (m_audioEngine) {
+        m_audioEngine->keyboardOwners().erase(owner);
+        m_audioEngine->setHeldNotes({});
+        m_audioEngine->pauseWhenIdle();
+    }
+}
+
 void ZaveSession::setOctave(int octave) {
     releaseKeyboard();
     VTSessionCore core = m_core;
@@ -36,7 +46,12 @@ void ZaveSession::setOctave(int octave) {
         core.keyboard.octave = octave;
         core.keyboard.heldNotes.clear();
     }
-    // A refused register still writes the core back, so its change handling runs.
+    // A refused register still announces the core, so a control showing the refused value
+    // shows the kept one again.
+    if (!inRange && core == m_core) {
+        emit coreChanged();
+        coreWritten();
+    }
     setCore(std::move(core));
     if (!inRange)
         setErrorMessage(sessionkeyboard::refused("Keyboard register out of range"));

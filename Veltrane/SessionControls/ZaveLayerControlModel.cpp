@@ -1,5 +1,6 @@
 #include "Veltrane/SessionControls/ZaveLayerControlModel.h"
 
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 namespace {
@@ -19,7 +20,8 @@ ZaveLayerControlModel::ZaveLayerControlModel(QObject* parent) : SessionViewModel
 
 void ZaveLayerControlModel::follow(ZaveSession* s) {
     if (s) {
-        for (auto signal : {&ZaveSession::coreChanged, &ZaveSession::standaloneSoundChanged, &ZaveSession::enginesChanged,
+        coreslice::follow(this, s, coreslice::position | coreslice::keyboard, [this] { emit changed(); });
+        for (auto signal : {&ZaveSession::standaloneSoundChanged, &ZaveSession::enginesChanged,
                             &ZaveSession::didLoadChanged, &ZaveSession::storageStateChanged})
             connect(s, signal, this, &ZaveLayerControlModel::changed);
         watch(s->recorder(), &SessionRecorder::changed, &ZaveLayerControlModel::changed);
@@ -51,7 +53,7 @@ void ZaveLayerControlModel::setKeys(bool keys) {
 
 QString ZaveLayerControlModel::displayName() const { return m_name == kKeysLayer ? QStringLiteral("Keys") : m_name; }
 
-bool ZaveLayerControlModel::running() const { return session() && session()->audio()->isTransportRunning(); }
+bool ZaveLayerControlModel::running() const { return session() && session()->isTransportRunning(); }
 
 bool ZaveLayerControlModel::powerOn() const {
     const VTAudioLayer* layer = session() ? findLayer(*session(), m_name) : nullptr;

@@ -1,6 +1,7 @@
 #include "Veltrane/Shell/ZaveShellModel.h"
 
 #include "Veltrane/Model/ZaveTool.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 
@@ -19,7 +20,8 @@ ZaveShellModel::ZaveShellModel(ZaveSession& session, QObject* parent)
         m_shownDestination = m_session->core().destination;
         emit destinationChanged();
     });
-    connect(s, &ZaveSession::coreChanged, this, &ZaveShellModel::tempoChanged);
+    coreslice::follow(this, s, [](const VTSessionCore& core) { return core.transport.tempoBPM; },
+                      [this] { emit tempoChanged(); });
     connect(s, &ZaveSession::presentedToolChanged, this, &ZaveShellModel::presentedToolWritten);
     connect(s, &ZaveSession::showsStudentPanelChanged, this, &ZaveShellModel::showsStudentPanelChanged);
     // The app-mode switch writes the setting itself, on My Lesson or in the teacher workspace.

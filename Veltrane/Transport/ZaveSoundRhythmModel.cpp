@@ -1,6 +1,7 @@
 #include "Veltrane/Transport/ZaveSoundRhythmModel.h"
 
 #include "Common/JsonFwd.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <array>
@@ -16,7 +17,7 @@ void ZaveSoundRhythmModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::compositionChanged, this, &ZaveSoundRhythmModel::changed);
         // The progression sound is read from the layers and the drone's source.
-        connect(session, &ZaveSession::coreChanged, this, &ZaveSoundRhythmModel::changed);
+        coreslice::follow(this, session, coreslice::playingParts, [this] { emit changed(); });
         connect(session, &ZaveSession::droneSourceOverrideChanged, this, &ZaveSoundRhythmModel::changed);
         connect(session, &ZaveSession::droneProgressionActiveChanged, this, &ZaveSoundRhythmModel::changed);
     }

@@ -1,6 +1,7 @@
 #include "ZaveTempoModel.h"
 
 #include "Common/Clock.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <cmath>
@@ -9,7 +10,8 @@ using Sound = ZaveSession::StandaloneSound;
 
 void ZaveTempoModel::follow(ZaveSession* session) {
     if (session) {
-        for (auto signal : {&ZaveSession::coreChanged, &ZaveSession::practiceBackingChanged,
+        coreslice::follow(this, session, coreslice::playingParts, [this] { emit changed(); });
+        for (auto signal : {&ZaveSession::practiceBackingChanged,
                             &ZaveSession::standaloneSoundChanged, &ZaveSession::practiceBackingVolumeChanged})
             connect(session, signal, this, &ZaveTempoModel::changed);
         // The transport's running flag, as the session re-announces its engines' changes.

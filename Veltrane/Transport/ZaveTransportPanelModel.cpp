@@ -1,12 +1,13 @@
 #include "ZaveTransportPanelModel.h"
 
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <algorithm>
 
 void ZaveTransportPanelModel::follow(ZaveSession* session) {
     if (session) {
-        connect(session, &ZaveSession::coreChanged, this, &ZaveTransportPanelModel::changed);
+        coreslice::follow(this, session, coreslice::playingParts, [this] { emit changed(); });
         connect(session, &ZaveSession::timelineChanged, this, &ZaveTransportPanelModel::changed);
         // The running flag and the engine's message, as the session re-announces them.
         connect(session, &ZaveSession::enginesChanged, this, &ZaveTransportPanelModel::changed);

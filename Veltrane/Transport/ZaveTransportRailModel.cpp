@@ -2,6 +2,7 @@
 
 #include "Common/JsonFwd.h"
 #include "Veltrane/Session/SessionEngines.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 
@@ -14,7 +15,8 @@ ZaveTransportRailModel::ZaveTransportRailModel(QObject* parent) : SessionViewMod
 
 void ZaveTransportRailModel::follow(ZaveSession* session) {
     if (session) {
-        for (auto signal : {&ZaveSession::coreChanged, &ZaveSession::pendingAudioPlaybackChanged,
+        coreslice::follow(this, session, coreslice::playingParts, [this] { emit changed(); });
+        for (auto signal : {&ZaveSession::pendingAudioPlaybackChanged,
                             &ZaveSession::presentedToolChanged, &ZaveSession::storageStateChanged,
                             &ZaveSession::storageMessageChanged})
             connect(session, signal, this, &ZaveTransportRailModel::changed);

@@ -2,6 +2,9 @@
 
 #include "Veltrane/Platform/SerialQueue.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -44,6 +47,26 @@ TEST(SerialQueue, RunsWorkInOrderOnItsOwnThread) {
 
 // On a virtual clock a timer ticks at its deadlines as the clock moves, on the queue's thread
 // with the mover waiting; it ticks no sooner than the first move, and never after a cancel.
+// A raised queue runs at a lower niceness than it started with, on its own thread only; a
+// queue the system refuses it stays where it was and goes on working.
+TEST(SerialQueue, ARaisedQueueRunsBeforeTheOthersOrStaysAsItWas) {
+    SerialQueue queue(QStringLiteral("test.raised"));
+    const auto niceness = [] { return getpriority(PRIO_PROCESS, id_t(gettid())); };
+    int before = 0, after = 0;
+    queue.sync([&] { before = niceness(); });
+    const int caller = niceness();
+    const bool raised = queue.raisePriority();
+    queue.sync([&] { after = niceness(); });
+    if (raised)
+        EXPECT_LT(after, before);
+    else
+        EXPECT_EQ(after, before);
+    EXPECT_EQ(niceness(), caller) << "the calling thread keeps its own priority";
+    int ran = 0;
+    queue.sync([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+}
+
 TEST(SerialQueue, TimersTickOnVirtualTimeAsTheClockMoves) {
     common::VirtualClock clock;
     SerialQueue queue(QStringLiteral("test.timers"), clock);

@@ -12,7 +12,7 @@ class Persistence : public SessionTest {};
 
 TEST_F(Persistence, FirstStartCreatesTheDocumentFromTheStateOnScreen) {
     start();
-    std::vector<StorageState> states;
+    std::vector<StorageState> states{session->storageState()};
     QObject::connect(session.get(), &ZaveSession::storageStateChanged,
                      [&] { states.push_back(session->storageState()); });
     testsupport::await(session->loadSavedMusic());

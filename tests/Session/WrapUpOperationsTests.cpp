@@ -319,7 +319,7 @@ TEST_F(WrapUpOperations, DiscardingSetsTheDraftBackToItsSavedEntry) {
                              {wrapTask(1, QStringLiteral("Kept"), true)}, clock.now(), std::nullopt});
     QSignalSpy changes(session.get(), &ZaveSession::lessonDraftsChanged);
     session->discardLessonChanges(id);
-    EXPECT_EQ(changes.count(), 6);
+    EXPECT_EQ(changes.count(), 5) << "one for each field put back; the draft had no transcript pending";
     const LessonWrapUpDraft& d = draft(id);
     EXPECT_EQ(d.title, QStringLiteral("Saved"));
     EXPECT_EQ(d.recap, QStringLiteral("Saved recap"));

@@ -3,6 +3,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveStemPlayer.h"
 #include "Veltrane/Session/SessionRecording.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QVariantMap>
@@ -29,9 +30,9 @@ ZaveAudioSliceEditorModel::ZaveAudioSliceEditorModel(QObject* parent)
 void ZaveAudioSliceEditorModel::follow(ZaveSession* s) {
     if (s) {
         for (auto signal : {&ZaveSession::audioLibraryChanged, &ZaveSession::waveformsChanged,
-                            &ZaveSession::isPreparingKitChanged, &ZaveSession::kitMessageChanged,
-                            &ZaveSession::coreChanged})
+                            &ZaveSession::isPreparingKitChanged, &ZaveSession::kitMessageChanged})
             connect(s, signal, this, &ZaveAudioSliceEditorModel::refresh);
+        coreslice::follow(this, s, coreslice::playingParts, [this] { refresh(); });
         watch(s->recorder(), &SessionRecorder::changed, &ZaveAudioSliceEditorModel::refresh);
         watch(s->stemPlayer(), &SessionStemPlayer::changed, &ZaveAudioSliceEditorModel::refresh);
         if (ZaveStemPlayer* player = s->stemPlayer() ? s->stemPlayer()->player() : nullptr)

@@ -2,6 +2,7 @@
 
 #include "Common/UuidText.h"
 #include "Veltrane/Charts/screens/ZavePDFReaderModel.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <algorithm>
@@ -10,9 +11,11 @@
 ZaveChartMappingModel::ZaveChartMappingModel(QObject* parent) : SessionViewModel(parent) {}
 
 void ZaveChartMappingModel::follow(ZaveSession* session) {
-    if (session)
-        for (auto signal : {&ZaveSession::chartLibraryChanged, &ZaveSession::timelineChanged, &ZaveSession::coreChanged})
+    if (session) {
+        for (auto signal : {&ZaveSession::chartLibraryChanged, &ZaveSession::timelineChanged})
             connect(session, signal, this, &ZaveChartMappingModel::changed);
+        coreslice::follow(this, session, coreslice::playingParts, [this] { emit changed(); });
+    }
     emit changed();
 }
 

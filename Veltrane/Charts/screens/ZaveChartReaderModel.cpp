@@ -1,6 +1,7 @@
 #include "Veltrane/Charts/screens/ZaveChartReaderModel.h"
 
 #include "Common/UuidText.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QRegularExpression>
@@ -25,7 +26,13 @@ void ZaveChartReaderModel::follow(ZaveSession* session) {
         connect(session, &ZaveSession::storageStateChanged, this, &ZaveChartReaderModel::storageChanged);
         connect(session, &ZaveSession::enginesChanged, this, &ZaveChartReaderModel::transportChanged);
         // A start or stop also moves the sounding position.
-        connect(session, &ZaveSession::coreChanged, this, &ZaveChartReaderModel::transportChanged);
+        coreslice::follow(
+            this, session,
+            [](const VTSessionCore& core) {
+                return std::pair(coreslice::without(core, coreslice::playingParts),
+                                 core.selection.soundingPosition.has_value());
+            },
+            [this] { emit transportChanged(); });
         const auto& sounding = session->core().selection.soundingPosition;
         m_soundingMeasure = sounding ? std::optional<QString>(sounding->measureID) : std::nullopt;
     }
@@ -150,7 +157,7 @@ bool ZaveChartReaderModel::showsStorageStatus() const {
 
 bool ZaveChartReaderModel::isTransportRunning() const {
     const ZaveSession* s = session();
-    return s && s->audio() && s->audio()->isTransportRunning();
+    return s && s->isTransportRunning();
 }
 
 std::optional<int> ZaveChartReaderModel::jumpTarget(const QString& text, int pageCount) {

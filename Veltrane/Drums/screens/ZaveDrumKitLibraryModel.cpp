@@ -2,6 +2,7 @@
 
 #include "Common/UuidText.h"
 #include "Veltrane/Drums/screens/OriginalImportOutcome.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QPointer>
@@ -17,9 +18,10 @@ ZaveDrumKitLibraryModel::ZaveDrumKitLibraryModel(QObject* parent)
 void ZaveDrumKitLibraryModel::follow(ZaveSession* session) {
     if (session)
         for (auto signal : {&ZaveSession::drumKitsChanged, &ZaveSession::activeDrumKitIDChanged, &ZaveSession::kitMessageChanged,
-                            &ZaveSession::isPreparingKitChanged, &ZaveSession::compositionChanged, &ZaveSession::enginesChanged,
-                            &ZaveSession::coreChanged})
+                            &ZaveSession::isPreparingKitChanged, &ZaveSession::compositionChanged, &ZaveSession::enginesChanged})
             connect(session, signal, this, &ZaveDrumKitLibraryModel::refresh);
+    if (session)
+        coreslice::follow(this, session, coreslice::playingParts, [this] { refresh(); });
     refresh();
 }
 
@@ -62,7 +64,7 @@ void ZaveDrumKitLibraryModel::refresh() {
     std::vector<QVariantList> present;
     std::vector<QVariantList> removed;
     if (const ZaveSession* s = session()) {
-        const std::optional<QUuid> installed = s->audio()->importedKitID();
+        const std::optional<QUuid> installed = s->audioState()->importedKitID();
         for (const ZaveDrumKit& kit : s->drumKits()) {
             const QString id = common::uuids::upper(kit.id);
             if (kit.removedAt) {

@@ -76,7 +76,7 @@ void ZaveRhythmGridModel::follow(ZaveSession* s) {
                 refreshSounding();
         });
         connect(s, &ZaveSession::rhythmArticulationToolChanged, this, &ZaveRhythmGridModel::toolChanged);
-        watch(s->audio(), &AudioEngineInterface::changed, &ZaveRhythmGridModel::refreshSounding);
+        watch(s->audioState(), &AudioEngineInterface::changed, &ZaveRhythmGridModel::refreshSounding);
     }
     emit toolChanged();
     refresh();
@@ -177,7 +177,7 @@ void ZaveRhythmGridModel::refreshSounding() {
     int tick = -1;
     int pulse = -1;
     const ZaveSession* s = session();
-    if (s && m_available && s->audio() && s->audio()->isTransportRunning()) {
+    if (s && m_available && s->isTransportRunning()) {
         const VTSessionCore& core = s->core();
         const std::optional<VTMusicalPosition>& position = core.selection.soundingPosition;
         if (position && position->measureID == m_measureID) {

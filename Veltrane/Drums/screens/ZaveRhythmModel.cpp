@@ -5,6 +5,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
@@ -24,13 +25,22 @@ ZaveRhythmModel::ZaveRhythmModel(QObject* parent)
 
 void ZaveRhythmModel::follow(ZaveSession* s) {
     if (s) {
-        for (auto signal : {&ZaveSession::coreChanged, &ZaveSession::timelineChanged, &ZaveSession::grooveChanged,
+        // The measure sounding, not the position within it.
+        coreslice::follow(
+            this, s,
+            [](const VTSessionCore& core) {
+                const auto& sounding = core.selection.soundingPosition;
+                return std::pair(coreslice::without(core, coreslice::position | coreslice::keyboard),
+                                 sounding ? std::optional<QString>(sounding->measureID) : std::nullopt);
+            },
+            [this] { refresh(); });
+        for (auto signal : {&ZaveSession::timelineChanged, &ZaveSession::grooveChanged,
                             &ZaveSession::compositionChanged, &ZaveSession::drumKitsChanged,
                             &ZaveSession::activeDrumKitIDChanged, &ZaveSession::isPreparingKitChanged,
                             &ZaveSession::practiceBackingChanged, &ZaveSession::standaloneSoundChanged,
                             &ZaveSession::selectedCellTickChanged, &ZaveSession::rhythmPaneChanged})
             connect(s, signal, this, &ZaveRhythmModel::refresh);
-        watch(s->audio(), &AudioEngineInterface::changed, &ZaveRhythmModel::refresh);
+        watch(s->audioState(), &AudioEngineInterface::changed, &ZaveRhythmModel::refresh);
         connect(s, &ZaveSession::editorJumpChanged, this, &ZaveRhythmModel::jumpChanged);
         m_lastGroove = s->property("groove");
         m_lastTempo = s->core().transport.tempoBPM;
@@ -43,7 +53,7 @@ void ZaveRhythmModel::refresh() {
     std::vector<QVariantList> rows;
     if (const ZaveSession* s = session()) {
         const auto& measures = s->timeline().measures;
-        const bool running = s->audio() && s->audio()->isTransportRunning();
+        const bool running = s->isTransportRunning();
         const auto& sounding = s->core().selection.soundingPosition;
         for (size_t i = 0; i < measures.size(); ++i) {
             const VTMeasure& m = measures[i];

@@ -10,7 +10,7 @@
 
 namespace {
 
-ZaveAudioEngine* gateEngineOf(ZaveSession* session) { return session ? session->audioEngine() : nullptr; }
+const ZaveAudioEngine* gateEngineOf(ZaveSession* session) { return session ? session->engineState() : nullptr; }
 
 QList<int> gateListOf(const std::vector<int>& values) { return QList<int>(values.begin(), values.end()); }
 
@@ -28,7 +28,7 @@ ZaveGateEditorModel::ZaveGateEditorModel(QObject* parent) : SessionViewModel(par
 void ZaveGateEditorModel::follow(ZaveSession* s) {
     if (s) {
         connect(s, &ZaveSession::compositionChanged, this, &ZaveGateEditorModel::gateChanged);
-        if (ZaveAudioEngine* e = gateEngineOf(s)) {
+        if (const ZaveAudioEngine* e = gateEngineOf(s)) {
             watch(e, &ZaveAudioEngine::rhythmVisualChanged, &ZaveGateEditorModel::playbackMoved);
             watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveGateEditorModel::playbackMoved);
         }
@@ -36,7 +36,7 @@ void ZaveGateEditorModel::follow(ZaveSession* s) {
     emit gateChanged();
 }
 
-QObject* ZaveGateEditorModel::engine() const { return gateEngineOf(session()); }
+QObject* ZaveGateEditorModel::engine() const { return session() ? session()->engineObject() : nullptr; }
 
 ZaveRhythmGate ZaveGateEditorModel::gate() const {
     ZaveSession* s = session();

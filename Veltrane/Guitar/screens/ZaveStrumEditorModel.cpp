@@ -4,6 +4,7 @@
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Guitar/screens/ZavePatternPlayhead.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QRandomGenerator>
@@ -17,7 +18,7 @@ QList<int> listOf(const std::vector<int>& values) { return QList<int>(values.beg
 
 QStringList stringsOf(const std::vector<QString>& values) { return QStringList(values.begin(), values.end()); }
 
-ZaveAudioEngine* engineOf(ZaveSession* session) { return session ? session->audioEngine() : nullptr; }
+const ZaveAudioEngine* engineOf(ZaveSession* session) { return session ? session->engineState() : nullptr; }
 
 } // namespace
 
@@ -28,10 +29,12 @@ ZaveStrumEditorModel::ZaveStrumEditorModel(QObject* parent) : SessionViewModel(p
 void ZaveStrumEditorModel::follow(ZaveSession* s) {
     if (s) {
         connect(s, &ZaveSession::compositionChanged, this, &ZaveStrumEditorModel::patternChanged);
-        connect(s, &ZaveSession::coreChanged, this, &ZaveStrumEditorModel::layersChanged);
-        connect(s, &ZaveSession::coreChanged, this, &ZaveStrumEditorModel::patternChanged);
+        coreslice::follow(this, s, coreslice::position | coreslice::keyboard, [this] {
+            emit layersChanged();
+            emit patternChanged();
+        });
         connect(s, &ZaveSession::strumLibraryChanged, this, &ZaveStrumEditorModel::libraryChanged);
-        if (ZaveAudioEngine* e = engineOf(s)) {
+        if (const ZaveAudioEngine* e = engineOf(s)) {
             watch(e, &ZaveAudioEngine::rhythmVisualChanged, &ZaveStrumEditorModel::playbackMoved);
             watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveStrumEditorModel::playbackMoved);
             watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveStrumEditorModel::layersChanged);
@@ -42,7 +45,7 @@ void ZaveStrumEditorModel::follow(ZaveSession* s) {
     emit layersChanged();
 }
 
-QObject* ZaveStrumEditorModel::engine() const { return engineOf(session()); }
+QObject* ZaveStrumEditorModel::engine() const { return session() ? session()->engineObject() : nullptr; }
 
 ZaveStrumPattern ZaveStrumEditorModel::pattern() const {
     ZaveSession* s = session();

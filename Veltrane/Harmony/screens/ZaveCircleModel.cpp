@@ -4,6 +4,7 @@
 #include "LessonDiagrams/CircleOfFifths.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QSettings>
@@ -27,7 +28,7 @@ void ZaveCircleModel::follow(ZaveSession* s) {
         connect(s, &ZaveSession::compositionChanged, this, &ZaveCircleModel::changed);
         connect(s, &ZaveSession::compositionChanged, this, &ZaveCircleModel::teacherTargetChanged);
         // The material carries the tempo too.
-        connect(s, &ZaveSession::coreChanged, this, &ZaveCircleModel::teacherTargetChanged);
+        coreslice::follow(this, s, coreslice::playingParts, [this] { emit teacherTargetChanged(); });
     }
     emit changed();
     emit teacherTargetChanged();

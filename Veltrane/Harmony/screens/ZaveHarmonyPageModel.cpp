@@ -5,6 +5,7 @@
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Harmony/ZaveProgression.h"
 #include "Veltrane/Model/ZaveTool.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 
@@ -37,8 +38,9 @@ ZaveHarmonyPageModel::ZaveHarmonyPageModel(QObject* parent)
 
 void ZaveHarmonyPageModel::follow(ZaveSession* s) {
     if (s) {
-        for (auto signal : {&ZaveSession::compositionChanged, &ZaveSession::editorJumpChanged, &ZaveSession::coreChanged})
+        for (auto signal : {&ZaveSession::compositionChanged, &ZaveSession::editorJumpChanged})
             connect(s, signal, this, &ZaveHarmonyPageModel::changed);
+        coreslice::follow(this, s, coreslice::playingParts, [this] { emit changed(); });
         connect(s, &ZaveSession::enginesChanged, this, &ZaveHarmonyPageModel::followEngine);
     }
     followEngine();
@@ -198,8 +200,8 @@ bool ZaveHarmonyPageModel::atHarmony() const {
 
 void ZaveHarmonyPageModel::followEngine() {
     int sounding = -1;
-    if (session() && session()->audio()->isTransportRunning())
-        if (ZaveAudioEngine* engine = session()->audioEngine())
+    if (session() && session()->isTransportRunning())
+        if (const ZaveAudioEngine* engine = session()->engineState())
             sounding = engine->soundingProgressionStep().value_or(-1);
     if (sounding == m_soundingStep)
         return;

@@ -4,6 +4,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Harmony/ZaveProgression.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <algorithm>
@@ -32,9 +33,10 @@ ZaveProgressionEditorModel::ZaveProgressionEditorModel(QObject* parent)
 void ZaveProgressionEditorModel::follow(ZaveSession* s) {
     if (s) {
         for (auto signal : {&ZaveSession::compositionChanged, &ZaveSession::progressionPreviewChanged,
-                            &ZaveSession::progressionUndoChanged, &ZaveSession::coreChanged,
+                            &ZaveSession::progressionUndoChanged,
                             &ZaveSession::droneSourceOverrideChanged, &ZaveSession::droneProgressionActiveChanged})
             connect(s, signal, this, &ZaveProgressionEditorModel::sessionChanged);
+        coreslice::follow(this, s, coreslice::position | coreslice::keyboard, [this] { sessionChanged(); });
         connect(s, &ZaveSession::enginesChanged, this, &ZaveProgressionEditorModel::engineChanged);
     }
     m_syncedStepID = QUuid();
@@ -155,7 +157,7 @@ QStringList ZaveProgressionEditorModel::colorCategories() {
 // ---- The chord cells ----
 
 bool ZaveProgressionEditorModel::transportRunning() const {
-    return session() && session()->audio()->isTransportRunning();
+    return session() && session()->isTransportRunning();
 }
 
 void ZaveProgressionEditorModel::refreshCells() {
@@ -164,7 +166,7 @@ void ZaveProgressionEditorModel::refreshCells() {
     if (h) {
         std::optional<int> sounding;
         if (transportRunning())
-            if (ZaveAudioEngine* engine = session()->audioEngine())
+            if (const ZaveAudioEngine* engine = session()->engineState())
                 sounding = engine->soundingProgressionStep();
         for (int i = 0; i < int(h->progressionSteps.size()); ++i) {
             const QString label = h->stepChord(i).label;
@@ -549,7 +551,7 @@ void ZaveProgressionEditorModel::tryOrHear() {
     if (!step)
         return;
     // The transport is read again: the label shown may be a moment old.
-    if (session()->audio()->isTransportRunning()) {
+    if (session()->isTransportRunning()) {
         session()->tryProgressionStep(*step);
         return;
     }
@@ -624,7 +626,7 @@ void ZaveProgressionEditorModel::setFeel(double milliseconds) {
 void ZaveProgressionEditorModel::togglePlay() {
     if (!session())
         return;
-    if (session()->audio()->isTransportRunning())
+    if (session()->isTransportRunning())
         session()->stop();
     else
         session()->play(false);

@@ -11,7 +11,7 @@ void HarmonyLensDrawersModel::tap(const QString& key) {
     if (key != QLatin1String("chord") && key != QLatin1String("scale"))
         return;
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
     if (m_open == key) {
         m_open.clear();
         emit openDrawerChanged();

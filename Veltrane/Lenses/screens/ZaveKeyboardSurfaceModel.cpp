@@ -4,6 +4,7 @@
 #include "Veltrane/Audio/ZaveSchedulerMath.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QStringList>
@@ -14,9 +15,9 @@ ZaveKeyboardSurfaceModel::~ZaveKeyboardSurfaceModel() { disappear(); }
 
 void ZaveKeyboardSurfaceModel::follow(ZaveSession* session) {
     if (session) {
-        connect(session, &ZaveSession::coreChanged, this, &ZaveKeyboardSurfaceModel::changed);
+        coreslice::follow(this, session, coreslice::position, [this] { emit changed(); });
         connect(session, &ZaveSession::keyboardResetTokenChanged, this, &ZaveKeyboardSurfaceModel::changed);
-        if (ZaveAudioEngine* engine = session->audioEngine()) {
+        if (const ZaveAudioEngine* engine = session->engineState()) {
             watch(engine, &ZaveAudioEngine::messageChanged, &ZaveKeyboardSurfaceModel::changed);
             watch(engine, &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveKeyboardSurfaceModel::changed);
             watch(engine, &ZaveAudioEngine::preparingInstrumentsChanged, &ZaveKeyboardSurfaceModel::changed);
@@ -86,7 +87,7 @@ QString ZaveKeyboardSurfaceModel::heldNotesLabel() const {
     for (int n : held)
         names.push_back(ZaveKeyboardView::noteName(n));
     QString label = QStringLiteral("Held: ") + names.join(QStringLiteral(", "));
-    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
     // Keys the mixer lets through sound nothing yet while their instruments are being made:
     // they are loading, not muted.
     const bool loading = engine && engine->preparingInstruments() && session() &&
@@ -97,7 +98,7 @@ QString ZaveKeyboardSurfaceModel::heldNotesLabel() const {
 }
 
 QString ZaveKeyboardSurfaceModel::engineMessage() const {
-    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
     return engine ? engine->message().value_or(QString()) : QString();
 }
 
@@ -112,12 +113,7 @@ void ZaveKeyboardSurfaceModel::disappear() {
     if (!m_shown || !session())
         return;
     m_shown = false;
-    session()->releaseKeyboard();
-    if (ZaveAudioEngine* engine = session()->audioEngine()) {
-        engine->keyboardOwners().erase(m_owner);
-        engine->setHeldNotes({});
-        engine->pauseWhenIdle();
-    }
+    session()->closeKeyboard(m_owner);
 }
 
 void ZaveKeyboardSurfaceModel::setNotes(const QList<int>& notes) {

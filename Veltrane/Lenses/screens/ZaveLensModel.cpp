@@ -7,6 +7,7 @@
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <algorithm>
@@ -29,8 +30,8 @@ void ZaveLensModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::compositionChanged, this, &ZaveLensModel::compositionMoved);
         // The material carries the tempo too.
-        connect(session, &ZaveSession::coreChanged, this, &ZaveLensModel::teacherTargetChanged);
-        if (ZaveAudioEngine* engine = session->audioEngine()) {
+        coreslice::follow(this, session, coreslice::playingParts, [this] { emit teacherTargetChanged(); });
+        if (const ZaveAudioEngine* engine = session->engineState()) {
             watch(engine, &ZaveAudioEngine::isAuditioningChanged, &ZaveLensModel::changed);
             watch(engine, &ZaveAudioEngine::previewSourceChanged, &ZaveLensModel::changed);
         }
@@ -68,7 +69,7 @@ void ZaveLensModel::disappear() {
     if (!m_shown || !session())
         return;
     m_shown = false;
-    session()->audio()->stopPreview();
+    session()->stopPreview();
 }
 
 void ZaveLensModel::compositionMoved() {
@@ -86,7 +87,7 @@ void ZaveLensModel::compositionMoved() {
         // A running audition never outlives the voicing it plays.
         m_lastDisplayed = now;
         if (m_shown)
-            session()->audio()->stopPreview();
+            session()->stopPreview();
     }
     emit changed();
 }
@@ -169,9 +170,9 @@ void ZaveLensModel::chooseInstrument(const QString& name) {
     const auto chosen = common::json::fromRawValue<ZaveLensInstrument>(name);
     if (!chosen || !session())
         return;
-    session()->audio()->stopPreview();
+    session()->stopPreview();
     edit([i = *chosen](ZaveHarmony& h) { h.lensInstrument = i; });
-    session()->audio()->stopPreview();
+    session()->stopPreview();
     m_showsKeyboard = false;
     m_showsPerformanceKeyboard = false;
     m_lastDisplayed = displayed();
@@ -181,7 +182,7 @@ void ZaveLensModel::chooseInstrument(const QString& name) {
 void ZaveLensModel::selectKeyboard() {
     if (!session())
         return;
-    session()->audio()->stopPreview();
+    session()->stopPreview();
     session()->useLensOnKeyboard();
     m_showsKeyboard = true;
     m_showsPerformanceKeyboard = false;
@@ -426,12 +427,12 @@ QString ZaveLensModel::hearTitle() const {
 }
 
 bool ZaveLensModel::isAuditioning() const {
-    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
     return engine && engine->isAuditioning();
 }
 
 QString ZaveLensModel::previewSource() const {
-    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
     return engine ? engine->previewSource() : QString();
 }
 
@@ -447,7 +448,7 @@ void ZaveLensModel::hear() {
 
 void ZaveLensModel::stopPreview() {
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
 }
 
 // ---- Edits ----
@@ -455,7 +456,7 @@ void ZaveLensModel::stopPreview() {
 void ZaveLensModel::lensEdit(const std::function<void(ZaveHarmony&)>& change) {
     if (!session())
         return;
-    session()->audio()->stopPreview();
+    session()->stopPreview();
     edit(change);
 }
 

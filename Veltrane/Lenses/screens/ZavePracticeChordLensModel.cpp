@@ -7,6 +7,7 @@
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
 #include "Veltrane/Practice/ZavePracticeChordStudy.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QStringList>
@@ -33,7 +34,7 @@ void ZavePracticeChordLensModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::practiceJournalChanged, this, &ZavePracticeChordLensModel::changed);
         connect(session, &ZaveSession::compositionChanged, this, &ZavePracticeChordLensModel::changed);
-        connect(session, &ZaveSession::coreChanged, this, &ZavePracticeChordLensModel::changed);
+        coreslice::follow(this, session, coreslice::playingParts, [this] { emit changed(); });
         connect(session, &ZaveSession::storageStateChanged, this, &ZavePracticeChordLensModel::changed);
         connect(session, &ZaveSession::didLoadChanged, this, &ZavePracticeChordLensModel::changed);
         watch(session->recorder(), &SessionRecorder::changed, &ZavePracticeChordLensModel::changed);
@@ -99,7 +100,7 @@ void ZavePracticeChordLensModel::change(const std::function<void(ZavePracticeCho
 
 void ZavePracticeChordLensModel::choose(const ZavePracticeChordStudy& given) {
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
     change([&given](ZavePracticeChordStudy& s) { s = given; });
 }
 
@@ -110,7 +111,7 @@ void ZavePracticeChordLensModel::appear() {
 
 void ZavePracticeChordLensModel::disappear() {
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
 }
 
 // ---- Reading ----
@@ -346,5 +347,5 @@ void ZavePracticeChordLensModel::hearReference() {
 
 void ZavePracticeChordLensModel::stopSound() {
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
 }

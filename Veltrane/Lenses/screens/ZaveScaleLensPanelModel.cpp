@@ -53,7 +53,7 @@ void ZaveScaleLensPanelModel::follow(ZaveSession* session) {
         connect(session, &ZaveSession::didLoadChanged, this, &ZaveScaleLensPanelModel::changed);
         connect(session, &ZaveSession::storageStateChanged, this, &ZaveScaleLensPanelModel::changed);
         watch(session->recorder(), &SessionRecorder::changed, &ZaveScaleLensPanelModel::changed);
-        if (ZaveAudioEngine* engine = session->audioEngine()) {
+        if (const ZaveAudioEngine* engine = session->engineState()) {
             watch(engine, &ZaveAudioEngine::isScalePreviewChanged, &ZaveScaleLensPanelModel::previewChanged);
             watch(engine, &ZaveAudioEngine::scalePreviewNoteChanged, &ZaveScaleLensPanelModel::previewChanged);
             watch(engine, &ZaveAudioEngine::scalePreviewSpotChanged, &ZaveScaleLensPanelModel::previewChanged);
@@ -186,7 +186,7 @@ void ZaveScaleLensPanelModel::copyHarmony(State& s) const {
 
 void ZaveScaleLensPanelModel::stopPreview() {
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
 }
 
 void ZaveScaleLensPanelModel::setBeatsPerNote(double beats) {
@@ -292,15 +292,15 @@ bool ZaveScaleLensPanelModel::canHear() const {
         && !(s->recorder() && s->recorder()->isBusy()) && !s->core().microphoneActive;
 }
 
-bool ZaveScaleLensPanelModel::isScalePreview() const { return session() && session()->audio()->isScalePreview(); }
+bool ZaveScaleLensPanelModel::isScalePreview() const { return session() && session()->audioState()->isScalePreview(); }
 
 QVariant ZaveScaleLensPanelModel::previewNote() const {
-    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
     return engine && engine->scalePreviewNote() ? QVariant(*engine->scalePreviewNote()) : QVariant();
 }
 
 QString ZaveScaleLensPanelModel::previewSpot() const {
-    const ZaveAudioEngine* engine = session() ? session()->audioEngine() : nullptr;
+    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
     return engine ? engine->scalePreviewSpot().value_or(QString()) : QString();
 }
 

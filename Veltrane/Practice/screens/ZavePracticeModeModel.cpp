@@ -1,5 +1,6 @@
 #include "Veltrane/Practice/screens/ZavePracticeModeModel.h"
 
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QGuiApplication>
@@ -68,10 +69,11 @@ void ZavePracticeModeModel::setIdeaID(const QString& id) {
 void ZavePracticeModeModel::follow(ZaveSession* s) {
     if (s) {
         for (auto signal : {&ZaveSession::practiceJournalChanged, &ZaveSession::compositionChanged,
-                            &ZaveSession::coreChanged, &ZaveSession::savedSetupsChanged, &ZaveSession::didLoadChanged,
+                            &ZaveSession::savedSetupsChanged, &ZaveSession::didLoadChanged,
                             &ZaveSession::storageStateChanged, &ZaveSession::enginesChanged,
                             &ZaveSession::standaloneSoundChanged})
             connect(s, signal, this, &ZavePracticeModeModel::changed);
+        coreslice::follow(this, s, coreslice::position | coreslice::keyboard, [this] { emit changed(); });
     }
     emit changed();
 }
@@ -195,7 +197,7 @@ bool ZavePracticeModeModel::powerShown() const {
 }
 
 bool ZavePracticeModeModel::droneRunning() const {
-    if (!session() || !session()->audio()->isTransportRunning())
+    if (!session() || !session()->isTransportRunning())
         return false;
     const auto& sound = session()->standaloneSound();
     if (!sound) {
@@ -233,7 +235,7 @@ void ZavePracticeModeModel::change(const std::function<void(ZavePracticeModeStud
     const bool soundChanged =
         edited.mode != old.mode || edited.tonic != old.tonic || edited.singleNoteDrone() != old.singleNoteDrone();
     if (soundChanged)
-        session()->audio()->stopPreview();
+        session()->stopPreview();
     session()->editPracticeRun(m_runID, [&](ZavePracticeRun& run) { run.modeStudy = edited; });
     if (soundChanged && wasLinked) {
         // The connected drone follows the new choice without restarting.
@@ -263,7 +265,7 @@ void ZavePracticeModeModel::disappeared() {
     m_requestID = QUuid::createUuid();
     m_linkedHarmony.reset();
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
     emit changed();
 }
 
@@ -321,7 +323,7 @@ void ZavePracticeModeModel::hearNote(int index) {
 
 void ZavePracticeModeModel::stopSound() {
     if (session())
-        session()->audio()->stopPreview();
+        session()->stopPreview();
 }
 
 void ZavePracticeModeModel::hear(const std::vector<int>& notes, bool sequential) {

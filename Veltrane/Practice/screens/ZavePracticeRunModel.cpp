@@ -2,6 +2,7 @@
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Practice/ZavePracticeIdea.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Speech/ZaveDuration.h"
 
@@ -49,10 +50,11 @@ void ZavePracticeRunModel::follow(ZaveSession* s) {
                             &ZaveSession::practiceMessageChanged, &ZaveSession::recordingsChanged,
                             &ZaveSession::savedSetupsChanged, &ZaveSession::chartLibraryChanged,
                             &ZaveSession::assetsChanged, &ZaveSession::practiceTasksChanged,
-                            &ZaveSession::routinesChanged, &ZaveSession::enginesChanged, &ZaveSession::coreChanged,
+                            &ZaveSession::routinesChanged, &ZaveSession::enginesChanged,
                             &ZaveSession::compositionChanged, &ZaveSession::didLoadChanged,
                             &ZaveSession::storageStateChanged})
             connect(s, signal, this, &ZavePracticeRunModel::refresh);
+        coreslice::follow(this, s, coreslice::playingParts, [this] { refresh(); });
         connect(s, &ZaveSession::recordingsChanged, this, &ZavePracticeRunModel::attachRecordedTake);
         watch(s->recorder(), &SessionRecorder::changed, &ZavePracticeRunModel::recorderMoved);
     }
@@ -278,7 +280,7 @@ QString ZavePracticeRunModel::resolvedIdeaID() const { return resolvedIdea().val
 QString ZavePracticeRunModel::audioStatus() const {
     if (!session())
         return {};
-    ZaveAudioEngine* engine = session()->audioEngine();
+    const ZaveAudioEngine* engine = session()->engineState();
     return engine ? engine->statusLabel() : QString();
 }
 

@@ -4,6 +4,7 @@
 #include "Veltrane/Model/ZaveTool.h"
 #include "Veltrane/Recording/ZaveRecorder.h"
 #include "Veltrane/Session/SessionRecording.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Store/ZaveStore.h"
 
@@ -60,12 +61,12 @@ void ZaveCaptureModel::follow(ZaveSession* s) {
         connect(s, &ZaveSession::recordingMessageChanged, this, &ZaveCaptureModel::refresh);
         connect(s, &ZaveSession::didLoadChanged, this, &ZaveCaptureModel::refresh);
         connect(s, &ZaveSession::storageStateChanged, this, &ZaveCaptureModel::refresh);
-        connect(s, &ZaveSession::coreChanged, this, &ZaveCaptureModel::refresh);
+        coreslice::follow(this, s, coreslice::playingParts, [this] { refresh(); });
         connect(s, &ZaveSession::enginesChanged, this, &ZaveCaptureModel::refresh);
         watch(s->recorder(), &SessionRecorder::changed, &ZaveCaptureModel::refresh);
         watch(s->transcriber(), &SessionTranscriber::changed, &ZaveCaptureModel::refresh);
         watch(recorder(), &ZaveRecorder::changed, &ZaveCaptureModel::refresh);
-        watch(s->audio(), &AudioEngineInterface::changed, &ZaveCaptureModel::refresh);
+        watch(s->audioState(), &AudioEngineInterface::changed, &ZaveCaptureModel::refresh);
     }
     refresh();
 }
@@ -148,7 +149,7 @@ bool ZaveCaptureModel::canRecord() const {
 
 bool ZaveCaptureModel::canRetry() const { return canRecord() && recorder() && recorder()->endedBySystem(); }
 
-bool ZaveCaptureModel::backingRunning() const { return session() && session()->audio()->isTransportRunning(); }
+bool ZaveCaptureModel::backingRunning() const { return session() && session()->isTransportRunning(); }
 
 void ZaveCaptureModel::chooseSource(const QString& raw) {
     if (ZaveRecorder* r = recorder(); r && !r->isBusy())
@@ -179,7 +180,7 @@ void ZaveCaptureModel::close() {
 void ZaveCaptureModel::toggleBacking() {
     if (!session())
         return;
-    if (session()->audio()->isTransportRunning())
+    if (session()->isTransportRunning())
         session()->stopBacking();
     else
         session()->play(false);

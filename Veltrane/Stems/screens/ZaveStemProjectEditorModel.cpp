@@ -4,6 +4,7 @@
 #include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveStemPlayer.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Speech/ZaveDuration.h"
 
@@ -29,9 +30,10 @@ ZaveStemProjectEditorModel::ZaveStemProjectEditorModel(QObject* parent)
 void ZaveStemProjectEditorModel::follow(ZaveSession* s) {
     if (s) {
         for (auto signal : {&ZaveSession::audioLibraryChanged, &ZaveSession::waveformsChanged,
-                            &ZaveSession::pendingAudioPlaybackChanged, &ZaveSession::coreChanged,
+                            &ZaveSession::pendingAudioPlaybackChanged,
                             &ZaveSession::enginesChanged, &ZaveSession::storageStateChanged})
             connect(s, signal, this, &ZaveStemProjectEditorModel::refresh);
+        coreslice::follow(this, s, coreslice::playingParts, [this] { refresh(); });
         watch(s->recorder(), &SessionRecorder::changed, &ZaveStemProjectEditorModel::refresh);
         if (ZaveStemPlayer* player = s->stemPlayer() ? s->stemPlayer()->player() : nullptr)
             watch(player, &ZaveStemPlayer::changed, &ZaveStemProjectEditorModel::refresh);

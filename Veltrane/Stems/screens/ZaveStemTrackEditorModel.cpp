@@ -3,6 +3,7 @@
 #include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveStemPlayer.h"
+#include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QVariantMap>
@@ -14,9 +15,10 @@ ZaveStemTrackEditorModel::ZaveStemTrackEditorModel(QObject* parent) : SessionVie
 void ZaveStemTrackEditorModel::follow(ZaveSession* s) {
     if (s) {
         for (auto signal : {&ZaveSession::audioLibraryChanged, &ZaveSession::waveformsChanged,
-                            &ZaveSession::pendingAudioPlaybackChanged, &ZaveSession::coreChanged,
+                            &ZaveSession::pendingAudioPlaybackChanged,
                             &ZaveSession::enginesChanged})
             connect(s, signal, this, &ZaveStemTrackEditorModel::refresh);
+        coreslice::follow(this, s, coreslice::playingParts, [this] { refresh(); });
         watch(s->recorder(), &SessionRecorder::changed, &ZaveStemTrackEditorModel::refresh);
         if (ZaveStemPlayer* player = s->stemPlayer() ? s->stemPlayer()->player() : nullptr)
             watch(player, &ZaveStemPlayer::changed, &ZaveStemTrackEditorModel::refresh);

@@ -77,14 +77,14 @@ void ZaveEarViewModel::hear() {
 
 void ZaveEarViewModel::next() {
     if (ZaveSession* s = session()) {
-        s->audio()->stopPreview();
+        s->stopPreview();
         s->nextEarQuestion();
     }
 }
 
 void ZaveEarViewModel::reset() {
     if (ZaveSession* s = session()) {
-        s->audio()->stopPreview();
+        s->stopPreview();
         s->resetEarPractice();
     }
 }
