@@ -170,6 +170,9 @@ TEST_F(AudioJourney, RecordingsOfThreeKindsAreImportedSlicedPlayedRemovedAndRest
         EXPECT_EQ(made->tracks.size(), 1u);
 
         // The project plays the slice; a practice range inside it, saved and split in two.
+        // (Every edit replaces the library the pointers point into: read it again.)
+        recording = audioItem(row.file);
+        ASSERT_NE(recording, nullptr);
         EXPECT_DOUBLE_EQ(made->tracks[0].sourceStart, recording->regions[0].start);
         EXPECT_DOUBLE_EQ(made->tracks[0].sourceEnd, recording->regions[0].end);
         ASSERT_GE(recording->regions[0].end - recording->regions[0].start, 0.8);

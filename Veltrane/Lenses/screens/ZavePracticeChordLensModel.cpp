@@ -296,7 +296,12 @@ void ZavePracticeChordLensModel::toggleTone(int pitchClass) {
 
 void ZavePracticeChordLensModel::setSuffix(const QString& text) {
     // Counted as the run's check counts: whole characters as seen, never half of one.
-    change([cut = common::text::prefixCharacters(text, kSuffixLimit)](ZavePracticeChordStudy& s) { s.suffix = cut; });
+    const QString cut = common::text::prefixCharacters(text, kSuffixLimit);
+    change([&cut](ZavePracticeChordStudy& s) { s.suffix = cut; });
+    // A cut that leaves the run as it was changes nothing the session tells: the field is told
+    // here, so it shows what the run keeps.
+    if (cut != text)
+        emit changed();
 }
 
 void ZavePracticeChordLensModel::setShowsTones(bool shows) {
