@@ -30,16 +30,8 @@ protected:
         });
         session->beginPracticeIdea(QStringLiteral("see-chord-everywhere"), QString());
         runID = session->practiceJournal().sessions.front().id;
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Lenses\n"
-                           "Flickable { id: page; property alias session: lens.session;"
-                           " property alias runID: lens.runID; contentHeight: lens.implicitHeight; clip: true\n"
-                           " ZavePracticeChordLens { id: lens; width: page.width } }"),
-            QSize(430, 900));
+        scene = lenstest::practiceLensScene(session.get(), runID);
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        scene->root()->setProperty("runID", common::uuids::upper(runID));
-        scene->settle();
         // Custom tones show the suffix field; the type menu itself is covered by the lens's own tests.
         // Tones no chord type has keep the field shown whatever the suffix, an empty one included.
         openPanel(QStringLiteral("practice.lens.chooseChord"));

@@ -33,16 +33,8 @@ protected:
             session->editComposition([&](ZaveComposition& c) { harmony(c.harmony); });
         session->beginPracticeIdea(QStringLiteral("see-chord-everywhere"), QString());
         runID = session->practiceJournal().sessions.front().id;
-        scene = std::make_unique<testsupport::QmlScene>(
-            QStringLiteral("import QtQuick\nimport Veltrane.Lenses\n"
-                           "Flickable { id: page; objectName: \"scroller\"; property alias session: lens.session;"
-                           " property alias runID: lens.runID; contentHeight: lens.implicitHeight; clip: true\n"
-                           " ZavePracticeChordLens { id: lens; width: page.width } }"),
-            QSize(430, 900));
+        scene = lenstest::practiceLensScene(session.get(), runID);
         ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
-        scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
-        scene->root()->setProperty("runID", common::uuids::upper(runID));
-        scene->settle();
     }
     std::optional<ZavePracticeChordStudy> stored() const {
         for (const auto& run : session->practiceJournal().sessions)

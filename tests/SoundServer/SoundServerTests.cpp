@@ -57,13 +57,13 @@ double secondsBetween(Steady::time_point from, Steady::time_point to) {
 class SpeakerMonitor {
 public:
     SpeakerMonitor() {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(kRate), 1};
+        pa_sample_spec format{PA_SAMPLE_FLOAT32LE, std::uint32_t(kRate), 1};
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
         attr.fragsize = std::uint32_t(kChunk * sizeof(float));
         int error = 0;
         m_stream = pa_simple_new(nullptr, "veltrane-tests", PA_STREAM_RECORD, "speakers.monitor", "speakers",
-                                 &spec, nullptr, &attr, &error);
+                                 &format, nullptr, &attr, &error);
         if (!m_stream) {
             m_error = QString::fromUtf8(pa_strerror(error));
             return;
