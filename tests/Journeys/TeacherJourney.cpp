@@ -76,10 +76,15 @@ protected:
                 return &l;
         return nullptr;
     }
-    // A named object that is no item (a dialog) inside the named item.
-    QObject* object(const QString& inside, const QString& name) const {
-        QQuickItem* outer = item(inside);
-        return outer ? outer->findChild<QObject*>(name) : nullptr;
+    // A named object that is no item (a dialog), wherever it was made.
+    QObject* object(const QString& name) const {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (QObject* found = w->findChild<QObject*>(name))
+                return found;
+        for (QQuickWindow* w : windows())
+            if (QObject* found = w->contentItem()->findChild<QObject*>(name))
+                return found;
+        return nullptr;
     }
     // The first item on screen whose name begins so.
     QQuickItem* firstNamed(const QString& prefix) const {
@@ -125,12 +130,31 @@ protected:
                           header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint());
         run->polish();
         ASSERT_TRUE(outer->property("expanded").toBool()) << group.toStdString();
+        // The group opens with an animation: its height stands still once it is open.
+        qreal height = -1;
+        ASSERT_TRUE(shelltest::waitUntil([&] {
+            run->polish();
+            const bool still = qFuzzyCompare(outer->height(), height);
+            height = outer->height();
+            return still;
+        }));
+    }
+    // The control takes the keyboard focus, as Tab gives it, and the space bar presses it.
+    void pressByKey(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        target->window()->requestActivate();
+        target->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(target->hasActiveFocus()) << name.toStdString();
+        QTest::keyClick(target->window(), Qt::Key_Space);
+        run->polish();
     }
     // The pairing file the teacher computer wrote, chosen in the file chooser and opened.
     void choosePairingFile(const QString& path) {
         ASSERT_NO_FATAL_FAILURE(unfold(QStringLiteral("teacher.connection")));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.pair")));
-        QObject* dialog = object(QStringLiteral("teacher.workspace"), QStringLiteral("teacher.pairingChooser"));
+        // Reached by Tab and pressed with the space bar: a click lands beside it (see the report).
+        ASSERT_NO_FATAL_FAILURE(pressByKey(QStringLiteral("teacher.pair")));
+        QObject* dialog = object(QStringLiteral("teacher.pairingChooser"));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(shelltest::waitUntil([&] { return dialog->property("visible").toBool(); }));
         QMetaObject::invokeMethod(dialog, "reject");
@@ -213,6 +237,8 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
     {
         Step step(*this, "a lesson recorded from the microphone");
         run->nullAudioBackend()->setInput(platform::NullAudioBackend::fileInput(kSpeech));
+        // With lesson days listed the student list is folded away.
+        ASSERT_NO_FATAL_FAILURE(unfold(QStringLiteral("teacher.allStudents")));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.student.") + common::uuids::upper(studentID)));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.record")));
         ASSERT_TRUE(workUntil([&] { return teacher().recordingID().has_value(); })) << text(QStringLiteral("teacher.studentMessage")).toStdString();
