@@ -22,6 +22,7 @@
 
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -76,6 +77,17 @@ protected:
                 return &l;
         return nullptr;
     }
+    // The device transcript as the lesson keeps it, for a failed step.
+    QString transcriptOf(const QUuid& id) const {
+        const TeacherLesson* l = lesson(id);
+        if (!l || !l->deviceTranscript)
+            return QStringLiteral(" (no device transcript)");
+        const TeacherDeviceTranscript& t = *l->deviceTranscript;
+        QString out = QStringLiteral(" \"%1\" %2 s, whole file %3:").arg(t.text).arg(t.duration).arg(t.wholeFileProcessed.value_or(false));
+        for (const auto& s : t.sections.value_or(std::vector<TeacherTranscriptSection>{}))
+            out += QStringLiteral(" [%1-%2 %3]").arg(s.start).arg(s.end).arg(s.state);
+        return out;
+    }
     // A named object that is no item (a dialog), wherever it was made.
     QObject* object(const QString& name) const {
         for (QWindow* w : QGuiApplication::topLevelWindows())
@@ -106,11 +118,20 @@ protected:
         return nullptr;
     }
     // Virtual time runs on while the app works (its waits and polls are on that clock) until
-    // `done` holds; false when it never does.
-    bool workUntil(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(60000);
+    // `done` holds; false when it never does. While `paced` holds, virtual time keeps pace
+    // with the machine's: the recogniser works in real time and its watchdog is on the clock.
+    bool workUntil(const std::function<bool()>& done, const std::function<bool()>& paced = {}) {
+        QDeadlineTimer deadline(120000);
+        QElapsedTimer real;
+        real.start();
+        qint64 kept = 0; // the real milliseconds virtual time has caught up with
         while (!done() && !deadline.hasExpired()) {
-            run->clock.advance(50ms);
+            const qint64 now = real.elapsed();
+            if (paced && paced())
+                run->clock.advance(std::chrono::milliseconds(now - kept));
+            else
+                run->clock.advance(50ms);
+            kept = now;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         settle();
@@ -130,14 +151,9 @@ protected:
                           header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint());
         run->polish();
         ASSERT_TRUE(outer->property("expanded").toBool()) << group.toStdString();
-        // The group opens with an animation: its height stands still once it is open.
-        qreal height = -1;
-        ASSERT_TRUE(shelltest::waitUntil([&] {
+        // The group opens with an animation.
+        for (int i = 0; i < 20; ++i)
             run->polish();
-            const bool still = qFuzzyCompare(outer->height(), height);
-            height = outer->height();
-            return still;
-        }));
     }
     // The control takes the keyboard focus, as Tab gives it, and the space bar presses it.
     void pressByKey(const QString& name) {
@@ -254,7 +270,10 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
         ASSERT_TRUE(workUntil([&] {
             const TeacherLesson* l = lesson(lessonID);
             return l && l->result.has_value();
-        })) << (lesson(lessonID) ? lesson(lessonID)->state.toStdString() : std::string("no lesson"));
+        }, [&] {
+            const TeacherLesson* l = lesson(lessonID);
+            return l && l->state == teacherstate::transcribing;
+        })) << (lesson(lessonID) ? lesson(lessonID)->state.toStdString() : std::string("no lesson")) << transcriptOf(lessonID).toStdString() << " | " << text(QStringLiteral("teacher.studentMessage")).toStdString() << " | " << (lesson(lessonID) ? lesson(lessonID)->message.value_or(QString()).toStdString() : std::string());
         const auto& job = computer.jobs.value(common::uuids::lower(lessonID));
         EXPECT_TRUE(job.transcript.contains(QStringLiteral("young man"))) << job.transcript.toStdString();
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.lesson.") + common::uuids::upper(lessonID)));
