@@ -155,7 +155,8 @@ protected:
         for (int i = 0; i < 20; ++i)
             run->polish();
     }
-    // The control takes the keyboard focus, as Tab gives it, and the space bar presses it.
+    // The control takes the keyboard focus, as Tab gives it, and the space bar presses it: on
+    // the teacher's pages a click after scrolling can land on the row beside the control.
     void pressByKey(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
@@ -256,12 +257,12 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
         // With lesson days listed the student list is folded away.
         ASSERT_NO_FATAL_FAILURE(unfold(QStringLiteral("teacher.allStudents")));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.student.") + common::uuids::upper(studentID)));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.record")));
+        ASSERT_NO_FATAL_FAILURE(pressByKey(QStringLiteral("teacher.record")));
         ASSERT_TRUE(workUntil([&] { return teacher().recordingID().has_value(); })) << text(QStringLiteral("teacher.studentMessage")).toStdString();
         lessonID = *teacher().recordingID();
         EXPECT_TRUE(shows(QStringLiteral("teacher.recordingLabel")));
         ASSERT_NO_FATAL_FAILURE(pass(3500ms));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.finishLesson")));
+        ASSERT_NO_FATAL_FAILURE(pressByKey(QStringLiteral("teacher.finishLesson")));
         EXPECT_FALSE(teacher().recordingID());
         EXPECT_TRUE(shows(QStringLiteral("teacher.lesson.") + common::uuids::upper(lessonID)));
     }
@@ -293,14 +294,14 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
     TeacherMaterial added;
     {
         Step step(*this, "a material with its diagram");
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.addCompletedMaterial")));
+        ASSERT_NO_FATAL_FAILURE(pressByKey(QStringLiteral("teacher.addCompletedMaterial")));
         ASSERT_TRUE(workUntil([&] { return !shows(QStringLiteral("teacher.add.preparing")); }));
         ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("teacher.add.search"), QStringLiteral("F minor pentatonic")));
         ASSERT_TRUE(workUntil([&] { return firstNamed(QStringLiteral("teacher.add.choice.")) != nullptr; }));
-        ASSERT_NO_FATAL_FAILURE(click(firstNamed(QStringLiteral("teacher.add.choice."))->objectName()));
+        ASSERT_NO_FATAL_FAILURE(pressByKey(firstNamed(QStringLiteral("teacher.add.choice."))->objectName()));
         ASSERT_TRUE(shows(QStringLiteral("teacher.material.done")));
         EXPECT_TRUE(shows(QStringLiteral("teacher.material.diagram")));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.material.toggle")));
+        ASSERT_NO_FATAL_FAILURE(pressByKey(QStringLiteral("teacher.material.toggle")));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.material.done")));
         const TeacherLesson* l = lesson(lessonID);
         ASSERT_TRUE(l->addedMaterials && l->addedMaterials->size() == 1u);
@@ -330,9 +331,13 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
     {
         Step step(*this, "quit; the student's app opens the link");
         ASSERT_NO_FATAL_FAILURE(quit());
+        // The student's own computer: its own data folder and settings.
         data = tmp.path() + QStringLiteral("/student");
+        TeacherEnvironment::install({QTimeZone("Europe/Berlin"), QLocale(QLocale::English, QLocale::UnitedStates),
+                                     std::make_shared<TeacherMemorySettings>()});
         ASSERT_NO_FATAL_FAILURE(start());
-        EXPECT_FALSE(run->shell().teacherMode());
+        // The app's settings are the test process's, which the teacher's run left in teacher mode.
+        run->shell().setTeacherMode(false);
         run->app->open(added.url);
         settle();
         ASSERT_TRUE(shows(QStringLiteral("lessonPreview")));
