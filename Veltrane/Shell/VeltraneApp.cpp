@@ -187,6 +187,9 @@ void VeltraneApp::start() {
     engines.teacher.lessonMicrophoneIsRecording = [teacher] {
         return (teacher ? *teacher : TeacherStore::shared()).lessonMicrophoneIsRecording();
     };
+    // Lessons record from the app's own audio session when it was given one, not the system's.
+    if (engines.audioSession)
+        (teacher ? *teacher : TeacherStore::shared()).setAudioSession(engines.audioSession);
     m_session = std::make_unique<ZaveSession>(*m_store, std::move(m_options.engines), clock());
     m_shell = std::make_unique<ZaveShellModel>(*m_session);
     m_shell->setRememberedDestination(common::json::fromRawValue<VTDestination>(m_lastDestination));
