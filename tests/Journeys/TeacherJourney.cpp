@@ -20,6 +20,7 @@
 #include "Veltrane/Teacher/TeacherPairing.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
+#include <algorithm>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -318,8 +319,13 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
         const platform::mail::Message& sent = mail.messages.front();
         EXPECT_EQ(sent.to, QStringList{QStringLiteral("ada@example.com")});
         EXPECT_TRUE(sent.textBody.contains(wrapUp)) << sent.textBody.toStdString();
-        EXPECT_TRUE(sent.textBody.contains(added.url)) << "the lesson link";
+        // The link stands in the HTML body; the plain text carries no raw long link, and the
+        // material also travels as an attached lesson file.
+        EXPECT_TRUE(sent.htmlBody.contains(added.url.toHtmlEscaped()) || sent.htmlBody.contains(added.url)) << "the lesson link";
         EXPECT_FALSE(sent.attachments.empty()) << "the diagram";
+        const bool lessonFile = std::any_of(sent.attachments.begin(), sent.attachments.end(),
+                                            [](const platform::mail::Attachment& a) { return a.filename.endsWith(QStringLiteral(".vtlesson")); });
+        EXPECT_TRUE(lessonFile) << "the lesson travels as a lesson file too";
         EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open")));
 
         QGuiApplication::clipboard()->clear();
