@@ -310,6 +310,7 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
         ASSERT_TRUE(l->addedDiagrams.has_value()) << "the added material brings its diagram";
         EXPECT_TRUE(shows(QStringLiteral("teacher.diagram.") + common::uuids::upper(added.id)));
     }
+    platform::mail::Attachment lessonFile;
     {
         Step step(*this, "the e-mail handed to the mail client; the draft shared");
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.reviewInMail")));
@@ -323,9 +324,10 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
         // material also travels as an attached lesson file.
         EXPECT_TRUE(sent.htmlBody.contains(added.url.toHtmlEscaped()) || sent.htmlBody.contains(added.url)) << "the lesson link";
         EXPECT_FALSE(sent.attachments.empty()) << "the diagram";
-        const bool lessonFile = std::any_of(sent.attachments.begin(), sent.attachments.end(),
-                                            [](const platform::mail::Attachment& a) { return a.filename.endsWith(QStringLiteral(".vtlesson")); });
-        EXPECT_TRUE(lessonFile) << "the lesson travels as a lesson file too";
+        const auto file = std::find_if(sent.attachments.begin(), sent.attachments.end(),
+                                       [](const platform::mail::Attachment& a) { return a.filename.endsWith(QStringLiteral(".vtlesson")); });
+        ASSERT_NE(file, sent.attachments.end()) << "the lesson travels as a lesson file too";
+        lessonFile = *file;
         EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open")));
 
         QGuiApplication::clipboard()->clear();
@@ -358,6 +360,29 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
         EXPECT_EQ(kept.front().title, carried.title);
         ASSERT_TRUE(kept.front().assignedMaterial);
         EXPECT_EQ(*kept.front().assignedMaterial, carried.material ? *carried.material : *carried.extendedMaterial);
+    }
+    {
+        Step step(*this, "the student's app opens the lesson file from the mail: the wrap-up and its steps arrive");
+        const QString path = tmp.path() + QStringLiteral("/from-mail-") + lessonFile.filename;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(lessonFile.data);
+        }
+        run->app->open(path);
+        settle();
+        ASSERT_TRUE(shows(QStringLiteral("lessonPreview")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("lesson.import.add")));
+        ASSERT_TRUE(shelltest::waitUntil([&] { return !shows(QStringLiteral("lessonPreview")); }));
+        const auto& kept = run->session().keptLessons();
+        const auto withRecap = std::find_if(kept.begin(), kept.end(), [&](const KeptLessonWrapUp& k) { return k.writtenRecap == wrapUp; });
+        ASSERT_NE(withRecap, kept.end()) << "the edited wrap-up is the kept lesson's recap";
+        QStringList tasks;
+        for (const auto& t : withRecap->tasks)
+            tasks << t.text;
+        EXPECT_TRUE(tasks.contains(QStringLiteral("Scale at 80 BPM"))) << tasks.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_FALSE(withRecap->notes && withRecap->notes->contains(QStringLiteral("Left hand tension")))
+            << "the teacher's private notes stay with the teacher";
     }
     run->reportWarnings();
 }
