@@ -21,7 +21,7 @@
 namespace {
 
 const QString kNotInstalled = QStringLiteral(
-    "Download enhanced transcription in Account & wrap-ups, or switch back to Apple speech. Recording retained.");
+    "Download enhanced transcription in Account & wrap-ups, or switch back to built-in speech. Recording retained.");
 const QString kRepair = QStringLiteral("Speech files need repair. Download again; your recordings are unchanged.");
 const QString kVerification = QStringLiteral("A speech file failed verification. Please retry the download.");
 

@@ -562,7 +562,7 @@ void LessonTranscriber::handleResult(QUuid passID, std::optional<platform::Speec
     if (isFinal) {
         std::optional<QString> reason = errorReason;
         if (!reason && common::text::trimmed(text).isEmpty() && !m_latestText.isEmpty())
-            reason = QStringLiteral("Apple finished with an empty final response; earlier recognized words are "
+            reason = QStringLiteral("Speech recognition finished with an empty final response; earlier recognized words are "
                                     "retained for review.");
         finishPass(!errorReason, reason);
     } else if (errorReason) {

@@ -219,7 +219,7 @@ TEST_F(SpeechModelStore, downloadsFromDebiansFolderByDefault) {
         FAIL();
     } catch (const LessonTranscriptionError& e) {
         EXPECT_EQ(e.detail(), QStringLiteral("Download enhanced transcription in Account & wrap-ups, or switch back "
-                                             "to Apple speech. Recording retained."));
+                                             "to built-in speech. Recording retained."));
     }
     download(s);
     EXPECT_EQ(message(s), QStringLiteral("Enhanced English transcription is ready. Recordings stay on this device."));

@@ -306,6 +306,6 @@ TEST_F(SpeechFixture, transcriberRefusesWhatItCannotDo) {
         FAIL();
     } catch (const LessonTranscriptionError& e) {
         EXPECT_EQ(e.detail(), QStringLiteral("Download enhanced transcription in Account & wrap-ups, or switch back "
-                                             "to Apple speech. Recording retained."));
+                                             "to built-in speech. Recording retained."));
     }
 }

@@ -53,7 +53,7 @@ ColumnLayout {
     ZaveHelpButton {
         objectName: "audio.slice.help"
         title: "Slices"
-        detail: "Tap near a sound in the waveform, then adjust Start and End. Play Slice hears the selection; Hear in Context includes what surrounds it. Keep slice saves its name and boundaries without cutting the original.\n\nChoose a drum role and Use in Rhythm to play this sound from the grid. Suggestions are starting points; listen and adjust the cut yourself."
+        detail: "Click near a sound in the waveform, then adjust Start and End. Play Slice hears the selection; Hear in Context includes what surrounds it. Keep slice saves its name and boundaries without cutting the original.\n\nChoose a drum role and Use in Rhythm to play this sound from the grid. Suggestions are starting points; listen and adjust the cut yourself."
     }
 
     SliceSheet {

@@ -33,7 +33,7 @@ ColumnLayout {
         implicitHeight: Math.max(block.field === "notes" ? 72 : 110, contentHeight + topPadding + bottomPadding)
         Layout.fillWidth: true
         Accessible.name: block.title
-        Accessible.description: "Type, paste, or use the Apple keyboard microphone to dictate. Your words stay editable."
+        Accessible.description: "Type or paste your words. They stay editable."
         onTextChanged: if (activeFocus && text !== block.text) block.edited(text)
         ZaveFocusRing { cornerRadius: 5 }
         // Tab moves on to the next control, as in every other field, rather than typing a tab.
