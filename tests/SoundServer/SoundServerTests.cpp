@@ -382,6 +382,9 @@ TEST_F(SoundServer, ATenSecondTakeHoldsTenSecondsOfTheSource) {
                           16000ms));
     ASSERT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording)
         << "the take ended by itself: " << recorder().status().toStdString();
+    // The test server's sine source hands its audio over in bursts of about two seconds, so
+    // the recorder's count can pass ten seconds by most of a burst at once.
+    const double shown = recorder().elapsed();
     session->recorder()->stop(std::nullopt);
     testsupport::await(session->recorder()->untilFinished());
     pump(50ms);
@@ -402,7 +405,8 @@ TEST_F(SoundServer, ATenSecondTakeHoldsTenSecondsOfTheSource) {
     }
     const double seconds = double(take.size()) / rate;
     EXPECT_GE(seconds, 10.0);
-    EXPECT_LE(seconds, 10.5);
+    EXPECT_NEAR(seconds, shown, 0.5) << "the take holds what the recorder counted";
+    EXPECT_LE(shown, 12.5) << "no more than one of the source's bursts past ten seconds";
     // Every tenth of a second carries the sine: no stretch of the take is silent.
     const auto tenth = std::size_t(rate / 10);
     for (std::size_t at = 0; at + tenth <= take.size(); at += tenth) {
