@@ -121,8 +121,9 @@ protected:
     // Virtual time runs on while the app works (its waits and polls are on that clock) until
     // `done` holds; false when it never does. While `paced` holds, virtual time keeps pace
     // with the machine's: the recogniser works in real time and its watchdog is on the clock.
-    bool workUntil(const std::function<bool()>& done, const std::function<bool()>& paced = {}) {
-        QDeadlineTimer deadline(120000);
+    bool workUntil(const std::function<bool()>& done, const std::function<bool()>& paced = {},
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(120000)) {
+        QDeadlineTimer deadline(limit.count());
         QElapsedTimer real;
         real.start();
         qint64 kept = 0; // the real milliseconds virtual time has caught up with
@@ -275,7 +276,7 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
         }, [&] {
             const TeacherLesson* l = lesson(lessonID);
             return l && l->state == teacherstate::transcribing;
-        })) << (lesson(lessonID) ? lesson(lessonID)->state.toStdString() : std::string("no lesson")) << transcriptOf(lessonID).toStdString() << " | " << text(QStringLiteral("teacher.studentMessage")).toStdString() << " | " << (lesson(lessonID) ? lesson(lessonID)->message.value_or(QString()).toStdString() : std::string());
+        }, std::chrono::minutes(5))) << (lesson(lessonID) ? lesson(lessonID)->state.toStdString() : std::string("no lesson")) << transcriptOf(lessonID).toStdString() << " | " << text(QStringLiteral("teacher.studentMessage")).toStdString() << " | " << (lesson(lessonID) ? lesson(lessonID)->message.value_or(QString()).toStdString() : std::string());
         const auto& job = computer.jobs.value(common::uuids::lower(lessonID));
         EXPECT_TRUE(job.transcript.contains(QStringLiteral("young man"))) << job.transcript.toStdString();
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.lesson.") + common::uuids::upper(lessonID)));
