@@ -231,3 +231,61 @@ TEST_F(AppearanceTest, TabScrollsEachControlItReachesIntoView) {
         EXPECT_FALSE(inView(last));
     }
 }
+
+// A click on a control the page shows only in part (cut by its lower edge) presses it: the
+// keyboard it takes on the press moves no page under the pointer, so the release lands on
+// the control that was pressed.
+TEST_F(AppearanceTest, AClickOnAControlPartlyOutOfViewPressesIt) {
+    for (const char* holder : {"ZavePage", "ZaveOverflowScroller"}) {
+        SCOPED_TRACE(holder);
+        const QString body = QStringLiteral(R"(Item {
+            property var clicked: []
+            %1 {
+                id: holder
+                objectName: "holder"
+                anchors.fill: parent
+                %2
+                Column {
+                    id: rows
+                    spacing: 40
+                    Repeater {
+                        model: 12
+                        ZaveSecondaryButton {
+                            objectName: "row." + index
+                            text: "Row " + index
+                            onClicked: holder.parent.clicked = holder.parent.clicked.concat([index])
+                        }
+                    }
+                }
+            }
+        })")
+                                 .arg(QString::fromUtf8(holder),
+                                      QString::fromUtf8(holder == std::string("ZavePage") ? "" : "contentHeight: rows.implicitHeight"));
+        QmlScene s(scene(body.toUtf8().constData()), QSize(300, 240));
+        s.window().requestActivate();
+        s.settle();
+        QQuickItem* view = s.find(QStringLiteral("holder"));
+        if (!view->inherits("QQuickFlickable"))
+            view = view->property("flickable").value<QQuickItem*>();
+        ASSERT_NE(view, nullptr);
+        // The page scrolled as a wheel leaves it: a row shows only its top at the lower edge.
+        QQuickItem* row = s.find(QStringLiteral("row.5"));
+        const qreal cut = row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).top() - (s.window().height() - 16);
+        view->setProperty("contentY", view->property("contentY").toReal() + cut);
+        s.settle();
+        const QRectF shown = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        ASSERT_GT(shown.bottom(), s.window().height());
+        ASSERT_NEAR(shown.top(), s.window().height() - 16, 0.5);
+        const qreal before = view->property("contentY").toReal();
+        // Pressed, nudged by a point as a hand does, and released.
+        const QPoint at = QPointF(shown.center().x(), shown.top() + 8).toPoint();
+        QTest::mousePress(&s.window(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(&s.window(), at + QPoint(1, 0));
+        QTest::mouseRelease(&s.window(), Qt::LeftButton, {}, at + QPoint(1, 0));
+        s.settle();
+        EXPECT_EQ(s.root()->property("clicked").toStringList().join(QLatin1Char(',')), QStringLiteral("5"))
+            << "the click missed the row it pressed";
+        EXPECT_TRUE(row->hasActiveFocus());
+        EXPECT_EQ(view->property("contentY").toReal(), before) << "the page moved under the pointer";
+    }
+}

@@ -1,8 +1,9 @@
 import QtQuick
 
-// Keeps the keyboard's control in view: when focus moves to an item inside `flickable`'s
-// content that lies wholly or partly outside the visible part, the flickable scrolls just far
-// enough to show it (its top first when it is taller than the view and out of sight).
+// Keeps the keyboard's control in view: when focus moves (other than by a click) to an item
+// inside `flickable`'s content that lies wholly or partly outside the visible part, the
+// flickable scrolls just far enough to show it (its top first when it is taller than the view
+// and out of sight).
 Item {
     id: reveal
     property Flickable flickable
@@ -17,6 +18,10 @@ Item {
     function show(item) {
         const view = reveal.flickable
         if (!item || !view || !item.visible || view.contentHeight <= view.height)
+            return
+        // A control the pointer pressed stays put: moving the page then moves it from under
+        // the pointer before the release, and the click lands beside it or not at all.
+        if (item.focusReason === Qt.MouseFocusReason)
             return
         let inside = false
         for (let up = item.parent; up; up = up.parent) {
