@@ -62,10 +62,10 @@ protected:
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << "nothing named " << name.toStdString() << " is on screen";
         AppRun::scrollIntoView(target);
-        run->polish();
+        polish();
         QTest::mouseClick(target->window(), Qt::LeftButton, modifiers,
                           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-        run->polish();
+        polish();
     }
     // A disclosure group opens by its header.
     void openGroup(const QString& name) {
@@ -75,7 +75,7 @@ protected:
         ASSERT_NE(header, nullptr) << name.toStdString();
         AppRun::scrollIntoView(header);
         testsupport::click(*header->window(), header);
-        run->polish();
+        polish();
     }
     void typeAndReturn(const QString& name, const QString& typed) {
         ASSERT_NO_FATAL_FAILURE(typeInto(name, typed));

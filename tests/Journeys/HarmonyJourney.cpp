@@ -38,7 +38,7 @@ protected:
         QObject* animation = view->findChild<QObject*>(QStringLiteral("harmony.scrollAnimation"));
         ASSERT_NE(animation, nullptr);
         ASSERT_TRUE(shelltest::waitUntil([&] { return !animation->property("running").toBool(); }));
-        run->polish();
+        polish();
     }
     const ZaveHarmony& harmony() const { return run->session().composition().harmony; }
     std::vector<QString> labels() const {
@@ -55,7 +55,7 @@ protected:
     ZaveAudioEngine* engine() const { return qobject_cast<ZaveAudioEngine*>(run->session().audio()); }
     // The steps drawn as sounding: the speaker mark shown and the outline in gold.
     std::set<int> markedSteps() const {
-        run->polish();
+        polish();
         std::set<int> out;
         for (int i = 0; i < int(harmony().progressionSteps.size()); ++i) {
             QQuickItem* cell = visibleItem(run->window()->contentItem(), QStringLiteral("harmony.progression.step.%1").arg(i));

@@ -59,8 +59,17 @@ protected:
         out.push_back(run->window());
         return out;
     }
+    // Runs pending events, then draws a frame of every shown window: a window lays out its
+    // items when it draws, so a tool window left undrawn holds the places items had before
+    // the last change (a click there lands where the control no longer is).
+    void polish() const {
+        settle();
+        for (QQuickWindow* w : windows())
+            w->grabWindow();
+        QCoreApplication::processEvents();
+    }
     QQuickItem* item(const QString& name) const {
-        run->polish();
+        polish();
         for (QQuickWindow* w : windows())
             if (QQuickItem* found = visibleItem(w->contentItem(), name))
                 return found;
@@ -76,12 +85,38 @@ protected:
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << "nothing named " << name.toStdString() << " is on screen\n" << shown().toStdString();
         AppRun::scrollIntoView(target);
-        run->polish();
+        polish();
         ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
         QQuickWindow* window = target->window();
         window->requestActivate();
         QTest::mouseClick(window, button, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-        run->polish();
+        polish();
+    }
+    // Clicks the control as a user does after the wheel has left it low on its page: only its
+    // top strip shows at the view's lower edge, and the click goes there (pressed, moved by a
+    // point as a hand moves, released).
+    void clickAtLowerEdge(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << "nothing named " << name.toStdString() << " is on screen\n" << shown().toStdString();
+        QQuickItem* view = target->parentItem();
+        while (view && !view->inherits("QQuickFlickable"))
+            view = view->parentItem();
+        ASSERT_NE(view, nullptr) << name.toStdString() << " is on no scrolling page";
+        const qreal edge = view->mapToScene(QPointF(0, view->height())).y() - 16;
+        const qreal contentY = view->property("contentY").toReal() + target->mapToScene(QPointF(0, 0)).y() - edge;
+        ASSERT_GE(contentY, view->property("originY").toReal()) << name.toStdString() << " is in the page's first screenful";
+        view->setProperty("contentY", contentY);
+        polish();
+        const QRectF shown = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        ASSERT_NEAR(shown.top(), edge, 0.5) << name.toStdString();
+        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
+        QQuickWindow* window = target->window();
+        window->requestActivate();
+        const QPoint at = QPointF(shown.center().x(), shown.top() + 8).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseMove(window, at + QPoint(1, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(1, 0));
+        polish();
     }
     // Clicks into a text field, selects what it holds and types over it.
     void typeInto(const QString& name, const QString& typed) {
@@ -93,12 +128,12 @@ protected:
         QTest::keyClick(window, Qt::Key_Backspace);
         for (const QChar c : typed)
             QTest::keyClick(window, c.toLatin1());
-        run->polish();
+        polish();
     }
     void key(int k, Qt::KeyboardModifiers modifiers = {}) {
         QWindow* window = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : run->window();
         QTest::keyClick(window, static_cast<Qt::Key>(k), modifiers);
-        run->polish();
+        polish();
     }
     // Virtual time runs on in small steps, as the audio clock and the screens see it.
     void pass(std::chrono::milliseconds d, const std::function<void()>& eachStep = {}) {

@@ -37,7 +37,7 @@ protected:
             return std::any_of(all.begin(), all.end(), [&](QQuickWindow* w) { return scrolling(w->contentItem()); });
         };
         ASSERT_TRUE(shelltest::waitUntil([&] { return !anyScrolling(); })) << "a page never stopped scrolling";
-        run->polish();
+        polish();
     }
     void click(const QString& name) {
         ASSERT_NO_FATAL_FAILURE(waitForScrolling());
@@ -57,9 +57,9 @@ protected:
         QQuickItem* header = visibleItem(panel, QStringLiteral("disclosureHeader"));
         ASSERT_NE(header, nullptr) << fold.toStdString() << " has no header";
         AppRun::scrollIntoView(header);
-        run->polish();
+        polish();
         testsupport::click(*header->window(), header);
-        run->polish();
+        polish();
         ASSERT_TRUE(item(fold)->property("expanded").toBool()) << fold.toStdString() << " did not open";
     }
     // A menu: opens it and takes the row at the index.
@@ -224,7 +224,7 @@ TEST_F(PracticeJourney, ASessionWithATakeAChartAndNextTasksIsKeptAndListed) {
     QString title;
     {
         Step step(*this, "finish");
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("practice.finish")));
+        ASSERT_NO_FATAL_FAILURE(clickAtLowerEdge(QStringLiteral("practice.finish")));
         ASSERT_TRUE(finishSaving());
         EXPECT_TRUE(practice()->finishedAt);
         EXPECT_FALSE(run->session().runningPracticeID()) << "the timer stops with the session";

@@ -22,9 +22,9 @@ protected:
         QQuickItem* inner = visibleItem(outer, child);
         ASSERT_NE(inner, nullptr) << parent.toStdString() << " shows no " << child.toStdString();
         AppRun::scrollIntoView(inner);
-        run->polish();
+        polish();
         testsupport::click(*inner->window(), inner);
-        run->polish();
+        polish();
     }
     // Opens a fold by its header unless what it holds already shows.
     void unfold(const QString& fold, const QString& inside) {
@@ -139,7 +139,7 @@ TEST_F(StrumJourney, AStrumPaintedAndSharedAsACodeArrivesInAnotherFolder) {
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("strum.importText")));
         key(Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(text(QStringLiteral("strum.importText")), code);
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("strum.import")));
+        ASSERT_NO_FATAL_FAILURE(clickAtLowerEdge(QStringLiteral("strum.import")));
         ASSERT_TRUE(shelltest::waitUntil([&] { return run->session().strumLibrary().size() == 1; }));
         expectSamePattern(run->session().strumLibrary().front(), painted);
     }

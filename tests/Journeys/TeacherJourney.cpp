@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 using namespace journey;
 using namespace std::chrono_literals;
@@ -101,7 +102,7 @@ protected:
     }
     // The first item on screen whose name begins so.
     QQuickItem* firstNamed(const QString& prefix) const {
-        run->polish();
+        polish();
         for (QQuickWindow* w : windows()) {
             std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* at) -> QQuickItem* {
                 if (!at->isVisible())
@@ -118,23 +119,25 @@ protected:
         }
         return nullptr;
     }
-    // Virtual time runs on while the app works (its waits and polls are on that clock) until
-    // `done` holds; false when it never does. While `paced` holds, virtual time keeps pace
-    // with the machine's: the recogniser works in real time and its watchdog is on the clock.
-    bool workUntil(const std::function<bool()>& done, const std::function<bool()>& paced = {},
-                   std::chrono::milliseconds limit = std::chrono::milliseconds(120000)) {
+    // Virtual time keeps pace with the machine's until `done` holds; false when it never does.
+    // What the app waits for here runs on real time off the clock (the recogniser and the
+    // recording's encoder on their workers, the paired computer's replies on the network
+    // thread), while its time-outs are on the clock: racing the clock ahead would time out
+    // what is only slow (each request to the computer timed out in a few milliseconds, and the
+    // lesson then waited for the workspace's 30-second refresh).
+    bool workUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(2)) {
         QDeadlineTimer deadline(limit.count());
         QElapsedTimer real;
         real.start();
+        // Wakes the wait below when nothing else does.
+        QTimer tick;
+        tick.start(5ms);
         qint64 kept = 0; // the real milliseconds virtual time has caught up with
         while (!done() && !deadline.hasExpired()) {
             const qint64 now = real.elapsed();
-            if (paced && paced())
-                run->clock.advance(std::chrono::milliseconds(now - kept));
-            else
-                run->clock.advance(50ms);
+            run->clock.advance(std::chrono::milliseconds(now - kept));
             kept = now;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         settle();
         return done();
@@ -148,31 +151,19 @@ protected:
         QQuickItem* header = visibleItem(outer, QStringLiteral("disclosureHeader"));
         ASSERT_NE(header, nullptr);
         AppRun::scrollIntoView(header);
-        run->polish();
+        polish();
         QTest::mouseClick(header->window(), Qt::LeftButton, {},
                           header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint());
-        run->polish();
+        polish();
         ASSERT_TRUE(outer->property("expanded").toBool()) << group.toStdString();
         // The group opens with an animation.
         for (int i = 0; i < 20; ++i)
-            run->polish();
-    }
-    // The control takes the keyboard focus, as Tab gives it, and the space bar presses it: on
-    // the teacher's pages a click after scrolling can land on the row beside the control.
-    void pressByKey(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        target->window()->requestActivate();
-        target->forceActiveFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(target->hasActiveFocus()) << name.toStdString();
-        QTest::keyClick(target->window(), Qt::Key_Space);
-        run->polish();
+            polish();
     }
     // The pairing file the teacher computer wrote, chosen in the file chooser and opened.
     void choosePairingFile(const QString& path) {
         ASSERT_NO_FATAL_FAILURE(unfold(QStringLiteral("teacher.connection")));
-        // Reached by Tab and pressed with the space bar: a click lands beside it (see the report).
-        ASSERT_NO_FATAL_FAILURE(pressByKey(QStringLiteral("teacher.pair")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.pair")));
         QObject* dialog = object(QStringLiteral("teacher.pairingChooser"));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(shelltest::waitUntil([&] { return dialog->property("visible").toBool(); }));
@@ -204,7 +195,7 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
         Step step(*this, "first start; teacher mode");
         ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("transport.allTools")));
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.open")));
+        ASSERT_NO_FATAL_FAILURE(clickAtLowerEdge(QStringLiteral("teacher.open")));
         ASSERT_TRUE(shows(QStringLiteral("student.myLesson"))) << "a first start is a student's";
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("experience.teacherMode")));
         EXPECT_TRUE(run->shell().teacherMode());
@@ -259,12 +250,12 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
         // With lesson days listed the student list is folded away.
         ASSERT_NO_FATAL_FAILURE(unfold(QStringLiteral("teacher.allStudents")));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.student.") + common::uuids::upper(studentID)));
-        ASSERT_NO_FATAL_FAILURE(pressByKey(QStringLiteral("teacher.record")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.record")));
         ASSERT_TRUE(workUntil([&] { return teacher().recordingID().has_value(); })) << text(QStringLiteral("teacher.studentMessage")).toStdString();
         lessonID = *teacher().recordingID();
         EXPECT_TRUE(shows(QStringLiteral("teacher.recordingLabel")));
         ASSERT_NO_FATAL_FAILURE(pass(3500ms));
-        ASSERT_NO_FATAL_FAILURE(pressByKey(QStringLiteral("teacher.finishLesson")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.finishLesson")));
         EXPECT_FALSE(teacher().recordingID());
         EXPECT_TRUE(shows(QStringLiteral("teacher.lesson.") + common::uuids::upper(lessonID)));
     }
@@ -273,9 +264,6 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
         ASSERT_TRUE(workUntil([&] {
             const TeacherLesson* l = lesson(lessonID);
             return l && l->result.has_value();
-        }, [&] {
-            const TeacherLesson* l = lesson(lessonID);
-            return l && l->state == teacherstate::transcribing;
         }, std::chrono::minutes(5))) << (lesson(lessonID) ? lesson(lessonID)->state.toStdString() : std::string("no lesson")) << transcriptOf(lessonID).toStdString() << " | " << text(QStringLiteral("teacher.studentMessage")).toStdString() << " | " << (lesson(lessonID) ? lesson(lessonID)->message.value_or(QString()).toStdString() : std::string());
         const auto& job = computer.jobs.value(common::uuids::lower(lessonID));
         EXPECT_TRUE(job.transcript.contains(QStringLiteral("young man"))) << job.transcript.toStdString();
@@ -296,14 +284,14 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
     TeacherMaterial added;
     {
         Step step(*this, "a material with its diagram");
-        ASSERT_NO_FATAL_FAILURE(pressByKey(QStringLiteral("teacher.addCompletedMaterial")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.addCompletedMaterial")));
         ASSERT_TRUE(workUntil([&] { return !shows(QStringLiteral("teacher.add.preparing")); }));
         ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("teacher.add.search"), QStringLiteral("F minor pentatonic")));
         ASSERT_TRUE(workUntil([&] { return firstNamed(QStringLiteral("teacher.add.choice.")) != nullptr; }));
-        ASSERT_NO_FATAL_FAILURE(pressByKey(firstNamed(QStringLiteral("teacher.add.choice."))->objectName()));
+        ASSERT_NO_FATAL_FAILURE(click(firstNamed(QStringLiteral("teacher.add.choice."))->objectName()));
         ASSERT_TRUE(shows(QStringLiteral("teacher.material.done")));
         EXPECT_TRUE(shows(QStringLiteral("teacher.material.diagram")));
-        ASSERT_NO_FATAL_FAILURE(pressByKey(QStringLiteral("teacher.material.toggle")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.material.toggle")));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.material.done")));
         const TeacherLesson* l = lesson(lessonID);
         ASSERT_TRUE(l->addedMaterials && l->addedMaterials->size() == 1u);
@@ -314,7 +302,7 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
     platform::mail::Attachment lessonFile;
     {
         Step step(*this, "the e-mail handed to the mail client; the draft shared");
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.reviewInMail")));
+        ASSERT_NO_FATAL_FAILURE(clickAtLowerEdge(QStringLiteral("teacher.reviewInMail")));
         ASSERT_TRUE(shows(QStringLiteral("teacher.mail.open")));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.mail.open")));
         ASSERT_EQ(mail.messages.size(), 1u);
