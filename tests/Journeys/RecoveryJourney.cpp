@@ -99,6 +99,8 @@ TEST_F(RecoveryJourney, NothingSavedIsLostAndTheAppGoesOn) {
         EXPECT_TRUE(shows(QStringLiteral("storagePage")));
         EXPECT_EQ(text(QStringLiteral("storage.status")), QStringLiteral("Saved music needs attention"));
         EXPECT_FALSE(text(QStringLiteral("storage.message")).isEmpty());
+        // The previous save is looked for after the damage is found (late on a busy machine).
+        ASSERT_TRUE(shelltest::waitUntil([&] { return shows(QStringLiteral("storage.restore")); })) << shown().toStdString();
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("storage.restore")));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("storage.restore.confirm")));
         ASSERT_TRUE(run->waitForShell());

@@ -261,10 +261,23 @@ TEST_F(TeacherJourney, ALessonRecordedTranscribedWrappedUpAndSentArrivesAtTheStu
     }
     {
         Step step(*this, "transcribed on the device; the wrap-up from the computer");
+        // Each state and message the lesson passes through, as the teacher's screens see them.
+        QStringList states;
+        QObject watch;
+        QObject::connect(&teacher(), &TeacherStore::ledgerChanged, &watch, [&] {
+            if (const TeacherLesson* l = lesson(lessonID)) {
+                const QString seen = l->state + QStringLiteral(": ") + l->message.value_or(QString());
+                if (states.isEmpty() || states.last() != seen)
+                    states << seen;
+            }
+        });
         ASSERT_TRUE(workUntil([&] {
             const TeacherLesson* l = lesson(lessonID);
             return l && l->result.has_value();
         }, std::chrono::minutes(5))) << (lesson(lessonID) ? lesson(lessonID)->state.toStdString() : std::string("no lesson")) << transcriptOf(lessonID).toStdString() << " | " << text(QStringLiteral("teacher.studentMessage")).toStdString() << " | " << (lesson(lessonID) ? lesson(lessonID)->message.value_or(QString()).toStdString() : std::string());
+        const QString passed = states.join(QStringLiteral("\n"));
+        EXPECT_FALSE(passed.contains(QStringLiteral("timed out")) || passed.contains(teacherstate::failed + QStringLiteral(": ")))
+            << "the wrap-up came at the first go, with no request to the computer timed out:\n" << passed.toStdString();
         const auto& job = computer.jobs.value(common::uuids::lower(lessonID));
         EXPECT_TRUE(job.transcript.contains(QStringLiteral("young man"))) << job.transcript.toStdString();
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.lesson.") + common::uuids::upper(lessonID)));
