@@ -11,6 +11,7 @@
 #include "Shell/AppFixture.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QTest>
 #include <QTextStream>
@@ -80,12 +81,24 @@ protected:
         QQuickItem* found = item(name);
         return found ? QQmlProperty::read(found, QStringLiteral("text")).toString() : QStringLiteral("(not shown)");
     }
+    // The item named so, scrolled into view: once more when its list made it anew meanwhile
+    // (a row of a model that changed), so the click goes to the row on screen.
+    QQuickItem* scrolledTo(const QString& name) const {
+        for (int tries = 0; tries < 5; ++tries) {
+            const QPointer<QQuickItem> target = item(name);
+            if (!target)
+                return nullptr;
+            AppRun::scrollIntoView(target);
+            polish();
+            if (target && item(name) == target)
+                return target;
+        }
+        return item(name);
+    }
     // Clicks the item's centre in its window, scrolled into view first.
     void click(const QString& name, Qt::MouseButton button = Qt::LeftButton) {
-        QQuickItem* target = item(name);
+        QQuickItem* target = scrolledTo(name);
         ASSERT_NE(target, nullptr) << "nothing named " << name.toStdString() << " is on screen\n" << shown().toStdString();
-        AppRun::scrollIntoView(target);
-        polish();
         ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
         QQuickWindow* window = target->window();
         window->requestActivate();
@@ -107,6 +120,8 @@ protected:
         ASSERT_GE(contentY, view->property("originY").toReal()) << name.toStdString() << " is in the page's first screenful";
         view->setProperty("contentY", contentY);
         polish();
+        target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
         const QRectF shown = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
         ASSERT_NEAR(shown.top(), edge, 0.5) << name.toStdString();
         ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
