@@ -8,7 +8,10 @@
 // (bench/count-instructions), only those bodies are instrumented, and after each benchmark the
 // instructions are dumped under its name with the iterations they ran, so the script prints
 // instructions per iteration beside the time of a native run. Outside callgrind the marks cost
-// nothing.
+// nothing. A benchmark that starts processes has each dump its count at its first frame instead
+// (callgrindmarks::dumpStartedProcess, counted with bench/count-instructions --whole).
+
+#include "Callgrind.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -16,16 +19,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define RUNNING_ON_VALGRIND 0
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(label) ((void)(label))
-#endif
 
 namespace benchsupport {
 
@@ -86,6 +79,12 @@ public:
         counting::iterations() = 0;
     }
 };
+
+// Iterations of a benchmark whose body is slow: fewer under callgrind, which runs it some
+// fifty times slower.
+inline int iterationsOutsideCallgrind(int iterations, int underCallgrind = 2) {
+    return RUNNING_ON_VALGRIND ? underCallgrind : iterations;
+}
 
 inline void runSpecified() {
     if (RUNNING_ON_VALGRIND) {
