@@ -23,10 +23,10 @@ double electricPianoWave(double theta, bool secondHarmonic) {
 // The attack: keyboardtone's electric piano at `e` Hz (times 0.24) for t = i / rate, crossing
 // into the steady waveform from 1.8 s to 2.3 s. A key is made while the music waits for it,
 // so the sines and decays are not taken at every frame: they are taken exactly every few
-// frames, and between turned and stepped by the per-frame ratio, which leaves every sample as
+// frames (64), and between turned and stepped by the per-frame ratio, which leaves every sample as
 // the formula's to far below a float's rounding (and sin 2θ, sin 3θ come from sin θ and cos θ).
 void electricPianoAttack(float* out, qint64 count, double e, double rate, bool secondHarmonic) {
-    constexpr qint64 exactEvery = 32;
+    constexpr qint64 exactEvery = 64;
     const double limit = 0.45 * rate;
     const bool second = limit > 2 * e, third = limit > 3 * e;
     const double w = 2 * kPi * e / rate;
@@ -38,6 +38,25 @@ void electricPianoAttack(float* out, qint64 count, double e, double rate, bool s
         double c = std::cos(theta), s = std::sin(theta);
         double decay1 = std::exp(-0.48 * t0), decay2 = std::exp(-1.3 * t0), decay3 = std::exp(-2.8 * t0);
         const qint64 to = std::min(count, from + exactEvery);
+        // Past the 8 ms onset and before the crossing (most of the attack): the voice alone,
+        // with nothing that depends on the time itself.
+        if (double(from) / rate / 0.008 >= 1.0 && double(to - 1) / rate < 1.8) {
+            for (qint64 i = from; i < to; ++i) {
+                double v = 0.72 * decay1 * s;
+                if (third)
+                    v += 0.18 * decay3 * (s * (3 - 4 * s * s));
+                if (second)
+                    v += 0.07 * decay2 * (2 * s * c);
+                out[i] = float(0.24 * v);
+                const double nc = c * turnC - s * turnS;
+                s = s * turnC + c * turnS;
+                c = nc;
+                decay1 *= fall1;
+                decay2 *= fall2;
+                decay3 *= fall3;
+            }
+            continue;
+        }
         for (qint64 i = from; i < to; ++i) {
             const double t = double(i) / rate;
             const double sin2 = 2 * s * c;
