@@ -6,6 +6,8 @@
 // button of Qt Quick's templates with a word on it. A bare window never reads the system's
 // fonts nor loads the templates' plugin, and both cost a fixed time of their own.
 
+#include "Callgrind.h"
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -25,6 +27,7 @@ inline qint64 monotonicNanoseconds() {
 
 // The child's answer: the moment of its first frame, on the clock both processes share.
 [[noreturn]] inline void reportFirstFrameAndEnd() {
+    callgrindmarks::dumpStartedProcess();
     std::printf("%lld\n", static_cast<long long>(monotonicNanoseconds()));
     std::fflush(stdout);
     std::_Exit(EXIT_SUCCESS);

@@ -1,7 +1,9 @@
 // Cost of the output graph per second of audio with every channel busy: all 29 players
 // sounding, every tone filter on, the hall reverb and the limiter working. Rendered offline in
-// 5 ms device blocks; "x_realtime" is seconds of audio rendered per second of one core.
+// 5 ms device blocks; "x_realtime" is seconds of audio rendered per second of one core. Its
+// instructions per second of audio: bench/count-instructions.
 
+#include "BenchMain.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 
 #include <benchmark/benchmark.h>
@@ -63,6 +65,7 @@ void graphPerSecondOfAudio(benchmark::State& state) {
     const auto block = std::uint32_t(std::lround(rate * 0.005));
     const auto blocksPerSecond = std::uint32_t(std::lround(rate / block));
     auto out = audio::AudioBuffer::make({rate, 2}, block);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         for (std::uint32_t b = 0; b < blocksPerSecond; ++b)
             graph.engine->renderOffline(block, *out);
@@ -80,4 +83,4 @@ BENCHMARK(graphPerSecondOfAudio)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchsupport::runPlainBenchmarks(argc, argv); }

@@ -1,9 +1,11 @@
 // Every timed layer rendered offline for a minute of music, as the scheduler renders it:
 // drum kit and click from the playback plan, then drone, progression and strum, in blocks of
-// 40 ms. The target is at least 300× real time on one core with every layer sounding.
+// 40 ms. The target is at least 400× real time on one core with every layer sounding; its
+// instructions per minute of music: bench/count-instructions.
 //
 //   build/bench/bench_composition --benchmark_counters_tabular=true
 
+#include "BenchMain.h"
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZaveKitRenderer.h"
 #include "Veltrane/Audio/ZavePercussionBank.h"
@@ -47,13 +49,14 @@ void BM_TimedLayers(benchmark::State& state) {
     std::vector<float> block(static_cast<size_t>(kBlock));
     std::vector<ZaveScheduledHit> hits;
     hits.reserve(256);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        counted.pause();
         ZaveCompositionAudio layers[3];
         for (int l = 0; l < 3; ++l)
             layers[l].prepare(kinds[l], composition, kBenchRate);
         ZaveKitRenderer drums, clicks;
-        state.ResumeTiming();
+        counted.resume();
         for (qint64 first = 0; first < frames; first += kBlock) {
             if (withKit) {
                 hits.clear();
@@ -85,4 +88,4 @@ BENCHMARK(BM_TimedLayers)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchsupport::runPlainBenchmarks(argc, argv); }

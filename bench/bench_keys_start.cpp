@@ -15,7 +15,10 @@
 // has 0.3 s of audio in hand).
 //
 //   build/bench/bench_keys_start --benchmark_counters_tabular=true
+// Instructions of a change beside its time (those of the null device's own rendering during
+// it too): bench/count-instructions build/bench/bench_keys_start --benchmark_filter=Change
 
+#include "BenchMain.h"
 #include "EveryLayer.h"
 
 #include "Veltrane/AudioGraph/AudioGraphEngine.h"
@@ -137,6 +140,7 @@ void BM_ChangeWhilePlaying(benchmark::State& state) {
     Player player(device);
     player.play(content);
     double tempo = 120;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         if (change == 0)
             tempo = tempo == 120 ? 121 : 120;
@@ -177,4 +181,4 @@ BENCHMARK(BM_ChangeWhilePlaying)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchsupport::runPlainBenchmarks(argc, argv); }

@@ -2,8 +2,8 @@
 //
 // BM_SchedulerSteps: a minute of music rendered offline through the scheduler's own render
 // step (drum kit, click, drone, progression and strum, every layer sounding), in 40 ms steps
-// as the feeding timer makes them. Reports the real-time factor; the target is at least 300×
-// on one core.
+// as the feeding timer makes them. Reports the real-time factor; the target is at least 400×
+// on one core. Its instructions per minute of music: bench/count-instructions.
 //
 // BM_SchedulerOnNullDevice: the scheduler playing the same music on the null device at real
 // time, the way the app plays it. Reports the blocks the device delivered late and whether the
@@ -12,6 +12,7 @@
 //
 //   build/bench/bench_scheduler --benchmark_filter=Steps --benchmark_counters_tabular=true
 
+#include "BenchMain.h"
 #include "EveryLayer.h"
 #include "SoakSeconds.h"
 
@@ -53,13 +54,14 @@ void BM_SchedulerSteps(benchmark::State& state) {
     graph.installPercussion(ZavePercussionBank::make(ZaveBuiltInDrumKit::warm, kSchedulerRate));
     constexpr double seconds = 60;
     const auto frames = std::int64_t(seconds * kSchedulerRate);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        counted.pause();
         ZaveStepRenderer renderer(graph);
         renderer.clear(); // every minute starts from silence
         renderer.prepare(content);
         const auto clock = ZaveTransport::make(0, 0, 120);
-        state.ResumeTiming();
+        counted.resume();
         for (std::int64_t first = 0; first < frames; first += kSchedulerStep) {
             const auto buffers =
                 renderer.render(content, clock, 0, first, kSchedulerStep, clock.tick(double(first) / kSchedulerRate),
@@ -118,4 +120,4 @@ BENCHMARK(BM_SchedulerSteps)
     ->UseRealTime();
 BENCHMARK(BM_SchedulerOnNullDevice)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchsupport::runPlainBenchmarks(argc, argv); }

@@ -17,6 +17,10 @@
 // BM_StartToFirstShellFrame times VeltraneApp alone inside this process (the QML types and the
 // fonts are loaded once for the whole process; "first_ms" is the first run, which loads them).
 // Runs offscreen where no display exists.
+//
+// Instructions: bench/count-instructions --whole build/bench/bench_startup --benchmark_filter=Warm
+// counts each started process from its start to its first frame (two starts of each under
+// callgrind).
 
 #include "BareWindow.h"
 #include "BenchMain.h"
@@ -69,6 +73,7 @@ int runApp(int argc, char** argv) {
     // The first start writes the music it shows; the warm starts read it back.
     QObject::connect(&app, &VeltraneApp::shellShown, &app, [&app, destination] {
         const qint64 shown = barewindow::monotonicNanoseconds();
+        callgrindmarks::dumpStartedProcess();
         QDeadlineTimer deadline(30000);
         const auto waitForSave = [&] {
             while (app.session().storageState() != ZaveSession::StorageState::saved && !deadline.hasExpired())
@@ -92,10 +97,17 @@ int runApp(int argc, char** argv) {
 enum class Start { app, hereBare, bare, labelled };
 
 // Milliseconds from the start of the child process to its first frame, or a negative value.
-double startProcess(Start start, const QString& dataFolder, const char* destination = nullptr) {
+// `counted`: what the child's instructions are dumped as under callgrind.
+double startProcess(Start start, const QString& dataFolder, const char* destination = nullptr,
+                    const QString& counted = {}) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELTRANE_DATA_DIR"), dataFolder);
+    if (!counted.isEmpty()) {
+        static const char* const names[] = {"app", "here bare window", "bare window", "labelled window"};
+        environment.insert(QStringLiteral("VELTRANE_BENCH_COUNT_LABEL"),
+                           counted + QStringLiteral(": ") + QLatin1String(names[int(start)]));
+    }
     if (start == Start::app) {
         // As the launcher starts the program.
         namespace heap = platform::heaptunables;
@@ -143,6 +155,9 @@ double median(std::vector<double> values) {
 // One start of the app and one of each floor window per iteration. `destination`: the page
 // the first start leaves saved for the warm ones.
 void startAgainstBareWindow(benchmark::State& state, bool warm, const char* destination = nullptr) {
+    const QString counted = !warm ? QStringLiteral("new user")
+                            : destination ? QStringLiteral("warm on ") + QLatin1String(destination)
+                                          : QStringLiteral("warm");
     QTemporaryDir shared;
     if (warm && startProcess(Start::app, shared.path(), destination) < 0) {
         state.SkipWithError("the first start never drew the shell");
@@ -151,10 +166,10 @@ void startAgainstBareWindow(benchmark::State& state, bool warm, const char* dest
     std::vector<double> app, bare, hereBare, labelled;
     for (auto _ : state) {
         QTemporaryDir fresh;
-        const double bareMs = startProcess(Start::bare, fresh.path());
-        const double hereBareMs = startProcess(Start::hereBare, fresh.path());
-        const double labelledMs = startProcess(Start::labelled, fresh.path());
-        const double appMs = startProcess(Start::app, warm ? shared.path() : fresh.path());
+        const double bareMs = startProcess(Start::bare, fresh.path(), nullptr, counted);
+        const double hereBareMs = startProcess(Start::hereBare, fresh.path(), nullptr, counted);
+        const double labelledMs = startProcess(Start::labelled, fresh.path(), nullptr, counted);
+        const double appMs = startProcess(Start::app, warm ? shared.path() : fresh.path(), nullptr, counted);
         if (appMs < 0 || bareMs < 0 || hereBareMs < 0 || labelledMs < 0) {
             state.SkipWithError("a start never drew its first frame");
             return;
@@ -212,11 +227,11 @@ void BM_StartToFirstShellFrame(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_WarmStartVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_WarmStartOnHarmonyVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_WarmStartOnRhythmVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_NewUserStartVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_StartToFirstShellFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_WarmStartVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchsupport::iterationsOutsideCallgrind(10));
+BENCHMARK(BM_WarmStartOnHarmonyVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchsupport::iterationsOutsideCallgrind(10));
+BENCHMARK(BM_WarmStartOnRhythmVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchsupport::iterationsOutsideCallgrind(10));
+BENCHMARK(BM_NewUserStartVsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchsupport::iterationsOutsideCallgrind(10));
+BENCHMARK(BM_StartToFirstShellFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchsupport::iterationsOutsideCallgrind(10));
 
 int main(int argc, char** argv) {
     useOffscreenWithoutDisplay();
@@ -230,7 +245,5 @@ int main(int argc, char** argv) {
     QTemporaryDir settings;
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchsupport::runPlainBenchmarks(argc, argv);
 }

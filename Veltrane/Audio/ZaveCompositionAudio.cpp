@@ -503,6 +503,28 @@ void ZaveCompositionAudio::mixPlucks(double* mix, qint64 frames, double rate) {
             double position = v.position;
             const double step = v.step;
             const qint64 start = k;
+            if (step == 1 && position == std::floor(position)) {
+                // Whole frames at the samples' own rate (the keys and the strum at the output's
+                // rate): each frame reads one sample, the interpolation's other share being
+                // zero, so the frames are mixed in pairs. The decay is stepped first, frame by
+                // frame as below, into a span of its own.
+                constexpr qint64 span = 64;
+                double gains[span];
+                const float* samples = pcm.data + qint64(position);
+                const qint64 end = k + std::min(frames - k, pcm.count - qint64(position));
+                while (k < end) {
+                    const qint64 n = std::min(span, end - k);
+                    for (qint64 i = 0; i < n; ++i) {
+                        gains[i] = decay;
+                        decay *= fall;
+                    }
+                    for (qint64 i = 0; i < n; ++i)
+                        mix[k + i] += double(samples[i]) * gains[i];
+                    samples += n;
+                    k += n;
+                }
+                position += double(k - start);
+            }
             for (; k < frames && position < count; ++k) {
                 mix[k] += double(ca::interpolated(pcm.data, pcm.count, position)) * decay;
                 position += step;
@@ -548,10 +570,14 @@ void ZaveCompositionAudio::mixDrone(double* mix, qint64 frames, qint64 firstFram
     constexpr qint64 span = ca::kDroneSpan;
     // One span's oscillator, its sound and how far the level has glided (a^(i + 1)); local
     // arrays, so the compiler knows nothing else writes them and works on several frames at once.
-    double sine[span], cosine[span], sum[span], glide[span];
+    double sine[span], cosine[span], sum[span], glide[span], ramp[span];
     glide[0] = a;
     for (qint64 i = 1; i < span; ++i)
         glide[i] = glide[i - 1] * a;
+    // The frame's place in its span as a double read from memory: a 64-bit count converted
+    // each frame has no packed instruction, and kept the frame loop from working on pairs.
+    for (qint64 i = 0; i < span; ++i)
+        ramp[i] = double(i);
 
     for (Sustain& v : m_sustained) {
         const double f = v.frequency;
@@ -632,7 +658,7 @@ void ZaveCompositionAudio::mixDrone(double* mix, qint64 frames, qint64 firstFram
                          d5 = (to.breath5 - from.breath5) * slope;
             const double dTremolo = (to.tremolo - from.tremolo) * slope;
             for (qint64 i = 0; i < n; ++i) {
-                const double x = double(i);
+                const double x = ramp[i];
                 const double s1 = sine[i], c2 = 2 * cosine[i];
                 // sin kφ by the Chebyshev recurrence.
                 const double s2 = c2 * s1, s3 = c2 * s2 - s1, s4 = c2 * s3 - s2, s5 = c2 * s4 - s3, s6 = c2 * s5 - s4,

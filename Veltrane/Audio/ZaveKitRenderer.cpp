@@ -78,27 +78,48 @@ void ZaveKitRenderer::start(const ZaveScheduledHit& hit, const std::shared_ptr<c
 
 void ZaveKitRenderer::render(const std::shared_ptr<const ZaveDecodedKit>& kit, qint64 firstFrame, std::span<float> out,
                              double sampleRate, const ZavePercussionTable& fallback) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    const auto frames = qint64(out.size());
     size_t next = 0;
-    for (size_t l = 0; l < out.size(); ++l) {
-        const qint64 frame = firstFrame + qint64(l);
-        while (next < m_pending.size() && m_pending[next].frame <= frame) {
+    // Between two hit starts the voices stay the same: each is summed across the whole run,
+    // in the order of the list, so every frame adds the same values in the same order as one
+    // frame at a time would.
+    for (qint64 l = 0; l < frames;) {
+        while (next < m_pending.size() && m_pending[next].frame <= firstFrame + l) {
             start(m_pending[next].hit, kit, sampleRate, fallback);
             ++next;
             if (m_voices.size() > voiceLimit)
                 throw ZaveAudioError::unavailable(QStringLiteral("Kit playback exceeded the local voice limit"));
         }
-        float sum = 0;
+        const qint64 end =
+            next < m_pending.size() ? std::clamp(m_pending[next].frame - firstFrame, l + 1, frames) : frames;
+        float* sum = out.data() + l;
         for (Voice& v : m_voices) {
-            const auto i = qint64(v.position);
-            if (i < v.length) {
-                const float f = float(v.position - double(i));
-                const float s = (1 - f) * v.samples[i] + f * v.samples[std::min(i + 1, v.length - 1)];
-                sum += v.gain * s;
+            qint64 k = 0;
+            const qint64 n = end - l;
+            if (v.step == 1 && v.position == std::floor(v.position) && v.position < double(v.length)) {
+                // One sample a frame at the output's rate: the interpolation's other share is zero.
+                const float* samples = v.samples + qint64(v.position);
+                const qint64 sounding = std::min(n, v.length - qint64(v.position));
+                const float gain = v.gain;
+                for (; k < sounding; ++k)
+                    sum[k] += gain * samples[k];
+                v.position += double(sounding);
             }
-            v.position += v.step;
+            for (; k < n; ++k) {
+                const auto i = qint64(v.position);
+                if (i < v.length) {
+                    const float f = float(v.position - double(i));
+                    const float s = (1 - f) * v.samples[i] + f * v.samples[std::min(i + 1, v.length - 1)];
+                    sum[k] += v.gain * s;
+                } else if (v.step > 0) {
+                    break; // past its end: silent, and gone after this run
+                }
+                v.position += v.step;
+            }
         }
-        out[l] = sum;
         std::erase_if(m_voices, [](const Voice& v) { return v.position >= double(v.length); });
+        l = end;
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(next));
 }

@@ -2,7 +2,6 @@
 
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
-#include "Veltrane/Audio/ZaveToneSynth.h"
 #include "Veltrane/Audio/ZaveWoodKit.h"
 #include "Veltrane/Audio/internal/VoiceShaping.h"
 
@@ -19,6 +18,67 @@ constexpr double kPi = std::numbers::pi;
 // The steady waveform of the electric piano at phase θ.
 double electricPianoWave(double theta, bool secondHarmonic) {
     return 0.032 * (std::sin(theta) + (secondHarmonic ? 0.03 * std::sin(2 * theta) : 0.0));
+}
+
+// The attack: keyboardtone's electric piano at `e` Hz (times 0.24) for t = i / rate, crossing
+// into the steady waveform from 1.8 s to 2.3 s. A key is made while the music waits for it,
+// so the sines and decays are not taken at every frame: they are taken exactly every few
+// frames (64), and between turned and stepped by the per-frame ratio, which leaves every sample as
+// the formula's to far below a float's rounding (and sin 2θ, sin 3θ come from sin θ and cos θ).
+void electricPianoAttack(float* out, qint64 count, double e, double rate, bool secondHarmonic) {
+    constexpr qint64 exactEvery = 64;
+    const double limit = 0.45 * rate;
+    const bool second = limit > 2 * e, third = limit > 3 * e;
+    const double w = 2 * kPi * e / rate;
+    const double turnC = std::cos(w), turnS = std::sin(w);
+    const double fall1 = std::exp(-0.48 / rate), fall2 = std::exp(-1.3 / rate), fall3 = std::exp(-2.8 / rate);
+    for (qint64 from = 0; from < count; from += exactEvery) {
+        const double t0 = double(from) / rate;
+        const double theta = 2 * kPi * e * t0;
+        double c = std::cos(theta), s = std::sin(theta);
+        double decay1 = std::exp(-0.48 * t0), decay2 = std::exp(-1.3 * t0), decay3 = std::exp(-2.8 * t0);
+        const qint64 to = std::min(count, from + exactEvery);
+        // Past the 8 ms onset and before the crossing (most of the attack): the voice alone,
+        // with nothing that depends on the time itself.
+        if (double(from) / rate / 0.008 >= 1.0 && double(to - 1) / rate < 1.8) {
+            for (qint64 i = from; i < to; ++i) {
+                double v = 0.72 * decay1 * s;
+                if (third)
+                    v += 0.18 * decay3 * (s * (3 - 4 * s * s));
+                if (second)
+                    v += 0.07 * decay2 * (2 * s * c);
+                out[i] = float(0.24 * v);
+                const double nc = c * turnC - s * turnS;
+                s = s * turnC + c * turnS;
+                c = nc;
+                decay1 *= fall1;
+                decay2 *= fall2;
+                decay3 *= fall3;
+            }
+            continue;
+        }
+        for (qint64 i = from; i < to; ++i) {
+            const double t = double(i) / rate;
+            const double sin2 = 2 * s * c;
+            double v = 0.72 * decay1 * s;
+            if (third)
+                v += 0.18 * decay3 * (s * (3 - 4 * s * s));
+            if (second)
+                v += 0.07 * decay2 * sin2;
+            const double tone = std::min(t / 0.008, 1.0) * v;
+            const double x = t < 1.8 ? 0.0 : std::min(2 * (t - 1.8), 1.0);
+            double value = (1 - x) * 0.24 * tone;
+            if (x > 0)
+                value += x * (0.032 * (s + (secondHarmonic ? 0.03 * sin2 : 0.0)));
+            out[i] = float(value);
+            const double nc = c * turnC - s * turnS;
+            s = s * turnC + c * turnS;
+            c = nc;
+            decay1 *= fall1;
+            decay2 *= fall2;
+            decay3 *= fall3;
+        }
+    }
 }
 
 } // namespace
@@ -64,13 +124,7 @@ KeyboardBuffers keyboard(int midi, const ZaveAudioFormat& format, ZaveKeyboardTo
 
     const qint64 loops = std::max<qint64>(1, qint64(std::ceil(2.4 * rate / double(loopLength))));
     const auto attack = zavepcm::make(format, loopLength * loops);
-    float* out = attack->channel(0);
-    for (qint64 i = 0; i < qint64(attack->frameLength()); ++i) {
-        const double t = double(i) / rate;
-        const double x = t < 1.8 ? 0.0 : std::min(2 * (t - 1.8), 1.0);
-        out[i] = float((1 - x) * 0.24 * keyboardtone::sample(ZaveKeyboardTone::electricPiano, e, t, rate) +
-                       x * electricPianoWave(2 * kPi * e * t, secondHarmonic));
-    }
+    electricPianoAttack(attack->channel(0), qint64(attack->frameLength()), e, rate, secondHarmonic);
     return {attack, loop};
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace audio {
@@ -522,45 +523,67 @@ void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
 
     const std::size_t capacity = m_minValue.size();
     auto wrap = [capacity](std::size_t i) { return i >= capacity ? i - capacity : i; };
+    // The state in locals: stores into the delay line and the window then leave it in registers.
+    float* const minValue = m_minValue.data();
+    std::int64_t* const minIndex = m_minIndex.data();
+    double* const smooth = m_smooth.data();
+    std::size_t minHead = m_minHead, minCount = m_minCount, slotAt = m_slot;
+    std::int64_t frame = m_frame, quiet = m_quiet, recovered = m_recovered;
+    double released = m_released, sum = m_sum;
+    const double release = m_release;
+    float* const delay = m_delay.data();
+    const int inputs = bus.channels;
+    std::array<float*, maxChannels> channel{};
+    for (int c = 0; c < std::min(inputs, maxChannels); ++c)
+        channel[std::size_t(c)] = bus.channel[std::size_t(c)];
     for (std::uint32_t i = 0; i < bus.frames; ++i) {
         float peak = 0.0f;
-        for (int c = 0; c < bus.channels; ++c)
-            peak = std::max(peak, std::fabs(bus.channel[std::size_t(c)][i]));
+        for (int c = 0; c < inputs; ++c)
+            peak = std::max(peak, std::fabs(channel[std::size_t(c)][i]));
         const float required = peak > ceiling ? ceiling / peak : 1.0f;
-        m_quiet = peak == 0.0f ? m_quiet + 1 : 0;
+        quiet = peak == 0.0f ? quiet + 1 : 0;
 
         // Smallest gain any sample in the look-ahead window needs.
-        while (m_minCount > 0 && m_minValue[wrap(m_minHead + m_minCount - 1)] >= required)
-            --m_minCount;
-        const std::size_t tail = wrap(m_minHead + m_minCount);
-        m_minValue[tail] = required;
-        m_minIndex[tail] = m_frame;
-        ++m_minCount;
-        while (m_minIndex[m_minHead] <= m_frame - std::int64_t(window)) {
-            m_minHead = wrap(m_minHead + 1);
-            --m_minCount;
+        while (minCount > 0 && minValue[wrap(minHead + minCount - 1)] >= required)
+            --minCount;
+        const std::size_t tail = wrap(minHead + minCount);
+        minValue[tail] = required;
+        minIndex[tail] = frame;
+        ++minCount;
+        while (minIndex[minHead] <= frame - std::int64_t(window)) {
+            minHead = wrap(minHead + 1);
+            --minCount;
         }
-        const double minimum = m_minValue[m_minHead];
+        const double minimum = minValue[minHead];
 
         // Recovers slowly, falls at once; the window mean then shapes the fall ahead of the peak.
-        m_released = std::min(minimum, m_released + (1.0 - m_released) * m_release);
-        m_recovered = m_released == 1.0 ? m_recovered + 1 : 0;
-        const std::size_t slot = m_slot;
-        m_slot = slot + 1 == window ? 0 : slot + 1;
-        m_sum += m_released - m_smooth[slot];
-        m_smooth[slot] = m_released;
-        const float gain = limits ? float(std::min(1.0, m_sum / double(window))) : 1.0f;
+        released = std::min(minimum, released + (1.0 - released) * release);
+        recovered = released == 1.0 ? recovered + 1 : 0;
+        const std::size_t slot = slotAt;
+        slotAt = slot + 1 == window ? 0 : slot + 1;
+        sum += released - smooth[slot];
+        smooth[slot] = released;
+        const float gain = limits ? float(std::min(1.0, sum / double(window))) : 1.0f;
 
         // The sample written window − 1 frames ago.
-        const std::size_t readSlot = m_slot;
+        const std::size_t readSlot = slotAt;
         for (int c = 0; c < channels; ++c) {
-            float* line = m_delay.data() + std::size_t(c) * window;
-            line[slot] = bus.channel[std::size_t(c)][i];
+            float* line = delay + std::size_t(c) * window;
+            float* x = channel[std::size_t(c)];
+            line[slot] = x[i];
             const float y = line[readSlot] * gain;
-            bus.channel[std::size_t(c)][i] = limits ? std::clamp(y, -ceiling, ceiling) : y;
+            x[i] = limits ? std::clamp(y, -ceiling, ceiling) : y;
         }
-        ++m_frame;
+        ++frame;
     }
+    m_minHead = minHead;
+    m_minCount = minCount;
+    m_slot = slotAt;
+    m_frame = frame;
+    m_quiet = quiet;
+    m_recovered = recovered;
+    m_released = released;
+    m_sum = sum;
     // Rounding of the running sum must not build up: once the whole window is back at 1 the sum
     // is exact again.
     if (m_recovered >= std::int64_t(window)) {
@@ -658,6 +681,26 @@ void ReverbNode::clear() noexcept {
     m_silentFrames = 0;
 }
 
+namespace {
+// One run of a line through its decay and damping: the damped values, and the state after.
+float dampLine(const float* __restrict read, float* __restrict damped, float gain, float damping, float state,
+               std::uint32_t frames) noexcept {
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const float decayed = read[i] * gain;
+        state = decayed + damping * (state - decayed);
+        damped[i] = state;
+    }
+    return state;
+}
+
+// One run of a line's feedback, written into the line.
+void feedLine(float* __restrict line, const float* __restrict damped, const float* __restrict spread,
+              const float* __restrict input, float sign, std::uint32_t frames) noexcept {
+    for (std::uint32_t i = 0; i < frames; ++i)
+        line[i] = damped[i] - spread[i] + input[i] * sign;
+}
+} // namespace
+
 void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
     VT_ASSERT_RENDERING();
     if (m_resetRequested.exchange(false))
@@ -676,24 +719,38 @@ void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
     float* right = bus.channels > 1 ? bus.channel[1] : bus.channel[0];
     const std::uint32_t frames = bus.frames;
 
-    // Mono input, pre-delayed and diffused.
+    // Mono input, pre-delayed and diffused. The rings and where they are read are held in
+    // locals, so that no store into a ring makes the next frame read them again.
     const std::size_t preLength = m_preDelay.size();
+    float* const pre = m_preDelay.data();
+    std::size_t preAt = m_preDelayAt;
+    static_assert(std::tuple_size_v<decltype(m_diffusers)> == 2);
+    float* const firstLine = m_diffusers[0].line.data();
+    float* const secondLine = m_diffusers[1].line.data();
+    const std::size_t firstSize = m_diffusers[0].line.size(), secondSize = m_diffusers[1].line.size();
+    std::size_t firstAt = m_diffusers[0].at, secondAt = m_diffusers[1].at;
+    float* const diffused = m_input.data();
+    const bool stereo = bus.channels > 1;
+    const auto diffuse = [](float* line, std::size_t& at, std::size_t size, float x) {
+        const float held = line[at];
+        const float v = x + held * reverbtuning::diffusion;
+        line[at] = v;
+        if (++at == size)
+            at = 0;
+        return held - v * reverbtuning::diffusion;
+    };
     for (std::uint32_t i = 0; i < frames; ++i) {
-        const float in = bus.channels > 1 ? 0.5f * (left[i] + right[i]) : left[i];
-        float x = m_preDelay[m_preDelayAt];
-        m_preDelay[m_preDelayAt] = in;
-        if (++m_preDelayAt == preLength)
-            m_preDelayAt = 0;
-        for (auto& d : m_diffusers) {
-            const float held = d.line[d.at];
-            const float v = x + held * reverbtuning::diffusion;
-            d.line[d.at] = v;
-            x = held - v * reverbtuning::diffusion;
-            if (++d.at == d.line.size())
-                d.at = 0;
-        }
-        m_input[i] = x;
+        const float in = stereo ? 0.5f * (left[i] + right[i]) : left[i];
+        float x = pre[preAt];
+        pre[preAt] = in;
+        if (++preAt == preLength)
+            preAt = 0;
+        x = diffuse(firstLine, firstAt, firstSize, x);
+        diffused[i] = diffuse(secondLine, secondAt, secondSize, x);
     }
+    m_preDelayAt = preAt;
+    m_diffusers[0].at = std::uint32_t(firstAt);
+    m_diffusers[1].at = std::uint32_t(secondAt);
 
     // Work on local copies: the compiler then keeps the eight lines' state in registers and
     // steps them side by side instead of reloading it around every store into the lines.
@@ -705,31 +762,77 @@ void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
     const auto gain = m_gain;
     auto lowPass = m_lowPass;
     std::uint32_t write = m_write;
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        std::array<float, lines> x;
-        for (std::size_t k = 0; k < lines; ++k)
-            x[k] = base[offset[k] + ((write - length[k]) & mask[k])];
+    if (frames <= *std::min_element(length.begin(), length.end())) {
+        // No frame of the block reads what the block writes (every line is longer than it), so
+        // each line's damping runs across the block on its own, and then the sums over the
+        // lines are taken a few frames at a time: every frame adds the same values in the same
+        // order as the frame-by-frame loop below.
+        alignas(16) float damped[lines][renderQuantumLimit];
+        alignas(16) float sum[renderQuantumLimit], outL[renderQuantumLimit], outR[renderQuantumLimit];
         for (std::size_t k = 0; k < lines; ++k) {
-            const float decayed = x[k] * gain[k];
-            lowPass[k] = decayed + damping * (lowPass[k] - decayed);
+            const float* line = base + offset[k];
+            const std::uint32_t from = (write - length[k]) & mask[k];
+            const std::uint32_t first = std::min(frames, mask[k] + 1 - from);
+            float state = lowPass[k];
+            state = dampLine(line + from, damped[k], gain[k], damping, state, first);
+            lowPass[k] = dampLine(line, damped[k] + first, gain[k], damping, state, frames - first);
         }
-        float sum = 0.0f, outL = 0.0f, outR = 0.0f;
+        std::fill(sum, sum + frames, 0.0f);
+        std::fill(outL, outL + frames, 0.0f);
+        std::fill(outR, outR + frames, 0.0f);
         for (std::size_t k = 0; k < lines; ++k) {
-            sum += lowPass[k];
-            outL += lowPass[k] * reverbtuning::leftSigns[k];
-            outR += lowPass[k] * reverbtuning::rightSigns[k];
+            const float* d = damped[k];
+            const float toLeft = reverbtuning::leftSigns[k], toRight = reverbtuning::rightSigns[k];
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                sum[i] += d[i];
+                outL[i] += d[i] * toLeft;
+                outR[i] += d[i] * toRight;
+            }
         }
         // Householder feedback: each line gets itself minus a quarter of the sum of all.
-        const float spread = sum * (2.0f / float(lines));
-        const float in = m_input[i];
-        std::array<float, lines> y;
-        for (std::size_t k = 0; k < lines; ++k)
-            y[k] = lowPass[k] - spread + in * reverbtuning::inputSigns[k];
-        for (std::size_t k = 0; k < lines; ++k)
-            base[offset[k] + (write & mask[k])] = y[k];
-        ++write;
-        wet[0][i] = outL * reverbtuning::outputGain;
-        wet[1][i] = outR * reverbtuning::outputGain;
+        for (std::uint32_t i = 0; i < frames; ++i)
+            sum[i] *= 2.0f / float(lines);
+        const float* const input = m_input.data();
+        for (std::size_t k = 0; k < lines; ++k) {
+            const float sign = reverbtuning::inputSigns[k];
+            // The block's stretch of the line, in at most two runs (it wraps once at most).
+            const std::uint32_t at = write & mask[k];
+            const std::uint32_t first = std::min(frames, mask[k] + 1 - at);
+            feedLine(base + offset[k] + at, damped[k], sum, input, sign, first);
+            feedLine(base + offset[k], damped[k] + first, sum + first, input + first, sign, frames - first);
+        }
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            wet[0][i] = outL[i] * reverbtuning::outputGain;
+            wet[1][i] = outR[i] * reverbtuning::outputGain;
+        }
+        write += frames;
+    } else {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            std::array<float, lines> x;
+            for (std::size_t k = 0; k < lines; ++k)
+                x[k] = base[offset[k] + ((write - length[k]) & mask[k])];
+            for (std::size_t k = 0; k < lines; ++k) {
+                const float decayed = x[k] * gain[k];
+                lowPass[k] = decayed + damping * (lowPass[k] - decayed);
+            }
+            float sum = 0.0f, outL = 0.0f, outR = 0.0f;
+            for (std::size_t k = 0; k < lines; ++k) {
+                sum += lowPass[k];
+                outL += lowPass[k] * reverbtuning::leftSigns[k];
+                outR += lowPass[k] * reverbtuning::rightSigns[k];
+            }
+            // Householder feedback: each line gets itself minus a quarter of the sum of all.
+            const float spread = sum * (2.0f / float(lines));
+            const float in = m_input[i];
+            std::array<float, lines> y;
+            for (std::size_t k = 0; k < lines; ++k)
+                y[k] = lowPass[k] - spread + in * reverbtuning::inputSigns[k];
+            for (std::size_t k = 0; k < lines; ++k)
+                base[offset[k] + (write & mask[k])] = y[k];
+            ++write;
+            wet[0][i] = outL * reverbtuning::outputGain;
+            wet[1][i] = outR * reverbtuning::outputGain;
+        }
     }
     m_lowPass = lowPass;
     m_write = write;

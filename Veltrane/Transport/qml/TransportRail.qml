@@ -78,9 +78,11 @@ Item {
             }
         }
         // The console's artwork alone, below the largest text sizes; else the symbol beside
-        // its title where that fits the key, or stacked over it.
+        // its title where that fits the key, or stacked over it. A key not laid out yet (no
+        // width) is not stacked: the stack would be made for nothing at every start.
         readonly property bool artworkOnly: ZaveStyle.isConsole && !ZaveStyle.largeText
-        readonly property bool stacked: !artworkOnly && (ZaveStyle.largeText || keyRow.implicitWidth > key.width - 8)
+        readonly property bool stacked: !artworkOnly
+                                        && (ZaveStyle.largeText || (key.width > 0 && keyRow.implicitWidth > key.width - 8))
         contentItem: Item {
             implicitHeight: key.stacked ? keyStack.implicitHeight : keyRow.implicitHeight
             RowLayout {
