@@ -84,6 +84,18 @@ protected:
         QTest::mouseDClick(&s->window(), Qt::LeftButton, {}, at);
         s->settle();
     }
+    // Over the name field's text, as typed; "\n" presses Return.
+    void type(const QString& words) {
+        press(QStringLiteral("fileDialog.name"));
+        QTest::keyClick(&s->window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : words) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(&s->window(), Qt::Key_Return);
+            else
+                QTest::sendKeyEvent(QTest::Click, &s->window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        s->settle();
+    }
     QStringList picked() const { return s->root()->property("picked").toStringList(); }
     QString url(const QString& rel) const { return QUrl::fromLocalFile(home.path() + QLatin1Char('/') + rel).toString(); }
 
@@ -179,6 +191,21 @@ TEST_F(FileDialog, SavingSaysSaveAndAsksBeforeReplacingAFile) {
     press(QStringLiteral("fileDialog.accept"));
     EXPECT_EQ(picked().size(), 2);
     EXPECT_EQ(picked().back(), url(QStringLiteral("Music/take.wav")));
+}
+
+// A typed folder name enters the folder, even where saved names get a suffix; a typed name
+// is then saved there with it.
+TEST_F(FileDialog, ATypedFolderNameEntersItAndATypedNameGetsTheSuffix) {
+    s->root()->setProperty("saving", true);
+    dialog->setProperty("defaultSuffix", QStringLiteral("wav"));
+    ZaveFolderModel::rememberFolder(home.path() + QStringLiteral("/Music"));
+    open();
+    type(QStringLiteral("Lessons\n"));
+    EXPECT_EQ(folder(), home.path() + QStringLiteral("/Music/Lessons"));
+    EXPECT_TRUE(picked().isEmpty()) << "no file is named after the folder";
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    type(QStringLiteral("Take 2\n"));
+    EXPECT_EQ(picked(), QStringList{url(QStringLiteral("Music/Lessons/Take 2.wav"))});
 }
 
 // Sizes are 64-bit: a file of 3 GiB (sparse, so it costs no disk) reads as 3 GiB.

@@ -146,7 +146,8 @@ protected:
             QTest::keyClick(&scene->window(), c.toLatin1());
         scene->settle();
     }
-    // The system's file chooser answered as the teacher would: this file, then Open.
+    // The file dialog answered as the teacher would: the folder typed into its path, the
+    // file clicked, then Open.
     void choosePairingFile(const QString& path) {
         unfold("teacher.connection");
         press("teacher.pair");
@@ -154,12 +155,13 @@ protected:
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->property("visible").toBool(); }));
         EXPECT_EQ(dialog->property("title").toString(), "Import computer pairing file");
-        QMetaObject::invokeMethod(dialog, "reject");
-        dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-        dialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
-        QMetaObject::invokeMethod(dialog, "open");
+        typeOver(QStringLiteral("fileDialog.path"), QFileInfo(path).absolutePath());
+        QTest::keyClick(&scene->window(), Qt::Key_Return);
         scene->settle();
-        QMetaObject::invokeMethod(dialog, "accept");
+        ASSERT_EQ(dialog->property("folderPath").toString(), QFileInfo(path).absolutePath());
+        press(QStringLiteral("fileDialog.entry.") + QFileInfo(path).fileName());
+        press(QStringLiteral("fileDialog.accept"));
+        EXPECT_FALSE(dialog->property("visible").toBool());
         settleAll();
     }
     QString writeFile(const QString& name, const QByteArray& bytes) {

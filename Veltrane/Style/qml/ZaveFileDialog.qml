@@ -117,14 +117,15 @@ T.Popup {
             let name = nameField.text.trim()
             if (name === "")
                 return
-            if (defaultSuffix !== "" && name.indexOf(".") <= 0)
-                name += "." + defaultSuffix
-            const target = folders.joined(folderPath, name)
-            if (folders.isFolder(target)) {
-                go(target)
+            // A folder's name enters it, before any suffix is added to make it a file's.
+            if (folders.isFolder(folders.joined(folderPath, name))) {
+                go(folders.joined(folderPath, name))
                 nameField.text = ""
                 return
             }
+            if (defaultSuffix !== "" && folders.fileName(name).indexOf(".") <= 0)
+                name += "." + defaultSuffix
+            const target = folders.joined(folderPath, name)
             if (folders.exists(target) && replacing !== target) {
                 replacing = target
                 return
