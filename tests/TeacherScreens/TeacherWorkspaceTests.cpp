@@ -456,6 +456,32 @@ TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
     EXPECT_TRUE(item("experience.teacherMode")->isEnabled());
 }
 
+// A lesson recording chosen in the file dialog becomes the student's lesson, its audio the
+// very file's bytes.
+TEST_F(TeacherWorkspaceScreen, ARecordingChosenInTheFileDialogBecomesALesson) {
+    show(withAda());
+    press("teacher.student." + key(ada().id));
+    const QString path = writeFile(QStringLiteral("Tuesday lesson.wav"), QByteArray(4096, '\x11'));
+    press("teacher.importAudio");
+    QObject* dialog = scene->root()->findChild<QObject*>(QStringLiteral("teacher.importChooser"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "Import lesson recording");
+    typeOver(QStringLiteral("fileDialog.path"), QFileInfo(path).absolutePath());
+    QTest::keyClick(&scene->window(), Qt::Key_Return);
+    scene->settle();
+    press(QStringLiteral("fileDialog.entry.Tuesday lesson.wav"));
+    EXPECT_EQ(text("fileDialog.accept"), "Open");
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !file().lessons.empty(); }, 30000));
+    const TeacherLesson imported = file().lessons.front();
+    EXPECT_EQ(imported.student.id, ada().id);
+    QFile audio(disk.audioPath(imported.id));
+    ASSERT_TRUE(audio.open(QIODevice::ReadOnly));
+    EXPECT_EQ(audio.readAll(), QByteArray(4096, '\x11'));
+}
+
 TEST_F(TeacherWorkspaceScreen, RecordIsOffWhileATakeOrAnotherStudentsLessonHoldsTheMicrophone) {
     TeacherLedger ledger = withAda();
     ledger.students.push_back(teacherfixtures::student(2, QStringLiteral("Grace Hopper")));
