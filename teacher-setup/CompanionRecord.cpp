@@ -4,6 +4,8 @@
 #include "Common/Json.h"
 #include "Veltrane/Model/PairingLink.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <qrencode.h>
@@ -95,7 +97,9 @@ void saveSharedCopy(const QString& recordFile, const QString& destination) {
     try {
         common::files::writeAtomically(destination, bytes);
     } catch (const common::files::FileError& e) {
-        throw SetupError(e.message());
+        // Where it failed as well as why: the folder was the user's choice.
+        throw SetupError(QStringLiteral("The connection file was not saved in %1: %2")
+                             .arg(QDir::toNativeSeparators(QFileInfo(destination).absolutePath()), e.message()));
     }
 }
 

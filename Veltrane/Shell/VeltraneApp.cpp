@@ -472,6 +472,7 @@ QQuickWindow* VeltraneApp::openToolWindow(const QString& value) {
         const QSize size = zavewindows::toolWindowSize(*tool);
         auto* configuration =
             new ZaveMacWindowConfiguration(window, zavetools::title(*tool), size, size, value, clock());
+        configuration->setGrows(zavewindows::toolWindowGrows(*tool));
         configuration->configure();
     }
     if (m_options.showWindow)

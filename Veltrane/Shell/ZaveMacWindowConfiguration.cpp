@@ -24,6 +24,8 @@ QSize toolWindowSize(ZaveTool tool) {
     }
 }
 
+bool toolWindowGrows(ZaveTool tool) { return tool == ZaveTool::allTools; }
+
 QString positionKey(const QString& toolRawValue) { return QStringLiteral("mac.toolWindow.position.") + toolRawValue; }
 
 namespace {
@@ -204,6 +206,11 @@ double menuBottomOf(const QQuickWindow& window) {
 
 namespace zwc = zavewindowconfiguration;
 
+namespace {
+// The largest side Qt gives a window (its own "no maximum").
+constexpr int unlimitedSide = (1 << 24) - 1;
+} // namespace
+
 ZaveMacWindowConfiguration::ZaveMacWindowConfiguration(QQuickWindow* window, QString title, QSize minimumSize,
                                                        std::optional<QSize> maximumSize,
                                                        std::optional<QString> positionKey, common::Clock& clock)
@@ -220,7 +227,7 @@ void ZaveMacWindowConfiguration::configure() {
     m_configured = true;
     m_window->setMinimumSize(m_minimumSize);
     if (m_maximumSize)
-        m_window->setMaximumSize(*m_maximumSize);
+        m_window->setMaximumSize(m_grows ? QSize(unlimitedSide, unlimitedSide) : *m_maximumSize);
     m_window->setTitle(m_title);
     QPointer<ZaveMacWindowConfiguration> self(this);
     if (!m_maximumSize) {

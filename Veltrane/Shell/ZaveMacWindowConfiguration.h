@@ -33,8 +33,11 @@ inline constexpr double mainFittedWidth = 952;
 inline constexpr double mainSideMargin = 24;
 inline constexpr std::chrono::milliseconds positionPollInterval{500};
 
-// A tool window's fixed size: both its minimum and its maximum.
+// A tool window's size: its minimum, and its maximum unless it grows.
 QSize toolWindowSize(ZaveTool tool);
+// Whether the tool's window may be made larger than its size (All Tools: its tiles widen and
+// its page shows more at once).
+bool toolWindowGrows(ZaveTool tool);
 
 // The settings key of a tool window's remembered top-left corner.
 QString positionKey(const QString& toolRawValue);
@@ -79,6 +82,8 @@ public:
 
     // Title and size limits now; the fit or the placement on the next turn of the event loop.
     void configure();
+    // Before configure(): a tool window opens at its size and may then be made larger.
+    void setGrows(bool grows) { m_grows = grows; }
     // One tick of the position saver: writes the corner when the frame has changed.
     void savePosition();
 
@@ -99,6 +104,7 @@ private:
     std::optional<QString> m_positionKey;
     common::Clock& m_clock;
     bool m_configured = false;
+    bool m_grows = false;
     std::optional<QRectF> m_lastFrame;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

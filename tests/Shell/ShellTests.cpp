@@ -480,9 +480,18 @@ TEST_F(Shell, TheStudentsPanelSitsAboveTheDestinationRailUntilClosed) {
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(rail, nullptr);
     EXPECT_LE(panel->mapToScene(QPointF(0, panel->height())).y(), rail->mapToScene(QPointF(0, 0)).y() + 0.5);
-    // The panel is 0.55 of the column left above it.
-    const qreal viewport = QQmlProperty::read(run->item(QStringLiteral("shell")), QStringLiteral("viewportHeight")).toReal();
-    EXPECT_NEAR(panel->height(), std::min(0.55 * viewport, 420.0), 1);
+    // The panel is 0.55 of the column left above it, and grows with the window.
+    const auto viewport = [&] {
+        return QQmlProperty::read(run->item(QStringLiteral("shell")), QStringLiteral("viewportHeight")).toReal();
+    };
+    EXPECT_NEAR(panel->height(), 0.55 * viewport(), 1);
+    const QSize before = run->window()->size();
+    run->window()->resize(before.width(), 1400);
+    settle();
+    EXPECT_NEAR(panel->height(), 0.55 * viewport(), 1);
+    EXPECT_GT(panel->height(), 420) << "a tall window gives the panel more room";
+    run->window()->resize(before);
+    settle();
     // Opening it moves the keyboard focus into it.
     QQuickItem* focused = run->window()->activeFocusItem();
     ASSERT_NE(focused, nullptr);

@@ -173,6 +173,46 @@ TEST_F(RememberedPositions, AToolWindowIsFixedInSizeAndRemembersWhereItWasMoved)
     run.reportWarnings();
 }
 
+// All Tools opens at its size and can be made larger: its tiles widen with the window; at the
+// largest text size its smallest window still holds every tile whole across its width.
+TEST_F(RememberedPositions, TheAllToolsWindowGrowsAndItsTilesWidenWithIt) {
+    QTemporaryDir data;
+    AppRun run(data.path());
+    ASSERT_TRUE(run.waitForShell());
+    QQuickWindow* window = run.app->openToolWindow(QStringLiteral("allTools"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    settle();
+    EXPECT_EQ(window->size(), QSize(620, 740)) << "it opens at its size";
+    EXPECT_EQ(window->minimumSize(), QSize(620, 740));
+    EXPECT_GT(window->maximumWidth(), 2000);
+    EXPECT_GT(window->maximumHeight(), 2000);
+    const auto tile = [&] { return visibleItem(window->contentItem(), QStringLiteral("tools.entry.mixer")); };
+    ASSERT_NE(tile(), nullptr);
+    const qreal narrow = tile()->width();
+    window->resize(800, 790);
+    settle();
+    ASSERT_EQ(window->size(), QSize(800, 790));
+    ASSERT_NE(tile(), nullptr);
+    EXPECT_GT(tile()->width(), narrow + 60) << "the tiles fill the wider window";
+    window->grabWindow().save(testsupport::screenshotFolder(QStringLiteral("Shell")) + QStringLiteral("/alltools-window-wide.png"));
+
+    window->resize(window->minimumSize());
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    settle();
+    for (const char* name : {"tools.entry.mixer", "tools.entry.practiceIdea", "yourZave.myMusic", "teacher.open"}) {
+        QQuickItem* entry = visibleItem(window->contentItem(), QString::fromUtf8(name));
+        ASSERT_NE(entry, nullptr) << name;
+        const QRectF box = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+        EXPECT_GE(box.left(), 0) << name;
+        EXPECT_LE(box.right(), window->width()) << name << " runs past the window";
+    }
+    window->grabWindow().save(testsupport::screenshotFolder(QStringLiteral("Shell")) + QStringLiteral("/alltools-window-smallest-largest.png"));
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    settle();
+    run.reportWarnings();
+}
+
 TEST_F(RememberedPositions, TheMixerWindowShowsTheMixerAloneAndItsKitsOpenInFront) {
     QTemporaryDir data;
     AppRun run(data.path());

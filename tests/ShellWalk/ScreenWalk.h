@@ -16,6 +16,7 @@
 #include "Shell/AppFixture.h"
 
 #include "Store/DocumentFixture.h"
+#include "support/DrawnText.h"
 
 #include "Common/Base64.h"
 #include "Common/Json.h"
@@ -166,6 +167,9 @@ protected:
         const QString dir = testsupport::screenshotFolder(QStringLiteral("ScreenWalk/") + QString::fromStdString(lookName(GetParam())));
         const QString path = dir + QLatin1Char('/') + screen + QStringLiteral(".png");
         EXPECT_TRUE(testsupport::writePng(window->grabWindow(), path)) << path.toStdString();
+        const QStringList outgrown = testsupport::buttonsOutgrownByTheirText(*window);
+        EXPECT_TRUE(outgrown.isEmpty()) << lookName(GetParam()) << " / " << screen.toStdString() << ":\n  "
+                                        << outgrown.join(QStringLiteral("\n  ")).toStdString();
         m_framed = window == run->window();
     }
     // A click on the item's centre after one frame has placed every layout; the frame the

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 using styletest::AppearanceTest;
 using styletest::scene;
 using testsupport::QmlScene;
@@ -82,6 +85,18 @@ protected:
         ASSERT_NE(target, nullptr) << name.toStdString();
         const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseDClick(&s->window(), Qt::LeftButton, {}, at);
+        s->settle();
+    }
+    // Over the name field's text, as typed; "\n" presses Return.
+    void type(const QString& words) {
+        press(QStringLiteral("fileDialog.name"));
+        QTest::keyClick(&s->window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : words) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(&s->window(), Qt::Key_Return);
+            else
+                QTest::sendKeyEvent(QTest::Click, &s->window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
         s->settle();
     }
     QStringList picked() const { return s->root()->property("picked").toStringList(); }
@@ -181,6 +196,55 @@ TEST_F(FileDialog, SavingSaysSaveAndAsksBeforeReplacingAFile) {
     EXPECT_EQ(picked().back(), url(QStringLiteral("Music/take.wav")));
 }
 
+// A typed folder name enters the folder, even where saved names get a suffix; a typed name
+// is then saved there with it.
+TEST_F(FileDialog, ATypedFolderNameEntersItAndATypedNameGetsTheSuffix) {
+    s->root()->setProperty("saving", true);
+    dialog->setProperty("defaultSuffix", QStringLiteral("wav"));
+    ZaveFolderModel::rememberFolder(home.path() + QStringLiteral("/Music"));
+    open();
+    type(QStringLiteral("Lessons\n"));
+    EXPECT_EQ(folder(), home.path() + QStringLiteral("/Music/Lessons"));
+    EXPECT_TRUE(picked().isEmpty()) << "no file is named after the folder";
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    type(QStringLiteral("Take 2\n"));
+    EXPECT_EQ(picked(), QStringList{url(QStringLiteral("Music/Lessons/Take 2.wav"))});
+}
+
+// At the largest text size in a short window the dialog scrolls, the list keeps rows to choose
+// from, and the question before replacing comes into view with its Replace button.
+TEST_F(FileDialog, AtTheLargestSizeInAShortWindowItScrollsToItsButtons) {
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    s->root()->setProperty("saving", true);
+    ZaveFolderModel::rememberFolder(home.path() + QStringLiteral("/Music"));
+    open();
+    auto* scroller = dialog->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_GT(scroller->property("contentHeight").toDouble(), scroller->height()) << "everything fits: no short window";
+    const auto inView = [&](const QString& name) {
+        QQuickItem* target = item(name);
+        if (!target)
+            return false;
+        const QRectF box = target->mapRectToItem(scroller, QRectF(0, 0, target->width(), target->height()));
+        return box.top() >= 0 && box.bottom() <= scroller->height() + 0.5;
+    };
+    QQuickItem* list = item(QStringLiteral("fileDialog.list"));
+    QQuickItem* row = item(QStringLiteral("fileDialog.entry.take.wav"));
+    ASSERT_TRUE(list && row);
+    EXPECT_GE(list->height(), 3 * row->height()) << "the list keeps three rows";
+    press(QStringLiteral("fileDialog.entry.take.wav"));
+    testsupport::scrollIntoView(item(QStringLiteral("fileDialog.accept")));
+    s->settle();
+    press(QStringLiteral("fileDialog.accept"));
+    ASSERT_TRUE(item(QStringLiteral("fileDialog.replace")));
+    EXPECT_TRUE(inView(QStringLiteral("fileDialog.accept"))) << "Replace shows without scrolling for it";
+    EXPECT_EQ(item(QStringLiteral("fileDialog.accept"))->property("text").toString(), QStringLiteral("Replace"));
+    s->screenshot(QStringLiteral("Style"), QStringLiteral("file-dialog-short-largest"));
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_EQ(picked(), QStringList{url(QStringLiteral("Music/take.wav"))});
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+}
+
 // Sizes are 64-bit: a file of 3 GiB (sparse, so it costs no disk) reads as 3 GiB.
 TEST_F(FileDialog, ListsSizesBeyondTwoGibibytes) {
     write(QStringLiteral("Music/long.wav"), 3LL << 30);
@@ -193,24 +257,60 @@ TEST_F(FileDialog, ListsSizesBeyondTwoGibibytes) {
     EXPECT_EQ(ZaveFolderModel::sizeText(512), QStringLiteral("512 bytes"));
 }
 
-// The path and the chosen row read at 4.5:1 or better in every theme, at both text sizes.
-TEST_F(FileDialog, ThePathAndTheChosenRowReadInEveryTheme) {
+// Every text the dialog draws, read from the window as drawn, against what is behind it: the
+// title, the path bar, the rows (the chosen one too), the name field, the replace question
+// and the labels of its buttons, in every theme at both text sizes (4.5:1; 3:1 for large
+// text, as WCAG counts it).
+TEST_F(FileDialog, EveryTextReadsInEveryTheme) {
+    // Tall enough that nothing scrolls out of view at the largest size.
+    s->window().resize(700, 1000);
+    s->root()->setProperty("saving", true);
     ZaveFolderModel::rememberFolder(home.path() + QStringLiteral("/Music"));
     open();
     press(QStringLiteral("fileDialog.entry.take.wav"));
+    press(QStringLiteral("fileDialog.accept"));
+    ASSERT_TRUE(item(QStringLiteral("fileDialog.replace")));
+    auto* content = dialog->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
     styletest::inEveryLook(*s, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
-        SCOPED_TRACE(styletest::lookName(QStringLiteral("dialog"), theme, size).toStdString());
+        const QString look = styletest::lookName(QStringLiteral("file-dialog"), theme, size);
+        SCOPED_TRACE(look.toStdString());
+        const QImage shot = s->grab();
+        const double ratio = shot.width() / double(s->window().width());
+        QStringList read;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (!at->isVisible() || at->opacity() < 0.5)
+                return;
+            const bool text = at->inherits("QQuickText") || at->inherits("QQuickTextInput");
+            const QRectF box = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+            const bool whole = QRectF(0, 0, s->window().width(), s->window().height()).contains(box)
+                && !testsupport::drawntext::clippedByAncestor(at, box);
+            if (text && whole && !at->property("text").toString().trimmed().isEmpty()) {
+                const QString words = at->property("text").toString();
+                const QColor ink = at->property("color").value<QColor>();
+                const QRectF lines = at->mapRectToScene(testsupport::drawntext::contentBox(at));
+                const QRect pixels = QRectF(lines.topLeft() * ratio, lines.size() * ratio).toAlignedRect();
+                const QColor behind = testsupport::drawntext::backgroundBehind(shot, pixels, ink);
+                const QFont font = at->property("font").value<QFont>();
+                const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 4.0 / 3.0;
+                const double least = px >= 24 || (font.bold() && px >= 18.66) ? 3.0 : 4.5;
+                EXPECT_GE(testsupport::contrastRatio(ink, behind), least)
+                    << '"' << words.left(30).toStdString() << "\" in " << ink.name().toStdString() << " on " << behind.name().toStdString();
+                read << words;
+            }
+            for (QQuickItem* child : at->childItems())
+                walk(child);
+        };
+        walk(content);
+        for (const char* expected : {"Save a copy", "take.wav", "2.00 KiB", "Cancel", "Replace", "already exists"})
+            EXPECT_TRUE(std::any_of(read.begin(), read.end(), [&](const QString& t) { return t.contains(QLatin1String(expected)); }))
+                << expected << " was not read";
+        EXPECT_TRUE(read.contains(folder())) << "the path bar";
+        // The chosen row stands out from the list it is in.
         QQuickItem* row = item(QStringLiteral("fileDialog.entry.take.wav"));
         ASSERT_NE(row, nullptr);
-        const QColor rowColour = row->property("color").value<QColor>();
-        for (QQuickItem* child : row->findChildren<QQuickItem*>()) {
-            if (QByteArray(child->metaObject()->className()).startsWith("QQuickText") && child->isVisible())
-                EXPECT_GE(testsupport::contrastRatio(child->property("color").value<QColor>(), rowColour), 4.5)
-                    << child->property("text").toString().toStdString();
-        }
-        QQuickItem* path = item(QStringLiteral("fileDialog.path"));
-        EXPECT_GE(testsupport::contrastRatio(path->property("color").value<QColor>(), ZaveStyle::colour(ZaveStyle::Colour::inputFace, theme)), 4.5);
-        s->screenshot(QStringLiteral("Style"), styletest::lookName(QStringLiteral("file-dialog"), theme, size));
+        EXPECT_TRUE(row->property("picked").toBool());
+        s->screenshot(QStringLiteral("Style"), look);
     });
 }
 

@@ -208,9 +208,17 @@ TEST_F(LessonDetail, AttachedFilesAreCheckedBeforeTheComposerOpensWithTheMessage
     auto* model = qobject_cast<TeacherLessonDetailModel*>(scene->root()->property("model").value<QObject*>());
     ASSERT_NE(model, nullptr);
 
-    // The importer hands over the file the teacher picked.
-    model->attachFile(QUrl::fromLocalFile(chartPath()));
-    scene->settle();
+    // The file dialog hands over the file the teacher picked in it.
+    tap(QStringLiteral("teacher.attachFile"));
+    QObject* chooser = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("teacher.attachChooser"));
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(chooser->property("visible").toBool());
+    EXPECT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Open"));
+    chartPath();
+    replace(QStringLiteral("fileDialog.path"), tmp.path() + QStringLiteral("\n"));
+    tap(QStringLiteral("fileDialog.entry.chart.png"));
+    tap(QStringLiteral("fileDialog.accept"));
+    EXPECT_FALSE(chooser->property("visible").toBool());
     ASSERT_TRUE(lessonOnDisk(l.id).files.has_value());
     ASSERT_EQ(lessonOnDisk(l.id).files->size(), 1u);
     const TeacherFileAttachment file = lessonOnDisk(l.id).files->front();
@@ -284,18 +292,6 @@ TEST_F(LessonDetail, AMissingLessonShowsOnlyTheTitle) {
 
 namespace {
 
-// The save dialog's own buttons carry no object name: the visible button with this text.
-QQuickItem* dialogButton(QQuickItem* at, const QString& label) {
-    if (!at->isVisible())
-        return nullptr;
-    if (at->inherits("QQuickAbstractButton") && at->property("text").toString() == label)
-        return at;
-    for (QQuickItem* child : at->childItems())
-        if (QQuickItem* found = dialogButton(child, label))
-            return found;
-    return nullptr;
-}
-
 class LessonMailFile : public LessonDetail {
 protected:
     void SetUp() override {
@@ -311,6 +307,10 @@ protected:
         tap(QStringLiteral("teacher.reviewInMail"));
     }
     QString folder() const { return tmp.path() + QStringLiteral("/Mail files"); }
+    static bool write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
     QObject* openDialog() {
         tap(QStringLiteral("teacher.mail.save"));
         QObject* dialog = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("teacher.mail.savePicker.dialog"));
@@ -319,13 +319,10 @@ protected:
             EXPECT_TRUE(dialog->property("visible").toBool()) << "the dialog opens";
         return dialog;
     }
-    // The dialog answered through its own file name field and Save button.
+    // The dialog answered through its own name field and its action button.
     void typeAndSave(const QString& name) {
-        replace(QStringLiteral("fileNameTextField"), name);
-        QQuickItem* save = dialogButton(scene->window().contentItem(), QStringLiteral("Save"));
-        ASSERT_NE(save, nullptr);
-        testsupport::click(scene->window(), save);
-        scene->settle();
+        replace(QStringLiteral("fileDialog.name"), name);
+        tap(QStringLiteral("fileDialog.accept"));
     }
     TeacherLesson lessonRecord;
 };
@@ -333,8 +330,9 @@ protected:
 TEST_F(LessonMailFile, TheDialogStartsOnANameAndTheLastFolderAndSavesTheTypedName) {
     QObject* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder()));
-    EXPECT_EQ(text(QStringLiteral("fileNameTextField")), QStringLiteral("3-4 wrap-up.eml")) << "named from the subject";
+    EXPECT_EQ(dialog->property("folderPath").toString(), folder());
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("3-4 wrap-up.eml")) << "named from the subject";
+    EXPECT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Save"));
     screenshots(QStringLiteral("mail-save-dialog"));
 
     typeAndSave(QStringLiteral("Ada week 3"));
@@ -343,23 +341,34 @@ TEST_F(LessonMailFile, TheDialogStartsOnANameAndTheLastFolderAndSavesTheTypedNam
     ASSERT_TRUE(bytes.has_value()) << "the message is written where the user chose";
     EXPECT_TRUE(bytes->contains("To: ada@example.com\r\n"));
     EXPECT_TRUE(bytes->contains("Subject: 3/4 wrap-up\r\n"));
+    EXPECT_FALSE(dialog->property("visible").toBool());
     EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open"))) << "the composer closes once the file is written";
     EXPECT_EQ(settings->text(QStringLiteral("teacher.mailSaveFolder")), folder());
 }
 
-TEST_F(LessonMailFile, APlaceThatCannotBeWrittenIsNamedAndTheComposerStays) {
+// A file of that name is replaced only after the teacher says so.
+TEST_F(LessonMailFile, AnExistingFileIsReplacedOnlyAfterAsking) {
+    const QString existing = folder() + QStringLiteral("/3-4 wrap-up.eml");
+    ASSERT_TRUE(write(existing, "earlier"));
     QObject* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
+    tap(QStringLiteral("fileDialog.accept"));
+    EXPECT_EQ(testsupport::readFile(existing), QByteArray("earlier")) << "written over without asking";
+    EXPECT_TRUE(shows(QStringLiteral("fileDialog.replace")));
+    EXPECT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Replace"));
+    tap(QStringLiteral("fileDialog.accept"));
+    const auto bytes = testsupport::readFile(existing);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_TRUE(bytes->contains("Subject: 3/4 wrap-up\r\n"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open")));
+}
+
+TEST_F(LessonMailFile, APlaceThatCannotBeWrittenIsNamedAndTheComposerStays) {
     // A file where a folder should be: nothing can be made inside it.
-    QFile blocker(folder() + QStringLiteral("/blocked"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    QMetaObject::invokeMethod(dialog, "reject");
-    dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder() + QStringLiteral("/blocked/lesson.eml")));
-    QMetaObject::invokeMethod(dialog, "open");
-    scene->settle();
-    QMetaObject::invokeMethod(dialog, "accept");
-    scene->settle();
+    ASSERT_TRUE(write(folder() + QStringLiteral("/blocked"), {}));
+    QObject* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    typeAndSave(folder() + QStringLiteral("/blocked/lesson.eml"));
     EXPECT_TRUE(text(QStringLiteral("teacher.mail.error"))
                     .startsWith(QStringLiteral("The email file was not saved in ") + folder() + QStringLiteral("/blocked: ")))
         << text(QStringLiteral("teacher.mail.error")).toStdString();

@@ -22,6 +22,7 @@
 
 #include <QSettings>
 #include <QTest>
+#include <QWindow>
 
 namespace teacherreview {
 
@@ -76,6 +77,16 @@ protected:
             qunsetenv("VELTRANE_DATA_DIR");
     }
     void SetUp() override {
+        // The process's first active window takes pending lessons up again (as the app does on
+        // coming to the front): let that happen before the library opens, so no test's own
+        // presses meet a resume the test that ran before it would have absorbed.
+        if (qGuiApp->applicationState() != Qt::ApplicationActive) {
+            QWindow front;
+            front.resize(10, 10);
+            front.show();
+            front.requestActivate();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&front));
+        }
         // A screen reads the shared store until its `store` is bound: as in the app, that is the
         // library the test opens (openLibrary), and until then an empty one of the test's own,
         // never the user's library or another test's.

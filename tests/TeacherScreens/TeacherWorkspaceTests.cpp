@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
@@ -146,7 +147,8 @@ protected:
             QTest::keyClick(&scene->window(), c.toLatin1());
         scene->settle();
     }
-    // The system's file chooser answered as the teacher would: this file, then Open.
+    // The file dialog answered as the teacher would: the folder typed into its path, the
+    // file clicked, then Open.
     void choosePairingFile(const QString& path) {
         unfold("teacher.connection");
         press("teacher.pair");
@@ -154,12 +156,13 @@ protected:
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->property("visible").toBool(); }));
         EXPECT_EQ(dialog->property("title").toString(), "Import computer pairing file");
-        QMetaObject::invokeMethod(dialog, "reject");
-        dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-        dialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
-        QMetaObject::invokeMethod(dialog, "open");
+        typeOver(QStringLiteral("fileDialog.path"), QFileInfo(path).absolutePath());
+        QTest::keyClick(&scene->window(), Qt::Key_Return);
         scene->settle();
-        QMetaObject::invokeMethod(dialog, "accept");
+        ASSERT_EQ(dialog->property("folderPath").toString(), QFileInfo(path).absolutePath());
+        press(QStringLiteral("fileDialog.entry.") + QFileInfo(path).fileName());
+        press(QStringLiteral("fileDialog.accept"));
+        EXPECT_FALSE(dialog->property("visible").toBool());
         settleAll();
     }
     QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -247,6 +250,90 @@ TEST_F(TeacherWorkspaceScreen, TheAccountEntryOpensTheAccountScreen) {
     testsupport::click(scene->window(), scene->find(QStringLiteral("sheet.done"), account));
     scene->settle();
     EXPECT_FALSE(sheet->property("visible").toBool());
+}
+
+// At the largest text size in a short window the Account sheet is taller than its room: the
+// mouse wheel scrolls it wherever the pointer rests on it, over its texts and its controls
+// alike (none of which has focus).
+TEST_F(TeacherWorkspaceScreen, TheAccountSheetScrollsWithTheWheelAtTheLargestTextSize) {
+    struct StandardAfter {
+        ~StandardAfter() { ZaveAppearance::shared()->setTextSize(zavetextsize::standard); }
+    } standardAfter;
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    show({}, QSize(560, 600));
+    testsupport::click(scene->window(), scene->find(QStringLiteral("teacher.account")));
+    scene->settle();
+    auto* sheet = scene->root()->findChild<QObject*>(QStringLiteral("teacher.accountSheet"));
+    ASSERT_TRUE(sheet && sheet->property("visible").toBool());
+    auto* content = sheet->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    QQuickItem* page = scene->find(QStringLiteral("account.page"), content);
+    ASSERT_TRUE(page);
+    QQuickItem* scroller = scene->find(QStringLiteral("scroller"), page);
+    ASSERT_TRUE(scroller);
+    ASSERT_GT(scroller->property("contentHeight").toDouble(), scroller->height() + 200) << "the page fits: nothing to scroll";
+    const auto contentY = [&] { return scroller->property("contentY").toDouble(); };
+    // A mouse's notches, stamped as the window system stamps it (a list view or page that sees
+    // two events at one time takes the second for none).
+    ulong stamp = 1000;
+    const auto wheelAt = [&](QPointF at, int notches = 1) {
+        QWheelEvent event(at, scene->window().mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        event.setTimestamp(stamp += 150);
+        QCoreApplication::sendEvent(&scene->window(), &event);
+    };
+    const QRectF view = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+    auto* column = scroller->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(column);
+    // Every shown control and text of the page, a view's height at a time down it: a wheel
+    // turn over each scrolls the page on.
+    const double most = scroller->property("contentHeight").toDouble() - scroller->height();
+    int tried = 0;
+    QStringList swallowed;
+    for (double from = 0; from < most - 30; from += scroller->height() - 30) {
+        scroller->setProperty("contentY", from);
+        scene->settle();
+        std::vector<std::pair<QString, QPointF>> points;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+            if (!at->isVisible())
+                return;
+            const bool control = at->inherits("QQuickControl") || at->inherits("QQuickText") || at->inherits("QQuickTextInput")
+                || at->inherits("QQuickTextEdit");
+            const QPointF centre = at->mapToScene(QPointF(at->width() / 2, at->height() / 2));
+            if (control && at->width() > 0 && view.adjusted(0, 0, 0, -30).contains(centre))
+                points.emplace_back(at->objectName().isEmpty() ? QString::fromUtf8(at->metaObject()->className()) + QLatin1Char(' ')
+                                                                     + at->property("text").toString().left(30)
+                                                               : at->objectName(),
+                                    centre);
+            for (QQuickItem* child : at->childItems())
+                collect(child);
+        };
+        collect(column);
+        for (const auto& [where, at] : points) {
+            scroller->setProperty("contentY", from);
+            scene->settle();
+            wheelAt(at);
+            ++tried;
+            // The page glides to its new place.
+            if (!QTest::qWaitFor([&] { scene->settle(); return contentY() > from + 20; }, 1000))
+                swallowed << where;
+        }
+    }
+    EXPECT_GE(tried, 15);
+    EXPECT_TRUE(swallowed.isEmpty()) << "a wheel turn over these did not scroll the sheet:\n  "
+                                     << swallowed.join(QStringLiteral("\n  ")).toStdString();
+    // Down to the end, and no further.
+    scroller->setProperty("contentY", 0.0);
+    for (int i = 0; i < 200 && contentY() < most - 1; ++i) {
+        const double before = contentY();
+        wheelAt(view.center(), 8);
+        QTest::qWaitFor([&] { scene->settle(); return contentY() > before + 20 || contentY() >= most - 1; }, 1000);
+    }
+    EXPECT_NEAR(contentY(), most, 1) << "the end is reached";
+    wheelAt(view.center(), 8);
+    QTest::qWaitFor([&] { scene->settle(); return !scroller->property("moving").toBool(); }, 1000);
+    EXPECT_NEAR(contentY(), most, 1) << "and not passed";
+    scene->screenshot(testsupport::shotFolder(), QStringLiteral("account-sheet-scrolled-largest"));
 }
 
 } // namespace
@@ -367,6 +454,32 @@ TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
     EXPECT_EQ(row->property("detail").toString(), "Ready");
     press("teacher.back");
     EXPECT_TRUE(item("experience.teacherMode")->isEnabled());
+}
+
+// A lesson recording chosen in the file dialog becomes the student's lesson, its audio the
+// very file's bytes.
+TEST_F(TeacherWorkspaceScreen, ARecordingChosenInTheFileDialogBecomesALesson) {
+    show(withAda());
+    press("teacher.student." + key(ada().id));
+    const QString path = writeFile(QStringLiteral("Tuesday lesson.wav"), QByteArray(4096, '\x11'));
+    press("teacher.importAudio");
+    QObject* dialog = scene->root()->findChild<QObject*>(QStringLiteral("teacher.importChooser"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    EXPECT_EQ(dialog->property("title").toString(), "Import lesson recording");
+    typeOver(QStringLiteral("fileDialog.path"), QFileInfo(path).absolutePath());
+    QTest::keyClick(&scene->window(), Qt::Key_Return);
+    scene->settle();
+    press(QStringLiteral("fileDialog.entry.Tuesday lesson.wav"));
+    EXPECT_EQ(text("fileDialog.accept"), "Open");
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !file().lessons.empty(); }, 30000));
+    const TeacherLesson imported = file().lessons.front();
+    EXPECT_EQ(imported.student.id, ada().id);
+    QFile audio(disk.audioPath(imported.id));
+    ASSERT_TRUE(audio.open(QIODevice::ReadOnly));
+    EXPECT_EQ(audio.readAll(), QByteArray(4096, '\x11'));
 }
 
 TEST_F(TeacherWorkspaceScreen, RecordIsOffWhileATakeOrAnotherStudentsLessonHoldsTheMicrophone) {

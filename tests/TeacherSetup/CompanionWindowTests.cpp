@@ -11,6 +11,7 @@
 
 #include "Common/Digest.h"
 #include "teacher-setup/CompanionRecord.h"
+#include "Veltrane/Style/ZaveFolderModel.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -43,7 +44,10 @@ using testsupport::findShown;
 
 class CompanionWindow : public ::testing::Test {
 protected:
-    CompanionWindow() {
+    CompanionWindow() : m_home(qgetenv("HOME")) {
+        // The chooser opens in the home folder: the test's, never the user's.
+        qputenv("HOME", home.dir.path().toUtf8());
+        ZaveFolderModel::rememberFolder(QString());
         styletest::useTemporarySettings();
         ZaveAppearance::shared()->setSelectedTheme(Theme::original);
         ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
@@ -53,6 +57,8 @@ protected:
         companion.reset();
         ZaveAppearance::shared()->setSelectedTheme(Theme::original);
         ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+        ZaveFolderModel::rememberFolder(QString());
+        qputenv("HOME", m_home);
     }
 
     // The companion on the temporary home, its window up and launched.
@@ -123,7 +129,22 @@ protected:
         QQuickItem* code = inConnection(QStringLiteral("connectionCode"));
         return code ? code->property("image").value<QImage>() : QImage();
     }
-    // The save chooser answered with a file (the chooser itself is the platform's).
+    // Select all in the connection window's field and type over it; "\n" presses Return.
+    void typeInConnection(const QString& name, const QString& words) {
+        QQuickItem* field = inConnection(name);
+        ASSERT_NE(field, nullptr) << name.toStdString();
+        testsupport::click(*connectionWindow(), field);
+        QTest::keyClick(connectionWindow(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : words) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(connectionWindow(), Qt::Key_Return);
+            else
+                QTest::sendKeyEvent(QTest::Click, connectionWindow(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        scene->settle();
+    }
+    static QString text(const QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
+    // The save chooser answered with a file no dialog of this computer gives.
     void choose(QObject* dialog, const QUrl& file) {
         ASSERT_TRUE(dialog->property("visible").toBool());
         auto* picker = scene->root()->findChild<QQuickItem*>(QStringLiteral("sharePicker"));
@@ -155,6 +176,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 30000));
     }
 
+    const QByteArray m_home;
     Home home;
     QProcessEnvironment environment;
     InstalledApp app;
@@ -333,27 +355,52 @@ TEST_F(CompanionWindow, ConnectionCodeShowsTheLinkAndSharesTheFile) {
     EXPECT_EQ(decodeQr(shownCode()), QStringList{link}) << "the code reads back as the link";
     EXPECT_EQ(decodeQr(window->grabWindow()), QStringList{link}) << "and so does the window a camera sees";
 
-    // Share: the chooser suggests the dated name; the file goes where it is put.
+    // Share: the kit's save dialog above the code window, in the home folder (there is no
+    // Documents folder) on the dated name; Save writes the file there.
     pressInConnection(QStringLiteral("shareConnection"));
     auto* picker = scene->root()->findChild<QQuickItem*>(QStringLiteral("sharePicker"));
     ASSERT_NE(picker, nullptr);
     auto* dialog = picker->property("dialog").value<QObject*>();
     ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->property("visible").toBool());
     EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Save connection file"));
-    EXPECT_EQ(dialog->property("acceptLabel").toString(), QStringLiteral("Save"));
-    EXPECT_EQ(dialog->property("parentWindow").value<QObject*>(), window) << "above the connection-code window";
-    EXPECT_TRUE(dialog->property("selectedFile").toUrl().toString().endsWith(
-        QStringLiteral("Veltrane-Teacher-Connect-1767225600.json")));
-    const QString destination = home.dir.path() + QStringLiteral("/Veltrane-Teacher-Connect-1767225600.json");
-    choose(dialog, QUrl::fromLocalFile(destination));
+    auto* host = dialog->property("parent").value<QQuickItem*>();
+    EXPECT_EQ(host ? host->window() : nullptr, window) << "above the connection-code window";
+    EXPECT_EQ(dialog->property("folderPath").toString(), QDir::cleanPath(home.dir.path()));
+    EXPECT_EQ(text(inConnection(QStringLiteral("fileDialog.accept"))), QStringLiteral("Save"));
+    EXPECT_EQ(text(inConnection(QStringLiteral("fileDialog.name"))), QStringLiteral("Veltrane-Teacher-Connect-1767225600.json"));
+    pressInConnection(QStringLiteral("fileDialog.accept"));
+    EXPECT_FALSE(dialog->property("visible").toBool());
     EXPECT_EQ(status(), QStringLiteral("Share only with your own devices. Import this dated file in Veltrane → "
                                        "Students & Lessons → Paired computer."));
+    const QString destination = home.dir.path() + QStringLiteral("/Veltrane-Teacher-Connect-1767225600.json");
     QFile copy(destination);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), record());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(destination).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // The next share opens where the last file went; a typed name gets its ".json".
+    QDir(home.dir.path()).mkpath(QStringLiteral("Shared"));
+    pressInConnection(QStringLiteral("shareConnection"));
+    typeInConnection(QStringLiteral("fileDialog.name"), QStringLiteral("Shared\n"));
+    EXPECT_EQ(dialog->property("folderPath").toString(), home.dir.path() + QStringLiteral("/Shared")) << "a folder's name enters it";
+    typeInConnection(QStringLiteral("fileDialog.name"), QStringLiteral("For the laptop"));
+    pressInConnection(QStringLiteral("fileDialog.accept"));
+    QFile typed(home.dir.path() + QStringLiteral("/Shared/For the laptop.json"));
+    ASSERT_TRUE(typed.open(QIODevice::ReadOnly)) << "the typed name is written in the folder shown";
+    EXPECT_EQ(typed.readAll(), record());
+    pressInConnection(QStringLiteral("shareConnection"));
+    EXPECT_EQ(dialog->property("folderPath").toString(), home.dir.path() + QStringLiteral("/Shared"));
+
+    // A place that cannot be written: the dialog closes and the status says why.
+    writeFile(home.dir.path() + QStringLiteral("/blocked"), "");
+    typeInConnection(QStringLiteral("fileDialog.name"), home.dir.path() + QStringLiteral("/blocked/code.json"));
+    pressInConnection(QStringLiteral("fileDialog.accept"));
+    EXPECT_FALSE(QFileInfo::exists(home.dir.path() + QStringLiteral("/blocked/code.json")));
+    EXPECT_EQ(status(), QStringLiteral("The connection file was not saved in ") + home.dir.path()
+                            + QStringLiteral("/blocked: Not a directory"));
     // Only a file on this computer.
     pressInConnection(QStringLiteral("shareConnection"));
     choose(dialog, QUrl(QStringLiteral("https://example.com/x.json")));

@@ -206,6 +206,36 @@ inline DrawnTextReading expectTextReadsWell(QmlScene& scene, const QString& look
     return reading;
 }
 
+// The buttons in view whose label text is taller than the button: a fixed height that kept a
+// control at the standard size while its text grew. One line each, named by the button.
+inline QStringList buttonsOutgrownByTheirText(QQuickWindow& window) {
+    QStringList problems;
+    const QRectF view(0, 0, window.width(), window.height());
+    std::vector<QQuickItem*> texts;
+    drawntext::collect(window.contentItem(), texts);
+    for (QQuickItem* text : texts) {
+        const QString words = text->property("text").toString().trimmed();
+        bool enabled = true;
+        if (words.isEmpty() || text->height() < 1 || !drawntext::shownAndEnabled(text, enabled))
+            continue;
+        QQuickItem* button = text->parentItem();
+        while (button && !button->inherits("QQuickAbstractButton"))
+            button = button->parentItem();
+        if (!button || button->height() < 1)
+            continue;
+        const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        if (!view.contains(box) || drawntext::clippedByAncestor(button, box))
+            continue;
+        const QRectF lines = text->mapRectToScene(drawntext::contentBox(text, false));
+        if (lines.height() > box.height() + 1)
+            problems << (button->objectName().isEmpty() ? QStringLiteral("a button") : button->objectName())
+                            + QStringLiteral(": \"") + words.left(40) + QStringLiteral("\" is %1 high in a button %2 high")
+                                                                         .arg(lines.height())
+                                                                         .arg(box.height());
+    }
+    return problems;
+}
+
 // How many pixels of the image are within `tolerance` (per channel) of the colour.
 inline int pixelsOf(const QImage& image, const QColor& colour, int tolerance = 6) {
     int n = 0;

@@ -125,8 +125,15 @@ protected:
                 before();
                 scene->settle();
             }
-            scene->screenshot(shotFolder(), styletest::lookName(name, theme, size));
+            const QString look = styletest::lookName(name, theme, size);
+            scene->screenshot(shotFolder(), look);
+            expectButtonsHoldTheirText(look);
         });
+    }
+    // No button in view is shorter than its label's text (a fixed height a larger text outgrew).
+    void expectButtonsHoldTheirText(const QString& look) {
+        const QStringList outgrown = buttonsOutgrownByTheirText(scene->window());
+        EXPECT_TRUE(outgrown.isEmpty()) << look.toStdString() << ":\n  " << outgrown.join(QStringLiteral("\n  ")).toStdString();
     }
     // shootEveryTheme, and in each look every body text wholly in view reads against what is
     // drawn behind it; at the standard text size every text also fits its box and its holder
@@ -140,6 +147,7 @@ protected:
             }
             const QString look = styletest::lookName(name, theme, size);
             scene->screenshot(shotFolder(), look);
+            expectButtonsHoldTheirText(look);
             judged += expectTextReadsWell(*scene, look, styletest::bodyText(theme), size == zavetextsize::standard).judged;
         });
         return judged;

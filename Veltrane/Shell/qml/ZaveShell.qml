@@ -14,10 +14,11 @@ Item {
     required property ZaveShellModel shell
     // The height of the main column (the area above the bottom inset).
     property real viewportHeight: 760
-    // The students panel is 0.55 of the main column's height, at most 420 points. Showing it
+    // The students panel is 0.55 of the main column's height, growing with the window (a
+    // fixed cap left a tall window's panel, and large text in it, cramped). Showing it
     // shortens the column, so the height is taken where the two agree, in one step: p equals
     // 0.55 × (window − rail − p).
-    readonly property real studentPanelHeight: Math.min(0.55 * (height - destinationRail.implicitHeight) / 1.55, 420)
+    readonly property real studentPanelHeight: 0.55 * (height - destinationRail.implicitHeight) / 1.55
 
     // A part made the first time it is due, and kept from then on.
     component MadeWhenDue: Loader {

@@ -1,40 +1,45 @@
 import QtQuick
-import QtQuick.Dialogs
+import Veltrane.Style
 
-// Where the connection file goes: the platform's save chooser with the dated name, made the
-// first time it is asked for. `picked` brings the chosen file; a cancelled choice does nothing.
+// Where the connection file goes: the kit's save dialog on the dated name, made in the window
+// it opens above (the connection-code window while that shows). It starts in the folder given,
+// then where the last file was saved. `picked` brings the chosen file; a cancelled choice does
+// nothing.
 Item {
     id: picker
     visible: false
     property var dialog: null
     // The window the chooser belongs to and opens above (the connection-code window).
     property var parentWindow: null
+    property url lastFolder
     signal picked(url file)
 
-    // Qt's own dialog hands a typed name back as a bare path; the receivers take file URLs.
-    function fileUrl(file) {
-        const text = file.toString()
-        return text.startsWith("/") ? "file://" + text.split("/").map(encodeURIComponent).join("/") : file
-    }
-
     function open(folder, suggestedName) {
+        const host = picker.parentWindow ? picker.parentWindow.contentItem : picker
+        if (dialog && dialog.host !== host) {
+            dialog.destroy()
+            dialog = null
+        }
         if (!dialog)
-            dialog = dialogComponent.createObject(picker)
-        if (picker.parentWindow)
-            dialog.parentWindow = picker.parentWindow
-        dialog.currentFolder = folder
-        dialog.selectedFile = folder + "/" + suggestedName
+            dialog = dialogComponent.createObject(host, { host: host })
+        dialog.currentFolder = picker.lastFolder.toString() !== "" ? picker.lastFolder : folder
+        dialog.suggestedName = suggestedName
+        dialog.selectedFile = ""
         dialog.open()
     }
 
     readonly property Component dialogComponent: Component {
-        FileDialog {
+        ZaveFileDialog {
+            property Item host
             objectName: picker.objectName + ".dialog"
             title: "Save connection file"
-            fileMode: FileDialog.SaveFile
-            acceptLabel: "Save"
+            saving: true
             nameFilters: ["JSON files (*.json)"]
-            onAccepted: picker.picked(picker.fileUrl(selectedFile))
+            defaultSuffix: "json"
+            onAccepted: {
+                picker.lastFolder = currentFolder
+                picker.picked(selectedFile)
+            }
         }
     }
 }

@@ -179,7 +179,7 @@ Item {
                 symbol: "arrow.right.to.line"
                 text: gateModel.followsPlayback ? "Following" : "Follow"
                 font: ZaveStyle.textStyleFont("caption")
-                implicitHeight: 44
+                implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
                 leftPadding: 6
                 rightPadding: 6
                 active: gateModel.followsPlayback

@@ -131,7 +131,7 @@ Item {
                     symbol: "arrow.right.to.line"
                     text: strumModel.followsPlayback ? "Following" : "Follow"
                     font: ZaveStyle.textStyleFont("caption")
-                    implicitHeight: 44
+                    implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
                     leftPadding: 6
                     rightPadding: 6
                     active: strumModel.followsPlayback

@@ -119,7 +119,7 @@ ColumnLayout {
                 T.Button {
                     id: instrumentButton
                     objectName: "lens.instrument"
-                    implicitHeight: 44
+                    implicitHeight: Math.max(44, instrumentLabel.implicitHeight + 8)
                     implicitWidth: instrumentLabel.implicitWidth + 16
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: "Instrument"
@@ -446,7 +446,7 @@ ColumnLayout {
                     font: ZaveStyle.controlFont(Font.DemiBold)
                     leftPadding: 12
                     rightPadding: 12
-                    implicitHeight: 44
+                    implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
                     enabled: lensModel.displayedNotes.length > 0
                     onClicked: lensModel.hear()
                 }

@@ -15,14 +15,15 @@ Rectangle {
     signal back()
 
     color: ZaveStyle.panelFace
-    implicitHeight: 48
+    // Taller with the text of its buttons and title.
+    implicitHeight: Math.max(48, leading.implicitHeight + 4, trailingDone.implicitHeight + 4, sheetTitle.implicitHeight + 8)
 
     component BarButton: T.AbstractButton {
         id: button
         property string symbol
         ZaveFocusRing { cornerRadius: 6 }
         implicitWidth: row.implicitWidth + 8
-        implicitHeight: 44
+        implicitHeight: Math.max(44, row.implicitHeight + 8)
         Accessible.role: Accessible.Button
         Accessible.name: text
         contentItem: Item {
@@ -48,6 +49,7 @@ Rectangle {
     }
 
     RowLayout {
+        id: leading
         anchors.left: parent.left
         anchors.leftMargin: 8
         anchors.verticalCenter: parent.verticalCenter
@@ -67,6 +69,7 @@ Rectangle {
         }
     }
     Text {
+        id: sheetTitle
         objectName: "sheet.title"
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 240)
@@ -80,6 +83,7 @@ Rectangle {
         Accessible.name: text
     }
     BarButton {
+        id: trailingDone
         objectName: "sheet.done"
         visible: !bar.doneOnLeading
         anchors.right: parent.right

@@ -27,7 +27,9 @@ Item {
         Rectangle {
             objectName: "tool.bar"
             color: ZaveStyle.panelFace
-            implicitHeight: 48
+            // Taller with the text of its buttons and title.
+            implicitHeight: Math.max(48, closeButton.implicitHeight + 4, backButton.visible ? backButton.implicitHeight + 4 : 0,
+                                     toolTitle.implicitHeight + 8)
             Layout.fillWidth: true
 
             T.AbstractButton {
@@ -39,7 +41,7 @@ Item {
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: backRow.implicitWidth + 8
-                implicitHeight: 44
+                implicitHeight: Math.max(44, backRow.implicitHeight + 8)
                 Accessible.role: Accessible.Button
                 Accessible.name: "Back"
                 onClicked: screen.backClicked()
@@ -67,6 +69,7 @@ Item {
             }
 
             Text {
+                id: toolTitle
                 objectName: "tool.title"
                 // Centred when it fits between the buttons with the same room on both sides;
                 // otherwise it takes all the room beside them, and only then shrinks to half its
@@ -98,7 +101,7 @@ Item {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: closeRow.implicitWidth + 8
-                implicitHeight: 44
+                implicitHeight: Math.max(44, closeRow.implicitHeight + 8)
                 Accessible.role: Accessible.Button
                 Accessible.name: screen.closeLabel
                 onClicked: screen.closeClicked()

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Teacher
@@ -475,10 +474,10 @@ Item {
         detail: detail
         onDismissed: shown = false
     }
-    FileDialog {
+    ZaveFileDialog {
         id: importer
+        objectName: "teacher.attachChooser"
         title: "Attach PDF or image"
-        fileMode: FileDialog.OpenFile
         nameFilters: ["PDF or image (*.pdf *.png *.jpg *.jpeg)"]
         onAccepted: detail.attachFile(selectedFile)
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.Teacher
@@ -236,7 +235,7 @@ Item {
         lessonID: page.previewLessonID
     }
 
-    // The system's file chooser for an audio recording, made the first time it is asked for.
+    // The kit's file dialog for an audio recording, made the first time it is asked for.
     QtObject {
         id: importChooser
         property var dialog: null
@@ -248,11 +247,10 @@ Item {
     }
     Component {
         id: importComponent
-        FileDialog {
+        ZaveFileDialog {
             objectName: "teacher.importChooser"
             title: "Import lesson recording"
             nameFilters: ["Audio (*.m4a *.mp3 *.wav *.aif *.aiff *.caf *.flac *.ogg *.aac)", "All files (*)"]
-            fileMode: FileDialog.OpenFile
             onAccepted: lessons.importRecording(selectedFile)
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
@@ -402,7 +401,7 @@ Item {
         lessonID: view.previewLessonID
     }
 
-    // The system's file chooser for the pairing file, made the first time it is asked for.
+    // The kit's file dialog for the pairing file, made the first time it is asked for.
     QtObject {
         id: pairingChooser
         property var dialog: null
@@ -414,11 +413,10 @@ Item {
     }
     Component {
         id: chooserComponent
-        FileDialog {
+        ZaveFileDialog {
             objectName: "teacher.pairingChooser"
             title: "Import computer pairing file"
             nameFilters: ["Pairing file (*.json)"]
-            fileMode: FileDialog.OpenFile
             onAccepted: workspace.importPairingFile(selectedFile)
         }
     }

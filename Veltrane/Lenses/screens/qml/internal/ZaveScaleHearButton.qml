@@ -15,7 +15,7 @@ ZavePowerButtonStyle {
     prominent: true
     active: false
     enabled: canHear || previewing
-    implicitHeight: 44
+    implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
     Layout.fillWidth: true
     leftPadding: 8
     rightPadding: 8
