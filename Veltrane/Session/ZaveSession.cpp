@@ -5,6 +5,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
+#include "Veltrane/Audio/ZavePlayheadState.h"
 #include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Recording/ZaveAppAudioCapture.h"
@@ -57,6 +58,7 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
       m_clock(clock),
       m_audio(engines.audio ? std::move(engines.audio) : std::make_unique<ZaveAudioEngine>(engines.audioSession, clock)),
       m_audioEngine(qobject_cast<ZaveAudioEngine*>(m_audio.get())),
+      m_playheadState(std::make_unique<ZavePlayheadState>(m_audioEngine)),
       m_stemPlayer(engines.stemPlayer ? std::move(engines.stemPlayer)
                                       : sessionStemPlayer(store,
                                                           engines.audioSession ? engines.audioSession
@@ -126,8 +128,6 @@ ZaveSession::~ZaveSession() {
     if (m_separationCancel)
         m_separationCancel->cancel();
 }
-
-QObject* ZaveSession::engineObject() const { return m_audioEngine; }
 
 // ---- Published state ----
 
