@@ -78,9 +78,9 @@ bool TeacherStore::openLibrary() {
         if (auto stored = m_disk.readIfPresent())
             m_ledger = std::move(*stored);
         m_healthy = true;
-        // Only this process writes here now (the folder is locked), and none of its own
-        // stores runs yet, so any temporary left in "Audio" is a dead run's.
-        if (m_storingAudio.empty()) {
+        // Only this process writes here now (the folder is locked), and none of its stores
+        // is encoding, so any temporary left in "Audio" is a dead run's.
+        if (m_storingAudio.empty() && encodesRunning() == 0) {
             try {
                 m_disk.removeLeftoverAudio();
             } catch (const std::exception&) {
