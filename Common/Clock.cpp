@@ -24,6 +24,13 @@ Clock& Clock::shared() {
 
 void Clock::install(Clock* clock) { g_installed = clock; }
 
+// The system's timer may run out after a call-off; the sleeper then only learns it was called off.
+QCoro::Task<bool> Clock::sleepUnless(Duration d, std::shared_ptr<SleepCancel> cancel) {
+    if (!cancel->cancelled())
+        co_await sleep(d);
+    co_return !cancel->cancelled();
+}
+
 Clock::Duration SystemClock::continuous() const { return readClock(CLOCK_BOOTTIME); }
 
 Clock::Duration SystemClock::uptime() const { return readClock(CLOCK_MONOTONIC); }
@@ -59,6 +66,29 @@ QDateTime VirtualClock::now() const {
 
 QCoro::Task<> VirtualClock::sleep(Duration d) {
     co_await Awaiter{this, m_continuous + (d > Duration::zero() ? d : Duration::zero())};
+}
+
+struct VirtualClock::CancellableAwaiter {
+    VirtualClock* clock;
+    Duration deadline;
+    SleepCancel* cancel;
+    bool await_ready() const noexcept { return cancel->cancelled() || deadline <= clock->m_continuous; }
+    void await_suspend(std::coroutine_handle<> h) {
+        const auto at = clock->m_sleepers.emplace(deadline, h);
+        VirtualClock* c = clock;
+        cancel->onCancel([c, at, h] {
+            c->m_sleepers.erase(at);
+            h.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<bool> VirtualClock::sleepUnless(Duration d, std::shared_ptr<SleepCancel> cancel) {
+    co_await CancellableAwaiter{this, m_continuous + (d > Duration::zero() ? d : Duration::zero()), cancel.get()};
+    // Woken by time: the call-off has nothing left to take off the clock.
+    cancel->onCancel({});
+    co_return !cancel->cancelled();
 }
 
 QCoro::Task<> VirtualClock::nextMove() { co_await MoveAwaiter{this}; }

@@ -8,9 +8,32 @@
 
 #include <chrono>
 #include <coroutine>
+#include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace common {
+
+// Calls off a sleep begun with Clock::sleepUnless, from the sleeper's own thread.
+class SleepCancel {
+public:
+    void cancel() {
+        if (m_cancelled)
+            return;
+        m_cancelled = true;
+        if (auto wake = std::exchange(m_wake, {}))
+            wake();
+    }
+    bool cancelled() const { return m_cancelled; }
+
+    // For clocks: how to wake the sleeper when called off, cleared once it woke.
+    void onCancel(std::function<void()> wake) { m_wake = std::move(wake); }
+
+private:
+    bool m_cancelled = false;
+    std::function<void()> m_wake;
+};
 
 class Clock {
 public:
@@ -27,6 +50,9 @@ public:
     // Suspends the awaiting coroutine for at least d. Cancellation is by request
     // counters: a woken caller checks whether its request is still current.
     virtual QCoro::Task<> sleep(Duration d) = 0;
+    // Sleeps for d unless `cancel` is called off first; true when the time passed. A virtual
+    // clock lets go of a sleeper called off, so a long wait given up leaves nothing pending.
+    virtual QCoro::Task<bool> sleepUnless(Duration d, std::shared_ptr<SleepCancel> cancel);
 
     // The process-wide clock: the system clock unless a test installed another.
     static Clock& shared();
@@ -51,6 +77,7 @@ public:
     Duration uptime() const override { return m_uptime; }
     QDateTime now() const override;
     QCoro::Task<> sleep(Duration d) override;
+    QCoro::Task<bool> sleepUnless(Duration d, std::shared_ptr<SleepCancel> cancel) override;
     // Suspends the awaiting coroutine until the clock next moves (by any amount, zero too): it
     // wakes before time moves on, at the time it was asked at.
     QCoro::Task<> nextMove();
@@ -68,6 +95,7 @@ public:
 
 private:
     struct Awaiter;
+    struct CancellableAwaiter;
     struct MoveAwaiter;
     void runUntil(Duration target, bool countsUptime);
 

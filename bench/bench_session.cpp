@@ -197,6 +197,7 @@ struct Listening {
         }
         viewModels.watch(&shell);
         sessionSignals.watch(&session);
+        QObject::connect(&session, &ZaveSession::enginesChanged, &session, [this] { ++enginesChanged; });
     }
     std::vector<SessionViewModel*> models() {
         return {&sliceEditor, &chartMapping, &chartReader, &kitLibrary, &rhythmGrid, &rhythm, &strumEditor,
@@ -233,6 +234,7 @@ struct Listening {
     ZaveShellModel shell;
     SignalCounter viewModels;
     SignalCounter sessionSignals;
+    qint64 enginesChanged = 0; // of the session signals
 };
 
 // Each persisted save is one snapshot of the document, taken when the debounce runs.
@@ -263,7 +265,7 @@ void countPerAction(benchmark::State& state, Act act) {
     settle(bench);
     qint64 actions = 0;
     const qint64 sessionBase = listening.sessionSignals.count, modelBase = listening.viewModels.count;
-    const qint64 saveBase = saves.saves;
+    const qint64 saveBase = saves.saves, enginesBase = listening.enginesChanged;
     for (auto _ : state) {
         act(bench, listening, actions);
         settle(bench);
@@ -272,6 +274,7 @@ void countPerAction(benchmark::State& state, Act act) {
     state.counters["session_signals"] = double(listening.sessionSignals.count - sessionBase) / double(actions);
     state.counters["view_model_signals"] = double(listening.viewModels.count - modelBase) / double(actions);
     state.counters["snapshots"] = double(saves.saves - saveBase) / double(actions);
+    state.counters["engines_changed"] = double(listening.enginesChanged - enginesBase) / double(actions);
 }
 
 void BM_NotificationsPerFaderMove(benchmark::State& state) {
@@ -291,12 +294,12 @@ void BM_NotificationsPerSecondOfPlayback(benchmark::State& state) {
     Listening listening(bench.session);
     SaveCounter saves(bench.session);
     settle(bench);
-    qint64 sessionSignals = 0, modelSignals = 0, snapshots = 0, seconds = 0;
+    qint64 sessionSignals = 0, modelSignals = 0, snapshots = 0, engines = 0, seconds = 0;
     for (auto _ : state) {
         bench.session.play(false);
         settle(bench);
         const qint64 sessionBase = listening.sessionSignals.count, modelBase = listening.viewModels.count;
-        const qint64 saveBase = saves.saves;
+        const qint64 saveBase = saves.saves, enginesBase = listening.enginesChanged;
         for (int turn = 0; turn < 100; ++turn) {
             bench.clock.advance(std::chrono::milliseconds(10));
             QCoreApplication::processEvents();
@@ -304,6 +307,7 @@ void BM_NotificationsPerSecondOfPlayback(benchmark::State& state) {
         sessionSignals += listening.sessionSignals.count - sessionBase;
         modelSignals += listening.viewModels.count - modelBase;
         snapshots += saves.saves - saveBase;
+        engines += listening.enginesChanged - enginesBase;
         ++seconds;
         bench.session.stop();
         settle(bench);
@@ -311,6 +315,7 @@ void BM_NotificationsPerSecondOfPlayback(benchmark::State& state) {
     state.counters["session_signals"] = double(sessionSignals) / double(seconds);
     state.counters["view_model_signals"] = double(modelSignals) / double(seconds);
     state.counters["snapshots"] = double(snapshots) / double(seconds);
+    state.counters["engines_changed"] = double(engines) / double(seconds);
 }
 
 } // namespace

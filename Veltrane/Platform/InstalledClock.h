@@ -14,6 +14,9 @@ public:
     Duration uptime() const override { return common::Clock::shared().uptime(); }
     QDateTime now() const override { return common::Clock::shared().now(); }
     QCoro::Task<> sleep(Duration d) override { co_await common::Clock::shared().sleep(d); }
+    QCoro::Task<bool> sleepUnless(Duration d, std::shared_ptr<common::SleepCancel> cancel) override {
+        co_return co_await common::Clock::shared().sleepUnless(d, std::move(cancel));
+    }
 
     // True when `clock` runs on the system's time now: the system clock itself, or this one
     // while no test has installed another.

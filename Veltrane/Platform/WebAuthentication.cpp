@@ -1,13 +1,25 @@
 #include "Veltrane/Platform/WebAuthentication.h"
 
+#include "Common/Clock.h"
+
 #include <QDesktopServices>
 #include <QList>
 #include <QPointer>
+#include <qcoro/qcorotask.h>
 
 namespace {
 QList<QPointer<WebAuthenticationSession>>& liveSessions() {
     static QList<QPointer<WebAuthenticationSession>> sessions;
     return sessions;
+}
+
+// Ends the wait unanswered once the patience has passed, unless it was called off (the wait
+// ended otherwise) or its session is gone.
+QCoro::Task<> expireAfter(QPointer<WebAuthenticationSession> session, std::chrono::milliseconds patience,
+                          std::shared_ptr<common::SleepCancel> cancel, std::function<void()> expire) {
+    const bool passed = co_await common::Clock::shared().sleepUnless(patience, std::move(cancel));
+    if (passed && session)
+        expire();
 }
 } // namespace
 
@@ -15,8 +27,6 @@ WebAuthenticationSession::WebAuthenticationSession(Opener opener, QObject* paren
     : QObject(parent), m_opener(std::move(opener)) {
     if (!m_opener)
         m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    m_patience.setSingleShot(true);
-    connect(&m_patience, &QTimer::timeout, this, [this] { finish(std::nullopt, End::unanswered); });
     liveSessions().append(this);
 }
 
@@ -31,7 +41,8 @@ bool WebAuthenticationSession::start(const QUrl& url, const QString& callbackSch
     m_scheme = callbackScheme;
     m_stale = std::move(stale);
     m_waiting = true;
-    m_patience.start(patience);
+    m_patience = std::make_shared<common::SleepCancel>();
+    expireAfter(this, patience, m_patience, [this] { finish(std::nullopt, End::unanswered); });
     return true;
 }
 
@@ -52,7 +63,8 @@ void WebAuthenticationSession::finish(std::optional<QUrl> callback, End end) {
     if (!m_waiting)
         return;
     m_waiting = false;
-    m_patience.stop();
+    if (auto patience = std::exchange(m_patience, nullptr))
+        patience->cancel();
     m_stale = {};
     emit finished(Outcome{std::move(callback), end});
 }

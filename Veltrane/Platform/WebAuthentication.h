@@ -6,13 +6,15 @@
 // new start ends the earlier one as replaced, a browser that never answers ends it unanswered,
 // and the user may cancel it.
 
+#include "Common/Clock.h"
+
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class WebAuthenticationSession : public QObject {
@@ -45,7 +47,8 @@ public:
     // Ends the wait as cancelled; nothing when none waits.
     void cancel();
 
-    // The longest wait for the browser's answer (a closed browser tab tells the app nothing).
+    // The longest wait for the browser's answer (a closed browser tab tells the app nothing),
+    // on the app's clock.
     std::chrono::milliseconds patience{std::chrono::minutes(10)};
 
     // A link received by the app: true when a waiting sign-in in its scheme took it.
@@ -61,5 +64,6 @@ private:
     QString m_scheme;
     Stale m_stale;
     bool m_waiting = false;
-    QTimer m_patience;
+    // Calls off the running wait's deadline when the wait ends otherwise.
+    std::shared_ptr<common::SleepCancel> m_patience;
 };

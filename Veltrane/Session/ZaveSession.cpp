@@ -5,6 +5,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
+#include "Veltrane/Audio/ZavePlayheadState.h"
 #include "Veltrane/Model/ZaveFixture.h"
 #include "Veltrane/Model/ZaveStoreError.h"
 #include "Veltrane/Recording/ZaveAppAudioCapture.h"
@@ -17,6 +18,9 @@
 #include "Veltrane/Teacher/TeacherStore.h"
 
 #include <QSettings>
+
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -57,6 +61,7 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
       m_clock(clock),
       m_audio(engines.audio ? std::move(engines.audio) : std::make_unique<ZaveAudioEngine>(engines.audioSession, clock)),
       m_audioEngine(qobject_cast<ZaveAudioEngine*>(m_audio.get())),
+      m_playheadState(std::make_unique<ZavePlayheadState>(m_audioEngine)),
       m_stemPlayer(engines.stemPlayer ? std::move(engines.stemPlayer)
                                       : sessionStemPlayer(store,
                                                           engines.audioSession ? engines.audioSession
@@ -105,7 +110,29 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
         m_audioEngine->setAppCaptureFactory(&ZaveAppAudioCapture::make);
 
     // The screens follow the engines through the session alone.
-    connect(m_audio.get(), &AudioEngineInterface::changed, this, &ZaveSession::enginesChanged);
+    // The app's engine also reports each position it draws, dozens a second while it plays;
+    // what follows the session reads none of it (a playhead has its own state), so only a
+    // change in what it reads is passed on. A stand-in engine's reports all pass.
+    if (m_audioEngine) {
+        const ZaveAudioEngine* engine = m_audioEngine;
+        const auto read = [engine] {
+            return std::make_tuple(engine->isTransportRunning(), engine->message(), engine->soundingKeyboardNotes(),
+                                   engine->soundingProgressionStep(), engine->isAuditioning(),
+                                   engine->scalePreviewSpot(), engine->scalePreviewNote(), engine->isScalePreview(),
+                                   engine->previewSource(), engine->importedKitID(), engine->preparedDrumKit(),
+                                   engine->outputProblem());
+        };
+        auto last = std::make_shared<decltype(read())>(read());
+        connect(m_audio.get(), &AudioEngineInterface::changed, this, [this, read, last] {
+            auto now = read();
+            if (now == *last)
+                return;
+            *last = std::move(now);
+            emit enginesChanged();
+        });
+    } else {
+        connect(m_audio.get(), &AudioEngineInterface::changed, this, &ZaveSession::enginesChanged);
+    }
     connect(m_stemPlayer.get(), &SessionStemPlayer::changed, this, &ZaveSession::enginesChanged);
     connect(m_recorder.get(), &SessionRecorder::changed, this, &ZaveSession::enginesChanged);
     connect(m_recordingPlayer.get(), &SessionRecordingPlayer::changed, this, &ZaveSession::enginesChanged);
@@ -126,8 +153,6 @@ ZaveSession::~ZaveSession() {
     if (m_separationCancel)
         m_separationCancel->cancel();
 }
-
-QObject* ZaveSession::engineObject() const { return m_audioEngine; }
 
 // ---- Published state ----
 

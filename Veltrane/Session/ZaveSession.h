@@ -41,6 +41,7 @@
 #include <vector>
 
 class ZaveAudioEngine;
+class ZavePlayheadState;
 class ZaveKitDecoder;
 class ZaveStore;
 class TeacherStore;
@@ -175,8 +176,8 @@ class ZaveSession : public QObject {
     Q_PROPERTY(ZaveChartLibrary chartLibrary READ chartLibrary WRITE setChartLibrary NOTIFY chartLibraryChanged)
     Q_PROPERTY(bool isImportingChart READ isImportingChart WRITE setImportingChart NOTIFY isImportingChartChanged)
 
-    // The engines; their change notifications are forwarded as `enginesChanged`.
-    Q_PROPERTY(AudioEngineInterface* audio READ audio CONSTANT)
+    // The engines; their change notifications are forwarded as `enginesChanged`. The audio
+    // engine itself is not among them: scenes get only read-only state of it.
     Q_PROPERTY(SessionStemPlayer* stemPlayer READ stemPlayer CONSTANT)
     Q_PROPERTY(SessionRecorder* recorder READ recorder CONSTANT)
     Q_PROPERTY(SessionRecordingPlayer* recordingPlayer READ recordingPlayer CONSTANT)
@@ -845,10 +846,10 @@ public:
     // takes its place.
     ZaveAudioEngine* audioEngine() const { return m_audioEngine; }
     // The same for the screens, to read and follow: they change the engines only through the
-    // session's operations. The engine object is for a scene that binds to what it publishes.
+    // session's operations. The playhead state is for a scene that draws the playing position.
     const AudioEngineInterface* audioState() const { return m_audio.get(); }
     const ZaveAudioEngine* engineState() const { return m_audioEngine; }
-    QObject* engineObject() const;
+    ZavePlayheadState* playheadState() const { return m_playheadState.get(); }
     // What the transport shows of the audio engine: whether the transport runs; whether
     // anything of it sounds (the transport, an audition, keyboard notes); its status line (its
     // message, else "Playing", "Preview", "Keyboard" or "Stopped"); why nothing is heard (its
@@ -1094,6 +1095,7 @@ private:
     // Engines (constant).
     std::unique_ptr<AudioEngineInterface> m_audio;
     ZaveAudioEngine* m_audioEngine = nullptr; // m_audio, when it is the app's engine
+    std::unique_ptr<ZavePlayheadState> m_playheadState; // of m_audioEngine, and ends before it
     std::unique_ptr<SessionStemPlayer> m_stemPlayer;
     std::unique_ptr<SessionRecorder> m_recorder;
     std::unique_ptr<SessionRecordingPlayer> m_recordingPlayer;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,6 +93,24 @@ QString TeacherDisk::restorePreviousSave() const {
 
 QString TeacherDisk::audioPath(const QUuid& lessonID) const {
     return m_root + QStringLiteral("/Audio/") + common::uuids::lower(lessonID) + QStringLiteral(".m4a");
+}
+
+void TeacherDisk::removeLeftoverAudio() const {
+    namespace files = common::files;
+    const QString folder = m_root + QStringLiteral("/Audio");
+    const auto st = files::entryStatus(folder);
+    if (!st || st->kind != files::EntryInfo::Kind::folder)
+        return;
+    static const QRegularExpression ours(QStringLiteral(
+        "^\\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.m4a\\.[0-9a-f]{32}\\.tmp$"));
+    for (const files::FolderEntry& entry : files::listFolder(folder)) {
+        if (entry.isFolder || !ours.match(entry.name).hasMatch() || !files::isLeftoverTemporary(entry.name))
+            continue;
+        const QString path = folder + QLatin1Char('/') + entry.name;
+        const auto file = files::entryStatus(path);
+        if (file && file->kind == files::EntryInfo::Kind::file)
+            files::removeFile(path);
+    }
 }
 
 QString TeacherDisk::attachmentPath(const QUuid& lessonID, const TeacherFileAttachment& attachment) const {

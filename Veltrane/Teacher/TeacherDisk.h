@@ -26,6 +26,10 @@ public:
     QString previousPath() const;
     // "Audio/<lower-case lesson id>.m4a"
     QString audioPath(const QUuid& lessonID) const;
+    // Removes what a recording's store or an import left half-written when the app ended
+    // mid-way: regular files in "Audio" named ".<lesson id>.m4a.<32 hex>.tmp", nothing else.
+    // The recording they were made from stays under its own name until they are complete.
+    void removeLeftoverAudio() const;
     // "LessonFiles/<lesson id>/<attachment id>.<pdf|png|jpg>", ids in lower case; touches no file.
     QString attachmentPath(const QUuid& lessonID, const TeacherFileAttachment& attachment) const;
 

@@ -711,13 +711,17 @@ QCoro::Task<> TeacherPairedWork::cloudBranch(TeacherStore& store, QUuid lessonID
         emit store.ledgerChanged();
         current->result = result;
     }
-    if (!pairedNeedsReview(*current, *current->result)) {
+    // A kept recording is named in the line, as on the paired computer's road.
+    const bool kept = pairedNeedsReview(*current, *current->result);
+    if (!kept) {
         store.m_disk.removeAudioAfterSavedReceipt(lessonID, current->result->digest);
         store.change(lessonID, [](TeacherLesson& l) { l.audioDeleted = true; });
     }
-    store.change(lessonID, [](TeacherLesson& l) {
+    store.change(lessonID, [kept](TeacherLesson& l) {
         l.cleanupPending = false;
-        l.message = QStringLiteral("Cloud wrap-up saved on this device. Review notes and materials before sending.");
+        l.message = kept ? QStringLiteral("Wrap-up saved. Recording retained: review the speech and material "
+                                          "warnings before sending.")
+                         : QStringLiteral("Cloud wrap-up saved on this device. Review notes and materials before sending.");
     });
 }
 

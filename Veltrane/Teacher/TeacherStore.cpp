@@ -78,6 +78,15 @@ bool TeacherStore::openLibrary() {
         if (auto stored = m_disk.readIfPresent())
             m_ledger = std::move(*stored);
         m_healthy = true;
+        // Only this process writes here now (the folder is locked), and none of its stores
+        // is encoding, so any temporary left in "Audio" is a dead run's.
+        if (m_storingAudio.empty() && encodesRunning() == 0) {
+            try {
+                m_disk.removeLeftoverAudio();
+            } catch (const std::exception&) {
+                // A leftover that stays costs only room; the library opens all the same.
+            }
+        }
     } catch (const std::exception& e) {
         // The file stays as it is: a library that cannot be read is never written over.
         m_message = kCannotOpen + describe(e);

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <optional>
 #include <set>
 
@@ -216,6 +217,9 @@ private:
     // A finished recording stored as AAC in its .m4a file off the main thread, then processed
     // when asked for.
     QCoro::Task<> keepAsAac(QUuid lessonID, bool process);
+    // Recordings being stored as AAC or imported by any store of this process: their
+    // temporaries in "Audio" are live.
+    static std::atomic<int>& encodesRunning();
     QCoro::Task<> runLimit(quint64 run);
     const TeacherLesson* findLesson(const QUuid& id) const;
     TeacherDiagramAttachment diagramAttachment(const TeacherMaterial& material, const TeacherResult& visible) const;

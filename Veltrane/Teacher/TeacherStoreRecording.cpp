@@ -230,6 +230,11 @@ void TeacherStore::finishRecording(bool process) {
     keepAsAac(lessonID, process);
 }
 
+std::atomic<int>& TeacherStore::encodesRunning() {
+    static std::atomic<int> running{0};
+    return running;
+}
+
 QCoro::Task<> TeacherStore::keepAsAac(QUuid lessonID, bool process) {
     // The capture file is kept until it is complete as AAC; until then the lesson waits, and
     // a kill meanwhile leaves the capture file, which reads as well.
@@ -242,6 +247,10 @@ QCoro::Task<> TeacherStore::keepAsAac(QUuid lessonID, bool process) {
             if (QFileInfo::exists(path) && !platform::isMpeg4Audio(path))
                 platform::encodeAacFile(path, path);
         };
+        ++encodesRunning();
+        struct Done {
+            ~Done() { --encodesRunning(); }
+        } done;
         co_await common::runOn(QThreadPool::globalInstance(), std::move(encode));
     } catch (const std::exception& e) {
         failure = common::errorSentence(e);
@@ -282,7 +291,13 @@ QCoro::Task<> TeacherStore::importAudio(QString path, TeacherStudent student) {
                 throw TeacherError::invalid(kChanged);
             }
         };
-        co_await common::runOn(QThreadPool::globalInstance(), std::move(copy));
+        {
+            ++encodesRunning(); // its temporary is live too
+            struct Done {
+                ~Done() { --encodesRunning(); }
+            } done;
+            co_await common::runOn(QThreadPool::globalInstance(), std::move(copy));
+        }
         if (alive.expired() || !*alive.lock())
             co_return;
         processLesson(lesson.id);

@@ -151,6 +151,34 @@ TEST_F(SliceEditor, StartAndEndKeepTheirDistanceAndTheRecording) {
     EXPECT_NEAR(proposal("start"), 1.9, 1e-9);
 }
 
+// A time typed past its limit shows what the slice keeps, also when it kept it already.
+TEST_F(SliceEditor, ATimeTypedPastItsLimitShowsWhatIsKept) {
+    importRecording(60);
+    const ZaveAudioRegion kept = keepRegion(2.0, 2.5);
+    show();
+    press(QStringLiteral("audio.slice.region.") + common::uuids::upper(kept.id));
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* bound;
+        double limit;
+    } cases[] = {
+        {"audio.slice.end", "99", "end", 60},
+        {"audio.slice.start", "-4", "start", 0},
+        {"audio.slice.start", "70", "start", 59.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        for (int time = 0; time < 2; ++time) {
+            typeTime(QString::fromUtf8(c.field), QString::fromUtf8(c.typed));
+            EXPECT_NEAR(proposal(c.bound), c.limit, 1e-9) << "typed " << time + 1 << " times";
+            EXPECT_EQ(item(QString::fromUtf8(c.field) + QStringLiteral(".field"))->property("text").toString(),
+                      QLocale().toString(c.limit, 'f', 3))
+                << "typed " << time + 1 << " times";
+        }
+    }
+}
+
 TEST_F(SliceEditor, RolesFollowTheTappedSliceAndStayForNewOnes) {
     importRecording(6);
     const ZaveAudioRegion drums = keepRegion(1.0, 1.5, ZaveStemRole::drums);

@@ -112,8 +112,9 @@ TEST_F(CloudAccount, aBrowserThatDoesNotOpenOrNeverAnswersEndsTheSignIn) {
     // A callback link that arrives while nobody waits is not taken.
     EXPECT_FALSE(TeacherCloud::openCallback(QUrl(QStringLiteral("zto-veltrane-cloud://sign-in?state=x"))));
     inBrowser = {};
-    browser.patience = std::chrono::milliseconds(200);
+    secondsMoved = 0;
     EXPECT_EQ(run(cloud->signInOnMac()), QStringLiteral("Apple sign-in did not finish"));
+    EXPECT_EQ(secondsMoved, 600) << "the browser is given ten minutes";
     EXPECT_FALSE(browser.waiting());
     EXPECT_FALSE(cloud->signedIn());
 }

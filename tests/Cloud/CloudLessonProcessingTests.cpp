@@ -18,6 +18,8 @@ using common::files::FileCall;
 namespace {
 
 const QString kSaved = QStringLiteral("Cloud wrap-up saved on this device. Review notes and materials before sending.");
+const QString kSavedKept =
+    QStringLiteral("Wrap-up saved. Recording retained: review the speech and material warnings before sending.");
 
 // The transcript is already on the device; nothing is heard again.
 class NoTranscription final : public TeacherTranscription {
@@ -159,16 +161,37 @@ TEST_F(CloudLessonProcessing, AResultThatCannotBeStoredKeepsTheRecording) {
     EXPECT_FALSE(store->ledger().lessons.front().result) << "nothing unsaved is shown";
 }
 
-TEST_F(CloudLessonProcessing, ALessonWhoseRecordingNeedsReviewKeepsItBesideTheSavedResult) {
-    TeacherLesson l = cloudLesson();
-    l.recordingNeedsReview = true;
-    open(l);
-    process(l.id);
+// Each way a lesson comes to need review keeps the recording, and the line says it is kept.
+TEST_F(CloudLessonProcessing, ALessonWhoseRecordingNeedsReviewKeepsItAndSaysSo) {
+    const std::vector<std::pair<const char*, std::function<void(TeacherLesson&)>>> reasons = {
+        {"stopped unexpectedly", [](TeacherLesson& l) { l.recordingNeedsReview = true; }},
+        {"a gap", [](TeacherLesson& l) {
+             TeacherRecordingGap gap;
+             gap.id = QUuid::createUuid();
+             gap.audioOffset = 754.9;
+             l.recordingGaps = std::vector<TeacherRecordingGap>{gap};
+         }},
+        {"recovered speech", [](TeacherLesson& l) {
+             l.deviceTranscript->recognitionNotes = QStringList{QStringLiteral(
+                 "A music term was recovered from an on-device recognition alternative. Confirm the fret or tempo "
+                 "before sending; recording retained.")};
+         }},
+    };
+    for (const auto& [name, needsReview] : reasons) {
+        SCOPED_TRACE(name);
+        TeacherLesson l = cloudLesson();
+        needsReview(l);
+        open(l);
+        process(l.id);
 
-    const TeacherLesson saved = stored(l.id);
-    EXPECT_EQ(saved.state, teacherstate::saved);
-    ASSERT_TRUE(saved.result);
-    EXPECT_FALSE(saved.audioDeleted);
-    EXPECT_TRUE(QFile::exists(disk.audioPath(l.id)));
-    EXPECT_EQ(saved.message, kSaved);
+        const TeacherLesson saved = stored(l.id);
+        EXPECT_EQ(saved.state, teacherstate::saved);
+        ASSERT_TRUE(saved.result);
+        EXPECT_FALSE(saved.audioDeleted);
+        EXPECT_FALSE(saved.cleanupPending);
+        EXPECT_TRUE(QFile::exists(disk.audioPath(l.id)));
+        EXPECT_EQ(saved.message, kSavedKept);
+        store.reset();
+        work.reset();
+    }
 }

@@ -78,7 +78,8 @@ protected:
     }
     bool sessionStored() const { return keychain.items.count({TeacherCloud::keyService, TeacherCloud::keyAccount}) > 0; }
 
-    // Runs a task to its end; whenever the client waits on the clock, time moves one second
+    // Runs a task to its end; whenever the client waits on the clock with nothing else ready,
+    // time moves one second
     // (counted in secondsMoved). Returns the failure text, or none.
     std::optional<QString> run(QCoro::Task<>&& task) {
         std::exception_ptr error;
@@ -95,6 +96,12 @@ protected:
         QElapsedTimer deadline;
         deadline.start();
         while (!done && deadline.elapsed() < 60000) {
+            // What is ready runs first (the browser's answer comes on the next turn), then time moves.
+            QEventLoop ready;
+            for (int i = 0; i < 100 && ready.processEvents(); ++i) {
+            }
+            if (done)
+                break;
             if (environment.clock().pendingSleepers() > 0) {
                 environment.clock().advance(std::chrono::seconds(1));
                 ++secondsMoved;

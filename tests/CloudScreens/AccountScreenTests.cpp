@@ -232,9 +232,10 @@ TEST_F(AccountScreen, aFailureShowsInTheStatusLineUntilTheNextOperation) {
 
     // The next press clears the line at once and the button waits for the sign-in to end.
     inBrowser = {};
-    browser.patience = std::chrono::milliseconds(300);
     press(QStringLiteral("cloud.signIn"));
     EXPECT_FALSE(shows(QStringLiteral("cloud.status")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cloud->signInWaiting(); }));
+    environment.clock().advance(std::chrono::minutes(10)); // the browser never answers
     settleAccount();
     EXPECT_EQ(text(QStringLiteral("cloud.status")), QStringLiteral("Apple sign-in did not finish"));
     EXPECT_TRUE(shown(QStringLiteral("cloud.signIn"))->isEnabled());

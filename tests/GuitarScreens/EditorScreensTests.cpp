@@ -12,6 +12,7 @@
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
+#include "Veltrane/Audio/AudioEngineInterface.h"
 #include "Veltrane/Audio/ZaveCompositionAudio.h"
 #include "Veltrane/Audio/ZavePlaybackPlan.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
@@ -21,6 +22,7 @@
 #include "Veltrane/Guitar/screens/ZaveStrumVisual.h"
 
 #include <QAccessible>
+#include <QMetaProperty>
 #include <QSettings>
 #include <QStyleHints>
 #include <QTest>
@@ -188,6 +190,52 @@ TEST_F(EditorScreens, FollowingShowsAndEditsThePatternThatSounds) {
     EXPECT_FALSE(QSettings().value(QLatin1String(ZaveStrumEditorModel::followKey)).toBool());
     stopPlaying();
     EXPECT_EQ(badge(QStringLiteral("strum.measure.B")), QStringLiteral("Editing"));
+}
+
+// The scenes draw the playhead from read-only state: no object in them, nor the session they
+// are given, holds the engine, and what the playhead follows has nothing that changes anything.
+TEST_F(EditorScreens, TheEditorsFollowPlaybackWithoutHoldingTheEngine) {
+    const auto objectsOf = [](const QObject* object) {
+        std::vector<std::pair<QString, QObject*>> held;
+        const QMetaObject* meta = object->metaObject();
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.metaType().flags() & QMetaType::PointerToQObject)
+                if (QObject* value = property.read(object).value<QObject*>())
+                    held.emplace_back(QString::fromLatin1(property.name()), value);
+        }
+        return held;
+    };
+    for (const auto& [name, value] : objectsOf(session.get()))
+        EXPECT_FALSE(qobject_cast<AudioEngineInterface*>(value)) << "the session's " << name.toStdString();
+
+    for (const char* view : {"ZaveStrumView", "ZaveGateView"}) {
+        SCOPED_TRACE(view);
+        show(view);
+        playAt(0.5, 3);
+        int playheads = 0;
+        QList<QObject*> everything = scene->root()->findChildren<QObject*>();
+        everything.append(scene->root());
+        for (QObject* object : everything) {
+            for (const auto& [name, value] : objectsOf(object)) {
+                if (value == session.get())
+                    continue; // the session's operations are the way to act
+                EXPECT_FALSE(qobject_cast<AudioEngineInterface*>(value))
+                    << object->metaObject()->className() << "." << name.toStdString();
+                if (name != QLatin1String("playhead"))
+                    continue;
+                ++playheads;
+                const QMetaObject* meta = value->metaObject();
+                for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+                    EXPECT_FALSE(meta->property(i).isWritable()) << meta->property(i).name();
+                for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i)
+                    EXPECT_EQ(meta->method(i).methodType(), QMetaMethod::Signal)
+                        << meta->className() << "::" << meta->method(i).name().toStdString();
+            }
+        }
+        EXPECT_GT(playheads, 0) << "the grids and drawings follow a playhead";
+        stopPlaying();
+    }
 }
 
 TEST_F(EditorScreens, TheNotationTakesTheRenderPayloadAndRedrawsOnlyOnChange) {

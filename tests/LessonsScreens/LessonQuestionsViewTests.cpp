@@ -97,6 +97,24 @@ TEST_F(LessonQuestions, ALongPasteKeepsItsBeginningAndCardEditsAreStored) {
     paste(of("questions.answer.", q), long5000);
     EXPECT_EQ(common::text::characterCount(first().answer), 4000);
     EXPECT_EQ(text(of("questions.answer.", q)), first().answer) << "the field shows what was kept";
+
+    // Pasted over a field twice: the second time nothing stored changes, and the field still
+    // shows what is kept.
+    const auto pasteOver = [&](const QString& name) {
+        tap(name);
+        QTest::keyClick(&scene->window(), Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(long5000);
+        QTest::keyClick(&scene->window(), Qt::Key_V, Qt::ControlModifier);
+        scene->settle();
+    };
+    for (const QString& field : {of("questions.answer.", q), of("questions.text.", q), QStringLiteral("questions.new")}) {
+        for (int time = 0; time < 2; ++time) {
+            pasteOver(field);
+            EXPECT_EQ(text(field), long5000.left(4000)) << field.toStdString() << " pasted " << time + 1 << " times";
+        }
+    }
+    EXPECT_EQ(first().answer, long5000.left(4000));
+    EXPECT_EQ(first().text, long5000.left(4000));
     finishSaving();
     EXPECT_EQ(savedDocument().lessonQuestions, session->lessonQuestions());
 }

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "Common/Clock.h"
 #include "Veltrane/Platform/WebAuthentication.h"
 
 #include <QSignalSpy>
@@ -32,12 +33,6 @@ TEST(WebAuthentication, EndsOnceWithTheCallbackOrUnfinished) {
     EXPECT_FALSE(outcomes[1]);
     EXPECT_TRUE(web.waiting());
 
-    // A browser that never answers: the wait ends unfinished after its patience.
-    web.patience = std::chrono::milliseconds(50);
-    ASSERT_TRUE(web.start(page, QStringLiteral("zto-veltrane-cloud")));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return outcomes.size() == 4u; }));
-    EXPECT_FALSE(outcomes.back());
-    EXPECT_FALSE(web.waiting());
 
     // A browser that cannot open: no wait and no end.
     WebAuthenticationSession closed([](const QUrl&) { return false; });
@@ -45,4 +40,58 @@ TEST(WebAuthentication, EndsOnceWithTheCallbackOrUnfinished) {
     EXPECT_FALSE(closed.start(page, QStringLiteral("zto-veltrane-cloud")));
     EXPECT_FALSE(closed.waiting());
     EXPECT_EQ(ended.count(), 0);
+}
+
+// A browser that never answers: the wait ends unanswered after ten minutes on the app's clock,
+// not a moment before; an answer just inside the limit is taken. A wait that ended earlier
+// is not ended again when its time runs out.
+TEST(WebAuthentication, WaitsTenMinutesOfTheAppsClockForTheBrowser) {
+    common::VirtualClock clock;
+    common::Clock::install(&clock);
+    struct Restore {
+        ~Restore() { common::Clock::install(nullptr); }
+    } restore;
+    WebAuthenticationSession web([](const QUrl&) { return true; });
+    std::vector<WebAuthenticationSession::Outcome> outcomes;
+    QObject::connect(&web, &WebAuthenticationSession::finished,
+                     [&](const WebAuthenticationSession::Outcome& o) { outcomes.push_back(o); });
+    const QUrl page(QStringLiteral("https://sign-in.example.invalid/authorize"));
+    const QString scheme = QStringLiteral("zto-veltrane-cloud");
+    const auto limit = std::chrono::minutes(10);
+    const auto step = std::chrono::milliseconds(1);
+
+    ASSERT_TRUE(web.start(page, scheme));
+    clock.advance(limit - step);
+    EXPECT_TRUE(web.waiting()) << "still waiting just before the limit";
+    EXPECT_TRUE(outcomes.empty());
+    clock.advance(step);
+    ASSERT_EQ(outcomes.size(), 1u) << "ended at the limit";
+    EXPECT_EQ(outcomes[0].end, WebAuthenticationSession::End::unanswered);
+    EXPECT_FALSE(outcomes[0].callback);
+    EXPECT_FALSE(web.waiting());
+
+    // Answered one step before the limit: taken, and the old deadline ends nothing later.
+    ASSERT_TRUE(web.start(page, scheme));
+    clock.advance(limit - step);
+    EXPECT_TRUE(WebAuthenticationSession::deliverCallback(QUrl(scheme + QStringLiteral("://sign-in?state=a"))));
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[1].end, WebAuthenticationSession::End::answered);
+    clock.advance(step);
+    EXPECT_EQ(outcomes.size(), 2u);
+
+    // A new start times from its own beginning: the earlier wait's deadline leaves it waiting.
+    ASSERT_TRUE(web.start(page, scheme));
+    clock.advance(limit / 2);
+    web.cancel();
+    EXPECT_EQ(clock.pendingSleepers(), 0u) << "a wait that ended leaves nothing on the clock";
+    ASSERT_TRUE(web.start(page, scheme));
+    clock.advance(limit / 2 + step);
+    EXPECT_TRUE(web.waiting()) << "the cancelled wait's deadline does not end the new one";
+    clock.advance(limit / 2 - 2 * step);
+    EXPECT_TRUE(web.waiting());
+    clock.advance(step);
+    EXPECT_FALSE(web.waiting());
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_EQ(outcomes[2].end, WebAuthenticationSession::End::cancelled);
+    EXPECT_EQ(outcomes[3].end, WebAuthenticationSession::End::unanswered);
 }

@@ -317,6 +317,20 @@ TEST_F(PracticeLibrary, TheEditorRenamesAndAdjustsStepsInPlace) {
     QTest::keyClick(&scene->window(), Qt::Key_Up);
     scene->settle();
     EXPECT_EQ(routine(ids::routine)->steps[1].minutes, 720);
+
+    // Minutes typed past either end show the end kept, also when the step already held it.
+    QQuickItem* typed = scene->tryFind(QStringLiteral("field"), longest);
+    ASSERT_NE(typed, nullptr);
+    for (const auto& [words, kept] : {std::pair{"9999", 720}, std::pair{"9999", 720}, std::pair{"0", 1}, std::pair{"0", 1}}) {
+        typed->forceActiveFocus();
+        QTest::keyClick(&scene->window(), Qt::Key_A, Qt::ControlModifier);
+        for (const char* c = words; *c; ++c)
+            QTest::keyClick(&scene->window(), *c);
+        QTest::keyClick(&scene->window(), Qt::Key_Return);
+        scene->settle();
+        EXPECT_EQ(routine(ids::routine)->steps[1].minutes, kept) << words;
+        EXPECT_EQ(typed->property("text").toString(), QString::number(kept)) << words;
+    }
 }
 
 TEST_F(PracticeLibrary, TheSetupPickerKeepsALinkToASetupThatIsGone) {

@@ -5,6 +5,7 @@
 
 #include "Audio/NullEngineSupport.h"
 #include "Audio/SchedulerTestSupport.h"
+#include "Veltrane/Audio/ZavePlayheadState.h"
 
 using namespace sessiontest;
 
@@ -222,3 +223,32 @@ TEST_F(PlaybackOnTheEngine, ADroneStartedForPracticeIsStoppedByTheTransport) {
 }
 
 } // namespace
+
+// While the transport runs the engine reports each position it draws; the screens that follow
+// the session read none of that (the playhead has its own state), so the session passes on
+// only a start, a stop and a change in what they read.
+TEST_F(PlaybackOnTheEngine, ThePlayingPositionIsNotAnnouncedAsAnEngineChange) {
+    int engines = 0, positions = 0;
+    QObject::connect(session.get(), &ZaveSession::enginesChanged, [&] { ++engines; });
+    QObject::connect(session->playheadState(), &ZavePlayheadState::changed, [&] { ++positions; });
+    session->play(true);
+    run(0.35);
+    ASSERT_TRUE(session->isTransportRunning());
+    const int started = engines;
+    EXPECT_GE(started, 1) << "the start is announced";
+    positions = 0;
+    run(1.0);
+    EXPECT_GT(positions, 10) << "the playhead moves on";
+    EXPECT_EQ(engines, started) << "a second of playing positions";
+
+    // What the screens read still reaches them, once per change.
+    engine->setMessage(QStringLiteral("The output device changed."));
+    EXPECT_EQ(engines, started + 1);
+    engine->setMessage(QStringLiteral("The output device changed."));
+    EXPECT_EQ(engines, started + 1);
+    engine->setMessage(std::nullopt);
+    session->stop();
+    settle();
+    EXPECT_FALSE(session->isTransportRunning());
+    EXPECT_GE(engines, started + 3) << "the message cleared and the stop";
+}

@@ -407,6 +407,40 @@ TEST_F(StemEditors, PracticeRangeRegionsModeAndRemoval) {
     EXPECT_TRUE(project().removedAt);
 }
 
+// A time typed past its limit shows what was kept, also when it was kept already (the
+// project then does not change, and nothing else tells the field).
+TEST_F(StemEditors, ATimeTypedPastItsLimitShowsWhatIsKept) {
+    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
+    settle();
+    scene->settle();
+    const QString key = trackKey(0);
+    openGroup(QStringLiteral("stem.settings.") + key);
+    openGroup(QStringLiteral("audio.project.range"));
+    const auto shown = [&](const QString& field) { return item(field)->property("text").toString(); };
+    const auto seconds = [](double v) { return QLocale().toString(v, 'f', 3); };
+    const struct {
+        QString field;
+        const char* typed;
+        std::function<double()> kept;
+        double limit;
+    } cases[] = {
+        // The range before the offset, which lengthens the project.
+        {QStringLiteral("audio.project.end.field"), "9", [&] { return project().region ? project().region->end : -1; }, 4},
+        {QStringLiteral("audio.project.start.field"), "-1", [&] { return project().region ? project().region->start : -1; }, 0},
+        {QStringLiteral("stem.sourceEnd.") + key + QStringLiteral(".field"), "9", [&] { return project().tracks[0].sourceEnd; }, 4},
+        {QStringLiteral("stem.sourceStart.") + key + QStringLiteral(".field"), "-1", [&] { return project().tracks[0].sourceStart; }, 0},
+        {QStringLiteral("stem.offset.") + key + QStringLiteral(".field"), "100000", [&] { return project().tracks[0].offset; }, 86400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        for (int time = 0; time < 2; ++time) {
+            typeInto(c.field, QString::fromUtf8(c.typed));
+            EXPECT_DOUBLE_EQ(c.kept(), c.limit) << "typed " << time + 1 << " times";
+            EXPECT_EQ(shown(c.field), seconds(c.limit)) << "typed " << time + 1 << " times";
+        }
+    }
+}
+
 TEST_F(StemEditors, EveryControlIsReachableByTabAndShowsItsFocus) {
     session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
     settle();

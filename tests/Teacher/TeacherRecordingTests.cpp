@@ -6,6 +6,7 @@
 
 #include "BatterloCore/Audio/AudioFile.h"
 #include "Common/Files.h"
+#include "Common/UuidText.h"
 #include "Veltrane/Platform/AacFile.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/FilePlayer.h"
@@ -352,4 +353,66 @@ TEST_F(TeacherRecording, AnImportedRecordingIsAPrivateCopyOfTheFileItself) {
     EXPECT_EQ(common::files::entryStatus(QFileInfo(audio).absolutePath())->mode, 0700u)
         << "and so is its folder";
     EXPECT_EQ(work->processed, std::vector{lessons.front().id});
+}
+
+namespace {
+bool put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+// The app quit while a finished recording was being stored as AAC: the half-written temporary
+// is cleared at the next start, and the capture file it came from (renamed over only when the
+// encode is complete) still holds the whole lesson. Nothing else in the folder is touched,
+// however much it looks like a temporary.
+TEST_F(TeacherRecording, AnEncodeCutShortLeavesNoTemporaryAndTheCaptureStays) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(2000ms);
+    store.reset();
+    const QString path = disk.audioPath(id);
+    const QString audio = QFileInfo(path).absolutePath();
+    const QString name = QFileInfo(path).fileName();
+    const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QByteArray capture = testsupport::readFile(path).value_or(QByteArray());
+    ASSERT_EQ(capture.left(4), "caff");
+    // What an encode cut short leaves: the start of an MPEG-4 file under the hidden name.
+    const QString stale = audio + QStringLiteral("/.") + name + QLatin1Char('.') + hex + QStringLiteral(".tmp");
+    ASSERT_TRUE(put(stale, QByteArray("\0\0\0\x20" "ftypM4A ", 12)));
+    // An import's copy cut short has the same form.
+    const QUuid other = QUuid::createUuid();
+    const QString staleImport = audio + QStringLiteral("/.") + common::uuids::lower(other) + QStringLiteral(".m4a.")
+                                + hex + QStringLiteral(".tmp");
+    ASSERT_TRUE(put(staleImport, "partial"));
+    // Look-alikes that are not ours.
+    const QString outside = folder.path() + QStringLiteral("/outside.m4a");
+    ASSERT_TRUE(put(outside, "kept"));
+    const QStringList notOurs = {
+        QStringLiteral(".") + name + QLatin1Char('.') + hex.left(31) + QStringLiteral(".tmp"),
+        QStringLiteral(".") + name + QLatin1Char('.') + hex.toUpper() + QStringLiteral(".tmp"),
+        name + QLatin1Char('.') + hex + QStringLiteral(".tmp"),
+        QStringLiteral(".notes.txt.") + hex + QStringLiteral(".tmp"),
+        QStringLiteral(".") + name + QLatin1Char('.') + hex + QStringLiteral(".tmp.keep"),
+    };
+    for (const QString& n : notOurs)
+        ASSERT_TRUE(put(audio + QLatin1Char('/') + n, "theirs"));
+    const QString linked = QStringLiteral(".") + common::uuids::lower(QUuid::createUuid()) + QStringLiteral(".m4a.") + hex
+                           + QStringLiteral(".tmp");
+    ASSERT_TRUE(QFile::link(outside, audio + QLatin1Char('/') + linked));
+    const QString folderLike = QStringLiteral(".") + common::uuids::lower(QUuid::createUuid()) + QStringLiteral(".m4a.")
+                               + hex + QStringLiteral(".tmp");
+    ASSERT_TRUE(QDir(audio).mkdir(folderLike));
+
+    open();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(staleImport));
+    for (const QString& n : notOurs)
+        EXPECT_TRUE(QFileInfo::exists(audio + QLatin1Char('/') + n)) << n.toStdString();
+    EXPECT_TRUE(QFileInfo(audio + QLatin1Char('/') + linked).isSymLink());
+    EXPECT_EQ(testsupport::readFile(outside), QByteArray("kept"));
+    EXPECT_TRUE(QFileInfo(audio + QLatin1Char('/') + folderLike).isDir());
+    EXPECT_EQ(testsupport::readFile(path), capture) << "the capture is the lesson's audio, whole";
+    EXPECT_NEAR(seconds(id), 2.0, 1.05);
 }

@@ -63,11 +63,12 @@ TEST_P(SessionSwap, theOldSessionsEngineNoLongerReachesTheModel) {
     model->setSession(other.get());
     QSignalSpy spy(model.get(), GetParam().signal);
 
-    emit engine->isTransportRunningChanged();
+    // Real changes: the session passes on only what changed.
+    engine->setTransportRunning(true);
     emit session->audio()->changed();
     EXPECT_EQ(spy.count(), 0) << "the old session's parts still reach the model";
 
-    emit other->audioEngine()->isTransportRunningChanged();
+    other->audioEngine()->setTransportRunning(true);
     EXPECT_GT(spy.count(), 0) << "the new session's engine does not reach the model";
 }
 

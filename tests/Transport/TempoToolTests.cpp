@@ -128,7 +128,8 @@ TEST_F(TempoTool, TypingATempoAndReturnSetsItWithinTheLimits) {
         Qt::Key finish;
         double tempo;
     } cases[] = {
-        {"150", Qt::Key_Return, 150}, {"500", Qt::Key_Enter, 240}, {"10", Qt::Key_Return, 30},
+        {"150", Qt::Key_Return, 150}, {"500", Qt::Key_Enter, 240}, {"500", Qt::Key_Return, 240},
+        {"10", Qt::Key_Return, 30},   {"10", Qt::Key_Return, 30},
         {"88", Qt::Key_Tab, 88},      {"abc", Qt::Key_Return, 88}, {"", Qt::Key_Return, 88},
         {"99.6", Qt::Key_Return, 100},
     };

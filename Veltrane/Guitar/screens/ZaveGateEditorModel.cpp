@@ -1,6 +1,7 @@
 #include "Veltrane/Guitar/screens/ZaveGateEditorModel.h"
 
 #include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/ZavePlayheadState.h"
 #include "Veltrane/Session/ZaveSession.h"
 
 #include <QRandomGenerator>
@@ -36,7 +37,7 @@ void ZaveGateEditorModel::follow(ZaveSession* s) {
     emit gateChanged();
 }
 
-QObject* ZaveGateEditorModel::engine() const { return session() ? session()->engineObject() : nullptr; }
+QObject* ZaveGateEditorModel::playhead() const { return session() ? session()->playheadState() : nullptr; }
 
 ZaveRhythmGate ZaveGateEditorModel::gate() const {
     ZaveSession* s = session();

@@ -16,7 +16,7 @@
 class ZaveGateEditorModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* engine READ engine NOTIFY sessionChanged)
+    Q_PROPERTY(QObject* playhead READ playhead NOTIFY sessionChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY gateChanged)
     // The target's title ("Drone", "Keys", "Both") and its index in that order.
     Q_PROPERTY(QString targetTitle READ targetTitle NOTIFY gateChanged)
@@ -38,7 +38,8 @@ public:
 
     explicit ZaveGateEditorModel(QObject* parent = nullptr);
 
-    QObject* engine() const;
+    // The playing position, read only, for the scene's playhead.
+    QObject* playhead() const;
     // The stored gate, with the playing pattern selected while following playback.
     ZaveRhythmGate gate() const;
     bool enabled() const { return gate().enabled; }

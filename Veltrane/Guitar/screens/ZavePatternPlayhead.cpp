@@ -1,23 +1,21 @@
 #include "Veltrane/Guitar/screens/ZavePatternPlayhead.h"
 
-#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/ZavePlayheadState.h"
 
 #include <cmath>
 
-QObject* ZavePatternPlayhead::engineObject() const { return m_engine.data(); }
+QObject* ZavePatternPlayhead::playheadObject() const { return m_playhead.data(); }
 
-void ZavePatternPlayhead::setEngine(QObject* engine) {
-    auto* typed = qobject_cast<ZaveAudioEngine*>(engine);
-    if (typed == m_engine)
+void ZavePatternPlayhead::setPlayhead(QObject* playhead) {
+    auto* typed = qobject_cast<ZavePlayheadState*>(playhead);
+    if (typed == m_playhead)
         return;
-    if (m_engine)
-        disconnect(m_engine, nullptr, this, nullptr);
-    m_engine = typed;
-    if (m_engine) {
-        connect(m_engine, &ZaveAudioEngine::rhythmVisualChanged, this, &ZavePatternPlayhead::positionChanged);
-        connect(m_engine, &ZaveAudioEngine::isTransportRunningChanged, this, &ZavePatternPlayhead::positionChanged);
-    }
-    emit engineChanged();
+    if (m_playhead)
+        disconnect(m_playhead, nullptr, this, nullptr);
+    m_playhead = typed;
+    if (m_playhead)
+        connect(m_playhead, &ZavePlayheadState::changed, this, &ZavePatternPlayhead::positionChanged);
+    emit playheadChanged();
     emit positionChanged();
 }
 
@@ -37,15 +35,15 @@ QString ZavePatternPlayhead::entry(const QStringList& chain, double bar) {
 }
 
 QString ZavePatternPlayhead::sounding() const {
-    if (!m_engine || !m_engine->isTransportRunning())
+    if (!m_playhead || !m_playhead->isTransportRunning())
         return {};
-    return entry(m_chain, m_engine->rhythmVisual().bar);
+    return entry(m_chain, m_playhead->rhythmVisual().bar);
 }
 
 int ZavePatternPlayhead::slot() const {
     if (sounding().isEmpty())
         return -1;
-    const double phase = m_engine->rhythmVisual().masterPhase;
+    const double phase = m_playhead->rhythmVisual().masterPhase;
     if (!std::isfinite(phase))
         return -1;
     const auto step = static_cast<qint64>(std::floor(phase));

@@ -2,19 +2,19 @@
 
 // What a pair of one-bar patterns shows of playback: the chain entry sounding in the playing
 // bar and the sixteenth within it, both absent while the transport is stopped. It follows the
-// engine's published position itself, so the grids redraw as the music plays.
+// engine's published position itself (read only), so the grids redraw as the music plays.
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-class ZaveAudioEngine;
+class ZavePlayheadState;
 
 class ZavePatternPlayhead : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* engine READ engineObject WRITE setEngine NOTIFY engineChanged)
+    Q_PROPERTY(QObject* playhead READ playheadObject WRITE setPlayhead NOTIFY playheadChanged)
     Q_PROPERTY(QStringList chain READ chain WRITE setChain NOTIFY chainChanged)
     // "A", "B", or empty while nothing sounds.
     Q_PROPERTY(QString sounding READ sounding NOTIFY positionChanged)
@@ -24,8 +24,8 @@ class ZavePatternPlayhead : public QObject {
 public:
     using QObject::QObject;
 
-    QObject* engineObject() const;
-    void setEngine(QObject* engine);
+    QObject* playheadObject() const;
+    void setPlayhead(QObject* playhead);
     const QStringList& chain() const { return m_chain; }
     void setChain(const QStringList& chain);
     QString sounding() const;
@@ -36,11 +36,11 @@ public:
     static QString entry(const QStringList& chain, double bar);
 
 signals:
-    void engineChanged();
+    void playheadChanged();
     void chainChanged();
     void positionChanged();
 
 private:
-    QPointer<ZaveAudioEngine> m_engine;
+    QPointer<ZavePlayheadState> m_playhead;
     QStringList m_chain;
 };

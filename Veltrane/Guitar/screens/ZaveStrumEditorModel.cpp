@@ -2,6 +2,7 @@
 
 #include "Common/UuidText.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/ZavePlayheadState.h"
 #include "Veltrane/Guitar/screens/ZavePatternPlayhead.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
 #include "Veltrane/Session/CoreSlice.h"
@@ -45,7 +46,7 @@ void ZaveStrumEditorModel::follow(ZaveSession* s) {
     emit layersChanged();
 }
 
-QObject* ZaveStrumEditorModel::engine() const { return session() ? session()->engineObject() : nullptr; }
+QObject* ZaveStrumEditorModel::playhead() const { return session() ? session()->playheadState() : nullptr; }
 
 ZaveStrumPattern ZaveStrumEditorModel::pattern() const {
     ZaveSession* s = session();

@@ -20,7 +20,7 @@ class ZaveStrumEditorModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("Veltrane/Audio/ZaveAudioEngine.h")
-    Q_PROPERTY(QObject* engine READ engine NOTIFY sessionChanged)
+    Q_PROPERTY(QObject* playhead READ playhead NOTIFY sessionChanged)
     Q_PROPERTY(QString title READ title NOTIFY patternChanged)
     Q_PROPERTY(QList<int> patternA READ patternA NOTIFY patternChanged)
     Q_PROPERTY(QList<int> patternB READ patternB NOTIFY patternChanged)
@@ -50,7 +50,8 @@ public:
 
     explicit ZaveStrumEditorModel(QObject* parent = nullptr);
 
-    QObject* engine() const;
+    // The playing position, read only, for the scene's playhead.
+    QObject* playhead() const;
     // The composition's strum, with the sounding pattern current while following playback.
     ZaveStrumPattern pattern() const;
     QString title() const { return pattern().title; }

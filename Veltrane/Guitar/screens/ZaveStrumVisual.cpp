@@ -1,6 +1,6 @@
 #include "Veltrane/Guitar/screens/ZaveStrumVisual.h"
 
-#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/ZavePlayheadState.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,19 +33,17 @@ void ZaveStrumVisual::setPattern(const QVariantMap& pattern) {
     emit inputsChanged();
 }
 
-QObject* ZaveStrumVisual::engineObject() const { return m_engine.data(); }
+QObject* ZaveStrumVisual::playheadObject() const { return m_playhead.data(); }
 
-void ZaveStrumVisual::setEngine(QObject* engine) {
-    auto* typed = qobject_cast<ZaveAudioEngine*>(engine);
-    if (typed == m_engine)
+void ZaveStrumVisual::setPlayhead(QObject* playhead) {
+    auto* typed = qobject_cast<ZavePlayheadState*>(playhead);
+    if (typed == m_playhead)
         return;
-    if (m_engine)
-        disconnect(m_engine, nullptr, this, nullptr);
-    m_engine = typed;
-    if (m_engine) {
-        connect(m_engine, &ZaveAudioEngine::rhythmVisualChanged, this, &ZaveStrumVisual::update);
-        connect(m_engine, &ZaveAudioEngine::isTransportRunningChanged, this, &ZaveStrumVisual::update);
-    }
+    if (m_playhead)
+        disconnect(m_playhead, nullptr, this, nullptr);
+    m_playhead = typed;
+    if (m_playhead)
+        connect(m_playhead, &ZavePlayheadState::changed, this, &ZaveStrumVisual::update);
     emit inputsChanged();
 }
 
@@ -110,9 +108,9 @@ strumnotation::Input ZaveStrumVisual::input() const {
     if (!m_notationPattern.isEmpty())
         in.notationPattern = m_notationPattern;
     in.capturing = m_capturing;
-    if (m_engine) {
-        in.transportRunning = m_engine->isTransportRunning();
-        in.visual = m_engine->rhythmVisual();
+    if (m_playhead) {
+        in.transportRunning = m_playhead->isTransportRunning();
+        in.visual = m_playhead->rhythmVisual();
     }
     return in;
 }

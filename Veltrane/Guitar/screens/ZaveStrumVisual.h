@@ -15,14 +15,14 @@
 
 #include <optional>
 
-class ZaveAudioEngine;
+class ZavePlayheadState;
 
 class ZaveStrumVisual : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // {A, B, current, subdivision, articulationA, articulationB}, as the editors' models give it.
     Q_PROPERTY(QVariantMap pattern READ pattern WRITE setPattern NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* engine READ engineObject WRITE setEngine NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* playhead READ playheadObject WRITE setPlayhead NOTIFY inputsChanged)
     Q_PROPERTY(QString display READ display WRITE setDisplay NOTIFY inputsChanged)
     Q_PROPERTY(bool showsCounts READ showsCounts WRITE setShowsCounts NOTIFY inputsChanged)
     // A list of sixteen steps for the gate; null for a strum.
@@ -46,8 +46,8 @@ public:
 
     const QVariantMap& pattern() const { return m_pattern; }
     void setPattern(const QVariantMap& pattern);
-    QObject* engineObject() const;
-    void setEngine(QObject* engine);
+    QObject* playheadObject() const;
+    void setPlayhead(QObject* playhead);
     const QString& display() const { return m_display; }
     void setDisplay(const QString& display);
     bool showsCounts() const { return m_showsCounts; }
@@ -86,7 +86,7 @@ private:
     strumnotation::Colours colours() const;
 
     QVariantMap m_pattern;
-    QPointer<ZaveAudioEngine> m_engine;
+    QPointer<ZavePlayheadState> m_playhead;
     QString m_display = QStringLiteral("notation");
     bool m_showsCounts = true;
     std::optional<std::vector<int>> m_gatePattern;

@@ -201,7 +201,7 @@ Item {
             selected: gateModel.shown
             color: editor.gateTeal
             title: "Gate"
-            engine: gateModel.engine
+            playhead: gateModel.playhead
             onToggled: (bar, slot) => gateModel.toggle(bar, slot)
         }
         ColumnLayout {
@@ -227,7 +227,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredHeight: proposedHeight > 0 ? proposedHeight : 1
                         pattern: gateModel.strumPattern
-                        engine: gateModel.engine
+                        playhead: gateModel.playhead
                         display: "notation"
                         showsCounts: editor.showsCounts
                         gatePattern: modelData === "A" ? gateModel.patternA : gateModel.patternB

@@ -16,18 +16,18 @@ Column {
     property string title
     property var stroke: null
     property var strokeForBar: null
-    property QtObject engine: null
+    property QtObject playhead: null
     signal toggled(string bar, int slot)
 
-    readonly property string sounding: playhead.sounding
+    readonly property string sounding: bars.sounding
     readonly property color cream: ZaveStyle.palette(Qt.color("#EAD9BB"), 0xEEE4CD, 0x302D26)
     readonly property color amber: ZaveStyle.palette(Qt.color("#DC9C2F"), 0xDDA94E, 0xBE842B)
 
     spacing: 6
 
     ZavePatternPlayhead {
-        id: playhead
-        engine: pair.engine
+        id: bars
+        playhead: pair.playhead
         chain: pair.chain
     }
 
@@ -66,7 +66,7 @@ Column {
                 color: pair.color
                 title: pair.title + " " + block.bar
                 stroke: pair.strokeForBar !== null ? (slot => pair.strokeForBar(block.bar, slot)) : pair.stroke
-                currentSlot: block.isSounding ? playhead.slot : -1
+                currentSlot: block.isSounding ? bars.slot : -1
                 identifierPrefix: pair.title.toLowerCase() + (block.bar === "A" ? "" : ".B")
                 onToggled: slot => pair.toggled(block.bar, slot)
             }

@@ -154,7 +154,7 @@ Item {
                 color: editor.strumColour
                 title: "Strum"
                 strokeForBar: (bar, slot) => strumModel.strokeFor(bar, slot)
-                engine: strumModel.engine
+                playhead: strumModel.playhead
                 onToggled: (bar, slot) => strumModel.toggle(bar, slot)
             }
 
@@ -224,7 +224,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 192
                 pattern: strumModel.shownPattern
-                engine: strumModel.engine
+                playhead: strumModel.playhead
                 display: "motion"
                 showsCounts: editor.showsCounts
                 ink: ZaveStyle.ink
@@ -256,7 +256,7 @@ Item {
                             Layout.fillWidth: true
                             Layout.preferredHeight: Math.max(0, editor.width - 22) * (editor.showsCounts ? 82 : 69) / 340
                             pattern: strumModel.shownPattern
-                            engine: strumModel.engine
+                            playhead: strumModel.playhead
                             display: "notation"
                             showsCounts: editor.showsCounts
                             notationPattern: modelData
@@ -405,7 +405,7 @@ Item {
         id: shareSheet
         anchors.fill: parent
         pattern: editor.notationToShare
-        engine: strumModel.engine
+        playhead: strumModel.playhead
         showsCounts: editor.showsCounts
         onDismissed: editor.notationToShare = null
     }

@@ -9,7 +9,7 @@ import "internal"
 Item {
     id: sheet
     property var pattern: null
-    property QtObject engine: null
+    property QtObject playhead: null
     property bool showsCounts: true
     signal dismissed()
 
@@ -88,7 +88,7 @@ Item {
                     objectName: "strum.notationShare.image"
                     anchors.fill: parent
                     pattern: sheet.pattern ? sheet.pattern : ({})
-                    engine: sheet.engine
+                    playhead: sheet.playhead
                     display: "notation"
                     showsCounts: sheet.showsCounts
                     capturing: true
