@@ -711,17 +711,13 @@ QCoro::Task<> TeacherPairedWork::cloudBranch(TeacherStore& store, QUuid lessonID
         emit store.ledgerChanged();
         current->result = result;
     }
-    // A kept recording is named in the line, as on the paired computer's road.
-    const bool kept = pairedNeedsReview(*current, *current->result);
-    if (!kept) {
+    if (!pairedNeedsReview(*current, *current->result)) {
         store.m_disk.removeAudioAfterSavedReceipt(lessonID, current->result->digest);
         store.change(lessonID, [](TeacherLesson& l) { l.audioDeleted = true; });
     }
-    store.change(lessonID, [kept](TeacherLesson& l) {
+    store.change(lessonID, [](TeacherLesson& l) {
         l.cleanupPending = false;
-        l.message = kept ? QStringLiteral("Wrap-up saved. Recording retained: review the speech and material "
-                                          "warnings before sending.")
-                         : QStringLiteral("Cloud wrap-up saved on this device. Review notes and materials before sending.");
+        l.message = QStringLiteral("Cloud wrap-up saved on this device. Review notes and materials before sending.");
     });
 }
 

@@ -18,8 +18,6 @@ using common::files::FileCall;
 namespace {
 
 const QString kSaved = QStringLiteral("Cloud wrap-up saved on this device. Review notes and materials before sending.");
-const QString kSavedKept =
-    QStringLiteral("Wrap-up saved. Recording retained: review the speech and material warnings before sending.");
 
 // The transcript is already on the device; nothing is heard again.
 class NoTranscription final : public TeacherTranscription {
@@ -161,8 +159,8 @@ TEST_F(CloudLessonProcessing, AResultThatCannotBeStoredKeepsTheRecording) {
     EXPECT_FALSE(store->ledger().lessons.front().result) << "nothing unsaved is shown";
 }
 
-// Each way a lesson comes to need review keeps the recording, and the line says it is kept.
-TEST_F(CloudLessonProcessing, ALessonWhoseRecordingNeedsReviewKeepsItAndSaysSo) {
+// Each way a lesson comes to need review keeps the recording beside the saved result.
+TEST_F(CloudLessonProcessing, ALessonWhoseRecordingNeedsReviewKeepsItBesideTheSavedResult) {
     const std::vector<std::pair<const char*, std::function<void(TeacherLesson&)>>> reasons = {
         {"stopped unexpectedly", [](TeacherLesson& l) { l.recordingNeedsReview = true; }},
         {"a gap", [](TeacherLesson& l) {
@@ -190,7 +188,7 @@ TEST_F(CloudLessonProcessing, ALessonWhoseRecordingNeedsReviewKeepsItAndSaysSo) 
         EXPECT_FALSE(saved.audioDeleted);
         EXPECT_FALSE(saved.cleanupPending);
         EXPECT_TRUE(QFile::exists(disk.audioPath(l.id)));
-        EXPECT_EQ(saved.message, kSavedKept);
+        EXPECT_EQ(saved.message, kSaved);
         store.reset();
         work.reset();
     }
