@@ -222,7 +222,6 @@ TEST_F(TeacherRecording, AFinishedRecordingIsKeptAsAacInItsM4aFile) {
     const QUuid id = *store->recordingID();
     record(4000ms);
     const QString path = disk.audioPath(id);
-    const qint64 captured = QFileInfo(path).size();
     store->finishRecording(true);
     EXPECT_TRUE(work->processed.empty()) << "processing waits for the kept form";
     ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
@@ -232,7 +231,8 @@ TEST_F(TeacherRecording, AFinishedRecordingIsKeptAsAacInItsM4aFile) {
     const QByteArray bytes = testsupport::readFile(path).value_or(QByteArray());
     EXPECT_EQ(bytes.mid(4, 4), "ftyp") << "an MPEG-4 file";
     EXPECT_TRUE(bytes.contains("mp4a")) << "holding AAC";
-    EXPECT_LT(bytes.size(), captured / 4) << "96 kbit/s against 16-bit PCM";
+    // Four seconds at 96 kbit/s are 48,000 bytes; the same in 16-bit PCM would be eight times that.
+    EXPECT_LT(bytes.size(), 48000 * 3 / 2) << "96 kbit/s, not the capture's PCM";
     EXPECT_NEAR(seconds(id), 4.0, 0.3);
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions{});
     const QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
