@@ -77,6 +77,8 @@ public:
     const QStringList& availableLocales() const { return m_availableLocales; }
     // Whether the chosen language can be transcribed on this device.
     bool supportsOnDevice() const;
+    // The hints of the current request, as the recogniser is handed them.
+    const QStringList& contextHints() const { return m_contextHints; }
 
     // Transcribes the recording and adds the review warnings of its words. Throws
     // LessonTranscriptionError, the model store's error or a file error.

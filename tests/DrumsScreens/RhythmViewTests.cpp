@@ -683,6 +683,77 @@ TEST_F(RhythmView, TheGrooveLessonTargetIsTheGrooveAtTheTransportTempo) {
     EXPECT_EQ(model.teacherGrooveMeasures(), 1);
 }
 
+// The groove goes into a lesson at one to four bars: from the fifth the switch is disabled and
+// the note says why, while the staff stays; back at four the switch returns.
+TEST_F(RhythmView, TheLessonSwitchTakesGroovesOfUpToFourBars) {
+    startAndLoad();
+    emptyGroove();
+    QSettings().setValue(QLatin1String(ZaveRhythmModel::teacherKey), true);
+    const QSize size(430, 1500);
+    scene = std::make_unique<testsupport::QmlScene>(
+        QStringLiteral("import QtQuick\nimport Veltrane.Drums\nRhythmView { grooveLessonToggle: Component { Item {"
+                       " objectName: \"lessonSwitchStandIn\"; property string title; property var target;"
+                       " implicitWidth: 80; implicitHeight: 44 } } }"),
+        size);
+    ASSERT_NE(scene->root(), nullptr) << scene->warnings().join(QLatin1Char('\n')).toStdString();
+    scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+    scene->root()->setSize(size);
+    scene->settle();
+    press(QStringLiteral("rhythm.lessonPreview"));
+    const struct {
+        int measures;
+        bool allowed;
+    } rows[] = {{1, true}, {4, true}, {5, false}, {4, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.measures);
+        while (int(session->timeline().measures.size()) < row.measures)
+            session->addGrooveMeasure();
+        while (int(session->timeline().measures.size()) > row.measures)
+            session->removeLastGrooveMeasure();
+        settle();
+        scene->settle();
+        ASSERT_EQ(int(session->timeline().measures.size()), row.measures);
+        ASSERT_TRUE(tryItem(QStringLiteral("rhythm.lesson.staff"))) << "the staff is drawn at any length";
+        QQuickItem* toggle = item(QStringLiteral("rhythm.lesson.toggle"));
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->isEnabled(), row.allowed);
+        EXPECT_EQ(tryItem(QStringLiteral("rhythm.lesson.tooLong")) != nullptr, !row.allowed);
+        QQuickItem* standIn = scene->tryFind(QStringLiteral("lessonSwitchStandIn"), toggle);
+        ASSERT_NE(standIn, nullptr);
+        EXPECT_EQ(standIn->property("title").toString(), session->groove()->title + QStringLiteral(" \u00B7 drum groove"));
+    }
+    QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
+}
+
+// A drag of the detail slider keeps one "Before changing groove detail" setup, made before the
+// first value of the drag is applied.
+TEST_F(RhythmView, ADetailDragKeepsOneSetupOfTheGrooveBeforeIt) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.detail")))
+        press(header, QStringLiteral("patterns header"));
+    QQuickItem* slider = item(QStringLiteral("rhythm.detail"));
+    ASSERT_NE(slider, nullptr);
+    testsupport::scrollIntoView(slider);
+    scene->settle();
+    const ZaveWorkspace before = session->currentWorkspace();
+    const std::optional<double> detailBefore = session->composition().grooveDetail;
+    const size_t kept = session->savedSetups().size();
+    const auto at = [&](double x) { return slider->mapToScene(QPointF(slider->width() * x, slider->height() / 2)).toPoint(); };
+    QTest::mousePress(&scene->window(), Qt::LeftButton, {}, at(0.1));
+    for (double x : {0.3, 0.5, 0.7, 0.9})
+        QTest::mouseMove(&scene->window(), at(x));
+    QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, at(0.9));
+    scene->settle();
+    ASSERT_EQ(session->savedSetups().size(), kept + 1) << "one setup for the whole drag";
+    EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before changing groove detail"));
+    EXPECT_EQ(session->savedSetups().back().workspace, before) << "made before the first change";
+    EXPECT_NE(session->composition().grooveDetail, detailBefore) << "the drag changed the detail";
+}
+
 TEST_F(RhythmView, TheRhythmDestinationLooksRightInEveryTheme) {
     startAndLoad();
     emptyGroove();

@@ -420,6 +420,27 @@ TEST_F(EditorScreens, TheGateEditorTogglesStepsFollowsAndDrawsItsNotation) {
     EXPECT_FALSE(session->errorMessage());
 }
 
+// Switching following off while B plays keeps B, the pattern on screen, selected.
+TEST_F(EditorScreens, TheGateFollowKeyTurnedOffKeepsThePlayingPatternSelected) {
+    show("ZaveGateView");
+    session->editComposition([](ZaveComposition& c) {
+        c.gate.patternB = c.gate.pattern;
+        c.gate.patternChain = std::vector<QString>{QStringLiteral("A"), QStringLiteral("B")};
+        c.gate.selectedPattern = QStringLiteral("A");
+    });
+    scene->settle();
+    if (!item(QStringLiteral("gate.follow"))->property("active").toBool())
+        press(QStringLiteral("gate.follow"));
+    playAt(1.2, 16 + 5.5);
+    ASSERT_EQ(badge(QStringLiteral("gate.measure.B")), QStringLiteral("Playing"));
+    EXPECT_EQ(gate().selectedPattern.value_or(QString()), QStringLiteral("A")) << "following stores nothing";
+    press(QStringLiteral("gate.follow"));
+    EXPECT_FALSE(item(QStringLiteral("gate.follow"))->property("active").toBool());
+    EXPECT_EQ(gate().selectedPattern.value_or(QString()), QStringLiteral("B"));
+    stopPlaying();
+    EXPECT_EQ(badge(QStringLiteral("gate.measure.B")), QStringLiteral("Editing"));
+}
+
 TEST_F(EditorScreens, ScreenshotsOfBothEditorsInEveryTheme) {
     session->editComposition([](ZaveComposition& c) {
         c.strum.subdivision = QStringLiteral("sixteenth");

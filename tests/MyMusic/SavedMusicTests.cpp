@@ -3,6 +3,8 @@
 
 #include "MyMusicFixture.h"
 
+#include "Session/SessionAccess.h"
+
 #include "Veltrane/Style/ZaveHelpState.h"
 #include "Veltrane/MyMusic/MyMusicModel.h"
 
@@ -88,6 +90,40 @@ TEST_F(SavedMusicPage, AFailedKeepOffersARetryThatNeverAddsASecondEntry) {
     EXPECT_EQ(onDisk.savedSetups[1].title, QStringLiteral("Bridge"));
 }
 
+// "Saved to My Music" only after a save that reached saved: a keep left pending behind a newer
+// change, or meeting a store that needs recovery, offers the retry instead.
+TEST_F(SavedMusicPage, OnlyAKeepThatReachedSavedSaysSaved) {
+    const struct {
+        const char* end;
+        std::function<void(ZaveSession&)> disturb; // run as the entry is added, before the save
+    } rows[] = {
+        {"pending behind a newer change",
+         [](ZaveSession& s) {
+             QMetaObject::invokeMethod(&s, [&s] { s.editCore([](VTSessionCore& c) { c.transport.tempoBPM += 1; }); },
+                                       Qt::QueuedConnection);
+         }},
+        {"the store needs recovery", [](ZaveSession& s) { ZaveSessionAccess::requireRecovery(s); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.end);
+        // The block's state lives with its screen: each row starts on a fresh page.
+        scene.reset();
+        showPage();
+        expand(QStringLiteral("library.section.savedMusic"));
+        typeInto("setup.new.title", QStringLiteral("Bridge"));
+        const auto hook = QObject::connect(session.get(), &ZaveSession::savedSetupsChanged, session.get(),
+                                           [&] { row.disturb(*session); }, Qt::SingleShotConnection);
+        press("setup.new.save");
+        waitForKeep();
+        QObject::disconnect(hook);
+        EXPECT_NE(session->storageState(), StorageState::saved);
+        EXPECT_EQ(text("setup.new.result"),
+                  QStringLiteral("Not saved to this device yet. Retry save; your entry will not be duplicated."));
+        EXPECT_EQ(text("setup.new.save"), QStringLiteral("Retry save"));
+        finishSaving();
+    }
+}
+
 TEST_F(SavedMusicPage, ARetryAfterTheWaitingEntryWasDeletedOnlySaves) {
     breakRoutines();
     typeInto("setup.new.title", QStringLiteral("Bridge"));
@@ -133,6 +169,16 @@ TEST_F(SavedMusicPage, RenamingStoresTheTrimmedTitleAfterTheDebounce) {
     finishSaving();
     EXPECT_EQ(savedDocument().savedSetups[0].title, QStringLiteral("Chorus"));
     EXPECT_EQ(savedDocument().savedSetups[0].workspace, richDocument().savedSetups[0].workspace);
+}
+
+TEST_F(SavedMusicPage, ReturnInTheNameFieldRenamesNothing) {
+    press(name("setup.rename."));
+    typeInto("setup.rename.title", QStringLiteral("Chorus"));
+    QTest::keyClick(&scene->window(), Qt::Key_Return);
+    scene->settle();
+    EXPECT_EQ(session->savedSetups()[0].title, QStringLiteral("Groove")) << "Return saves nothing";
+    press("setup.rename.save");
+    EXPECT_EQ(session->savedSetups()[0].title, QStringLiteral("Chorus")) << "only Save name renames";
 }
 
 TEST_F(SavedMusicPage, DoneKeepsTheOldTitleAndTheSheetStartsAgainFromIt) {

@@ -317,6 +317,13 @@ TEST_F(PracticeLibrary, TheEditorRenamesAndAdjustsStepsInPlace) {
     QTest::keyClick(&scene->window(), Qt::Key_Up);
     scene->settle();
     EXPECT_EQ(routine(ids::routine)->steps[1].minutes, 720);
+    // Down to 719 and back up: 720 itself is kept.
+    QTest::keyClick(&scene->window(), Qt::Key_Down);
+    scene->settle();
+    EXPECT_EQ(routine(ids::routine)->steps[1].minutes, 719);
+    QTest::keyClick(&scene->window(), Qt::Key_Up);
+    scene->settle();
+    EXPECT_EQ(routine(ids::routine)->steps[1].minutes, 720);
 
     // Minutes typed past either end show the end kept, also when the step already held it.
     QQuickItem* typed = scene->tryFind(QStringLiteral("field"), longest);

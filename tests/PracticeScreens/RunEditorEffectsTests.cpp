@@ -57,6 +57,22 @@ TEST_F(RunEditorEffects, EachBackingButtonGoesWhereItSays) {
     EXPECT_EQ(session->core().destination, VTDestination::practice) << "the audio workspace opens over the page";
 }
 
+// "Practice again" begins a new run with the finished run's name and its studies.
+TEST_F(RunEditorEffects, PracticeAgainCarriesTheNameAndTheStudiesOver) {
+    ZavePracticeChordStudy chord = ZavePracticeChordStudy::fromLens(session->composition().harmony);
+    chord.fretStart = 3;
+    chord.frets = {-1, 3, 2, 0, 1, 0};
+    session->editPracticeRun(runID, [&](ZavePracticeRun& r) { r.chordStudy = chord; });
+    scene->settle();
+    press(QStringLiteral("practice.finish"));
+    saveDone();
+    press(QStringLiteral("practice.again"));
+    ASSERT_NE(selected().id, runID);
+    EXPECT_EQ(selected().title, QStringLiteral("Scales"));
+    EXPECT_EQ(selected().chordStudy, chord);
+    EXPECT_FALSE(selected().modeStudy);
+}
+
 TEST_F(RunEditorEffects, SaveKeepsTheTimeRunSoFar) {
     press(QStringLiteral("practice.timer.toggle"));
     ASSERT_EQ(session->runningPracticeID(), runID);

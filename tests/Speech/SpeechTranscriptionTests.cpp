@@ -309,3 +309,46 @@ TEST_F(SpeechFixture, transcriberRefusesWhatItCannotDo) {
                                              "to built-in speech. Recording retained."));
     }
 }
+
+
+// The hints a request keeps: neither empty nor of 121 characters or more (as the user counts
+// them, not trimmed), the first 24 of those.
+TEST_F(SpeechFixture, aRequestKeepsTheFirstTwentyFourHintsOfUnderOneHundredAndTwentyOneCharacters) {
+    QStringList given;
+    given << QString() << QString(120, QLatin1Char('a')) << QString(121, QLatin1Char('b')) << QStringLiteral("   ");
+    QString guitars;
+    for (int i = 0; i < 120; ++i)
+        guitars += QString::fromUtf8("🎸"); // 240 UTF-16 units, 120 characters
+    given << guitars << QString() << guitars + QString::fromUtf8("🎸");
+    for (int i = 7; i <= 28; ++i)
+        given << QStringLiteral("hint %1").arg(i);
+    given << QString();
+    ASSERT_EQ(given.size(), 30);
+
+    QStringList kept{QString(120, QLatin1Char('a')), QStringLiteral("   "), guitars};
+    for (int i = 7; i <= 27; ++i)
+        kept << QStringLiteral("hint %1").arg(i);
+    ASSERT_EQ(kept.size(), 24);
+
+    LessonOfflineModelStore store(withoutModel());
+    LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
+    environment.modelStore = &store;
+    // Refused at once, after the hints were taken.
+    environment.requestAuthorization = []() -> QCoro::Task<bool> { co_return false; };
+    LessonTranscriber transcriber(environment);
+    EXPECT_THROW(await(transcriber.transcribe(QStringLiteral("/nonexistent.caf"), testsupport::uuid(1), given)),
+                 LessonTranscriptionError);
+    EXPECT_EQ(transcriber.contextHints(), kept);
+
+    // At the limit: 24 kept hints stay 24; a 25th usable one is left out.
+    QStringList exactly;
+    for (int i = 0; i < 24; ++i)
+        exactly << QStringLiteral("term %1").arg(i);
+    EXPECT_THROW(await(transcriber.transcribe(QStringLiteral("/nonexistent.caf"), testsupport::uuid(2), exactly)),
+                 LessonTranscriptionError);
+    EXPECT_EQ(transcriber.contextHints(), exactly);
+    EXPECT_THROW(await(transcriber.transcribe(QStringLiteral("/nonexistent.caf"), testsupport::uuid(3),
+                                              exactly + QStringList{QStringLiteral("term 24")})),
+                 LessonTranscriptionError);
+    EXPECT_EQ(transcriber.contextHints(), exactly);
+}

@@ -441,6 +441,43 @@ TEST_F(StemEditors, ATimeTypedPastItsLimitShowsWhatIsKept) {
     }
 }
 
+// A full edit made from a track editor clears the project's practice range; mute and solo are
+// mix edits and keep it.
+TEST_F(StemEditors, TrackEditsThatReshapeTheProjectClearThePracticeRange) {
+    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
+    settle();
+    scene->settle();
+    const QString key = trackKey(0);
+    openGroup(QStringLiteral("stem.settings.") + key);
+    const auto field = [&](const char* name) { return QStringLiteral("stem.%1.").arg(QLatin1String(name)) + key + QStringLiteral(".field"); };
+    const struct {
+        const char* edit;
+        bool clears;
+        std::function<void()> make;
+    } rows[] = {
+        {"mute", false, [&] { press(QStringLiteral("stem.mute.") + key); }},
+        {"solo", false, [&] { press(QStringLiteral("stem.solo.") + key); }},
+        {"rename", true, [&] { typeInto(QStringLiteral("stem.rename.") + key, QStringLiteral("Lead")); }},
+        {"role", true, [&] { choose(QStringLiteral("stem.role.") + key, 2); }},
+        {"source start", true, [&] { typeInto(field("sourceStart"), QStringLiteral("0.5")); }},
+        {"source end", true, [&] { typeInto(field("sourceEnd"), QStringLiteral("3.5")); }},
+        {"offset", true, [&] { typeInto(field("offset"), QStringLiteral("0.25")); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.edit);
+        session->editAudioProject(project().id, false, [](ZaveStemProject& p) {
+            p.region = ZaveAudioRegion{QUuid::createUuid(), QStringLiteral("Selection"), 1, 2, std::nullopt};
+        });
+        settle();
+        scene->settle();
+        ASSERT_TRUE(project().region);
+        const ZaveStemProject before = project();
+        row.make();
+        ASSERT_NE(project(), before) << "the edit was made";
+        EXPECT_EQ(project().region.has_value(), !row.clears);
+    }
+}
+
 TEST_F(StemEditors, EveryControlIsReachableByTabAndShowsItsFocus) {
     session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
     settle();

@@ -83,6 +83,7 @@ TEST_F(TransportPanel, PickersPullTheOtherEndAlong) {
         int wantFirst, wantLast;
     } cases[] = {
         {1, 2, "transport.firstMeasure", 2, 2, 2},
+        {0, 1, "transport.firstMeasure", 2, 2, 2}, // after the last: the last comes along
         {1, 2, "transport.lastMeasure", 0, 0, 0},
         {0, 0, "transport.lastMeasure", 2, 0, 2},
         {0, 2, "transport.firstMeasure", 1, 1, 2},
