@@ -119,6 +119,50 @@ TEST_F(HarmonyLensPage, TheChordDrawerOpensOnThePadChosenOnThePageAndTheScaleDra
     EXPECT_EQ(harmony().lens.quality, ZaveChordQuality::minor);
 }
 
+// Voicings is another view of the one lens: opened after the student chose a chord in the lens,
+// it shows that chord (not the pad's); only a pad chosen since moves the lens again.
+TEST_F(HarmonyLensPage, VoicingsShowTheChordChosenInTheLensUntilAnotherPadIsChosen) {
+    showView();
+    press(QStringLiteral("harmony.degree.0")); // C major
+    press(QStringLiteral("harmony.quickLens"));
+    ASSERT_EQ(harmony().lensLabel(), QStringLiteral("C"));
+    press(QStringLiteral("lens.root"));
+    press(QStringLiteral("option.2"));
+    press(QStringLiteral("lens.quality"));
+    press(QStringLiteral("option.m7"));
+    ASSERT_EQ(harmony().lensLabel(), QStringLiteral("Dm7"));
+
+    const auto openVoicings = [&] {
+        session->setPresentedTool(std::nullopt);
+        press(QStringLiteral("harmony.moreTools"));
+        press(QStringLiteral("option.voicings"));
+        EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::voicings));
+    };
+    const auto voicingsShow = [&] {
+        testsupport::QmlScene voicings(QStringLiteral("import QtQuick\nimport Veltrane.Lenses\nZaveLensView {}"),
+                                       QSize(430, 900));
+        if (!voicings.root())
+            return QStringLiteral("(no page)");
+        voicings.root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        voicings.settle();
+        QQuickItem* name = voicings.tryFind(QStringLiteral("lens.chordName"));
+        return name ? name->property("text").toString() : QStringLiteral("(no chord name)");
+    };
+    openVoicings();
+    EXPECT_EQ(harmony().lensLabel(), QStringLiteral("Dm7")) << "the lens's own choice, not the pad's C";
+    EXPECT_EQ(voicingsShow(), QStringLiteral("Dm7"));
+    // Closed and opened again: still the lens's chord.
+    openVoicings();
+    EXPECT_EQ(harmony().lensLabel(), QStringLiteral("Dm7"));
+
+    // A pad chosen since: the lens and Voicings follow it.
+    session->setPresentedTool(std::nullopt);
+    press(QStringLiteral("harmony.degree.4")); // G
+    openVoicings();
+    EXPECT_EQ(harmony().lensLabel(), QStringLiteral("G"));
+    EXPECT_EQ(voicingsShow(), QStringLiteral("G"));
+}
+
 TEST_F(HarmonyLensPage, OpeningADrawerScrollsItToTheTopAnimatedAndClosingLeavesTheScrollAlone) {
     showView();
     QObject* animation = scrollAnimation();
