@@ -243,14 +243,16 @@ TEST_F(HarmonyLensPage, EachNewPageStartsWithTheReflectionClosed) {
     EXPECT_TRUE(session->composition() == before);
 }
 
+// Both drawers in every look; at the largest text size too every text fits its box and its
+// holder (the fingering line, the Hear key, the scale lens's menus and fret column grew out).
 TEST_F(HarmonyLensPage, Screenshots) {
     showView(QSize(430, 900));
     press(QStringLiteral("harmony.scaleLens"));
     waitForScroll();
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-scale-drawer")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-scale-drawer"), {}, true), 0) << "no body text was judged";
     press(QStringLiteral("harmony.quickLens"));
     waitForScroll();
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-chord-drawer")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-chord-drawer"), {}, true), 0) << "no body text was judged";
 }
 
 } // namespace

@@ -351,6 +351,8 @@ ColumnLayout {
                         text: lensModel.gripFretLabel
                         font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("subheadline"), { family: ZaveStyle.monoFamily })
                         color: lens.textColour
+                        // At the largest sizes the six strings take two lines, broken between frets.
+                        wrapMode: Text.Wrap
                     }
                     Text {
                         objectName: "lens.shape.omissions"
@@ -446,7 +448,7 @@ ColumnLayout {
                     font: ZaveStyle.controlFont(Font.DemiBold)
                     leftPadding: 12
                     rightPadding: 12
-                    implicitHeight: 44
+                    implicitHeight: Math.max(44, implicitContentHeight)
                     enabled: lensModel.displayedNotes.length > 0
                     onClicked: lensModel.hear()
                 }
