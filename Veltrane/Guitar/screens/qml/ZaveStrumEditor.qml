@@ -131,7 +131,7 @@ Item {
                     symbol: "arrow.right.to.line"
                     text: strumModel.followsPlayback ? "Following" : "Follow"
                     font: ZaveStyle.textStyleFont("caption")
-                    implicitHeight: 44
+                    implicitHeight: Math.max(44, implicitContentHeight)
                     leftPadding: 6
                     rightPadding: 6
                     active: strumModel.followsPlayback
@@ -246,7 +246,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 6
                         Text {
-                            Layout.preferredWidth: 16
+                            Layout.preferredWidth: Math.max(16, implicitWidth)
                             text: modelData
                             font: ZaveStyle.textStyleFont("caption", Font.Bold)
                             color: strumModel.current === modelData ? editor.highlight : editor.mutedCaption
