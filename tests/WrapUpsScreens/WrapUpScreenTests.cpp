@@ -354,7 +354,9 @@ TEST_F(WrapUpScreen, TheRecapButtonSaysTypeAndPutsTheKeyboardInTheRecap) {
     ASSERT_FALSE(item(QStringLiteral("lesson.field.recap"))->hasActiveFocus());
     press(QStringLiteral("lesson.writeOrDictate"));
     EXPECT_TRUE(item(QStringLiteral("lesson.field.recap"))->hasActiveFocus());
-    QTest::keyClicks(&scene->window(), QStringLiteral("Scales"));
+    // Typed with no click into the field: the keys go where the button put them.
+    for (const char c : std::string_view("Scales"))
+        QTest::keyClick(&scene->window(), c);
     scene->settle();
     EXPECT_EQ(draft().recap, QStringLiteral("Scales"));
 }
