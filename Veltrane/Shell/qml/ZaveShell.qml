@@ -88,6 +88,8 @@ Item {
                 shell: shellView.shell
                 currentTool: shellView.toolSheet ? shellView.toolSheet.currentTool : ""
                 openTool: shellView.toolSheet ? function (toolName) { shellView.toolSheet.navigate(toolName) } : null
+                // Over a tool, Students & Lessons opens its sheet over the tool, as on the sheet's own rail.
+                togglesStudentPanel: !shellView.toolSheet
                 showsVerification: true
                 verificationIdentifier: "audio.output"
                 showsZaveTools: true

@@ -17,6 +17,9 @@ Item {
     // The shell's rail: Tune and All Tools, and the Students & Lessons entry toggles the
     // shell's student panel instead of opening a sheet of its own.
     property bool showsZaveTools: false
+    // The Students & Lessons entry toggles the shell's student panel (the shell's rail with no
+    // tool over the page); otherwise it opens the rail's own sheet.
+    property bool togglesStudentPanel: showsZaveTools
     // The rail's own Students & Lessons sheet is up.
     property bool showsStudents: false
 
@@ -391,7 +394,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Students & Lessons"
                 onClicked: {
-                    if (rail.showsZaveTools)
+                    if (rail.togglesStudentPanel)
                         railModel.toggleStudentPanel()
                     else
                         rail.showsStudents = true
