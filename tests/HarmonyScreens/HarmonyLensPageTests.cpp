@@ -134,6 +134,7 @@ TEST_F(HarmonyLensPage, VoicingsShowTheChordChosenInTheLensUntilAnotherPadIsChos
 
     const auto openVoicings = [&] {
         session->setPresentedTool(std::nullopt);
+        scene->settle();
         press(QStringLiteral("harmony.moreTools"));
         press(QStringLiteral("option.voicings"));
         EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::voicings));
@@ -148,17 +149,17 @@ TEST_F(HarmonyLensPage, VoicingsShowTheChordChosenInTheLensUntilAnotherPadIsChos
         QQuickItem* name = voicings.tryFind(QStringLiteral("lens.chordName"));
         return name ? name->property("text").toString() : QStringLiteral("(no chord name)");
     };
-    openVoicings();
+    { SCOPED_TRACE("first"); openVoicings(); }
     EXPECT_EQ(harmony().lensLabel(), QStringLiteral("Dm7")) << "the lens's own choice, not the pad's C";
     EXPECT_EQ(voicingsShow(), QStringLiteral("Dm7"));
     // Closed and opened again: still the lens's chord.
-    openVoicings();
+    { SCOPED_TRACE("again"); openVoicings(); }
     EXPECT_EQ(harmony().lensLabel(), QStringLiteral("Dm7"));
 
     // A pad chosen since: the lens and Voicings follow it.
     session->setPresentedTool(std::nullopt);
     press(QStringLiteral("harmony.degree.4")); // G
-    openVoicings();
+    { SCOPED_TRACE("after a pad"); openVoicings(); }
     EXPECT_EQ(harmony().lensLabel(), QStringLiteral("G"));
     EXPECT_EQ(voicingsShow(), QStringLiteral("G"));
 }
