@@ -125,6 +125,7 @@ TEST_F(HarmonyLensPage, VoicingsShowTheChordChosenInTheLensUntilAnotherPadIsChos
     showView();
     press(QStringLiteral("harmony.degree.0")); // C major
     press(QStringLiteral("harmony.quickLens"));
+    waitForScroll(); // the drawer scrolls itself to the top, animated
     ASSERT_EQ(harmony().lensLabel(), QStringLiteral("C"));
     press(QStringLiteral("lens.root"));
     press(QStringLiteral("option.2"));
