@@ -558,6 +558,9 @@ public:
     void navigate(VTDestination destination);
     // Readies the session for a tool; presenting it is the caller's next step.
     void prepareTool(ZaveTool tool);
+    // Points the chord lens at the Harmony page's selected chord, unless that selection is
+    // the one the lens was last pointed at: a chord chosen in the lens since then stays.
+    void pointLensAtSelection();
     // Closes any tool sheet, goes to the page that holds the editor and publishes a jump to it.
     void openEditor(ZaveEditorTarget target);
     // The shell's tool sheet has gone away.
@@ -1130,6 +1133,14 @@ private:
 
     // App shell.
     std::optional<ZaveTool> m_presentedTool;
+    // The lens the selection last gave (chord, context, bass), when the lens was pointed at it.
+    struct LensPointing {
+        ZaveChord lens;
+        std::optional<ZaveLensContext> context;
+        std::optional<int> bass;
+        bool operator==(const LensPointing&) const = default;
+    };
+    std::optional<LensPointing> m_lensPointedAt;
     bool m_showsStudentPanel = false;
     quint64 m_keyboardResetToken = 0;
 

@@ -70,7 +70,7 @@ void ZaveSession::prepareTool(ZaveTool tool) {
     case ZaveTool::lenses:
         releaseKeyboard();
         // The chord lens follows the selected progression step or degree.
-        editComposition([](ZaveComposition& composition) { composition.harmony.chooseLensFromSelection(); });
+        pointLensAtSelection();
         break;
     case ZaveTool::keyboard: {
         releaseKeyboard();
@@ -84,6 +84,20 @@ void ZaveSession::prepareTool(ZaveTool tool) {
         releaseKeyboard();
         break;
     }
+}
+
+void ZaveSession::pointLensAtSelection() {
+    const auto pointing = [](const ZaveHarmony& h) { return LensPointing{h.lens, h.lensContext, h.lensBassPitchClass}; };
+    ZaveHarmony wanted = composition().harmony;
+    wanted.chooseLensFromSelection();
+    // The same selection as last time: the lens shows it, or a chord the student chose in
+    // the lens since, which opening another view of the lens must not undo.
+    if (m_lensPointedAt == pointing(wanted))
+        return;
+    editComposition([](ZaveComposition& composition) { composition.harmony.chooseLensFromSelection(); });
+    // A refused edit (music not loaded, store recovering) points nothing.
+    if (pointing(composition().harmony) == pointing(wanted))
+        m_lensPointedAt = pointing(wanted);
 }
 
 void ZaveSession::openEditor(ZaveEditorTarget target) {

@@ -450,15 +450,17 @@ TEST_F(EditorScreens, ScreenshotsOfBothEditorsInEveryTheme) {
     });
     show("ZaveStrumView", QSize(430, 1200));
     playAt(0.2, 3.2);
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-editor")), 0) << "no body text was judged";
+    // At the largest text size too, every text fits its box and its holder ("Following" grew
+    // out of its key, the pattern menu kept the width it had before the size changed).
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-editor"), {}, true), 0) << "no body text was judged";
     choose(QStringLiteral("strum.display"), 0);
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-motion")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-motion"), {}, true), 0) << "no body text was judged";
     stopPlaying();
 
     show("ZaveGateView", QSize(430, 1000));
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("gate-grid")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("gate-grid"), {}, true), 0) << "no body text was judged";
     choose(QStringLiteral("gate.display"), 1);
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("gate-notation")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("gate-notation"), {}, true), 0) << "no body text was judged";
 }
 
 TEST(StrumNotationPayload, GateSizesAndStillImagesFollowTheContract) {

@@ -119,6 +119,52 @@ TEST_F(HarmonyLensPage, TheChordDrawerOpensOnThePadChosenOnThePageAndTheScaleDra
     EXPECT_EQ(harmony().lens.quality, ZaveChordQuality::minor);
 }
 
+// Voicings is another view of the one lens: opened after the student chose a chord in the lens,
+// it shows that chord (not the pad's); only a pad chosen since moves the lens again.
+TEST_F(HarmonyLensPage, VoicingsShowTheChordChosenInTheLensUntilAnotherPadIsChosen) {
+    showView();
+    press(QStringLiteral("harmony.degree.0")); // C major
+    press(QStringLiteral("harmony.quickLens"));
+    waitForScroll(); // the drawer scrolls itself to the top, animated
+    ASSERT_EQ(harmony().lensLabel(), QStringLiteral("C"));
+    press(QStringLiteral("lens.root"));
+    press(QStringLiteral("option.2"));
+    press(QStringLiteral("lens.quality"));
+    press(QStringLiteral("option.m7"));
+    ASSERT_EQ(harmony().lensLabel(), QStringLiteral("Dm7"));
+
+    const auto openVoicings = [&] {
+        session->setPresentedTool(std::nullopt);
+        scene->settle();
+        press(QStringLiteral("harmony.moreTools"));
+        press(QStringLiteral("option.voicings"));
+        EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::voicings));
+    };
+    const auto voicingsShow = [&] {
+        testsupport::QmlScene voicings(QStringLiteral("import QtQuick\nimport Veltrane.Lenses\nZaveLensView {}"),
+                                       QSize(430, 900));
+        if (!voicings.root())
+            return QStringLiteral("(no page)");
+        voicings.root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
+        voicings.settle();
+        QQuickItem* name = voicings.tryFind(QStringLiteral("lens.chordName"));
+        return name ? name->property("text").toString() : QStringLiteral("(no chord name)");
+    };
+    { SCOPED_TRACE("first"); openVoicings(); }
+    EXPECT_EQ(harmony().lensLabel(), QStringLiteral("Dm7")) << "the lens's own choice, not the pad's C";
+    EXPECT_EQ(voicingsShow(), QStringLiteral("Dm7"));
+    // Closed and opened again: still the lens's chord.
+    { SCOPED_TRACE("again"); openVoicings(); }
+    EXPECT_EQ(harmony().lensLabel(), QStringLiteral("Dm7"));
+
+    // A pad chosen since: the lens and Voicings follow it.
+    session->setPresentedTool(std::nullopt);
+    press(QStringLiteral("harmony.degree.4")); // G
+    { SCOPED_TRACE("after a pad"); openVoicings(); }
+    EXPECT_EQ(harmony().lensLabel(), QStringLiteral("G"));
+    EXPECT_EQ(voicingsShow(), QStringLiteral("G"));
+}
+
 TEST_F(HarmonyLensPage, OpeningADrawerScrollsItToTheTopAnimatedAndClosingLeavesTheScrollAlone) {
     showView();
     QObject* animation = scrollAnimation();
@@ -199,14 +245,16 @@ TEST_F(HarmonyLensPage, EachNewPageStartsWithTheReflectionClosed) {
     EXPECT_TRUE(session->composition() == before);
 }
 
+// Both drawers in every look; at the largest text size too every text fits its box and its
+// holder (the fingering line, the Hear key, the scale lens's menus and fret column grew out).
 TEST_F(HarmonyLensPage, Screenshots) {
     showView(QSize(430, 900));
     press(QStringLiteral("harmony.scaleLens"));
     waitForScroll();
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-scale-drawer")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-scale-drawer"), {}, true), 0) << "no body text was judged";
     press(QStringLiteral("harmony.quickLens"));
     waitForScroll();
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-chord-drawer")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-chord-drawer"), {}, true), 0) << "no body text was judged";
 }
 
 } // namespace

@@ -625,14 +625,14 @@ TEST_F(HarmonyPage, TabReachesEveryControlWithAFocusRingAndAName) {
 TEST_F(HarmonyPage, Screenshots) {
     showPage(QSize(430, 1100));
     press(QStringLiteral("harmony.sound.expand"));
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-drone")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-drone"), {}, true), 0) << "no body text was judged";
     press(QStringLiteral("harmony.layer"));
     press(QStringLiteral("harmony.layer.level.2"));
     press(QStringLiteral("harmony.layer"));
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-chord-layer")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-chord-layer"), {}, true), 0) << "no body text was judged";
     press(QStringLiteral("harmony.layer.cancel"));
     press(QStringLiteral("harmony.mode.progression"));
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-progression")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-progression"), {}, true), 0) << "no body text was judged";
 }
 
 class HarmonyPageOnTheEngine : public harmonytest::HarmonyScene<EngineSessionTest> {

@@ -607,12 +607,12 @@ TEST_F(ProgressionEditor, Screenshots) {
     press(QStringLiteral("progression.qualityPicker"));
     press(QStringLiteral("progression.qualityPicker.choice.") + QString::number(int(Q::m7)));
     press(QStringLiteral("progression.try"));
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("progression-editor")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("progression-editor"), {}, true), 0) << "no body text was judged";
     press(QStringLiteral("harmony.progression.step.1"));
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("progression-popover")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("progression-popover"), {}, true), 0) << "no body text was judged";
     press(QStringLiteral("progression.popover.done.1"));
     press(QStringLiteral("progression.colors.expand"));
-    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("progression-colors")), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("progression-colors"), {}, true), 0) << "no body text was judged";
 }
 
 } // namespace

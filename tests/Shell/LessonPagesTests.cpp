@@ -263,6 +263,10 @@ TEST_F(LessonPages, InTeacherModeHarmonyAndRhythmHandTheirMaterialToTheTeachersP
     run->tap(QStringLiteral("rhythm.lessonPreview"));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.inclusion")));
     EXPECT_TRUE(run->shows(QStringLiteral("teacher.material.toggle")));
+    // The default groove is one bar: a lesson material, with no preparation error.
+    EXPECT_FALSE(run->shows(QStringLiteral("teacher.material.error")))
+        << run->text(QStringLiteral("teacher.material.error")).toStdString();
+    EXPECT_TRUE(QQmlProperty::read(run->item(QStringLiteral("teacher.material.toggle")), QStringLiteral("enabled")).toBool());
     run->tap(QStringLiteral("rhythm.lessonSheet.done"));
 
     // The tools that host the bookmark get it from the shell.

@@ -128,17 +128,50 @@ TEST_F(Navigation, PreparingTheWrapUpMakesADraftOnlyWhenNoneIsActive) {
 
 TEST_F(Navigation, TheChordLensToolsFollowTheSelectedDegree) {
     startAndLoad();
-    for (const ZaveTool tool : {ZaveTool::lenses, ZaveTool::voicings}) {
-        SCOPED_TRACE(zavetools::rawValue(tool).toStdString());
-        session->editComposition([](ZaveComposition& c) {
+    const struct {
+        ZaveTool tool;
+        int degree;
+        ZaveChord chord;
+    } rows[] = {
+        {ZaveTool::lenses, 1, {2, ZaveChordQuality::minor}},  // D minor in C major
+        {ZaveTool::voicings, 4, {7, ZaveChordQuality::major}}, // G
+        {ZaveTool::lenses, 5, {9, ZaveChordQuality::minor}},  // A minor
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(zavetools::rawValue(row.tool).toStdString());
+        session->editComposition([&](ZaveComposition& c) {
             c.harmony.view = QStringLiteral("drone");
             c.harmony.lens = ZaveChord{0, ZaveChordQuality::major};
-            c.harmony.selectedDegree = 1; // D minor in C major
+            c.harmony.selectedDegree = row.degree;
         });
-        session->prepareTool(tool);
-        EXPECT_EQ(session->composition().harmony.lens.root, 2);
-        EXPECT_EQ(session->composition().harmony.lens.quality, ZaveChordQuality::minor);
+        session->prepareTool(row.tool);
+        EXPECT_EQ(session->composition().harmony.lens, row.chord);
     }
+}
+
+// A chord chosen in the lens since the selection last aimed it stays when either lens tool
+// opens (both show the one lens); a new selection, or a new key, aims it again.
+TEST_F(Navigation, AChordChosenInTheLensStaysUntilTheSelectionChanges) {
+    startAndLoad();
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.view = QStringLiteral("drone");
+        c.harmony.selectedDegree = 0;
+    });
+    session->prepareTool(ZaveTool::lenses);
+    ASSERT_EQ(session->composition().harmony.lens, (ZaveChord{0, ZaveChordQuality::major}));
+    const ZaveChord chosen{2, ZaveChordQuality::m7};
+    session->editComposition([&](ZaveComposition& c) { c.harmony.lens = chosen; });
+    for (const ZaveTool tool : {ZaveTool::voicings, ZaveTool::lenses, ZaveTool::voicings}) {
+        session->prepareTool(tool);
+        EXPECT_EQ(session->composition().harmony.lens, chosen) << zavetools::rawValue(tool).toStdString();
+    }
+    session->editComposition([](ZaveComposition& c) { c.harmony.selectedDegree = 3; }); // F
+    session->prepareTool(ZaveTool::voicings);
+    EXPECT_EQ(session->composition().harmony.lens, (ZaveChord{5, ZaveChordQuality::major}));
+    session->editComposition([&](ZaveComposition& c) { c.harmony.lens = chosen; });
+    session->editComposition([](ZaveComposition& c) { c.harmony.keyPc = 2; }); // the same degree in D: G
+    session->prepareTool(ZaveTool::voicings);
+    EXPECT_EQ(session->composition().harmony.lens, (ZaveChord{7, ZaveChordQuality::major}));
 }
 
 TEST_F(Navigation, OtherToolsOnlyReleaseTheKeyboard) {

@@ -85,12 +85,15 @@ TEST_F(Shell, TheRailNavigatesTheFourDestinations) {
     }
 }
 
-TEST_F(Shell, TheRailOpensToolsAsSheetsThatCloseWithDone) {
+// The rail belongs to the window, once: a tool's sheet opens below it, carries no rail of its
+// own, and the window's rail stays in sight with its warnings (the tuner, which has no rail,
+// covers it).
+TEST_F(Shell, TheRailOpensToolsAsSheetsBelowItThatCloseWithDone) {
     const struct {
         const char* key;
         ZaveTool tool;
         const char* title;
-        bool sheetRail; // the transport rail above the tool
+        bool belowTheRail;
         const char* page; // the tool's page, where it has one yet
     } rows[] = {
         {"transport.mixer", ZaveTool::mixer, "Mixer", true, "mixerView"},
@@ -99,32 +102,59 @@ TEST_F(Shell, TheRailOpensToolsAsSheetsThatCloseWithDone) {
         {"transport.tune", ZaveTool::tune, "Tune", false, nullptr},
         {"transport.allTools", ZaveTool::allTools, "All Tools", true, nullptr},
     };
+    QQuickItem* rail = run->item(QStringLiteral("transportRail"));
+    ASSERT_NE(rail, nullptr);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.key);
         tap(row.key);
         EXPECT_EQ(presented(), row.tool);
         EXPECT_EQ(barTitle(), QString::fromUtf8(row.title));
-        EXPECT_EQ(shows("sheetTransportRail"), row.sheetRail);
+        EXPECT_FALSE(shows("sheetTransportRail")) << "no second rail";
         if (row.page) {
             EXPECT_TRUE(shows(row.page));
         }
-        // The main window's rail stops showing its verification while a sheet is up.
-        EXPECT_FALSE(QQmlProperty::read(run->item(QStringLiteral("transportRail")), QStringLiteral("showsVerification")).toBool());
+        QQuickItem* layer = run->item(QStringLiteral("sheetLayer"));
+        ASSERT_NE(layer, nullptr);
+        const double railBottom = rail->mapToScene(QPointF(0, rail->height())).y();
+        EXPECT_EQ(layer->mapToScene(QPointF(0, 0)).y() >= railBottom - 0.5, row.belowTheRail)
+            << "the sheet's layer starts at " << layer->mapToScene(QPointF(0, 0)).y() << ", the rail ends at " << railBottom;
+        EXPECT_TRUE(QQmlProperty::read(rail, QStringLiteral("showsVerification")).toBool());
+        EXPECT_EQ(QQmlProperty::read(rail, QStringLiteral("currentTool")).toString(), zavetools::rawValue(row.tool));
         EXPECT_EQ(run->text(QStringLiteral("tool.close.label")), QStringLiteral("Done"));
 
         tap("tool.close");
         EXPECT_FALSE(presented());
         EXPECT_FALSE(shows("toolSheet"));
-        EXPECT_TRUE(QQmlProperty::read(run->item(QStringLiteral("transportRail")), QStringLiteral("showsVerification")).toBool());
+        EXPECT_EQ(QQmlProperty::read(rail, QStringLiteral("currentTool")).toString(), QString());
+    }
+}
+
+// The window's rail over a sheet takes clicks: a key of another tool opens that tool in place
+// of the sheet, as the sheet's own rail did.
+TEST_F(Shell, TheWindowsRailWorksWhileASheetIsUp) {
+    tap("transport.allTools");
+    tap("tools.entry.lenses");
+    ASSERT_EQ(barTitle(), QStringLiteral("Chord Lens"));
+    QQuickItem* rail = run->item(QStringLiteral("transportRail"));
+    ASSERT_NE(rail, nullptr);
+    for (const auto& [key, tool, title] : {std::tuple{"transport.tempo", ZaveTool::tempo, "Metronome"},
+                                           std::tuple{"transport.mixer", ZaveTool::mixer, "Mixer"}}) {
+        QQuickItem* target = visibleItem(rail, QString::fromUtf8(key));
+        ASSERT_NE(target, nullptr) << key;
+        testsupport::click(*run->window(), target);
+        settle();
+        EXPECT_EQ(presented(), tool) << key;
+        EXPECT_EQ(barTitle(), QString::fromUtf8(title));
+        EXPECT_FALSE(shows("tool.back")) << "a new sheet starts with its root alone";
     }
 }
 
 TEST_F(Shell, AToolKeyOnTheToolsOwnPageDoesNothing) {
     tap("transport.mixer");
     const quint64 token = session().keyboardResetToken();
-    QQuickItem* sheetRail = run->item(QStringLiteral("sheetTransportRail"));
-    ASSERT_NE(sheetRail, nullptr);
-    testsupport::click(*run->window(), visibleItem(sheetRail, QStringLiteral("transport.mixer")));
+    QQuickItem* rail = run->item(QStringLiteral("transportRail"));
+    ASSERT_NE(rail, nullptr);
+    testsupport::click(*run->window(), visibleItem(rail, QStringLiteral("transport.mixer")));
     settle();
     EXPECT_EQ(session().keyboardResetToken(), token) << "not prepared again";
     EXPECT_EQ(barTitle(), QStringLiteral("Mixer"));
@@ -145,7 +175,7 @@ TEST_F(Shell, AllToolsPushesToolsWithoutAWindowOntoItsSheet) {
     EXPECT_EQ(presented(), ZaveTool::allTools) << "the same sheet";
     EXPECT_TRUE(shows("tool.back"));
 
-    // The sheet's rail opens the mixer on its own sheet, in place of this one.
+    // The window's rail opens the recorder on its own sheet, in place of this one.
     tap("transport.record");
     EXPECT_EQ(presented(), ZaveTool::recorder);
     EXPECT_EQ(barTitle(), QStringLiteral("Record"));

@@ -65,11 +65,12 @@ TEST_F(UnsavedChanges, EveryScreenShowsThemOnTheRailWithRetry) {
         run->tap(QString::fromUtf8(destination));
         EXPECT_TRUE(run->shows(QStringLiteral("transport.saveAttention")));
     }
-    // On a tool's sheet too, above the tool.
+    // Over a tool's sheet too, on the window's rail above it.
     run->tap(QStringLiteral("transport.allTools"));
-    QQuickItem* sheetRail = run->item(QStringLiteral("sheetTransportRail"));
-    ASSERT_NE(sheetRail, nullptr);
-    EXPECT_NE(visibleItem(sheetRail, QStringLiteral("transport.saveAttention")), nullptr);
+    ASSERT_TRUE(run->shows(QStringLiteral("sheetLayer")));
+    QQuickItem* rail = run->item(QStringLiteral("transportRail"));
+    ASSERT_NE(rail, nullptr);
+    EXPECT_NE(visibleItem(rail, QStringLiteral("transport.saveAttention")), nullptr);
     const QString reason =
         QQmlProperty::read(run->item(QStringLiteral("transport.saveAttentionHelp")), QStringLiteral("detail")).toString();
     EXPECT_TRUE(reason.contains(qt_error_string(ENOSPC))) << reason.toStdString();

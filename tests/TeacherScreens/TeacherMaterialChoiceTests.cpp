@@ -127,6 +127,26 @@ TEST_F(MaterialChoice, TheToggleAddsAndRemovesTheSameMaterial) {
               QStringLiteral("This material could not be prepared. Try a shorter groove."));
 }
 
+// The groove lesson sheet hands the toggle its target before its title: the material is made
+// once both are there (the title is part of its identity), with no error left from the moment
+// the title was still empty.
+TEST_F(MaterialChoice, TheToggleIsReadyWhenItsTitleArrivesAfterItsTarget) {
+    show(QStringLiteral("ZavePage { id: host; property QtObject session; property QtObject store\n"
+                        "  property alias target: toggle.target; property alias title: toggle.title\n"
+                        "  TeacherMaterialToggle { id: toggle; store: host.store } }"));
+    scene->root()->setProperty("target", QVariant::fromValue(targetOf(scale)));
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("teacher.material.toggle"))) << "no title yet";
+    scene->root()->setProperty("title", QStringLiteral("F minor pentatonic"));
+    scene->settle();
+    EXPECT_FALSE(shows(QStringLiteral("teacher.material.error"))) << text(QStringLiteral("teacher.material.error")).toStdString();
+    ASSERT_TRUE(enabled(QStringLiteral("teacher.material.toggle")));
+    tap(QStringLiteral("teacher.material.toggle"));
+    ASSERT_EQ(pending().size(), 1u);
+    EXPECT_EQ(pending().front().title, QStringLiteral("F minor pentatonic"));
+    EXPECT_EQ(accessible(QStringLiteral("teacher.material.inclusion")), QStringLiteral("Included in lesson"));
+}
+
 TEST_F(MaterialChoice, TheNextLessonSectionIncludesAndRemovesWithOneClick) {
     TeacherLedger ledger = onDisk();
     ledger.pendingMaterials = std::vector<TeacherMaterial>{scale};

@@ -3,6 +3,8 @@
 
 #include "TransportFixture.h"
 
+#include "support/DrawnText.h"
+
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
@@ -518,6 +520,48 @@ TEST_F(TransportRail, AtTheLargestTextSizesEveryLookStacksSymbolOverTitle) {
     scene->settle();
     EXPECT_TRUE(titleShown("transport.mixer", "railKeyStackedTitle"));
     EXPECT_FALSE(titleShown("transport.mixer", "railKeyTitle"));
+}
+
+// Each key's title as drawn reads at 4.5:1 or more on its key, Play and Stop included (their
+// fill is the accent the text checks leave out): the original look's ivory on its orange was
+// 3.17:1.
+TEST_F(TransportRail, EveryKeysTitleStandsOutFromItsKeyInEveryLook) {
+    const auto titleOf = [&](const char* key) -> QQuickItem* {
+        for (const char* name : {"railKeyTitle", "railKeyStackedTitle"}) {
+            QQuickItem* found = scene->tryFind(QString::fromUtf8(name), item(QString::fromUtf8(key)));
+            if (found && found->isVisible() && !found->property("text").toString().isEmpty())
+                return found;
+        }
+        return nullptr;
+    };
+    const auto judge = [&](const std::string& where) {
+        const QImage shot = scene->grab();
+        const double ratio = shot.width() / std::max(1.0, double(scene->window().width()));
+        int judged = 0;
+        for (const char* key : {"transport.primary", "transport.mixer", "transport.record"}) {
+            QQuickItem* title = titleOf(key);
+            if (!title)
+                continue; // the console's artwork alone
+            const QRectF lines = title->mapRectToScene(testsupport::drawntext::contentBox(title));
+            const QColor ink = title->property("color").value<QColor>();
+            const QColor behind = testsupport::drawntext::backgroundBehind(
+                shot, QRectF(lines.topLeft() * ratio, lines.size() * ratio).toAlignedRect(), ink);
+            EXPECT_GE(testsupport::contrastRatio(ink, behind), 4.5)
+                << key << " \"" << title->property("text").toString().toStdString() << "\" in " << where << ": "
+                << ink.name().toStdString() << " on " << behind.name().toStdString();
+            ++judged;
+        }
+        return judged;
+    };
+    int judged = 0;
+    inEveryLook({zavetextsize::standard, ZaveTextSize::accessibility5}, [&](const std::string& where) { judged += judge(where); });
+    // Playing: the key says Stop on the same fill.
+    click(QStringLiteral("transport.primary"));
+    ASSERT_EQ(text(QStringLiteral("transport.primary")), QStringLiteral("Stop"));
+    inEveryLook({zavetextsize::standard, ZaveTextSize::accessibility5}, [&](const std::string& where) { judged += judge(where + " playing"); });
+    EXPECT_GE(judged, 2 * (3 + 4 * 3)) << "the original look at both sizes and every console at the largest";
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    ZaveAppearance::shared()->setSelectedTheme(Theme::original);
 }
 
 TEST_F(TransportRail, TheStudentsEntryGrowsWithItsText) {

@@ -345,6 +345,22 @@ TEST_F(WrapUpScreen, TypingWritesTheDraftAndANewRecapDropsTheOldProposal) {
     EXPECT_FALSE(shows(QStringLiteral("lesson.proposalCaption")));
 }
 
+// The button over the recap names what this build offers (typing: no dictation here) and puts
+// the keyboard in the recap.
+TEST_F(WrapUpScreen, TheRecapButtonSaysTypeAndPutsTheKeyboardInTheRecap) {
+    showPage();
+    unfold(QStringLiteral("lesson.earlier"));
+    EXPECT_EQ(text(QStringLiteral("lesson.writeOrDictate")), QStringLiteral("Type your recap"));
+    ASSERT_FALSE(item(QStringLiteral("lesson.field.recap"))->hasActiveFocus());
+    press(QStringLiteral("lesson.writeOrDictate"));
+    EXPECT_TRUE(item(QStringLiteral("lesson.field.recap"))->hasActiveFocus());
+    // Typed with no click into the field: the keys go where the button put them.
+    for (const char c : std::string_view("Scales"))
+        QTest::keyClick(&scene->window(), c);
+    scene->settle();
+    EXPECT_EQ(draft().recap, QStringLiteral("Scales"));
+}
+
 TEST_F(WrapUpScreen, AnyTaskMakesTheProposalAsk) {
     showPage([](LessonWrapUpDraft& d) {
         d.recap = QStringLiteral("Practice scales.");

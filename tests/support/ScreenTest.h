@@ -136,9 +136,11 @@ protected:
         EXPECT_TRUE(outgrown.isEmpty()) << look.toStdString() << ":\n  " << outgrown.join(QStringLiteral("\n  ")).toStdString();
     }
     // shootEveryTheme, and in each look every body text wholly in view reads against what is
-    // drawn behind it; at the standard text size every text also fits its box and its holder
-    // (expectTextReadsWell). Returns how many body texts were judged in all.
-    int shootAndCheckEveryTheme(const QString& name, const std::function<void()>& before = {}) {
+    // drawn behind it; at the standard text size (with `layoutAtLargest` at the largest too)
+    // every text also fits its box and its holder (expectTextReadsWell). Returns how many body
+    // texts were judged in all.
+    int shootAndCheckEveryTheme(const QString& name, const std::function<void()>& before = {},
+                                bool layoutAtLargest = false) {
         int judged = 0;
         styletest::inEveryLook(*scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
             if (before) {
@@ -148,7 +150,8 @@ protected:
             const QString look = styletest::lookName(name, theme, size);
             scene->screenshot(shotFolder(), look);
             expectButtonsHoldTheirText(look);
-            judged += expectTextReadsWell(*scene, look, styletest::bodyText(theme), size == zavetextsize::standard).judged;
+            judged += expectTextReadsWell(*scene, look, styletest::bodyText(theme),
+                                          layoutAtLargest || size == zavetextsize::standard).judged;
         });
         return judged;
     }

@@ -19,7 +19,7 @@ void HarmonyLensDrawersModel::tap(const QString& key) {
     }
     // A refused edit (music not loaded, store recovering) still opens the lens on its old chord.
     if (key == QLatin1String("chord") && session())
-        session()->editComposition([](ZaveComposition& c) { c.harmony.chooseLensFromSelection(); });
+        session()->pointLensAtSelection();
     m_open = key;
     emit openDrawerChanged();
     QTimer::singleShot(0, this, [this] {

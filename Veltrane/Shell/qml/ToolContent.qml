@@ -26,6 +26,10 @@ Loader {
     required property ZaveShellModel shell
 
     objectName: "toolContent." + tool
+    // The screen is made once its window has given it a width: made at none, its texts wrapped
+    // at a few letters a line, and layouts kept the rows they measured then (a picker under the
+    // next row, a caption over its buttons).
+    active: width > 0
     sourceComponent: {
         if (!shell.hasScreen(tool))
             return null

@@ -5,9 +5,10 @@ import Veltrane.Style
 import Veltrane.Shell
 
 // One tool, as the shell's sheet or as the content of a tool window: the transport rail
-// (except on the tuner) above a stack of tool screens. A tool opened from inside goes on top
-// of the stack, or through the session when it has a window of its own. Every screen's
-// close button closes the whole sheet or window.
+// (except on the tuner, and on the shell's sheet, which opens below the window's rail) above
+// a stack of tool screens. A tool opened from inside goes on top of the stack, or through the
+// session when it has a window of its own. Every screen's close button closes the whole sheet
+// or window.
 Item {
     id: toolSheet
     objectName: "toolSheet"
@@ -17,6 +18,8 @@ Item {
     property var closeWindow: null
     // Drawn as a sheet over the main window (a grabber and rounded top corners).
     property bool presented: false
+    // The transport rail above the tool; off where the window's own rail stays in sight.
+    property bool showsRail: true
     readonly property string currentTool: navigation.currentTool
 
     // Opens a tool from a screen of this sheet.
@@ -86,7 +89,8 @@ Item {
         TransportRail {
             objectName: "sheetTransportRail"
             // The tuner has none; the mixer's own window shows the mixer alone.
-            visible: navigation.currentTool !== "tune" && !(toolSheet.closeWindow && navigation.currentTool === "mixer")
+            visible: toolSheet.showsRail && navigation.currentTool !== "tune"
+                     && !(toolSheet.closeWindow && navigation.currentTool === "mixer")
             shell: toolSheet.shell
             currentTool: navigation.currentTool
             openTool: function (toolName) { navigation.navigate(toolName) }

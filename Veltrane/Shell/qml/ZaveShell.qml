@@ -81,10 +81,17 @@ Item {
                 }
             }
 
+            // The window's one rail: a tool sheet opens below it and hands it its tool, so its
+            // keys act as the sheet's own rail would.
             TransportRail {
+                id: mainRail
                 objectName: "transportRail"
                 shell: shellView.shell
-                showsVerification: shellView.shell.presentedTool === ""
+                currentTool: shellView.toolSheet ? shellView.toolSheet.currentTool : ""
+                openTool: shellView.toolSheet ? function (toolName) { shellView.toolSheet.navigate(toolName) } : null
+                // Over a tool, Students & Lessons opens its sheet over the tool, as on the sheet's own rail.
+                togglesStudentPanel: !shellView.toolSheet
+                showsVerification: true
                 verificationIdentifier: "audio.output"
                 showsZaveTools: true
                 Layout.fillWidth: true
@@ -238,20 +245,30 @@ Item {
         }
     }
 
-    // The tool sheet: over the whole window while a tool is presented. Another tool replaces
-    // it with a fresh sheet. The layer is made when a tool is first presented.
+    // The tool sheet on screen, if any.
+    readonly property Item toolSheet: sheetLayer.item && sheetLayer.item.visible ? sheetLayer.item.toolSheet : null
+    // The tool sheet: over the window below its rail while a tool is presented (the tuner, which
+    // has no rail, over it too). Another tool replaces it with a fresh sheet. The layer is made
+    // when a tool is first presented.
     Loader {
         id: sheetLayer
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: parent.top
+        anchors.topMargin: shellView.toolSheet && shellView.toolSheet.currentTool === "tune" ? 0
+                           : main.y + mainRail.y + mainRail.height
         active: false
         sourceComponent: Item {
             id: layer
             objectName: "sheetLayer"
             visible: shellView.sheetTool !== ""
+            readonly property Item toolSheet: sheet.item
             function showTool(tool) {
                 sheet.source = ""
                 if (tool !== "")
-                    sheet.setSource(Qt.resolvedUrl("ToolSheet.qml"), {shell: shellView.shell, tool: tool, presented: true})
+                    sheet.setSource(Qt.resolvedUrl("ToolSheet.qml"),
+                                    {shell: shellView.shell, tool: tool, presented: true, showsRail: false})
             }
 
             Rectangle {

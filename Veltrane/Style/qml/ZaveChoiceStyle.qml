@@ -58,23 +58,31 @@ Item {
                 background: Item {}
                 contentItem: Item {}
                 ZaveFocusRing { cornerRadius: 6 }
-                RowLayout {
+                // Placed by hand, not by a row layout: a row laid out before a live text-size
+                // change kept the value's old width, narrower than the value.
+                Item {
                     id: menuRow
                     anchors.fill: parent
                     anchors.leftMargin: 6
                     anchors.rightMargin: 6
-                    spacing: 4
+                    implicitWidth: valueText.implicitWidth + 4 + chevron.width
+                    implicitHeight: Math.max(valueText.implicitHeight, chevron.height)
                     Text {
+                        id: valueText
                         objectName: "value"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, parent.width - 4 - chevron.width)
                         text: picker.currentIndex >= 0 && picker.model && picker.currentIndex < picker.model.length
                               ? choices.titleAt(picker.currentIndex) : ""
                         textFormat: Text.PlainText
                         font: ZaveStyle.body
                         color: ZaveStyle.actionTint
                         elide: Text.ElideRight
-                        Layout.fillWidth: true
                     }
                     ZaveSymbol {
+                        id: chevron
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
                         name: "chevron.up.chevron.down"
                         size: 13
                         color: ZaveStyle.actionTint

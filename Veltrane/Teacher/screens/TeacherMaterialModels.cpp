@@ -109,11 +109,14 @@ void TeacherBookmarkModel::clearError() {
 // ---- toggle ----
 
 void TeacherMaterialToggleModel::setTitle(const QString& title) {
-    // A new title alone does not rebuild the material.
     if (title == m_title)
         return;
     m_title = title;
+    // The title is part of the material's identity, and a host may hand it over after the
+    // target: a material refused for its empty title is made now.
+    rebuild();
     emit inputsChanged();
+    emit changed();
 }
 
 void TeacherMaterialToggleModel::setTarget(const QVariant& target) {

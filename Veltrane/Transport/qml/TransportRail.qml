@@ -17,6 +17,9 @@ Item {
     // The shell's rail: Tune and All Tools, and the Students & Lessons entry toggles the
     // shell's student panel instead of opening a sheet of its own.
     property bool showsZaveTools: false
+    // The Students & Lessons entry toggles the shell's student panel (the shell's rail with no
+    // tool over the page); otherwise it opens the rail's own sheet.
+    property bool togglesStudentPanel: showsZaveTools
     // The rail's own Students & Lessons sheet is up.
     property bool showsStudents: false
 
@@ -47,9 +50,10 @@ Item {
         id: key
         property string symbol
         readonly property bool transportKey: text === "Play" || text === "Stop"
+        // Each at 4.5:1 or more on its key: ivory on the Cream console's green cap read at 3.9:1.
         readonly property color ink: !ZaveStyle.isConsole ? ConsoleColours.ivory
             : text === "Record" ? Qt.rgba(0.76, 0.10, 0.04, 1)
-            : transportKey && ZaveStyle.isCream ? Qt.rgba(0.94, 0.90, 0.80, 1)
+            : transportKey && ZaveStyle.isCream ? "#131917"
             : ConsoleColours.consoleInk
         implicitWidth: ZaveStyle.isConsole ? 72 : (ZaveStyle.largeText ? keyStack.implicitWidth : keyRow.implicitWidth) + 20
         implicitHeight: Math.max(44, contentItem.implicitHeight + 8)
@@ -74,7 +78,8 @@ Item {
                 anchors.fill: parent
                 visible: !ZaveStyle.isConsole
                 radius: 9
-                color: key.transportKey ? ConsoleColours.signalRed : ConsoleColours.surface
+                // The signal red deepened for the ivory title on it (3.2:1 on the red itself).
+                color: key.transportKey ? Qt.darker(ConsoleColours.signalRed, 1.3) : ConsoleColours.surface
             }
         }
         // The console's artwork alone, below the largest text sizes; else the symbol beside
@@ -391,7 +396,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Students & Lessons"
                 onClicked: {
-                    if (rail.showsZaveTools)
+                    if (rail.togglesStudentPanel)
                         railModel.toggleStudentPanel()
                     else
                         rail.showsStudents = true

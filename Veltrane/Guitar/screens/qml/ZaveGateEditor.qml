@@ -71,7 +71,7 @@ Item {
             }
             Text {
                 objectName: "gate." + sliderRow.title.toLowerCase() + ".value"
-                Layout.preferredWidth: 38
+                Layout.preferredWidth: Math.max(38, implicitWidth)
                 horizontalAlignment: Text.AlignRight
                 text: gateModel.percent(sliderRow.value)
                 font: ZaveStyle.textStyleFont("caption")
@@ -155,10 +155,12 @@ Item {
             }
         }
 
-        // 3. Display, counts, follow.
-        RowLayout {
+        // 3. Display, counts, follow; one under another at the largest text sizes.
+        GridLayout {
             Layout.fillWidth: true
-            spacing: 4
+            columns: ZaveStyle.largeText ? 1 : 3
+            columnSpacing: 4
+            rowSpacing: 4
             ZaveChoiceStyle {
                 objectName: "gate.display"
                 Layout.fillWidth: true
@@ -216,7 +218,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 6
                     Text {
-                        Layout.preferredWidth: 16
+                        Layout.preferredWidth: Math.max(16, implicitWidth)
                         text: modelData
                         font: ZaveStyle.textStyleFont("caption", Font.Bold)
                         color: gateModel.shown === modelData ? editor.gateTeal : editor.muted

@@ -246,7 +246,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 6
                         Text {
-                            Layout.preferredWidth: 16
+                            Layout.preferredWidth: Math.max(16, implicitWidth)
                             text: modelData
                             font: ZaveStyle.textStyleFont("caption", Font.Bold)
                             color: strumModel.current === modelData ? editor.highlight : editor.mutedCaption

@@ -371,12 +371,14 @@ ColumnLayout {
                         }
                         Text {
                             objectName: "main"
-                            text: pad.info.main || ""
+                            // A long name may break before its added tones: "Bm7♭5" over "(add11)".
+                            text: (pad.info.main || "").replace("(", "\u200B(")
                             textFormat: Text.PlainText
                             font: ZaveStyle.compact(22, "title3", Font.Bold)
                             color: pad.foreground
                             horizontalAlignment: Text.AlignHCenter
-                            maximumLineCount: 1
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
                             fontSizeMode: ZaveTextFit.ready ? Text.HorizontalFit : Text.FixedSize
                             minimumPixelSize: Math.max(1, Math.floor(font.pixelSize / 2))
                             Layout.fillWidth: true

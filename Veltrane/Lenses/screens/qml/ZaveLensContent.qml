@@ -351,6 +351,8 @@ ColumnLayout {
                         text: lensModel.gripFretLabel
                         font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("subheadline"), { family: ZaveStyle.monoFamily })
                         color: lens.textColour
+                        // At the largest sizes the six strings take two lines, broken between frets.
+                        wrapMode: Text.Wrap
                     }
                     Text {
                         objectName: "lens.shape.omissions"

@@ -88,7 +88,8 @@ ColumnLayout {
             ScaleCompactMenu {
                 objectName: "scaleLens.family"
                 visible: lensModel.arpeggio === ""
-                Layout.preferredWidth: 76
+                // Fixed while the row fits; at the largest sizes, as wide as the value.
+                Layout.preferredWidth: ZaveStyle.largeText ? implicitWidth : 76
                 Accessible.name: "Position family"
                 value: lensModel.familyLabel
                 options: () => lensModel.familyOptions.map(o => ({ id: o.id, title: o.title, isSelected: o.isSelected,
@@ -97,7 +98,7 @@ ColumnLayout {
             }
             ScaleCompactMenu {
                 objectName: "scaleLens.instrument"
-                Layout.preferredWidth: 66
+                Layout.preferredWidth: ZaveStyle.largeText ? implicitWidth : 66
                 Accessible.name: "Instrument"
                 value: lensModel.instrumentLabel
                 options: () => [

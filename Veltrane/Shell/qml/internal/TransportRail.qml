@@ -14,6 +14,7 @@ Item {
     property bool showsVerification: false
     property string verificationIdentifier
     property bool showsZaveTools: false
+    property bool togglesStudentPanel: showsZaveTools
 
     implicitHeight: rail.implicitHeight
 
@@ -24,5 +25,6 @@ Item {
         currentTool: host.currentTool
         openTool: host.openTool
         showsZaveTools: host.showsZaveTools
+        togglesStudentPanel: host.togglesStudentPanel
     }
 }

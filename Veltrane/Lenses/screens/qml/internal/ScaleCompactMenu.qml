@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
 
-// A compact selector of the scale lens: the value, a flexible space and a chevron, in a
-// fixed width.
+// A compact selector of the scale lens: the value, a flexible space and a chevron, in the
+// width its host gives it.
 T.Button {
     id: button
     property string value
@@ -12,7 +12,8 @@ T.Button {
     signal chosen(string id)
     readonly property color titleColour: ZaveStyle.palette(Qt.rgba(234 / 255, 217 / 255, 187 / 255, 1), 0xEEE4CD, 0x302D26)
 
-    implicitHeight: 44
+    implicitWidth: valueRow.implicitWidth + 8
+    implicitHeight: Math.max(44, valueRow.implicitHeight)
     Accessible.role: Accessible.ButtonMenu
     Accessible.description: value
     background: Item { ZaveFocusRing { target: button } }
@@ -20,6 +21,7 @@ T.Button {
     onClicked: menu.open()
 
     RowLayout {
+        id: valueRow
         anchors.fill: parent
         anchors.leftMargin: 4
         anchors.rightMargin: 4

@@ -23,7 +23,9 @@ Item {
     // The columns are consecutive frets; a position of another span only moves these two.
     readonly property int firstFret: columns.length > 0 ? columns[0] : 0
     readonly property int columnCount: Math.max(1, columns.length)
-    readonly property real columnWidth: Math.max(44, (width - 26) / columnCount)
+    // The column of string names, as wide as its "Fret" heading needs at the text size.
+    readonly property real labelWidth: Math.max(26, Math.ceil(ZaveStyleResolver.advanceWidth(ZaveStyle.textStyleFont("caption2"), "Fret")) + 4)
+    readonly property real columnWidth: Math.max(44, (width - labelWidth) / columnCount)
     // The dots as a plain list in reading order (high e first, then up the neck), read once
     // per position: the buttons below are a fixed pool that takes them in that order.
     readonly property var dotList: {
@@ -46,12 +48,12 @@ Item {
 
     Column {
         id: labels
-        width: 26
+        width: board.labelWidth
         topPadding: 4
         bottomPadding: 4
         spacing: 2
         Text {
-            width: 26
+            width: board.labelWidth
             height: 22
             text: "Fret"
             font: ZaveStyle.textStyleFont("caption2")
@@ -67,14 +69,14 @@ Item {
             delegate: Text {
                 required property int modelData
                 objectName: "scaleLens.guitar.string." + modelData
-                width: 26
+                width: board.labelWidth
                 height: board.cell
                 text: board.stringLabels[modelData] || ""
                 font: ZaveStyle.textStyleFont("caption", Font.DemiBold)
                 color: ZaveStyle.ink
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                // Large text shrinks into the 26-point column.
+                // Large text shrinks into the column.
                 fontSizeMode: Text.Fit
                 minimumPixelSize: 8
                 minimumPointSize: 6
@@ -87,8 +89,8 @@ Item {
     Flickable {
         id: grid
         objectName: "scaleLens.guitar.fretboard"
-        x: 26
-        width: board.width - 26
+        x: board.labelWidth
+        width: board.width - board.labelWidth
         height: board.height
         contentWidth: board.columnCount * board.columnWidth
         contentHeight: height

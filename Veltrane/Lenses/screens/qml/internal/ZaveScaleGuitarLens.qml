@@ -33,13 +33,18 @@ ColumnLayout {
         Layout.fillWidth: true
     }
 
+    // The selectors beside the position and its arrows; at the largest text sizes on a row of
+    // their own, above them.
     Component {
         id: controlsRow
-        RowLayout {
-            spacing: 4
+        GridLayout {
+            columns: ZaveStyle.largeText ? 3 : 4
+            columnSpacing: 4
+            rowSpacing: 4
             Loader {
                 sourceComponent: lens.compactSelectors
                 Layout.preferredWidth: item ? item.implicitWidth : 0
+                Layout.columnSpan: ZaveStyle.largeText ? 3 : 1
             }
             T.Button {
                 id: shapeButton
@@ -81,6 +86,8 @@ ColumnLayout {
                         text: lens.model.counterText
                         font: ZaveStyle.textStyleFont("caption2")
                         color: lens.legendColour
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
                     }
                 }
                 ScaleMenu {
@@ -170,12 +177,19 @@ ColumnLayout {
             Loader { sourceComponent: lens.compact ? null : controlsRow; Layout.fillWidth: true }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ZaveStyle.rule }
             Loader { sourceComponent: lens.compact ? null : fretboard; Layout.fillWidth: true }
-            RowLayout {
+            // Hear beside the choices; at the largest text sizes below them.
+            GridLayout {
                 id: choiceRow
-                spacing: 6
+                columns: ZaveStyle.largeText ? 1 : 2
+                columnSpacing: 6
+                rowSpacing: 6
                 Layout.fillWidth: true
                 Loader { sourceComponent: lens.compact ? null : choices; Layout.fillWidth: true }
-                Loader { sourceComponent: lens.compact ? null : hearButton; Layout.preferredWidth: (choiceRow.width - 12) / 3 }
+                Loader {
+                    sourceComponent: lens.compact ? null : hearButton
+                    Layout.fillWidth: ZaveStyle.largeText
+                    Layout.preferredWidth: ZaveStyle.largeText ? -1 : (choiceRow.width - 12) / 3
+                }
             }
         }
         // Side by side in a short window.

@@ -13,7 +13,7 @@ ZavePowerButtonStyle {
     objectName: identifier
     prominent: false
     active: false
-    implicitHeight: 44
+    implicitHeight: Math.max(44, implicitContentHeight)
     Layout.fillWidth: true
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: label
