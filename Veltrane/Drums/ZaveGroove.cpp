@@ -1,5 +1,6 @@
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Common/Json.h"
+#include "Common/JsonStream.h"
 #include "Veltrane/Model/VTTempoRange.h"
 
 #include <algorithm>
@@ -118,9 +119,7 @@ QString ZaveGrooveMeasure::lessonGridRow(ZaveDrumRole role) const {
     return lessonGridText(pulses, subdivisions);
 }
 
-namespace {
-
-ZaveLaneCells decodeLane(const cj::Value& v) {
+ZaveLaneCells ZaveLaneCoding::decode(const cj::Value& v) {
     if (!v.is_array())
         cj::fail("expected an array of pulses");
     ZaveLaneCells lane;
@@ -139,7 +138,7 @@ ZaveLaneCells decodeLane(const cj::Value& v) {
     return lane;
 }
 
-cj::Value encodeLane(const ZaveLaneCells& lane) {
+cj::Value ZaveLaneCoding::encode(const ZaveLaneCells& lane) {
     cj::Value pulses = cj::Value::array();
     for (const auto& pulse : lane) {
         cj::Value cells = cj::Value::array();
@@ -150,31 +149,43 @@ cj::Value encodeLane(const ZaveLaneCells& lane) {
     return pulses;
 }
 
-} // namespace
+ZaveLaneCells ZaveLaneCoding::read(cj::TextReader& r) {
+    if (r.peek() != cj::TextReader::Kind::array)
+        cj::fail("expected an array of pulses");
+    ZaveLaneCells lane;
+    r.readArray([&] {
+        if (r.peek() != cj::TextReader::Kind::array)
+            cj::fail("expected an array of cells");
+        std::vector<ZaveCell> cells;
+        r.readArray([&] {
+            if (r.takeNull())
+                cells.push_back(std::nullopt);
+            else
+                cells.push_back(cj::readFrom<ZaveArticulation>(r));
+        });
+        lane.push_back(std::move(cells));
+    });
+    return lane;
+}
 
-ZaveGrooveMeasure ZaveGrooveMeasure::fromJson(const cj::Value& v) {
-    ZaveGrooveMeasure m;
-    m.id = cj::required<QString>(v, "id");
-    m.subdivisions = cj::required<std::vector<qint64>>(v, "subdivisions");
-    const cj::Value& data = cj::requireKey(v, "data");
-    if (!data.is_object())
-        cj::fail("data: expected an object");
-    for (const auto& [key, lane] : data.items()) {
-        try {
-            m.data[QString::fromStdString(key)] = decodeLane(lane);
-        } catch (const common::DecodingError& e) {
-            cj::fail("data." + key + ": " + e.what());
+void ZaveLaneCoding::write(cj::TextWriter& w, const ZaveLaneCells& lane) {
+    w.beginArray();
+    for (const auto& pulse : lane) {
+        w.beginArray();
+        for (const ZaveCell& cell : pulse) {
+            if (cell)
+                cj::writeTo(w, *cell);
+            else
+                w.null();
         }
+        w.endArray();
     }
-    return m;
+    w.endArray();
 }
 
-cj::Value ZaveGrooveMeasure::toJson() const {
-    cj::Value lanes = cj::Value::object();
-    for (const auto& [key, lane] : data)
-        lanes[key.toStdString()] = encodeLane(lane);
-    return {{"id", id.toStdString()}, {"subdivisions", cj::encode(subdivisions)}, {"data", std::move(lanes)}};
-}
+ZaveGrooveMeasure ZaveGrooveMeasure::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveGrooveMeasure>(v); }
+
+cj::Value ZaveGrooveMeasure::toJson() const { return common::json::encodeFields(*this); }
 
 // ---- groove ----
 
@@ -256,29 +267,6 @@ std::optional<double> ZaveGroove::number(const cj::Value* value) {
     return d;
 }
 
-ZaveGroove ZaveGroove::fromJson(const cj::Value& v) {
-    ZaveGroove g;
-    g.id = cj::required<QUuid>(v, "id");
-    g.originalAssetID = cj::optional<QUuid>(v, "originalAssetID");
-    g.title = cj::required<QString>(v, "title");
-    g.note = cj::required<QString>(v, "note");
-    g.tempo = cj::required<double>(v, "tempo");
-    g.swingPercent = cj::required<double>(v, "swingPercent");
-    g.meter = cj::required<VTMeter>(v, "meter");
-    g.measures = cj::required<std::vector<ZaveGrooveMeasure>>(v, "measures");
-    g.extraEvents = cj::required<std::vector<VTTimelineEvent>>(v, "extraEvents");
-    return g;
-}
+ZaveGroove ZaveGroove::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveGroove>(v); }
 
-cj::Value ZaveGroove::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)},
-                   {"title", title.toStdString()},
-                   {"note", note.toStdString()},
-                   {"tempo", tempo},
-                   {"swingPercent", swingPercent},
-                   {"meter", meter.toJson()},
-                   {"measures", cj::encode(measures)},
-                   {"extraEvents", cj::encode(extraEvents)}};
-    cj::putOptional(v, "originalAssetID", originalAssetID);
-    return v;
-}
+cj::Value ZaveGroove::toJson() const { return common::json::encodeFields(*this); }

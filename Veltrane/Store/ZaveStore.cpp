@@ -1,7 +1,6 @@
 #include "Veltrane/Store/ZaveStore.h"
 
 #include "Common/Json.h"
-#include "Veltrane/Store/ZaveRecordText.h"
 #include "Common/Clock.h"
 #include "Common/DataFolder.h"
 #include "Common/Digest.h"
