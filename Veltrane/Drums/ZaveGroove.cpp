@@ -168,17 +168,49 @@ ZaveLaneCells ZaveLaneCoding::read(cj::TextReader& r) {
     return lane;
 }
 
+namespace {
+
+// A cell as text: null, or its articulation's name, which needs no escaping.
+constexpr bool plainArticulationNames() {
+    for (const auto& entry : cj::EnumTable<ZaveArticulation>::entries)
+        for (const char* c = entry.raw; *c; ++c)
+            if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')))
+                return false;
+    return true;
+}
+static_assert(plainArticulationNames());
+
+std::string_view cellText(const ZaveCell& cell) {
+    static const std::vector<std::string> quoted = [] {
+        std::vector<std::string> out;
+        for (const auto& entry : cj::EnumTable<ZaveArticulation>::entries)
+            out.push_back('"' + std::string(entry.raw) + '"');
+        return out;
+    }();
+    if (!cell)
+        return "null";
+    const auto& entries = cj::EnumTable<ZaveArticulation>::entries;
+    for (size_t i = 0; i < std::size(entries); ++i)
+        if (entries[i].value == *cell)
+            return quoted[i];
+    return "\"\"";
+}
+
+} // namespace
+
 void ZaveLaneCoding::write(cj::TextWriter& w, const ZaveLaneCells& lane) {
+    // A pulse at a time: a lane is mostly short arrays of nulls.
     w.beginArray();
+    std::string text;
     for (const auto& pulse : lane) {
-        w.beginArray();
-        for (const ZaveCell& cell : pulse) {
-            if (cell)
-                cj::writeTo(w, *cell);
-            else
-                w.null();
+        text.assign(1, '[');
+        for (size_t i = 0; i < pulse.size(); ++i) {
+            if (i > 0)
+                text += ',';
+            text += cellText(pulse[i]);
         }
-        w.endArray();
+        text += ']';
+        w.json(text);
     }
     w.endArray();
 }
@@ -208,19 +240,21 @@ void ZaveGroove::validate() const {
     if (!std::isfinite(swingPercent) || swingPercent < 50 || swingPercent > 75)
         invalid(kRange);
 
-    std::set<QString> laneKeys;
-    for (ZaveDrumRole role : grooveroles::allCases)
-        laneKeys.insert(grooveroles::rawValue(role));
+    static const std::set<QString> laneKeys = [] {
+        std::set<QString> keys;
+        for (ZaveDrumRole role : grooveroles::allCases)
+            keys.insert(grooveroles::rawValue(role));
+        return keys;
+    }();
     for (const auto& m : measures) {
         if (qint64(m.subdivisions.size()) != meter.numerator)
             invalid(kShape);
         for (qint64 s : m.subdivisions)
             if (s != 2 && s != 3 && s != 4)
                 invalid(kShape);
-        std::set<QString> keys;
-        for (const auto& entry : m.data)
-            keys.insert(entry.first);
-        if (keys != laneKeys)
+        // The map's keys are unique and sorted as the set's are.
+        if (!std::equal(m.data.begin(), m.data.end(), laneKeys.begin(), laneKeys.end(),
+                        [](const auto& entry, const QString& key) { return entry.first == key; }))
             invalid(kShape);
         for (const auto& entry : m.data) {
             if (qint64(entry.second.size()) != meter.numerator)
