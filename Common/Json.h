@@ -8,6 +8,7 @@
 // values stay exact. Writing sorts the keys of every object in code-point order.
 
 #include "Common/Error.h"
+#include "Common/JsonFields.h"
 #include "Common/JsonFwd.h"
 
 #include <QDateTime>
@@ -238,5 +239,105 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static Value encode(E e) { return rawValue(e).toStdString(); }
 };
+
+// ---- described records (Common/JsonFields.h) as trees ----
+
+namespace detail {
+
+template <class C, class V>
+Value encodeValue(const V& v) {
+    if constexpr (std::is_void_v<C>)
+        return encode(v);
+    else
+        return C::encode(v);
+}
+
+template <class V, class C>
+V decodeValue(const Value& v) {
+    if constexpr (std::is_void_v<C>)
+        return decode<V>(v);
+    else
+        return C::decode(v);
+}
+
+template <class C>
+struct KeyedValueCoding;
+template <class V>
+struct KeyedValueCoding<KeyedObject<V>> {
+    using type = V;
+};
+
+template <class R, class M, class C>
+void encodeField(Value& out, const R& record, const Field<R, M, C>& f) {
+    const M& m = record.*f.member;
+    if constexpr (IsKeyed<C>::value) {
+        Value object = Value::object();
+        for (const auto& [key, value] : m)
+            object[key.toStdString()] = encodeValue<typename KeyedValueCoding<C>::type>(value);
+        out[std::string(f.name)] = std::move(object);
+    } else if constexpr (IsOptional<M>::value) {
+        if (m)
+            out[std::string(f.name)] = encodeValue<C>(*m);
+    } else {
+        out[std::string(f.name)] = encodeValue<C>(m);
+    }
+}
+
+template <class R, class M, class C>
+M decodeField(const Value& v, const Field<R, M, C>& f) {
+    if constexpr (IsKeyed<C>::value) {
+        const Value& object = requireKey(v, f.name);
+        if (!object.is_object())
+            fail(std::string(f.name) + ": expected an object");
+        M out;
+        for (const auto& [key, value] : object.items()) {
+            try {
+                out[QString::fromStdString(key)] =
+                    decodeValue<typename M::mapped_type, typename KeyedValueCoding<C>::type>(value);
+            } catch (const DecodingError& e) {
+                fail(std::string(f.name) + "." + key + ": " + e.what());
+            }
+        }
+        return out;
+    } else if constexpr (IsOptional<M>::value && std::is_void_v<C>) {
+        return optional<typename M::value_type>(v, f.name);
+    } else if constexpr (std::is_void_v<C>) {
+        return required<M>(v, f.name);
+    } else {
+        const Value* value = nullptr;
+        if constexpr (IsOptional<M>::value) {
+            value = optionalKey(v, f.name);
+            if (!value)
+                return std::nullopt;
+        } else {
+            value = &requireKey(v, f.name);
+        }
+        try {
+            return C::decode(*value);
+        } catch (const DecodingError& e) {
+            fail(std::string(f.name) + ": " + e.what());
+        }
+    }
+}
+
+} // namespace detail
+
+// The record's tree: every required member, every optional one that holds a value.
+template <Described T>
+Value encodeFields(const T& record) {
+    static_assert(detail::checkDescription<T>());
+    Value out = Value::object();
+    std::apply([&](const auto&... f) { (detail::encodeField(out, record, f), ...); }, fieldsOf<T>);
+    return out;
+}
+
+// Members are decoded in the description's order, so the first broken one (in that order) is
+// the one reported.
+template <Described T>
+T decodeFields(const Value& v) {
+    static_assert(detail::checkDescription<T>());
+    requireObject(v);
+    return std::apply([&](const auto&... f) { return T{detail::decodeField(v, f)...}; }, fieldsOf<T>);
+}
 
 } // namespace common::json

@@ -10,6 +10,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+// Records describe their members for the coding (field, KeyedObject, equalFields).
+#include "Common/JsonFields.h"
+
 #include <optional>
 #include <vector>
 

@@ -310,6 +310,33 @@ size_t plainAsciiEnd(const char16_t* units, size_t from, size_t n, bool slash) {
     return n;
 }
 
+// The units from the start that are ASCII and need no escaping, narrowed into out as they are
+// read (out has room for n bytes); returns how many.
+size_t copyPlainAscii(char* out, const char16_t* units, size_t n, bool slash) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80)), space = _mm_set1_epi16(0x20), quote = _mm_set1_epi16('"'),
+                  backslash = _mm_set1_epi16('\\'), solidus = _mm_set1_epi16(slash ? '/' : '"'), zero = _mm_setzero_si128();
+    for (; k + 8 <= n; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+        __m128i stop = _mm_or_si128(_mm_and_si128(v, nonAscii), _mm_subs_epu16(space, v));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, quote));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, backslash));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, solidus));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(stop, zero)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; k < n; ++k) {
+        const char16_t u = units[k];
+        if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\' || (slash && u == u'/'))
+            return k;
+        out[k] = char(u);
+    }
+    return n;
+}
+
 // ASCII units to bytes.
 void narrow(char* out, const char16_t* in, size_t count) {
     size_t i = 0;
@@ -334,8 +361,12 @@ void TextWriter::string(const QString& text) {
     const size_t n = size_t(text.size());
     const bool slash = m_options.escapeSlashes;
     const size_t start = m_size;
-    put('"');
-    for (size_t k = 0;;) {
+    // Most text is plain ASCII throughout: read, checked and narrowed in one pass.
+    char* out = room(n + 1);
+    out[0] = '"';
+    size_t k = copyPlainAscii(out + 1, units, n, slash);
+    m_size = start + 1 + k;
+    for (;;) {
         const size_t end = plainAsciiEnd(units, k, n, slash);
         if (end > k) {
             narrow(room(end - k), units + k, end - k);
@@ -793,6 +824,16 @@ void RequiredMembers::check(std::initializer_list<const char*> names) const {
             fail(std::string("null for required key \"") + name + "\"");
         if (!(present & mask))
             fail(std::string("missing key \"") + name + "\"");
+    }
+}
+
+void RequiredMembers::check(const std::string_view* names, size_t count) const {
+    for (size_t bit = 0; bit < count; ++bit) {
+        const std::uint64_t mask = std::uint64_t(1) << bit;
+        if (null & mask)
+            fail("null for required key \"" + std::string(names[bit]) + "\"");
+        if (!(present & mask))
+            fail("missing key \"" + std::string(names[bit]) + "\"");
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,6 +39,18 @@ public:
     void endArray();
     // Keys of one object must come in code-point order, as write() sorts them.
     void key(std::string_view utf8);
+    // A key of letters, digits and '_' only, which needs no escaping; the caller has put its
+    // keys in order already (a record's description, sorted when compiled).
+    void plainKey(std::string_view name) {
+        separate();
+        char* out = room(name.size() + 3);
+        out[0] = '"';
+        std::memcpy(out + 1, name.data(), name.size());
+        out[name.size() + 1] = '"';
+        out[name.size() + 2] = ':';
+        m_size += name.size() + 3;
+        m_afterKey = true;
+    }
     void string(const QString& text);
     void string(std::string_view utf8);
     void integer(std::int64_t n);
@@ -221,10 +234,17 @@ template <class T>
 struct IsSet<std::set<T>> : std::true_type {};
 } // namespace detail
 
+template <Described T>
+void writeFields(TextWriter& w, const T& record);
+template <Described T>
+T readFields(TextReader& r);
+
 template <class T>
 void writeTo(TextWriter& w, const T& v) {
     if constexpr (detail::WritesText<T>) {
         v.writeJson(w);
+    } else if constexpr (Described<T>) {
+        writeFields(w, v);
     } else if constexpr (detail::HasTextWriter<T>) {
         TextCodec<T>::write(w, v);
     } else if constexpr (std::is_same_v<T, QUuid>) {
@@ -275,6 +295,8 @@ template <class T>
 T readFrom(TextReader& r) {
     if constexpr (detail::ReadsText<T>) {
         return T::readJson(r);
+    } else if constexpr (Described<T>) {
+        return readFields<T>(r);
     } else if constexpr (detail::HasTextReader<T>) {
         return TextCodec<T>::read(r);
     } else if constexpr (std::is_same_v<T, QUuid>) {
@@ -323,12 +345,13 @@ struct RequiredMembers {
     std::uint64_t null = 0;
     // Throws "missing key" / "null for required key" for the first name whose bit is unset.
     void check(std::initializer_list<const char*> namesInBitOrder) const;
+    void check(const std::string_view* namesInBitOrder, size_t count) const;
 };
 
-// Reads the value of a required member into out (a null is remembered and reported by
-// check()); errors inside are prefixed with the key, as required<T>() does.
-template <class T>
-void readRequired(TextReader& r, std::string_view key, int bit, RequiredMembers& seen, T& out) {
+// Reads the value of a required member into out with read() (a null is remembered and
+// reported by check()); errors inside are prefixed with the key, as required<T>() does.
+template <class T, class Read>
+void readRequiredBy(TextReader& r, std::string_view key, int bit, RequiredMembers& seen, T& out, Read&& read) {
     const std::uint64_t mask = std::uint64_t(1) << bit;
     if (r.takeNull()) {
         seen.null |= mask;
@@ -336,7 +359,7 @@ void readRequired(TextReader& r, std::string_view key, int bit, RequiredMembers&
         return;
     }
     try {
-        out = readFrom<T>(r);
+        out = read();
     } catch (const SyntaxError&) {
         throw;
     } catch (const DecodingError& e) {
@@ -347,18 +370,184 @@ void readRequired(TextReader& r, std::string_view key, int bit, RequiredMembers&
 }
 
 template <class T>
-void readOptional(TextReader& r, std::string_view key, std::optional<T>& out) {
+void readRequired(TextReader& r, std::string_view key, int bit, RequiredMembers& seen, T& out) {
+    readRequiredBy(r, key, bit, seen, out, [&] { return readFrom<T>(r); });
+}
+
+template <class T, class Read>
+void readOptionalBy(TextReader& r, std::string_view key, std::optional<T>& out, Read&& read) {
     if (r.takeNull()) {
         out.reset();
         return;
     }
     try {
-        out = readFrom<T>(r);
+        out = read();
     } catch (const SyntaxError&) {
         throw;
     } catch (const DecodingError& e) {
         fail(std::string(key) + ": " + e.what());
     }
+}
+
+template <class T>
+void readOptional(TextReader& r, std::string_view key, std::optional<T>& out) {
+    readOptionalBy(r, key, out, [&] { return readFrom<T>(r); });
+}
+
+// ---- described records (Common/JsonFields.h) as text ----
+
+namespace detail {
+
+template <class C, class V>
+void writeValue(TextWriter& w, const V& v) {
+    if constexpr (std::is_void_v<C>)
+        writeTo(w, v);
+    else
+        C::write(w, v);
+}
+
+template <class V, class C>
+V readValue(TextReader& r) {
+    if constexpr (std::is_void_v<C>)
+        return readFrom<V>(r);
+    else
+        return C::read(r);
+}
+
+template <class C>
+struct KeyedTextCoding;
+template <class V>
+struct KeyedTextCoding<KeyedObject<V>> {
+    using type = V;
+};
+
+// As the tree writes a map keyed by text: keys as UTF-8 in byte order, and of two keys with
+// the same UTF-8 the later one.
+template <class VC, class V>
+void writeKeyed(TextWriter& w, const std::map<QString, V>& in) {
+    const auto ascii = [](const QString& s) {
+        for (QChar c : s)
+            if (c.unicode() >= 0x80)
+                return false;
+        return true;
+    };
+    bool allAscii = true;
+    for (const auto& entry : in)
+        allAscii = allAscii && ascii(entry.first);
+    w.beginObject();
+    if (allAscii) {
+        // ASCII keys sort alike as UTF-16 and as UTF-8, and no two share a UTF-8 form.
+        std::string utf8;
+        for (const auto& [key, value] : in) {
+            utf8.resize(size_t(key.size()));
+            for (qsizetype i = 0; i < key.size(); ++i)
+                utf8[size_t(i)] = char(key[i].unicode());
+            w.key(utf8);
+            writeValue<VC>(w, value);
+        }
+    } else {
+        std::map<std::string, const V*> sorted;
+        for (const auto& [key, value] : in)
+            sorted[key.toStdString()] = &value;
+        for (const auto& [key, value] : sorted) {
+            w.key(key);
+            writeValue<VC>(w, *value);
+        }
+    }
+    w.endObject();
+}
+
+// As the tree decoder reads it: "<name>: expected an object", each value's error under
+// "<name>.<key>: ".
+template <class VC, class V>
+void readKeyed(TextReader& r, std::string_view name, std::map<QString, V>& out) {
+    if (r.peek() != TextReader::Kind::object)
+        fail(std::string(name) + ": expected an object");
+    out.clear();
+    r.readObject([&](std::string_view key) {
+        std::string k(key);
+        try {
+            out[QString::fromStdString(k)] = readValue<V, VC>(r);
+        } catch (const SyntaxError&) {
+            throw;
+        } catch (const DecodingError& e) {
+            fail(std::string(name) + "." + k + ": " + e.what());
+        }
+    });
+}
+
+template <class R, class M, class C>
+void writeField(TextWriter& w, const R& record, const Field<R, M, C>& f) {
+    const M& m = record.*f.member;
+    if constexpr (IsKeyed<C>::value) {
+        w.plainKey(f.name);
+        writeKeyed<typename KeyedTextCoding<C>::type>(w, m);
+    } else if constexpr (IsOptional<M>::value) {
+        if (m) {
+            w.plainKey(f.name);
+            writeValue<C>(w, *m);
+        }
+    } else {
+        w.plainKey(f.name);
+        writeValue<C>(w, m);
+    }
+}
+
+template <class R, class M, class C>
+void readField(TextReader& r, const Field<R, M, C>& f, int bit, RequiredMembers& seen, M& out) {
+    if constexpr (IsKeyed<C>::value) {
+        // Errors inside are prefixed by the keyed reader itself.
+        const std::uint64_t mask = std::uint64_t(1) << bit;
+        if (r.takeNull()) {
+            seen.null |= mask;
+            seen.present &= ~mask;
+        } else {
+            readKeyed<typename KeyedTextCoding<C>::type>(r, f.name, out);
+            seen.present |= mask;
+            seen.null &= ~mask;
+        }
+    } else if constexpr (IsOptional<M>::value) {
+        readOptionalBy(r, f.name, out, [&] { return readValue<typename M::value_type, C>(r); });
+    } else {
+        readRequiredBy(r, f.name, bit, seen, out, [&] { return readValue<M, C>(r); });
+    }
+}
+
+template <class T>
+using FieldValues = decltype(std::apply(
+    [](const auto&... f) { return std::tuple<typename std::remove_cvref_t<decltype(f)>::Member...>{}; }, fieldsOf<T>));
+
+} // namespace detail
+
+template <Described T>
+void writeFields(TextWriter& w, const T& record) {
+    static_assert(detail::checkDescription<T>());
+    w.beginObject();
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (detail::writeField(w, record, std::get<keyOrderOf<T>[I]>(fieldsOf<T>)), ...);
+    }(std::make_index_sequence<fieldCount<T>>{});
+    w.endObject();
+}
+
+// Members come in any order and unknown ones are skipped; the record is built from what was
+// read once the object ends, after the check that every required member came.
+template <Described T>
+T readFields(TextReader& r) {
+    static_assert(detail::checkDescription<T>());
+    detail::FieldValues<T> values;
+    RequiredMembers seen;
+    r.readObject([&](std::string_view key) {
+        const bool known = [&]<size_t... I>(std::index_sequence<I...>) {
+            return ((key == std::get<I>(fieldsOf<T>).name
+                     && (detail::readField(r, std::get<I>(fieldsOf<T>), requiredBitsOf<T>[I], seen, std::get<I>(values)),
+                         true))
+                    || ...);
+        }(std::make_index_sequence<fieldCount<T>>{});
+        if (!known)
+            r.skip();
+    });
+    seen.check(requiredNamesOf<T>.data(), requiredNamesOf<T>.size());
+    return std::apply([](auto&... value) { return T{std::move(value)...}; }, values);
 }
 
 template <class F>

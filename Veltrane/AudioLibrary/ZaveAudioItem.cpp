@@ -18,56 +18,19 @@ void ZaveAudioInfo::validate() const {
         throw ZaveStoreError::invalidDocument(QStringLiteral("Audio must decode as mono or stereo PCM"));
 }
 
-ZaveAudioInfo ZaveAudioInfo::fromJson(const cj::Value& v) {
-    return {cj::required<double>(v, "sampleRate"), cj::required<qint64>(v, "frameCount"),
-            cj::required<qint64>(v, "channels"), cj::optional<qint64>(v, "byteCount"),
-            cj::optional<QString>(v, "sha256")};
-}
+ZaveAudioInfo ZaveAudioInfo::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveAudioInfo>(v); }
 
-cj::Value ZaveAudioInfo::toJson() const {
-    cj::Value v{{"sampleRate", sampleRate}, {"frameCount", frameCount}, {"channels", channels}};
-    cj::putOptional(v, "byteCount", byteCount);
-    cj::putOptional(v, "sha256", sha256);
-    return v;
-}
+cj::Value ZaveAudioInfo::toJson() const { return common::json::encodeFields(*this); }
 
 void ZaveAudioRegion::validate(double duration) const {
     if (!zaveAudioSpanFits(start, end, duration))
         throw ZaveStoreError::invalidDocument(QStringLiteral("Invalid audio region"));
 }
 
-ZaveAudioRegion ZaveAudioRegion::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"), cj::required<QString>(v, "name"), cj::required<double>(v, "start"),
-            cj::required<double>(v, "end"), cj::optional<ZaveStemRole>(v, "role")};
-}
+ZaveAudioRegion ZaveAudioRegion::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveAudioRegion>(v); }
 
-cj::Value ZaveAudioRegion::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)}, {"name", cj::encode(name)}, {"start", start}, {"end", end}};
-    cj::putOptional(v, "role", role);
-    return v;
-}
+cj::Value ZaveAudioRegion::toJson() const { return common::json::encodeFields(*this); }
 
-ZaveAudioItem ZaveAudioItem::fromJson(const cj::Value& v) {
-    ZaveAudioItem item;
-    item.id = cj::required<QUuid>(v, "id");
-    item.assetID = cj::required<QUuid>(v, "assetID");
-    item.title = cj::required<QString>(v, "title");
-    item.note = cj::required<QString>(v, "note");
-    item.info = cj::optional<ZaveAudioInfo>(v, "info");
-    item.inspectionError = cj::optional<QString>(v, "inspectionError");
-    item.regions = cj::required<std::vector<ZaveAudioRegion>>(v, "regions");
-    item.removedAt = cj::optional<QDateTime>(v, "removedAt");
-    return item;
-}
+ZaveAudioItem ZaveAudioItem::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveAudioItem>(v); }
 
-cj::Value ZaveAudioItem::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)},
-                   {"assetID", cj::encode(assetID)},
-                   {"title", cj::encode(title)},
-                   {"note", cj::encode(note)},
-                   {"regions", cj::encode(regions)}};
-    cj::putOptional(v, "info", info);
-    cj::putOptional(v, "inspectionError", inspectionError);
-    cj::putOptional(v, "removedAt", removedAt);
-    return v;
-}
+cj::Value ZaveAudioItem::toJson() const { return common::json::encodeFields(*this); }

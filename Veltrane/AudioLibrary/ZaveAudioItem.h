@@ -23,7 +23,15 @@ struct ZaveAudioInfo {
     std::optional<qint64> byteCount = std::nullopt;
     std::optional<QString> sha256 = std::nullopt;
 
-    bool operator==(const ZaveAudioInfo&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("sampleRate", &ZaveAudioInfo::sampleRate),
+                          field("frameCount", &ZaveAudioInfo::frameCount),
+                          field("channels", &ZaveAudioInfo::channels),
+                          field("byteCount", &ZaveAudioInfo::byteCount),
+                          field("sha256", &ZaveAudioInfo::sha256)};
+    }
+    bool operator==(const ZaveAudioInfo& other) const { return common::json::equalFields(*this, other); }
 
     // frameCount ÷ sampleRate in seconds; not stored.
     double length() const { return double(frameCount) / sampleRate; }
@@ -47,7 +55,15 @@ struct ZaveAudioRegion {
     double end = 0;
     std::optional<ZaveStemRole> role;
 
-    bool operator==(const ZaveAudioRegion&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveAudioRegion::id),
+                          field("name", &ZaveAudioRegion::name),
+                          field("start", &ZaveAudioRegion::start),
+                          field("end", &ZaveAudioRegion::end),
+                          field("role", &ZaveAudioRegion::role)};
+    }
+    bool operator==(const ZaveAudioRegion& other) const { return common::json::equalFields(*this, other); }
 
     // "Invalid audio region" unless the span fits a file of the given length.
     void validate(double duration) const;
@@ -66,7 +82,18 @@ struct ZaveAudioItem {
     std::vector<ZaveAudioRegion> regions;
     std::optional<QDateTime> removedAt;      // soft removal
 
-    bool operator==(const ZaveAudioItem&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveAudioItem::id),
+                          field("assetID", &ZaveAudioItem::assetID),
+                          field("title", &ZaveAudioItem::title),
+                          field("note", &ZaveAudioItem::note),
+                          field("info", &ZaveAudioItem::info),
+                          field("inspectionError", &ZaveAudioItem::inspectionError),
+                          field("regions", &ZaveAudioItem::regions),
+                          field("removedAt", &ZaveAudioItem::removedAt)};
+    }
+    bool operator==(const ZaveAudioItem& other) const { return common::json::equalFields(*this, other); }
 
     static ZaveAudioItem fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

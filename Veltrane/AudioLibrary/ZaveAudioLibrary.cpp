@@ -52,14 +52,6 @@ void ZaveAudioLibrary::validate(const std::vector<ZaveAsset>& assets) const {
         project.validate(items);
 }
 
-ZaveAudioLibrary ZaveAudioLibrary::fromJson(const cj::Value& v) {
-    return {cj::required<std::vector<ZaveAudioItem>>(v, "items"),
-            cj::required<std::vector<ZaveStemProject>>(v, "projects"),
-            cj::optional<QUuid>(v, "selectedProjectID")};
-}
+ZaveAudioLibrary ZaveAudioLibrary::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveAudioLibrary>(v); }
 
-cj::Value ZaveAudioLibrary::toJson() const {
-    cj::Value v = {{"items", cj::encode(items)}, {"projects", cj::encode(projects)}};
-    cj::putOptional(v, "selectedProjectID", selectedProjectID);
-    return v;
-}
+cj::Value ZaveAudioLibrary::toJson() const { return common::json::encodeFields(*this); }

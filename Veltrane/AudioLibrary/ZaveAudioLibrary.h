@@ -20,7 +20,13 @@ struct ZaveAudioLibrary {
     std::vector<ZaveStemProject> projects;
     std::optional<QUuid> selectedProjectID;
 
-    bool operator==(const ZaveAudioLibrary&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("items", &ZaveAudioLibrary::items),
+                          field("projects", &ZaveAudioLibrary::projects),
+                          field("selectedProjectID", &ZaveAudioLibrary::selectedProjectID)};
+    }
+    bool operator==(const ZaveAudioLibrary& other) const { return common::json::equalFields(*this, other); }
 
     // Library-wide references first, then each item, then each project; throws
     // ZaveStoreError::invalidDocument with the first broken rule's reason.

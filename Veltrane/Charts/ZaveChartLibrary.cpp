@@ -40,20 +40,9 @@ bool ZaveChartAnchor::matches(const VTMusicalTimeline& timeline) const {
     });
 }
 
-ZaveChartAnchor ZaveChartAnchor::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"),       cj::required<qint64>(v, "pageIndex"),
-            cj::required<QString>(v, "measureID"), cj::required<std::vector<QString>>(v, "measureIDs"),
-            cj::required<qint64>(v, "numerator"), cj::required<qint64>(v, "denominator")};
-}
+ZaveChartAnchor ZaveChartAnchor::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveChartAnchor>(v); }
 
-cj::Value ZaveChartAnchor::toJson() const {
-    return {{"id", cj::encode(id)},
-            {"pageIndex", pageIndex},
-            {"measureID", cj::encode(measureID)},
-            {"measureIDs", cj::encode(measureIDs)},
-            {"numerator", numerator},
-            {"denominator", denominator}};
-}
+cj::Value ZaveChartAnchor::toJson() const { return common::json::encodeFields(*this); }
 
 void ZaveChart::validate() const {
     if (pageIndex < 0 || !std::isfinite(pointsPerSecond) || pointsPerSecond < 4 || pointsPerSecond > 80)
@@ -68,28 +57,9 @@ void ZaveChart::validate() const {
         a.validate();
 }
 
-ZaveChart ZaveChart::fromJson(const cj::Value& v) {
-    ZaveChart c;
-    c.assetID = cj::required<QUuid>(v, "assetID");
-    c.pageIndex = cj::required<qint64>(v, "pageIndex");
-    c.mode = cj::required<ZaveChartReadingMode>(v, "mode");
-    c.appearance = cj::required<ZaveChartAppearance>(v, "appearance");
-    c.pointsPerSecond = cj::required<double>(v, "pointsPerSecond");
-    c.removedAt = cj::optional<QDateTime>(v, "removedAt");
-    c.anchors = cj::optional<std::vector<ZaveChartAnchor>>(v, "anchors");
-    return c;
-}
+ZaveChart ZaveChart::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveChart>(v); }
 
-cj::Value ZaveChart::toJson() const {
-    cj::Value v = {{"assetID", cj::encode(assetID)},
-                   {"pageIndex", pageIndex},
-                   {"mode", cj::encode(mode)},
-                   {"appearance", cj::encode(appearance)},
-                   {"pointsPerSecond", pointsPerSecond}};
-    cj::putOptional(v, "removedAt", removedAt);
-    cj::putOptional(v, "anchors", anchors);
-    return v;
-}
+cj::Value ZaveChart::toJson() const { return common::json::encodeFields(*this); }
 
 std::vector<ZaveChart> ZaveChartLibrary::visibleCharts() const {
     std::vector<ZaveChart> out;
@@ -131,14 +101,6 @@ void ZaveChartLibrary::validate(const std::vector<ZaveAsset>& assets) const {
         invalid("Missing last-opened chart");
 }
 
-ZaveChartLibrary ZaveChartLibrary::fromJson(const cj::Value& v) {
-    return {cj::required<std::vector<ZaveChart>>(v, "charts"), cj::optional<QUuid>(v, "selectedChartID"),
-            cj::optional<QUuid>(v, "lastOpenedChartID")};
-}
+ZaveChartLibrary ZaveChartLibrary::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveChartLibrary>(v); }
 
-cj::Value ZaveChartLibrary::toJson() const {
-    cj::Value v = {{"charts", cj::encode(charts)}};
-    cj::putOptional(v, "selectedChartID", selectedChartID);
-    cj::putOptional(v, "lastOpenedChartID", lastOpenedChartID);
-    return v;
-}
+cj::Value ZaveChartLibrary::toJson() const { return common::json::encodeFields(*this); }

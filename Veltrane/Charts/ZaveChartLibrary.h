@@ -45,7 +45,16 @@ struct ZaveChartAnchor {
     qint64 numerator = 4;
     qint64 denominator = 4;
 
-    bool operator==(const ZaveChartAnchor&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveChartAnchor::id),
+                          field("pageIndex", &ZaveChartAnchor::pageIndex),
+                          field("measureID", &ZaveChartAnchor::measureID),
+                          field("measureIDs", &ZaveChartAnchor::measureIDs),
+                          field("numerator", &ZaveChartAnchor::numerator),
+                          field("denominator", &ZaveChartAnchor::denominator)};
+    }
+    bool operator==(const ZaveChartAnchor& other) const { return common::json::equalFields(*this, other); }
 
     // "Invalid manual chart mapping" unless the page, the fingerprint and the meter are sound.
     void validate() const;
@@ -69,7 +78,17 @@ struct ZaveChart {
     // Absent on charts that never had links; an empty list is a different value.
     std::optional<std::vector<ZaveChartAnchor>> anchors;
 
-    bool operator==(const ZaveChart&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("assetID", &ZaveChart::assetID),
+                          field("pageIndex", &ZaveChart::pageIndex),
+                          field("mode", &ZaveChart::mode),
+                          field("appearance", &ZaveChart::appearance),
+                          field("pointsPerSecond", &ZaveChart::pointsPerSecond),
+                          field("removedAt", &ZaveChart::removedAt),
+                          field("anchors", &ZaveChart::anchors)};
+    }
+    bool operator==(const ZaveChart& other) const { return common::json::equalFields(*this, other); }
 
     // Reading settings, then the link count, then each link.
     void validate() const;
@@ -83,7 +102,13 @@ struct ZaveChartLibrary {
     std::optional<QUuid> selectedChartID;
     std::optional<QUuid> lastOpenedChartID;
 
-    bool operator==(const ZaveChartLibrary&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("charts", &ZaveChartLibrary::charts),
+                          field("selectedChartID", &ZaveChartLibrary::selectedChartID),
+                          field("lastOpenedChartID", &ZaveChartLibrary::lastOpenedChartID)};
+    }
+    bool operator==(const ZaveChartLibrary& other) const { return common::json::equalFields(*this, other); }
 
     std::vector<ZaveChart> visibleCharts() const;
     // In stored order, not by removal date.

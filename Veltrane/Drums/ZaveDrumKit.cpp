@@ -11,69 +11,17 @@ namespace cj = common::json;
 
 // ---- stored form ----
 
-ZaveKitSlice ZaveKitSlice::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "audioID"), cj::required<QUuid>(v, "regionID"), cj::required<double>(v, "start"),
-            cj::required<double>(v, "end"), cj::required<QString>(v, "role")};
-}
+ZaveKitSlice ZaveKitSlice::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveKitSlice>(v); }
 
-cj::Value ZaveKitSlice::toJson() const {
-    return {{"audioID", cj::encode(audioID)},
-            {"regionID", cj::encode(regionID)},
-            {"start", start},
-            {"end", end},
-            {"role", role.toStdString()}};
-}
+cj::Value ZaveKitSlice::toJson() const { return common::json::encodeFields(*this); }
 
-ZaveDrumKit::Sample ZaveDrumKit::Sample::fromJson(const cj::Value& v) {
-    return {cj::required<QString>(v, "name"), cj::required<QString>(v, "mediaType"), cj::required<qint64>(v, "byteCount")};
-}
+ZaveDrumKit::Sample ZaveDrumKit::Sample::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveDrumKit::Sample>(v); }
 
-cj::Value ZaveDrumKit::Sample::toJson() const {
-    return {{"name", name.toStdString()}, {"mediaType", mediaType.toStdString()}, {"byteCount", byteCount}};
-}
+cj::Value ZaveDrumKit::Sample::toJson() const { return common::json::encodeFields(*this); }
 
-ZaveDrumKit ZaveDrumKit::fromJson(const cj::Value& v) {
-    ZaveDrumKit kit;
-    kit.id = cj::required<QUuid>(v, "id");
-    kit.originalAssetID = cj::required<QUuid>(v, "originalAssetID");
-    kit.name = cj::required<QString>(v, "name");
-    kit.format = cj::required<QString>(v, "format");
-    kit.samples = cj::required<std::vector<Sample>>(v, "samples");
-    const cj::Value& mapping = cj::requireKey(v, "mapping");
-    if (!mapping.is_object())
-        cj::fail("mapping: expected an object");
-    for (const auto& [role, indexes] : mapping.items()) {
-        try {
-            kit.mapping[QString::fromStdString(role)] = cj::decode<std::vector<qint64>>(indexes);
-        } catch (const common::DecodingError& e) {
-            cj::fail("mapping." + role + ": " + e.what());
-        }
-    }
-    kit.variationMode = cj::optional<QString>(v, "variationMode");
-    kit.issue = cj::optional<QString>(v, "issue");
-    kit.removedAt = cj::optional<QDateTime>(v, "removedAt");
-    kit.preparedAt = cj::optional<QDateTime>(v, "preparedAt");
-    kit.sourceSlice = cj::optional<ZaveKitSlice>(v, "sourceSlice");
-    return kit;
-}
+ZaveDrumKit ZaveDrumKit::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveDrumKit>(v); }
 
-cj::Value ZaveDrumKit::toJson() const {
-    cj::Value map = cj::Value::object();
-    for (const auto& [role, indexes] : mapping)
-        map[role.toStdString()] = cj::encode(indexes);
-    cj::Value v = {{"id", cj::encode(id)},
-                   {"originalAssetID", cj::encode(originalAssetID)},
-                   {"name", name.toStdString()},
-                   {"format", format.toStdString()},
-                   {"samples", cj::encode(samples)},
-                   {"mapping", std::move(map)}};
-    cj::putOptional(v, "variationMode", variationMode);
-    cj::putOptional(v, "issue", issue);
-    cj::putOptional(v, "removedAt", removedAt);
-    cj::putOptional(v, "preparedAt", preparedAt);
-    cj::putOptional(v, "sourceSlice", sourceSlice);
-    return v;
-}
+cj::Value ZaveDrumKit::toJson() const { return common::json::encodeFields(*this); }
 
 QString ZaveDrumKit::status() const {
     if (issue)

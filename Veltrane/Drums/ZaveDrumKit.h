@@ -24,7 +24,15 @@ struct ZaveKitSlice {
     double end = 0;
     QString role; // the drum role the slice sounds as
 
-    bool operator==(const ZaveKitSlice&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("audioID", &ZaveKitSlice::audioID),
+                          field("regionID", &ZaveKitSlice::regionID),
+                          field("start", &ZaveKitSlice::start),
+                          field("end", &ZaveKitSlice::end),
+                          field("role", &ZaveKitSlice::role)};
+    }
+    bool operator==(const ZaveKitSlice& other) const { return common::json::equalFields(*this, other); }
 
     static ZaveKitSlice fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
@@ -36,7 +44,13 @@ struct ZaveDrumKit {
         QString mediaType; // as declared, "audio/wav" when none; never checked against the bytes
         qint64 byteCount = 0;
 
-        bool operator==(const Sample&) const = default;
+        static constexpr auto jsonFields() {
+            using common::json::field;
+            return std::tuple{field("name", &Sample::name),
+                              field("mediaType", &Sample::mediaType),
+                              field("byteCount", &Sample::byteCount)};
+        }
+        bool operator==(const Sample& other) const { return common::json::equalFields(*this, other); }
 
         static Sample fromJson(const common::json::Value& v);
         common::json::Value toJson() const;
@@ -54,7 +68,21 @@ struct ZaveDrumKit {
     std::optional<QDateTime> preparedAt;
     std::optional<ZaveKitSlice> sourceSlice;
 
-    bool operator==(const ZaveDrumKit&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveDrumKit::id),
+                          field("originalAssetID", &ZaveDrumKit::originalAssetID),
+                          field("name", &ZaveDrumKit::name),
+                          field("format", &ZaveDrumKit::format),
+                          field("samples", &ZaveDrumKit::samples),
+                          field<common::json::KeyedObject<>>("mapping", &ZaveDrumKit::mapping),
+                          field("variationMode", &ZaveDrumKit::variationMode),
+                          field("issue", &ZaveDrumKit::issue),
+                          field("removedAt", &ZaveDrumKit::removedAt),
+                          field("preparedAt", &ZaveDrumKit::preparedAt),
+                          field("sourceSlice", &ZaveDrumKit::sourceSlice)};
+    }
+    bool operator==(const ZaveDrumKit& other) const { return common::json::equalFields(*this, other); }
 
     // The issue when there is one, else "Available to prepare" or "Prepared locally".
     QString status() const;

@@ -1,5 +1,6 @@
 #include "Veltrane/Drums/ZaveGroove.h"
 #include "Common/Json.h"
+#include "Common/JsonStream.h"
 #include "Veltrane/Model/VTTempoRange.h"
 
 #include <algorithm>
@@ -118,9 +119,7 @@ QString ZaveGrooveMeasure::lessonGridRow(ZaveDrumRole role) const {
     return lessonGridText(pulses, subdivisions);
 }
 
-namespace {
-
-ZaveLaneCells decodeLane(const cj::Value& v) {
+ZaveLaneCells ZaveLaneCoding::decode(const cj::Value& v) {
     if (!v.is_array())
         cj::fail("expected an array of pulses");
     ZaveLaneCells lane;
@@ -139,7 +138,7 @@ ZaveLaneCells decodeLane(const cj::Value& v) {
     return lane;
 }
 
-cj::Value encodeLane(const ZaveLaneCells& lane) {
+cj::Value ZaveLaneCoding::encode(const ZaveLaneCells& lane) {
     cj::Value pulses = cj::Value::array();
     for (const auto& pulse : lane) {
         cj::Value cells = cj::Value::array();
@@ -150,31 +149,75 @@ cj::Value encodeLane(const ZaveLaneCells& lane) {
     return pulses;
 }
 
+ZaveLaneCells ZaveLaneCoding::read(cj::TextReader& r) {
+    if (r.peek() != cj::TextReader::Kind::array)
+        cj::fail("expected an array of pulses");
+    ZaveLaneCells lane;
+    r.readArray([&] {
+        if (r.peek() != cj::TextReader::Kind::array)
+            cj::fail("expected an array of cells");
+        std::vector<ZaveCell> cells;
+        r.readArray([&] {
+            if (r.takeNull())
+                cells.push_back(std::nullopt);
+            else
+                cells.push_back(cj::readFrom<ZaveArticulation>(r));
+        });
+        lane.push_back(std::move(cells));
+    });
+    return lane;
+}
+
+namespace {
+
+// A cell as text: null, or its articulation's name, which needs no escaping.
+constexpr bool plainArticulationNames() {
+    for (const auto& entry : cj::EnumTable<ZaveArticulation>::entries)
+        for (const char* c = entry.raw; *c; ++c)
+            if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')))
+                return false;
+    return true;
+}
+static_assert(plainArticulationNames());
+
+std::string_view cellText(const ZaveCell& cell) {
+    static const std::vector<std::string> quoted = [] {
+        std::vector<std::string> out;
+        for (const auto& entry : cj::EnumTable<ZaveArticulation>::entries)
+            out.push_back('"' + std::string(entry.raw) + '"');
+        return out;
+    }();
+    if (!cell)
+        return "null";
+    const auto& entries = cj::EnumTable<ZaveArticulation>::entries;
+    for (size_t i = 0; i < std::size(entries); ++i)
+        if (entries[i].value == *cell)
+            return quoted[i];
+    return "\"\"";
+}
+
 } // namespace
 
-ZaveGrooveMeasure ZaveGrooveMeasure::fromJson(const cj::Value& v) {
-    ZaveGrooveMeasure m;
-    m.id = cj::required<QString>(v, "id");
-    m.subdivisions = cj::required<std::vector<qint64>>(v, "subdivisions");
-    const cj::Value& data = cj::requireKey(v, "data");
-    if (!data.is_object())
-        cj::fail("data: expected an object");
-    for (const auto& [key, lane] : data.items()) {
-        try {
-            m.data[QString::fromStdString(key)] = decodeLane(lane);
-        } catch (const common::DecodingError& e) {
-            cj::fail("data." + key + ": " + e.what());
+void ZaveLaneCoding::write(cj::TextWriter& w, const ZaveLaneCells& lane) {
+    // A pulse at a time: a lane is mostly short arrays of nulls.
+    w.beginArray();
+    std::string text;
+    for (const auto& pulse : lane) {
+        text.assign(1, '[');
+        for (size_t i = 0; i < pulse.size(); ++i) {
+            if (i > 0)
+                text += ',';
+            text += cellText(pulse[i]);
         }
+        text += ']';
+        w.json(text);
     }
-    return m;
+    w.endArray();
 }
 
-cj::Value ZaveGrooveMeasure::toJson() const {
-    cj::Value lanes = cj::Value::object();
-    for (const auto& [key, lane] : data)
-        lanes[key.toStdString()] = encodeLane(lane);
-    return {{"id", id.toStdString()}, {"subdivisions", cj::encode(subdivisions)}, {"data", std::move(lanes)}};
-}
+ZaveGrooveMeasure ZaveGrooveMeasure::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveGrooveMeasure>(v); }
+
+cj::Value ZaveGrooveMeasure::toJson() const { return common::json::encodeFields(*this); }
 
 // ---- groove ----
 
@@ -197,19 +240,21 @@ void ZaveGroove::validate() const {
     if (!std::isfinite(swingPercent) || swingPercent < 50 || swingPercent > 75)
         invalid(kRange);
 
-    std::set<QString> laneKeys;
-    for (ZaveDrumRole role : grooveroles::allCases)
-        laneKeys.insert(grooveroles::rawValue(role));
+    static const std::set<QString> laneKeys = [] {
+        std::set<QString> keys;
+        for (ZaveDrumRole role : grooveroles::allCases)
+            keys.insert(grooveroles::rawValue(role));
+        return keys;
+    }();
     for (const auto& m : measures) {
         if (qint64(m.subdivisions.size()) != meter.numerator)
             invalid(kShape);
         for (qint64 s : m.subdivisions)
             if (s != 2 && s != 3 && s != 4)
                 invalid(kShape);
-        std::set<QString> keys;
-        for (const auto& entry : m.data)
-            keys.insert(entry.first);
-        if (keys != laneKeys)
+        // The map's keys are unique and sorted as the set's are.
+        if (!std::equal(m.data.begin(), m.data.end(), laneKeys.begin(), laneKeys.end(),
+                        [](const auto& entry, const QString& key) { return entry.first == key; }))
             invalid(kShape);
         for (const auto& entry : m.data) {
             if (qint64(entry.second.size()) != meter.numerator)
@@ -256,29 +301,6 @@ std::optional<double> ZaveGroove::number(const cj::Value* value) {
     return d;
 }
 
-ZaveGroove ZaveGroove::fromJson(const cj::Value& v) {
-    ZaveGroove g;
-    g.id = cj::required<QUuid>(v, "id");
-    g.originalAssetID = cj::optional<QUuid>(v, "originalAssetID");
-    g.title = cj::required<QString>(v, "title");
-    g.note = cj::required<QString>(v, "note");
-    g.tempo = cj::required<double>(v, "tempo");
-    g.swingPercent = cj::required<double>(v, "swingPercent");
-    g.meter = cj::required<VTMeter>(v, "meter");
-    g.measures = cj::required<std::vector<ZaveGrooveMeasure>>(v, "measures");
-    g.extraEvents = cj::required<std::vector<VTTimelineEvent>>(v, "extraEvents");
-    return g;
-}
+ZaveGroove ZaveGroove::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveGroove>(v); }
 
-cj::Value ZaveGroove::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)},
-                   {"title", title.toStdString()},
-                   {"note", note.toStdString()},
-                   {"tempo", tempo},
-                   {"swingPercent", swingPercent},
-                   {"meter", meter.toJson()},
-                   {"measures", cj::encode(measures)},
-                   {"extraEvents", cj::encode(extraEvents)}};
-    cj::putOptional(v, "originalAssetID", originalAssetID);
-    return v;
-}
+cj::Value ZaveGroove::toJson() const { return common::json::encodeFields(*this); }

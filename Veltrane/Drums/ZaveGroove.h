@@ -73,6 +73,15 @@ using ZaveLaneCells = std::vector<std::vector<ZaveCell>>;
 
 inline constexpr qint64 kZaveCellsPerPulse = 4;
 
+// A lane as stored: an array of pulses, each an array of cells, null where nothing sounds.
+// Errors read "expected an array of pulses" / "expected an array of cells".
+struct ZaveLaneCoding {
+    static common::json::Value encode(const ZaveLaneCells& lane);
+    static ZaveLaneCells decode(const common::json::Value& v);
+    static void write(common::json::TextWriter& w, const ZaveLaneCells& lane);
+    static ZaveLaneCells read(common::json::TextReader& r);
+};
+
 struct ZaveGrooveMeasure {
     QString id;
     std::vector<qint64> subdivisions;
@@ -80,7 +89,13 @@ struct ZaveGrooveMeasure {
     // lane survives decoding and is caught by validate.
     std::map<QString, ZaveLaneCells> data;
 
-    bool operator==(const ZaveGrooveMeasure&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveGrooveMeasure::id),
+                          field("subdivisions", &ZaveGrooveMeasure::subdivisions),
+                          field<common::json::KeyedObject<ZaveLaneCoding>>("data", &ZaveGrooveMeasure::data)};
+    }
+    bool operator==(const ZaveGrooveMeasure& other) const { return common::json::equalFields(*this, other); }
 
     // numerator pulses of 2 cells in eighth-note meters, of 4 otherwise; every lane empty.
     static ZaveGrooveMeasure blank(const QString& id, const VTMeter& meter);
@@ -109,7 +124,19 @@ struct ZaveGroove {
     std::vector<ZaveGrooveMeasure> measures;
     std::vector<VTTimelineEvent> extraEvents;
 
-    bool operator==(const ZaveGroove&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveGroove::id),
+                          field("originalAssetID", &ZaveGroove::originalAssetID),
+                          field("title", &ZaveGroove::title),
+                          field("note", &ZaveGroove::note),
+                          field("tempo", &ZaveGroove::tempo),
+                          field("swingPercent", &ZaveGroove::swingPercent),
+                          field("meter", &ZaveGroove::meter),
+                          field("measures", &ZaveGroove::measures),
+                          field("extraEvents", &ZaveGroove::extraEvents)};
+    }
+    bool operator==(const ZaveGroove& other) const { return common::json::equalFields(*this, other); }
 
     // Throws the meter's VTFidelityError, or ZaveGrooveError "Unsupported groove range" /
     // "Unsupported role or measure shape".

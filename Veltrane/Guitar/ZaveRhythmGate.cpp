@@ -100,27 +100,6 @@ void ZaveRhythmGate::validate() const {
         throw ZaveGrooveError::invalid(QStringLiteral("Invalid rhythmic gate"));
 }
 
-ZaveRhythmGate ZaveRhythmGate::fromJson(const cj::Value& v) {
-    ZaveRhythmGate g;
-    g.enabled = cj::required<bool>(v, "enabled");
-    g.pattern = cj::required<std::vector<int>>(v, "pattern");
-    g.patternB = cj::optional<std::vector<int>>(v, "patternB");
-    g.selectedPattern = cj::optional<QString>(v, "selectedPattern");
-    g.patternChain = cj::optional<std::vector<QString>>(v, "patternChain");
-    g.attack = cj::required<double>(v, "attack");
-    g.length = cj::required<double>(v, "length");
-    g.target = cj::required<ZaveGateTarget>(v, "target");
-    return g;
-}
+ZaveRhythmGate ZaveRhythmGate::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveRhythmGate>(v); }
 
-cj::Value ZaveRhythmGate::toJson() const {
-    cj::Value v = {{"enabled", enabled},
-                   {"pattern", cj::encode(pattern)},
-                   {"attack", attack},
-                   {"length", length},
-                   {"target", cj::encode(target)}};
-    cj::putOptional(v, "patternB", patternB);
-    cj::putOptional(v, "selectedPattern", selectedPattern);
-    cj::putOptional(v, "patternChain", patternChain);
-    return v;
-}
+cj::Value ZaveRhythmGate::toJson() const { return common::json::encodeFields(*this); }

@@ -36,7 +36,18 @@ struct ZaveRhythmGate {
     double length = 100;
     ZaveGateTarget target = ZaveGateTarget::drone;
 
-    bool operator==(const ZaveRhythmGate&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("enabled", &ZaveRhythmGate::enabled),
+                          field("pattern", &ZaveRhythmGate::pattern),
+                          field("patternB", &ZaveRhythmGate::patternB),
+                          field("selectedPattern", &ZaveRhythmGate::selectedPattern),
+                          field("patternChain", &ZaveRhythmGate::patternChain),
+                          field("attack", &ZaveRhythmGate::attack),
+                          field("length", &ZaveRhythmGate::length),
+                          field("target", &ZaveRhythmGate::target)};
+    }
+    bool operator==(const ZaveRhythmGate& other) const { return common::json::equalFields(*this, other); }
 
     // The pattern the editor shows: B when "B" is selected (and exists), else A.
     const std::vector<int>& editingPattern() const;

@@ -157,31 +157,6 @@ void ZaveStrumPattern::validate() const {
         refuse("Invalid zto-strum-pattern-v1 fields");
 }
 
-ZaveStrumPattern ZaveStrumPattern::fromJson(const cj::Value& v) {
-    ZaveStrumPattern p;
-    p.id = cj::required<QUuid>(v, "id");
-    p.title = cj::required<QString>(v, "title");
-    p.originalAssetID = cj::optional<QUuid>(v, "originalAssetID");
-    p.A = cj::required<std::vector<int>>(v, "A");
-    p.B = cj::required<std::vector<int>>(v, "B");
-    p.chain = cj::required<std::vector<QString>>(v, "chain");
-    p.current = cj::required<QString>(v, "current");
-    p.subdivision = cj::required<QString>(v, "subdivision");
-    p.articulationA = cj::optional<std::vector<QString>>(v, "articulationA");
-    p.articulationB = cj::optional<std::vector<QString>>(v, "articulationB");
-    return p;
-}
+ZaveStrumPattern ZaveStrumPattern::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveStrumPattern>(v); }
 
-cj::Value ZaveStrumPattern::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)},
-                   {"title", cj::encode(title)},
-                   {"A", cj::encode(A)},
-                   {"B", cj::encode(B)},
-                   {"chain", cj::encode(chain)},
-                   {"current", cj::encode(current)},
-                   {"subdivision", cj::encode(subdivision)}};
-    cj::putOptional(v, "originalAssetID", originalAssetID);
-    cj::putOptional(v, "articulationA", articulationA);
-    cj::putOptional(v, "articulationB", articulationB);
-    return v;
-}
+cj::Value ZaveStrumPattern::toJson() const { return common::json::encodeFields(*this); }

@@ -34,7 +34,20 @@ struct ZaveStrumPattern {
     std::optional<std::vector<QString>> articulationA;
     std::optional<std::vector<QString>> articulationB;
 
-    bool operator==(const ZaveStrumPattern&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveStrumPattern::id),
+                          field("title", &ZaveStrumPattern::title),
+                          field("originalAssetID", &ZaveStrumPattern::originalAssetID),
+                          field("A", &ZaveStrumPattern::A),
+                          field("B", &ZaveStrumPattern::B),
+                          field("chain", &ZaveStrumPattern::chain),
+                          field("current", &ZaveStrumPattern::current),
+                          field("subdivision", &ZaveStrumPattern::subdivision),
+                          field("articulationA", &ZaveStrumPattern::articulationA),
+                          field("articulationB", &ZaveStrumPattern::articulationB)};
+    }
+    bool operator==(const ZaveStrumPattern& other) const { return common::json::equalFields(*this, other); }
 
     // The pattern a new composition holds (fresh id).
     static ZaveStrumPattern makeDefault();

@@ -20,32 +20,6 @@ void ZaveComposition::validate() const {
         harmonyInvalid("Harmony feel must be between -45 and 45 milliseconds");
 }
 
-ZaveComposition ZaveComposition::fromJson(const cj::Value& v) {
-    cj::requireObject(v);
-    ZaveComposition c;
-    c.harmony = cj::required<ZaveHarmony>(v, "harmony");
-    c.strum = cj::required<ZaveStrumPattern>(v, "strum");
-    c.gate = cj::required<ZaveRhythmGate>(v, "gate");
-    c.builtInDrumKit = cj::optional<ZaveBuiltInDrumKit>(v, "builtInDrumKit");
-    c.grooveStyle = cj::optional<ZaveGrooveStyle>(v, "grooveStyle");
-    c.grooveDetail = cj::optional<double>(v, "grooveDetail");
-    c.grooveVariation = cj::optional<qint64>(v, "grooveVariation");
-    c.harmonyFeelMilliseconds = cj::optional<double>(v, "harmonyFeelMilliseconds");
-    c.progressionPluckIsStrummed = cj::optional<bool>(v, "progressionPluckIsStrummed");
-    c.keyboardTone = cj::optional<ZaveKeyboardTone>(v, "keyboardTone");
-    c.usesGuitarRecordings = cj::optional<bool>(v, "usesGuitarRecordings");
-    return c;
-}
+ZaveComposition ZaveComposition::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveComposition>(v); }
 
-cj::Value ZaveComposition::toJson() const {
-    cj::Value v = {{"harmony", harmony.toJson()}, {"strum", strum.toJson()}, {"gate", gate.toJson()}};
-    cj::putOptional(v, "builtInDrumKit", builtInDrumKit);
-    cj::putOptional(v, "grooveStyle", grooveStyle);
-    cj::putOptional(v, "grooveDetail", grooveDetail);
-    cj::putOptional(v, "grooveVariation", grooveVariation);
-    cj::putOptional(v, "harmonyFeelMilliseconds", harmonyFeelMilliseconds);
-    cj::putOptional(v, "progressionPluckIsStrummed", progressionPluckIsStrummed);
-    cj::putOptional(v, "keyboardTone", keyboardTone);
-    cj::putOptional(v, "usesGuitarRecordings", usesGuitarRecordings);
-    return v;
-}
+cj::Value ZaveComposition::toJson() const { return common::json::encodeFields(*this); }

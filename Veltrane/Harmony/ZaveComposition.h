@@ -26,7 +26,21 @@ struct ZaveComposition {
     std::optional<ZaveKeyboardTone> keyboardTone;
     std::optional<bool> usesGuitarRecordings;
 
-    bool operator==(const ZaveComposition&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("harmony", &ZaveComposition::harmony),
+                          field("strum", &ZaveComposition::strum),
+                          field("gate", &ZaveComposition::gate),
+                          field("builtInDrumKit", &ZaveComposition::builtInDrumKit),
+                          field("grooveStyle", &ZaveComposition::grooveStyle),
+                          field("grooveDetail", &ZaveComposition::grooveDetail),
+                          field("grooveVariation", &ZaveComposition::grooveVariation),
+                          field("harmonyFeelMilliseconds", &ZaveComposition::harmonyFeelMilliseconds),
+                          field("progressionPluckIsStrummed", &ZaveComposition::progressionPluckIsStrummed),
+                          field("keyboardTone", &ZaveComposition::keyboardTone),
+                          field("usesGuitarRecordings", &ZaveComposition::usesGuitarRecordings)};
+    }
+    bool operator==(const ZaveComposition& other) const { return common::json::equalFields(*this, other); }
 
     // Throws ZaveGrooveError with the first failure: harmony, strum, gate, then the sound options.
     void validate() const;

@@ -469,102 +469,10 @@ void ZaveHarmony::validate() const {
 // ---------------------------------------------------------------------------------------------
 // Stored form
 
-ZaveProgressionStep ZaveProgressionStep::fromJson(const cj::Value& v) {
-    ZaveProgressionStep s;
-    s.id = cj::required<QUuid>(v, "id");
-    s.degree = cj::required<int>(v, "degree");
-    s.duration = cj::required<double>(v, "duration");
-    s.bassIndex = cj::required<int>(v, "bassIndex");
-    s.paletteOverride = cj::optional<ZaveHarmonyPalette>(v, "paletteOverride");
-    s.levelOverride = cj::optional<ZaveChordLevel>(v, "levelOverride");
-    s.familyOverride = cj::optional<ZaveOpenFamily>(v, "familyOverride");
-    s.voicingSpacing = cj::optional<ZaveChordSpacing>(v, "voicingSpacing");
-    s.bassPitchClass = cj::optional<int>(v, "bassPitchClass");
-    s.color = cj::optional<ZaveChord>(v, "color");
-    s.colorAnchorKey = cj::optional<int>(v, "colorAnchorKey");
-    s.colorContext = cj::optional<ZaveLensContext>(v, "colorContext");
-    s.colorOrigin = cj::optional<QString>(v, "colorOrigin");
-    s.colorDetail = cj::optional<QString>(v, "colorDetail");
-    return s;
-}
+ZaveProgressionStep ZaveProgressionStep::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveProgressionStep>(v); }
 
-cj::Value ZaveProgressionStep::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)}, {"degree", degree}, {"duration", duration}, {"bassIndex", bassIndex}};
-    cj::putOptional(v, "paletteOverride", paletteOverride);
-    cj::putOptional(v, "levelOverride", levelOverride);
-    cj::putOptional(v, "familyOverride", familyOverride);
-    cj::putOptional(v, "voicingSpacing", voicingSpacing);
-    cj::putOptional(v, "bassPitchClass", bassPitchClass);
-    cj::putOptional(v, "color", color);
-    cj::putOptional(v, "colorAnchorKey", colorAnchorKey);
-    cj::putOptional(v, "colorContext", colorContext);
-    cj::putOptional(v, "colorOrigin", colorOrigin);
-    cj::putOptional(v, "colorDetail", colorDetail);
-    return v;
-}
+cj::Value ZaveProgressionStep::toJson() const { return common::json::encodeFields(*this); }
 
-ZaveHarmony ZaveHarmony::fromJson(const cj::Value& v) {
-    cj::requireObject(v);
-    ZaveHarmony h;
-    h.keyPc = cj::required<int>(v, "keyPc");
-    h.view = cj::required<QString>(v, "view");
-    h.palette = cj::required<ZaveHarmonyPalette>(v, "palette");
-    h.chordLevel = cj::required<ZaveChordLevel>(v, "chordLevel");
-    h.openFamily = cj::required<ZaveOpenFamily>(v, "openFamily");
-    h.selectedDegree = cj::required<int>(v, "selectedDegree");
-    h.droneIsSingleNote = cj::required<bool>(v, "droneIsSingleNote");
-    h.inversion = cj::required<int>(v, "inversion");
-    h.progressionSound = cj::required<ZaveProgressionSound>(v, "progressionSound");
-    h.droneFollowsProgression = cj::optional<bool>(v, "droneFollowsProgression");
-    h.progressionKeysEnabled = cj::optional<bool>(v, "progressionKeysEnabled");
-    h.progressionSteps = cj::required<std::vector<ZaveProgressionStep>>(v, "progressionSteps");
-    h.selectedStep = cj::required<int>(v, "selectedStep");
-    h.lens = cj::required<ZaveChord>(v, "lens");
-    h.lensContext = cj::optional<ZaveLensContext>(v, "lensContext");
-    h.reflectionWords = cj::optional<std::vector<QString>>(v, "reflectionWords");
-    h.reflectionNote = cj::optional<QString>(v, "reflectionNote");
-    h.showRelativeMinors = cj::optional<bool>(v, "showRelativeMinors");
-    h.showKeySignatures = cj::optional<bool>(v, "showKeySignatures");
-    h.lensBassPitchClass = cj::optional<int>(v, "lensBassPitchClass");
-    h.droneBassPitchClass = cj::optional<int>(v, "droneBassPitchClass");
-    h.droneTonicOctaveUp = cj::optional<bool>(v, "droneTonicOctaveUp");
-    h.lensInstrument = cj::required<ZaveLensInstrument>(v, "lensInstrument");
-    h.voicingIndex = cj::required<int>(v, "voicingIndex");
-    h.guitarShapeIndex = cj::required<int>(v, "guitarShapeIndex");
-    h.circleRelation = cj::required<ZaveCircleRelation>(v, "circleRelation");
-    h.circleInterval = cj::required<int>(v, "circleInterval");
-    h.ear = cj::required<ZaveEarPractice>(v, "ear");
-    return h;
-}
+ZaveHarmony ZaveHarmony::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveHarmony>(v); }
 
-cj::Value ZaveHarmony::toJson() const {
-    cj::Value v = {{"keyPc", keyPc},
-                   {"view", cj::encode(view)},
-                   {"palette", cj::encode(palette)},
-                   {"chordLevel", cj::encode(chordLevel)},
-                   {"openFamily", cj::encode(openFamily)},
-                   {"selectedDegree", selectedDegree},
-                   {"droneIsSingleNote", droneIsSingleNote},
-                   {"inversion", inversion},
-                   {"progressionSound", cj::encode(progressionSound)},
-                   {"progressionSteps", cj::encode(progressionSteps)},
-                   {"selectedStep", selectedStep},
-                   {"lens", cj::encode(lens)},
-                   {"lensInstrument", cj::encode(lensInstrument)},
-                   {"voicingIndex", voicingIndex},
-                   {"guitarShapeIndex", guitarShapeIndex},
-                   {"circleRelation", cj::encode(circleRelation)},
-                   {"circleInterval", circleInterval},
-                   {"ear", cj::encode(ear)}};
-    cj::putOptional(v, "droneFollowsProgression", droneFollowsProgression);
-    cj::putOptional(v, "progressionKeysEnabled", progressionKeysEnabled);
-    cj::putOptional(v, "lensContext", lensContext);
-    cj::putOptional(v, "reflectionWords", reflectionWords);
-    cj::putOptional(v, "reflectionNote", reflectionNote);
-    cj::putOptional(v, "showRelativeMinors", showRelativeMinors);
-    cj::putOptional(v, "showKeySignatures", showKeySignatures);
-    cj::putOptional(v, "lensBassPitchClass", lensBassPitchClass);
-    cj::putOptional(v, "droneBassPitchClass", droneBassPitchClass);
-    cj::putOptional(v, "droneTonicOctaveUp", droneTonicOctaveUp);
-    return v;
-}
+cj::Value ZaveHarmony::toJson() const { return common::json::encodeFields(*this); }

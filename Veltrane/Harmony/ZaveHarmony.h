@@ -47,7 +47,24 @@ struct ZaveProgressionStep {
     std::optional<QString> colorOrigin;
     std::optional<QString> colorDetail;
 
-    bool operator==(const ZaveProgressionStep&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveProgressionStep::id),
+                          field("degree", &ZaveProgressionStep::degree),
+                          field("duration", &ZaveProgressionStep::duration),
+                          field("bassIndex", &ZaveProgressionStep::bassIndex),
+                          field("paletteOverride", &ZaveProgressionStep::paletteOverride),
+                          field("levelOverride", &ZaveProgressionStep::levelOverride),
+                          field("familyOverride", &ZaveProgressionStep::familyOverride),
+                          field("voicingSpacing", &ZaveProgressionStep::voicingSpacing),
+                          field("bassPitchClass", &ZaveProgressionStep::bassPitchClass),
+                          field("color", &ZaveProgressionStep::color),
+                          field("colorAnchorKey", &ZaveProgressionStep::colorAnchorKey),
+                          field("colorContext", &ZaveProgressionStep::colorContext),
+                          field("colorOrigin", &ZaveProgressionStep::colorOrigin),
+                          field("colorDetail", &ZaveProgressionStep::colorDetail)};
+    }
+    bool operator==(const ZaveProgressionStep& other) const { return common::json::equalFields(*this, other); }
 
     // A new step with a fresh id, one bar long.
     static ZaveProgressionStep make(int degree);
@@ -88,7 +105,38 @@ struct ZaveHarmony {
     int circleInterval = 7;
     ZaveEarPractice ear;
 
-    bool operator==(const ZaveHarmony&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("keyPc", &ZaveHarmony::keyPc),
+                          field("view", &ZaveHarmony::view),
+                          field("palette", &ZaveHarmony::palette),
+                          field("chordLevel", &ZaveHarmony::chordLevel),
+                          field("openFamily", &ZaveHarmony::openFamily),
+                          field("selectedDegree", &ZaveHarmony::selectedDegree),
+                          field("droneIsSingleNote", &ZaveHarmony::droneIsSingleNote),
+                          field("inversion", &ZaveHarmony::inversion),
+                          field("progressionSound", &ZaveHarmony::progressionSound),
+                          field("droneFollowsProgression", &ZaveHarmony::droneFollowsProgression),
+                          field("progressionKeysEnabled", &ZaveHarmony::progressionKeysEnabled),
+                          field("progressionSteps", &ZaveHarmony::progressionSteps),
+                          field("selectedStep", &ZaveHarmony::selectedStep),
+                          field("lens", &ZaveHarmony::lens),
+                          field("lensContext", &ZaveHarmony::lensContext),
+                          field("reflectionWords", &ZaveHarmony::reflectionWords),
+                          field("reflectionNote", &ZaveHarmony::reflectionNote),
+                          field("showRelativeMinors", &ZaveHarmony::showRelativeMinors),
+                          field("showKeySignatures", &ZaveHarmony::showKeySignatures),
+                          field("lensBassPitchClass", &ZaveHarmony::lensBassPitchClass),
+                          field("droneBassPitchClass", &ZaveHarmony::droneBassPitchClass),
+                          field("droneTonicOctaveUp", &ZaveHarmony::droneTonicOctaveUp),
+                          field("lensInstrument", &ZaveHarmony::lensInstrument),
+                          field("voicingIndex", &ZaveHarmony::voicingIndex),
+                          field("guitarShapeIndex", &ZaveHarmony::guitarShapeIndex),
+                          field("circleRelation", &ZaveHarmony::circleRelation),
+                          field("circleInterval", &ZaveHarmony::circleInterval),
+                          field("ear", &ZaveHarmony::ear)};
+    }
+    bool operator==(const ZaveHarmony& other) const { return common::json::equalFields(*this, other); }
 
     // I–vi–IV–V: four new one-bar steps on degrees 0, 5, 3, 4.
     static std::vector<ZaveProgressionStep> defaultSteps();

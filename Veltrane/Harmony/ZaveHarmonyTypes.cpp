@@ -93,29 +93,10 @@ void ZaveLensContext::validate() const {
         harmonyInvalid("Invalid lens chord tones");
 }
 
-ZaveLensContext ZaveLensContext::fromJson(const cj::Value& v) {
-    return {cj::required<QString>(v, "suffix"), cj::required<std::vector<int>>(v, "pcs")};
-}
+ZaveLensContext ZaveLensContext::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveLensContext>(v); }
 
-cj::Value ZaveLensContext::toJson() const { return {{"suffix", cj::encode(suffix)}, {"pcs", cj::encode(pcs)}}; }
+cj::Value ZaveLensContext::toJson() const { return common::json::encodeFields(*this); }
 
-ZaveEarPractice ZaveEarPractice::fromJson(const cj::Value& v) {
-    ZaveEarPractice e;
-    e.rootMIDI = cj::required<int>(v, "rootMIDI");
-    e.interval = cj::required<int>(v, "interval");
-    e.answer = cj::optional<int>(v, "answer");
-    e.attempts = cj::required<int>(v, "attempts");
-    e.correct = cj::required<int>(v, "correct");
-    e.reflection = cj::required<QString>(v, "reflection");
-    return e;
-}
+ZaveEarPractice ZaveEarPractice::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveEarPractice>(v); }
 
-cj::Value ZaveEarPractice::toJson() const {
-    cj::Value v = {{"rootMIDI", rootMIDI},
-                   {"interval", interval},
-                   {"attempts", attempts},
-                   {"correct", correct},
-                   {"reflection", cj::encode(reflection)}};
-    cj::putOptional(v, "answer", answer);
-    return v;
-}
+cj::Value ZaveEarPractice::toJson() const { return common::json::encodeFields(*this); }

@@ -123,7 +123,12 @@ struct ZaveLensContext {
     QString suffix;
     std::vector<int> pcs;
 
-    bool operator==(const ZaveLensContext&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("suffix", &ZaveLensContext::suffix),
+                          field("pcs", &ZaveLensContext::pcs)};
+    }
+    bool operator==(const ZaveLensContext& other) const { return common::json::equalFields(*this, other); }
 
     // Throws ZaveGrooveError "Invalid lens chord tones".
     void validate() const;
@@ -141,7 +146,16 @@ struct ZaveEarPractice {
     int correct = 0;
     QString reflection;
 
-    bool operator==(const ZaveEarPractice&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("rootMIDI", &ZaveEarPractice::rootMIDI),
+                          field("interval", &ZaveEarPractice::interval),
+                          field("answer", &ZaveEarPractice::answer),
+                          field("attempts", &ZaveEarPractice::attempts),
+                          field("correct", &ZaveEarPractice::correct),
+                          field("reflection", &ZaveEarPractice::reflection)};
+    }
+    bool operator==(const ZaveEarPractice& other) const { return common::json::equalFields(*this, other); }
 
     static ZaveEarPractice fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

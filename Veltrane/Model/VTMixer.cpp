@@ -18,44 +18,17 @@ void VTSourceReference::validate() const {
         invalid("Incomplete original source identity");
 }
 
-VTSourceReference VTSourceReference::fromJson(const cj::Value& v) {
-    return {cj::required<QString>(v, "namespace"), cj::required<QString>(v, "sourceID"),
-            cj::required<QString>(v, "revisionID"), cj::required<QString>(v, "originalAssetKey"),
-            cj::required<QString>(v, "mediaType")};
-}
+VTSourceReference VTSourceReference::fromJson(const cj::Value& v) { return common::json::decodeFields<VTSourceReference>(v); }
 
-cj::Value VTSourceReference::toJson() const {
-    return {{"namespace", sourceNamespace.toStdString()},
-            {"sourceID", sourceID.toStdString()},
-            {"revisionID", revisionID.toStdString()},
-            {"originalAssetKey", originalAssetKey.toStdString()},
-            {"mediaType", mediaType.toStdString()}};
-}
+cj::Value VTSourceReference::toJson() const { return common::json::encodeFields(*this); }
 
 size_t qHash(const VTSourceReference& ref, size_t seed) {
     return qHashMulti(seed, ref.sourceNamespace, ref.sourceID, ref.revisionID, ref.originalAssetKey, ref.mediaType);
 }
 
-VTAudioLayer VTAudioLayer::fromJson(const cj::Value& v) {
-    VTAudioLayer layer;
-    layer.id = cj::required<QString>(v, "id");
-    layer.kind = cj::required<VTLayerKind>(v, "kind");
-    layer.original = cj::optional<VTSourceReference>(v, "original");
-    layer.enabled = cj::required<bool>(v, "enabled");
-    layer.muted = cj::required<bool>(v, "muted");
-    layer.soloed = cj::required<bool>(v, "soloed");
-    layer.level = cj::required<double>(v, "level");
-    layer.tone = cj::required<double>(v, "tone");
-    return layer;
-}
+VTAudioLayer VTAudioLayer::fromJson(const cj::Value& v) { return common::json::decodeFields<VTAudioLayer>(v); }
 
-cj::Value VTAudioLayer::toJson() const {
-    cj::Value v = {{"id", id.toStdString()}, {"kind", cj::encode(kind)}, {"enabled", enabled},
-                   {"muted", muted},         {"soloed", soloed},         {"level", level},
-                   {"tone", tone}};
-    cj::putOptional(v, "original", original);
-    return v;
-}
+cj::Value VTAudioLayer::toJson() const { return common::json::encodeFields(*this); }
 
 void VTMixer::validate() const {
     std::set<QString> ids;
@@ -99,6 +72,6 @@ VTMixer VTMixer::defaultMixer() {
              layer("Strum", VTLayerKind::strum, false), layer("Keyboard", VTLayerKind::keyboard, true)}};
 }
 
-VTMixer VTMixer::fromJson(const cj::Value& v) { return {cj::required<std::vector<VTAudioLayer>>(v, "layers")}; }
+VTMixer VTMixer::fromJson(const cj::Value& v) { return common::json::decodeFields<VTMixer>(v); }
 
-cj::Value VTMixer::toJson() const { return {{"layers", cj::encode(layers)}}; }
+cj::Value VTMixer::toJson() const { return common::json::encodeFields(*this); }

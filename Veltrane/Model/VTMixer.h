@@ -31,7 +31,15 @@ struct VTSourceReference {
     QString originalAssetKey;
     QString mediaType;
 
-    bool operator==(const VTSourceReference&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("namespace", &VTSourceReference::sourceNamespace),
+                          field("sourceID", &VTSourceReference::sourceID),
+                          field("revisionID", &VTSourceReference::revisionID),
+                          field("originalAssetKey", &VTSourceReference::originalAssetKey),
+                          field("mediaType", &VTSourceReference::mediaType)};
+    }
+    bool operator==(const VTSourceReference& other) const { return common::json::equalFields(*this, other); }
 
     void validate() const;
 
@@ -51,7 +59,18 @@ struct VTAudioLayer {
     double level = 0.7;
     double tone = 0.5;
 
-    bool operator==(const VTAudioLayer&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &VTAudioLayer::id),
+                          field("kind", &VTAudioLayer::kind),
+                          field("original", &VTAudioLayer::original),
+                          field("enabled", &VTAudioLayer::enabled),
+                          field("muted", &VTAudioLayer::muted),
+                          field("soloed", &VTAudioLayer::soloed),
+                          field("level", &VTAudioLayer::level),
+                          field("tone", &VTAudioLayer::tone)};
+    }
+    bool operator==(const VTAudioLayer& other) const { return common::json::equalFields(*this, other); }
 
     static VTAudioLayer fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
@@ -60,7 +79,11 @@ struct VTAudioLayer {
 struct VTMixer {
     std::vector<VTAudioLayer> layers;
 
-    bool operator==(const VTMixer&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("layers", &VTMixer::layers)};
+    }
+    bool operator==(const VTMixer& other) const { return common::json::equalFields(*this, other); }
 
     void validate() const;
 

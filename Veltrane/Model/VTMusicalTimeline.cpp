@@ -1,6 +1,6 @@
 #include "Veltrane/Model/VTMusicalTimeline.h"
 
-#include "Common/JsonStream.h"
+#include "Common/Json.h"
 
 #include <QHash>
 #include <QSet>
@@ -49,44 +49,15 @@ qint64 VTMeter::pulseTicks() const { return denominator == 0 ? 0 : kTicksPerWhol
 
 qint64 VTMeter::lengthTicks() const { return numerator * pulseTicks(); }
 
-VTMeter VTMeter::fromJson(const cj::Value& v) {
-    return {cj::required<qint64>(v, "numerator"), cj::required<qint64>(v, "denominator"),
-            cj::required<std::vector<qint64>>(v, "grouping")};
-}
+VTMeter VTMeter::fromJson(const cj::Value& v) { return common::json::decodeFields<VTMeter>(v); }
 
-cj::Value VTMeter::toJson() const {
-    return {{"numerator", numerator}, {"denominator", denominator}, {"grouping", cj::encode(grouping)}};
-}
+cj::Value VTMeter::toJson() const { return common::json::encodeFields(*this); }
 
 // ---- VTMusicalPosition ----
 
-VTMusicalPosition VTMusicalPosition::fromJson(const cj::Value& v) {
-    return {cj::required<QString>(v, "measureID"), cj::required<qint64>(v, "tick")};
-}
+VTMusicalPosition VTMusicalPosition::fromJson(const cj::Value& v) { return common::json::decodeFields<VTMusicalPosition>(v); }
 
-cj::Value VTMusicalPosition::toJson() const { return {{"measureID", measureID.toStdString()}, {"tick", tick}}; }
-
-VTMusicalPosition VTMusicalPosition::readJson(cj::TextReader& r) {
-    VTMusicalPosition p;
-    cj::RequiredMembers seen;
-    r.readObject([&](std::string_view key) {
-        if (key == "measureID")
-            cj::readRequired(r, "measureID", 0, seen, p.measureID);
-        else if (key == "tick")
-            cj::readRequired(r, "tick", 1, seen, p.tick);
-        else
-            r.skip();
-    });
-    seen.check({"measureID", "tick"});
-    return p;
-}
-
-void VTMusicalPosition::writeJson(cj::TextWriter& w) const {
-    w.beginObject();
-    w.field("measureID", measureID);
-    w.field("tick", tick);
-    w.endObject();
-}
+cj::Value VTMusicalPosition::toJson() const { return common::json::encodeFields(*this); }
 
 // ---- VTMeasure ----
 
@@ -124,14 +95,9 @@ VTWholeMeasure VTMeasure::wholeMeasure() const {
     return grid;
 }
 
-VTMeasure VTMeasure::fromJson(const cj::Value& v) {
-    return {cj::required<QString>(v, "id"), cj::required<VTMeter>(v, "meter"),
-            cj::required<std::vector<qint64>>(v, "subdivisionsPerPulse")};
-}
+VTMeasure VTMeasure::fromJson(const cj::Value& v) { return common::json::decodeFields<VTMeasure>(v); }
 
-cj::Value VTMeasure::toJson() const {
-    return {{"id", id.toStdString()}, {"meter", meter.toJson()}, {"subdivisionsPerPulse", cj::encode(subdivisionsPerPulse)}};
-}
+cj::Value VTMeasure::toJson() const { return common::json::encodeFields(*this); }
 
 std::optional<VTMeasureCell> VTWholeMeasure::cell(const std::optional<VTMusicalPosition>& position) const {
     if (!position || position->measureID != measureID)
@@ -144,50 +110,9 @@ std::optional<VTMeasureCell> VTWholeMeasure::cell(const std::optional<VTMusicalP
 
 // ---- VTTimelineEvent ----
 
-VTTimelineEvent VTTimelineEvent::fromJson(const cj::Value& v) {
-    return {cj::required<QString>(v, "id"), cj::required<VTTimelineConsumer>(v, "consumer"),
-            cj::required<VTMusicalPosition>(v, "position"), cj::required<qint64>(v, "durationTicks"),
-            cj::required<QString>(v, "contentReference")};
-}
+VTTimelineEvent VTTimelineEvent::fromJson(const cj::Value& v) { return common::json::decodeFields<VTTimelineEvent>(v); }
 
-cj::Value VTTimelineEvent::toJson() const {
-    return {{"id", id.toStdString()},
-            {"consumer", cj::encode(consumer)},
-            {"position", position.toJson()},
-            {"durationTicks", durationTicks},
-            {"contentReference", contentReference.toStdString()}};
-}
-
-VTTimelineEvent VTTimelineEvent::readJson(cj::TextReader& r) {
-    VTTimelineEvent e;
-    cj::RequiredMembers seen;
-    r.readObject([&](std::string_view key) {
-        if (key == "id")
-            cj::readRequired(r, "id", 0, seen, e.id);
-        else if (key == "consumer")
-            cj::readRequired(r, "consumer", 1, seen, e.consumer);
-        else if (key == "position")
-            cj::readRequired(r, "position", 2, seen, e.position);
-        else if (key == "durationTicks")
-            cj::readRequired(r, "durationTicks", 3, seen, e.durationTicks);
-        else if (key == "contentReference")
-            cj::readRequired(r, "contentReference", 4, seen, e.contentReference);
-        else
-            r.skip();
-    });
-    seen.check({"id", "consumer", "position", "durationTicks", "contentReference"});
-    return e;
-}
-
-void VTTimelineEvent::writeJson(cj::TextWriter& w) const {
-    w.beginObject();
-    w.field("consumer", consumer);
-    w.field("contentReference", contentReference);
-    w.field("durationTicks", durationTicks);
-    w.field("id", id);
-    w.field("position", position);
-    w.endObject();
-}
+cj::Value VTTimelineEvent::toJson() const { return common::json::encodeFields(*this); }
 
 // ---- VTMusicalTimeline ----
 
@@ -277,35 +202,9 @@ VTMusicalTimeline VTMusicalTimeline::replacingEditingGrid(const VTMeasure& repla
     return next;
 }
 
-VTMusicalTimeline VTMusicalTimeline::fromJson(const cj::Value& v) {
-    return {cj::required<std::vector<VTMeasure>>(v, "measures"), cj::required<std::vector<VTTimelineEvent>>(v, "events")};
-}
+VTMusicalTimeline VTMusicalTimeline::fromJson(const cj::Value& v) { return common::json::decodeFields<VTMusicalTimeline>(v); }
 
-cj::Value VTMusicalTimeline::toJson() const {
-    return {{"measures", cj::encode(measures)}, {"events", cj::encode(events)}};
-}
-
-VTMusicalTimeline VTMusicalTimeline::readJson(cj::TextReader& r) {
-    VTMusicalTimeline t;
-    cj::RequiredMembers seen;
-    r.readObject([&](std::string_view key) {
-        if (key == "measures")
-            cj::readRequired(r, "measures", 0, seen, t.measures);
-        else if (key == "events")
-            cj::readRequired(r, "events", 1, seen, t.events);
-        else
-            r.skip();
-    });
-    seen.check({"measures", "events"});
-    return t;
-}
-
-void VTMusicalTimeline::writeJson(cj::TextWriter& w) const {
-    w.beginObject();
-    w.field("events", events);
-    w.field("measures", measures);
-    w.endObject();
-}
+cj::Value VTMusicalTimeline::toJson() const { return common::json::encodeFields(*this); }
 
 // ---- VTMeasureLoop ----
 
@@ -319,10 +218,6 @@ VTTickRange VTMeasureLoop::tickRange(const VTMusicalTimeline& timeline) const {
     return {lower, upper};
 }
 
-VTMeasureLoop VTMeasureLoop::fromJson(const cj::Value& v) {
-    return {cj::required<QString>(v, "firstMeasureID"), cj::required<QString>(v, "lastMeasureID")};
-}
+VTMeasureLoop VTMeasureLoop::fromJson(const cj::Value& v) { return common::json::decodeFields<VTMeasureLoop>(v); }
 
-cj::Value VTMeasureLoop::toJson() const {
-    return {{"firstMeasureID", firstMeasureID.toStdString()}, {"lastMeasureID", lastMeasureID.toStdString()}};
-}
+cj::Value VTMeasureLoop::toJson() const { return common::json::encodeFields(*this); }

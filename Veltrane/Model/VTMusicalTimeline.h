@@ -20,7 +20,13 @@ struct VTMeter {
     qint64 denominator = 4;
     std::vector<qint64> grouping;
 
-    bool operator==(const VTMeter&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("numerator", &VTMeter::numerator),
+                          field("denominator", &VTMeter::denominator),
+                          field("grouping", &VTMeter::grouping)};
+    }
+    bool operator==(const VTMeter& other) const { return common::json::equalFields(*this, other); }
 
     void validate() const;
     // numerator × (3840 / denominator); only meaningful once validated.
@@ -45,12 +51,15 @@ struct VTMusicalPosition {
     QString measureID;
     qint64 tick = 0;
 
-    bool operator==(const VTMusicalPosition&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("measureID", &VTMusicalPosition::measureID),
+                          field("tick", &VTMusicalPosition::tick)};
+    }
+    bool operator==(const VTMusicalPosition& other) const { return common::json::equalFields(*this, other); }
 
     static VTMusicalPosition fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
-    static VTMusicalPosition readJson(common::json::TextReader& r);
-    void writeJson(common::json::TextWriter& w) const;
 };
 
 struct VTWholeMeasure {
@@ -68,7 +77,13 @@ struct VTMeasure {
     VTMeter meter;
     std::vector<qint64> subdivisionsPerPulse;
 
-    bool operator==(const VTMeasure&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &VTMeasure::id),
+                          field("meter", &VTMeasure::meter),
+                          field("subdivisionsPerPulse", &VTMeasure::subdivisionsPerPulse)};
+    }
+    bool operator==(const VTMeasure& other) const { return common::json::equalFields(*this, other); }
 
     void validate() const;
     VTWholeMeasure wholeMeasure() const;
@@ -95,12 +110,18 @@ struct VTTimelineEvent {
     qint64 durationTicks = 0;
     QString contentReference;
 
-    bool operator==(const VTTimelineEvent&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &VTTimelineEvent::id),
+                          field("consumer", &VTTimelineEvent::consumer),
+                          field("position", &VTTimelineEvent::position),
+                          field("durationTicks", &VTTimelineEvent::durationTicks),
+                          field("contentReference", &VTTimelineEvent::contentReference)};
+    }
+    bool operator==(const VTTimelineEvent& other) const { return common::json::equalFields(*this, other); }
 
     static VTTimelineEvent fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
-    static VTTimelineEvent readJson(common::json::TextReader& r);
-    void writeJson(common::json::TextWriter& w) const;
 };
 
 struct VTTickRange {
@@ -113,7 +134,12 @@ struct VTMusicalTimeline {
     std::vector<VTMeasure> measures;
     std::vector<VTTimelineEvent> events;
 
-    bool operator==(const VTMusicalTimeline&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("measures", &VTMusicalTimeline::measures),
+                          field("events", &VTMusicalTimeline::events)};
+    }
+    bool operator==(const VTMusicalTimeline& other) const { return common::json::equalFields(*this, other); }
 
     // The first measure with this id; throws unknownMeasure.
     const VTMeasure& measure(const QString& id) const;
@@ -127,16 +153,18 @@ struct VTMusicalTimeline {
 
     static VTMusicalTimeline fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
-    // The same coding straight to and from text: timelines can hold many events.
-    static VTMusicalTimeline readJson(common::json::TextReader& r);
-    void writeJson(common::json::TextWriter& w) const;
 };
 
 struct VTMeasureLoop {
     QString firstMeasureID;
     QString lastMeasureID;
 
-    bool operator==(const VTMeasureLoop&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("firstMeasureID", &VTMeasureLoop::firstMeasureID),
+                          field("lastMeasureID", &VTMeasureLoop::lastMeasureID)};
+    }
+    bool operator==(const VTMeasureLoop& other) const { return common::json::equalFields(*this, other); }
 
     VTTickRange tickRange(const VTMusicalTimeline& timeline) const;
 

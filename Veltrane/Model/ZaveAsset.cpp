@@ -23,32 +23,10 @@ QString ZaveAsset::internalFilename() const {
 
 bool ZaveAsset::isSafeReference() const { return byteCount >= 0 && isSafeFileExtension(fileExtension); }
 
-ZaveAsset ZaveAsset::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"),          cj::required<ZaveAssetKind>(v, "kind"),
-            cj::required<QString>(v, "displayName"), cj::required<QString>(v, "fileExtension"),
-            cj::required<qint64>(v, "byteCount"),    cj::required<QDateTime>(v, "importedAt")};
-}
+ZaveAsset ZaveAsset::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveAsset>(v); }
 
-cj::Value ZaveAsset::toJson() const {
-    return {{"id", cj::encode(id)},
-            {"kind", cj::encode(kind)},
-            {"displayName", cj::encode(displayName)},
-            {"fileExtension", cj::encode(fileExtension)},
-            {"byteCount", byteCount},
-            {"importedAt", cj::encode(importedAt)}};
-}
+cj::Value ZaveAsset::toJson() const { return common::json::encodeFields(*this); }
 
-ZaveImportRecord ZaveImportRecord::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"), cj::required<QUuid>(v, "originalAssetID"),
-            cj::optional<QString>(v, "detectedKind"), cj::required<QDateTime>(v, "importedAt"),
-            cj::required<QString>(v, "conversionState")};
-}
+ZaveImportRecord ZaveImportRecord::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveImportRecord>(v); }
 
-cj::Value ZaveImportRecord::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)},
-                   {"originalAssetID", cj::encode(originalAssetID)},
-                   {"importedAt", cj::encode(importedAt)},
-                   {"conversionState", cj::encode(conversionState)}};
-    cj::putOptional(v, "detectedKind", detectedKind);
-    return v;
-}
+cj::Value ZaveImportRecord::toJson() const { return common::json::encodeFields(*this); }

@@ -26,7 +26,16 @@ struct ZaveAsset {
     qint64 byteCount = 0;
     QDateTime importedAt;
 
-    bool operator==(const ZaveAsset&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveAsset::id),
+                          field("kind", &ZaveAsset::kind),
+                          field("displayName", &ZaveAsset::displayName),
+                          field("fileExtension", &ZaveAsset::fileExtension),
+                          field("byteCount", &ZaveAsset::byteCount),
+                          field("importedAt", &ZaveAsset::importedAt)};
+    }
+    bool operator==(const ZaveAsset& other) const { return common::json::equalFields(*this, other); }
 
     // Lower-case id, plus "." and the extension when there is one: the name inside Assets.
     QString internalFilename() const;
@@ -47,7 +56,15 @@ struct ZaveImportRecord {
     QDateTime importedAt;
     QString conversionState;
 
-    bool operator==(const ZaveImportRecord&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveImportRecord::id),
+                          field("originalAssetID", &ZaveImportRecord::originalAssetID),
+                          field("detectedKind", &ZaveImportRecord::detectedKind),
+                          field("importedAt", &ZaveImportRecord::importedAt),
+                          field("conversionState", &ZaveImportRecord::conversionState)};
+    }
+    bool operator==(const ZaveImportRecord& other) const { return common::json::equalFields(*this, other); }
 
     static ZaveImportRecord fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

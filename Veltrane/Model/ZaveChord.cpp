@@ -2,8 +2,6 @@
 
 #include "Common/Json.h"
 
-ZaveChord ZaveChord::fromJson(const common::json::Value& v) {
-    return {common::json::required<int>(v, "root"), common::json::required<ZaveChordQuality>(v, "quality")};
-}
+ZaveChord ZaveChord::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZaveChord>(v); }
 
-common::json::Value ZaveChord::toJson() const { return {{"root", root}, {"quality", common::json::encode(quality)}}; }
+common::json::Value ZaveChord::toJson() const { return common::json::encodeFields(*this); }

@@ -92,7 +92,12 @@ struct ZaveChord {
     int root = 0; // pitch class 0–11
     ZaveChordQuality quality = ZaveChordQuality::major;
 
-    bool operator==(const ZaveChord&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("root", &ZaveChord::root),
+                          field("quality", &ZaveChord::quality)};
+    }
+    bool operator==(const ZaveChord& other) const { return common::json::equalFields(*this, other); }
 
     // (root + interval) mod 12 for each interval, in interval order.
     std::vector<int> pcs() const {

@@ -31,26 +31,6 @@ void ZavePracticeGuide::validate() const {
 
 QString ZavePracticeGuide::help() const { return practicetext::help(body, steps, question); }
 
-ZavePracticeGuide ZavePracticeGuide::fromJson(const common::json::Value& v) {
-    using namespace common::json;
-    ZavePracticeGuide g;
-    g.ideaID = required<QString>(v, "ideaID");
-    g.tag = required<QString>(v, "tag");
-    g.title = required<QString>(v, "title");
-    g.body = required<QString>(v, "body");
-    g.steps = required<std::vector<QString>>(v, "steps");
-    g.question = required<QString>(v, "question");
-    return g;
-}
+ZavePracticeGuide ZavePracticeGuide::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZavePracticeGuide>(v); }
 
-common::json::Value ZavePracticeGuide::toJson() const {
-    using namespace common::json;
-    Value v = Value::object();
-    v["ideaID"] = encode(ideaID);
-    v["tag"] = encode(tag);
-    v["title"] = encode(title);
-    v["body"] = encode(body);
-    v["steps"] = encode(steps);
-    v["question"] = encode(question);
-    return v;
-}
+common::json::Value ZavePracticeGuide::toJson() const { return common::json::encodeFields(*this); }

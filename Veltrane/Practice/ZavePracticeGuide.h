@@ -15,7 +15,16 @@ struct ZavePracticeGuide {
     std::vector<QString> steps;
     QString question;
 
-    bool operator==(const ZavePracticeGuide&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("ideaID", &ZavePracticeGuide::ideaID),
+                          field("tag", &ZavePracticeGuide::tag),
+                          field("title", &ZavePracticeGuide::title),
+                          field("body", &ZavePracticeGuide::body),
+                          field("steps", &ZavePracticeGuide::steps),
+                          field("question", &ZavePracticeGuide::question)};
+    }
+    bool operator==(const ZavePracticeGuide& other) const { return common::json::equalFields(*this, other); }
 
     // Throws ZaveStoreError::invalidDocument("Incomplete practice instructions").
     void validate() const;

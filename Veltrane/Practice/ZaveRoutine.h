@@ -16,7 +16,15 @@ struct ZaveRoutineStep {
     std::optional<QUuid> setupID;
     std::optional<ZavePracticeGuide> guide;
 
-    bool operator==(const ZaveRoutineStep&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveRoutineStep::id),
+                          field("title", &ZaveRoutineStep::title),
+                          field("minutes", &ZaveRoutineStep::minutes),
+                          field("setupID", &ZaveRoutineStep::setupID),
+                          field("guide", &ZaveRoutineStep::guide)};
+    }
+    bool operator==(const ZaveRoutineStep& other) const { return common::json::equalFields(*this, other); }
 
     static ZaveRoutineStep fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
@@ -29,7 +37,14 @@ struct ZaveRoutine {
     std::vector<ZaveRoutineStep> steps;
     std::optional<QString> sourceTemplateID;
 
-    bool operator==(const ZaveRoutine&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveRoutine::id),
+                          field("title", &ZaveRoutine::title),
+                          field("steps", &ZaveRoutine::steps),
+                          field("sourceTemplateID", &ZaveRoutine::sourceTemplateID)};
+    }
+    bool operator==(const ZaveRoutine& other) const { return common::json::equalFields(*this, other); }
 
     static ZaveRoutine fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

@@ -29,13 +29,9 @@ std::vector<LessonSpeechSection> sectionsIn(const std::vector<LessonSpeechSectio
 
 } // namespace
 
-LessonSpeechSection LessonSpeechSection::fromJson(const cj::Value& v) {
-    return {cj::required<double>(v, "start"), cj::required<double>(v, "end"), cj::required<State>(v, "state")};
-}
+LessonSpeechSection LessonSpeechSection::fromJson(const cj::Value& v) { return common::json::decodeFields<LessonSpeechSection>(v); }
 
-cj::Value LessonSpeechSection::toJson() const {
-    return {{"start", start}, {"end", end}, {"state", cj::encode(state)}};
-}
+cj::Value LessonSpeechSection::toJson() const { return common::json::encodeFields(*this); }
 
 void LessonSpeechCoverage::validate() const {
     if (!std::isfinite(duration) || duration <= 0 || duration > kMaximumDuration)
@@ -88,8 +84,6 @@ QString LessonSpeechCoverage::reviewMessage() const {
                           "recognition can still miss or change words.");
 }
 
-LessonSpeechCoverage LessonSpeechCoverage::fromJson(const cj::Value& v) {
-    return {cj::required<double>(v, "duration"), cj::required<std::vector<LessonSpeechSection>>(v, "sections")};
-}
+LessonSpeechCoverage LessonSpeechCoverage::fromJson(const cj::Value& v) { return common::json::decodeFields<LessonSpeechCoverage>(v); }
 
-cj::Value LessonSpeechCoverage::toJson() const { return {{"duration", duration}, {"sections", cj::encode(sections)}}; }
+cj::Value LessonSpeechCoverage::toJson() const { return common::json::encodeFields(*this); }

@@ -17,7 +17,13 @@ struct LessonSpeechSection {
     double end = 0;
     State state = State::recognized;
 
-    bool operator==(const LessonSpeechSection&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("start", &LessonSpeechSection::start),
+                          field("end", &LessonSpeechSection::end),
+                          field("state", &LessonSpeechSection::state)};
+    }
+    bool operator==(const LessonSpeechSection& other) const { return common::json::equalFields(*this, other); }
 
     static LessonSpeechSection fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
@@ -36,7 +42,12 @@ struct LessonSpeechCoverage {
     double duration = 0;
     std::vector<LessonSpeechSection> sections;
 
-    bool operator==(const LessonSpeechCoverage&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("duration", &LessonSpeechCoverage::duration),
+                          field("sections", &LessonSpeechCoverage::sections)};
+    }
+    bool operator==(const LessonSpeechCoverage& other) const { return common::json::equalFields(*this, other); }
 
     // Throws ZaveStoreError::invalidDocument with "Invalid speech coverage",
     // "Missing or invalid speech range" or "Speech coverage ends early".

@@ -44,7 +44,20 @@ struct ZaveTranscript {
     std::optional<std::vector<QString>> recognitionNotes;
     std::optional<LessonSpeechCoverage> speechCoverage;
 
-    bool operator==(const ZaveTranscript&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveTranscript::id),
+                          field("recordingID", &ZaveTranscript::recordingID),
+                          field("source", &ZaveTranscript::source),
+                          field("text", &ZaveTranscript::text),
+                          field("localeIdentifier", &ZaveTranscript::localeIdentifier),
+                          field("createdAt", &ZaveTranscript::createdAt),
+                          field("wholeFileProcessed", &ZaveTranscript::wholeFileProcessed),
+                          field("originalText", &ZaveTranscript::originalText),
+                          field("recognitionNotes", &ZaveTranscript::recognitionNotes),
+                          field("speechCoverage", &ZaveTranscript::speechCoverage)};
+    }
+    bool operator==(const ZaveTranscript& other) const { return common::json::equalFields(*this, other); }
 
     static ZaveTranscript fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
@@ -70,7 +83,20 @@ struct ZaveRecording {
     std::vector<ZaveTranscript> transcripts; // oldest first
     std::optional<QDateTime> removedAt;
 
-    bool operator==(const ZaveRecording&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveRecording::id),
+                          field("assetID", &ZaveRecording::assetID),
+                          field("createdAt", &ZaveRecording::createdAt),
+                          field("duration", &ZaveRecording::duration),
+                          field("purpose", &ZaveRecording::purpose),
+                          field("lessonID", &ZaveRecording::lessonID),
+                          field("title", &ZaveRecording::title),
+                          field("note", &ZaveRecording::note),
+                          field("transcripts", &ZaveRecording::transcripts),
+                          field("removedAt", &ZaveRecording::removedAt)};
+    }
+    bool operator==(const ZaveRecording& other) const { return common::json::equalFields(*this, other); }
 
     // The trimmed title, or "Lesson Wrap-up" / "Idea" when nothing is left of it.
     QString displayTitle() const;
@@ -88,7 +114,16 @@ struct ZaveCaptureManifest {
     QString title;
     QString note;
 
-    bool operator==(const ZaveCaptureManifest&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveCaptureManifest::id),
+                          field("createdAt", &ZaveCaptureManifest::createdAt),
+                          field("purpose", &ZaveCaptureManifest::purpose),
+                          field("lessonID", &ZaveCaptureManifest::lessonID),
+                          field("title", &ZaveCaptureManifest::title),
+                          field("note", &ZaveCaptureManifest::note)};
+    }
+    bool operator==(const ZaveCaptureManifest& other) const { return common::json::equalFields(*this, other); }
 
     static ZaveCaptureManifest fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

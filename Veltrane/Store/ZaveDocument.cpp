@@ -2,7 +2,7 @@
 
 #include "Veltrane/Model/ZaveStoreError.h"
 
-#include "Veltrane/Store/ZaveRecordText.h"
+#include "Common/JsonStream.h"
 
 #include <algorithm>
 #include <atomic>
@@ -288,141 +288,13 @@ void ZaveDocument::validate() const {
     }
 }
 
-ZaveDocument ZaveDocument::fromJson(const cj::Value& v) {
-    ZaveDocument d;
-    d.schemaVersion = cj::required<qint64>(v, "schemaVersion");
-    d.id = cj::required<QUuid>(v, "id");
-    d.updatedAt = cj::required<QDateTime>(v, "updatedAt");
-    d.workspace = cj::required<ZaveWorkspace>(v, "workspace");
-    d.lessonDrafts = cj::required<std::vector<LessonWrapUpDraft>>(v, "lessonDrafts");
-    d.activeLessonID = cj::optional<QUuid>(v, "activeLessonID");
-    d.keptLessons = cj::required<std::vector<KeptLessonWrapUp>>(v, "keptLessons");
-    d.tasks = cj::required<std::vector<ZavePracticeTask>>(v, "tasks");
-    d.routines = cj::required<std::vector<ZaveRoutine>>(v, "routines");
-    d.savedSetups = cj::required<std::vector<ZaveSavedSetup>>(v, "savedSetups");
-    d.assets = cj::required<std::vector<ZaveAsset>>(v, "assets");
-    d.imports = cj::required<std::vector<ZaveImportRecord>>(v, "imports");
-    d.chartLibrary = cj::optional<ZaveChartLibrary>(v, "chartLibrary");
-    d.recordings = cj::optional<std::vector<ZaveRecording>>(v, "recordings");
-    d.grooves = cj::optional<std::vector<ZaveGroove>>(v, "grooves");
-    d.drumKits = cj::optional<std::vector<ZaveDrumKit>>(v, "drumKits");
-    d.strums = cj::optional<std::vector<ZaveStrumPattern>>(v, "strums");
-    d.audioLibrary = cj::optional<ZaveAudioLibrary>(v, "audioLibrary");
-    d.guitarSamples = cj::optional<std::vector<ZaveGuitarSample>>(v, "guitarSamples");
-    d.practiceJournal = cj::optional<ZavePracticeJournal>(v, "practiceJournal");
-    d.activeDrumKitID = cj::optional<QUuid>(v, "activeDrumKitID");
-    d.lessonQuestions = cj::optional<std::vector<ZaveLessonQuestion>>(v, "lessonQuestions");
-    return d;
-}
+ZaveDocument ZaveDocument::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveDocument>(v); }
 
-cj::Value ZaveDocument::toJson() const {
-    cj::Value v = {{"schemaVersion", schemaVersion},
-                   {"id", cj::encode(id)},
-                   {"updatedAt", cj::encode(updatedAt)},
-                   {"workspace", workspace.toJson()},
-                   {"lessonDrafts", cj::encode(lessonDrafts)},
-                   {"keptLessons", cj::encode(keptLessons)},
-                   {"tasks", cj::encode(tasks)},
-                   {"routines", cj::encode(routines)},
-                   {"savedSetups", cj::encode(savedSetups)},
-                   {"assets", cj::encode(assets)},
-                   {"imports", cj::encode(imports)}};
-    cj::putOptional(v, "activeLessonID", activeLessonID);
-    cj::putOptional(v, "chartLibrary", chartLibrary);
-    cj::putOptional(v, "recordings", recordings);
-    cj::putOptional(v, "grooves", grooves);
-    cj::putOptional(v, "drumKits", drumKits);
-    cj::putOptional(v, "strums", strums);
-    cj::putOptional(v, "audioLibrary", audioLibrary);
-    cj::putOptional(v, "guitarSamples", guitarSamples);
-    cj::putOptional(v, "practiceJournal", practiceJournal);
-    cj::putOptional(v, "activeDrumKitID", activeDrumKitID);
-    cj::putOptional(v, "lessonQuestions", lessonQuestions);
-    return v;
-}
+cj::Value ZaveDocument::toJson() const { return common::json::encodeFields(*this); }
 
-ZaveDocument ZaveDocument::readJson(cj::TextReader& r) {
-    ZaveDocument d;
-    cj::RequiredMembers seen;
-    r.readObject([&](std::string_view key) {
-        if (key == "schemaVersion")
-            cj::readRequired(r, "schemaVersion", 0, seen, d.schemaVersion);
-        else if (key == "id")
-            cj::readRequired(r, "id", 1, seen, d.id);
-        else if (key == "updatedAt")
-            cj::readRequired(r, "updatedAt", 2, seen, d.updatedAt);
-        else if (key == "workspace")
-            cj::readRequired(r, "workspace", 3, seen, d.workspace);
-        else if (key == "lessonDrafts")
-            cj::readRequired(r, "lessonDrafts", 4, seen, d.lessonDrafts);
-        else if (key == "activeLessonID")
-            cj::readOptional(r, "activeLessonID", d.activeLessonID);
-        else if (key == "keptLessons")
-            cj::readRequired(r, "keptLessons", 5, seen, d.keptLessons);
-        else if (key == "tasks")
-            cj::readRequired(r, "tasks", 6, seen, d.tasks);
-        else if (key == "routines")
-            cj::readRequired(r, "routines", 7, seen, d.routines);
-        else if (key == "savedSetups")
-            cj::readRequired(r, "savedSetups", 8, seen, d.savedSetups);
-        else if (key == "assets")
-            cj::readRequired(r, "assets", 9, seen, d.assets);
-        else if (key == "imports")
-            cj::readRequired(r, "imports", 10, seen, d.imports);
-        else if (key == "chartLibrary")
-            cj::readOptional(r, "chartLibrary", d.chartLibrary);
-        else if (key == "recordings")
-            cj::readOptional(r, "recordings", d.recordings);
-        else if (key == "grooves")
-            cj::readOptional(r, "grooves", d.grooves);
-        else if (key == "drumKits")
-            cj::readOptional(r, "drumKits", d.drumKits);
-        else if (key == "strums")
-            cj::readOptional(r, "strums", d.strums);
-        else if (key == "audioLibrary")
-            cj::readOptional(r, "audioLibrary", d.audioLibrary);
-        else if (key == "guitarSamples")
-            cj::readOptional(r, "guitarSamples", d.guitarSamples);
-        else if (key == "practiceJournal")
-            cj::readOptional(r, "practiceJournal", d.practiceJournal);
-        else if (key == "activeDrumKitID")
-            cj::readOptional(r, "activeDrumKitID", d.activeDrumKitID);
-        else if (key == "lessonQuestions")
-            cj::readOptional(r, "lessonQuestions", d.lessonQuestions);
-        else
-            r.skip();
-    });
-    seen.check({"schemaVersion", "id", "updatedAt", "workspace", "lessonDrafts", "keptLessons", "tasks", "routines",
-                "savedSetups", "assets", "imports"});
-    return d;
-}
+ZaveDocument ZaveDocument::readJson(cj::TextReader& r) { return cj::readFields<ZaveDocument>(r); }
 
-void ZaveDocument::writeJson(cj::TextWriter& w) const {
-    w.beginObject();
-    w.optionalField("activeDrumKitID", activeDrumKitID);
-    w.optionalField("activeLessonID", activeLessonID);
-    w.field("assets", assets);
-    w.optionalField("audioLibrary", audioLibrary);
-    w.optionalField("chartLibrary", chartLibrary);
-    w.optionalField("drumKits", drumKits);
-    w.optionalField("grooves", grooves);
-    w.optionalField("guitarSamples", guitarSamples);
-    w.field("id", id);
-    w.field("imports", imports);
-    w.field("keptLessons", keptLessons);
-    w.field("lessonDrafts", lessonDrafts);
-    w.optionalField("lessonQuestions", lessonQuestions);
-    w.optionalField("practiceJournal", practiceJournal);
-    w.optionalField("recordings", recordings);
-    w.field("routines", routines);
-    w.field("savedSetups", savedSetups);
-    w.field("schemaVersion", schemaVersion);
-    w.optionalField("strums", strums);
-    w.field("tasks", tasks);
-    w.field("updatedAt", updatedAt);
-    w.field("workspace", workspace);
-    w.endObject();
-}
+void ZaveDocument::writeJson(cj::TextWriter& w) const { cj::writeFields(w, *this); }
 
 namespace {
 

@@ -56,7 +56,32 @@ struct ZaveDocument {
     std::optional<QUuid> activeDrumKitID;
     std::optional<std::vector<ZaveLessonQuestion>> lessonQuestions;
 
-    bool operator==(const ZaveDocument&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("schemaVersion", &ZaveDocument::schemaVersion),
+                          field("id", &ZaveDocument::id),
+                          field("updatedAt", &ZaveDocument::updatedAt),
+                          field("workspace", &ZaveDocument::workspace),
+                          field("lessonDrafts", &ZaveDocument::lessonDrafts),
+                          field("activeLessonID", &ZaveDocument::activeLessonID),
+                          field("keptLessons", &ZaveDocument::keptLessons),
+                          field("tasks", &ZaveDocument::tasks),
+                          field("routines", &ZaveDocument::routines),
+                          field("savedSetups", &ZaveDocument::savedSetups),
+                          field("assets", &ZaveDocument::assets),
+                          field("imports", &ZaveDocument::imports),
+                          field("chartLibrary", &ZaveDocument::chartLibrary),
+                          field("recordings", &ZaveDocument::recordings),
+                          field("grooves", &ZaveDocument::grooves),
+                          field("drumKits", &ZaveDocument::drumKits),
+                          field("strums", &ZaveDocument::strums),
+                          field("audioLibrary", &ZaveDocument::audioLibrary),
+                          field("guitarSamples", &ZaveDocument::guitarSamples),
+                          field("practiceJournal", &ZaveDocument::practiceJournal),
+                          field("activeDrumKitID", &ZaveDocument::activeDrumKitID),
+                          field("lessonQuestions", &ZaveDocument::lessonQuestions)};
+    }
+    bool operator==(const ZaveDocument& other) const { return common::json::equalFields(*this, other); }
 
     // The whole-document check: its rules run in a fixed order and the first broken one
     // throws (ZaveStoreError, or the nested record's own error passed through).

@@ -28,48 +28,17 @@ void ZaveLessonQuestion::validate() const {
         throw ZaveStoreError::invalidDocument(QStringLiteral("Invalid lesson question"));
 }
 
-ZaveLessonQuestion ZaveLessonQuestion::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"),
-            cj::required<QDateTime>(v, "createdAt"),
-            cj::required<QString>(v, "text"),
-            cj::required<QString>(v, "answer"),
-            cj::optional<QUuid>(v, "practiceRunID"),
-            cj::optional<QString>(v, "ideaID"),
-            cj::optional<QString>(v, "sourceTitle"),
-            cj::optional<QDateTime>(v, "discussedAt"),
-            cj::optional<QDateTime>(v, "removedAt")};
-}
+ZaveLessonQuestion ZaveLessonQuestion::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveLessonQuestion>(v); }
 
-cj::Value ZaveLessonQuestion::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)},
-                   {"createdAt", cj::encode(createdAt)},
-                   {"text", cj::encode(text)},
-                   {"answer", cj::encode(answer)}};
-    cj::putOptional(v, "practiceRunID", practiceRunID);
-    cj::putOptional(v, "ideaID", ideaID);
-    cj::putOptional(v, "sourceTitle", sourceTitle);
-    cj::putOptional(v, "discussedAt", discussedAt);
-    cj::putOptional(v, "removedAt", removedAt);
-    return v;
-}
+cj::Value ZaveLessonQuestion::toJson() const { return common::json::encodeFields(*this); }
 
-LessonTaskDraft LessonTaskDraft::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"), cj::required<QString>(v, "text"), cj::required<bool>(v, "keep"),
-            cj::required<bool>(v, "isDone")};
-}
+LessonTaskDraft LessonTaskDraft::fromJson(const cj::Value& v) { return common::json::decodeFields<LessonTaskDraft>(v); }
 
-cj::Value LessonTaskDraft::toJson() const {
-    return {{"id", cj::encode(id)}, {"text", cj::encode(text)}, {"keep", keep}, {"isDone", isDone}};
-}
+cj::Value LessonTaskDraft::toJson() const { return common::json::encodeFields(*this); }
 
-LessonProposal LessonProposal::fromJson(const cj::Value& v) {
-    return {cj::required<QString>(v, "sourceText"), cj::required<QString>(v, "notes"),
-            cj::required<std::vector<LessonTaskDraft>>(v, "tasks")};
-}
+LessonProposal LessonProposal::fromJson(const cj::Value& v) { return common::json::decodeFields<LessonProposal>(v); }
 
-cj::Value LessonProposal::toJson() const {
-    return {{"sourceText", cj::encode(sourceText)}, {"notes", cj::encode(notes)}, {"tasks", cj::encode(tasks)}};
-}
+cj::Value LessonProposal::toJson() const { return common::json::encodeFields(*this); }
 
 bool LessonWrapUpDraft::canKeep() const {
     if (keepNotes && !ct::trimmed(notes).isEmpty())
@@ -105,49 +74,10 @@ void LessonWrapUpDraft::invalidateChangedProposals() {
     proposal.reset();
 }
 
-LessonWrapUpDraft LessonWrapUpDraft::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"),
-            cj::required<QString>(v, "title"),
-            cj::required<QString>(v, "recap"),
-            cj::required<QString>(v, "notes"),
-            cj::required<bool>(v, "keepNotes"),
-            cj::required<std::vector<LessonTaskDraft>>(v, "tasks"),
-            cj::optional<QUuid>(v, "recordingID"),
-            cj::optional<ZaveTranscript>(v, "transcript"),
-            cj::optional<QUuid>(v, "pendingTranscriptID"),
-            cj::optional<LessonProposal>(v, "proposal"),
-            cj::optional<bool>(v, "simpleEditorMigrated")};
-}
+LessonWrapUpDraft LessonWrapUpDraft::fromJson(const cj::Value& v) { return common::json::decodeFields<LessonWrapUpDraft>(v); }
 
-cj::Value LessonWrapUpDraft::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)},       {"title", cj::encode(title)},
-                   {"recap", cj::encode(recap)}, {"notes", cj::encode(notes)},
-                   {"keepNotes", keepNotes},     {"tasks", cj::encode(tasks)}};
-    cj::putOptional(v, "recordingID", recordingID);
-    cj::putOptional(v, "transcript", transcript);
-    cj::putOptional(v, "pendingTranscriptID", pendingTranscriptID);
-    cj::putOptional(v, "proposal", proposal);
-    cj::putOptional(v, "simpleEditorMigrated", simpleEditorMigrated);
-    return v;
-}
+cj::Value LessonWrapUpDraft::toJson() const { return common::json::encodeFields(*this); }
 
-KeptLessonWrapUp KeptLessonWrapUp::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"),
-            cj::required<QString>(v, "title"),
-            cj::required<QString>(v, "writtenRecap"),
-            cj::optional<QString>(v, "notes"),
-            cj::required<std::vector<LessonTaskDraft>>(v, "tasks"),
-            cj::required<QDateTime>(v, "keptAt"),
-            cj::optional<ZaveLessonMaterial>(v, "assignedMaterial")};
-}
+KeptLessonWrapUp KeptLessonWrapUp::fromJson(const cj::Value& v) { return common::json::decodeFields<KeptLessonWrapUp>(v); }
 
-cj::Value KeptLessonWrapUp::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)},
-                   {"title", cj::encode(title)},
-                   {"writtenRecap", cj::encode(writtenRecap)},
-                   {"tasks", cj::encode(tasks)},
-                   {"keptAt", cj::encode(keptAt)}};
-    cj::putOptional(v, "notes", notes);
-    cj::putOptional(v, "assignedMaterial", assignedMaterial);
-    return v;
-}
+cj::Value KeptLessonWrapUp::toJson() const { return common::json::encodeFields(*this); }

@@ -32,7 +32,19 @@ struct ZaveLessonQuestion {
     std::optional<QDateTime> discussedAt;
     std::optional<QDateTime> removedAt;
 
-    bool operator==(const ZaveLessonQuestion&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveLessonQuestion::id),
+                          field("createdAt", &ZaveLessonQuestion::createdAt),
+                          field("text", &ZaveLessonQuestion::text),
+                          field("answer", &ZaveLessonQuestion::answer),
+                          field("practiceRunID", &ZaveLessonQuestion::practiceRunID),
+                          field("ideaID", &ZaveLessonQuestion::ideaID),
+                          field("sourceTitle", &ZaveLessonQuestion::sourceTitle),
+                          field("discussedAt", &ZaveLessonQuestion::discussedAt),
+                          field("removedAt", &ZaveLessonQuestion::removedAt)};
+    }
+    bool operator==(const ZaveLessonQuestion& other) const { return common::json::equalFields(*this, other); }
 
     // Throws ZaveStoreError::invalidDocument("Invalid lesson question") unless the text is
     // not blank and every text is within its limit (user-perceived characters).
@@ -48,7 +60,14 @@ struct LessonTaskDraft {
     bool keep = false;
     bool isDone = false;
 
-    bool operator==(const LessonTaskDraft&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &LessonTaskDraft::id),
+                          field("text", &LessonTaskDraft::text),
+                          field("keep", &LessonTaskDraft::keep),
+                          field("isDone", &LessonTaskDraft::isDone)};
+    }
+    bool operator==(const LessonTaskDraft& other) const { return common::json::equalFields(*this, other); }
 
     static LessonTaskDraft fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
@@ -60,7 +79,13 @@ struct LessonProposal {
     QString notes;
     std::vector<LessonTaskDraft> tasks;
 
-    bool operator==(const LessonProposal&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("sourceText", &LessonProposal::sourceText),
+                          field("notes", &LessonProposal::notes),
+                          field("tasks", &LessonProposal::tasks)};
+    }
+    bool operator==(const LessonProposal& other) const { return common::json::equalFields(*this, other); }
 
     static LessonProposal fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
@@ -79,7 +104,21 @@ struct LessonWrapUpDraft {
     std::optional<LessonProposal> proposal;
     std::optional<bool> simpleEditorMigrated;
 
-    bool operator==(const LessonWrapUpDraft&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &LessonWrapUpDraft::id),
+                          field("title", &LessonWrapUpDraft::title),
+                          field("recap", &LessonWrapUpDraft::recap),
+                          field("notes", &LessonWrapUpDraft::notes),
+                          field("keepNotes", &LessonWrapUpDraft::keepNotes),
+                          field("tasks", &LessonWrapUpDraft::tasks),
+                          field("recordingID", &LessonWrapUpDraft::recordingID),
+                          field("transcript", &LessonWrapUpDraft::transcript),
+                          field("pendingTranscriptID", &LessonWrapUpDraft::pendingTranscriptID),
+                          field("proposal", &LessonWrapUpDraft::proposal),
+                          field("simpleEditorMigrated", &LessonWrapUpDraft::simpleEditorMigrated)};
+    }
+    bool operator==(const LessonWrapUpDraft& other) const { return common::json::equalFields(*this, other); }
 
     // Kept notes that are not blank, or a kept task whose text is not blank.
     bool canKeep() const;
@@ -105,7 +144,17 @@ struct KeptLessonWrapUp {
     QDateTime keptAt;
     std::optional<ZaveLessonMaterial> assignedMaterial;
 
-    bool operator==(const KeptLessonWrapUp&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &KeptLessonWrapUp::id),
+                          field("title", &KeptLessonWrapUp::title),
+                          field("writtenRecap", &KeptLessonWrapUp::writtenRecap),
+                          field("notes", &KeptLessonWrapUp::notes),
+                          field("tasks", &KeptLessonWrapUp::tasks),
+                          field("keptAt", &KeptLessonWrapUp::keptAt),
+                          field("assignedMaterial", &KeptLessonWrapUp::assignedMaterial)};
+    }
+    bool operator==(const KeptLessonWrapUp& other) const { return common::json::equalFields(*this, other); }
 
     static KeptLessonWrapUp fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

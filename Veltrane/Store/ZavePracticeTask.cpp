@@ -3,10 +3,6 @@
 
 namespace cj = common::json;
 
-ZavePracticeTask ZavePracticeTask::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"), cj::required<QString>(v, "text"), cj::required<bool>(v, "isDone")};
-}
+ZavePracticeTask ZavePracticeTask::fromJson(const cj::Value& v) { return common::json::decodeFields<ZavePracticeTask>(v); }
 
-cj::Value ZavePracticeTask::toJson() const {
-    return {{"id", cj::encode(id)}, {"text", cj::encode(text)}, {"isDone", isDone}};
-}
+cj::Value ZavePracticeTask::toJson() const { return common::json::encodeFields(*this); }

@@ -14,7 +14,13 @@ struct ZavePracticeTask {
     QString text;
     bool isDone = false;
 
-    bool operator==(const ZavePracticeTask&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZavePracticeTask::id),
+                          field("text", &ZavePracticeTask::text),
+                          field("isDone", &ZavePracticeTask::isDone)};
+    }
+    bool operator==(const ZavePracticeTask& other) const { return common::json::equalFields(*this, other); }
 
     static ZavePracticeTask fromJson(const common::json::Value& v);
     common::json::Value toJson() const;

@@ -1,6 +1,6 @@
 #include "Veltrane/Store/ZaveWorkspace.h"
 
-#include "Veltrane/Store/ZaveRecordText.h"
+#include "Common/Json.h"
 
 #include "Veltrane/Model/VTTempoRange.h"
 #include "Veltrane/Model/ZaveStoreError.h"
@@ -201,128 +201,10 @@ ZaveWorkspace ZaveWorkspace::recallingProgression(const ZaveWorkspace& saved) co
     return result;
 }
 
-ZaveWorkspace ZaveWorkspace::fromJson(const cj::Value& v) {
-    ZaveWorkspace w;
-    w.timeline = cj::required<VTMusicalTimeline>(v, "timeline");
-    w.selectedMeasureID = cj::required<QString>(v, "selectedMeasureID");
-    w.tempoBPM = cj::required<double>(v, "tempoBPM");
-    w.loop = cj::optional<VTMeasureLoop>(v, "loop");
-    w.mixer = cj::required<VTMixer>(v, "mixer");
-    w.destination = cj::required<VTDestination>(v, "destination");
-    w.keyboardOctave = cj::required<qint64>(v, "keyboardOctave");
-    w.chordTonePitchClasses = cj::required<std::set<qint64>>(v, "chordTonePitchClasses");
-    w.rootPitchClass = cj::optional<qint64>(v, "rootPitchClass");
-    w.groove = cj::optional<ZaveGroove>(v, "groove");
-    w.composition = cj::optional<ZaveComposition>(v, "composition");
-    w.drumKitID = cj::optional<QUuid>(v, "drumKitID");
-    return w;
-}
+ZaveWorkspace ZaveWorkspace::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveWorkspace>(v); }
 
-cj::Value ZaveWorkspace::toJson() const {
-    cj::Value v = {{"timeline", timeline.toJson()},
-                   {"selectedMeasureID", cj::encode(selectedMeasureID)},
-                   {"tempoBPM", tempoBPM},
-                   {"mixer", mixer.toJson()},
-                   {"destination", cj::encode(destination)},
-                   {"keyboardOctave", keyboardOctave},
-                   {"chordTonePitchClasses", cj::encode(chordTonePitchClasses)}};
-    cj::putOptional(v, "loop", loop);
-    cj::putOptional(v, "rootPitchClass", rootPitchClass);
-    cj::putOptional(v, "groove", groove);
-    cj::putOptional(v, "composition", composition);
-    cj::putOptional(v, "drumKitID", drumKitID);
-    return v;
-}
+cj::Value ZaveWorkspace::toJson() const { return common::json::encodeFields(*this); }
 
-ZaveSavedSetup ZaveSavedSetup::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"), cj::required<QString>(v, "title"),
-            cj::required<ZaveWorkspace>(v, "workspace"), cj::required<QDateTime>(v, "savedAt")};
-}
+ZaveSavedSetup ZaveSavedSetup::fromJson(const cj::Value& v) { return common::json::decodeFields<ZaveSavedSetup>(v); }
 
-ZaveWorkspace ZaveWorkspace::readJson(cj::TextReader& r) {
-    ZaveWorkspace w;
-    cj::RequiredMembers seen;
-    r.readObject([&](std::string_view key) {
-        if (key == "timeline")
-            cj::readRequired(r, "timeline", 0, seen, w.timeline);
-        else if (key == "selectedMeasureID")
-            cj::readRequired(r, "selectedMeasureID", 1, seen, w.selectedMeasureID);
-        else if (key == "tempoBPM")
-            cj::readRequired(r, "tempoBPM", 2, seen, w.tempoBPM);
-        else if (key == "loop")
-            cj::readOptional(r, "loop", w.loop);
-        else if (key == "mixer")
-            cj::readRequired(r, "mixer", 3, seen, w.mixer);
-        else if (key == "destination")
-            cj::readRequired(r, "destination", 4, seen, w.destination);
-        else if (key == "keyboardOctave")
-            cj::readRequired(r, "keyboardOctave", 5, seen, w.keyboardOctave);
-        else if (key == "chordTonePitchClasses")
-            cj::readRequired(r, "chordTonePitchClasses", 6, seen, w.chordTonePitchClasses);
-        else if (key == "rootPitchClass")
-            cj::readOptional(r, "rootPitchClass", w.rootPitchClass);
-        else if (key == "groove")
-            cj::readOptional(r, "groove", w.groove);
-        else if (key == "composition")
-            cj::readOptional(r, "composition", w.composition);
-        else if (key == "drumKitID")
-            cj::readOptional(r, "drumKitID", w.drumKitID);
-        else
-            r.skip();
-    });
-    seen.check({"timeline", "selectedMeasureID", "tempoBPM", "mixer", "destination", "keyboardOctave",
-                "chordTonePitchClasses"});
-    return w;
-}
-
-void ZaveWorkspace::writeJson(cj::TextWriter& w) const {
-    w.beginObject();
-    w.field("chordTonePitchClasses", chordTonePitchClasses);
-    w.optionalField("composition", composition);
-    w.field("destination", destination);
-    w.optionalField("drumKitID", drumKitID);
-    w.optionalField("groove", groove);
-    w.field("keyboardOctave", keyboardOctave);
-    w.optionalField("loop", loop);
-    w.field("mixer", mixer);
-    w.optionalField("rootPitchClass", rootPitchClass);
-    w.field("selectedMeasureID", selectedMeasureID);
-    w.field("tempoBPM", tempoBPM);
-    w.field("timeline", timeline);
-    w.endObject();
-}
-
-ZaveSavedSetup ZaveSavedSetup::readJson(cj::TextReader& r) {
-    ZaveSavedSetup setup;
-    cj::RequiredMembers seen;
-    r.readObject([&](std::string_view key) {
-        if (key == "id")
-            cj::readRequired(r, "id", 0, seen, setup.id);
-        else if (key == "title")
-            cj::readRequired(r, "title", 1, seen, setup.title);
-        else if (key == "workspace")
-            cj::readRequired(r, "workspace", 2, seen, setup.workspace);
-        else if (key == "savedAt")
-            cj::readRequired(r, "savedAt", 3, seen, setup.savedAt);
-        else
-            r.skip();
-    });
-    seen.check({"id", "title", "workspace", "savedAt"});
-    return setup;
-}
-
-void ZaveSavedSetup::writeJson(cj::TextWriter& w) const {
-    w.beginObject();
-    w.field("id", id);
-    w.field("savedAt", savedAt);
-    w.field("title", title);
-    w.field("workspace", workspace);
-    w.endObject();
-}
-
-cj::Value ZaveSavedSetup::toJson() const {
-    return {{"id", cj::encode(id)},
-            {"title", cj::encode(title)},
-            {"workspace", workspace.toJson()},
-            {"savedAt", cj::encode(savedAt)}};
-}
+cj::Value ZaveSavedSetup::toJson() const { return common::json::encodeFields(*this); }

@@ -28,7 +28,22 @@ struct ZaveWorkspace {
     std::optional<ZaveComposition> composition;
     std::optional<QUuid> drumKitID;
 
-    bool operator==(const ZaveWorkspace&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("timeline", &ZaveWorkspace::timeline),
+                          field("selectedMeasureID", &ZaveWorkspace::selectedMeasureID),
+                          field("tempoBPM", &ZaveWorkspace::tempoBPM),
+                          field("loop", &ZaveWorkspace::loop),
+                          field("mixer", &ZaveWorkspace::mixer),
+                          field("destination", &ZaveWorkspace::destination),
+                          field("keyboardOctave", &ZaveWorkspace::keyboardOctave),
+                          field("chordTonePitchClasses", &ZaveWorkspace::chordTonePitchClasses),
+                          field("rootPitchClass", &ZaveWorkspace::rootPitchClass),
+                          field("groove", &ZaveWorkspace::groove),
+                          field("composition", &ZaveWorkspace::composition),
+                          field("drumKitID", &ZaveWorkspace::drumKitID)};
+    }
+    bool operator==(const ZaveWorkspace& other) const { return common::json::equalFields(*this, other); }
 
     // Throws VTFidelityError, the groove's or composition's error, or
     // ZaveStoreError.invalidDocument ("Groove and timeline disagree", "Invalid musical settings").
@@ -49,9 +64,6 @@ struct ZaveWorkspace {
 
     static ZaveWorkspace fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
-    // The same coding straight to and from text (the timeline can be large).
-    static ZaveWorkspace readJson(common::json::TextReader& r);
-    void writeJson(common::json::TextWriter& w) const;
 };
 
 struct ZaveSavedSetup {
@@ -60,10 +72,15 @@ struct ZaveSavedSetup {
     ZaveWorkspace workspace;
     QDateTime savedAt = common::Clock::shared().now();
 
-    bool operator==(const ZaveSavedSetup&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveSavedSetup::id),
+                          field("title", &ZaveSavedSetup::title),
+                          field("workspace", &ZaveSavedSetup::workspace),
+                          field("savedAt", &ZaveSavedSetup::savedAt)};
+    }
+    bool operator==(const ZaveSavedSetup& other) const { return common::json::equalFields(*this, other); }
 
     static ZaveSavedSetup fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
-    static ZaveSavedSetup readJson(common::json::TextReader& r);
-    void writeJson(common::json::TextWriter& w) const;
 };

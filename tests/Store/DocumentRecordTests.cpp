@@ -332,3 +332,41 @@ TEST(LessonRecords, NewRecordsGetFreshIdsAndTheClockTime) {
     EXPECT_FALSE(t.isDone);
     EXPECT_TRUE(t.text.isEmpty());
 }
+
+namespace {
+
+// The members a description names, as addresses within one record: strictly rising when the
+// description follows the declaration order, which decoding relies on to build the record.
+template <class T>
+bool describedInDeclarationOrder() {
+    const T record{};
+    const auto* base = reinterpret_cast<const char*>(&record);
+    std::vector<std::ptrdiff_t> offsets;
+    std::apply([&](const auto&... f) { (offsets.push_back(reinterpret_cast<const char*>(&(record.*f.member)) - base), ...); },
+               cj::fieldsOf<T>);
+    return std::is_sorted(offsets.begin(), offsets.end()) && std::adjacent_find(offsets.begin(), offsets.end()) == offsets.end();
+}
+
+template <class... T>
+std::vector<std::string> describedOutOfOrder() {
+    std::vector<std::string> out;
+    ((describedInDeclarationOrder<T>() ? void() : out.push_back(typeid(T).name())), ...);
+    return out;
+}
+
+} // namespace
+
+TEST(DocumentRecords, EveryDescriptionFollowsItsRecordsDeclarationOrder) {
+    const auto outOfOrder =
+        describedOutOfOrder<VTMeter, VTMusicalPosition, VTMeasure, VTTimelineEvent, VTMusicalTimeline, VTMeasureLoop,
+                            VTSourceReference, VTAudioLayer, VTMixer, ZaveAsset, ZaveImportRecord, ZaveChord,
+                            ZavePracticeTask, ZaveLessonQuestion, LessonTaskDraft, LessonProposal, LessonWrapUpDraft,
+                            KeptLessonWrapUp, ZaveWorkspace, ZaveSavedSetup, ZaveDocument, LessonSpeechSection,
+                            LessonSpeechCoverage, ZaveTranscript, ZaveRecording, ZaveCaptureManifest, ZavePracticeGuide,
+                            ZaveRoutineStep, ZaveRoutine, ZaveKitSlice, ZaveDrumKit::Sample, ZaveDrumKit,
+                            ZaveGrooveMeasure, ZaveGroove, ZaveStrumPattern, ZaveRhythmGate, ZaveAudioInfo,
+                            ZaveAudioRegion, ZaveAudioItem, ZaveAudioLibrary, ZaveChartAnchor, ZaveChart,
+                            ZaveChartLibrary, ZaveComposition, ZaveProgressionStep, ZaveHarmony, ZaveLensContext,
+                            ZaveEarPractice>();
+    EXPECT_TRUE(outOfOrder.empty()) << ::testing::PrintToString(outOfOrder);
+}

@@ -338,6 +338,8 @@ TEST(DocumentText, EveryBrokenMemberFailsAsInTheTree) {
     collectMembers(good, at, members);
     ASSERT_GT(members.size(), 500u);
     int failures = 0;
+    // One copy of the document, each change made to it and undone before the next.
+    cj::Value json = good;
     for (const Path& path : members) {
         const std::string& key = std::get<std::string>(path.back());
         const cj::Value& original = parentOf(const_cast<cj::Value&>(good), path)[key];
@@ -353,13 +355,14 @@ TEST(DocumentText, EveryBrokenMemberFailsAsInTheTree) {
         if (original.is_array() && !original.empty())
             changes.push_back({"null element", [&](cj::Value& parent) { parent[key][0] = nullptr; }});
         for (const auto& [what, change] : changes) {
-            cj::Value json = good;
             change(parentOf(json, path));
             const Outcome tree = treeOutcome(json);
             const Outcome text = textOutcome(cj::write(json));
+            parentOf(json, path)[key] = original;
             if (!(tree == text) && ++failures <= 20)
                 ADD_FAILURE() << describe(path) << " " << what << ":\n  tree: " << describe(tree) << "\n  text: " << describe(text);
         }
     }
     EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(json == good) << "a change was not undone";
 }
