@@ -261,7 +261,10 @@ QCoro::Task<> TeacherStore::keepAsAac(QUuid lessonID, bool process) {
     if (failure)
         setMessage(*failure + QStringLiteral(" The recording is kept as it was captured."));
     const bool asked = m_processAfterStoring.erase(lessonID) > 0;
-    if (process || asked)
+    // Read afresh: the teacher may have deleted the lesson (or a restored save dropped it)
+    // while it was encoding, and a deleted lesson is not sent anywhere.
+    const TeacherLesson* lesson = findLesson(lessonID);
+    if ((process || asked) && lesson && !lesson->archivedAt)
         processLesson(lessonID);
 }
 

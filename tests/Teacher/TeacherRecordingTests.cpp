@@ -416,3 +416,53 @@ TEST_F(TeacherRecording, AnEncodeCutShortLeavesNoTemporaryAndTheCaptureStays) {
     EXPECT_EQ(testsupport::readFile(path), capture) << "the capture is the lesson's audio, whole";
     EXPECT_NEAR(seconds(id), 2.0, 1.05);
 }
+
+// A lesson deleted while its recording is still being stored as AAC: the encode's end finds it
+// in the recently deleted list and leaves it there, unsent; the deleted lesson keeps its audio
+// (whole, as AAC, no temporary beside it) so that a restore can still process it.
+TEST_F(TeacherRecording, ALessonDeletedWhileItsRecordingIsStoredStaysDeletedAndUnprocessed) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(2000ms);
+    const QString path = disk.audioPath(id);
+    store->finishRecording(true);
+    ASSERT_TRUE(store->isStoringAudio(id));
+    store->archiveLesson(id, false);
+    EXPECT_TRUE(saved(id).archivedAt) << store->messageText().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(work->processed.empty()) << "a deleted lesson is not sent for processing";
+    const TeacherLesson after = saved(id);
+    EXPECT_TRUE(after.archivedAt) << "the lesson stays deleted";
+    EXPECT_EQ(after.state, teacherstate::ready);
+    EXPECT_TRUE(store->ledger().lessons.front().archivedAt);
+    EXPECT_EQ(testsupport::readFile(path).value_or(QByteArray()).mid(4, 4), "ftyp");
+    EXPECT_NEAR(seconds(id), 2.0, 0.3);
+    const QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{QFileInfo(path).fileName()}) << "no temporary is left";
+
+    // Restored, it is an ordinary ready lesson again.
+    store->archiveLesson(id, true);
+    EXPECT_FALSE(saved(id).archivedAt);
+    store->processLesson(id);
+    EXPECT_EQ(work->processed, std::vector{id});
+}
+
+// A processing asked for while the recording is stored, then the lesson deleted: the asked-for
+// run is dropped with the deletion, not started when the encode ends.
+TEST_F(TeacherRecording, AProcessingAskedForBeforeTheDeletionIsDroppedWithIt) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(1000ms);
+    store->finishRecording(false);
+    ASSERT_TRUE(store->isStoringAudio(id));
+    store->processLesson(id); // waits for the kept form
+    store->archiveLesson(id, false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(work->processed.empty());
+    EXPECT_TRUE(saved(id).archivedAt);
+}
