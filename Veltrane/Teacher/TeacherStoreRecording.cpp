@@ -268,6 +268,21 @@ QCoro::Task<> TeacherStore::keepAsAac(QUuid lessonID, bool process) {
         processLesson(lessonID);
 }
 
+void TeacherStore::keepCapturesAsAac() {
+    std::vector<QUuid> captures;
+    for (const TeacherLesson& lesson : m_ledger.lessons) {
+        if (lesson.state != teacherstate::ready || lesson.result || lesson.audioDeleted
+            || m_storingAudio.count(lesson.id) || m_recordingID == lesson.id)
+            continue;
+        // Only the recorder's own capture form; an imported file is kept as it came.
+        QFile file(m_disk.audioPath(lesson.id));
+        if (file.open(QIODevice::ReadOnly) && file.read(4) == "caff")
+            captures.push_back(lesson.id);
+    }
+    for (const QUuid& id : captures)
+        keepAsAac(id, false);
+}
+
 void TeacherStore::recordingForeground() {
     if (m_recordingPaused)
         resumeLessonRecording();
