@@ -128,6 +128,7 @@ bool TeacherStore::openLibrary() {
             return false;
         }
     }
+    keepCapturesAsAac();
     return true;
 }
 

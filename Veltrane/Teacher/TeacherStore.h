@@ -217,6 +217,9 @@ private:
     // A finished recording stored as AAC in its .m4a file off the main thread, then processed
     // when asked for.
     QCoro::Task<> keepAsAac(QUuid lessonID, bool process);
+    // At opening: ready lessons whose recording is still in its capture form (the last run
+    // quit before storing it) are stored as AAC again, in the background.
+    void keepCapturesAsAac();
     // Recordings being stored as AAC or imported by any store of this process: their
     // temporaries in "Audio" are live.
     static std::atomic<int>& encodesRunning();

@@ -261,8 +261,26 @@ QCoro::Task<> TeacherStore::keepAsAac(QUuid lessonID, bool process) {
     if (failure)
         setMessage(*failure + QStringLiteral(" The recording is kept as it was captured."));
     const bool asked = m_processAfterStoring.erase(lessonID) > 0;
-    if (process || asked)
+    // Read afresh: the teacher may have deleted the lesson (or a restored save dropped it)
+    // while it was encoding, and a deleted lesson is not sent anywhere.
+    const TeacherLesson* lesson = findLesson(lessonID);
+    if ((process || asked) && lesson && !lesson->archivedAt)
         processLesson(lessonID);
+}
+
+void TeacherStore::keepCapturesAsAac() {
+    std::vector<QUuid> captures;
+    for (const TeacherLesson& lesson : m_ledger.lessons) {
+        if (lesson.state != teacherstate::ready || lesson.result || lesson.audioDeleted
+            || m_storingAudio.count(lesson.id) || m_recordingID == lesson.id)
+            continue;
+        // Only the recorder's own capture form; an imported file is kept as it came.
+        QFile file(m_disk.audioPath(lesson.id));
+        if (file.open(QIODevice::ReadOnly) && file.read(4) == "caff")
+            captures.push_back(lesson.id);
+    }
+    for (const QUuid& id : captures)
+        keepAsAac(id, false);
 }
 
 void TeacherStore::recordingForeground() {

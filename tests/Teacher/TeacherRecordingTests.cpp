@@ -279,6 +279,46 @@ TEST_F(TeacherRecording, ALessonCutOffByACrashIsOfferedAgainWithItsAudio) {
                                  "before processing because part of the lesson may be missing.");
     EXPECT_NEAR(seconds(id), 2.0, 1.05) << "the audio up to the last second stays readable";
     EXPECT_FALSE(store->recordingID());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
+    EXPECT_EQ(testsupport::readFile(disk.audioPath(id)).value_or(QByteArray()).mid(4, 4), "ftyp")
+        << "then kept as AAC";
+    EXPECT_NEAR(seconds(id), 2.0, 1.05);
+}
+
+// The app quit after Finish but before the recording was stored as AAC: the next start stores
+// it again in the background, the library opens at once, and processing asked for meanwhile
+// waits for the kept form. An imported file of another form is left as it came.
+TEST_F(TeacherRecording, ARecordingLeftInCaptureFormIsStoredAsAacAtTheNextStart) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(2000ms);
+    store->change(id, [](TeacherLesson& l) { l.state = teacherstate::ready; }); // as Finish leaves it
+    store.reset();
+    const QString path = disk.audioPath(id);
+    ASSERT_EQ(testsupport::readFile(path)->left(4), "caff");
+    TeacherLedger ledger = disk.read();
+    const TeacherLesson imported = ledger.beginLesson(student());
+    disk.save(ledger);
+    QFile wave(disk.audioPath(imported.id));
+    ASSERT_TRUE(wave.open(QIODevice::WriteOnly));
+    wave.write(QByteArray("RIFF\0\0\0\0WAVE", 12));
+    wave.close();
+
+    store = std::make_unique<TeacherStore>(disk, work);
+    EXPECT_TRUE(store->isStoringAudio(id)) << "started at opening";
+    EXPECT_FALSE(store->isStoringAudio(imported.id));
+    store->processLesson(id);
+    EXPECT_TRUE(work->processed.empty()) << "processing waits for the kept form";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
+    EXPECT_EQ(work->processed, std::vector{id});
+    const QByteArray bytes = testsupport::readFile(path).value_or(QByteArray());
+    EXPECT_EQ(bytes.mid(4, 4), "ftyp");
+    EXPECT_TRUE(bytes.contains("mp4a"));
+    EXPECT_NEAR(seconds(id), 2.0, 0.3);
+    EXPECT_EQ(testsupport::readFile(disk.audioPath(imported.id))->left(4), "RIFF");
+    const QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString() << ": no temporary is left";
 }
 
 TEST_F(TeacherRecording, ImportsTakeOneByteToTwoHundredFiftySixMebibytes) {
@@ -364,9 +404,9 @@ bool put(const QString& path, const QByteArray& bytes) {
 
 // The app quit while a finished recording was being stored as AAC: the half-written temporary
 // is cleared at the next start, and the capture file it came from (renamed over only when the
-// encode is complete) still holds the whole lesson. Nothing else in the folder is touched,
-// however much it looks like a temporary.
-TEST_F(TeacherRecording, AnEncodeCutShortLeavesNoTemporaryAndTheCaptureStays) {
+// encode is complete) still holds the whole lesson and is stored as AAC again. Nothing else in the
+// folder is touched, however much it looks like a temporary.
+TEST_F(TeacherRecording, AnEncodeCutShortLeavesNoTemporaryAndTheCaptureIsStoredAgain) {
     open();
     start();
     const QUuid id = *store->recordingID();
@@ -413,6 +453,62 @@ TEST_F(TeacherRecording, AnEncodeCutShortLeavesNoTemporaryAndTheCaptureStays) {
     EXPECT_TRUE(QFileInfo(audio + QLatin1Char('/') + linked).isSymLink());
     EXPECT_EQ(testsupport::readFile(outside), QByteArray("kept"));
     EXPECT_TRUE(QFileInfo(audio + QLatin1Char('/') + folderLike).isDir());
-    EXPECT_EQ(testsupport::readFile(path), capture) << "the capture is the lesson's audio, whole";
+    // The capture held the whole lesson; it is then stored again as AAC, whole.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
+    EXPECT_EQ(testsupport::readFile(path).value_or(QByteArray()).mid(4, 4), "ftyp");
     EXPECT_NEAR(seconds(id), 2.0, 1.05);
+    QStringList expected = notOurs + QStringList{linked};
+    expected.sort();
+    EXPECT_EQ(QDir(audio).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(QStringLiteral(".tmp")), expected)
+        << "the encode at this start leaves no temporary of its own";
+}
+
+// A lesson deleted while its recording is still being stored as AAC: the encode's end finds it
+// in the recently deleted list and leaves it there, unsent; the deleted lesson keeps its audio
+// (whole, as AAC, no temporary beside it) so that a restore can still process it.
+TEST_F(TeacherRecording, ALessonDeletedWhileItsRecordingIsStoredStaysDeletedAndUnprocessed) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(2000ms);
+    const QString path = disk.audioPath(id);
+    store->finishRecording(true);
+    ASSERT_TRUE(store->isStoringAudio(id));
+    store->archiveLesson(id, false);
+    EXPECT_TRUE(saved(id).archivedAt) << store->messageText().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(work->processed.empty()) << "a deleted lesson is not sent for processing";
+    const TeacherLesson after = saved(id);
+    EXPECT_TRUE(after.archivedAt) << "the lesson stays deleted";
+    EXPECT_EQ(after.state, teacherstate::ready);
+    EXPECT_TRUE(store->ledger().lessons.front().archivedAt);
+    EXPECT_EQ(testsupport::readFile(path).value_or(QByteArray()).mid(4, 4), "ftyp");
+    EXPECT_NEAR(seconds(id), 2.0, 0.3);
+    const QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{QFileInfo(path).fileName()}) << "no temporary is left";
+
+    // Restored, it is an ordinary ready lesson again.
+    store->archiveLesson(id, true);
+    EXPECT_FALSE(saved(id).archivedAt);
+    store->processLesson(id);
+    EXPECT_EQ(work->processed, std::vector{id});
+}
+
+// A processing asked for while the recording is stored, then the lesson deleted: the asked-for
+// run is dropped with the deletion, not started when the encode ends.
+TEST_F(TeacherRecording, AProcessingAskedForBeforeTheDeletionIsDroppedWithIt) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(1000ms);
+    store->finishRecording(false);
+    ASSERT_TRUE(store->isStoringAudio(id));
+    store->processLesson(id); // waits for the kept form
+    store->archiveLesson(id, false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(work->processed.empty());
+    EXPECT_TRUE(saved(id).archivedAt);
 }
