@@ -10,10 +10,11 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSettings>
-#include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 
 namespace cj = common::json;
@@ -168,29 +169,52 @@ QUrl TeacherCloud::requestURL(const QString& path) const {
     return QUrl::fromEncoded(url.toEncoded() + joined.toLatin1(), QUrl::StrictMode);
 }
 
+namespace {
+// A transfer's two limits on the app's clock: the longest wait without progress and the
+// longest whole transfer.
+struct TransferPatience {
+    QPointer<QNetworkReply> reply;
+    common::Clock::Duration lastProgress{};
+    bool timedOut = false;
+    std::shared_ptr<common::SleepCancel> cancel = std::make_shared<common::SleepCancel>();
+};
+
+QCoro::Task<> watchTransfer(std::shared_ptr<TransferPatience> patience, std::chrono::milliseconds idle,
+                            std::chrono::milliseconds whole) {
+    common::Clock& clock = common::Clock::shared();
+    const common::Clock::Duration wholeEnd = clock.continuous() + whole;
+    for (;;) {
+        const common::Clock::Duration now = clock.continuous();
+        const common::Clock::Duration end = std::min<common::Clock::Duration>(patience->lastProgress + idle, wholeEnd);
+        if (now >= end) {
+            patience->timedOut = true;
+            if (patience->reply)
+                patience->reply->abort();
+            co_return;
+        }
+        // Progress moves the idle limit on; the sleep ends at the old one and looks again.
+        const bool passed = co_await clock.sleepUnless(end - now, patience->cancel);
+        if (!passed)
+            co_return;
+    }
+}
+} // namespace
+
 QCoro::Task<TeacherCloud::Transfer> TeacherCloud::transferOnce(QNetworkRequest request, QByteArray method,
                                                               std::optional<QByteArray> body) {
     QNetworkReply* reply = body ? m_network.sendCustomRequest(request, method, *body)
                                 : m_network.sendCustomRequest(request, method);
-    bool timedOut = false;
     bool tooLarge = false;
     QByteArray received;
     // Our own flags: Qt reports an abort as "cancelled", whatever made it.
-    QTimer idle;
-    idle.setSingleShot(true);
-    QTimer whole;
-    whole.setSingleShot(true);
-    auto expire = [&] {
-        timedOut = true;
-        reply->abort();
-    };
-    QObject::connect(&idle, &QTimer::timeout, &idle, expire);
-    QObject::connect(&whole, &QTimer::timeout, &whole, expire);
-    idle.start(m_configuration.requestTimeout);
-    whole.start(m_configuration.transferTimeout);
-    auto progress = [&] { idle.start(m_configuration.requestTimeout); };
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &idle, progress);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &idle, [&] {
+    auto patience = std::make_shared<TransferPatience>();
+    patience->reply = reply;
+    patience->lastProgress = common::Clock::shared().continuous();
+    watchTransfer(patience, m_configuration.requestTimeout, m_configuration.transferTimeout);
+    auto progress = [patience] { patience->lastProgress = common::Clock::shared().continuous(); };
+    const bool& timedOut = patience->timedOut;
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, progress);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&, progress] {
         progress();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > largestReply) {
@@ -198,7 +222,7 @@ QCoro::Task<TeacherCloud::Transfer> TeacherCloud::transferOnce(QNetworkRequest r
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, &idle, [&] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, progress] {
         if (tooLarge || timedOut)
             return;
         progress();
@@ -210,8 +234,7 @@ QCoro::Task<TeacherCloud::Transfer> TeacherCloud::transferOnce(QNetworkRequest r
     });
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
-    idle.stop();
-    whole.stop();
+    patience->cancel->cancel();
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     if (!tooLarge && reply->isOpen())
         received += reply->readAll();

@@ -156,7 +156,7 @@ private:
     void setWaitingChallenge(std::optional<QString> challengeID);
 
     TeacherCloudConfiguration m_configuration;
-    QNetworkAccessManager m_network;
+    QNetworkAccessManager m_network{this}; // a child, so its replies are found under the client
     WebAuthenticationSession* m_web;
     std::unique_ptr<WebAuthenticationSession> m_ownWeb;
     std::optional<TeacherCloudSession> m_session;

@@ -222,12 +222,13 @@ TEST_F(CloudRequest, aGetThatCannotGetThroughIsSentThreeTimesOtherMethodsOnce) {
         const char* what;
         HttpReply fault;
         QString text;
+        int seconds; // the waits of 1 s and then 2 s, and the time-outs on the clock
     };
     const HttpReply silent = FakeCloudService::silent();
     const HttpReply drop = FakeCloudService::droppedMidway();
     const std::vector<Case> cases = {
-        {"silent", silent, QStringLiteral("The request timed out.")},
-        {"dropped", drop, QStringLiteral("The network connection was lost.")},
+        {"silent", silent, QStringLiteral("The request timed out."), 3 + 3},
+        {"dropped", drop, QStringLiteral("The network connection was lost."), 3},
     };
     for (const Case& c : cases) {
         fake.log.clear();
@@ -235,7 +236,7 @@ TEST_F(CloudRequest, aGetThatCannotGetThroughIsSentThreeTimesOtherMethodsOnce) {
         answer(QStringLiteral("GET /studio/role"), c.fault, -1);
         EXPECT_EQ(get(*quick, QStringLiteral("/studio/role")), c.text) << c.what;
         EXPECT_EQ(fake.log.size(), 3u) << c.what;
-        EXPECT_EQ(secondsMoved, 3) << c.what; // waits of 1 s and then 2 s
+        EXPECT_EQ(secondsMoved, c.seconds) << c.what;
         answer(QStringLiteral("POST /studio/leave"), c.fault, -1);
         EXPECT_EQ(run(quick->leaveStudio()), c.text) << c.what;
         EXPECT_EQ(fake.requestsTo(QStringLiteral("/studio/leave")).size(), 1u) << c.what;
@@ -253,6 +254,38 @@ TEST_F(CloudRequest, aGetThatCannotGetThroughIsSentThreeTimesOtherMethodsOnce) {
     EXPECT_EQ(run(cloud->refreshStudioRole()), std::nullopt);
     EXPECT_EQ(cloud->studioRole(), TeacherStudioRole::member);
     EXPECT_TRUE(cloud->signedIn());
+}
+
+// The wait for a silent service runs on the app's clock: still waiting a millisecond before the
+// 60 s, timed out at them.
+TEST_F(CloudRequest, aSilentServiceTimesOutAtSixtySecondsOfTheClock) {
+    storeSession(fake.issueSession());
+    TeacherCloudConfiguration patient = configuration();
+    patient.requestTimeout = TeacherCloudConfiguration{}.requestTimeout;
+    ASSERT_EQ(patient.requestTimeout, std::chrono::seconds(60));
+    auto cloud = client(patient);
+    answer(QStringLiteral("POST /studio/leave"), FakeCloudService::silent(), -1);
+    std::exception_ptr error;
+    bool done = false;
+    auto leave = [](TeacherCloud& c, std::exception_ptr& e, bool& d) -> QCoro::Task<> {
+        try {
+            co_await c.leaveStudio();
+        } catch (...) {
+            e = std::current_exception();
+        }
+        d = true;
+    };
+    auto running = leave(*cloud, error, done);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fake.requestsTo(QStringLiteral("/studio/leave")).size() == 1; }));
+
+    environment.clock().advance(std::chrono::milliseconds(59'999));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done) << "timed out before 60 s";
+    environment.clock().advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+    EXPECT_EQ(failureOf(error), QStringLiteral("The request timed out."));
+    EXPECT_EQ(fake.requestsTo(QStringLiteral("/studio/leave")).size(), 1u);
+    EXPECT_EQ(environment.clock().pendingSleepers(), 0u) << "the time-out is left waiting on the clock";
 }
 
 TEST_F(CloudRequest, aServiceThatIsGoneCannotBeReached) {

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrlQuery>
@@ -68,6 +70,7 @@ protected:
 
     std::unique_ptr<TeacherCloud> client(std::optional<TeacherCloudConfiguration> c = std::nullopt) {
         auto cloud = std::make_unique<TeacherCloud>(c.value_or(configuration()), &browser);
+        clients.append(cloud.get());
         testsupport::await(cloud->loaded());
         return cloud;
     }
@@ -95,22 +98,27 @@ protected:
         auto running = body(std::move(task), error, done);
         QElapsedTimer deadline;
         deadline.start();
+        bool quiet = false; // the network has been still for a while
         while (!done && deadline.elapsed() < 60000) {
             // What is ready runs first (the browser's answer comes on the next turn), then time moves.
             QEventLoop ready;
-            for (int i = 0; i < 100 && ready.processEvents(); ++i) {
-            }
+            for (int i = 0; i < 100 && ready.processEvents(); ++i)
+                quiet = false;
             if (done)
                 break;
-            if (environment.clock().pendingSleepers() > 0) {
+            // A request on its way holds time still unless the network stays silent: the time-outs
+            // run on the clock too.
+            if (environment.clock().pendingSleepers() > 0 && (quiet || !onTheWire())) {
                 environment.clock().advance(std::chrono::seconds(1));
                 ++secondsMoved;
+                quiet = false;
                 continue;
             }
             QTimer wake;
             wake.setSingleShot(true);
-            wake.start(50);
+            wake.start(100);
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            quiet = !wake.isActive();
         }
         EXPECT_TRUE(done) << "the task did not end";
         return failureOf(error);
@@ -147,6 +155,17 @@ protected:
         return browserOpens;
     }};
     int secondsMoved = 0;
+    QList<QPointer<TeacherCloud>> clients;
+
+    // Whether a client has a request that has not finished.
+    bool onTheWire() const {
+        for (const QPointer<TeacherCloud>& cloud : clients)
+            if (cloud)
+                for (const QNetworkReply* reply : cloud->findChildren<QNetworkReply*>())
+                    if (!reply->isFinished())
+                        return true;
+        return false;
+    }
 };
 
 } // namespace cloudtest

@@ -42,11 +42,13 @@ namespace {
 
 QString key(const QUuid& id) { return common::uuids::upper(id); }
 
-// Lesson work that stays still and keeps the roster syncs it was asked for.
+// Lesson work that stays still and keeps the roster syncs and lesson runs it was asked for.
 class SyncCountingWork : public TeacherLessonWork {
 public:
     void syncStudents(TeacherStore&, bool force) override { forced.push_back(force); }
+    void processLesson(TeacherStore&, const QUuid& lessonID) override { processed.push_back(lessonID); }
     std::vector<bool> forced;
+    std::vector<QUuid> processed;
 };
 
 const QString kPin = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
@@ -625,6 +627,42 @@ TEST_F(TeacherWorkspaceScreen, APairingFileChosenInTheFileChooserPairsTheCompute
     press("teacher.syncRoster");
     ASSERT_FALSE(work->forced.empty());
     EXPECT_TRUE(work->forced.back()) << "the refresh button asks for a sync that runs to its end";
+}
+
+// The page's refresh beats on the app's clock: a queued lesson is taken up again once 30 s have
+// passed, not a moment before, and the beat stops with the page hidden.
+TEST_F(TeacherWorkspaceScreen, AQueuedLessonResumesEveryThirtySecondsWhileThePageIsShown) {
+    TeacherLedger ledger = withAda();
+    TeacherLesson queued = teacherfixtures::lesson(3);
+    queued.state = teacherstate::queued;
+    ledger.lessons = {queued};
+    show(ledger);
+    work->processed.clear();
+    work->forced.clear();
+    const auto wait = [&](std::chrono::milliseconds d) {
+        clock.advance(d);
+        settleAll();
+    };
+
+    wait(29900ms);
+    EXPECT_TRUE(work->processed.empty()) << "resumed before 30 s";
+    EXPECT_TRUE(work->forced.empty());
+    wait(100ms);
+    EXPECT_EQ(work->processed, std::vector<QUuid>{queued.id});
+    EXPECT_EQ(work->forced, std::vector<bool>{false}) << "the periodic roster sync does not force";
+    wait(30s);
+    EXPECT_EQ(work->processed.size(), 2u);
+
+    scene->root()->setVisible(false);
+    settleAll();
+    wait(90s);
+    EXPECT_EQ(work->processed.size(), 2u) << "a hidden page still refreshes";
+    scene->root()->setVisible(true);
+    settleAll();
+    wait(29900ms);
+    EXPECT_EQ(work->processed.size(), 2u);
+    wait(100ms);
+    EXPECT_EQ(work->processed.size(), 3u);
 }
 
 TEST_F(TeacherWorkspaceScreen, AFileThatIsNoValidRecordSaysWhyAndKeepsTheEarlierPairing) {

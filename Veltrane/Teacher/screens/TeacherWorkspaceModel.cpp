@@ -31,12 +31,39 @@ const QString kSetupRefused = QStringLiteral("Local AI setup could not open. Reo
 
 TeacherSettings& settings() { return *TeacherEnvironment::current().settings; }
 
+// Beats until called off; a beat that finds its model gone ends the loop.
+QCoro::Task<> beat(QPointer<TeacherWorkspaceModel> model, std::shared_ptr<common::SleepCancel> cancel) {
+    for (;;) {
+        const bool passed = co_await common::Clock::shared().sleepUnless(TeacherWorkspaceModel::refreshInterval, cancel);
+        if (!passed || !model)
+            co_return;
+        emit model->refreshDue();
+    }
+}
+
 } // namespace
 
 TeacherWorkspaceModel::TeacherWorkspaceModel(QObject* parent) : SessionViewModel(parent) {
     // The switch follows every change of the setting, wherever it was made.
     connect(&TeacherExperience::modeSignal(), &TeacherExperience::ModeSignal::changed, this,
             &TeacherWorkspaceModel::modeChanged);
+}
+
+TeacherWorkspaceModel::~TeacherWorkspaceModel() {
+    if (m_refreshing)
+        m_refreshing->cancel();
+}
+
+void TeacherWorkspaceModel::setRefreshing(bool on) {
+    if (on == refreshing())
+        return;
+    if (on) {
+        m_refreshing = std::make_shared<common::SleepCancel>();
+        beat(this, m_refreshing);
+    } else {
+        std::exchange(m_refreshing, {})->cancel();
+    }
+    emit refreshingChanged();
 }
 
 TeacherStore* TeacherWorkspaceModel::store() const { return session() ? &session()->teacher() : nullptr; }

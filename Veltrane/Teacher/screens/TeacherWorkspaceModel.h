@@ -16,10 +16,15 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class TeacherStore;
+namespace common {
+class SleepCancel;
+}
 
 class TeacherWorkspaceModel : public SessionViewModel {
     Q_OBJECT
@@ -61,9 +66,16 @@ class TeacherWorkspaceModel : public SessionViewModel {
     Q_PROPERTY(QString recordingID READ recordingID NOTIFY libraryChanged)
     // The session's teacher library, for the screens that take it as `store`.
     Q_PROPERTY(QObject* store READ storeObject NOTIFY sessionChanged)
+    // While true (the page is shown), refreshDue() comes every refreshInterval on the app's clock.
+    Q_PROPERTY(bool refreshing READ refreshing WRITE setRefreshing NOTIFY refreshingChanged)
 
 public:
     explicit TeacherWorkspaceModel(QObject* parent = nullptr);
+    ~TeacherWorkspaceModel() override;
+
+    static constexpr std::chrono::seconds refreshInterval{30};
+    bool refreshing() const { return m_refreshing != nullptr; }
+    void setRefreshing(bool on);
 
     QString title() const;
     QVariantList students() const;
@@ -135,6 +147,8 @@ signals:
     void upcomingChanged();
     void modeChanged();
     void pendingPairingChanged();
+    void refreshingChanged();
+    void refreshDue();
 
 protected:
     void follow(ZaveSession* session) override;
@@ -147,4 +161,5 @@ private:
     std::optional<TeacherPairing> m_pendingPairing;
     quint64 m_computation = 0;
     bool m_followsSchedule = true;
+    std::shared_ptr<common::SleepCancel> m_refreshing; // the running refresh beat, if any
 };

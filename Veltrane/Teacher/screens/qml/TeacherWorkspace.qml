@@ -30,6 +30,7 @@ Item {
     TeacherWorkspaceModel {
         id: workspace
         session: view.session
+        refreshing: view.visible
         property bool hadDays: false
         onDaysChanged: {
             // Lesson days appearing fold the student list away; their going leaves it.
@@ -70,11 +71,10 @@ Item {
             allStudentsExpanded = true
         workspace.refresh()
     }
-    Timer {
-        interval: 30000
-        repeat: true
-        running: view.visible
-        onTriggered: workspace.refresh()
+    // The periodic refresh beats on the app's clock, while the page is shown.
+    Connections {
+        target: workspace
+        function onRefreshDue() { workspace.refresh() }
     }
 
     ColumnLayout {
