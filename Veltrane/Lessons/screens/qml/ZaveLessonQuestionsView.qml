@@ -164,7 +164,7 @@ ColumnLayout {
         objectName: "questions.new"
         placeholderText: "What would you like to ask?"
         Accessible.name: "What would you like to ask?"
-        Accessible.description: "Type or use the keyboard microphone to dictate your question."
+        Accessible.description: "Type your question, then choose Add question."
         value: panel.words
         minimumLines: 2
         maximumLines: 6

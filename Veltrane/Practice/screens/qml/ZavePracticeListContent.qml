@@ -92,7 +92,7 @@ ColumnLayout {
         objectName: "practice.list.new"
         placeholderText: "Add a song, exercise, phrase, or idea\u2026"
         value: practiceList.taskText
-        Accessible.description: "Type or use the keyboard microphone to dictate a next step."
+        Accessible.description: "Type a next step, then choose Add."
         Layout.fillWidth: true
         onEdited: text => practiceList.taskText = text
     }

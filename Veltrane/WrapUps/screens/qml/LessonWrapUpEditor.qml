@@ -108,7 +108,7 @@ ZavePage {
 
         MechanicalButtonStyle {
             objectName: "lesson.writeOrDictate"
-            text: "Write or dictate"
+            text: "Write your recap"
             symbol: "keyboard"
             compact: true
             onClicked: recapBlock.editor.forceActiveFocus()

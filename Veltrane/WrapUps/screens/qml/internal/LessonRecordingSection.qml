@@ -100,7 +100,7 @@ ColumnLayout {
     Text {
         objectName: "lesson.restoreAudio"
         visible: section.wrapUp.showsRestoreCaption
-        text: "Restore your lesson audio from Recently removed to transcribe it. You can still write or dictate your recap."
+        text: "Restore your lesson audio from Recently removed to transcribe it. You can still type your recap."
         textFormat: Text.PlainText
         font: ZaveStyle.textStyleFont("caption")
         color: LibraryPalette.muted
