@@ -272,7 +272,7 @@ void Companion::finishOpening(Opening outcome) {
                                  "and check the local engine before connecting."));
         break;
     case Opening::opened:
-        setStatus(QStringLiteral("Confirm the connection in Veltrane. Then connect any phone or iPad separately."));
+        setStatus(QStringLiteral("Confirm the connection in Veltrane. Then connect any other computer separately."));
         break;
     case Opening::notOpened:
         setStatus(QStringLiteral("Could not open Veltrane. Open the complete computer app and try again."));

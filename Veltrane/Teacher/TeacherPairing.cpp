@@ -70,7 +70,7 @@ QCoro::Task<TeacherClient::Loaded> TeacherClient::readPairing() {
             pairing.validate();
             co_return Loaded{std::move(pairing), false};
         } catch (const std::exception&) {
-            qWarning("The stored Mac pairing is not a valid record and is not used.");
+            qWarning("The stored pairing with the teacher's computer is not a valid record and is not used.");
             co_return Loaded{std::nullopt, true};
         }
     }

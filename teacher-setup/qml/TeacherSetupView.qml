@@ -142,7 +142,7 @@ Item {
                 }
                 SetupStep {
                     objectName: "step3"
-                    text: "3 · Connect\nChoose Connect this computer, then confirm in Veltrane. Connect each phone or iPad separately, with Tailscale signed in on that device. Keep the computer awake while processing a lesson."
+                    text: "3 · Connect\nChoose Connect this computer, then confirm in Veltrane. Connect each other computer separately, with Tailscale signed in on that computer. Keep the computer awake while processing a lesson."
                     ZaveSecondaryButton {
                         objectName: "restartService"
                         text: "Restart local service"

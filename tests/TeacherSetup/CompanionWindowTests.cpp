@@ -434,7 +434,7 @@ TEST_F(CompanionWindow, ConnectThisComputerOpensOnlyTheInstalledAppWithTheLink) 
     show();
     const QString link = connectionLink(home.paths.recordFile());
     const QString handedOver =
-        QStringLiteral("Confirm the connection in Veltrane. Then connect any phone or iPad separately.");
+        QStringLiteral("Confirm the connection in Veltrane. Then connect any other computer separately.");
 
     press(QStringLiteral("connectComputer"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !companion->busy(); }, 30000));

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 const QString ZavePDFReaderModel::missingCopyText = QStringLiteral(
-    "Veltrane\u2019s PDF copy is missing. Import it again from Files. Your source PDF and other music have not been changed.");
+    "Veltrane\u2019s PDF copy is missing. Import it again from your computer. Your source PDF and other music have not been changed.");
 const QString ZavePDFReaderModel::unreadableText = QStringLiteral(
     "This PDF could not be read. It may be damaged or not a PDF. The imported copy and your original are unchanged.");
 const QString ZavePDFReaderModel::noPagesText =

@@ -162,6 +162,6 @@ ZavePage {
     ZaveHelpButton {
         objectName: "tempo.help"
         title: "Metronome"
-        detail: "Move the slider to change the speed, or tap a steady pulse to set the tempo. Try a pace where you can stay relaxed and hear the spaces. Imported recordings keep their original speed."
+        detail: "Move the slider to change the speed, or click Tap tempo in a steady pulse to set the tempo. Try a pace where you can stay relaxed and hear the spaces. Imported recordings keep their original speed."
     }
 }

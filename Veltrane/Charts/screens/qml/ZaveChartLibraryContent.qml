@@ -42,7 +42,7 @@ Item {
             ZaveHelpButton {
                 objectName: "chart.help"
                 title: "Charts / PDFs"
-                detail: "Import a PDF chart from Files, then open it to read. Veltrane remembers your page and reading settings. Your original stays where it was.\n\nRemove hides a chart; Recently removed lets you restore it. Hidden copies still use device space. Charts are for reading; they do not play the printed notes."
+                detail: "Import a PDF chart from your computer, then open it to read. Veltrane remembers your page and reading settings. Your original stays where it was.\n\nRemove hides a chart; Recently removed lets you restore it. Hidden copies still use device space. Charts are for reading; they do not play the printed notes."
             }
         }
 

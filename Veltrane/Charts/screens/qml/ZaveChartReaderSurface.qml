@@ -145,7 +145,7 @@ Rectangle {
                         ZaveHelpButton {
                             objectName: "chart.readerHelp"
                             title: "Chart reader"
-                            detail: "Pinch to zoom. Scroll reads continuously; Swipe turns pages. Paper, Dim and Dark change how the chart looks. Auto-scroll moves the page at your chosen speed; touch it to pause.\n\nFull screen gives the chart more zave. Page / bar links lets you connect pages to measures yourself, then follow those links during playback. It does not read notes or find bars automatically."
+                            detail: "Zoom with Ctrl and the wheel, or + and −. Scroll reads continuously; Swipe turns pages: drag sideways or press the arrow keys. Paper, Dim and Dark change how the chart looks. Auto-scroll moves the page at your chosen speed; hold it with the mouse to pause.\n\nFull screen gives the chart more zave. Page / bar links lets you connect pages to measures yourself, then follow those links during playback. It does not read notes or find bars automatically."
                             onPressed: surface.model.stopAutoScroll()
                         }
                     }

@@ -115,7 +115,7 @@ Item {
                 CloudCaption {
                     visible: !account.signedIn
                     textStyle: "caption"
-                    text: "Opens Apple's secure sign-in window. Your Apple password stays with Apple."
+                    text: "Opens Apple's secure sign-in page in your browser. Your Apple password stays with Apple."
                 }
                 CloudCaption {
                     visible: !account.signedIn

@@ -28,7 +28,7 @@ Item {
     width: stepWidth
     Accessible.role: Accessible.Button
     Accessible.name: label + (sounding ? ", playing" : "")
-    Accessible.description: "Tap to apply the selected articulation. Tap a matching hit to remove it. Hold for additional sounds."
+    Accessible.description: "Click to apply the selected articulation. Click a matching hit to remove it. Right-click or hold for additional sounds."
     Accessible.selected: selected
     // What a screen reader reads as the step's value.
     readonly property string accessibleValue: value

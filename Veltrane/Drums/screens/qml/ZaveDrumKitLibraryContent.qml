@@ -256,7 +256,7 @@ Item {
         ZaveHelpButton {
             objectName: "kits.help"
             title: "Drum kits"
-            detail: "Choose a built-in kit for a different drum sound, or import a kit from Files. Prepare checks an imported kit; Use samples selects it. Press Play to hear it with your groove.\n\nIf a kit cannot load, the previous sound stays selected. Remove hides a kit; Restore brings it back. Saved musical setups remember your kit choice."
+            detail: "Choose a built-in kit for a different drum sound, or import a kit from your computer. Prepare checks an imported kit; Use samples selects it. Press Play to hear it with your groove.\n\nIf a kit cannot load, the previous sound stays selected. Remove hides a kit; Restore brings it back. Saved musical setups remember your kit choice."
         }
     }
 

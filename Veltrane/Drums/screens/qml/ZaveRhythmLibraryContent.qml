@@ -138,7 +138,7 @@ Item {
         ZaveHelpButton {
             objectName: "rhythm.help"
             title: "Grooves & originals"
-            detail: "Import a groove, Strum pattern or drum kit from Files. Open a groove to play and edit it; your current setup is backed up in My Music. Share original sends the untouched imported file. Share edited groove sends your changes."
+            detail: "Import a groove, Strum pattern or drum kit from your computer. Open a groove to play and edit it; your current setup is backed up in My Music. Share original sends the untouched imported file. Share edited groove sends your changes."
         }
 
     }

@@ -276,7 +276,7 @@ ColumnLayout {
         }
         ZaveHelpButton {
             title: "Chord suggestions"
-            detail: "In key and Any chord only change which chords are offered; they do not change the selected chord until you choose Use or tap a suggestion. A borrowed chord can remain selected while browsing in-key choices.\n\n"
+            detail: "In key and Any chord only change which chords are offered; they do not change the selected chord until you choose Use or click a suggestion. A borrowed chord can remain selected while browsing in-key choices.\n\n"
                     + "Select a chord above; only that slot is edited. In key offers quick choices, while Any chord allows any root and chord quality. Colors add or change notes; Open spacing rearranges the same notes. The playing marker and selected editing chord are separate.\n\n"
                     + "During playback, a change is heard when that chord next starts; drums, click and the transport keep their place. Try in loop is temporary until Keep. Revert, Stop, leaving Harmony or changing the editing target cancels an unkept trial. Existing notes can finish their current chord duration.\n\n"
                     + "Style whole progression is a separate, previewed action for in-key roots, with Undo and a saved backup. Changing the suggestion palette does not recolor existing chords. Changing the key transposes the progression; explicitly chosen bass notes retain their existing absolute-note behavior."
