@@ -433,7 +433,24 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
             // Direct form I with the oldest output subtracted first: only one multiply and one
             // subtraction stand between one output and the next.
             float wet = f.wet;
-            for (std::uint32_t i = 0; i < bus.frames; ++i) {
+            std::uint32_t i = 0;
+            if (steady) {
+                // Two frames a turn, the history renamed instead of shifted: the same sums in
+                // the same order, without the register moves of the shift.
+                for (; i + 2 <= bus.frames; i += 2) {
+                    const double in0 = x[i];
+                    const double out0 = (b0 * in0 + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+                    const double in1 = x[i + 1];
+                    const double out1 = (b0 * in1 + b1 * in0 + b2 * x1 - a2 * y1) - a1 * out0;
+                    x[i] = float(out0);
+                    x[i + 1] = float(out1);
+                    x2 = in0;
+                    x1 = in1;
+                    y2 = out0;
+                    y1 = out1;
+                }
+            }
+            for (; i < bus.frames; ++i) {
                 const double in = x[i];
                 const double y = (b0 * in + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
                 x2 = x1;
@@ -682,15 +699,21 @@ void ReverbNode::clear() noexcept {
 }
 
 namespace {
-// One run of a line through its decay and damping: the damped values, and the state after.
-float dampLine(const float* __restrict read, float* __restrict damped, float gain, float damping, float state,
-               std::uint32_t frames) noexcept {
+// Every line's decay and damping across the block, in place. The lines step side by side, so
+// their eight recurrences overlap instead of each waiting on its own previous frame.
+void dampLines(float (&damped)[ReverbNode::lines][renderQuantumLimit], const std::array<float, ReverbNode::lines>& gain,
+               float damping, std::array<float, ReverbNode::lines>& lowPass, std::uint32_t frames) noexcept {
+    constexpr std::size_t lines = ReverbNode::lines;
+    std::array<float, lines> state = lowPass;
+    const std::array<float, lines> g = gain;
     for (std::uint32_t i = 0; i < frames; ++i) {
-        const float decayed = read[i] * gain;
-        state = decayed + damping * (state - decayed);
-        damped[i] = state;
+        for (std::size_t k = 0; k < lines; ++k) {
+            const float decayed = damped[k][i] * g[k];
+            state[k] = decayed + damping * (state[k] - decayed);
+            damped[k][i] = state[k];
+        }
     }
-    return state;
+    lowPass = state;
 }
 
 // One run of a line's feedback, written into the line.
@@ -773,10 +796,10 @@ void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
             const float* line = base + offset[k];
             const std::uint32_t from = (write - length[k]) & mask[k];
             const std::uint32_t first = std::min(frames, mask[k] + 1 - from);
-            float state = lowPass[k];
-            state = dampLine(line + from, damped[k], gain[k], damping, state, first);
-            lowPass[k] = dampLine(line, damped[k] + first, gain[k], damping, state, frames - first);
+            std::copy(line + from, line + from + first, damped[k]);
+            std::copy(line, line + (frames - first), damped[k] + first);
         }
+        dampLines(damped, gain, damping, lowPass, frames);
         std::fill(sum, sum + frames, 0.0f);
         std::fill(outL, outL + frames, 0.0f);
         std::fill(outR, outR + frames, 0.0f);
