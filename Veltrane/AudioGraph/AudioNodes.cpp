@@ -434,20 +434,32 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
             // subtraction stand between one output and the next.
             float wet = f.wet;
             std::uint32_t i = 0;
-            if (steady) {
-                // Two frames a turn, the history renamed instead of shifted: the same sums in
-                // the same order, without the register moves of the shift.
-                for (; i + 2 <= bus.frames; i += 2) {
-                    const double in0 = x[i];
-                    const double out0 = (b0 * in0 + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
-                    const double in1 = x[i + 1];
-                    const double out1 = (b0 * in1 + b1 * in0 + b2 * x1 - a2 * y1) - a1 * out0;
+            const std::uint32_t frames = bus.frames;
+            if (steady && frames >= 2) {
+                // The inputs' share of every output first, in a loop that vectorises, then the
+                // outputs' own recurrence: the same sums in the same order as the loop below.
+                double ahead[renderQuantumLimit];
+                ahead[0] = b0 * double(x[0]) + b1 * x1 + b2 * x2;
+                ahead[1] = b0 * double(x[1]) + b1 * double(x[0]) + b2 * x1;
+                for (std::uint32_t k = 2; k < frames; ++k)
+                    ahead[k] = b0 * double(x[k]) + b1 * double(x[k - 1]) + b2 * double(x[k - 2]);
+                x1 = x[frames - 1];
+                x2 = x[frames - 2];
+                // Two frames a turn, the history renamed instead of shifted.
+                for (; i + 2 <= frames; i += 2) {
+                    const double out0 = (ahead[i] - a2 * y2) - a1 * y1;
+                    const double out1 = (ahead[i + 1] - a2 * y1) - a1 * out0;
                     x[i] = float(out0);
                     x[i + 1] = float(out1);
-                    x2 = in0;
-                    x1 = in1;
                     y2 = out0;
                     y1 = out1;
+                }
+                if (i < frames) {
+                    const double out = (ahead[i] - a2 * y2) - a1 * y1;
+                    x[i] = float(out);
+                    y2 = y1;
+                    y1 = out;
+                    ++i;
                 }
             }
             for (; i < bus.frames; ++i) {
