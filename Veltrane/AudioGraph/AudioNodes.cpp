@@ -803,7 +803,7 @@ void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
         // lines are taken a few frames at a time: every frame adds the same values in the same
         // order as the frame-by-frame loop below.
         alignas(16) float damped[lines][renderQuantumLimit];
-        alignas(16) float sum[renderQuantumLimit], outL[renderQuantumLimit], outR[renderQuantumLimit];
+        alignas(16) float sum[renderQuantumLimit];
         for (std::size_t k = 0; k < lines; ++k) {
             const float* line = base + offset[k];
             const std::uint32_t from = (write - length[k]) & mask[k];
@@ -812,21 +812,21 @@ void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
             std::copy(line, line + (frames - first), damped[k] + first);
         }
         dampLines(damped, gain, damping, lowPass, frames);
-        std::fill(sum, sum + frames, 0.0f);
-        std::fill(outL, outL + frames, 0.0f);
-        std::fill(outR, outR + frames, 0.0f);
-        for (std::size_t k = 0; k < lines; ++k) {
-            const float* d = damped[k];
-            const float toLeft = reverbtuning::leftSigns[k], toRight = reverbtuning::rightSigns[k];
-            for (std::uint32_t i = 0; i < frames; ++i) {
-                sum[i] += d[i];
-                outL[i] += d[i] * toLeft;
-                outR[i] += d[i] * toRight;
+        // All eight lines in one pass, the three sums held in registers; the signs are ±1, so
+        // their products are exact and fold into additions and subtractions.
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            float all = 0.0f, toLeft = 0.0f, toRight = 0.0f;
+            for (std::size_t k = 0; k < std::size_t(lines); ++k) {
+                const float d = damped[k][i];
+                all += d;
+                toLeft += d * reverbtuning::leftSigns[k];
+                toRight += d * reverbtuning::rightSigns[k];
             }
+            // Householder feedback: each line gets itself minus a quarter of the sum of all.
+            sum[i] = all * (2.0f / float(lines));
+            wet[0][i] = toLeft * reverbtuning::outputGain;
+            wet[1][i] = toRight * reverbtuning::outputGain;
         }
-        // Householder feedback: each line gets itself minus a quarter of the sum of all.
-        for (std::uint32_t i = 0; i < frames; ++i)
-            sum[i] *= 2.0f / float(lines);
         const float* const input = m_input.data();
         for (std::size_t k = 0; k < lines; ++k) {
             const float sign = reverbtuning::inputSigns[k];
@@ -835,10 +835,6 @@ void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
             const std::uint32_t first = std::min(frames, mask[k] + 1 - at);
             feedLine(base + offset[k] + at, damped[k], sum, input, sign, first);
             feedLine(base + offset[k], damped[k] + first, sum + first, input + first, sign, frames - first);
-        }
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            wet[0][i] = outL[i] * reverbtuning::outputGain;
-            wet[1][i] = outR[i] * reverbtuning::outputGain;
         }
         write += frames;
     } else {
