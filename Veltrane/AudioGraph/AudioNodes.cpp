@@ -9,6 +9,10 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace audio {
 
 namespace audionodes {
@@ -718,7 +722,51 @@ void dampLines(float (&damped)[ReverbNode::lines][renderQuantumLimit], const std
     constexpr std::size_t lines = ReverbNode::lines;
     std::array<float, lines> state = lowPass;
     const std::array<float, lines> g = gain;
-    for (std::uint32_t i = 0; i < frames; ++i) {
+    std::uint32_t i = 0;
+#if defined(__SSE__)
+    // Four lines to a register, four frames at a time turned so that each register holds one
+    // frame of four lines: the same operations on every value as the loop below.
+    static_assert(lines == 8);
+    {
+        const __m128 gainLow = _mm_loadu_ps(g.data()), gainHigh = _mm_loadu_ps(g.data() + 4);
+        const __m128 damp = _mm_set1_ps(damping);
+        __m128 low = _mm_loadu_ps(state.data()), high = _mm_loadu_ps(state.data() + 4);
+        const auto step = [damp](__m128& s, __m128& v, __m128 gains) {
+            const __m128 decayed = _mm_mul_ps(v, gains);
+            s = _mm_add_ps(decayed, _mm_mul_ps(damp, _mm_sub_ps(s, decayed)));
+            v = s;
+        };
+        for (; i + 4 <= frames; i += 4) {
+            __m128 a0 = _mm_loadu_ps(damped[0] + i), a1 = _mm_loadu_ps(damped[1] + i);
+            __m128 a2 = _mm_loadu_ps(damped[2] + i), a3 = _mm_loadu_ps(damped[3] + i);
+            __m128 b0 = _mm_loadu_ps(damped[4] + i), b1 = _mm_loadu_ps(damped[5] + i);
+            __m128 b2 = _mm_loadu_ps(damped[6] + i), b3 = _mm_loadu_ps(damped[7] + i);
+            _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+            _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+            step(low, a0, gainLow);
+            step(high, b0, gainHigh);
+            step(low, a1, gainLow);
+            step(high, b1, gainHigh);
+            step(low, a2, gainLow);
+            step(high, b2, gainHigh);
+            step(low, a3, gainLow);
+            step(high, b3, gainHigh);
+            _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+            _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+            _mm_storeu_ps(damped[0] + i, a0);
+            _mm_storeu_ps(damped[1] + i, a1);
+            _mm_storeu_ps(damped[2] + i, a2);
+            _mm_storeu_ps(damped[3] + i, a3);
+            _mm_storeu_ps(damped[4] + i, b0);
+            _mm_storeu_ps(damped[5] + i, b1);
+            _mm_storeu_ps(damped[6] + i, b2);
+            _mm_storeu_ps(damped[7] + i, b3);
+        }
+        _mm_storeu_ps(state.data(), low);
+        _mm_storeu_ps(state.data() + 4, high);
+    }
+#endif
+    for (; i < frames; ++i) {
         for (std::size_t k = 0; k < lines; ++k) {
             const float decayed = damped[k][i] * g[k];
             state[k] = decayed + damping * (state[k] - decayed);
