@@ -349,7 +349,13 @@ void AudioGraphEngine::renderPass(std::int64_t sampleTime, double hostSeconds, s
         for (NodeSlot* input : slot->inputs) {
             if (input->bus.silent)
                 continue;
-            if (first)
+            if (first && input->bus.channels == bus.channels) {
+                // The first input's samples are taken, not copied: the input gets this bus's
+                // storage, and since it is not silent it is zeroed or overwritten before it is
+                // next read.
+                std::swap(bus.channel, input->bus.channel);
+                std::swap(slot->written, input->written);
+            } else if (first)
                 graphengine::mixInto<true>(bus, input->bus, frames);
             else
                 graphengine::mixInto<false>(bus, input->bus, frames);
