@@ -569,6 +569,7 @@ void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
     std::array<float*, maxChannels> channel{};
     for (int c = 0; c < std::min(inputs, maxChannels); ++c)
         channel[std::size_t(c)] = bus.channel[std::size_t(c)];
+    float gains[renderQuantumLimit];
     for (std::uint32_t i = 0; i < bus.frames; ++i) {
         float peak = 0.0f;
         for (int c = 0; c < inputs; ++c)
@@ -596,18 +597,22 @@ void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
         slotAt = slot + 1 == window ? 0 : slot + 1;
         sum += released - smooth[slot];
         smooth[slot] = released;
-        const float gain = limits ? float(std::min(1.0, sum / double(window))) : 1.0f;
-
-        // The sample written window − 1 frames ago.
-        const std::size_t readSlot = slotAt;
-        for (int c = 0; c < channels; ++c) {
-            float* line = delay + std::size_t(c) * window;
-            float* x = channel[std::size_t(c)];
-            line[slot] = x[i];
-            const float y = line[readSlot] * gain;
-            x[i] = limits ? std::clamp(y, -ceiling, ceiling) : y;
-        }
+        gains[i] = limits ? float(std::min(1.0, sum / double(window))) : 1.0f;
         ++frame;
+    }
+    // Each channel through the look-ahead delay: out goes the sample written window − 1 frames
+    // ago, at the gain its frame needs.
+    for (int c = 0; c < channels; ++c) {
+        float* line = delay + std::size_t(c) * window;
+        float* x = channel[std::size_t(c)];
+        std::size_t slot = m_slot;
+        for (std::uint32_t i = 0; i < bus.frames; ++i) {
+            const std::size_t next = slot + 1 == window ? 0 : slot + 1;
+            line[slot] = x[i];
+            const float y = line[next] * gains[i];
+            x[i] = limits ? std::clamp(y, -ceiling, ceiling) : y;
+            slot = next;
+        }
     }
     m_minHead = minHead;
     m_minCount = minCount;
