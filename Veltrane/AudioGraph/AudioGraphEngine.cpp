@@ -112,6 +112,8 @@ struct AudioGraphEngine::NodeSlot {
     int latencyAfter = 0;
     int mark = 0;
     std::vector<float> storage;
+    // Frames of the bus written since it was last all zero.
+    std::uint32_t written = 0;
     AudioBus bus;
     std::atomic<Tap*> tap{nullptr};
 };
@@ -225,6 +227,7 @@ void AudioGraphEngine::prepare() {
         slot->storage.assign(std::size_t(slot->channels) * renderQuantum, 0.0f);
         slot->bus.channels = slot->channels;
         slot->bus.silent = true;
+        slot->written = 0;
         for (int c = 0; c < slot->channels; ++c)
             slot->bus.channel[std::size_t(c)] = slot->storage.data() + std::size_t(c) * renderQuantum;
     }
@@ -346,7 +349,13 @@ void AudioGraphEngine::renderPass(std::int64_t sampleTime, double hostSeconds, s
         for (NodeSlot* input : slot->inputs) {
             if (input->bus.silent)
                 continue;
-            if (first)
+            if (first && input->bus.channels == bus.channels) {
+                // The first input's samples are taken, not copied: the input gets this bus's
+                // storage, and since it is not silent it is zeroed or overwritten before it is
+                // next read.
+                std::swap(bus.channel, input->bus.channel);
+                std::swap(slot->written, input->written);
+            } else if (first)
                 graphengine::mixInto<true>(bus, input->bus, frames);
             else
                 graphengine::mixInto<false>(bus, input->bus, frames);
@@ -355,13 +364,17 @@ void AudioGraphEngine::renderPass(std::int64_t sampleTime, double hostSeconds, s
         if (!first) {
             bus.silent = false;
         } else if (!bus.silent) {
-            // Zeroed once when it falls silent; it stays zero while nothing writes to it.
+            // Zeroed once when it falls silent, as far as anything wrote; it stays zero while
+            // nothing writes to it.
             for (int c = 0; c < bus.channels; ++c)
-                std::fill(bus.channel[std::size_t(c)], bus.channel[std::size_t(c)] + renderQuantum, 0.0f);
+                std::fill(bus.channel[std::size_t(c)], bus.channel[std::size_t(c)] + slot->written, 0.0f);
             bus.silent = true;
+            slot->written = 0;
         }
         const RenderCycle cycle{sampleTime, hostSeconds + double(slot->latencyAfter) / m_sampleRate, m_sampleRate, frames};
         slot->node->process(cycle, bus);
+        if (!bus.silent)
+            slot->written = std::max(slot->written, frames);
         if (Tap* tap = slot->tap.load(std::memory_order_acquire))
             feedTap(*tap, bus, sampleTime, cycle.hostSeconds);
     }

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace audio {
 
 namespace audionodes {
@@ -433,7 +437,36 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
             // Direct form I with the oldest output subtracted first: only one multiply and one
             // subtraction stand between one output and the next.
             float wet = f.wet;
-            for (std::uint32_t i = 0; i < bus.frames; ++i) {
+            std::uint32_t i = 0;
+            const std::uint32_t frames = bus.frames;
+            if (steady && frames >= 2) {
+                // The inputs' share of every output first, in a loop that vectorises, then the
+                // outputs' own recurrence: the same sums in the same order as the loop below.
+                double ahead[renderQuantumLimit];
+                ahead[0] = b0 * double(x[0]) + b1 * x1 + b2 * x2;
+                ahead[1] = b0 * double(x[1]) + b1 * double(x[0]) + b2 * x1;
+                for (std::uint32_t k = 2; k < frames; ++k)
+                    ahead[k] = b0 * double(x[k]) + b1 * double(x[k - 1]) + b2 * double(x[k - 2]);
+                x1 = x[frames - 1];
+                x2 = x[frames - 2];
+                // Two frames a turn, the history renamed instead of shifted.
+                for (; i + 2 <= frames; i += 2) {
+                    const double out0 = (ahead[i] - a2 * y2) - a1 * y1;
+                    const double out1 = (ahead[i + 1] - a2 * y1) - a1 * out0;
+                    x[i] = float(out0);
+                    x[i + 1] = float(out1);
+                    y2 = out0;
+                    y1 = out1;
+                }
+                if (i < frames) {
+                    const double out = (ahead[i] - a2 * y2) - a1 * y1;
+                    x[i] = float(out);
+                    y2 = y1;
+                    y1 = out;
+                    ++i;
+                }
+            }
+            for (; i < bus.frames; ++i) {
                 const double in = x[i];
                 const double y = (b0 * in + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
                 x2 = x1;
@@ -536,6 +569,7 @@ void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
     std::array<float*, maxChannels> channel{};
     for (int c = 0; c < std::min(inputs, maxChannels); ++c)
         channel[std::size_t(c)] = bus.channel[std::size_t(c)];
+    float gains[renderQuantumLimit];
     for (std::uint32_t i = 0; i < bus.frames; ++i) {
         float peak = 0.0f;
         for (int c = 0; c < inputs; ++c)
@@ -563,18 +597,22 @@ void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
         slotAt = slot + 1 == window ? 0 : slot + 1;
         sum += released - smooth[slot];
         smooth[slot] = released;
-        const float gain = limits ? float(std::min(1.0, sum / double(window))) : 1.0f;
-
-        // The sample written window − 1 frames ago.
-        const std::size_t readSlot = slotAt;
-        for (int c = 0; c < channels; ++c) {
-            float* line = delay + std::size_t(c) * window;
-            float* x = channel[std::size_t(c)];
-            line[slot] = x[i];
-            const float y = line[readSlot] * gain;
-            x[i] = limits ? std::clamp(y, -ceiling, ceiling) : y;
-        }
+        gains[i] = limits ? float(std::min(1.0, sum / double(window))) : 1.0f;
         ++frame;
+    }
+    // Each channel through the look-ahead delay: out goes the sample written window − 1 frames
+    // ago, at the gain its frame needs.
+    for (int c = 0; c < channels; ++c) {
+        float* line = delay + std::size_t(c) * window;
+        float* x = channel[std::size_t(c)];
+        std::size_t slot = m_slot;
+        for (std::uint32_t i = 0; i < bus.frames; ++i) {
+            const std::size_t next = slot + 1 == window ? 0 : slot + 1;
+            line[slot] = x[i];
+            const float y = line[next] * gains[i];
+            x[i] = limits ? std::clamp(y, -ceiling, ceiling) : y;
+            slot = next;
+        }
     }
     m_minHead = minHead;
     m_minCount = minCount;
@@ -682,15 +720,65 @@ void ReverbNode::clear() noexcept {
 }
 
 namespace {
-// One run of a line through its decay and damping: the damped values, and the state after.
-float dampLine(const float* __restrict read, float* __restrict damped, float gain, float damping, float state,
-               std::uint32_t frames) noexcept {
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const float decayed = read[i] * gain;
-        state = decayed + damping * (state - decayed);
-        damped[i] = state;
+// Every line's decay and damping across the block, in place. The lines step side by side, so
+// their eight recurrences overlap instead of each waiting on its own previous frame.
+void dampLines(float (&damped)[ReverbNode::lines][renderQuantumLimit], const std::array<float, ReverbNode::lines>& gain,
+               float damping, std::array<float, ReverbNode::lines>& lowPass, std::uint32_t frames) noexcept {
+    constexpr std::size_t lines = ReverbNode::lines;
+    std::array<float, lines> state = lowPass;
+    const std::array<float, lines> g = gain;
+    std::uint32_t i = 0;
+#if defined(__SSE__)
+    // Four lines to a register, four frames at a time turned so that each register holds one
+    // frame of four lines: the same operations on every value as the loop below.
+    static_assert(lines == 8);
+    {
+        const __m128 gainLow = _mm_loadu_ps(g.data()), gainHigh = _mm_loadu_ps(g.data() + 4);
+        const __m128 damp = _mm_set1_ps(damping);
+        __m128 low = _mm_loadu_ps(state.data()), high = _mm_loadu_ps(state.data() + 4);
+        const auto step = [damp](__m128& s, __m128& v, __m128 gains) {
+            const __m128 decayed = _mm_mul_ps(v, gains);
+            s = _mm_add_ps(decayed, _mm_mul_ps(damp, _mm_sub_ps(s, decayed)));
+            v = s;
+        };
+        for (; i + 4 <= frames; i += 4) {
+            __m128 a0 = _mm_loadu_ps(damped[0] + i), a1 = _mm_loadu_ps(damped[1] + i);
+            __m128 a2 = _mm_loadu_ps(damped[2] + i), a3 = _mm_loadu_ps(damped[3] + i);
+            __m128 b0 = _mm_loadu_ps(damped[4] + i), b1 = _mm_loadu_ps(damped[5] + i);
+            __m128 b2 = _mm_loadu_ps(damped[6] + i), b3 = _mm_loadu_ps(damped[7] + i);
+            _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+            _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+            step(low, a0, gainLow);
+            step(high, b0, gainHigh);
+            step(low, a1, gainLow);
+            step(high, b1, gainHigh);
+            step(low, a2, gainLow);
+            step(high, b2, gainHigh);
+            step(low, a3, gainLow);
+            step(high, b3, gainHigh);
+            _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+            _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+            _mm_storeu_ps(damped[0] + i, a0);
+            _mm_storeu_ps(damped[1] + i, a1);
+            _mm_storeu_ps(damped[2] + i, a2);
+            _mm_storeu_ps(damped[3] + i, a3);
+            _mm_storeu_ps(damped[4] + i, b0);
+            _mm_storeu_ps(damped[5] + i, b1);
+            _mm_storeu_ps(damped[6] + i, b2);
+            _mm_storeu_ps(damped[7] + i, b3);
+        }
+        _mm_storeu_ps(state.data(), low);
+        _mm_storeu_ps(state.data() + 4, high);
     }
-    return state;
+#endif
+    for (; i < frames; ++i) {
+        for (std::size_t k = 0; k < lines; ++k) {
+            const float decayed = damped[k][i] * g[k];
+            state[k] = decayed + damping * (state[k] - decayed);
+            damped[k][i] = state[k];
+        }
+    }
+    lowPass = state;
 }
 
 // One run of a line's feedback, written into the line.
@@ -768,30 +856,30 @@ void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
         // lines are taken a few frames at a time: every frame adds the same values in the same
         // order as the frame-by-frame loop below.
         alignas(16) float damped[lines][renderQuantumLimit];
-        alignas(16) float sum[renderQuantumLimit], outL[renderQuantumLimit], outR[renderQuantumLimit];
+        alignas(16) float sum[renderQuantumLimit];
         for (std::size_t k = 0; k < lines; ++k) {
             const float* line = base + offset[k];
             const std::uint32_t from = (write - length[k]) & mask[k];
             const std::uint32_t first = std::min(frames, mask[k] + 1 - from);
-            float state = lowPass[k];
-            state = dampLine(line + from, damped[k], gain[k], damping, state, first);
-            lowPass[k] = dampLine(line, damped[k] + first, gain[k], damping, state, frames - first);
+            std::copy(line + from, line + from + first, damped[k]);
+            std::copy(line, line + (frames - first), damped[k] + first);
         }
-        std::fill(sum, sum + frames, 0.0f);
-        std::fill(outL, outL + frames, 0.0f);
-        std::fill(outR, outR + frames, 0.0f);
-        for (std::size_t k = 0; k < lines; ++k) {
-            const float* d = damped[k];
-            const float toLeft = reverbtuning::leftSigns[k], toRight = reverbtuning::rightSigns[k];
-            for (std::uint32_t i = 0; i < frames; ++i) {
-                sum[i] += d[i];
-                outL[i] += d[i] * toLeft;
-                outR[i] += d[i] * toRight;
+        dampLines(damped, gain, damping, lowPass, frames);
+        // All eight lines in one pass, the three sums held in registers; the signs are ±1, so
+        // their products are exact and fold into additions and subtractions.
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            float all = 0.0f, toLeft = 0.0f, toRight = 0.0f;
+            for (std::size_t k = 0; k < std::size_t(lines); ++k) {
+                const float d = damped[k][i];
+                all += d;
+                toLeft += d * reverbtuning::leftSigns[k];
+                toRight += d * reverbtuning::rightSigns[k];
             }
+            // Householder feedback: each line gets itself minus a quarter of the sum of all.
+            sum[i] = all * (2.0f / float(lines));
+            wet[0][i] = toLeft * reverbtuning::outputGain;
+            wet[1][i] = toRight * reverbtuning::outputGain;
         }
-        // Householder feedback: each line gets itself minus a quarter of the sum of all.
-        for (std::uint32_t i = 0; i < frames; ++i)
-            sum[i] *= 2.0f / float(lines);
         const float* const input = m_input.data();
         for (std::size_t k = 0; k < lines; ++k) {
             const float sign = reverbtuning::inputSigns[k];
@@ -800,10 +888,6 @@ void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
             const std::uint32_t first = std::min(frames, mask[k] + 1 - at);
             feedLine(base + offset[k] + at, damped[k], sum, input, sign, first);
             feedLine(base + offset[k], damped[k] + first, sum + first, input + first, sign, frames - first);
-        }
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            wet[0][i] = outL[i] * reverbtuning::outputGain;
-            wet[1][i] = outR[i] * reverbtuning::outputGain;
         }
         write += frames;
     } else {
