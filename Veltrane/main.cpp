@@ -4,7 +4,7 @@
 #include "Veltrane/Platform/DisplayCheck.h"
 #include "Veltrane/Platform/HeapTunables.h"
 #include "Veltrane/Platform/SingleInstance.h"
-#include "Veltrane/Shell/VeltraneApp.h"
+#include "Veltrane/Shell/screens/VeltraneApp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +18,7 @@
 #include <memory>
 #include <cstdlib>
 
-#include "Veltrane/Shell/AppQmlPlugins.h"
+#include "Veltrane/Shell/screens/AppQmlPlugins.h"
 
 int main(int argc, char** argv) {
     // What the app starts (a browser, the mail app) gets the environment the launcher was given.

@@ -8,11 +8,11 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_ShellScreensPlugin)
 
 namespace {
 
-constexpr const char* aboutPage = "import QtQuick\nimport Veltrane.Shell\nZaveCreditsView { property QtObject session }";
+constexpr const char* aboutPage = "import QtQuick\nimport Veltrane.ShellScreens\nZaveCreditsView { property QtObject session }";
 
 void BM_OpenAbout(benchmark::State& state) {
     static benchsupport::LoadedSession loaded;

@@ -36,7 +36,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_GuitarScreensPlugin)
 
 namespace {
@@ -56,7 +56,7 @@ struct Board {
     bool make(const QVariantMap& properties) {
         item.reset();
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Veltrane.Guitar\nZaveFretboard { width: 430 }",
+        component.setData("import QtQuick\nimport Veltrane.GuitarScreens\nZaveFretboard { width: 430 }",
                           QUrl(QStringLiteral("file:///bench.qml")));
         item.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
         if (!item) {

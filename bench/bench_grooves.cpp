@@ -22,7 +22,7 @@
 #include <benchmark/benchmark.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_AudioLibraryScreensPlugin)
@@ -80,7 +80,7 @@ void BM_RhythmLibraryOpens(benchmark::State& state) {
     QQuickWindow window;
     window.resize(430, 900);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Veltrane.Drums\nZaveRhythmLibraryContent {}", QUrl());
+    component.setData("import QtQuick\nimport Veltrane.DrumsScreens\nZaveRhythmLibraryContent {}", QUrl());
     if (component.isError()) {
         state.SkipWithError(component.errorString().toUtf8().constData());
         return;

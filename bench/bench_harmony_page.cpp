@@ -9,10 +9,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_LensesScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_HarmonyScreensPlugin)
 
@@ -31,9 +31,9 @@ struct Loaded : benchsupport::LoadedSession {
 };
 
 // The Harmony destination as the shell shows it.
-constexpr const char* harmonyPage = "import QtQuick\nimport Veltrane.Harmony\nHarmonyView { }";
+constexpr const char* harmonyPage = "import QtQuick\nimport Veltrane.HarmonyScreens\nHarmonyView { }";
 // The circle of fifths tool.
-constexpr const char* circlePage = "import QtQuick\nimport Veltrane.Style\nimport Veltrane.Harmony\n"
+constexpr const char* circlePage = "import QtQuick\nimport Veltrane.Style\nimport Veltrane.HarmonyScreens\n"
                                    "ZavePage { property alias session: circle.session\n ZaveCircleView { id: circle } }";
 
 benchsupport::AppWindow& appWindow() {

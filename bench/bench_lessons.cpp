@@ -62,7 +62,7 @@ void BM_LessonFileOpensToItsPreview(benchmark::State& state) {
     QQuickWindow window;
     window.resize(720, 900);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Veltrane.Lessons\nZaveSharedLessonPreview {}", QUrl());
+    component.setData("import QtQuick\nimport Veltrane.LessonsScreens\nZaveSharedLessonPreview {}", QUrl());
     if (component.isError()) {
         state.SkipWithError(component.errorString().toUtf8().constData());
         return;
@@ -114,7 +114,7 @@ struct NotebookScene {
     explicit NotebookScene(LessonBench& bench) : bench(bench) {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         window.resize(720, 900);
-        component.setData("import QtQuick\nimport Veltrane.Lessons\nZaveLessonNotebookContent {}", QUrl());
+        component.setData("import QtQuick\nimport Veltrane.LessonsScreens\nZaveLessonNotebookContent {}", QUrl());
     }
     std::unique_ptr<QObject> open(const QString& page) {
         std::unique_ptr<QObject> notebook(component.createWithInitialProperties(

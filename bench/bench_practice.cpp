@@ -26,7 +26,7 @@
 #include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_PracticeScreensPlugin)
 
 namespace {
@@ -70,7 +70,7 @@ void BM_PracticeSessionsListOpens(benchmark::State& state) {
     QQuickWindow window;
     window.resize(430, 900);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Veltrane.Practice\nZavePracticeJournalContent {}", QUrl());
+    component.setData("import QtQuick\nimport Veltrane.PracticeScreens\nZavePracticeJournalContent {}", QUrl());
     if (component.isError()) {
         state.SkipWithError(component.errorString().toUtf8().constData());
         return;
@@ -126,7 +126,7 @@ void BM_PracticeHomeOpens(benchmark::State& state) {
     QQuickWindow window;
     window.resize(430, 1400);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Veltrane.Practice\nZavePracticeHomeView {}", QUrl());
+    component.setData("import QtQuick\nimport Veltrane.PracticeScreens\nZavePracticeHomeView {}", QUrl());
     if (component.isError()) {
         state.SkipWithError(component.errorString().toUtf8().constData());
         return;
@@ -152,7 +152,7 @@ void BM_LibrarySearchKeystroke(benchmark::State& state) {
     window.resize(430, 1400);
     window.show();
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Veltrane.Practice\nZavePracticeLibraryView {}", QUrl());
+    component.setData("import QtQuick\nimport Veltrane.PracticeScreens\nZavePracticeLibraryView {}", QUrl());
     if (component.isError()) {
         state.SkipWithError(component.errorString().toUtf8().constData());
         return;

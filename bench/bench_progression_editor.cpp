@@ -12,10 +12,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_HarmonyScreensPlugin)
 
 namespace {
@@ -88,7 +88,7 @@ void BM_TriedChordToNewPlan(benchmark::State& state) {
 }
 
 // The editor on a plain face, as the page that embeds it would hold it.
-constexpr const char* editorPage = "import QtQuick\nimport Veltrane.Style\nimport Veltrane.Harmony\n"
+constexpr const char* editorPage = "import QtQuick\nimport Veltrane.Style\nimport Veltrane.HarmonyScreens\n"
                                    "Rectangle { color: ZaveStyle.panelFace; property alias session: editor.session\n"
                                    " ZaveProgressionEditor { id: editor; x: 16; width: parent.width - 32 } }";
 

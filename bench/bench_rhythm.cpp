@@ -26,7 +26,7 @@
 #include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_DrumsScreensPlugin)
 
 namespace {
@@ -43,7 +43,7 @@ struct RhythmBench : benchsupport::GrooveSession {
     // The component's item in the window, with the session; null (and the reason) on failure.
     std::unique_ptr<QObject> make(const char* qml, benchmark::State& state) {
         QQmlComponent component(&engine);
-        component.setData(QByteArray("import QtQuick\nimport Veltrane.Drums\n") + qml, QUrl());
+        component.setData(QByteArray("import QtQuick\nimport Veltrane.DrumsScreens\n") + qml, QUrl());
         std::unique_ptr<QObject> made(component.createWithInitialProperties(
             {{QStringLiteral("session"), QVariant::fromValue<QObject*>(&session)}}));
         auto* item = qobject_cast<QQuickItem*>(made.get());

@@ -9,10 +9,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_MyMusicScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_RecordingScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_AudioLibraryScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_TransportPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_TransportScreensPlugin)
 
 namespace {
 
@@ -50,7 +50,7 @@ Opening open(QQmlEngine& engine, ZaveSession& session) {
     auto window = std::make_unique<QQuickWindow>();
     window->resize(420, 900);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Veltrane.MyMusic\nMyMusicPage {}", QUrl(QStringLiteral("file:///bench.qml")));
+    component.setData("import QtQuick\nimport Veltrane.MyMusicScreens\nMyMusicPage {}", QUrl(QStringLiteral("file:///bench.qml")));
     std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
     if (!page)
         return result;

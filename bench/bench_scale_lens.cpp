@@ -28,7 +28,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
-Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_LensesScreensPlugin)
 
 namespace {
@@ -46,7 +46,7 @@ struct Lens : benchsupport::LoadedSession {
         window.resize(430, 1000);
         window.show();
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Veltrane.Lenses\nZaveScaleLensView { width: 430; height: 1000 }",
+        component.setData("import QtQuick\nimport Veltrane.LensesScreens\nZaveScaleLensView { width: 430; height: 1000 }",
                           QUrl(QStringLiteral("file:///bench.qml")));
         page.reset(qobject_cast<QQuickItem*>(component.create()));
         if (!page) {

@@ -28,8 +28,8 @@
 #include "Common/Json.h"
 #include "Veltrane/Platform/HeapTunables.h"
 #include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Shell/AppQmlPlugins.h"
-#include "Veltrane/Shell/VeltraneApp.h"
+#include "Veltrane/Shell/screens/AppQmlPlugins.h"
+#include "Veltrane/Shell/screens/VeltraneApp.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

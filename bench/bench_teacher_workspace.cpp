@@ -59,7 +59,7 @@ struct Loaded {
     benchsupport::LoadedSession app;
 };
 
-constexpr const char* workspacePage = "import QtQuick\nimport Veltrane.Teacher\nTeacherWorkspace { }";
+constexpr const char* workspacePage = "import QtQuick\nimport Veltrane.TeacherScreens\nTeacherWorkspace { }";
 
 benchsupport::AppWindow& appWindow() {
     static benchsupport::AppWindow window(QSize(560, 1600));

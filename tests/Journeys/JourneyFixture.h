@@ -8,7 +8,7 @@
 
 #include "support/TestSupport.h"
 
-#include "Shell/AppFixture.h"
+#include "Shell/screens/AppFixture.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -6,7 +6,7 @@
 
 #include "Lessons/LessonTestSupport.h"
 #include "Session/SessionFixture.h"
-#include "Veltrane/Shell/ZaveIncomingLinks.h"
+#include "Veltrane/Shell/screens/ZaveIncomingLinks.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 
 #include "Common/Base64.h"

@@ -4,7 +4,7 @@
 
 #include "SessionFixture.h"
 
-#include "ChartsScreens/ChartPdfs.h"
+#include "Charts/screens/ChartPdfs.h"
 #include "Common/UuidText.h"
 
 #include <QDir>

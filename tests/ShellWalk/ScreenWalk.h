@@ -13,7 +13,7 @@
 
 #pragma once
 
-#include "Shell/AppFixture.h"
+#include "Shell/screens/AppFixture.h"
 
 #include "Store/DocumentFixture.h"
 #include "support/DrawnText.h"
@@ -22,13 +22,13 @@
 #include "Common/Json.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Model/ZaveTool.h"
-#include "Veltrane/Shell/ZaveIncomingLinks.h"
+#include "Veltrane/Shell/screens/ZaveIncomingLinks.h"
 #include "Veltrane/Style/ZaveHelpState.h"
 
 #include <QGuiApplication>
 #include <QMutex>
 
-#include "Veltrane/Shell/AppQmlPlugins.h"
+#include "Veltrane/Shell/screens/AppQmlPlugins.h"
 
 using namespace shelltest;
 

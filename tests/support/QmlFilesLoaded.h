@@ -20,7 +20,7 @@ public:
         }
         return url;
     }
-    // `file`: under the app's modules, e.g. "Shell/ZaveShell.qml".
+    // `file`: under the app's modules, e.g. "ShellScreens/ZaveShell.qml".
     bool loaded(const QString& file) const {
         QMutexLocker lock(&m_mutex);
         return m_files.contains(QStringLiteral("qrc:/qt/qml/Veltrane/") + file);

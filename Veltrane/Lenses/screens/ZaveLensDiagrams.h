@@ -3,7 +3,7 @@
 // The lenses' keyboard drawings, as vector paths redrawn from their inputs in the theme's
 // colours: the chord lens's piano keyboard with the voicing's keys marked and the scale lens's
 // keyboard. Each is decorative: the lens's texts next to it carry what it shows for
-// accessibility. Fretboards and grip boxes are drawn by Veltrane.Guitar.
+// accessibility. Fretboards and grip boxes are drawn by Veltrane.GuitarScreens.
 
 #include <QList>
 #include <QVariant>

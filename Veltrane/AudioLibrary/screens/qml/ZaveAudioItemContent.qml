@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.AudioLibrary
+import Veltrane.AudioLibraryScreens
 
 // One audio item's page inside its library card: title and note, the stored date and audio
 // facts, the slice editor, re-inspection and the share control of the kept original.

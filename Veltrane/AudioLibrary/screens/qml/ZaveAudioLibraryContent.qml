@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.AudioLibrary
+import Veltrane.AudioLibraryScreens
 
 // The audio library: a card per stem project that opens it, an unfolding card per recording
 // with its page and removal, and the recently removed records with the recovery of copied

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.AudioLibrary
+import Veltrane.AudioLibraryScreens
 
 // Cuts a named span out of a recording without changing it: the whole waveform with the kept
 // slices; a tap near a sound, or "Choose slice", proposes one and opens the "Slice" sheet, in

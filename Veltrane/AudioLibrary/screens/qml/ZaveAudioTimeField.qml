@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.AudioLibrary
+import Veltrane.AudioLibraryScreens
 
 // A time in seconds entered as a decimal in the user's locale (three fraction digits), with an
 // optional slider under it. It reports edits through valueEdited and never clamps what is

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.AudioLibrary
+import Veltrane.AudioLibraryScreens
 
 // The "Audio & stems" tool: import, the status of imports and inspections, the split section
 // and the audio library, or the selected stem project.

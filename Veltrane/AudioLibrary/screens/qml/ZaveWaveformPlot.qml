@@ -1,6 +1,6 @@
 import QtQuick
 import Veltrane.Style
-import Veltrane.AudioLibrary
+import Veltrane.AudioLibraryScreens
 
 // The cached peaks of one stored file as bars on a 64-point strip, with an optional selection,
 // play head and tap to seek. It only reads what it is given; a tap reports a plot time through

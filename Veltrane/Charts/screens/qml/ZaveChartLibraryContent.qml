@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Charts
+import Veltrane.ChartsScreens
 
 // The student's PDF charts: import from a picked file, resume the chart read last, open or
 // remove (after confirming) each visible chart, and restore removed ones from "Recently

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Transport
-import Veltrane.Charts
+import Veltrane.TransportScreens
+import Veltrane.ChartsScreens
 
 // The page-to-bar links editor over the reader: link the page shown to a measure, look over
 // and remove links, and turn a stretch of linked measures into the transport's loop. It stores

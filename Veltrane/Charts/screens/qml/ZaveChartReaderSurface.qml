@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Transport
-import Veltrane.Charts
+import Veltrane.TransportScreens
+import Veltrane.ChartsScreens
 
 // One open chart: the top bar (back to the library, title, in full screen play and stop, the
 // reading-controls and full-screen switches), the reading controls, the save-state banner,

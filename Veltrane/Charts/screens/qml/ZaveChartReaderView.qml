@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Charts
+import Veltrane.ChartsScreens
 
 // The chart reader tool: the selected chart in the reader surface, or, with no chart
 // selected, the chart library under its heading. It owns the tool's one reader, keeps it

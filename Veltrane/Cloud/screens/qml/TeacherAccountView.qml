@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Cloud
-import Veltrane.Speech
+import Veltrane.CloudScreens
+import Veltrane.SpeechScreens
 
 // "Account & wrap-ups": where lesson wrap-ups are made, the consent to text-only cloud
 // processing, on-device transcription, the cloud account, studio membership, and the privacy

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Cloud
+import Veltrane.CloudScreens
 
 // "Studio membership": the owner's teachers, invitations and pending invitations; a member's
 // way out; everyone else's way in with a code. One operation at a time; while it runs the

@@ -1,6 +1,6 @@
 import QtQuick
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The rhythm screen's square controls (toolbar keys, measure buttons, the variation key): a
 // console keycap, or on the original look a small face that turns gold while `active`.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The settings of the groove as a whole: the full-measure row with its subdivision menu, the
 // title, a new groove in another meter, adding and removing measures, the grouping, the note,

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The kit chooser sheet: the built-in kits (a choice closes the sheet), the imported kits that
 // are not removed (a choice stays, so the preparation shows), and the kit status line.

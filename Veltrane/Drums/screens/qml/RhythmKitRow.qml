@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The kit selector (names the kit that sounds, opens the chooser) and the lanes button. Side by
 // side, or stacked at the accessibility text sizes.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The articulation palette: the tools a tap on a step paints with (the session's current
 // tool), and the hint for the hat's cymbal sounds.

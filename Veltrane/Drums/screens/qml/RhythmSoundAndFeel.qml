@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Transport
-import Veltrane.Drums
+import Veltrane.TransportScreens
+import Veltrane.DrumsScreens
 
 // Shaping the groove by style: the scope (whole groove or the selected measure), the pattern
 // style, the groove-detail slider, a generated variation after a confirmation, and the swing.

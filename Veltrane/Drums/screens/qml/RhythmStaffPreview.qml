@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The groove as drum-staff notation, drawn row by row by the drum library's notation renderer:
 // every bar, each broken into as many rows as the width needs, on the cream card.

@@ -1,6 +1,6 @@
 import QtQuick
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // One step of a lane, as the keyboard, a screen reader and the grid's pointer area know it: the
 // grid's steps drawing shows it (its fill by articulation, the gold wash while it sounds, the

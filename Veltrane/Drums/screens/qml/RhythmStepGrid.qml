@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The selected measure as drum lanes by steps: the beat ruler with each beat's subdivision
 // keys, then one row of steps per lane. A click paints a step with the palette's tool, a drag

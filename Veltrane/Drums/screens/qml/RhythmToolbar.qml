@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The strip above the grid: which measure the grid edits (opens the measure chooser), add a
 // measure, a new pattern, the count guide, the click, and the rhythm options. One row when it

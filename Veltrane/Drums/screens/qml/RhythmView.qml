@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The Rhythm destination: the page on which the student edits the session's drum groove. One
 // scrolling column: the title, the backing row, the toolbar, the step grid, the articulation

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The page of the hand-off tool: the drum sounds and the grooves with their kept originals
 // on one page, under the save state of the saved music. The host hands it the session and

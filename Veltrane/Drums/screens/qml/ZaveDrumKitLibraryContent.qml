@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // Chooses the drum sound of the groove: the built-in kits as a grid of choices, every
 // imported kit as a card (status, roles and samples, use, prepare, remove, share the

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // Sends a kept original untouched: the first press resolves the stored file through the
 // session, and only then does the control offer to share it (here: write a copy where the

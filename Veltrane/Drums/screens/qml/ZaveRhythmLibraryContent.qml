@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The saved grooves, each opened from its card, the import of a groove, strum pattern or kit
 // file (picked, or dropped on the page), and every kept original import with its conversion

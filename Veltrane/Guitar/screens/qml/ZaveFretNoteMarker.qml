@@ -1,6 +1,6 @@
 import QtQuick
 import Veltrane.Style
-import Veltrane.Guitar
+import Veltrane.GuitarScreens
 
 // A round note marker with a short label: solid in its colour with dark ink, or hollow on the
 // dark ground with the colour as text and rim. A bass marker carries a parchment ring.

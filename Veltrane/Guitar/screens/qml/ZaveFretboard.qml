@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Guitar
+import Veltrane.GuitarScreens
 
 // A chord on a fretted instrument (guitar, ukulele or bass), in one of two looks: a grid of
 // frets 0 to 24 that scrolls sideways and marks every location of every chord tone, or a

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Guitar
-import Veltrane.SessionControls
+import Veltrane.GuitarScreens
+import Veltrane.SessionControlsScreens
 import "internal"
 
 // The rhythmic gate editor: what the gate chops, its power, patterns A and B with their

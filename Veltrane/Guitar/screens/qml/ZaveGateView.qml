@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Guitar
+import Veltrane.GuitarScreens
 
 // The gate tool's page: the heading and the gate editor.
 ZavePage {

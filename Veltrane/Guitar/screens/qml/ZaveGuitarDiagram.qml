@@ -1,5 +1,5 @@
 import QtQuick
-import Veltrane.Guitar
+import Veltrane.GuitarScreens
 
 // A named six-string grip drawn as a chord box, its fret window starting at the grip's
 // diagram base. One accessible element; it reacts to nothing.

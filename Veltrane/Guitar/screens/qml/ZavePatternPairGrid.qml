@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Guitar
+import Veltrane.GuitarScreens
 
 // Patterns A and B one above the other, each under a header that says which one is playing
 // and which one is being edited; the playing cell carries a ring while the transport runs.

@@ -1,5 +1,5 @@
 import QtQuick
-import Veltrane.Guitar
+import Veltrane.GuitarScreens
 
 // A practice session's reference grip drawn as a chord box with a fixed four-fret window.
 // One accessible element; it reacts to nothing.

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Guitar
-import Veltrane.SessionControls
+import Veltrane.GuitarScreens
+import Veltrane.SessionControlsScreens
 import "internal"
 
 // The strum editor: which of A and B is edited, the subdivision, the chain over two bars,

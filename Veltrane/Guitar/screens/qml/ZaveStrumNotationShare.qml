@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Guitar
+import Veltrane.GuitarScreens
 import "internal"
 
 // The sheet that draws one bar of the strum as notation and offers the image: saved as a PNG

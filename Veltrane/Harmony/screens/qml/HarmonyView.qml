@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Harmony
-import Veltrane.Lenses
+import Veltrane.HarmonyScreens
+import Veltrane.LensesScreens
 
 // The Harmony destination: the harmony editor with its lens drawers, the playable keyboard and
 // the listening reflection in one scrolling page, which scrolls to the drawers when one opens

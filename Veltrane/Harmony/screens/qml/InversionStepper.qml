@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.HarmonyScreens
 
 // The inversion of the selected chord: "Inversion N" (root position reads 1) and a stepper over
 // the chord's tones, at most six. Moving it drops a fixed bass note.

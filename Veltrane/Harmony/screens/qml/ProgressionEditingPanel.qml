@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.HarmonyScreens
 
 // A full-width button that opens a group of controls in a full-height sheet. A chord strip
 // stays pinned at the sheet's top: the chord being edited, a cell per chord that selects it,

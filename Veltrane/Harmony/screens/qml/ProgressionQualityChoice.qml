@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.HarmonyScreens
 
 // The field for a chord quality: "Quality" and the quality's name; a tap opens a sheet of the
 // twenty qualities. Picking a row, the current one too, emits `picked(index)` and closes the

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.HarmonyScreens
 
 // The circle of fifths: the twelve major keys in fifths order around the current key, the
 // relative minors on demand, the keys a chosen relationship marks, key signatures and roman

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.HarmonyScreens
 
 // Colour chords for the selected step: borrowed chords, substitutes and chords that lead into
 // the next step, each heard in context (or tried in the running loop) and used.

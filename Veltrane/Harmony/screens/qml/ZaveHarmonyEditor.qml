@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Harmony
-import Veltrane.Lenses
+import Veltrane.HarmonyScreens
+import Veltrane.LensesScreens
 
 // The Harmony page: the title, the key header, the switch between a held drone and a chord
 // progression, the lens drawers, the section of the active mode, the drone sound and, with a

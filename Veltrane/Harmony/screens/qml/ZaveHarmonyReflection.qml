@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.HarmonyScreens
 
 // Listening and reflection: what the current harmony sounds like to the student, in mood
 // words, words of their own and a written reflection, all kept with the harmony.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.SessionControls
+import Veltrane.SessionControlsScreens
 
 // Plays the drone or the keys alone, as the session's standalone sound; the mixer and its
 // saved settings stay as they are. Disabled while the session cannot play.

@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Harmony
-import Veltrane.SessionControls
-import Veltrane.MyMusic
-import Veltrane.Transport
+import Veltrane.HarmonyScreens
+import Veltrane.SessionControlsScreens
+import Veltrane.MyMusicScreens
+import Veltrane.TransportScreens
 
 // The editor of the chord progression: the chord cells with their edit popover, the chord
 // suggestions with a chord tried in the running loop, the voicing and colour-chord panels,

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.HarmonyScreens
 
 // A sheet over the window: a bar with the title and one toolbar button on either side (each
 // shown when it has text), then the content. Closing only hides it.

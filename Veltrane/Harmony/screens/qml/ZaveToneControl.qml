@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.SessionControls
-import Veltrane.Transport
+import Veltrane.SessionControlsScreens
+import Veltrane.TransportScreens
 
 // One mixer layer's tone, from low-pass through open to high-pass.
 ColumnLayout {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Lenses
+import Veltrane.LensesScreens
 
 // The Harmony page's lens drawers: "Chord Lens" and "Scale Lens", at most one open, its lens
 // under the row. `opened` comes one turn after a drawer opened, so the page can scroll to the

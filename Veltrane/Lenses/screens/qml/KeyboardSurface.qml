@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.SessionControls
-import Veltrane.Lenses
+import Veltrane.SessionControlsScreens
+import Veltrane.LensesScreens
 
 // The playable keyboard section: keys sound, chord-tone guide, octave buttons, the keyboard
 // itself, the held notes with Release all, and the engine's message. While it is shown the

@@ -1,6 +1,6 @@
 import QtQuick
 import Veltrane.Style
-import Veltrane.Lenses
+import Veltrane.LensesScreens
 
 // The keyboard tool: the playable keyboard section on a page of its own.
 ZavePage {

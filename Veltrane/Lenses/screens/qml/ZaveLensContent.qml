@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Guitar
-import Veltrane.Lenses
+import Veltrane.GuitarScreens
+import Veltrane.LensesScreens
 
 // The chord lens: the harmony's lens chord on a keyboard or on a guitar, ukulele or bass
 // fretboard, its chord and instrument choices, the grip and voicing steppers, Hear, the

@@ -1,6 +1,6 @@
 import QtQuick
 import Veltrane.Style
-import Veltrane.Lenses
+import Veltrane.LensesScreens
 
 // The chord lens as a tool page of its own (the Chord lens and Voicings tools).
 ZavePage {

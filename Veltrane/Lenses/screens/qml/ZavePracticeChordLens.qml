@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Guitar
-import Veltrane.Lenses
+import Veltrane.GuitarScreens
+import Veltrane.LensesScreens
 
 // The chord lens of one practice run: choose a chord, hear it, then reveal its tones, sketch a
 // voicing on the fretboard and compare reference grips. Everything is kept with the run.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Lenses
+import Veltrane.LensesScreens
 
 // The scale lens: a tonic and a scale, mode or arpeggio, on a piano keyboard or on guitar
 // positions, heard at the global tempo. Every choice is the panel's own; exploring never

@@ -1,6 +1,6 @@
 import QtQuick
 import Veltrane.Style
-import Veltrane.Lenses
+import Veltrane.LensesScreens
 
 // The Scale Lens tool: a heading over the scale lens panel, on the major collection.
 ZavePage {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Lessons
+import Veltrane.LessonsScreens
 
 // "My Lesson": the student's lesson details, the kept lessons (each opens in its preview) and
 // the way to the notebook, and the app's teacher-mode switch.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Lessons
+import Veltrane.LessonsScreens
 
 // The app-mode switch "I teach lessons" and its caption, the whole of an "App mode" section on
 // My Lesson and in the teacher workspace; locked while a lesson records.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Lessons
+import Veltrane.LessonsScreens
 
 // The share sheet for a lesson: its text first, then the lesson file to save where the user
 // chooses or the link to copy. The presenting screen sets `items` (new for every request) and

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Lessons
+import Veltrane.LessonsScreens
 
 // The lesson notebook, inside My Music: "New personal note", the three page tiles and the
 // chosen page (lesson history, my notes with the next steps and the practice list, the

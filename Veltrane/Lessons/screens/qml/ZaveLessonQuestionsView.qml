@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Lessons
+import Veltrane.LessonsScreens
 
 // Questions for the next lesson: the field and "Add question", the open questions, the
 // discussed ones in their group and, unscoped, the removed ones to restore. With a

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Lessons
+import Veltrane.LessonsScreens
 
 // The sheet on which a shared lesson is seen before it is kept: its text, "Open practice
 // material" when it carries some, and "Add to my notebook". It keeps nothing itself.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Lessons
+import Veltrane.LessonsScreens
 
 // "From your teacher" near the top of the rhythm screen ("rhythm") and the Harmony page (any
 // other destination): the kept lessons whose material belongs there, each opening in the

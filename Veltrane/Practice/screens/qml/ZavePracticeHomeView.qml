@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Practice
+import Veltrane.PracticeScreens
 
 // The practice home page, the page of the Practice destination: a launch pad into the rest
 // of the app. The header, three starting points, the lesson button, the quick tools, the

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Practice
+import Veltrane.PracticeScreens
 
 // One practice idea's instructions, with "Practice this idea", inside the library's sheet.
 ZavePage {

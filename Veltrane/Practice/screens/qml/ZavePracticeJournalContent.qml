@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Practice
+import Veltrane.PracticeScreens
 
 // The list of practice sessions: a card per session that is not removed (opening it on the
 // practice page, with a remove button behind a confirmation), the recently removed ones with

@@ -1,6 +1,6 @@
 import QtQuick
 import Veltrane.Style
-import Veltrane.Practice
+import Veltrane.PracticeScreens
 
 // The practice library as a sheet over the screen that holds this presenter. A `section`
 // ("ideas", "routines", "mine") presents it opened there; every way of closing it emits

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Practice
+import Veltrane.PracticeScreens
 
 // The practice library page: the Browse picker over its three sections; the ideas with
 // their search and focus, the starting routines, and the student's own routines. Cards open

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Practice
+import Veltrane.PracticeScreens
 
 // The practice list: one card per item (ticked off in place, its text edited in place,
 // "Practice" starting a session from it), then the field and "Add" that append an item.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Practice
+import Veltrane.PracticeScreens
 
 // Mode exploration inside a practice session: home note, mode and comparison, listening,
 // note pads and theory, and the drone link. The study is stored in the session at each

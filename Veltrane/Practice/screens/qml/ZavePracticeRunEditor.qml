@@ -1,11 +1,11 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Practice
-import Veltrane.Lessons
-import Veltrane.Lenses
-import Veltrane.Recording
-import Veltrane.Tuner
+import Veltrane.PracticeScreens
+import Veltrane.LessonsScreens
+import Veltrane.LensesScreens
+import Veltrane.RecordingScreens
+import Veltrane.TunerScreens
 
 // The editor of one practice session: name and help, where it came from, the timer, the
 // goal, the instructions, the mode study, the minor-scale laboratory or the chord lens its idea

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Practice
+import Veltrane.PracticeScreens
 
 // The practice page: the storage banner, the editor of the selected practice session or,
 // when none is selected, the idea chooser, and a folded panel with the practice library and

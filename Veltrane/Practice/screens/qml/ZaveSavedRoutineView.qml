@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Practice
+import Veltrane.PracticeScreens
 
 // The editor of one of the student's routines: its name, each step's name, minutes and
 // musical setup, "Add your own step", and "Practice this step", which hands the step to the

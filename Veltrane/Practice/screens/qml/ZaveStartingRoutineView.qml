@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Practice
+import Veltrane.PracticeScreens
 
 // One starting routine in full: its parts with their ideas, and "Add to My Music", which
 // copies it once into the student's routines; afterwards "Open my routine".

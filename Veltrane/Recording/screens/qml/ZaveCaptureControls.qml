@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Recording
+import Veltrane.RecordingScreens
 
 // The capture controls: the source choice (idea takes), the recorder's status, the level
 // meter, Record / Cancel start / Stop & save audio, the messages and the interrupted takes.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Recording
+import Veltrane.RecordingScreens
 
 // The recorder tool: a title and a note for the next idea take, the capture controls, the
 // backing button, the wrap-up shortcut and the saved takes. Title and note are view state.

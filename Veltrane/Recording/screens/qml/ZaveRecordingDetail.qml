@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Recording
+import Veltrane.RecordingScreens
 
 // The page of one saved recording: title and note, Play/Stop, opening it in the audio
 // workspace, its transcripts, and removal behind a confirmation.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Recording
+import Veltrane.RecordingScreens
 
 // The saved recordings: a card per active recording that unfolds into its page, the record
 // buttons and interrupted takes (when asked for), and the recently removed ones with Restore.

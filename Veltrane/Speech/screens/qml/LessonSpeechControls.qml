@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Speech
+import Veltrane.SpeechScreens
 
 // The speech panel of a lesson wrap-up: the speech language, transcription of the draft's
 // recording with its progress and stop, the session's status line, and the review of the

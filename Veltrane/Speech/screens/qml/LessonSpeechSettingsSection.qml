@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Speech
+import Veltrane.SpeechScreens
 
 // The downloaded English speech model in the account settings: its download with progress and
 // pause, the switch between it and the platform's speech, and the store's latest sentence.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Stems
+import Veltrane.StemsScreens
 
 // The "Split a recording" panel: whether a verified separation model is installed, the
 // recording to split, "Create four stems", and the progress of a running split with its stop.

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.AudioLibrary
-import Veltrane.Stems
+import Veltrane.AudioLibraryScreens
+import Veltrane.StemsScreens
 
 // One stem project: title, original mix or prepared stems, the original recording, transport,
 // master level, practice range and saved regions, the track cards and "Add a track", and

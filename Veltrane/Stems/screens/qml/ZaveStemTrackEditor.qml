@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.AudioLibrary
-import Veltrane.Stems
+import Veltrane.AudioLibraryScreens
+import Veltrane.StemsScreens
 
 // One track of a stem project on a card in its role's colour: audition, mute, solo and level
 // (heard at once while the project plays), and, once its recording is inspected, its name,

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // The lesson material bookmark a practice tool shows beside its content, in teacher mode only
 // (it appears and goes as the switch changes): it opens the material's preview for the lesson

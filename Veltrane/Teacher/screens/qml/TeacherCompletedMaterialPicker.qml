@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // "Add lesson materials": one more material for a finished lesson, from what the practice
 // tools hold now or found in the catalogue. A choice is handed out by `selected`; the host

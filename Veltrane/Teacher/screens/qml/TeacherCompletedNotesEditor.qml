@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // "Edit wrap-up": the student wrap-up, the practice checklist (one item per line) and the
 // private notes of a finished lesson, filled once when shown and saved through the store.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // "Lesson wrap-up": one recorded lesson as the teacher reviews it before anything reaches the
 // student, read live from the teacher library by its id. With a wrap-up result it shows the

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // The mail composer of a lesson e-mail: the message as it will be handed over (sender,
 // recipient, subject, attached diagrams and files), opened in the desktop's mail app or saved

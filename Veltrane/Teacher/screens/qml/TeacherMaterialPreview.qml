@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // The material preview sheet: the title, the drawn diagram, whether the material is in the
 // lesson (or the next lesson without one), and the button that adds or removes it; for a

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // A tool's current content as a lesson material: whether it is included in the lesson being
 // recorded (or the next lesson), and the button that adds or removes it.

@@ -1,5 +1,5 @@
 import QtQuick
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // How teaching materials are chosen, corrected and received.
 TeacherGuidePage {

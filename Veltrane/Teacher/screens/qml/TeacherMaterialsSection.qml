@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // The materials of one lesson, or of the next lesson without one: each row opens the
 // material's preview (`selected`) and its circle includes or removes it with one click.

@@ -1,5 +1,5 @@
 import QtQuick
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // The quick-start guide: a lesson from choosing the student to sending the wrap-up.
 TeacherGuidePage {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // "Lesson time": one entry's student, first lesson, duration and weekly repeat, with skipped
 // dates for a weekly series. Works on a copy; only Save and "Delete lesson time" change the

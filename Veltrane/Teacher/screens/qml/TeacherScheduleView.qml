@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // "Schedule & Calendar": the lesson times saved on this device, one-time or weekly. A row
 // opens the entry in the editor; "Add lesson time" opens a new one for the first student.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // "Student profile": name, delivery e-mail, instrument and goals of one student. Save hands
 // the profile to the teacher library and closes only when it was stored; Cancel keeps the

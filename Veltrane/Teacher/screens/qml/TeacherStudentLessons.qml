@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Teacher
+import Veltrane.TeacherScreens
 
 // One student's page: the profile, the lesson recorder (record, paused, resume, finish), an
 // imported recording, the lesson history and the recently deleted lessons. Everything it does

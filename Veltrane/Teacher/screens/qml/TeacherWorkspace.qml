@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Lessons
-import Veltrane.Teacher
-import Veltrane.Cloud
+import Veltrane.LessonsScreens
+import Veltrane.TeacherScreens
+import Veltrane.CloudScreens
 
 // "Students & Lessons": the home page of teacher mode. Student pages and the guide open inside
 // it; the student editor, the schedule and the account open over it as sheets. "Done" is the

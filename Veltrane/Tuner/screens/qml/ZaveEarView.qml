@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Tuner
+import Veltrane.TunerScreens
 
 // Interval ear training: hear two notes, name the interval from thirteen tiles, see whether it
 // was right, keep a running score and write down what was heard. The exercise lives in the

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.SessionControls
-import Veltrane.Tuner
+import Veltrane.SessionControlsScreens
+import Veltrane.TunerScreens
 
 // The drone panel of a practice session: pick what the drone holds (one of the twelve notes,
 // or one of the seven chords of the key), switch the drone, drums and click layers, and play

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Tuner
+import Veltrane.TunerScreens
 
 // The tuner: the note, its frequency, a flat/sharp meter of ±50 cents and the status line.
 // Listening starts when the screen opens and stops when it closes or the app goes to the

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Lessons
-import Veltrane.WrapUps
+import Veltrane.LessonsScreens
+import Veltrane.WrapUpsScreens
 
 // The editor of one lesson wrap-up draft: title, the recap in the student's words with the
 // recording and transcript tools, the proposal of notes and tasks, the practice notes, the

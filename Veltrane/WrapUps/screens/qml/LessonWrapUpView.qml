@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.WrapUps
+import Veltrane.WrapUpsScreens
 
 // The wrap-up tool: the editor of the session's active draft, rebuilt afresh whenever another
 // draft becomes active; empty when none is. In teacher mode a "Teacher" button opens the

@@ -1,5 +1,5 @@
 import QtQuick
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The rhythm screen's kit chooser, loaded by the screen when first opened.
 Item {

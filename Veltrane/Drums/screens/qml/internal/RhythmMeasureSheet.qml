@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Drums
+import Veltrane.DrumsScreens
 
 // The rhythm screen's measure chooser, loaded by the screen when first opened.
 Item {

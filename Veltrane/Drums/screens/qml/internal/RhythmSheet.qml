@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Transport
+import Veltrane.TransportScreens
 
 // A sheet of the rhythm screen: the transport rail on top, a bar with the inline title and
 // "Done", and a scrolling page. `shown` presents it; every way of closing it emits `done`.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Veltrane.Harmony
-import Veltrane.SessionControls
+import Veltrane.HarmonyScreens
+import Veltrane.SessionControlsScreens
 
 // The Harmony page's drone sound: the drone's source and its tone, loaded when the fold first
 // opens.

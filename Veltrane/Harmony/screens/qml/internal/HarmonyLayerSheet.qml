@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.HarmonyScreens
 
 // The Harmony page's chord layer sheet, loaded when first opened: the chord level and, for
 // open chords, the family.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Harmony
+import Veltrane.HarmonyScreens
 
 // The Harmony page's progression section, loaded by the page when progression is first
 // shown: the summary with its presets and score, and the fold with the progression editor.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Guitar
+import Veltrane.GuitarScreens
 
 // One key of a fretboard legend: a marker in the key's colour (ringed for the bass), then its title.
 RowLayout {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Guitar
+import Veltrane.GuitarScreens
 
 // One guitar position as a small tablature grid: high e at the top, one column per fret the
 // position spans; each note a dot on its string and fret, gold on the tonic and teal

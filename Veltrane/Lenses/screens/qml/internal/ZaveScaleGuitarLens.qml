@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Lenses
+import Veltrane.LensesScreens
 
 // The guitar face of the scale lens: one position of the chosen family at a time on the
 // fretboard, with the menu of every position, previous and next, the label and rate choices,

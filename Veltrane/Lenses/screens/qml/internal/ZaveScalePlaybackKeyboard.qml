@@ -1,6 +1,6 @@
 import QtQuick
 import Veltrane.Style
-import Veltrane.Lenses
+import Veltrane.LensesScreens
 
 // The scale lens's keyboard: the scale's keys marked, the key the preview sounds ringed,
 // scrolling sideways when 44 points per white key do not fit.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.Transport
+import Veltrane.TransportScreens
 
 // A sheet with its own page stack: the transport on top, a bar with "Back" (on a pushed
 // page), the current page's title and "Done" (on the first page), and the pages below.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Recording
+import Veltrane.RecordingScreens
 
 // One interrupted take, with "Retry saving audio".
 ColumnLayout {

@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.Recording
-import Veltrane.Speech
-import Veltrane.WrapUps
+import Veltrane.RecordingScreens
+import Veltrane.SpeechScreens
+import Veltrane.WrapUpsScreens
 
 // The lesson's audio tools inside the editor: record a take that belongs to this wrap-up, play
 // the linked take and see its length, transcribe it and review its words, and the take's details; a

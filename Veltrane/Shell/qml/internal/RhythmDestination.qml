@@ -1,8 +1,0 @@
-import QtQuick
-import Veltrane.Shell
-
-// The Rhythm destination's page, made when the destination is first shown.
-RhythmPage {
-    required property ZaveShellModel shell
-    session: shell.session
-}

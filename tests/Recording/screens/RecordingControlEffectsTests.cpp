@@ -1,0 +1,113 @@
+// What the recorder's and the recordings library's shortcut and backing controls do: the tool
+// each opens, the backing started and stopped, a recording handed to the audio workspace as a
+// library item. Read from the session, not from what the buttons show.
+
+#include "support/QmlTestSupport.h"
+#include "support/ScreenTest.h"
+#include "support/TestSupport.h"
+
+#include "Common/UuidText.h"
+#include "Session/SessionFixture.h"
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Recording/ZaveRecorder.h"
+#include "Veltrane/Session/SessionRecording.h"
+
+#include <QTest>
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingControls : public testsupport::ScreenTest<SessionTest> {
+protected:
+    ~RecordingControls() override {
+        scene.reset();
+        session.reset(); // before the audio session its engines use
+    }
+    void SetUp() override {
+        backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.5, true, nullptr});
+        SessionEngines engines;
+        engines.audio = std::make_unique<ZaveAudioEngine>(&audioSession, clock);
+        engines.audioSession = &audioSession;
+        engines.recorder = std::make_unique<SessionEngineRecorder>(&audioSession, clock, [] { return false; });
+        start(std::move(engines));
+        testsupport::await(session->loadSavedMusic());
+        settle();
+    }
+    ZaveRecorder& recorder() { return *static_cast<SessionEngineRecorder*>(session->recorder())->recorder(); }
+    void show(const QString& qml) {
+        showQml(QStringLiteral("import QtQuick\nimport Veltrane.RecordingScreens\n") + qml, QSize(430, 1500));
+    }
+    void pressAndSettle(const QString& name) {
+        press(name);
+        settle();
+        scene->settle();
+    }
+    // A take recorded through the recorder screen, saved; the scene is put away after.
+    QUuid recordATake() {
+        show(QStringLiteral("ZaveRecorderView {}"));
+        pressAndSettle(QStringLiteral("capture.record"));
+        waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+        for (auto t = 0ms; t < 1200ms; t += 200ms) {
+            clock.advance(200ms);
+            recorder().syncCapture();
+            settle();
+        }
+        const QUuid id = recorder().ticket()->manifest.id;
+        pressAndSettle(QStringLiteral("capture.stopSave"));
+        testsupport::await(session->recorder()->untilFinished());
+        settle();
+        scene.reset();
+        return id;
+    }
+
+    platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
+    platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
+};
+
+TEST_F(RecordingControls, EachShortcutOpensItsTool) {
+    const struct {
+        const char* scene;
+        const char* control;
+        ZaveTool tool;
+    } rows[] = {
+        {"ZaveRecorderView {}", "recorder.wrapUp", ZaveTool::wrapUp},
+        {"ZaveRecordingLibraryContent {}", "recordings.recordIdea", ZaveTool::recorder},
+        {"ZaveRecordingLibraryContent {}", "recordings.wrapUp", ZaveTool::wrapUp},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.control);
+        session->setPresentedTool(ZaveTool::tempo);
+        show(QString::fromLatin1(row.scene));
+        pressAndSettle(QString::fromLatin1(row.control));
+        EXPECT_EQ(session->presentedTool(), row.tool);
+        scene.reset();
+    }
+}
+
+TEST_F(RecordingControls, TheBackingButtonStartsAndStopsTheMusic) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    ASSERT_FALSE(session->audio()->isTransportRunning());
+    pressAndSettle(QStringLiteral("capture.backing"));
+    EXPECT_TRUE(session->audio()->isTransportRunning());
+    pressAndSettle(QStringLiteral("capture.backing"));
+    EXPECT_FALSE(session->audio()->isTransportRunning());
+}
+
+TEST_F(RecordingControls, OpenInAudioMakesTheTakeALibraryItemAndOpensTheWorkspace) {
+    const QUuid id = recordATake();
+    const QString key = common::uuids::upper(id);
+    ASSERT_TRUE(session->audioLibrary().items.empty());
+    session->setShowsStudentPanel(true);
+    show(QStringLiteral("ZaveRecordingLibraryContent {}"));
+    pressAndSettle(QStringLiteral("recordings.open.") + key);
+    pressAndSettle(QStringLiteral("recording.openInAudio.") + key);
+    EXPECT_EQ(session->presentedTool(), ZaveTool::audioWorkspace);
+    EXPECT_FALSE(session->showsStudentPanel());
+    ASSERT_EQ(session->audioLibrary().items.size(), 1u);
+    EXPECT_EQ(session->audioLibrary().items[0].assetID, session->recordings()[0].assetID) << "the take's own audio";
+}
+
+} // namespace

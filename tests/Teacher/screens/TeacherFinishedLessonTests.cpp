@@ -1,0 +1,156 @@
+// Changing a finished lesson through its wrap-up detail, as a teacher would: the notes editor
+// (checklist lines, refusals that keep the sheet open), the material picker (the fixed choices
+// and the catalogue search) handing its choice to the preview sheet, and adding it there.
+
+#include "Teacher/screens/TeacherReviewFixture.h"
+
+#include "Veltrane/Teacher/TeacherMaterialCatalog.h"
+#include "Veltrane/Teacher/screens/TeacherCompletedNotesModel.h"
+#include "Veltrane/Teacher/screens/TeacherMaterialPickerModel.h"
+
+using namespace teacherreview;
+using namespace teacherfixtures;
+
+namespace {
+
+class FinishedLesson : public TeacherReviewTest {
+protected:
+    void SetUp() override {
+        TeacherReviewTest::SetUp();
+        TeacherLedger ledger;
+        ledger.students = {student()};
+        saved = savedLesson(1);
+        ledger.lessons = {saved};
+        openLibrary(ledger);
+        show(QStringLiteral("TeacherLessonDetail { lessonID: \"%1\" }").arg(idText(saved.id)));
+    }
+    TeacherLesson saved;
+};
+
+TEST(CompletedNotesChecklist, SplitsAtEveryKindOfLineEndAndDropsBlankItems) {
+    const struct {
+        const char* typed;
+        QStringList items;
+    } cases[] = {
+        {"", {}},
+        {"One\n\n   \nTwo", {"One", "Two"}},
+        {"  One  \r\nTwo\r\n\r\n", {"One", "Two"}},
+        {"A\u2028B\u2029C\rD", {"A", "B", "C", "D"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TeacherCompletedNotesModel::checklist(QString::fromUtf8(c.typed)), c.items) << c.typed;
+}
+
+TEST_F(FinishedLesson, EditingTheWrapUpSavesTheNotesAndChecklist) {
+    tap(QStringLiteral("teacher.editCompleted"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.edit.save")));
+    EXPECT_EQ(text(QStringLiteral("teacher.edit.wrapUp")), QStringLiteral("Great work on barre chords today."));
+    EXPECT_EQ(text(QStringLiteral("teacher.edit.steps")), QStringLiteral("Scale at 80 BPM"));
+    screenshots(QStringLiteral("edit-wrap-up"));
+
+    // Too short: refused, the sheet stays with the text as typed.
+    replace(QStringLiteral("teacher.edit.wrapUp"), QStringLiteral("Too short"));
+    tap(QStringLiteral("teacher.edit.save"));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.edit.save")));
+    EXPECT_EQ(text(QStringLiteral("teacher.edit.message")), QStringLiteral("Check the notes and checklist before saving."));
+    EXPECT_EQ(text(QStringLiteral("teacher.edit.wrapUp")), QStringLiteral("Too short"));
+    EXPECT_FALSE(lessonOnDisk(saved.id).editedWrapUp.has_value());
+
+    replace(QStringLiteral("teacher.edit.wrapUp"), QStringLiteral("Lovely barre chords today"));
+    replace(QStringLiteral("teacher.edit.steps"), QStringLiteral("Scale at 90 BPM\n\n   \nChord changes"));
+    tap(QStringLiteral("teacher.edit.save"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.edit.save"))) << "a saved edit closes the sheet";
+    const TeacherLesson& edited = lessonOnDisk(saved.id);
+    EXPECT_EQ(edited.editedWrapUp, QStringLiteral("Lovely barre chords today"));
+    EXPECT_EQ(edited.editedPracticeSteps, (QStringList{QStringLiteral("Scale at 90 BPM"), QStringLiteral("Chord changes")}));
+    EXPECT_EQ(text(QStringLiteral("teacher.wrapUp")), QStringLiteral("Lovely barre chords today"));
+    EXPECT_EQ(text(QStringLiteral("teacher.practiceStep.1")), QStringLiteral("Chord changes"));
+
+    // Cancel drops what was typed.
+    tap(QStringLiteral("teacher.editCompleted"));
+    replace(QStringLiteral("teacher.edit.wrapUp"), QStringLiteral("Something else entirely"));
+    tap(QStringLiteral("teacher.edit.cancel"));
+    EXPECT_EQ(lessonOnDisk(saved.id).editedWrapUp, QStringLiteral("Lovely barre chords today"));
+}
+
+TEST_F(FinishedLesson, SearchingPicksACatalogueMaterialThatThePreviewAdds) {
+    tap(QStringLiteral("teacher.addCompletedMaterial"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.add.done")));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.add.currentProgression")));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.add.currentGroove")));
+    // An empty search lists the blues progression presets once the catalogue is ready.
+    ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("teacher.add.preparing")); }));
+    ASSERT_TRUE(waitFor([&] { return allText(QStringLiteral("teacher.add.results")).contains(QStringLiteral("12-bar blues")); }));
+    screenshots(QStringLiteral("picker"));
+
+    replace(QStringLiteral("teacher.add.search"), QStringLiteral("F minor pentatonic"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.add.currentGroove"))) << "typing hides the fixed choices";
+    const auto wanted = TeacherMaterialCatalog::search(
+        QStringLiteral("F minor pentatonic"),
+        TeacherMaterialPickerModel::prepareCatalogue(TeacherMaterialCatalog::all()), 150);
+    ASSERT_FALSE(wanted.empty());
+    const QString choice = QStringLiteral("teacher.add.choice.") + idText(wanted.front().id);
+    ASSERT_TRUE(waitFor([&] { return shows(choice); }));
+    tap(choice);
+
+    // The picker closes and the chosen material's preview opens, not yet in the lesson.
+    EXPECT_FALSE(shows(QStringLiteral("teacher.add.done")));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.material.done")));
+    EXPECT_EQ(text(QStringLiteral("teacher.material.title")), wanted.front().title);
+    EXPECT_EQ(accessible(QStringLiteral("teacher.material.status")), QStringLiteral("Not included"));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.material.diagram")));
+    EXPECT_TRUE(shows(QStringLiteral("teacher.material.emailNote")));
+    screenshots(QStringLiteral("preview"));
+    tap(QStringLiteral("teacher.material.toggle"));
+    EXPECT_EQ(accessible(QStringLiteral("teacher.material.status")), QStringLiteral("Included in lesson"));
+    const TeacherLesson& added = lessonOnDisk(saved.id);
+    ASSERT_TRUE(added.addedMaterials.has_value());
+    ASSERT_EQ(added.addedMaterials->size(), 1u);
+    EXPECT_EQ(added.addedMaterials->front().url, wanted.front().url);
+    ASSERT_TRUE(added.addedDiagrams.has_value()) << "a material added to a saved wrap-up gets its diagram";
+    tap(QStringLiteral("teacher.material.done"));
+
+    // Now listed with the lesson's materials; its circle takes it out again.
+    const QString quick = QStringLiteral("teacher.material.quickToggle.") + idText(wanted.front().id);
+    ASSERT_TRUE(shows(quick));
+    EXPECT_EQ(accessible(quick), QStringLiteral("Remove from lesson: ") + wanted.front().title);
+    tap(quick);
+    EXPECT_EQ(accessible(quick), QStringLiteral("Include in lesson: ") + wanted.front().title);
+    EXPECT_FALSE(teacher->included(wanted.front(), saved.id));
+}
+
+TEST_F(FinishedLesson, TheCurrentStrumAndSavedGroovesBecomeMaterials) {
+    tap(QStringLiteral("teacher.addCompletedMaterial"));
+    tap(QStringLiteral("teacher.add.currentStrum"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.material.done")));
+    EXPECT_EQ(text(QStringLiteral("teacher.material.title")), session->composition().strum.title);
+    tap(QStringLiteral("teacher.material.toggle"));
+    const TeacherLesson& added = lessonOnDisk(saved.id);
+    ASSERT_TRUE(added.addedMaterials.has_value());
+    EXPECT_EQ(added.addedMaterials->front().title, session->composition().strum.title);
+    tap(QStringLiteral("teacher.material.done"));
+
+    // Closing the picker without a choice opens nothing.
+    tap(QStringLiteral("teacher.addCompletedMaterial"));
+    tap(QStringLiteral("teacher.add.done"));
+    EXPECT_FALSE(shows(QStringLiteral("teacher.material.done")));
+}
+
+TEST(MaterialPickerCatalogue, KeepsOneMaterialPerTitleByRevisionSortedByCodePoint) {
+    const auto make = [](int n, const char* title, std::optional<qint64> revision) {
+        TeacherMaterial m = material(n, QString::fromUtf8(title));
+        m.catalogueRevision = revision;
+        return m;
+    };
+    const std::vector<TeacherMaterial> all{make(1, "b scale", std::nullopt), make(2, "B scale", 2),
+                                           make(3, "b scale", 2), make(4, "B scale", 2), make(5, "A♭ scale", 1),
+                                           make(6, "A scale", std::nullopt)};
+    const auto kept = TeacherMaterialPickerModel::prepareCatalogue(all);
+    std::vector<QUuid> ids;
+    for (const auto& m : kept)
+        ids.push_back(m.id);
+    // Upper case before lower, "A " before "A♭"; the higher revision wins, the first on a tie.
+    EXPECT_EQ(ids, (std::vector<QUuid>{material(6).id, material(5).id, material(2).id, material(3).id}));
+}
+
+} // namespace
