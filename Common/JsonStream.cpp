@@ -285,28 +285,41 @@ void TextWriter::string(std::string_view utf8) {
 
 namespace {
 
+// A unit that is not ASCII or must be escaped (the solidus only where it is asked for).
+bool stopsPlainAscii(char16_t u, bool slash) {
+    return u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\' || (slash && u == u'/');
+}
+
+#if defined(__SSE2__)
+// The same test for eight units at a time.
+struct PlainAsciiLanes {
+    explicit PlainAsciiLanes(bool slash) : solidus(_mm_set1_epi16(slash ? '/' : '"')) {}
+    bool allPlain(__m128i v) const {
+        __m128i stop = _mm_or_si128(_mm_and_si128(v, nonAscii), _mm_subs_epu16(space, v));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, quote));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, backslash));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, solidus));
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(stop, _mm_setzero_si128())) == 0xFFFF;
+    }
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80)), space = _mm_set1_epi16(0x20),
+                  quote = _mm_set1_epi16('"'), backslash = _mm_set1_epi16('\\');
+    const __m128i solidus;
+};
+#endif
+
 // Where the first unit from `from` on stands that is not ASCII or must be escaped, or n.
 // Eight units at a time where the processor has the instructions for it.
 size_t plainAsciiEnd(const char16_t* units, size_t from, size_t n, bool slash) {
     size_t k = from;
 #if defined(__SSE2__)
-    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80)), space = _mm_set1_epi16(0x20), quote = _mm_set1_epi16('"'),
-                  backslash = _mm_set1_epi16('\\'), solidus = _mm_set1_epi16(slash ? '/' : '"'), zero = _mm_setzero_si128();
-    for (; k + 8 <= n; k += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
-        __m128i stop = _mm_or_si128(_mm_and_si128(v, nonAscii), _mm_subs_epu16(space, v));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, quote));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, backslash));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, solidus));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(stop, zero)) != 0xFFFF)
+    const PlainAsciiLanes lanes(slash);
+    for (; k + 8 <= n; k += 8)
+        if (!lanes.allPlain(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k))))
             break;
-    }
 #endif
-    for (; k < n; ++k) {
-        const char16_t u = units[k];
-        if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\' || (slash && u == u'/'))
+    for (; k < n; ++k)
+        if (stopsPlainAscii(units[k], slash))
             return k;
-    }
     return n;
 }
 
@@ -315,24 +328,18 @@ size_t plainAsciiEnd(const char16_t* units, size_t from, size_t n, bool slash) {
 size_t copyPlainAscii(char* out, const char16_t* units, size_t n, bool slash) {
     size_t k = 0;
 #if defined(__SSE2__)
-    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80)), space = _mm_set1_epi16(0x20), quote = _mm_set1_epi16('"'),
-                  backslash = _mm_set1_epi16('\\'), solidus = _mm_set1_epi16(slash ? '/' : '"'), zero = _mm_setzero_si128();
+    const PlainAsciiLanes lanes(slash);
     for (; k + 8 <= n; k += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
-        __m128i stop = _mm_or_si128(_mm_and_si128(v, nonAscii), _mm_subs_epu16(space, v));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, quote));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, backslash));
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, solidus));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(stop, zero)) != 0xFFFF)
+        if (!lanes.allPlain(v))
             break;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(v, v));
     }
 #endif
     for (; k < n; ++k) {
-        const char16_t u = units[k];
-        if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\' || (slash && u == u'/'))
+        if (stopsPlainAscii(units[k], slash))
             return k;
-        out[k] = char(u);
+        out[k] = char(units[k]);
     }
     return n;
 }
