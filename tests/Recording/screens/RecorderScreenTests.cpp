@@ -59,15 +59,6 @@ protected:
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
     }
-    void press(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
-    }
     void type(const QString& name, const QString& text) {
         QQuickItem* field = item(name);
         ASSERT_NE(field, nullptr);

@@ -174,15 +174,6 @@ ZavePage {
     const ZaveRecording& recording() const { return session->recordings().front(); }
 
     bool shows(const QString& name) const { return tryItem(name) != nullptr; }
-    void press(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
-    }
     void unfold(const QString& group) {
         QQuickItem* outer = item(group);
         ASSERT_NE(outer, nullptr) << group.toStdString();

@@ -133,15 +133,6 @@ protected:
         ADD_FAILURE() << name.toStdString() << " has no accessible name";
         return {};
     }
-    void press(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        testsupport::scrollIntoView(target);
-        scene->settle();
-        ASSERT_TRUE(target->isEnabled()) << name.toStdString() << " is disabled";
-        testsupport::click(scene->window(), target);
-        scene->settle();
-    }
     // Opens a disclosure group by clicking its header.
     void unfold(const QString& group) {
         QQuickItem* outer = item(group);
