@@ -38,45 +38,40 @@ void electricPianoAttack(float* out, qint64 count, double e, double rate, bool s
         double c = std::cos(theta), s = std::sin(theta);
         double decay1 = std::exp(-0.48 * t0), decay2 = std::exp(-1.3 * t0), decay3 = std::exp(-2.8 * t0);
         const qint64 to = std::min(count, from + exactEvery);
-        // Past the 8 ms onset and before the crossing (most of the attack): the voice alone,
-        // with nothing that depends on the time itself.
-        if (double(from) / rate / 0.008 >= 1.0 && double(to - 1) / rate < 1.8) {
-            for (qint64 i = from; i < to; ++i) {
-                double v = 0.72 * decay1 * s;
-                if (third)
-                    v += 0.18 * decay3 * (s * (3 - 4 * s * s));
-                if (second)
-                    v += 0.07 * decay2 * (2 * s * c);
-                out[i] = float(0.24 * v);
-                const double nc = c * turnC - s * turnS;
-                s = s * turnC + c * turnS;
-                c = nc;
-                decay1 *= fall1;
-                decay2 *= fall2;
-                decay3 *= fall3;
-            }
-            continue;
-        }
-        for (qint64 i = from; i < to; ++i) {
-            const double t = double(i) / rate;
-            const double sin2 = 2 * s * c;
+        const auto voice = [&] {
             double v = 0.72 * decay1 * s;
             if (third)
                 v += 0.18 * decay3 * (s * (3 - 4 * s * s));
             if (second)
-                v += 0.07 * decay2 * sin2;
-            const double tone = std::min(t / 0.008, 1.0) * v;
-            const double x = t < 1.8 ? 0.0 : std::min(2 * (t - 1.8), 1.0);
-            double value = (1 - x) * 0.24 * tone;
-            if (x > 0)
-                value += x * (0.032 * (s + (secondHarmonic ? 0.03 * sin2 : 0.0)));
-            out[i] = float(value);
+                v += 0.07 * decay2 * (2 * s * c);
+            return v;
+        };
+        const auto step = [&] {
             const double nc = c * turnC - s * turnS;
             s = s * turnC + c * turnS;
             c = nc;
             decay1 *= fall1;
             decay2 *= fall2;
             decay3 *= fall3;
+        };
+        // Past the 8 ms onset and before the crossing (most of the attack): the voice alone,
+        // with nothing that depends on the time itself.
+        if (double(from) / rate / 0.008 >= 1.0 && double(to - 1) / rate < 1.8) {
+            for (qint64 i = from; i < to; ++i) {
+                out[i] = float(0.24 * voice());
+                step();
+            }
+            continue;
+        }
+        for (qint64 i = from; i < to; ++i) {
+            const double t = double(i) / rate;
+            const double tone = std::min(t / 0.008, 1.0) * voice();
+            const double x = t < 1.8 ? 0.0 : std::min(2 * (t - 1.8), 1.0);
+            double value = (1 - x) * 0.24 * tone;
+            if (x > 0)
+                value += x * (0.032 * (s + (secondHarmonic ? 0.03 * (2 * s * c) : 0.0)));
+            out[i] = float(value);
+            step();
         }
     }
 }
