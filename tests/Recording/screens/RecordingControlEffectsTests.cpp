@@ -113,6 +113,10 @@ TEST_F(RecordingControls, OpenInAudioMakesTheTakeALibraryItemAndOpensTheWorkspac
     EXPECT_FALSE(session->showsStudentPanel());
     ASSERT_EQ(session->audioLibrary().items.size(), 1u);
     EXPECT_EQ(session->audioLibrary().items[0].assetID, session->recordings()[0].assetID) << "the take's own audio";
+    // The item is inspected, so the workspace can draw, slice and mix it at once.
+    waitFor([&] { return session->audioLibrary().items[0].info.has_value(); });
+    ASSERT_TRUE(session->audioLibrary().items[0].info);
+    EXPECT_NEAR(session->audioLibrary().items[0].info->length(), session->recordings()[0].duration, 0.05);
 }
 
 TEST_F(RecordingControls, EachTextFieldWritesItsOwnFieldOfTheTake) {
