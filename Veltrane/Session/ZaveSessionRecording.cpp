@@ -312,6 +312,12 @@ void ZaveSession::openRecordingInAudio(const QUuid& id) {
         prepareTool(ZaveTool::audioWorkspace);
         setPresentedTool(ZaveTool::audioWorkspace);
     }
+    // Inspected at once, so the workspace can draw, slice and mix the take without a further step.
+    for (const ZaveAudioItem& item : m_audioLibrary.items)
+        if (item.assetID == asset.id) {
+            inspectAudio(item.id);
+            break;
+        }
 }
 
 QCoro::Task<> ZaveSession::prepareToQuit() {

@@ -98,6 +98,24 @@ TEST(ZaveAudioSlicing, WithoutWaveform) {
     EXPECT_NE(a->id, b->id);
 }
 
+// Peaks at most 50 ms apart refine the slice: with 2048 peaks, 102.4 s is refined and one
+// frame more is not.
+TEST(ZaveAudioSlicing, RefinedOnlyWhenPeaksAreAtMostFiftyMillisecondsApart) {
+    const struct {
+        qint64 frames;
+        double start, end;
+        const char* name;
+    } rows[] = {
+        {48000LL * 1024 / 10, 2.025, 2.15, "102.4 s: the attack at 2.05 s, released 0.1 s later"},
+        {48000LL * 1024 / 10 + 1, 1.975, 3.0, "one frame more: the plain proposal"},
+    };
+    for (const auto& row : rows) {
+        auto w = waveform(2048, {48000, row.frames, 1});
+        w.peaks[41] = 0.8f; // 2.05 s
+        expectSlice(ZaveAudioSlicing::propose(2.0, double(row.frames) / 48000, w), row.start, row.end, row.name);
+    }
+}
+
 TEST(ZaveAudioSlicing, RefinedByTheWaveform) {
     // The level first falls below 20 % of the attack at peak 230.
     expectSlice(ZaveAudioSlicing::propose(2.0, 20.48, attack(0.2f, 0.1f)), 2.025, 2.3, "release at 230");

@@ -1,6 +1,7 @@
 // Practice runs: opening, guided practice, instructions, saving, removing; takes, next tasks,
 // kept setups, practice-list items, routine steps; the run shared as text.
 
+#include "SessionAccess.h"
 #include "SessionFixture.h"
 
 #include "Veltrane/Practice/ZavePracticeIdea.h"
@@ -247,6 +248,36 @@ TEST_F(PracticeOperations, AFailedSaveFinishesTheRunButStartsNoNextStep) {
     testsupport::await(session->nextPracticeRoutineStep(scales));
     EXPECT_TRUE(run(scales).finishedAt);
     EXPECT_EQ(session->selectedPracticeRun()->id, scales);
+}
+
+// "Next step" moves on only after a finish that reached saved: a save left pending behind a
+// newer change, or meeting a store that needs recovery, leaves the student on the finished run.
+TEST_F(PracticeOperations, OnlyAFinishThatReachedSavedStartsTheNextStep) {
+    const struct {
+        const char* end;
+        std::function<void(ZaveSession&)> disturb; // run as the finish reaches the journal, before the save
+    } rows[] = {
+        {"pending behind a newer change",
+         [](ZaveSession& s) {
+             QMetaObject::invokeMethod(&s, [&s] { s.editCore([](VTSessionCore& c) { c.transport.tempoBPM += 1; }); },
+                                       Qt::QueuedConnection);
+         }},
+        {"the store needs recovery", [](ZaveSession& s) { ZaveSessionAccess::requireRecovery(s); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.end);
+        session->practiceRoutineStep(ids::routine, ids::step);
+        const QUuid scales = session->selectedPracticeRun()->id;
+        finishSaving();
+        const auto hook = QObject::connect(session.get(), &ZaveSession::practiceJournalChanged, session.get(),
+                                           [&] { row.disturb(*session); }, Qt::SingleShotConnection);
+        testsupport::await(session->nextPracticeRoutineStep(scales));
+        QObject::disconnect(hook);
+        EXPECT_NE(session->storageState(), StorageState::saved);
+        EXPECT_TRUE(run(scales).finishedAt);
+        EXPECT_EQ(session->selectedPracticeRun()->id, scales) << "no next step began";
+        finishSaving();
+    }
 }
 
 TEST_F(PracticeOperations, ARunIsSharedAsItsSummaryTextInAFileTheUserChose) {

@@ -3,6 +3,7 @@
 // the retry, recovery of a take whose process was killed, playback, removal and the audio
 // workspace.
 
+#include "SessionAccess.h"
 #include "SessionFixture.h"
 
 #include "Common/UuidText.h"
@@ -206,6 +207,44 @@ TEST_F(RecordingOperations, AFailedSaveKeepsTheTakeRecoverableAndTheRetryStoresI
     EXPECT_TRUE(session->recoverableCaptures().empty());
     EXPECT_FALSE(exists(capture(id, "json")));
     EXPECT_EQ(session->recordingMessage(), std::nullopt);
+}
+
+// Only a save that reached saved counts as keeping the take: one left pending behind a newer
+// change, or one meeting a store that needs recovery, says so and tells the recorder.
+TEST_F(RecordingOperations, OnlyASaveThatReachedSavedKeepsTheTake) {
+    const struct {
+        const char* end;
+        std::function<void(ZaveSession&)> disturb; // run as the recording joins the list, before the save
+        bool stillOffered; // the saved file does not hold the take, so recovery is offered
+    } rows[] = {
+        // The newer save lands soon after and holds the take, so the list refresh lets it go.
+        {"pending behind a newer change",
+         [](ZaveSession& s) {
+             QMetaObject::invokeMethod(&s, [&s] { s.editCore([](VTSessionCore& c) { c.transport.tempoBPM += 1; }); },
+                                       Qt::QueuedConnection);
+         },
+         false},
+        {"the store needs recovery", [](ZaveSession& s) { ZaveSessionAccess::requireRecovery(s); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.end);
+        const auto hook = QObject::connect(session.get(), &ZaveSession::recordingsChanged, session.get(),
+                                           [&] { row.disturb(*session); }, Qt::SingleShotConnection);
+        const QUuid id = take();
+        QObject::disconnect(hook);
+        EXPECT_EQ(session->recordingMessage(),
+                  QStringLiteral("Audio is preserved, but its library entry has not saved. Retry recovery."));
+        EXPECT_EQ(recorder().state(),
+                  ZaveRecorder::State::failed(
+                      QStringLiteral("Audio needs recovery. Retry saving below; the take has not been discarded."), true))
+            << "the recorder was told the take is not kept yet";
+        ASSERT_TRUE(recording(id)) << "the recording stays in the session's list";
+        EXPECT_EQ(exists(capture(id, "json")), row.stillOffered);
+        EXPECT_EQ(std::any_of(session->recoverableCaptures().begin(), session->recoverableCaptures().end(),
+                              [&](const ZaveCaptureManifest& m) { return m.id == id; }),
+                  row.stillOffered);
+        finishSaving();
+    }
 }
 
 TEST_F(RecordingOperations, WhileATakeRecordsItsOwnCaptureIsNotOffered) {

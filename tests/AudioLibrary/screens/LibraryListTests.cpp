@@ -163,6 +163,11 @@ TEST_F(AudioScreen, TheItemPageEditsTheTitleAndShowsWhatIsKnown) {
     QTest::keyClick(&scene->window(), Qt::Key_Backspace);
     scene->settle();
     EXPECT_EQ(itemNamed(id).title, QString()) << "clearing the field stores an empty title";
+    // The note field writes the note alone.
+    const QString noteBefore = itemNamed(id).note;
+    type(QStringLiteral("audio.item.note.") + key, QStringLiteral("bridge"));
+    EXPECT_EQ(itemNamed(id).note, noteBefore + QStringLiteral("bridge"));
+    EXPECT_EQ(itemNamed(id).title, QString()) << "the title is left as it was";
 
     // Without facts: "Inspect audio" and no facts line; an inspection puts them back.
     ZaveAudioLibrary library = session->audioLibrary();

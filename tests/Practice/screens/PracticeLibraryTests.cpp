@@ -4,6 +4,7 @@
 // routine editor; screenshots in every theme at the standard and the largest text size.
 
 #include "PracticeScreenFixture.h"
+#include "Session/SessionAccess.h"
 
 #include "Veltrane/Practice/ZavePracticeIdea.h"
 #include "Veltrane/Practice/ZaveRoutineTemplate.h"
@@ -236,6 +237,40 @@ TEST_F(PracticeLibrary, ASaveFailureAfterAddingKeepsTheRoutineAndSaysSo) {
                               3000);
     EXPECT_EQ(session->routines().size(), 1u);
     EXPECT_TRUE(tryItem(QStringLiteral("practice.routine.openSaved")));
+}
+
+TEST_F(PracticeLibrary, AnAddedRoutineWhoseSaveDidNotReachSavedSaysSo) {
+    const struct {
+        const char* end;
+        std::function<void(ZaveSession&)> disturb; // run as the routine joins the list, before the save
+    } rows[] = {
+        {"pending behind a newer change",
+         [](ZaveSession& s) {
+             QMetaObject::invokeMethod(&s, [&s] { s.editCore([](VTSessionCore& c) { c.transport.tempoBPM += 1; }); },
+                                       Qt::QueuedConnection);
+         }},
+        {"the store needs recovery", [](ZaveSession& s) { ZaveSessionAccess::requireRecovery(s); }},
+    };
+    load();
+    const ZaveRoutineTemplate& first = ZaveRoutineTemplate::all().front();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.end);
+        session->setRoutines({});
+        finishSaving();
+        scene.reset();
+        openLibrary();
+        section(1);
+        press(QStringLiteral("practice.routine.") + first.id);
+        const auto hook = QObject::connect(session.get(), &ZaveSession::routinesChanged, session.get(),
+                                           [&] { row.disturb(*session); }, Qt::SingleShotConnection);
+        press(QStringLiteral("practice.routine.add"));
+        saveDone();
+        QObject::disconnect(hook);
+        EXPECT_EQ(text(QStringLiteral("practice.routine.message")),
+                  QStringLiteral("The routine is in this session but has not saved. Use Retry above; do not add another copy."));
+        EXPECT_EQ(session->routines().size(), 1u) << "kept in the session, once";
+        finishSaving();
+    }
 }
 
 TEST_F(PracticeLibrary, ATemplateWithAMissingIdeaCannotBeAdded) {

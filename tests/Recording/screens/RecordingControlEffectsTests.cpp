@@ -45,9 +45,14 @@ protected:
         settle();
         scene->settle();
     }
-    // A take recorded through the recorder screen, saved; the scene is put away after.
-    QUuid recordATake() {
+    // A take recorded through the recorder screen with the title and note typed there (none
+    // when empty), saved; the scene is put away after.
+    QUuid recordATake(const QString& title = {}, const QString& note = {}) {
         show(QStringLiteral("ZaveRecorderView {}"));
+        if (!title.isEmpty())
+            typeOver(QStringLiteral("recorder.title"), title);
+        if (!note.isEmpty())
+            typeOver(QStringLiteral("recorder.note"), note);
         pressAndSettle(QStringLiteral("capture.record"));
         waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
         for (auto t = 0ms; t < 1200ms; t += 200ms) {
@@ -108,6 +113,34 @@ TEST_F(RecordingControls, OpenInAudioMakesTheTakeALibraryItemAndOpensTheWorkspac
     EXPECT_FALSE(session->showsStudentPanel());
     ASSERT_EQ(session->audioLibrary().items.size(), 1u);
     EXPECT_EQ(session->audioLibrary().items[0].assetID, session->recordings()[0].assetID) << "the take's own audio";
+    // The item is inspected, so the workspace can draw, slice and mix it at once.
+    waitFor([&] { return session->audioLibrary().items[0].info.has_value(); });
+    ASSERT_TRUE(session->audioLibrary().items[0].info);
+    EXPECT_NEAR(session->audioLibrary().items[0].info->length(), session->recordings()[0].duration, 0.05);
+}
+
+TEST_F(RecordingControls, EachTextFieldWritesItsOwnFieldOfTheTake) {
+    // The recorder's title and note go with the take.
+    const QUuid id = recordATake(QStringLiteral("Riff"), QStringLiteral("verse idea"));
+    ASSERT_EQ(session->recordings().size(), 1u);
+    EXPECT_EQ(session->recordings()[0].title, QStringLiteral("Riff"));
+    EXPECT_EQ(session->recordings()[0].note, QStringLiteral("verse idea"));
+
+    // On the recording's page, the note field changes only the note and the title field only
+    // the title; both are saved.
+    const QString key = common::uuids::upper(id);
+    show(QStringLiteral("ZaveRecordingLibraryContent {}"));
+    pressAndSettle(QStringLiteral("recordings.open.") + key);
+    typeOver(QStringLiteral("recording.note.") + key, QStringLiteral("chorus"));
+    EXPECT_EQ(session->recordings()[0].note, QStringLiteral("chorus"));
+    EXPECT_EQ(session->recordings()[0].title, QStringLiteral("Riff"));
+    typeOver(QStringLiteral("recording.title.") + key, QStringLiteral("Riff 2"));
+    EXPECT_EQ(session->recordings()[0].title, QStringLiteral("Riff 2"));
+    EXPECT_EQ(session->recordings()[0].note, QStringLiteral("chorus"));
+    finishSaving();
+    ASSERT_TRUE(savedDocument().recordings && !savedDocument().recordings->empty());
+    EXPECT_EQ(savedDocument().recordings->front().title, QStringLiteral("Riff 2"));
+    EXPECT_EQ(savedDocument().recordings->front().note, QStringLiteral("chorus"));
 }
 
 } // namespace

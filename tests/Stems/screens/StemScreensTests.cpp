@@ -407,6 +407,25 @@ TEST_F(StemEditors, PracticeRangeRegionsModeAndRemoval) {
     EXPECT_TRUE(project().removedAt);
 }
 
+TEST_F(StemEditors, TheTitleAndARegionNameChangeOnlyThemselvesAsTyped) {
+    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
+    settle();
+    scene->settle();
+    typeInto(QStringLiteral("audio.project.title"), QStringLiteral(" Verse mix "), false);
+    EXPECT_EQ(project().title, QStringLiteral(" Verse mix ")) << "stored as typed";
+
+    openGroup(QStringLiteral("audio.project.range"));
+    press(QStringLiteral("audio.project.saveRegion"));
+    press(QStringLiteral("audio.project.saveRegion"));
+    ASSERT_EQ(project().regions.size(), 2u);
+    typeInto(QStringLiteral("audio.region.name.") + common::uuids::upper(project().regions[1].id),
+             QStringLiteral("Chorus "), false);
+    EXPECT_EQ(project().regions[1].name, QStringLiteral("Chorus "));
+    EXPECT_EQ(project().regions[0].name, QStringLiteral("Region 1")) << "the other region keeps its name";
+    EXPECT_EQ(project().title, QStringLiteral(" Verse mix "));
+    EXPECT_FALSE(project().region) << "naming a saved region leaves the practice range alone";
+}
+
 // A time typed past its limit shows what was kept, also when it was kept already (the
 // project then does not change, and nothing else tells the field).
 TEST_F(StemEditors, ATimeTypedPastItsLimitShowsWhatIsKept) {
