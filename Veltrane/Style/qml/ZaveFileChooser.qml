@@ -49,10 +49,6 @@ Item {
         dialog.selectedFiles = []
         dialog.open()
     }
-    function close() {
-        if (dialog)
-            dialog.close()
-    }
 
     readonly property Component dialogComponent: Component {
         ZaveFileDialog {
