@@ -120,10 +120,12 @@ void ZaveKeycapCanvas::paint(QPainter* p, const Look& look) {
         if (!image.isNull())
             drawNineSlice(&g, key, image);
         if (look.active) {
-            if (look.dark) {
+            if (look.dark || look.green) {
+                // Dark and green caps light up; a green cap darkened under the gold left its dark
+                // legend at 3.7:1.
                 g.setCompositionMode(QPainter::CompositionMode_Screen);
-                QColor glow = look.accent;
-                glow.setAlphaF(glow.alphaF() * 0.25);
+                QColor glow = look.dark ? look.accent : look.gold;
+                glow.setAlphaF(glow.alphaF() * (look.dark ? 0.25 : 0.32));
                 g.fillRect(key, glow);
             } else {
                 g.setCompositionMode(QPainter::CompositionMode_Multiply);

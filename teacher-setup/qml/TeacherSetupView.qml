@@ -170,16 +170,33 @@ Item {
         companion: view.companion
     }
 
-    SharePicker {
+    // Where the connection file goes, above the connection-code window while that shows: the
+    // dated name, in the folder last saved to, else the one the companion offers.
+    ZaveFileChooser {
         id: sharePicker
         objectName: "sharePicker"
-        parentWindow: connectionWindow.visible ? connectionWindow : null
-        onPicked: file => view.companion.saveShare(file)
+        property url lastFolder
+        property url offeredFolder
+        title: "Save connection file"
+        saving: true
+        nameFilters: ["JSON files (*.json)"]
+        defaultSuffix: "json"
+        folder: lastFolder.toString() !== "" ? lastFolder : offeredFolder
+        host: connectionWindow.visible ? connectionWindow.contentItem : null
+        onPicked: file => {
+            if (dialog)
+                lastFolder = dialog.currentFolder
+            view.companion.saveShare(file)
+        }
     }
 
     Connections {
         target: view.companion
         function onInstallConfirmationWanted() { installQuestion.open() }
-        function onShareTargetWanted(folder, suggestedName) { sharePicker.open(folder, suggestedName) }
+        function onShareTargetWanted(folder, suggestedName) {
+            sharePicker.offeredFolder = folder
+            sharePicker.suggestedName = suggestedName
+            sharePicker.open()
+        }
     }
 }

@@ -164,7 +164,7 @@ protected:
     void choosePairingFile(const QString& path) {
         ASSERT_NO_FATAL_FAILURE(unfold(QStringLiteral("teacher.connection")));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("teacher.pair")));
-        QObject* dialog = object(QStringLiteral("teacher.pairingChooser"));
+        QObject* dialog = object(QStringLiteral("teacher.pairingChooser.dialog"));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(shelltest::waitUntil([&] { return dialog->property("visible").toBool(); }));
         QMetaObject::invokeMethod(dialog, "reject");

@@ -145,7 +145,7 @@ TEST_F(AppearanceTest, PowerKeysLightGreenAndIvoryAsTheirThemeSays) {
         Colour foreground;
     } rows[] = {
         {Theme::slateConsole, true, false, true, false, Colour::ink},
-        {Theme::creamConsole, true, false, false, true, Colour::onDark},
+        {Theme::creamConsole, true, false, false, true, Colour::darkInk},
         {Theme::darkConsole, true, false, false, false, Colour::darkInk},
         {Theme::creamConsole, false, true, true, false, Colour::darkInk},
         {Theme::original, false, true, false, false, Colour::darkInk},
@@ -160,7 +160,10 @@ TEST_F(AppearanceTest, PowerKeysLightGreenAndIvoryAsTheirThemeSays) {
         EXPECT_EQ(hexOf(colourOf(key, "foreground")), hexOf(row.foreground, row.theme));
         if (row.theme == Theme::original) {
             auto* flat = s.find("flatFace", key);
-            EXPECT_EQ(hexOf(colourOf(flat)), hexOf(row.prominent ? Colour::red : Colour::gold, row.theme));
+            // The prominent key's red deepened under its ivory title.
+            const QColor fill = row.prominent ? ZaveStyle::colour(Colour::red, row.theme).darker(130)
+                                              : ZaveStyle::colour(Colour::gold, row.theme);
+            EXPECT_EQ(hexOf(colourOf(flat)), hexOf(fill));
             EXPECT_EQ(flat->property("radius").toReal(), row.prominent ? 10 : 6);
             continue;
         }

@@ -1,6 +1,7 @@
 // The kit's file dialog, driven as a user drives it: where it opens, what its action says,
 // the sizes it lists, choosing, saving over an existing file, and how its rows read in every
-// theme.
+// theme; and the chooser screens hold it by: each opening fresh (the host's suggested name, not
+// the last file; nothing left of a cancelled visit), in the window of the item it is made in.
 
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QQmlProperty>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,8 +44,30 @@ Item {
 }
 )qml";
 
-class FileDialog : public AppearanceTest {
+const char* const chooserScene = R"qml(
+Item {
+    id: root
+    property var picked: []
+    property var pickedCounts: []
+    ZaveFileChooser {
+        id: chooser
+        objectName: "chooser"
+        title: saving ? "Save a copy" : "Import takes"
+        saving: true
+        suggestedName: "Take.wav"
+        defaultSuffix: "wav"
+        nameFilters: ["Audio (*.wav)", "All files (*)"]
+        onPicked: file => root.picked = root.picked.concat([file.toString()])
+        onPickedFiles: files => root.pickedCounts = root.pickedCounts.concat([files.length])
+    }
+}
+)qml";
+
+// A scene of the kit's, shown with the home folder a temporary one holding Music/take.wav
+// (2 KiB), Music/notes.txt and the folder Music/Lessons.
+class AtHome : public AppearanceTest {
 protected:
+    explicit AtHome(const char* qml) : m_qml(qml) {}
     void SetUp() override {
         AppearanceTest::SetUp();
         m_home = qgetenv("HOME");
@@ -52,11 +76,9 @@ protected:
         QDir(home.path()).mkpath(QStringLiteral("Music/Lessons"));
         write(QStringLiteral("Music/take.wav"), 2048);
         write(QStringLiteral("Music/notes.txt"), 10);
-        s = std::make_unique<QmlScene>(scene(dialogScene), QSize(700, 600));
+        s = std::make_unique<QmlScene>(scene(m_qml), QSize(700, 600));
         s->window().requestActivate();
         s->settle();
-        dialog = s->root()->findChild<QObject*>(QStringLiteral("dialog"));
-        ASSERT_NE(dialog, nullptr);
     }
     void TearDown() override {
         s.reset();
@@ -68,12 +90,15 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(size));
     }
-    void open() {
-        QMetaObject::invokeMethod(dialog, "open");
-        s->settle();
-    }
     QQuickItem* item(const QString& name) const { return s->tryFind(name, s->window().contentItem()); }
-    QString folder() const { return dialog->property("folderPath").toString(); }
+    QString text(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QStringLiteral("<no ") + name + QLatin1Char('>');
+    }
+    bool shows(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
     void press(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
@@ -85,6 +110,13 @@ protected:
         ASSERT_NE(target, nullptr) << name.toStdString();
         const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseDClick(&s->window(), Qt::LeftButton, {}, at);
+        s->settle();
+    }
+    void ctrlClick(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        QTest::mouseClick(&s->window(), Qt::LeftButton, Qt::ControlModifier,
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
         s->settle();
     }
     // Over the name field's text, as typed; "\n" presses Return.
@@ -104,10 +136,50 @@ protected:
 
     QTemporaryDir home;
     std::unique_ptr<QmlScene> s;
-    QObject* dialog = nullptr;
 
 private:
+    const char* m_qml;
     QByteArray m_home;
+};
+
+// The dialog itself.
+class FileDialog : public AtHome {
+protected:
+    FileDialog() : AtHome(dialogScene) {}
+    void SetUp() override {
+        AtHome::SetUp();
+        dialog = s->root()->findChild<QObject*>(QStringLiteral("dialog"));
+        ASSERT_NE(dialog, nullptr);
+    }
+    void open() {
+        QMetaObject::invokeMethod(dialog, "open");
+        s->settle();
+    }
+    QString folder() const { return dialog->property("folderPath").toString(); }
+
+    QObject* dialog = nullptr;
+};
+
+// The dialog as a screen holds it: the kit's chooser.
+class FileChooser : public AtHome {
+protected:
+    FileChooser() : AtHome(chooserScene) {}
+    void SetUp() override {
+        AtHome::SetUp();
+        chooser = s->root()->findChild<QObject*>(QStringLiteral("chooser"));
+        ASSERT_NE(chooser, nullptr);
+    }
+    // Opens the chooser as its host does; returns its dialog, shown.
+    QObject* open() {
+        QMetaObject::invokeMethod(chooser, "open");
+        s->settle();
+        auto* dialog = chooser->property("dialog").value<QObject*>();
+        EXPECT_TRUE(dialog && dialog->property("visible").toBool()) << "the chooser opens its dialog";
+        return dialog;
+    }
+    static QString folder(QObject* dialog) { return dialog->property("folderPath").toString(); }
+
+    QObject* chooser = nullptr;
 };
 
 TEST_F(FileDialog, OpensAtHomeThenWhereTheLastFileWasChosen) {
@@ -144,13 +216,6 @@ TEST_F(FileDialog, CtrlClickAddsAndRemovesFilesWhenSeveralAreAllowed) {
     dialog->setProperty("multiple", true);
     open();
     doubleClick(QStringLiteral("fileDialog.entry.Music"));
-    const auto ctrlClick = [&](const char* name) {
-        QQuickItem* target = item(QStringLiteral("fileDialog.entry.") + QLatin1String(name));
-        ASSERT_NE(target, nullptr) << name;
-        QTest::mouseClick(&s->window(), Qt::LeftButton, Qt::ControlModifier,
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-        s->settle();
-    };
     const auto chosen = [&] {
         QStringList out;
         for (const QVariant& v : dialog->property("chosen").toList())
@@ -158,14 +223,14 @@ TEST_F(FileDialog, CtrlClickAddsAndRemovesFilesWhenSeveralAreAllowed) {
         return out;
     };
     press(QStringLiteral("fileDialog.entry.take.wav"));
-    ctrlClick("loop.wav");
-    ctrlClick("verse.wav");
+    ctrlClick(QStringLiteral("fileDialog.entry.loop.wav"));
+    ctrlClick(QStringLiteral("fileDialog.entry.verse.wav"));
     EXPECT_EQ(chosen(), (QStringList{QStringLiteral("take.wav"), QStringLiteral("loop.wav"), QStringLiteral("verse.wav")}));
-    ctrlClick("loop.wav");
+    ctrlClick(QStringLiteral("fileDialog.entry.loop.wav"));
     EXPECT_EQ(chosen(), (QStringList{QStringLiteral("take.wav"), QStringLiteral("verse.wav")}));
     press(QStringLiteral("fileDialog.entry.loop.wav"));
     EXPECT_EQ(chosen(), QStringList{QStringLiteral("loop.wav")});
-    ctrlClick("take.wav");
+    ctrlClick(QStringLiteral("fileDialog.entry.take.wav"));
     press(QStringLiteral("fileDialog.accept"));
     QStringList files;
     for (const QVariant& v : dialog->property("selectedFiles").toList())
@@ -209,6 +274,30 @@ TEST_F(FileDialog, ATypedFolderNameEntersItAndATypedNameGetsTheSuffix) {
     EXPECT_TRUE(dialog->property("visible").toBool());
     type(QStringLiteral("Take 2\n"));
     EXPECT_EQ(picked(), QStringList{url(QStringLiteral("Music/Lessons/Take 2.wav"))});
+}
+
+// When saving, a folder double-clicked (or Return on its row) is entered, the name kept; it
+// saved the named file where the dialog stood.
+TEST_F(FileDialog, WhenSavingAFolderDoubleClickedOrReturnedOnIsEntered) {
+    s->root()->setProperty("saving", true);
+    open();
+    doubleClick(QStringLiteral("fileDialog.entry.Music"));
+    EXPECT_EQ(folder(), home.path() + QStringLiteral("/Music"));
+    EXPECT_TRUE(picked().isEmpty()) << "saved in the folder the dialog stood in";
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(item(QStringLiteral("fileDialog.name"))->property("text").toString(), QStringLiteral("Take.wav"));
+
+    QQuickItem* list = item(QStringLiteral("fileDialog.list"));
+    ASSERT_NE(list, nullptr);
+    list->forceActiveFocus();
+    list->setProperty("currentIndex", 0); // folders first: Lessons
+    s->settle();
+    QTest::keyClick(&s->window(), Qt::Key_Return);
+    s->settle();
+    EXPECT_EQ(folder(), home.path() + QStringLiteral("/Music/Lessons"));
+    EXPECT_TRUE(picked().isEmpty());
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_EQ(picked(), QStringList{url(QStringLiteral("Music/Lessons/Take.wav"))});
 }
 
 // At the largest text size in a short window the dialog scrolls, the list keeps rows to choose
@@ -312,6 +401,122 @@ TEST_F(FileDialog, EveryTextReadsInEveryTheme) {
         EXPECT_TRUE(row->property("picked").toBool());
         s->screenshot(QStringLiteral("Style"), look);
     });
+}
+
+// A second save offers the host's suggested name as it is then (the same one, or the one the
+// host has moved on to), never the file saved the first time; it opens where that file went.
+TEST_F(FileChooser, ASecondSaveOffersTheSuggestedNameNotThePreviousFile) {
+    const struct {
+        const char* label;
+        const char* nextSuggestion; // nullptr: the host keeps its name
+        const char* offered;
+    } cases[] = {{"the same suggestion", nullptr, "Take.wav"}, {"a new suggestion", "Take 2.wav", "Take 2.wav"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        chooser->setProperty("suggestedName", QStringLiteral("Take.wav"));
+        QObject* dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Take.wav"));
+        EXPECT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Save"));
+        press(QStringLiteral("fileDialog.home"));
+        doubleClick(QStringLiteral("fileDialog.entry.Music"));
+        type(QStringLiteral("First take"));
+        press(QStringLiteral("fileDialog.accept"));
+        ASSERT_FALSE(picked().isEmpty());
+        EXPECT_EQ(picked().back(), url(QStringLiteral("Music/First take.wav")));
+        EXPECT_FALSE(dialog->property("visible").toBool());
+
+        if (c.nextSuggestion)
+            chooser->setProperty("suggestedName", QString::fromUtf8(c.nextSuggestion));
+        ASSERT_EQ(open(), dialog) << "one dialog, made once";
+        EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QString::fromUtf8(c.offered)) << "not the file saved before";
+        EXPECT_EQ(folder(dialog), home.path() + QStringLiteral("/Music")) << "where the last file went";
+        press(QStringLiteral("fileDialog.accept"));
+        EXPECT_EQ(picked().back(), url(QStringLiteral("Music/") + QString::fromUtf8(c.offered)));
+    }
+    EXPECT_EQ(picked().size(), 4);
+}
+
+// What a cancelled visit left (a folder wandered into, a typed name, the replace question, a
+// chosen row) is gone at the next opening, which starts where a first one would.
+TEST_F(FileChooser, OpeningAfterACancelStartsClean) {
+    QObject* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    doubleClick(QStringLiteral("fileDialog.entry.Music"));
+    type(QStringLiteral("take"));
+    press(QStringLiteral("fileDialog.accept"));
+    ASSERT_TRUE(shows(QStringLiteral("fileDialog.replace"))) << "an existing file is asked about first";
+    ASSERT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Replace"));
+    press(QStringLiteral("fileDialog.cancel"));
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_TRUE(picked().isEmpty()) << "a cancel saves nothing";
+
+    ASSERT_EQ(open(), dialog);
+    EXPECT_EQ(folder(dialog), QDir::cleanPath(home.path())) << "home: nothing was chosen from Music";
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Take.wav"));
+    EXPECT_FALSE(shows(QStringLiteral("fileDialog.replace")));
+    EXPECT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Save"));
+    press(QStringLiteral("fileDialog.cancel"));
+
+    // Opening files: a row chosen then cancelled is not chosen at the next opening.
+    chooser->setProperty("saving", false);
+    ASSERT_EQ(open(), dialog);
+    EXPECT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Open"));
+    doubleClick(QStringLiteral("fileDialog.entry.Music"));
+    press(QStringLiteral("fileDialog.entry.take.wav"));
+    ASSERT_EQ(dialog->property("chosen").toList().size(), 1);
+    press(QStringLiteral("fileDialog.cancel"));
+    ASSERT_EQ(open(), dialog);
+    EXPECT_EQ(folder(dialog), QDir::cleanPath(home.path()));
+    EXPECT_TRUE(dialog->property("chosen").toList().isEmpty()) << "nothing chosen from the last visit";
+    EXPECT_TRUE(picked().isEmpty());
+}
+
+// The host's folder is where each opening starts, whatever was shown last; several files come
+// in the order chosen, the first of them as `picked`.
+TEST_F(FileChooser, OpensInTheHostsFolderAndBringsEveryFileChosen) {
+    write(QStringLiteral("Music/loop.wav"), 100);
+    chooser->setProperty("saving", false);
+    chooser->setProperty("multiple", true);
+    chooser->setProperty("folder", QUrl::fromLocalFile(home.path() + QStringLiteral("/Music")));
+    QObject* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(folder(dialog), home.path() + QStringLiteral("/Music"));
+    press(QStringLiteral("fileDialog.up"));
+    press(QStringLiteral("fileDialog.cancel"));
+    ASSERT_EQ(open(), dialog);
+    EXPECT_EQ(folder(dialog), home.path() + QStringLiteral("/Music")) << "the host's folder again";
+    press(QStringLiteral("fileDialog.entry.take.wav"));
+    ctrlClick(QStringLiteral("fileDialog.entry.loop.wav"));
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_EQ(picked(), QStringList{url(QStringLiteral("Music/take.wav"))});
+    EXPECT_EQ(s->root()->property("pickedCounts").toList(), QVariantList{2});
+}
+
+// The dialog is made in the host item's window, and made again when the host moves on to
+// another window (a chooser shown above a second window while that is open).
+TEST_F(FileChooser, OpensAboveTheWindowOfItsHost) {
+    QObject* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    auto* parent = dialog->property("parent").value<QQuickItem*>();
+    EXPECT_EQ(parent ? parent->window() : nullptr, &s->window());
+    press(QStringLiteral("fileDialog.cancel"));
+
+    QQuickWindow other;
+    other.resize(700, 600);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    chooser->setProperty("host", QVariant::fromValue(other.contentItem()));
+    QMetaObject::invokeMethod(chooser, "open");
+    s->settle();
+    auto* moved = chooser->property("dialog").value<QObject*>();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(moved->property("visible").toBool());
+    parent = moved->property("parent").value<QQuickItem*>();
+    EXPECT_EQ(parent ? parent->window() : nullptr, &other) << "above the host's window";
+    QMetaObject::invokeMethod(moved, "close");
+    chooser->setProperty("host", QVariant::fromValue<QQuickItem*>(nullptr));
+    s->settle();
 }
 
 } // namespace

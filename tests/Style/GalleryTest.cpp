@@ -1,6 +1,8 @@
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
+#include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
+#include "support/DrawnText.h"
 
 #include <QDir>
 #include <QPainter>
@@ -269,4 +271,31 @@ TEST_F(AppearanceTest, GalleryDrawsTextComponentsAtALargeTextSize) {
         drawGallerySheet(entry, QLatin1String(entry.name) + QStringLiteral(".large"),
                          QSize(entry.size.width(), entry.size.height() * 2));
     }
+}
+
+// Every mode and power key's title, unlit and lit (and the prominent keys), read as drawn on
+// its own key in every look at both sizes: at least 4.5:1. The original look's ivory on its
+// lit red read 3.17:1.
+TEST_F(AppearanceTest, ModeAndPowerKeyTitlesReadOnTheirKeysInEveryLook) {
+    testsupport::QmlScene scene(styletest::scene(R"(
+        ZaveConsolePanelFace {
+            ZaveNativeAppearanceBinder { theme: ZaveAppearance.selectedTheme }
+            GridLayout {
+                x: 16; y: 14; columns: 2; columnSpacing: 10; rowSpacing: 10
+                ZaveModeButtonStyle { text: "Drone" }
+                ZaveModeButtonStyle { text: "Progression"; active: true }
+                ZavePowerButtonStyle { text: "Off"; leftPadding: 12; rightPadding: 12; implicitHeight: 44 }
+                ZavePowerButtonStyle { text: "On"; active: true; leftPadding: 12; rightPadding: 12; implicitHeight: 44 }
+                ZavePowerButtonStyle { text: "Hear shape"; symbol: "play.fill"; prominent: true; leftPadding: 12; rightPadding: 12; implicitHeight: 44 }
+                ZavePowerButtonStyle { text: "Stop drone"; prominent: true; active: true; leftPadding: 12; rightPadding: 12; implicitHeight: 44 }
+            }
+        })"),
+                                QSize(640, 360));
+    int judged = 0;
+    styletest::inEveryLook(scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
+        const QString look = styletest::lookName(QStringLiteral("mode-and-power-keys"), theme, size);
+        scene.screenshot(QStringLiteral("Style"), look);
+        judged += testsupport::expectTextReadsWell(scene, look, styletest::bodyText(theme), false).judged;
+    });
+    EXPECT_EQ(judged, 6 * 4 * 2) << "every title in every look";
 }

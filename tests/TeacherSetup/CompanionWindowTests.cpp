@@ -384,6 +384,8 @@ TEST_F(CompanionWindow, ConnectionCodeShowsTheLinkAndSharesTheFile) {
     // The next share opens where the last file went; a typed name gets its ".json".
     QDir(home.dir.path()).mkpath(QStringLiteral("Shared"));
     pressInConnection(QStringLiteral("shareConnection"));
+    EXPECT_EQ(text(inConnection(QStringLiteral("fileDialog.name"))), QStringLiteral("Veltrane-Teacher-Connect-1767225600.json"))
+        << "the dated name again";
     typeInConnection(QStringLiteral("fileDialog.name"), QStringLiteral("Shared\n"));
     EXPECT_EQ(dialog->property("folderPath").toString(), home.dir.path() + QStringLiteral("/Shared")) << "a folder's name enters it";
     typeInConnection(QStringLiteral("fileDialog.name"), QStringLiteral("For the laptop"));
@@ -393,6 +395,8 @@ TEST_F(CompanionWindow, ConnectionCodeShowsTheLinkAndSharesTheFile) {
     EXPECT_EQ(typed.readAll(), record());
     pressInConnection(QStringLiteral("shareConnection"));
     EXPECT_EQ(dialog->property("folderPath").toString(), home.dir.path() + QStringLiteral("/Shared"));
+    EXPECT_EQ(text(inConnection(QStringLiteral("fileDialog.name"))), QStringLiteral("Veltrane-Teacher-Connect-1767225600.json"))
+        << "not the name typed last time";
 
     // A place that cannot be written: the dialog closes and the status says why.
     writeFile(home.dir.path() + QStringLiteral("/blocked"), "");

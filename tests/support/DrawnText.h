@@ -4,7 +4,7 @@
 // wholly in view must fit its own box and the item that holds it, and body text (drawn in one of
 // the theme's text inks on one of its surfaces, not on an accent fill) must stand out from what
 // is drawn behind it (WCAG contrast: 4.5:1, 3:1 for large text; a disabled control's text is
-// exempt, as WCAG says).
+// exempt, as WCAG says); a mode or power key's title, on whatever face the key has, at 4.5:1.
 
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
@@ -113,6 +113,23 @@ inline QRectF contentBox(const QQuickItem* text, bool withinBox = true) {
     return QRectF(x, y, w, h);
 }
 
+// Whether the text is the title of a mode or power key (the kit's ZaveModeButtonStyle or
+// ZavePowerButtonStyle): read on the key's own face, lit or not, so judged on it even where that
+// face is an accent fill.
+inline bool titlesModeOrPowerKey(const QQuickItem* text) {
+    for (const QQuickItem* at = text->parentItem(); at; at = at->parentItem()) {
+        if (!at->inherits("QQuickAbstractButton"))
+            continue;
+        for (const QMetaObject* type = at->metaObject(); type; type = type->superClass()) {
+            const QByteArray name(type->className());
+            if (name.startsWith("ZaveModeButtonStyle") || name.startsWith("ZavePowerButtonStyle"))
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 inline void collect(QQuickItem* item, std::vector<QQuickItem*>& texts) {
     if (!item->isVisible())
         return;
@@ -167,7 +184,9 @@ inline DrawnTextReading readDrawnText(QQuickWindow& window, const QImage& shot, 
                 problems << name + QStringLiteral(" sticks out of the item that holds it");
         }
         const QColor ink = text->property("color").value<QColor>();
-        if (!enabled || std::find(colours.inks.begin(), colours.inks.end(), ink) == colours.inks.end())
+        // Compared as drawn, 8 bits a channel: a colour made from fractions keeps finer values.
+        const auto sameInk = [&](const QColor& c) { return c.rgba() == ink.rgba(); };
+        if (!enabled || std::none_of(colours.inks.begin(), colours.inks.end(), sameInk))
             continue;
         const QRectF lines = text->mapRectToScene(drawntext::contentBox(text));
         const QRect pixels = QRectF(lines.topLeft() * ratio, lines.size() * ratio).toAlignedRect();
@@ -179,12 +198,14 @@ inline DrawnTextReading readDrawnText(QQuickWindow& window, const QImage& shot, 
                        + std::abs(surface.blue() - behind.blue())
                 < 60;
         };
-        if (std::none_of(colours.surfaces.begin(), colours.surfaces.end(), near))
+        const bool keyTitle = drawntext::titlesModeOrPowerKey(text);
+        if (!keyTitle && std::none_of(colours.surfaces.begin(), colours.surfaces.end(), near))
             continue; // a key's accent fill: a control's state, not a reading surface
         const QFont font = text->property("font").value<QFont>();
         const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 4.0 / 3.0;
         const bool large = px >= 24 || (font.bold() && px >= 18.66);
-        const double least = large ? 3.0 : 4.5;
+        // A key's title reads at 4.5:1 at every size.
+        const double least = large && !keyTitle ? 3.0 : 4.5;
         const double contrast = contrastRatio(ink, behind);
         ++reading.judged;
         if (contrast < least)

@@ -257,8 +257,14 @@ T.Popup {
                     Keys.onSpacePressed: if (currentItem) dialog.choose(currentItem.path, true)
                     onCurrentIndexChanged: if (activeFocus && currentItem && !dialog.multiple) dialog.choose(currentItem.path, false)
                     function chooseCurrentAndAccept() {
-                        if (currentItem && dialog.chosen.length <= 1)
+                        if (currentItem && dialog.chosen.length <= 1) {
+                            // A folder is entered, also when saving (where the action takes the name).
+                            if (currentItem.isFolder) {
+                                dialog.go(currentItem.path)
+                                return
+                            }
                             dialog.choose(currentItem.path, false)
+                        }
                         dialog.accept()
                     }
 
@@ -325,6 +331,10 @@ T.Popup {
                                 dialog.choose(row.path, (rowTap.point.modifiers & Qt.ControlModifier) !== 0)
                             }
                             onDoubleTapped: {
+                                if (row.isFolder) {
+                                    dialog.go(row.path)
+                                    return
+                                }
                                 dialog.choose(row.path, false)
                                 dialog.accept()
                             }

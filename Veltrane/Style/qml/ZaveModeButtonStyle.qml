@@ -1,8 +1,8 @@
 import QtQuick
 import Veltrane.Style
 
-// A mode key: a keycap lit red on the consoles; on the original look a dark key with a
-// hairline that turns red when `active`.
+// A mode key: a keycap lit red on the consoles; on the original look a dark key that turns a
+// deep red when `active`.
 ZaveKeyStyle {
     id: control
     foreground: ZaveStyle.isOriginal || ZaveStyle.isBlack ? ZaveStyle.ink : ZaveStyle.darkInk
@@ -17,7 +17,7 @@ ZaveKeyStyle {
 
     keycapAccent: ZaveStyle.red
     flatRadius: 8
-    flatColor: active ? ZaveStyle.red : ZaveStyle.panelFace
+    flatColor: active ? ZaveStyle.keyRed : ZaveStyle.panelFace
     flatBorderWidth: 1
-    flatBorderColor: active ? ZaveStyle.red : ZaveStyle.rule
+    flatBorderColor: active ? ZaveStyle.keyRed : ZaveStyle.rule
 }

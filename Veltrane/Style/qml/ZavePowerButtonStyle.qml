@@ -7,9 +7,10 @@ import Veltrane.Style
 ZaveKeyStyle {
     id: control
     property bool prominent: false
+    // Dark ink on Cream's green key, as on the rail's Play key (ivory on it read 2.5:1).
     foreground: ZaveStyle.isOriginal ? (active && !prominent ? ZaveStyle.darkInk : ZaveStyle.ink)
         : ZaveStyle.isBlack ? ZaveStyle.ink
-        : ZaveStyle.isCream && prominent ? ZaveStyle.onDark : ZaveStyle.darkInk
+        : ZaveStyle.darkInk
 
     padding: 0
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
@@ -19,5 +20,5 @@ ZaveKeyStyle {
     keycapGreen: prominent && ZaveStyle.isCream
     keycapAccent: prominent ? ZaveStyle.teal : ZaveStyle.gold
     flatRadius: prominent ? 10 : 6
-    flatColor: prominent ? ZaveStyle.red : (active ? ZaveStyle.gold : ZaveStyle.controlFace)
+    flatColor: prominent ? ZaveStyle.keyRed : (active ? ZaveStyle.gold : ZaveStyle.controlFace)
 }

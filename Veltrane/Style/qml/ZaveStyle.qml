@@ -37,6 +37,9 @@ QtObject {
     readonly property color pianoWhite: ZaveStyleResolver.colour("pianoWhite", theme)
     readonly property color pianoBlack: ZaveStyleResolver.colour("pianoBlack", theme)
     readonly property color onDark: ZaveStyleResolver.colour("onDark", theme)
+    // The red of a lit flat key under its ivory title (the original look's mode and power keys):
+    // the title reads 3.2:1 on the red itself, 4.8:1 on this, the rail's Play key's red.
+    readonly property color keyRed: Qt.darker(red, 1.3)
     // The keyboard-focus ring around a control.
     readonly property color focusRing: actionTint
 

@@ -425,6 +425,7 @@ TEST_F(RhythmView, ShareEditedGrooveWritesTheExportWhereTheDialogPoints) {
     startAndLoad();
     emptyGroove();
     session->paintCell(session->wholeMeasure()->cells[0], DrumLane::kick);
+    session->setGrooveTitle(QStringLiteral("Verse / chorus"));
     showView();
     press(QStringLiteral("rhythm.options"));
     press(QStringLiteral("rhythm.grooveSettings"));
@@ -455,6 +456,17 @@ TEST_F(RhythmView, ShareEditedGrooveWritesTheExportWhereTheDialogPoints) {
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "nothing was written where the dialog pointed";
     EXPECT_EQ(written.readAll(), bytes);
     EXPECT_FALSE(session->errorMessage());
+
+    // The next share starts on the groove's title, not the file just written; a slash in the
+    // title does not name a folder.
+    press(QStringLiteral("rhythm.share"));
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Verse - chorus.json"));
+    EXPECT_EQ(dialog->property("folderPath").toString(), QFileInfo(chosen).absolutePath());
+    press(QStringLiteral("fileDialog.accept"));
+    QFile second(tmp.path() + QStringLiteral("/picked/Verse - chorus.json"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly)) << "saved under the groove's title";
+    EXPECT_EQ(second.readAll(), bytes);
 }
 
 // The detail word on the panel changes exactly at each boundary (every comparison strict).

@@ -334,6 +334,47 @@ TEST_F(EditorScreens, TheChoiceSheetAndThePanelsLoadSaveAndShareStrums) {
     EXPECT_EQ(strum(), session->strumLibrary().front());
 }
 
+// The notation image saved through the kit's chooser, its own name field and Save: each save
+// starts on the pattern's name, not on the file written last.
+TEST_F(EditorScreens, TheNotationImageIsSavedWhereTheChooserSays) {
+    show("ZaveStrumView");
+    press(QStringLiteral("strum.sharePanel"));
+    QQuickItem* panel = item(QStringLiteral("strum.sharePanel"));
+    ASSERT_NE(panel, nullptr);
+    if (!tryItem(QStringLiteral("strum.shareNotation")))
+        press(scene->find(QStringLiteral("header"), panel), QStringLiteral("header"));
+    press(QStringLiteral("strum.shareNotation"));
+    ASSERT_TRUE(settleUntil([&] { return tryItem(QStringLiteral("strum.shareNotationImage")) != nullptr; }))
+        << "the image is ready to share";
+    const QString folder = tmp.path() + QStringLiteral("/images");
+    QDir().mkpath(folder);
+    const auto openChooser = [&] {
+        press(QStringLiteral("strum.shareNotationImage"));
+        QObject* dialog = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("strum.notationShare.picker.dialog"));
+        EXPECT_TRUE(dialog && dialog->property("visible").toBool()) << "the save dialog opens";
+        return dialog;
+    };
+    QObject* dialog = openChooser();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Strum rhythm pattern A.png"));
+    EXPECT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Save"));
+    typeOver(QStringLiteral("fileDialog.path"), folder);
+    QTest::keyClick(&scene->window(), Qt::Key_Return);
+    scene->settle();
+    typeOver(QStringLiteral("fileDialog.name"), QStringLiteral("verse.png"));
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_EQ(text(QStringLiteral("strum.notationShare.status")), QStringLiteral("Image saved"));
+    const auto written = testsupport::readFile(folder + QStringLiteral("/verse.png"));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_TRUE(written->startsWith("\x89PNG")) << "a PNG image";
+
+    ASSERT_EQ(openChooser(), dialog);
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Strum rhythm pattern A.png")) << "not the last file";
+    EXPECT_EQ(dialog->property("folderPath").toString(), folder);
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Strum rhythm pattern A.png")));
+}
+
 TEST_F(EditorScreens, TheLessonBookmarkCarriesTheStrumPatternShown) {
     session->editCore([](VTSessionCore& core) { core.transport.tempoBPM = 92; });
     show("ZaveStrumView", QSize(430, 1500), QStringLiteral("lessonBookmark: ") + bookmarktest::standIn());

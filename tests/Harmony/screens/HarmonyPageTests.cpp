@@ -622,16 +622,24 @@ TEST_F(HarmonyPage, TabReachesEveryControlWithAFocusRingAndAName) {
     }
 }
 
+// Every look at both sizes; the mode and power keys' titles are judged lit too (the Drone or
+// Progression key chosen, the drone sounding), on their own fill.
 TEST_F(HarmonyPage, Screenshots) {
     showPage(QSize(430, 1100));
     press(QStringLiteral("harmony.sound.expand"));
+    ASSERT_TRUE(selected(QStringLiteral("harmony.mode.drone")));
     EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-drone"), {}, true), 0) << "no body text was judged";
+    press(QStringLiteral("layer.power.Drone"));
+    ASSERT_TRUE(selected(QStringLiteral("layer.power.Drone"))) << "the drone sounds, its key lit";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-drone-sounding"), {}, true), 0) << "no body text was judged";
+    press(QStringLiteral("layer.power.Drone"));
     press(QStringLiteral("harmony.layer"));
     press(QStringLiteral("harmony.layer.level.2"));
     press(QStringLiteral("harmony.layer"));
     EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-chord-layer"), {}, true), 0) << "no body text was judged";
     press(QStringLiteral("harmony.layer.cancel"));
     press(QStringLiteral("harmony.mode.progression"));
+    ASSERT_TRUE(selected(QStringLiteral("harmony.mode.progression")));
     EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("harmony-progression"), {}, true), 0) << "no body text was judged";
 }
 

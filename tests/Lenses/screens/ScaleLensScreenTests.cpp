@@ -574,6 +574,19 @@ TEST_F(ScaleLens, Screenshots) {
                                                        size == zavetextsize::standard).judged;
         });
     }
+    // A preview sounding: Hear reads Stop on the same fill, judged in every look too.
+    audio->scalePreview = true;
+    emit audio->changed();
+    model->previewChanged();
+    scene->settle();
+    ASSERT_EQ(item("scaleLens.hear")->property("text").toString(), QStringLiteral("Stop"));
+    styletest::inEveryLook(*scene, [&](Theme theme, ZaveTextSize size) {
+        scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("scale-previewing-%1-%2")
+                                                              .arg(styletest::themeName(theme))
+                                                              .arg(zavetextsize::name(size)));
+        judged += testsupport::expectTextReadsWell(*scene, QString::fromUtf8(styletest::themeName(theme)), styletest::bodyText(theme),
+                                                   size == zavetextsize::standard).judged;
+    });
     EXPECT_GT(judged, 0) << "no body text was judged";
 }
 

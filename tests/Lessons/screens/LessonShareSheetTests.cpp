@@ -79,6 +79,48 @@ TEST_F(LessonShareSheet, TheLessonFileIsSavedWhereTheUserChoosesAndReadsBackTheS
     EXPECT_EQ(dismissed->count(), 1);
 }
 
+// Through the dialog's own fields: each save starts on the lesson file's name, not on the name
+// the last copy was given, and a cancelled save leaves nothing for the next.
+TEST_F(LessonShareSheet, EverySaveStartsOnTheLessonFilesName) {
+    const ZaveSharedLesson sent = lesson();
+    showSheet(ZaveLessonShareItems::file(sent));
+    const QString folder = tmp.path() + QStringLiteral("/picked");
+    QDir().mkpath(folder);
+    const auto openDialog = [&] {
+        tap(QStringLiteral("lessonShare.save"));
+        QObject* dialog = findPopup(scene->window().contentItem(), QStringLiteral("lessonShare.picker.dialog"));
+        EXPECT_TRUE(dialog && dialog->property("visible").toBool()) << "the save dialog opens";
+        return dialog;
+    };
+    QObject* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Lesson-wrap-up.vtlesson"));
+    EXPECT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Save"));
+    typeOver(QStringLiteral("fileDialog.path"), folder);
+    QTest::keyClick(&scene->window(), Qt::Key_Return);
+    scene->settle();
+    ASSERT_EQ(dialog->property("folderPath").toString(), folder);
+    typeOver(QStringLiteral("fileDialog.name"), QStringLiteral("First copy"));
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_EQ(ZaveSharedLesson::read(QUrl::fromLocalFile(folder + QStringLiteral("/First copy.vtlesson"))), sent);
+
+    ASSERT_EQ(openDialog(), dialog);
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Lesson-wrap-up.vtlesson")) << "not the last copy's name";
+    EXPECT_EQ(dialog->property("folderPath").toString(), folder) << "where the last copy went";
+    typeOver(QStringLiteral("fileDialog.name"), QStringLiteral("First copy"));
+    press(QStringLiteral("fileDialog.accept"));
+    ASSERT_TRUE(shows(QStringLiteral("fileDialog.replace"))) << "asks before replacing";
+    press(QStringLiteral("fileDialog.cancel"));
+
+    ASSERT_EQ(openDialog(), dialog);
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Lesson-wrap-up.vtlesson"));
+    EXPECT_FALSE(shows(QStringLiteral("fileDialog.replace"))) << "nothing left of the cancelled save";
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_EQ(ZaveSharedLesson::read(QUrl::fromLocalFile(folder + QStringLiteral("/Lesson-wrap-up.vtlesson"))), sent);
+    EXPECT_EQ(text(QStringLiteral("lessonShare.message")), ZaveLessonActivityModel::savedText);
+}
+
 TEST_F(LessonShareSheet, TheLinkIsCopiedAndOpensTheSameLesson) {
     const ZaveSharedLesson sent = lesson();
     const ZaveLessonShareItems items =

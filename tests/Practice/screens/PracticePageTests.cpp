@@ -266,6 +266,19 @@ TEST_F(PracticePage, FinishingOffersPracticeAgainAndTheTextIsShared) {
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("Scales\nPractice time: 0:00"));
 
+    // A second save, through the dialog's own name field: it starts on the suggested name,
+    // not on the file saved a moment ago, in that file's folder.
+    QMetaObject::invokeMethod(scene->root()->findChild<QObject*>(QStringLiteral("practice.share.picker")), "open");
+    scene->settle();
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Practice session.txt"));
+    EXPECT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Save"));
+    EXPECT_EQ(dialog->property("folderPath").toString(), QFileInfo(file).absolutePath());
+    press(QStringLiteral("fileDialog.accept"));
+    QFile second(tmp.path() + QStringLiteral("/Practice session.txt"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly)) << "saved under the suggested name";
+    EXPECT_EQ(second.readAll(), QByteArray("Scales\nPractice time: 0:00"));
+
     press(QStringLiteral("practice.again"));
     EXPECT_NE(selected().id, first);
     EXPECT_EQ(selected().title, QStringLiteral("Scales"));

@@ -210,7 +210,7 @@ TEST_F(LessonDetail, AttachedFilesAreCheckedBeforeTheComposerOpensWithTheMessage
 
     // The file dialog hands over the file the teacher picked in it.
     tap(QStringLiteral("teacher.attachFile"));
-    QObject* chooser = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("teacher.attachChooser"));
+    QObject* chooser = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("teacher.attachChooser.dialog"));
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(chooser->property("visible").toBool());
     EXPECT_EQ(text(QStringLiteral("fileDialog.accept")), QStringLiteral("Open"));
@@ -374,6 +374,14 @@ TEST_F(LessonMailFile, APlaceThatCannotBeWrittenIsNamedAndTheComposerStays) {
         << text(QStringLiteral("teacher.mail.error")).toStdString();
     EXPECT_TRUE(shows(QStringLiteral("teacher.mail.open"))) << "the message stays to save elsewhere";
     EXPECT_EQ(settings->text(QStringLiteral("teacher.mailSaveFolder")), folder()) << "a failed save is not remembered";
+
+    // The next save starts on the subject's name again, not the place that failed.
+    ASSERT_EQ(openDialog(), dialog);
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("3-4 wrap-up.eml"));
+    EXPECT_EQ(dialog->property("folderPath").toString(), folder());
+    tap(QStringLiteral("fileDialog.accept"));
+    EXPECT_TRUE(testsupport::readFile(folder() + QStringLiteral("/3-4 wrap-up.eml")).has_value());
+    EXPECT_FALSE(shows(QStringLiteral("teacher.mail.open")));
 }
 
 } // namespace

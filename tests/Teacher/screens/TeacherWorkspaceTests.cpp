@@ -154,7 +154,7 @@ protected:
     void choosePairingFile(const QString& path) {
         unfold("teacher.connection");
         press("teacher.pair");
-        QObject* dialog = scene->root()->findChild<QObject*>(QStringLiteral("teacher.pairingChooser"));
+        QObject* dialog = scene->root()->findChild<QObject*>(QStringLiteral("teacher.pairingChooser.dialog"));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->property("visible").toBool(); }));
         EXPECT_EQ(dialog->property("title").toString(), "Import computer pairing file");
@@ -465,7 +465,7 @@ TEST_F(TeacherWorkspaceScreen, ARecordingChosenInTheFileDialogBecomesALesson) {
     press("teacher.student." + key(ada().id));
     const QString path = writeFile(QStringLiteral("Tuesday lesson.wav"), QByteArray(4096, '\x11'));
     press("teacher.importAudio");
-    QObject* dialog = scene->root()->findChild<QObject*>(QStringLiteral("teacher.importChooser"));
+    QObject* dialog = scene->root()->findChild<QObject*>(QStringLiteral("teacher.importChooser.dialog"));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->property("visible").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), "Import lesson recording");

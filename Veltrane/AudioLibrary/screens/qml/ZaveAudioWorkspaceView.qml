@@ -175,8 +175,12 @@ ZavePage {
         }
     }
 
-    AudioFileChooser {
+    ZaveFileChooser {
         id: chooser
-        onPicked: function (files) { workspaceModel.importFiles(files) }
+        objectName: "audio.workspace.chooser"
+        title: "Import audio"
+        multiple: true
+        nameFilters: ["Audio files (*.wav *.wave *.aif *.aiff *.aifc *.flac *.mp3 *.m4a *.aac *.mp4 *.ogg *.oga *.caf)", "All files (*)"]
+        onPickedFiles: files => workspaceModel.importFiles(files)
     }
 }

@@ -170,9 +170,11 @@ Item {
         onClosed: chartsPage.removal = ""
     }
 
-    ChartPdfPicker {
+    ZaveFileChooser {
         id: picker
         objectName: "chart.picker"
+        title: "Import PDF"
+        nameFilters: ["PDF charts (*.pdf *.PDF)"]
         onPicked: (file) => chartLibrary.importFile(file)
     }
 }

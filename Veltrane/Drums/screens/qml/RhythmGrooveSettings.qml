@@ -148,11 +148,13 @@ ColumnLayout {
         // The export goes where the user chooses, as the originals' copies do.
         onClicked: sharePicker.open()
     }
-    ZaveFilePicker {
+    ZaveFileChooser {
         id: sharePicker
         objectName: "rhythm.sharePicker"
         title: "Share edited groove"
         saving: true
+        // The groove's title as the file's name (a slash would name a folder).
+        suggestedName: (settings.rhythm.grooveTitle.trim() || "Groove").replace(/\//g, "-") + ".json"
         onPicked: (file) => settings.rhythm.saveExport(settings.view.exportURL, file)
     }
 

@@ -260,7 +260,7 @@ Item {
         }
     }
 
-    ZaveFilePicker {
+    ZaveFileChooser {
         id: picker
         objectName: "kits.picker"
         title: "Import drum kit"

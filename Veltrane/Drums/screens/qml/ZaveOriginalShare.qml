@@ -37,7 +37,7 @@ Item {
         onClicked: picker.open()
     }
 
-    ZaveFilePicker {
+    ZaveFileChooser {
         id: picker
         objectName: "original.picker." + share.assetID
         title: "Share original"

@@ -143,7 +143,7 @@ Item {
 
     }
 
-    ZaveFilePicker {
+    ZaveFileChooser {
         id: picker
         objectName: "rhythm.picker"
         title: "Import groove, strum or kit"

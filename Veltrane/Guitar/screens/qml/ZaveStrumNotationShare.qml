@@ -145,12 +145,13 @@ Item {
             }
         }
     }
-    GuitarFilePicker {
+    ZaveFileChooser {
         id: picker
         objectName: "strum.notationShare.picker"
         title: "Strum rhythm \u00B7 Pattern " + (sheet.pattern ? sheet.pattern.current : "")
         nameFilters: ["PNG image (*.png)"]
         saving: true
+        suggestedName: "Strum rhythm pattern " + (sheet.pattern ? sheet.pattern.current : "") + ".png"
         onPicked: file => sheet.status = drawing.saveImage(file, 1360) ? "Image saved" : "The image could not be saved there."
     }
 }

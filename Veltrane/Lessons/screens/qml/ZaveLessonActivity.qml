@@ -148,10 +148,13 @@ Item {
         }
     }
 
-    LessonFilePicker {
+    ZaveFileChooser {
         id: picker
         objectName: "lessonShare.picker"
         title: "Save lesson file"
+        saving: true
+        nameFilters: ["Veltrane lesson (*.vtlesson)"]
+        defaultSuffix: "vtlesson"
         suggestedName: activity.fileName
         onPicked: file => activity.saveTo(file)
     }

@@ -467,10 +467,13 @@ ColumnLayout {
         }
     }
 
-    PracticeFilePicker {
+    ZaveFileChooser {
         id: sharePicker
         objectName: "practice.share.picker"
         title: "Share session text"
+        saving: true
+        nameFilters: ["Text (*.txt)"]
+        suggestedName: run.suggestedFileName()
         onPicked: file => run.saveTextTo(file)
     }
 }

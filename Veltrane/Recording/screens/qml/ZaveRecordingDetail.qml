@@ -59,10 +59,11 @@ ColumnLayout {
             onClicked: savePicker.open()
         }
     }
-    RecordingSavePicker {
+    ZaveFileChooser {
         id: savePicker
         objectName: "recording.savePicker." + detail.recordingID
         title: "Share / Save audio"
+        saving: true
         onPicked: (file) => detail.library.saveAudio(detail.recordingID, file)
     }
     Text {

@@ -474,11 +474,11 @@ Item {
         detail: detail
         onDismissed: shown = false
     }
-    ZaveFileDialog {
+    ZaveFileChooser {
         id: importer
         objectName: "teacher.attachChooser"
         title: "Attach PDF or image"
         nameFilters: ["PDF or image (*.pdf *.png *.jpg *.jpeg)"]
-        onAccepted: detail.attachFile(selectedFile)
+        onPicked: file => detail.attachFile(file)
     }
 }

@@ -61,10 +61,11 @@ TeacherSheet {
         text: sheet.detail ? sheet.detail.mailError : ""
         warning: true
     }
-    TeacherSavePicker {
+    ZaveFileChooser {
         id: saveDialog
         objectName: "teacher.mail.savePicker"
         title: "Save Email"
+        saving: true
         suggestedName: sheet.detail ? sheet.detail.mailFileName : ""
         folder: sheet.detail ? sheet.detail.mailFolder : ""
         nameFilters: ["Email message (*.eml)"]

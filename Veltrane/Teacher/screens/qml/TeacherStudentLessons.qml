@@ -235,23 +235,11 @@ Item {
         lessonID: page.previewLessonID
     }
 
-    // The kit's file dialog for an audio recording, made the first time it is asked for.
-    QtObject {
+    ZaveFileChooser {
         id: importChooser
-        property var dialog: null
-        function open() {
-            if (!dialog)
-                dialog = importComponent.createObject(page)
-            dialog.open()
-        }
-    }
-    Component {
-        id: importComponent
-        ZaveFileDialog {
-            objectName: "teacher.importChooser"
-            title: "Import lesson recording"
-            nameFilters: ["Audio (*.m4a *.mp3 *.wav *.aif *.aiff *.caf *.flac *.ogg *.aac)", "All files (*)"]
-            onAccepted: lessons.importRecording(selectedFile)
-        }
+        objectName: "teacher.importChooser"
+        title: "Import lesson recording"
+        nameFilters: ["Audio (*.m4a *.mp3 *.wav *.aif *.aiff *.caf *.flac *.ogg *.aac)", "All files (*)"]
+        onPicked: file => lessons.importRecording(file)
     }
 }

@@ -401,24 +401,12 @@ Item {
         lessonID: view.previewLessonID
     }
 
-    // The kit's file dialog for the pairing file, made the first time it is asked for.
-    QtObject {
+    ZaveFileChooser {
         id: pairingChooser
-        property var dialog: null
-        function open() {
-            if (!dialog)
-                dialog = chooserComponent.createObject(view)
-            dialog.open()
-        }
-    }
-    Component {
-        id: chooserComponent
-        ZaveFileDialog {
-            objectName: "teacher.pairingChooser"
-            title: "Import computer pairing file"
-            nameFilters: ["Pairing file (*.json)"]
-            onAccepted: workspace.importPairingFile(selectedFile)
-        }
+        objectName: "teacher.pairingChooser"
+        title: "Import computer pairing file"
+        nameFilters: ["Pairing file (*.json)"]
+        onPicked: file => workspace.importPairingFile(file)
     }
     // "Account & wrap-ups" as a sheet of its own; its "Done" closes it.
     T.Popup {

@@ -37,10 +37,11 @@ ColumnLayout {
         compact: true
         onClicked: savePicker.open()
     }
-    RecordingSavePicker {
+    ZaveFileChooser {
         id: savePicker
         objectName: "capture.savePicker." + row.captureID
         title: "Share / Save captured audio"
+        saving: true
         onPicked: (file) => row.capture.saveCapturedAudio(row.captureID, file)
     }
 }
