@@ -18,8 +18,6 @@
 #include <memory>
 #include <cstdlib>
 
-#include "Veltrane/Shell/screens/AppQmlPlugins.h"
-
 int main(int argc, char** argv) {
     // What the app starts (a browser, the mail app) gets the environment the launcher was given.
     platform::heaptunables::restore();

@@ -28,7 +28,6 @@
 #include "Common/Json.h"
 #include "Veltrane/Platform/HeapTunables.h"
 #include "Veltrane/Session/ZaveSession.h"
-#include "Veltrane/Shell/screens/AppQmlPlugins.h"
 #include "Veltrane/Shell/screens/VeltraneApp.h"
 
 #include <QCoreApplication>

@@ -201,7 +201,6 @@ namespace {
 std::mutex fontsMutex;
 std::condition_variable fontsCondition;
 bool fontsDone = false;
-bool preparedDone = false;
 } // namespace
 
 void ZaveStyle::ensureFonts() {
@@ -239,33 +238,21 @@ bool ZaveStyle::fontsRegistered(std::chrono::microseconds within) {
     return fontsCondition.wait_for(lock, within, [] { return fontsDone; });
 }
 
-bool ZaveStyle::fontsPrepared(std::chrono::microseconds within) {
-    std::unique_lock lock(fontsMutex);
-    return fontsCondition.wait_for(lock, within, [] { return preparedDone; });
-}
+std::thread ZaveStyle::prepareFontsAhead() { return std::thread([] { ensureFonts(); }); }
 
-std::thread ZaveStyle::prepareFontsAhead() {
-    {
-        const std::lock_guard lock(fontsMutex);
-        preparedDone = false;
-    }
+std::thread ZaveStyle::prepareFallbacksAhead() {
     return std::thread([] {
         ensureFonts();
         // Faces are kept per thread, so a face made here serves this thread only; what is kept
-        // for every thread is the system's list, the fallbacks of a family and the family a
-        // generic name stands for. A flat sign, which the text face lacks (key names have it),
-        // has the text face's fallbacks looked up; the generic monospace is the number columns'.
+        // for every thread is the fallbacks of a family and the family a generic name stands
+        // for. A flat sign, which the text face lacks (key names have it), has the text face's
+        // fallbacks looked up; the generic monospace is the fret diagrams' names.
         const QString flat(QChar(0x266D));
         for (const QString& family : {interFamily, QStringLiteral("monospace")}) {
             QFont f(family);
             f.setPixelSize(16);
             (void)QFontMetricsF(f).horizontalAdvance(flat);
         }
-        {
-            const std::lock_guard lock(fontsMutex);
-            preparedDone = true;
-        }
-        fontsCondition.notify_all();
     });
 }
 

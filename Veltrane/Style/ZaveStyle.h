@@ -61,14 +61,16 @@ public:
     // Whether they are registered, waiting at most `within` for it (the thread of
     // prepareFontsAhead() may be registering them): a caller that has other work does not block.
     static bool fontsRegistered(std::chrono::microseconds within = {});
-    // Registers them on a thread of its own, then has the system's font list read and each
-    // bundled family's fallbacks looked up, all of which the first text on screen would
-    // otherwise wait for (tens of milliseconds). Both are kept for the whole process; a font
-    // asked for meanwhile waits for them. The caller joins the thread before the application ends.
+    // Registers them on a thread of its own, the system's font list read first, both of which
+    // the first text on screen would otherwise wait for (tens of milliseconds). Both are kept
+    // for the whole process; a font asked for meanwhile waits for them. The caller joins the
+    // thread before the application ends.
     static std::thread prepareFontsAhead();
-    // Whether the thread of the latest prepareFontsAhead() has done all of that, waiting at most
-    // `within` for it.
-    static bool fontsPrepared(std::chrono::microseconds within = {});
+    // Looks up, on a thread of its own, the fallbacks a flat sign in the text face and the
+    // generic monospace family are drawn from, kept for every thread: the screen that first
+    // shows one is spared the search (milliseconds). No text of the shell's first frame needs
+    // them. The caller joins the thread before the application ends.
+    static std::thread prepareFallbacksAhead();
     // ensureFonts(), then the text face becomes the application's default font (on the GUI
     // thread, before any window is made; a second call changes nothing): a text laid out before
     // its font is set (a control's label ahead of its font binding) then needs no system family

@@ -28,7 +28,6 @@
 #include <QGuiApplication>
 #include <QMutex>
 
-#include "Veltrane/Shell/screens/AppQmlPlugins.h"
 
 using namespace shelltest;
 

@@ -6,10 +6,12 @@
 #include "Veltrane/Style/ZaveSymbols.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QRawFont>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -267,11 +269,35 @@ TEST(Symbols, FontsLoadingAheadServeATextAskingMeanwhile) {
     const QFont symbols = ZaveStyle::font(ZaveStyle::Face::symbols, ZaveConsoleTheme::original, ZaveTextSize::large, 17,
                                           ZaveTextStyle::body);
     const QRawFont font = QRawFont::fromFont(symbols);
-    // The thread says when all its work is done.
-    EXPECT_TRUE(ZaveStyle::fontsPrepared(std::chrono::seconds(30)));
+    // The thread says when its work is done.
+    EXPECT_TRUE(ZaveStyle::fontsRegistered(std::chrono::seconds(30)));
     loading.join();
     EXPECT_EQ(font.familyName(), ZaveStyle::symbolFamily());
     EXPECT_TRUE(font.supportsCharacter(*zavesymbols::codepoint(QStringLiteral("xmark"))));
+}
+
+// The fallbacks a flat sign in the text face comes from are looked up after the app's first
+// frame: a flat laid out before, meanwhile or after is drawn all the same, and always from a
+// fallback face (the text face has none).
+TEST(Symbols, AFlatInTheTextFaceIsDrawnWhetherItsFallbacksWereLookedUpAheadOrNot) {
+    const QString flat(QChar(0x266D));
+    const auto drawn = [&flat] {
+        QFont f = ZaveStyle::font(ZaveStyle::Face::text, ZaveConsoleTheme::original, ZaveTextSize::large, 17,
+                                  ZaveTextStyle::body);
+        QTextLayout layout(flat, f);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        return runs.size() == 1 && runs[0].glyphIndexes().size() == 1 && runs[0].glyphIndexes()[0] != 0 &&
+               runs[0].rawFont().familyName() != QStringLiteral("Inter") &&
+               runs[0].rawFont().supportsCharacter(flat[0]);
+    };
+    EXPECT_TRUE(drawn());
+    std::thread lookingUp = ZaveStyle::prepareFallbacksAhead();
+    EXPECT_TRUE(drawn());
+    lookingUp.join();
+    EXPECT_TRUE(drawn());
 }
 
 TEST(Symbols, ConsoleArtworkStandsInForFiveNamesExactly) {

@@ -109,7 +109,7 @@ VeltraneApp::VeltraneApp(Options options)
     // ended. The window's types load meanwhile, and the loader's requests to this thread are
     // served as it waits: blocked, it held the loader back.
     if (jitThresholdSet) {
-        while (!ZaveStyle::fontsPrepared(std::chrono::microseconds(100)))
+        while (!ZaveStyle::fontsRegistered(std::chrono::microseconds(100)))
             veltraneapp::deliverLoaderRequests();
         m_fonts.join();
         qunsetenv(veltraneapp::jitThreshold);
@@ -125,6 +125,8 @@ VeltraneApp::~VeltraneApp() {
     m_engine.reset();
     if (m_fonts.joinable())
         m_fonts.join();
+    if (m_fallbacks.joinable())
+        m_fallbacks.join();
     if (m_pluginsAhead.joinable())
         m_pluginsAhead.join();
     m_menu.reset();
@@ -331,6 +333,9 @@ void VeltraneApp::watchFirstShellFrame() {
             disconnect(connection);
         // The faces this frame used, for the next start to make while it waits for its types.
         rememberShownFaces();
+        // The fallbacks later screens draw signs from, now that no first frame waits behind them.
+        if (!m_fallbacks.joinable())
+            m_fallbacks = ZaveStyle::prepareFallbacksAhead();
         emit shellShown();
     });
 }

@@ -136,6 +136,7 @@ private:
 
     Options m_options;
     std::thread m_fonts;
+    std::thread m_fallbacks;
     std::thread m_pluginsAhead;
     std::unique_ptr<QQmlEngine> m_engine;
     std::vector<std::unique_ptr<QQmlComponent>> m_typesAhead;

@@ -8,7 +8,9 @@
 #include "Store/DocumentFixture.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QMutex>
+#include <QPluginLoader>
 #include <QProcess>
 #include <QQmlAbstractUrlInterceptor>
 #include <QSet>
@@ -17,7 +19,6 @@
 #include <optional>
 
 #include "Veltrane/Platform/HeapTunables.h"
-#include "Veltrane/Shell/screens/AppQmlPlugins.h"
 
 using namespace shelltest;
 using StorageState = ZaveSession::StorageState;
@@ -723,6 +724,21 @@ TEST(AppPlugins, QtsOwnModulePluginIsFoundBeforeTheEngine) {
         EXPECT_EQ(VeltraneApp::modulePluginFile(engine.importPathList(), name),
                   theirs.path() + QStringLiteral("/QtQuick/Templates/libtheirs.so"));
         EXPECT_EQ(VeltraneApp::qtModulePlugin(VeltraneApp::moduleFoldersBeforeEngine(), name), QString());
+    }
+}
+
+// Every module the shell links is a static plugin, registered once: Qt reads each static
+// plugin's metadata for every class it looks an accessibility factory up for, so a plugin listed
+// twice costs the start twice (the modules' own link already imports each plugin).
+TEST(AppPlugins, EveryModulesPluginIsRegisteredOnce) {
+    QSet<QString> classes;
+    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) {
+        const QString name = plugin.metaData().value(QStringLiteral("className")).toString();
+        EXPECT_FALSE(classes.contains(name)) << name.toStdString() << " is registered twice";
+        classes.insert(name);
+    }
+    for (const char* module : {"Style", "ShellScreens", "PracticeScreens", "TransportScreens", "ChartsScreens", "CloudScreens"}) {
+        EXPECT_TRUE(classes.contains(QStringLiteral("Veltrane_%1Plugin").arg(QLatin1String(module)))) << module;
     }
 }
 
