@@ -25,24 +25,22 @@ inline float finiteOrZero(float v) noexcept { return std::fabs(v) <= std::numeri
 // ---- GainRamp ----
 
 void GainRamp::apply(AudioBus& bus) noexcept {
-    const float from = m_current;
-    const float to = target();
-    m_current = to;
-    if (from == to) {
-        if (to == 1.0f)
-            return;
+    const Span s = span(bus.frames);
+    m_current = s.to;
+    if (s.unity)
+        return;
+    if (s.steady) {
         for (int c = 0; c < bus.channels; ++c) {
             float* x = bus.channel[std::size_t(c)];
             for (std::uint32_t i = 0; i < bus.frames; ++i)
-                x[i] *= to;
+                x[i] *= s.to;
         }
         return;
     }
-    const float step = bus.frames ? (to - from) / float(bus.frames) : 0.0f;
     for (int c = 0; c < bus.channels; ++c) {
         float* x = bus.channel[std::size_t(c)];
         for (std::uint32_t i = 0; i < bus.frames; ++i)
-            x[i] *= from + step * float(i + 1);
+            x[i] *= s.from + s.step * float(i + 1);
     }
 }
 
@@ -257,13 +255,12 @@ void PlayerNode::copyFrom(const AudioBuffer& buffer, std::uint32_t offset, Audio
     }
 }
 
-void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
-    VT_ASSERT_RENDERING();
+bool PlayerNode::begin(const RenderCycle& cycle, std::uint32_t& pos) noexcept {
     Command command;
     while (m_commands.pop(command))
         apply(command);
 
-    std::uint32_t pos = 0;
+    pos = 0;
     if (!m_rtPlaying && m_startPending) {
         std::int64_t offset = 0;
         if (m_startHost)
@@ -280,11 +277,11 @@ void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
             pos = std::uint32_t(offset);
         }
     }
-    if (!m_rtPlaying) {
-        m_gain.jump();
-        return;
-    }
+    return m_rtPlaying;
+}
 
+template <class Put>
+void PlayerNode::walk(const RenderCycle& cycle, std::uint32_t pos, Put&& put) noexcept {
     while (pos < cycle.frames) {
         const std::uint32_t room = cycle.frames - pos;
         if (m_count == 0) {
@@ -318,14 +315,14 @@ void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
             const auto offset = std::uint32_t(into % bufferLength);
             const auto count = std::uint32_t(
                 std::min({std::int64_t(bufferLength - offset), std::int64_t(room), e.end - m_time}));
-            copyFrom(*e.buffer, offset, bus, pos, count);
+            put(*e.buffer, offset, pos, count);
             pos += count;
             m_time += count;
             continue;
         }
         if (into < length) {
             const auto count = std::uint32_t(std::min<std::int64_t>(length - into, room));
-            copyFrom(*e.buffer, std::uint32_t(into), bus, pos, count);
+            put(*e.buffer, std::uint32_t(into), pos, count);
             pos += count;
             m_time += count;
             if (into + count < length)
@@ -336,10 +333,88 @@ void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
         m_head = (m_head + 1) % queueCapacity;
         --m_count;
     }
+}
+
+void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
+    VT_ASSERT_RENDERING();
+    std::uint32_t pos = 0;
+    if (!begin(cycle, pos)) {
+        m_gain.jump();
+        return;
+    }
+    walk(cycle, pos, [&](const AudioBuffer& buffer, std::uint32_t offset, std::uint32_t at, std::uint32_t count) {
+        copyFrom(buffer, offset, bus, at, count);
+    });
     if (bus.silent)
         m_gain.jump();
     else
         m_gain.apply(bus);
+}
+
+void PlayerNode::addInto(const RenderCycle& cycle, AudioBus& sum) noexcept {
+    VT_ASSERT_RENDERING();
+    // What process() would have written, at its gain, added straight into the sum: every frame
+    // gets the same product added as when the player's own bus is mixed in, and the frames the
+    // player leaves silent add its silence (zero at the gain) once it sounds at all.
+    std::uint32_t pos = 0;
+    if (!begin(cycle, pos)) {
+        m_gain.jump();
+        return;
+    }
+    const GainRamp::Span gain = m_gain.span(sum.frames);
+    const int channels = sum.channels;
+    std::uint32_t end = 0;
+    bool sounded = false;
+    const auto addSilence = [&](std::uint32_t from, std::uint32_t to) {
+        for (int c = 0; c < channels; ++c) {
+            float* d = sum.channel[std::size_t(c)];
+            for (std::uint32_t i = from; i < to; ++i)
+                d[i] += gain.unity ? 0.0f : 0.0f * gain.at(i);
+        }
+    };
+    const auto add = [&](float* __restrict d, const float* __restrict s, std::uint32_t at, std::uint32_t count) {
+        if (gain.unity) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                d[i] += audionodes::finiteOrZero(s[i]);
+        } else if (gain.steady) {
+            const float g = gain.to;
+            for (std::uint32_t i = 0; i < count; ++i)
+                d[i] += audionodes::finiteOrZero(s[i]) * g;
+        } else {
+            const float from = gain.from, step = gain.step;
+            for (std::uint32_t i = 0; i < count; ++i)
+                d[i] += audionodes::finiteOrZero(s[i]) * (from + step * float(at + i + 1));
+        }
+    };
+    walk(cycle, pos, [&](const AudioBuffer& buffer, std::uint32_t offset, std::uint32_t at, std::uint32_t count) {
+        addSilence(sounded ? end : 0, at);
+        sounded = true;
+        end = at + count;
+        const int from = buffer.format().channels;
+        if (from == channels || from == 1) {
+            for (int c = 0; c < channels; ++c)
+                add(sum.channel[std::size_t(c)] + at, buffer.channel(from == 1 ? 0 : c) + offset, at, count);
+            return;
+        }
+        // Other channel counts: the player's own samples first, as process() makes them.
+        float own[maxChannels][renderQuantumLimit];
+        AudioBus bus;
+        bus.channels = channels;
+        bus.frames = count;
+        for (int c = 0; c < channels; ++c) {
+            bus.channel[std::size_t(c)] = own[c];
+            std::fill(own[c], own[c] + count, 0.0f);
+        }
+        copyFrom(buffer, offset, bus, 0, count);
+        for (int c = 0; c < channels; ++c) {
+            float* d = sum.channel[std::size_t(c)] + at;
+            for (std::uint32_t i = 0; i < count; ++i)
+                d[i] += gain.unity ? own[c][i] : own[c][i] * gain.at(at + i);
+        }
+    });
+    if (sounded)
+        addSilence(end, sum.frames);
+    m_gain.settle(gain);
 }
 
 // ---- MixerNode ----
@@ -490,28 +565,113 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
 
 // ---- PeakLimiterNode ----
 
+namespace limiter {
+
+// `count` values of a ring of `size` in time order from slot `from` on.
+template <class T>
+void unroll(const T* ring, std::size_t size, std::size_t from, T* out, std::size_t count) noexcept {
+    from %= size;
+    const std::size_t first = std::min(count, size - from);
+    std::copy(ring + from, ring + from + first, out);
+    std::copy(ring, ring + (count - first), out + first);
+}
+
+// The ring's `size` values back from `line`, the first going to slot `from`.
+template <class T>
+void roll(const T* line, T* ring, std::size_t size, std::size_t from) noexcept {
+    from %= size;
+    const std::size_t first = size - from;
+    std::copy(line, line + first, ring + from);
+    std::copy(line + first, line + size, ring);
+}
+
+void minimumOf(float* __restrict out, const float* in, const float* ahead, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = ahead[i] < in[i] ? ahead[i] : in[i];
+}
+
+// The largest magnitude of each frame over the channels, with what is not a finite number
+// replaced by silence on the way; returns the block's largest.
+float framePeaks(AudioBus& bus, float* peaks) noexcept {
+    const std::uint32_t frames = bus.frames;
+    for (int c = 0; c < bus.channels; ++c) {
+        float* x = bus.channel[std::size_t(c)];
+        if (c == 0) {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                x[i] = audionodes::finiteOrZero(x[i]);
+                peaks[i] = std::fabs(x[i]);
+            }
+        } else {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                x[i] = audionodes::finiteOrZero(x[i]);
+                const float a = std::fabs(x[i]);
+                peaks[i] = peaks[i] < a ? a : peaks[i];
+            }
+        }
+    }
+    if (bus.channels < 1)
+        std::fill(peaks, peaks + frames, 0.0f);
+    float peak = 0.0f;
+    std::uint32_t i = 0;
+#if defined(__SSE__)
+    __m128 most = _mm_setzero_ps();
+    for (; i + 4 <= frames; i += 4)
+        most = _mm_max_ps(most, _mm_loadu_ps(peaks + i));
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, most);
+    peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+#endif
+    for (; i < frames; ++i)
+        peak = std::max(peak, peaks[i]);
+    return peak;
+}
+
+} // namespace limiter
+
 void PeakLimiterNode::prepare(double sampleRate, int channels, std::uint32_t) {
     m_window = std::max(1, int(std::lround(lookAheadSeconds * sampleRate)) + 1);
     m_channels = std::clamp(channels, 1, maxChannels);
     m_release = 1.0 - std::exp(-1.0 / (releaseSeconds * sampleRate));
-    m_delay.assign(std::size_t(m_window) * std::size_t(m_channels), 0.0f);
-    m_minValue.assign(std::size_t(m_window) + 1, 1.0f);
-    m_minIndex.assign(std::size_t(m_window) + 1, 0);
-    m_smooth.assign(std::size_t(m_window), 1.0);
+    const auto window = std::size_t(m_window);
+    m_delay.assign(window * std::size_t(m_channels), 0.0f);
+    m_required.assign(window, 1.0f);
+    m_smooth.assign(window, 1.0);
+    m_line.assign(window + renderQuantumLimit, 0.0f);
+    m_minimum.assign(2 * (window + renderQuantumLimit), 1.0f);
+    m_smoothLine.assign(window + renderQuantumLimit, 1.0);
     reset();
 }
 
 void PeakLimiterNode::reset() {
     std::fill(m_delay.begin(), m_delay.end(), 0.0f);
+    std::fill(m_required.begin(), m_required.end(), 1.0f);
     std::fill(m_smooth.begin(), m_smooth.end(), 1.0);
-    m_minHead = 0;
-    m_minCount = 0;
     m_frame = 0;
     m_slot = 0;
     m_quiet = 0;
     m_recovered = 0;
     m_released = 1.0;
     m_sum = double(m_window);
+}
+
+void PeakLimiterNode::delayChannel(float* x, int c, std::uint32_t frames, const float* gains, float ceiling) noexcept {
+    // In time order: the window's last window − 1 inputs, then this block's. Out goes the input
+    // of window − 1 frames before, at its frame's gain.
+    const auto window = std::size_t(m_window);
+    float* ring = m_delay.data() + std::size_t(c) * window;
+    float* line = m_line.data();
+    limiter::unroll(ring, window, m_slot + 1, line, window - 1);
+    std::copy(x, x + frames, line + window - 1);
+    if (gains) {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const float y = line[i] * gains[i];
+            const float low = y < -ceiling ? -ceiling : y;
+            x[i] = ceiling < low ? ceiling : low;
+        }
+    } else {
+        std::copy(line, line + frames, x);
+    }
+    limiter::roll(line + frames - 1, ring, window, m_slot + frames);
 }
 
 void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
@@ -522,111 +682,84 @@ void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
         ceiling = 1.0f;
     const bool limits = !bypass();
     const auto window = std::size_t(m_window);
+    const std::uint32_t frames = std::min(bus.frames, renderQuantumLimit);
     // Silence in, nothing left in the look-ahead and the gain fully back: silence out.
     if (bus.silent && m_quiet >= std::int64_t(window) && m_released == 1.0)
         return;
     bus.silent = false;
 
-    float blockPeak = 0.0f;
-    for (int c = 0; c < bus.channels; ++c) {
-        float* x = bus.channel[std::size_t(c)];
-        for (std::uint32_t i = 0; i < bus.frames; ++i) {
-            x[i] = audionodes::finiteOrZero(x[i]);
-            blockPeak = std::max(blockPeak, std::fabs(x[i]));
-        }
-    }
+    float peaks[renderQuantumLimit];
+    const float blockPeak = limiter::framePeaks(bus, peaks);
     // Nothing to limit, now or within the look-ahead, and the gain fully back: a plain delay.
+    // (Every gain the window required is then 1 already.)
     if (blockPeak <= ceiling && m_released == 1.0 && m_sum == double(window)) {
-        for (int c = 0; c < channels; ++c) {
-            float* line = m_delay.data() + std::size_t(c) * window;
-            float* x = bus.channel[std::size_t(c)];
-            std::size_t slot = m_slot;
-            for (std::uint32_t i = 0; i < bus.frames; ++i) {
-                const std::size_t next = slot + 1 == window ? 0 : slot + 1;
-                line[slot] = x[i];
-                x[i] = line[next];
-                slot = next;
-            }
-        }
-        m_slot = (m_slot + bus.frames) % window;
-        m_frame += bus.frames;
-        m_quiet = blockPeak == 0.0f ? m_quiet + bus.frames : 0;
+        for (int c = 0; c < channels; ++c)
+            delayChannel(bus.channel[std::size_t(c)], c, frames, nullptr, ceiling);
+        m_slot = (m_slot + frames) % window;
+        m_frame += frames;
+        m_quiet = blockPeak == 0.0f ? m_quiet + frames : 0;
         return;
     }
 
-    const std::size_t capacity = m_minValue.size();
-    auto wrap = [capacity](std::size_t i) { return i >= capacity ? i - capacity : i; };
-    // The state in locals: stores into the delay line and the window then leave it in registers.
-    float* const minValue = m_minValue.data();
-    std::int64_t* const minIndex = m_minIndex.data();
-    double* const smooth = m_smooth.data();
-    std::size_t minHead = m_minHead, minCount = m_minCount, slotAt = m_slot;
-    std::int64_t frame = m_frame, quiet = m_quiet, recovered = m_recovered;
+    // The gain each frame requires, in time order behind the window's past.
+    float* const required = m_line.data();
+    limiter::unroll(m_required.data(), window, m_slot + 1, required, window - 1);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        required[window - 1 + i] = ceiling / std::max(peaks[i], ceiling);
+    limiter::roll(required + frames - 1, m_required.data(), window, m_slot + frames);
+
+    // Smallest gain any frame of the look-ahead window requires, by doubling spans: after each
+    // pass a value is the minimum over the next `span` frames; two overlapping spans then cover
+    // the window.
+    std::size_t count = window - 1 + frames;
+    std::size_t span = 1;
+    const float* from = required;
+    float* into = m_minimum.data();
+    float* spare = m_minimum.data() + window + renderQuantumLimit;
+    while (2 * span <= window) {
+        limiter::minimumOf(into, from, from + span, count - span);
+        count -= span;
+        span *= 2;
+        from = into;
+        std::swap(into, spare);
+    }
+    float* const minimum = into;
+    limiter::minimumOf(minimum, from, from + (window - span), frames);
+
+    // Recovers slowly, falls at once; the window mean then shapes the fall ahead of the peak.
+    double* const smooth = m_smoothLine.data();
+    limiter::unroll(m_smooth.data(), window, m_slot, smooth, window);
     double released = m_released, sum = m_sum;
     const double release = m_release;
-    float* const delay = m_delay.data();
-    const int inputs = bus.channels;
-    std::array<float*, maxChannels> channel{};
-    for (int c = 0; c < std::min(inputs, maxChannels); ++c)
-        channel[std::size_t(c)] = bus.channel[std::size_t(c)];
     float gains[renderQuantumLimit];
-    for (std::uint32_t i = 0; i < bus.frames; ++i) {
-        float peak = 0.0f;
-        for (int c = 0; c < inputs; ++c)
-            peak = std::max(peak, std::fabs(channel[std::size_t(c)][i]));
-        const float required = peak > ceiling ? ceiling / peak : 1.0f;
-        quiet = peak == 0.0f ? quiet + 1 : 0;
-
-        // Smallest gain any sample in the look-ahead window needs.
-        while (minCount > 0 && minValue[wrap(minHead + minCount - 1)] >= required)
-            --minCount;
-        const std::size_t tail = wrap(minHead + minCount);
-        minValue[tail] = required;
-        minIndex[tail] = frame;
-        ++minCount;
-        while (minIndex[minHead] <= frame - std::int64_t(window)) {
-            minHead = wrap(minHead + 1);
-            --minCount;
-        }
-        const double minimum = minValue[minHead];
-
-        // Recovers slowly, falls at once; the window mean then shapes the fall ahead of the peak.
-        released = std::min(minimum, released + (1.0 - released) * release);
-        recovered = released == 1.0 ? recovered + 1 : 0;
-        const std::size_t slot = slotAt;
-        slotAt = slot + 1 == window ? 0 : slot + 1;
-        sum += released - smooth[slot];
-        smooth[slot] = released;
-        gains[i] = limits ? float(std::min(1.0, sum / double(window))) : 1.0f;
-        ++frame;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        released = std::min(double(minimum[i]), released + (1.0 - released) * release);
+        smooth[window + i] = released;
+        sum += released - smooth[i];
+        gains[i] = float(std::min(1.0, sum / double(window)));
     }
-    // Each channel through the look-ahead delay: out goes the sample written window − 1 frames
-    // ago, at the gain its frame needs.
-    for (int c = 0; c < channels; ++c) {
-        float* line = delay + std::size_t(c) * window;
-        float* x = channel[std::size_t(c)];
-        std::size_t slot = m_slot;
-        for (std::uint32_t i = 0; i < bus.frames; ++i) {
-            const std::size_t next = slot + 1 == window ? 0 : slot + 1;
-            line[slot] = x[i];
-            const float y = line[next] * gains[i];
-            x[i] = limits ? std::clamp(y, -ceiling, ceiling) : y;
-            slot = next;
-        }
-    }
-    m_minHead = minHead;
-    m_minCount = minCount;
-    m_slot = slotAt;
-    m_frame = frame;
-    m_quiet = quiet;
-    m_recovered = recovered;
+    limiter::roll(smooth + frames, m_smooth.data(), window, m_slot + frames);
+
+    std::uint32_t ones = 0;
+    while (ones < frames && smooth[window + frames - 1 - ones] == 1.0)
+        ++ones;
+    m_recovered = ones == frames ? m_recovered + frames : ones;
+    std::uint32_t zeros = 0;
+    while (zeros < frames && peaks[frames - 1 - zeros] == 0.0f)
+        ++zeros;
+    m_quiet = zeros == frames ? m_quiet + frames : zeros;
+
+    for (int c = 0; c < channels; ++c)
+        delayChannel(bus.channel[std::size_t(c)], c, frames, limits ? gains : nullptr, ceiling);
+    m_slot = (m_slot + frames) % window;
+    m_frame += frames;
     m_released = released;
     m_sum = sum;
     // Rounding of the running sum must not build up: once the whole window is back at 1 the sum
     // is exact again.
     if (m_recovered >= std::int64_t(window)) {
         m_sum = double(window);
-    } else if ((m_frame & 0xFFFF) < bus.frames) {
+    } else if ((m_frame & 0xFFFF) < frames) {
         double exact = 0;
         for (const double v : m_smooth)
             exact += v;
