@@ -524,27 +524,30 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
                 // narrowed and stored together. The same sums in the same order as the loop
                 // below.
                 const __m128d vb0 = _mm_set1_pd(b0), vb1 = _mm_set1_pd(b1), vb2 = _mm_set1_pd(b2);
-                const __m128d va1 = _mm_set_sd(a1), va2 = _mm_set_sd(a2);
-                // The two inputs before the pair, oldest in the low lane.
+                const __m128d va1 = _mm_set_sd(a1), va2 = _mm_set1_pd(a2);
+                // The two inputs before the pair and its two outputs, oldest in the low lane;
+                // `last` holds the newer output alone.
                 __m128d before = _mm_set_pd(x1, x2);
-                __m128d older = _mm_set_sd(y2), old = _mm_set_sd(y1);
+                __m128d outputs = _mm_set_pd(y1, y2);
+                __m128d last = _mm_set_sd(y1);
                 for (; i + 2 <= frames; i += 2) {
                     const __m128d in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x + i))));
                     const __m128d shifted = _mm_shuffle_pd(before, in, 1);
                     const __m128d ahead =
                         _mm_add_pd(_mm_add_pd(_mm_mul_pd(vb0, in), _mm_mul_pd(vb1, shifted)), _mm_mul_pd(vb2, before));
                     before = in;
-                    const __m128d out0 = _mm_sub_sd(_mm_sub_sd(ahead, _mm_mul_sd(va2, older)), _mm_mul_sd(va1, old));
-                    const __m128d out1 = _mm_sub_sd(_mm_sub_sd(_mm_unpackhi_pd(ahead, ahead), _mm_mul_sd(va2, old)),
-                                                    _mm_mul_sd(va1, out0));
-                    _mm_storel_pi(reinterpret_cast<__m64*>(x + i), _mm_cvtpd_ps(_mm_unpacklo_pd(out0, out1)));
-                    older = out0;
-                    old = out1;
+                    // Both outputs' first subtraction at once: the oldest output of each is known.
+                    const __m128d partial = _mm_sub_pd(ahead, _mm_mul_pd(va2, outputs));
+                    const __m128d out0 = _mm_sub_sd(partial, _mm_mul_sd(va1, last));
+                    const __m128d out1 = _mm_sub_sd(_mm_unpackhi_pd(partial, partial), _mm_mul_sd(va1, out0));
+                    outputs = _mm_unpacklo_pd(out0, out1);
+                    last = out1;
+                    _mm_storel_pi(reinterpret_cast<__m64*>(x + i), _mm_cvtpd_ps(outputs));
                 }
                 x2 = _mm_cvtsd_f64(before);
                 x1 = _mm_cvtsd_f64(_mm_unpackhi_pd(before, before));
-                y2 = _mm_cvtsd_f64(older);
-                y1 = _mm_cvtsd_f64(old);
+                y2 = _mm_cvtsd_f64(outputs);
+                y1 = _mm_cvtsd_f64(last);
             }
 #else
             if (steady && frames >= 2) {
