@@ -23,6 +23,22 @@ namespace audionodes {
 // Written as one comparison so the copy loops vectorise: NaN fails it, so do both infinities.
 inline float finiteOrZero(float v) noexcept { return std::fabs(v) <= std::numeric_limits<float>::max() ? v : 0.0f; }
 
+// to[i] = finiteOrZero(from[i]), eight frames a turn.
+inline void copyFinite(float* __restrict to, const float* __restrict from, std::uint32_t count) noexcept {
+    const float* const end = from + count;
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    const auto finite = [&](__m128 v) { return _mm_and_ps(_mm_cmple_ps(_mm_and_ps(v, magnitude), largest), v); };
+    for (const float* const last = from + (count & ~7u); from != last; from += 8, to += 8) {
+        _mm_storeu_ps(to, finite(_mm_loadu_ps(from)));
+        _mm_storeu_ps(to + 4, finite(_mm_loadu_ps(from + 4)));
+    }
+#endif
+    for (; from != end; ++from, ++to)
+        *to = finiteOrZero(*from);
+}
+
 // to[i] += finiteOrZero(from[i]), eight frames a turn.
 inline void addFinite(float* __restrict to, const float* __restrict from, std::uint32_t count) noexcept {
     const float* const end = from + count;
@@ -251,12 +267,8 @@ void PlayerNode::copyFrom(const AudioBuffer& buffer, std::uint32_t offset, Audio
     bus.silent = false;
     const int from = buffer.format().channels;
     if (from == bus.channels || from == 1) {
-        for (int c = 0; c < bus.channels; ++c) {
-            const float* src = buffer.channel(from == 1 ? 0 : c) + offset;
-            float* dst = bus.channel[std::size_t(c)] + at;
-            for (std::uint32_t i = 0; i < count; ++i)
-                dst[i] = audionodes::finiteOrZero(src[i]);
-        }
+        for (int c = 0; c < bus.channels; ++c)
+            audionodes::copyFinite(bus.channel[std::size_t(c)] + at, buffer.channel(from == 1 ? 0 : c) + offset, count);
     } else if (bus.channels == 1) {
         float* dst = bus.channel[0] + at;
         const float scale = 1.0f / float(from);
