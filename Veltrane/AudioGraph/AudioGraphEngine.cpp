@@ -31,6 +31,19 @@ private:
 #endif
 };
 
+// to[i] += from[i], eight frames a turn.
+void addSamples(float* __restrict to, const float* __restrict from, std::uint32_t count) noexcept {
+    const float* const end = from + count;
+#if defined(__SSE__)
+    for (const float* const last = from + (count & ~7u); from != last; from += 8, to += 8) {
+        _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_loadu_ps(from)));
+        _mm_storeu_ps(to + 4, _mm_add_ps(_mm_loadu_ps(to + 4), _mm_loadu_ps(from + 4)));
+    }
+#endif
+    for (; from != end; ++from, ++to)
+        *to += *from;
+}
+
 // Adds `from` into `to` (or, first, assigns it), spreading mono over every channel and
 // folding several channels to mono by their mean.
 template <bool Assign>
@@ -45,8 +58,10 @@ void mixInto(AudioBus& to, const AudioBus& from, std::uint32_t frames) noexcept 
         for (int c = 0; c < to.channels; ++c) {
             const float* src = from.channel[std::size_t(from.channels == 1 ? 0 : c)];
             float* dst = to.channel[std::size_t(c)];
-            for (std::uint32_t i = 0; i < frames; ++i)
-                put(dst[i], src[i]);
+            if constexpr (Assign)
+                std::copy(src, src + frames, dst);
+            else
+                addSamples(dst, src, frames);
         }
     } else if (to.channels == 1) {
         const float scale = 1.0f / float(from.channels);

@@ -68,8 +68,16 @@ void GainRamp::apply(AudioBus& bus) noexcept {
     if (s.steady) {
         for (int c = 0; c < bus.channels; ++c) {
             float* x = bus.channel[std::size_t(c)];
-            for (std::uint32_t i = 0; i < bus.frames; ++i)
-                x[i] *= s.to;
+            float* const end = x + bus.frames;
+#if defined(__SSE__)
+            const __m128 g = _mm_set1_ps(s.to);
+            for (float* const last = x + (bus.frames & ~7u); x != last; x += 8) {
+                _mm_storeu_ps(x, _mm_mul_ps(_mm_loadu_ps(x), g));
+                _mm_storeu_ps(x + 4, _mm_mul_ps(_mm_loadu_ps(x + 4), g));
+            }
+#endif
+            for (; x != end; ++x)
+                *x *= s.to;
         }
         return;
     }
