@@ -56,6 +56,17 @@ inline void addFinite(float* __restrict to, const float* __restrict from, std::u
         *to += finiteOrZero(*from);
 }
 
+// One stretch of an all-pass whose line is at least as long: each output is what the line held
+// less the written value at the gain, the written value the input plus what was held at the gain.
+inline void allPassRun(const float* __restrict held, float* __restrict written, const float* __restrict x,
+                       float* __restrict out, std::size_t count, float gain) noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = x[i] + held[i] * gain;
+        written[i] = v;
+        out[i] = held[i] - v * gain;
+    }
+}
+
 } // namespace audionodes
 
 // ---- GainRamp ----
@@ -649,13 +660,20 @@ void unroll(const T* ring, std::size_t size, std::size_t from, T* out, std::size
     std::copy(ring, ring + (count - first), out + first);
 }
 
+// `count` values (at most the ring's `size`) from `line` into the ring, the first going to slot
+// `from`.
+template <class T>
+void roll(const T* line, std::size_t count, T* ring, std::size_t size, std::size_t from) noexcept {
+    from %= size;
+    const std::size_t first = std::min(count, size - from);
+    std::copy(line, line + first, ring + from);
+    std::copy(line + first, line + count, ring);
+}
+
 // The ring's `size` values back from `line`, the first going to slot `from`.
 template <class T>
 void roll(const T* line, T* ring, std::size_t size, std::size_t from) noexcept {
-    from %= size;
-    const std::size_t first = size - from;
-    std::copy(line, line + first, ring + from);
-    std::copy(line + first, line + size, ring);
+    roll(line, size, ring, size, from);
 }
 
 void minimumOf(float* __restrict out, const float* in, const float* ahead, std::size_t count) noexcept {
@@ -1033,14 +1051,43 @@ void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
             at = 0;
         return held - v * reverbtuning::diffusion;
     };
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const float in = stereo ? 0.5f * (left[i] + right[i]) : left[i];
-        float x = pre[preAt];
-        pre[preAt] = in;
-        if (++preAt == preLength)
-            preAt = 0;
-        x = diffuse(firstLine, firstAt, firstSize, x);
-        diffused[i] = diffuse(secondLine, secondAt, secondSize, x);
+    constexpr std::size_t lineRoom = 2048;
+    if (frames <= preLength && std::max(firstSize, secondSize) + frames <= lineRoom) {
+        // A block at a time: the pre-delay is longer than the block, so its output is what the
+        // ring held; each all-pass reads back what it wrote a whole line ago, so a stretch of
+        // one line's length at a time has every value it reads. The same operations on every
+        // sample as the frame-by-frame loop below.
+        float mono[renderQuantumLimit], delayed[renderQuantumLimit], once[renderQuantumLimit];
+        if (stereo)
+            for (std::uint32_t i = 0; i < frames; ++i)
+                mono[i] = 0.5f * (left[i] + right[i]);
+        else
+            std::copy(left, left + frames, mono);
+        limiter::unroll(pre, preLength, preAt, delayed, frames);
+        limiter::roll(mono, frames, pre, preLength, preAt);
+        preAt = (preAt + frames) % preLength;
+        float line[lineRoom];
+        const auto allPass = [&line, frames](float* ring, std::size_t size, std::size_t& at, const float* x, float* out) {
+            // In time order: the ring's line, then what this block writes.
+            limiter::unroll(ring, size, at, line, size);
+            for (std::size_t from = 0; from < frames; from += size)
+                audionodes::allPassRun(line + from, line + size + from, x + from, out + from,
+                                       std::min<std::size_t>(size, frames - from), reverbtuning::diffusion);
+            limiter::roll(line + frames, ring, size, at + frames);
+            at = (at + frames) % size;
+        };
+        allPass(firstLine, firstSize, firstAt, delayed, once);
+        allPass(secondLine, secondSize, secondAt, once, diffused);
+    } else {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const float in = stereo ? 0.5f * (left[i] + right[i]) : left[i];
+            float x = pre[preAt];
+            pre[preAt] = in;
+            if (++preAt == preLength)
+                preAt = 0;
+            x = diffuse(firstLine, firstAt, firstSize, x);
+            diffused[i] = diffuse(secondLine, secondAt, secondSize, x);
+        }
     }
     m_preDelayAt = preAt;
     m_diffusers[0].at = std::uint32_t(firstAt);
