@@ -367,3 +367,43 @@ TEST(GraphRendering, ToneFilterGivesItsFrameByFrameDefinitionExactly) {
         EXPECT_EQ(differing(rendered, expected), 0u);
     }
 }
+
+// At 8 kHz the hall's pre-delay (160 frames) and lines (282 frames and longer) are shorter than
+// a quantum: blocks up to those lengths take the block-at-a-time paths, larger ones go frame by
+// frame. Both must give the same hall.
+TEST(GraphRendering, HallSoundsTheSameInBlocksOfAnySize) {
+    const double rate = 8000;
+    const auto render = [&](std::initializer_list<std::uint32_t> sizes) {
+        AudioGraphEngine engine(rate);
+        auto& player = engine.attach<audio::PlayerNode>();
+        auto& hall = engine.attach<audio::ReverbNode>();
+        engine.connect(player, hall, audio::AudioFormat{rate, 2});
+        engine.connect(hall, engine.outputNode(), std::nullopt);
+        engine.enableOfflineRendering(2, 0.0);
+        hall.loadFactoryPreset(audio::ReverbNode::Preset::largeHall);
+        hall.setWetDryMix(40.0f);
+        engine.start();
+        player.scheduleBuffer(stereo(rate, 6000, [&](std::uint32_t i, int c) {
+                                  return float((c ? 0.3 : 0.5) * std::sin(2.0 * std::numbers::pi * (110.0 + 70 * c) * i / rate)) *
+                                         (i % 1500 < 400 ? 1.0f : 0.1f);
+                              }),
+                              std::nullopt, true);
+        player.play();
+        std::vector<float> out;
+        auto buffer = audio::AudioBuffer::make({rate, 2}, 512);
+        std::size_t step = 0;
+        while (out.size() < 2 * 24000) {
+            const std::uint32_t n = std::data(sizes)[step++ % sizes.size()];
+            engine.renderOffline(n, *buffer);
+            for (std::uint32_t i = 0; i < n; ++i)
+                for (int c = 0; c < 2; ++c)
+                    out.push_back(buffer->channel(c)[i]);
+        }
+        out.resize(2 * 24000);
+        return out;
+    };
+    const auto small = render({100, 37, 160, 1, 141});
+    const auto whole = render({512});
+    ASSERT_GT(rms(whole), 0.05);
+    EXPECT_EQ(differing(small, whole), 0u);
+}
