@@ -577,8 +577,9 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
                 __m128d before = _mm_set_pd(x1, x2);
                 __m128d outputs = _mm_set_pd(y1, y2);
                 __m128d last = _mm_set_sd(y1);
-                for (; i + 2 <= frames; i += 2) {
-                    const __m128d in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x + i))));
+                float* const pairsEnd = x + (frames & ~1u);
+                for (float* at = x; at != pairsEnd; at += 2) {
+                    const __m128d in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at))));
                     const __m128d shifted = _mm_shuffle_pd(before, in, 1);
                     const __m128d ahead =
                         _mm_add_pd(_mm_add_pd(_mm_mul_pd(vb0, in), _mm_mul_pd(vb1, shifted)), _mm_mul_pd(vb2, before));
@@ -589,8 +590,9 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
                     const __m128d out1 = _mm_sub_sd(_mm_unpackhi_pd(partial, partial), _mm_mul_sd(va1, out0));
                     outputs = _mm_unpacklo_pd(out0, out1);
                     last = out1;
-                    _mm_storel_pi(reinterpret_cast<__m64*>(x + i), _mm_cvtpd_ps(outputs));
+                    _mm_storel_pi(reinterpret_cast<__m64*>(at), _mm_cvtpd_ps(outputs));
                 }
+                i = frames & ~1u;
                 x2 = _mm_cvtsd_f64(before);
                 x1 = _mm_cvtsd_f64(_mm_unpackhi_pd(before, before));
                 y2 = _mm_cvtsd_f64(outputs);
