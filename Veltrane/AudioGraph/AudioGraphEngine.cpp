@@ -31,6 +31,19 @@ private:
 #endif
 };
 
+// to[i] += from[i], eight frames a turn.
+void addSamples(float* __restrict to, const float* __restrict from, std::uint32_t count) noexcept {
+    const float* const end = from + count;
+#if defined(__SSE__)
+    for (const float* const last = from + (count & ~7u); from != last; from += 8, to += 8) {
+        _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_loadu_ps(from)));
+        _mm_storeu_ps(to + 4, _mm_add_ps(_mm_loadu_ps(to + 4), _mm_loadu_ps(from + 4)));
+    }
+#endif
+    for (; from != end; ++from, ++to)
+        *to += *from;
+}
+
 // Adds `from` into `to` (or, first, assigns it), spreading mono over every channel and
 // folding several channels to mono by their mean.
 template <bool Assign>
@@ -45,8 +58,10 @@ void mixInto(AudioBus& to, const AudioBus& from, std::uint32_t frames) noexcept 
         for (int c = 0; c < to.channels; ++c) {
             const float* src = from.channel[std::size_t(from.channels == 1 ? 0 : c)];
             float* dst = to.channel[std::size_t(c)];
-            for (std::uint32_t i = 0; i < frames; ++i)
-                put(dst[i], src[i]);
+            if constexpr (Assign)
+                std::copy(src, src + frames, dst);
+            else
+                addSamples(dst, src, frames);
         }
     } else if (to.channels == 1) {
         const float scale = 1.0f / float(from.channels);
@@ -105,6 +120,8 @@ struct AudioGraphEngine::Tap {
 
 struct AudioGraphEngine::NodeSlot {
     std::unique_ptr<AudioNode> node;
+    // The node, when it is a player: rendered when its destination sums its inputs.
+    PlayerNode* player = nullptr;
     NodeSlot* destination = nullptr;
     std::optional<AudioFormat> format;
     std::vector<NodeSlot*> inputs;
@@ -223,6 +240,7 @@ void AudioGraphEngine::prepare() {
     visit(slotOf(*m_output));
     for (NodeSlot* slot : order) {
         slot->channels = outputFormat(*slot->node)->channels;
+        slot->player = dynamic_cast<PlayerNode*>(slot->node.get());
         slot->node->prepare(m_sampleRate, slot->channels, renderQuantum);
         slot->storage.assign(std::size_t(slot->channels) * renderQuantum, 0.0f);
         slot->bus.channels = slot->channels;
@@ -340,13 +358,51 @@ std::uint64_t AudioGraphEngine::lateBlocks() const {
     return m_device ? m_device->lateBlocks() : 0;
 }
 
+inline void AudioGraphEngine::renderSlot(NodeSlot& slot, std::int64_t sampleTime, double hostSeconds,
+                                   std::uint32_t frames) noexcept {
+    AudioBus& bus = slot.bus;
+    const RenderCycle cycle{sampleTime, hostSeconds + double(slot.latencyAfter) / m_sampleRate, m_sampleRate, frames};
+    slot.node->process(cycle, bus);
+    if (!bus.silent)
+        slot.written = std::max(slot.written, frames);
+    if (Tap* tap = slot.tap.load(std::memory_order_acquire))
+        feedTap(*tap, bus, sampleTime, cycle.hostSeconds);
+}
+
 void AudioGraphEngine::renderPass(std::int64_t sampleTime, double hostSeconds, std::uint32_t frames) noexcept {
     VT_ASSERT_RENDERING();
+    const auto fallSilent = [](NodeSlot& slot) {
+        // Zeroed once when it falls silent, as far as anything wrote; it stays zero while
+        // nothing writes to it.
+        AudioBus& bus = slot.bus;
+        if (bus.silent)
+            return;
+        for (int c = 0; c < bus.channels; ++c)
+            std::fill(bus.channel[std::size_t(c)], bus.channel[std::size_t(c)] + slot.written, 0.0f);
+        bus.silent = true;
+        slot.written = 0;
+    };
     for (NodeSlot* slot : m_order) {
+        // Players are rendered by the node they feed, as it sums its inputs.
+        if (slot->player)
+            continue;
         AudioBus& bus = slot->bus;
         bus.frames = frames;
         bool first = true;
         for (NodeSlot* input : slot->inputs) {
+            if (input->player) {
+                if (!first && input->channels == bus.channels && !input->tap.load(std::memory_order_relaxed)) {
+                    // Something sounds here already: the player adds itself in, the same sums
+                    // without its own bus.
+                    const RenderCycle cycle{sampleTime, hostSeconds + double(input->latencyAfter) / m_sampleRate,
+                                            m_sampleRate, frames};
+                    input->player->addInto(cycle, bus);
+                    continue;
+                }
+                input->bus.frames = frames;
+                fallSilent(*input);
+                renderSlot(*input, sampleTime, hostSeconds, frames);
+            }
             if (input->bus.silent)
                 continue;
             if (first && input->bus.channels == bus.channels) {
@@ -361,22 +417,11 @@ void AudioGraphEngine::renderPass(std::int64_t sampleTime, double hostSeconds, s
                 graphengine::mixInto<false>(bus, input->bus, frames);
             first = false;
         }
-        if (!first) {
+        if (!first)
             bus.silent = false;
-        } else if (!bus.silent) {
-            // Zeroed once when it falls silent, as far as anything wrote; it stays zero while
-            // nothing writes to it.
-            for (int c = 0; c < bus.channels; ++c)
-                std::fill(bus.channel[std::size_t(c)], bus.channel[std::size_t(c)] + slot->written, 0.0f);
-            bus.silent = true;
-            slot->written = 0;
-        }
-        const RenderCycle cycle{sampleTime, hostSeconds + double(slot->latencyAfter) / m_sampleRate, m_sampleRate, frames};
-        slot->node->process(cycle, bus);
-        if (!bus.silent)
-            slot->written = std::max(slot->written, frames);
-        if (Tap* tap = slot->tap.load(std::memory_order_acquire))
-            feedTap(*tap, bus, sampleTime, cycle.hostSeconds);
+        else
+            fallSilent(*slot);
+        renderSlot(*slot, sampleTime, hostSeconds, frames);
     }
 }
 

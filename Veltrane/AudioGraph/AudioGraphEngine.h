@@ -124,6 +124,7 @@ private:
     const NodeSlot* slotOf(const AudioNode& node) const;
     void resetNodes();
     void renderPass(std::int64_t sampleTime, double hostSeconds, std::uint32_t frames) noexcept;
+    void renderSlot(NodeSlot& slot, std::int64_t sampleTime, double hostSeconds, std::uint32_t frames) noexcept;
     void feedTap(Tap& tap, const AudioBus& bus, std::int64_t sampleTime, double hostSeconds) noexcept;
     void publishRenderTime(std::int64_t sampleTime, double hostSeconds) noexcept;
     void waitForRenderPass() const;

@@ -12,6 +12,9 @@
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace audio {
 
@@ -20,29 +23,79 @@ namespace audionodes {
 // Written as one comparison so the copy loops vectorise: NaN fails it, so do both infinities.
 inline float finiteOrZero(float v) noexcept { return std::fabs(v) <= std::numeric_limits<float>::max() ? v : 0.0f; }
 
+// to[i] = finiteOrZero(from[i]), eight frames a turn.
+inline void copyFinite(float* __restrict to, const float* __restrict from, std::uint32_t count) noexcept {
+    const float* const end = from + count;
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    const auto finite = [&](__m128 v) { return _mm_and_ps(_mm_cmple_ps(_mm_and_ps(v, magnitude), largest), v); };
+    for (const float* const last = from + (count & ~7u); from != last; from += 8, to += 8) {
+        _mm_storeu_ps(to, finite(_mm_loadu_ps(from)));
+        _mm_storeu_ps(to + 4, finite(_mm_loadu_ps(from + 4)));
+    }
+#endif
+    for (; from != end; ++from, ++to)
+        *to = finiteOrZero(*from);
+}
+
+// to[i] += finiteOrZero(from[i]), eight frames a turn.
+inline void addFinite(float* __restrict to, const float* __restrict from, std::uint32_t count) noexcept {
+    const float* const end = from + count;
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    const auto finite = [&](__m128 v) { return _mm_and_ps(_mm_cmple_ps(_mm_and_ps(v, magnitude), largest), v); };
+    for (const float* const last = from + (count & ~7u); from != last; from += 8, to += 8) {
+        const __m128 a = finite(_mm_loadu_ps(from)), b = finite(_mm_loadu_ps(from + 4));
+        _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), a));
+        _mm_storeu_ps(to + 4, _mm_add_ps(_mm_loadu_ps(to + 4), b));
+    }
+#endif
+    for (; from != end; ++from, ++to)
+        *to += finiteOrZero(*from);
+}
+
+// One stretch of an all-pass whose line is at least as long: each output is what the line held
+// less the written value at the gain, the written value the input plus what was held at the gain.
+inline void allPassRun(const float* __restrict held, float* __restrict written, const float* __restrict x,
+                       float* __restrict out, std::size_t count, float gain) noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = x[i] + held[i] * gain;
+        written[i] = v;
+        out[i] = held[i] - v * gain;
+    }
+}
+
 } // namespace audionodes
 
 // ---- GainRamp ----
 
 void GainRamp::apply(AudioBus& bus) noexcept {
-    const float from = m_current;
-    const float to = target();
-    m_current = to;
-    if (from == to) {
-        if (to == 1.0f)
-            return;
+    const Span s = span(bus.frames);
+    m_current = s.to;
+    if (s.unity)
+        return;
+    if (s.steady) {
         for (int c = 0; c < bus.channels; ++c) {
             float* x = bus.channel[std::size_t(c)];
-            for (std::uint32_t i = 0; i < bus.frames; ++i)
-                x[i] *= to;
+            float* const end = x + bus.frames;
+#if defined(__SSE__)
+            const __m128 g = _mm_set1_ps(s.to);
+            for (float* const last = x + (bus.frames & ~7u); x != last; x += 8) {
+                _mm_storeu_ps(x, _mm_mul_ps(_mm_loadu_ps(x), g));
+                _mm_storeu_ps(x + 4, _mm_mul_ps(_mm_loadu_ps(x + 4), g));
+            }
+#endif
+            for (; x != end; ++x)
+                *x *= s.to;
         }
         return;
     }
-    const float step = bus.frames ? (to - from) / float(bus.frames) : 0.0f;
     for (int c = 0; c < bus.channels; ++c) {
         float* x = bus.channel[std::size_t(c)];
         for (std::uint32_t i = 0; i < bus.frames; ++i)
-            x[i] *= from + step * float(i + 1);
+            x[i] *= s.from + s.step * float(i + 1);
     }
 }
 
@@ -233,12 +286,8 @@ void PlayerNode::copyFrom(const AudioBuffer& buffer, std::uint32_t offset, Audio
     bus.silent = false;
     const int from = buffer.format().channels;
     if (from == bus.channels || from == 1) {
-        for (int c = 0; c < bus.channels; ++c) {
-            const float* src = buffer.channel(from == 1 ? 0 : c) + offset;
-            float* dst = bus.channel[std::size_t(c)] + at;
-            for (std::uint32_t i = 0; i < count; ++i)
-                dst[i] = audionodes::finiteOrZero(src[i]);
-        }
+        for (int c = 0; c < bus.channels; ++c)
+            audionodes::copyFinite(bus.channel[std::size_t(c)] + at, buffer.channel(from == 1 ? 0 : c) + offset, count);
     } else if (bus.channels == 1) {
         float* dst = bus.channel[0] + at;
         const float scale = 1.0f / float(from);
@@ -257,13 +306,12 @@ void PlayerNode::copyFrom(const AudioBuffer& buffer, std::uint32_t offset, Audio
     }
 }
 
-void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
-    VT_ASSERT_RENDERING();
+bool PlayerNode::begin(const RenderCycle& cycle, std::uint32_t& pos) noexcept {
     Command command;
     while (m_commands.pop(command))
         apply(command);
 
-    std::uint32_t pos = 0;
+    pos = 0;
     if (!m_rtPlaying && m_startPending) {
         std::int64_t offset = 0;
         if (m_startHost)
@@ -280,11 +328,11 @@ void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
             pos = std::uint32_t(offset);
         }
     }
-    if (!m_rtPlaying) {
-        m_gain.jump();
-        return;
-    }
+    return m_rtPlaying;
+}
 
+template <class Put>
+void PlayerNode::walk(const RenderCycle& cycle, std::uint32_t pos, Put&& put) noexcept {
     while (pos < cycle.frames) {
         const std::uint32_t room = cycle.frames - pos;
         if (m_count == 0) {
@@ -318,14 +366,14 @@ void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
             const auto offset = std::uint32_t(into % bufferLength);
             const auto count = std::uint32_t(
                 std::min({std::int64_t(bufferLength - offset), std::int64_t(room), e.end - m_time}));
-            copyFrom(*e.buffer, offset, bus, pos, count);
+            put(*e.buffer, offset, pos, count);
             pos += count;
             m_time += count;
             continue;
         }
         if (into < length) {
             const auto count = std::uint32_t(std::min<std::int64_t>(length - into, room));
-            copyFrom(*e.buffer, std::uint32_t(into), bus, pos, count);
+            put(*e.buffer, std::uint32_t(into), pos, count);
             pos += count;
             m_time += count;
             if (into + count < length)
@@ -336,10 +384,87 @@ void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
         m_head = (m_head + 1) % queueCapacity;
         --m_count;
     }
+}
+
+void PlayerNode::process(const RenderCycle& cycle, AudioBus& bus) noexcept {
+    VT_ASSERT_RENDERING();
+    std::uint32_t pos = 0;
+    if (!begin(cycle, pos)) {
+        m_gain.jump();
+        return;
+    }
+    walk(cycle, pos, [&](const AudioBuffer& buffer, std::uint32_t offset, std::uint32_t at, std::uint32_t count) {
+        copyFrom(buffer, offset, bus, at, count);
+    });
     if (bus.silent)
         m_gain.jump();
     else
         m_gain.apply(bus);
+}
+
+void PlayerNode::addInto(const RenderCycle& cycle, AudioBus& sum) noexcept {
+    VT_ASSERT_RENDERING();
+    // What process() would have written, at its gain, added straight into the sum: every frame
+    // gets the same product added as when the player's own bus is mixed in, and the frames the
+    // player leaves silent add its silence (zero at the gain) once it sounds at all.
+    std::uint32_t pos = 0;
+    if (!begin(cycle, pos)) {
+        m_gain.jump();
+        return;
+    }
+    const GainRamp::Span gain = m_gain.span(sum.frames);
+    const int channels = sum.channels;
+    std::uint32_t end = 0;
+    bool sounded = false;
+    const auto addSilence = [&](std::uint32_t from, std::uint32_t to) {
+        for (int c = 0; c < channels; ++c) {
+            float* d = sum.channel[std::size_t(c)];
+            for (std::uint32_t i = from; i < to; ++i)
+                d[i] += gain.unity ? 0.0f : 0.0f * gain.at(i);
+        }
+    };
+    const auto add = [&](float* __restrict d, const float* __restrict s, std::uint32_t at, std::uint32_t count) {
+        if (gain.unity) {
+            audionodes::addFinite(d, s, count);
+        } else if (gain.steady) {
+            const float g = gain.to;
+            for (std::uint32_t i = 0; i < count; ++i)
+                d[i] += audionodes::finiteOrZero(s[i]) * g;
+        } else {
+            const float from = gain.from, step = gain.step;
+            for (std::uint32_t i = 0; i < count; ++i)
+                d[i] += audionodes::finiteOrZero(s[i]) * (from + step * float(at + i + 1));
+        }
+    };
+    walk(cycle, pos, [&](const AudioBuffer& buffer, std::uint32_t offset, std::uint32_t at, std::uint32_t count) {
+        addSilence(sounded ? end : 0, at);
+        sounded = true;
+        end = at + count;
+        const int from = buffer.format().channels;
+        if (from == channels || from == 1) {
+            for (int c = 0; c < channels; ++c)
+                add(sum.channel[std::size_t(c)] + at, buffer.channel(from == 1 ? 0 : c) + offset, at, count);
+            return;
+        }
+        // Other channel counts: the player's own samples first, as process() makes them.
+        float own[maxChannels][renderQuantumLimit];
+        AudioBus bus;
+        bus.channels = channels;
+        bus.frames = count;
+        for (int c = 0; c < channels; ++c) {
+            bus.channel[std::size_t(c)] = own[c];
+            std::fill(own[c], own[c] + count, 0.0f);
+        }
+        copyFrom(buffer, offset, bus, 0, count);
+        for (int c = 0; c < channels; ++c) {
+            float* d = sum.channel[std::size_t(c)] + at;
+            for (std::uint32_t i = 0; i < count; ++i)
+                d[i] += gain.unity ? own[c][i] : own[c][i] * gain.at(at + i);
+        }
+    });
+    if (sounded)
+        addSilence(end, sum.frames);
+    m_gain.settle(gain);
 }
 
 // ---- MixerNode ----
@@ -439,6 +564,41 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
             float wet = f.wet;
             std::uint32_t i = 0;
             const std::uint32_t frames = bus.frames;
+#if defined(__SSE2__)
+            if (steady) {
+                // Two frames a turn: the inputs' share of both outputs side by side in one
+                // register, then the outputs' own recurrence on its lanes, and both outputs
+                // narrowed and stored together. The same sums in the same order as the loop
+                // below.
+                const __m128d vb0 = _mm_set1_pd(b0), vb1 = _mm_set1_pd(b1), vb2 = _mm_set1_pd(b2);
+                const __m128d va1 = _mm_set_sd(a1), va2 = _mm_set1_pd(a2);
+                // The two inputs before the pair and its two outputs, oldest in the low lane;
+                // `last` holds the newer output alone.
+                __m128d before = _mm_set_pd(x1, x2);
+                __m128d outputs = _mm_set_pd(y1, y2);
+                __m128d last = _mm_set_sd(y1);
+                float* const pairsEnd = x + (frames & ~1u);
+                for (float* at = x; at != pairsEnd; at += 2) {
+                    const __m128d in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at))));
+                    const __m128d shifted = _mm_shuffle_pd(before, in, 1);
+                    const __m128d ahead =
+                        _mm_add_pd(_mm_add_pd(_mm_mul_pd(vb0, in), _mm_mul_pd(vb1, shifted)), _mm_mul_pd(vb2, before));
+                    before = in;
+                    // Both outputs' first subtraction at once: the oldest output of each is known.
+                    const __m128d partial = _mm_sub_pd(ahead, _mm_mul_pd(va2, outputs));
+                    const __m128d out0 = _mm_sub_sd(partial, _mm_mul_sd(va1, last));
+                    const __m128d out1 = _mm_sub_sd(_mm_unpackhi_pd(partial, partial), _mm_mul_sd(va1, out0));
+                    outputs = _mm_unpacklo_pd(out0, out1);
+                    last = out1;
+                    _mm_storel_pi(reinterpret_cast<__m64*>(at), _mm_cvtpd_ps(outputs));
+                }
+                i = frames & ~1u;
+                x2 = _mm_cvtsd_f64(before);
+                x1 = _mm_cvtsd_f64(_mm_unpackhi_pd(before, before));
+                y2 = _mm_cvtsd_f64(outputs);
+                y1 = _mm_cvtsd_f64(last);
+            }
+#else
             if (steady && frames >= 2) {
                 // The inputs' share of every output first, in a loop that vectorises, then the
                 // outputs' own recurrence: the same sums in the same order as the loop below.
@@ -466,6 +626,7 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
                     ++i;
                 }
             }
+#endif
             for (; i < bus.frames; ++i) {
                 const double in = x[i];
                 const double y = (b0 * in + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
@@ -490,28 +651,120 @@ void EqualizerNode::process(const RenderCycle&, AudioBus& bus) noexcept {
 
 // ---- PeakLimiterNode ----
 
+namespace limiter {
+
+// `count` values of a ring of `size` in time order from slot `from` on.
+template <class T>
+void unroll(const T* ring, std::size_t size, std::size_t from, T* out, std::size_t count) noexcept {
+    from %= size;
+    const std::size_t first = std::min(count, size - from);
+    std::copy(ring + from, ring + from + first, out);
+    std::copy(ring, ring + (count - first), out + first);
+}
+
+// `count` values (at most the ring's `size`) from `line` into the ring, the first going to slot
+// `from`.
+template <class T>
+void roll(const T* line, std::size_t count, T* ring, std::size_t size, std::size_t from) noexcept {
+    from %= size;
+    const std::size_t first = std::min(count, size - from);
+    std::copy(line, line + first, ring + from);
+    std::copy(line + first, line + count, ring);
+}
+
+// The ring's `size` values back from `line`, the first going to slot `from`.
+template <class T>
+void roll(const T* line, T* ring, std::size_t size, std::size_t from) noexcept {
+    roll(line, size, ring, size, from);
+}
+
+void minimumOf(float* __restrict out, const float* in, const float* ahead, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = ahead[i] < in[i] ? ahead[i] : in[i];
+}
+
+// The largest magnitude of each frame over the channels, with what is not a finite number
+// replaced by silence on the way; returns the block's largest.
+float framePeaks(AudioBus& bus, float* peaks) noexcept {
+    const std::uint32_t frames = bus.frames;
+    for (int c = 0; c < bus.channels; ++c) {
+        float* x = bus.channel[std::size_t(c)];
+        if (c == 0) {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                x[i] = audionodes::finiteOrZero(x[i]);
+                peaks[i] = std::fabs(x[i]);
+            }
+        } else {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                x[i] = audionodes::finiteOrZero(x[i]);
+                const float a = std::fabs(x[i]);
+                peaks[i] = peaks[i] < a ? a : peaks[i];
+            }
+        }
+    }
+    if (bus.channels < 1)
+        std::fill(peaks, peaks + frames, 0.0f);
+    float peak = 0.0f;
+    std::uint32_t i = 0;
+#if defined(__SSE__)
+    __m128 most = _mm_setzero_ps();
+    for (; i + 4 <= frames; i += 4)
+        most = _mm_max_ps(most, _mm_loadu_ps(peaks + i));
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, most);
+    peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+#endif
+    for (; i < frames; ++i)
+        peak = std::max(peak, peaks[i]);
+    return peak;
+}
+
+} // namespace limiter
+
 void PeakLimiterNode::prepare(double sampleRate, int channels, std::uint32_t) {
     m_window = std::max(1, int(std::lround(lookAheadSeconds * sampleRate)) + 1);
     m_channels = std::clamp(channels, 1, maxChannels);
     m_release = 1.0 - std::exp(-1.0 / (releaseSeconds * sampleRate));
-    m_delay.assign(std::size_t(m_window) * std::size_t(m_channels), 0.0f);
-    m_minValue.assign(std::size_t(m_window) + 1, 1.0f);
-    m_minIndex.assign(std::size_t(m_window) + 1, 0);
-    m_smooth.assign(std::size_t(m_window), 1.0);
+    const auto window = std::size_t(m_window);
+    m_delay.assign(window * std::size_t(m_channels), 0.0f);
+    m_required.assign(window, 1.0f);
+    m_smooth.assign(window, 1.0);
+    m_line.assign(window + renderQuantumLimit, 0.0f);
+    m_minimum.assign(2 * (window + renderQuantumLimit), 1.0f);
+    m_smoothLine.assign(window + renderQuantumLimit, 1.0);
     reset();
 }
 
 void PeakLimiterNode::reset() {
     std::fill(m_delay.begin(), m_delay.end(), 0.0f);
+    std::fill(m_required.begin(), m_required.end(), 1.0f);
     std::fill(m_smooth.begin(), m_smooth.end(), 1.0);
-    m_minHead = 0;
-    m_minCount = 0;
     m_frame = 0;
     m_slot = 0;
     m_quiet = 0;
     m_recovered = 0;
     m_released = 1.0;
     m_sum = double(m_window);
+}
+
+void PeakLimiterNode::delayChannel(float* x, int c, std::uint32_t frames, const float* gains, float ceiling) noexcept {
+    // In time order: the window's last window − 1 inputs, then this block's. Out goes the input
+    // of window − 1 frames before, at its frame's gain.
+    const auto window = std::size_t(m_window);
+    float* ring = m_delay.data() + std::size_t(c) * window;
+    float* line = m_line.data();
+    limiter::unroll(ring, window, m_slot + 1, line, window - 1);
+    std::copy(x, x + frames, line + window - 1);
+    if (gains) {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const float y = line[i] * gains[i];
+            const float low = y < -ceiling ? -ceiling : y;
+            x[i] = ceiling < low ? ceiling : low;
+        }
+    } else {
+        std::copy(line, line + frames, x);
+    }
+    limiter::roll(line + frames - 1, ring, window, m_slot + frames);
 }
 
 void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
@@ -522,111 +775,84 @@ void PeakLimiterNode::process(const RenderCycle&, AudioBus& bus) noexcept {
         ceiling = 1.0f;
     const bool limits = !bypass();
     const auto window = std::size_t(m_window);
+    const std::uint32_t frames = std::min(bus.frames, renderQuantumLimit);
     // Silence in, nothing left in the look-ahead and the gain fully back: silence out.
     if (bus.silent && m_quiet >= std::int64_t(window) && m_released == 1.0)
         return;
     bus.silent = false;
 
-    float blockPeak = 0.0f;
-    for (int c = 0; c < bus.channels; ++c) {
-        float* x = bus.channel[std::size_t(c)];
-        for (std::uint32_t i = 0; i < bus.frames; ++i) {
-            x[i] = audionodes::finiteOrZero(x[i]);
-            blockPeak = std::max(blockPeak, std::fabs(x[i]));
-        }
-    }
+    float peaks[renderQuantumLimit];
+    const float blockPeak = limiter::framePeaks(bus, peaks);
     // Nothing to limit, now or within the look-ahead, and the gain fully back: a plain delay.
+    // (Every gain the window required is then 1 already.)
     if (blockPeak <= ceiling && m_released == 1.0 && m_sum == double(window)) {
-        for (int c = 0; c < channels; ++c) {
-            float* line = m_delay.data() + std::size_t(c) * window;
-            float* x = bus.channel[std::size_t(c)];
-            std::size_t slot = m_slot;
-            for (std::uint32_t i = 0; i < bus.frames; ++i) {
-                const std::size_t next = slot + 1 == window ? 0 : slot + 1;
-                line[slot] = x[i];
-                x[i] = line[next];
-                slot = next;
-            }
-        }
-        m_slot = (m_slot + bus.frames) % window;
-        m_frame += bus.frames;
-        m_quiet = blockPeak == 0.0f ? m_quiet + bus.frames : 0;
+        for (int c = 0; c < channels; ++c)
+            delayChannel(bus.channel[std::size_t(c)], c, frames, nullptr, ceiling);
+        m_slot = (m_slot + frames) % window;
+        m_frame += frames;
+        m_quiet = blockPeak == 0.0f ? m_quiet + frames : 0;
         return;
     }
 
-    const std::size_t capacity = m_minValue.size();
-    auto wrap = [capacity](std::size_t i) { return i >= capacity ? i - capacity : i; };
-    // The state in locals: stores into the delay line and the window then leave it in registers.
-    float* const minValue = m_minValue.data();
-    std::int64_t* const minIndex = m_minIndex.data();
-    double* const smooth = m_smooth.data();
-    std::size_t minHead = m_minHead, minCount = m_minCount, slotAt = m_slot;
-    std::int64_t frame = m_frame, quiet = m_quiet, recovered = m_recovered;
+    // The gain each frame requires, in time order behind the window's past.
+    float* const required = m_line.data();
+    limiter::unroll(m_required.data(), window, m_slot + 1, required, window - 1);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        required[window - 1 + i] = ceiling / std::max(peaks[i], ceiling);
+    limiter::roll(required + frames - 1, m_required.data(), window, m_slot + frames);
+
+    // Smallest gain any frame of the look-ahead window requires, by doubling spans: after each
+    // pass a value is the minimum over the next `span` frames; two overlapping spans then cover
+    // the window.
+    std::size_t count = window - 1 + frames;
+    std::size_t span = 1;
+    const float* from = required;
+    float* into = m_minimum.data();
+    float* spare = m_minimum.data() + window + renderQuantumLimit;
+    while (2 * span <= window) {
+        limiter::minimumOf(into, from, from + span, count - span);
+        count -= span;
+        span *= 2;
+        from = into;
+        std::swap(into, spare);
+    }
+    float* const minimum = into;
+    limiter::minimumOf(minimum, from, from + (window - span), frames);
+
+    // Recovers slowly, falls at once; the window mean then shapes the fall ahead of the peak.
+    double* const smooth = m_smoothLine.data();
+    limiter::unroll(m_smooth.data(), window, m_slot, smooth, window);
     double released = m_released, sum = m_sum;
     const double release = m_release;
-    float* const delay = m_delay.data();
-    const int inputs = bus.channels;
-    std::array<float*, maxChannels> channel{};
-    for (int c = 0; c < std::min(inputs, maxChannels); ++c)
-        channel[std::size_t(c)] = bus.channel[std::size_t(c)];
     float gains[renderQuantumLimit];
-    for (std::uint32_t i = 0; i < bus.frames; ++i) {
-        float peak = 0.0f;
-        for (int c = 0; c < inputs; ++c)
-            peak = std::max(peak, std::fabs(channel[std::size_t(c)][i]));
-        const float required = peak > ceiling ? ceiling / peak : 1.0f;
-        quiet = peak == 0.0f ? quiet + 1 : 0;
-
-        // Smallest gain any sample in the look-ahead window needs.
-        while (minCount > 0 && minValue[wrap(minHead + minCount - 1)] >= required)
-            --minCount;
-        const std::size_t tail = wrap(minHead + minCount);
-        minValue[tail] = required;
-        minIndex[tail] = frame;
-        ++minCount;
-        while (minIndex[minHead] <= frame - std::int64_t(window)) {
-            minHead = wrap(minHead + 1);
-            --minCount;
-        }
-        const double minimum = minValue[minHead];
-
-        // Recovers slowly, falls at once; the window mean then shapes the fall ahead of the peak.
-        released = std::min(minimum, released + (1.0 - released) * release);
-        recovered = released == 1.0 ? recovered + 1 : 0;
-        const std::size_t slot = slotAt;
-        slotAt = slot + 1 == window ? 0 : slot + 1;
-        sum += released - smooth[slot];
-        smooth[slot] = released;
-        gains[i] = limits ? float(std::min(1.0, sum / double(window))) : 1.0f;
-        ++frame;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        released = std::min(double(minimum[i]), released + (1.0 - released) * release);
+        smooth[window + i] = released;
+        sum += released - smooth[i];
+        gains[i] = float(std::min(1.0, sum / double(window)));
     }
-    // Each channel through the look-ahead delay: out goes the sample written window − 1 frames
-    // ago, at the gain its frame needs.
-    for (int c = 0; c < channels; ++c) {
-        float* line = delay + std::size_t(c) * window;
-        float* x = channel[std::size_t(c)];
-        std::size_t slot = m_slot;
-        for (std::uint32_t i = 0; i < bus.frames; ++i) {
-            const std::size_t next = slot + 1 == window ? 0 : slot + 1;
-            line[slot] = x[i];
-            const float y = line[next] * gains[i];
-            x[i] = limits ? std::clamp(y, -ceiling, ceiling) : y;
-            slot = next;
-        }
-    }
-    m_minHead = minHead;
-    m_minCount = minCount;
-    m_slot = slotAt;
-    m_frame = frame;
-    m_quiet = quiet;
-    m_recovered = recovered;
+    limiter::roll(smooth + frames, m_smooth.data(), window, m_slot + frames);
+
+    std::uint32_t ones = 0;
+    while (ones < frames && smooth[window + frames - 1 - ones] == 1.0)
+        ++ones;
+    m_recovered = ones == frames ? m_recovered + frames : ones;
+    std::uint32_t zeros = 0;
+    while (zeros < frames && peaks[frames - 1 - zeros] == 0.0f)
+        ++zeros;
+    m_quiet = zeros == frames ? m_quiet + frames : zeros;
+
+    for (int c = 0; c < channels; ++c)
+        delayChannel(bus.channel[std::size_t(c)], c, frames, limits ? gains : nullptr, ceiling);
+    m_slot = (m_slot + frames) % window;
+    m_frame += frames;
     m_released = released;
     m_sum = sum;
     // Rounding of the running sum must not build up: once the whole window is back at 1 the sum
     // is exact again.
     if (m_recovered >= std::int64_t(window)) {
         m_sum = double(window);
-    } else if ((m_frame & 0xFFFF) < bus.frames) {
+    } else if ((m_frame & 0xFFFF) < frames) {
         double exact = 0;
         for (const double v : m_smooth)
             exact += v;
@@ -827,14 +1053,43 @@ void ReverbNode::process(const RenderCycle&, AudioBus& bus) noexcept {
             at = 0;
         return held - v * reverbtuning::diffusion;
     };
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const float in = stereo ? 0.5f * (left[i] + right[i]) : left[i];
-        float x = pre[preAt];
-        pre[preAt] = in;
-        if (++preAt == preLength)
-            preAt = 0;
-        x = diffuse(firstLine, firstAt, firstSize, x);
-        diffused[i] = diffuse(secondLine, secondAt, secondSize, x);
+    constexpr std::size_t lineRoom = 2048;
+    if (frames <= preLength && std::max(firstSize, secondSize) + frames <= lineRoom) {
+        // A block at a time: the pre-delay is longer than the block, so its output is what the
+        // ring held; each all-pass reads back what it wrote a whole line ago, so a stretch of
+        // one line's length at a time has every value it reads. The same operations on every
+        // sample as the frame-by-frame loop below.
+        float mono[renderQuantumLimit], delayed[renderQuantumLimit], once[renderQuantumLimit];
+        if (stereo)
+            for (std::uint32_t i = 0; i < frames; ++i)
+                mono[i] = 0.5f * (left[i] + right[i]);
+        else
+            std::copy(left, left + frames, mono);
+        limiter::unroll(pre, preLength, preAt, delayed, frames);
+        limiter::roll(mono, frames, pre, preLength, preAt);
+        preAt = (preAt + frames) % preLength;
+        float line[lineRoom];
+        const auto allPass = [&line, frames](float* ring, std::size_t size, std::size_t& at, const float* x, float* out) {
+            // In time order: the ring's line, then what this block writes.
+            limiter::unroll(ring, size, at, line, size);
+            for (std::size_t from = 0; from < frames; from += size)
+                audionodes::allPassRun(line + from, line + size + from, x + from, out + from,
+                                       std::min<std::size_t>(size, frames - from), reverbtuning::diffusion);
+            limiter::roll(line + frames, ring, size, at + frames);
+            at = (at + frames) % size;
+        };
+        allPass(firstLine, firstSize, firstAt, delayed, once);
+        allPass(secondLine, secondSize, secondAt, once, diffused);
+    } else {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const float in = stereo ? 0.5f * (left[i] + right[i]) : left[i];
+            float x = pre[preAt];
+            pre[preAt] = in;
+            if (++preAt == preLength)
+                preAt = 0;
+            x = diffuse(firstLine, firstAt, firstSize, x);
+            diffused[i] = diffuse(secondLine, secondAt, secondSize, x);
+        }
     }
     m_preDelayAt = preAt;
     m_diffusers[0].at = std::uint32_t(firstAt);

@@ -82,6 +82,25 @@ public:
     void apply(AudioBus& bus) noexcept;
     void jump() noexcept { m_current = target(); }
 
+    // The gains of the next block of `frames`: frame i at at(i).
+    struct Span {
+        float from = 1, to = 1, step = 0;
+        bool steady = true;
+        bool unity = true;
+        float at(std::uint32_t i) const noexcept { return steady ? to : from + step * float(i + 1); }
+    };
+    Span span(std::uint32_t frames) const noexcept {
+        Span s;
+        s.from = m_current;
+        s.to = target();
+        s.steady = s.from == s.to;
+        s.unity = s.steady && s.to == 1.0f;
+        s.step = s.steady ? 0.0f : frames ? (s.to - s.from) / float(frames) : 0.0f;
+        return s;
+    }
+    // The block of `span` has been played.
+    void settle(const Span& span) noexcept { m_current = span.to; }
+
 private:
     std::atomic<float> m_target{1.0f};
     float m_current = 1.0f;
@@ -143,6 +162,16 @@ private:
         std::int64_t end = std::numeric_limits<std::int64_t>::max();
     };
 
+    // Renders the block into `sum`'s same channels, adding instead of writing its own bus first
+    // (the engine's shortcut for a player that is not the first to sound into its destination).
+    void addInto(const RenderCycle& cycle, AudioBus& sum) noexcept;
+    // Takes the commands sent and starts the timeline when due; false while not playing, else
+    // `pos` is where the block's playing starts.
+    bool begin(const RenderCycle& cycle, std::uint32_t& pos) noexcept;
+    // Walks the queue through the block from `pos`, handing each stretch of a buffer to
+    // put(buffer, offset, at, count).
+    template <class Put>
+    void walk(const RenderCycle& cycle, std::uint32_t pos, Put&& put) noexcept;
     void dropFrom(std::int64_t at) noexcept;
     void send(const Command& command);
     void apply(const Command& command) noexcept;
@@ -282,18 +311,22 @@ protected:
     int latencyFrames() const override { return m_window - 1; }
 
 private:
+    // One channel through the look-ahead delay, at `gains` (none: unchanged) within the ceiling.
+    void delayChannel(float* x, int c, std::uint32_t frames, const float* gains, float ceiling) noexcept;
+
     std::atomic<float> m_ceiling{1.0f};
     int m_window = 1;
     int m_channels = 1;
     double m_release = 0;
-    // Per-frame state, preallocated: the delayed signal, the window minimum of the required gain
-    // (a monotonic queue), and the running mean of the smoothed gain.
+    // Rings of one window, the frame f at slot f % window: the delayed signal per channel, the
+    // gain each frame required and the smoothed gain (whose running mean is `m_sum`).
     std::vector<float> m_delay;
-    std::vector<float> m_minValue;
-    std::vector<std::int64_t> m_minIndex;
+    std::vector<float> m_required;
     std::vector<double> m_smooth;
-    std::size_t m_minHead = 0;
-    std::size_t m_minCount = 0;
+    // Scratch for one block laid out in time order behind the window's past (sized in prepare).
+    std::vector<float> m_line;
+    std::vector<float> m_minimum;
+    std::vector<double> m_smoothLine;
     std::int64_t m_frame = 0;
     std::size_t m_slot = 0;
     std::int64_t m_quiet = 0;
