@@ -49,4 +49,16 @@ QString suffixCharacters(const QString& text, qsizetype count) {
     return text.mid(pos);
 }
 
+QString readableFileName(const QString& title, const QString& fallback, const QString& suffix) {
+    QString name;
+    for (const QChar c : title.simplified())
+        name += c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c) ? QLatin1Char('-') : c;
+    name = name.simplified();
+    while (name.startsWith(QLatin1Char('.')))
+        name = name.mid(1).trimmed();
+    if (name.isEmpty())
+        name = fallback;
+    return suffix.isEmpty() ? name : name + QLatin1Char('.') + suffix;
+}
+
 } // namespace common::text

@@ -50,6 +50,29 @@ TEST(Text, CountsUserPerceivedCharacters) {
     EXPECT_EQ(common::text::trimmed(QStringLiteral(" \n a b \t")), QStringLiteral("a b"));
 }
 
+TEST(Text, AReadableFileNameKeepsTheTitleAndHoldsNoPathOrForbiddenCharacter) {
+    const struct {
+        const char* title;
+        const char* suffix;
+        const char* name;
+    } cases[] = {
+        {"Verse take", "m4a", "Verse take.m4a"},
+        {"AC/DC: riff?", "wav", "AC-DC- riff-.wav"},
+        {"a\\b*c\"d<e>f|g", "mp3", "a-b-c-d-e-f-g.mp3"},
+        {"  two\n lines\t", "caf", "two lines.caf"},
+        {"..hidden", "wav", "hidden.wav"},
+        {"../..", "wav", "-...wav"},
+        {"   ", "wav", "Recording.wav"},
+        {"", "", "Recording"},
+        {"Kept \xC3\xA9t\xC3\xA9", "flac", "Kept \xC3\xA9t\xC3\xA9.flac"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(common::text::readableFileName(QString::fromUtf8(c.title), QStringLiteral("Recording"),
+                                                 QString::fromUtf8(c.suffix)),
+                  QString::fromUtf8(c.name))
+            << c.title;
+}
+
 TEST(Numbers, WrappedStaysInsideTheModulus) {
     using common::numbers::wrapped;
     struct Case {

@@ -257,6 +257,26 @@ inline QStringList buttonsOutgrownByTheirText(QQuickWindow& window) {
     return problems;
 }
 
+// The texts in view under `within` (the whole window by default) cut short with an ellipsis,
+// even after shrinking to fit: the layout check above passes a text that elides, as it fits its
+// box by cutting.
+inline QStringList textsCutShort(QQuickWindow& window, QQuickItem* within = nullptr) {
+    QStringList cut;
+    std::vector<QQuickItem*> texts;
+    drawntext::collect(within ? within : window.contentItem(), texts);
+    const QRectF view(0, 0, window.width(), window.height());
+    for (QQuickItem* text : texts) {
+        bool enabled = true;
+        const QString words = text->property("text").toString().trimmed();
+        if (words.isEmpty() || !drawntext::shownAndEnabled(text, enabled) || !text->property("truncated").toBool())
+            continue;
+        const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        if (view.contains(box) && !drawntext::clippedByAncestor(text, box))
+            cut << QLatin1Char('"') + words.left(40) + QStringLiteral("\" is cut short");
+    }
+    return cut;
+}
+
 // How many pixels of the image are within `tolerance` (per channel) of the colour.
 inline int pixelsOf(const QImage& image, const QColor& colour, int tolerance = 6) {
     int n = 0;

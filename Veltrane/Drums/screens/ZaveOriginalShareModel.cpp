@@ -1,7 +1,10 @@
 #include "Veltrane/Drums/screens/ZaveOriginalShareModel.h"
 
+#include "Common/Text.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Session/ZaveSession.h"
+
+#include <QFileInfo>
 
 
 namespace originalshare {
@@ -26,6 +29,32 @@ void ZaveOriginalShareModel::setAssetID(const QString& id) {
     ++m_request;
     emit assetIDChanged();
     emit urlChanged();
+    emit fileNameChanged();
+}
+
+void ZaveOriginalShareModel::setTitle(const QString& title) {
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit titleChanged();
+    emit fileNameChanged();
+}
+
+QString ZaveOriginalShareModel::fileName() const {
+    const auto id = common::uuids::parse(m_assetID);
+    QString imported;
+    // The stored file's extension; one the store would not keep is still the imported file's.
+    QString extension = QFileInfo(m_url).suffix();
+    if (session() && id)
+        for (const ZaveAsset& asset : session()->assets())
+            if (asset.id == *id) {
+                imported = QFileInfo(asset.displayName).completeBaseName();
+                if (extension.isEmpty())
+                    extension = QFileInfo(asset.displayName).suffix();
+            }
+    const QString title = common::text::trimmed(m_title).isEmpty() ? imported : m_title;
+    return common::text::readableFileName(title, QStringLiteral("Original"),
+                                          common::text::readableFileName(extension, QString(), QString()));
 }
 
 void ZaveOriginalShareModel::prepare() {
@@ -42,6 +71,7 @@ void ZaveOriginalShareModel::prepare() {
 void ZaveOriginalShareModel::resolved(const QString& url) {
     m_url = url;
     emit urlChanged();
+    emit fileNameChanged();
 }
 
 bool ZaveOriginalShareModel::saveTo(const QUrl& destination) {

@@ -1,5 +1,6 @@
 #include "Veltrane/Recording/screens/ZaveCaptureModel.h"
 
+#include "Common/Text.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Model/ZaveTool.h"
 #include "Veltrane/Recording/ZaveRecorder.h"
@@ -222,6 +223,17 @@ bool ZaveCaptureModel::saveCapturedAudio(const QString& captureID, const QUrl& d
     if (!session() || found == m_captureAudio.constEnd() || !destination.isLocalFile())
         return false;
     return session()->saveCopy(*found, destination.toLocalFile());
+}
+
+QString ZaveCaptureModel::capturedAudioFileName(const QString& captureID) const {
+    QString title = QStringLiteral("Idea");
+    if (session())
+        for (const ZaveCaptureManifest& manifest : session()->recoverableCaptures())
+            if (common::uuids::upper(manifest.id) == captureID)
+                title = !common::text::trimmed(manifest.title).isEmpty() ? manifest.title
+                        : manifest.purpose == ZaveRecordingPurpose::lesson ? QStringLiteral("Lesson Wrap-up")
+                                                                            : QStringLiteral("Idea");
+    return common::text::readableFileName(title, QStringLiteral("Idea"), QFileInfo(m_captureAudio.value(captureID)).suffix());
 }
 
 // The take's file may still be moving into place when its row first appears: a lookup that

@@ -85,6 +85,9 @@ public:
     // Writes a copy of an interrupted take's captured audio where the user chose; false (with
     // the session's message set) when it could not be written.
     Q_INVOKABLE bool saveCapturedAudio(const QString& captureID, const QUrl& destination);
+    // The name a copy of the take is offered under: its title (else what it was for) and the
+    // captured audio's extension.
+    Q_INVOKABLE QString capturedAudioFileName(const QString& captureID) const;
 
 signals:
     void changed();

@@ -1,6 +1,7 @@
 #include "Veltrane/Recording/screens/ZaveRecordingLibraryModel.h"
 
 #include "Common/Error.h"
+#include "Common/Text.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Recording/ZaveRecordingPlayer.h"
 #include "Veltrane/Recording/screens/ZaveCaptureModel.h"
@@ -8,6 +9,7 @@
 #include "Veltrane/Session/ZaveSession.h"
 #include "Veltrane/Speech/ZaveDuration.h"
 
+#include <QFileInfo>
 #include <QVariantMap>
 
 namespace {
@@ -120,6 +122,16 @@ bool ZaveRecordingLibraryModel::saveAudio(const QString& id, const QUrl& destina
     if (!session() || found == m_audio.constEnd() || !destination.isLocalFile())
         return false;
     return session()->saveCopy(*found, destination.toLocalFile());
+}
+
+QString ZaveRecordingLibraryModel::audioFileName(const QString& id) const {
+    const QUuid uuid = recordingLibraryID(id);
+    QString title;
+    if (session())
+        for (const ZaveRecording& r : session()->recordings())
+            if (r.id == uuid)
+                title = r.displayTitle();
+    return common::text::readableFileName(title, QStringLiteral("Recording"), QFileInfo(m_audio.value(uuid)).suffix());
 }
 
 QCoro::Task<> ZaveRecordingLibraryModel::resolve(QPointer<ZaveRecordingLibraryModel> self,

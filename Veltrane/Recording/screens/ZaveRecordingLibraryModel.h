@@ -47,6 +47,8 @@ public:
     // Writes a copy of the recording's resolved audio where the user chose; false (with the
     // session's message set) when it could not be written.
     Q_INVOKABLE bool saveAudio(const QString& id, const QUrl& destination);
+    // The name a copy of the recording is offered under: its title and its audio's extension.
+    Q_INVOKABLE QString audioFileName(const QString& id) const;
 
 signals:
     void changed();

@@ -139,10 +139,18 @@ TEST_F(LibraryPages, APickedFileIsImportedAndItsOriginalShared) {
 
     press(QStringLiteral("original.prepare.") + asset);
     waitFor([&] { scene->settle(); return tryItem(QStringLiteral("original.share.") + asset) != nullptr; });
+    // Offered under the imported file's name and extension, saved through the dialog's fields.
     press(QStringLiteral("original.share.") + asset);
-    const QString copy = tmp.path() + QStringLiteral("/picked/shared.zto-groove");
-    pick(QStringLiteral("original.picker.") + asset, copy);
-    QFile shared(copy);
+    QObject* dialog = findPopup(scene->window().contentItem(), QStringLiteral("original.picker.") + asset + QStringLiteral(".dialog"));
+    ASSERT_TRUE(dialog && dialog->property("visible").toBool()) << "the save dialog opens";
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("picked.zto-groove"));
+    const QString folder = tmp.path() + QStringLiteral("/shared");
+    QDir().mkpath(folder);
+    typeOver(QStringLiteral("fileDialog.path"), folder);
+    QTest::keyClick(&scene->window(), Qt::Key_Return);
+    scene->settle();
+    press(QStringLiteral("fileDialog.accept"));
+    QFile shared(folder + QStringLiteral("/picked.zto-groove"));
     ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
     EXPECT_EQ(shared.readAll(), bytes) << "the untouched original";
 }

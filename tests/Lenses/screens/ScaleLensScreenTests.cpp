@@ -549,6 +549,11 @@ TEST_F(ScaleLensSound, HearSoundsEachNoteOnTheBeatAndRingsTheKeyThatSounds) {
 TEST_F(ScaleLens, Screenshots) {
     int judged = 0;
     show(QSize(430, 900));
+    // Under the keyboard or under the fretboard, whichever the lens shows.
+    const auto shownHear = [&] {
+        QQuickItem* hear = tryItem(QStringLiteral("scaleLens.hear"));
+        return hear ? hear : item(QStringLiteral("scaleLens.guitar.hear"));
+    };
     struct Shot {
         const char* name;
         std::vector<std::pair<const char*, const char*>> steps;
@@ -569,12 +574,12 @@ TEST_F(ScaleLens, Screenshots) {
                                                                   .arg(QString::fromUtf8(shot.name))
                                                                   .arg(styletest::themeName(theme))
                                                                   .arg(zavetextsize::name(size)));
-            // Every body text reads against its surface; at the standard size every text fits.
-            judged += testsupport::expectTextReadsWell(*scene, QString::fromUtf8(styletest::themeName(theme)), styletest::bodyText(theme),
-                                                       size == zavetextsize::standard).judged;
+            // Every body text reads against its surface and fits at both sizes; Hear whole.
+            judged += testsupport::expectTextReadsWell(*scene, QString::fromUtf8(styletest::themeName(theme)), styletest::bodyText(theme)).judged;
+            EXPECT_EQ(testsupport::textsCutShort(scene->window(), shownHear()), QStringList()) << shot.name;
         });
     }
-    // A preview sounding: Hear reads Stop on the same fill, judged in every look too.
+    // A preview sounding: Hear reads Stop on the same fill, whole, judged in every look too.
     audio->scalePreview = true;
     emit audio->changed();
     model->previewChanged();
@@ -584,8 +589,8 @@ TEST_F(ScaleLens, Screenshots) {
         scene->screenshot(QStringLiteral("LensesScreens"), QStringLiteral("scale-previewing-%1-%2")
                                                               .arg(styletest::themeName(theme))
                                                               .arg(zavetextsize::name(size)));
-        judged += testsupport::expectTextReadsWell(*scene, QString::fromUtf8(styletest::themeName(theme)), styletest::bodyText(theme),
-                                                   size == zavetextsize::standard).judged;
+        judged += testsupport::expectTextReadsWell(*scene, QString::fromUtf8(styletest::themeName(theme)), styletest::bodyText(theme)).judged;
+        EXPECT_EQ(testsupport::textsCutShort(scene->window(), shownHear()), QStringList()) << "previewing";
     });
     EXPECT_GT(judged, 0) << "no body text was judged";
 }

@@ -237,26 +237,28 @@ TEST_F(RecorderScreen, TheLibraryPlaysRenamesRemovesAndRestores) {
     press(QStringLiteral("recording.play.") + key);
     waitFor([&] { return !session->recordingPlayer()->playingID(); });
 
-    // Share / Save audio writes the recording's file where the chooser says.
-    press(QStringLiteral("recording.share.") + key);
-    QQuickItem* picker = scene->tryFind(QStringLiteral("recording.savePicker.") + key);
-    ASSERT_NE(picker, nullptr);
-    const QString copy = tmp.path() + QStringLiteral("/shared-take.wav");
-    // The chooser answered as the user would: this folder and name, then Save.
-    QObject* dialog = testsupport::findPopup(picker, QStringLiteral("recording.savePicker.") + key + QStringLiteral(".dialog"));
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->property("visible").toBool());
-    QMetaObject::invokeMethod(dialog, "reject");
-    dialog->setProperty("currentFolder", QUrl::fromLocalFile(tmp.path()));
-    dialog->setProperty("selectedFile", QUrl::fromLocalFile(copy));
-    QMetaObject::invokeMethod(dialog, "open");
-    scene->settle();
-    QMetaObject::invokeMethod(dialog, "accept");
-    scene->settle();
-    EXPECT_FALSE(dialog->property("visible").toBool());
-    QFile written(copy);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    // Share / Save audio offers the recording's title with its audio's own extension, and
+    // writes the recording where the chooser's own fields say.
     const QString stored = testsupport::await(session->recordingURL(id));
+    const QString suffix = QFileInfo(stored).suffix();
+    ASSERT_FALSE(suffix.isEmpty()) << stored.toStdString();
+    const auto openChooser = [&] {
+        press(QStringLiteral("recording.share.") + key);
+        QObject* dialog = testsupport::findPopup(scene->window().contentItem(),
+                                                 QStringLiteral("recording.savePicker.") + key + QStringLiteral(".dialog"));
+        EXPECT_TRUE(dialog && dialog->property("visible").toBool()) << "the save dialog opens";
+        return dialog;
+    };
+    QObject* dialog = openChooser();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Groove.") + suffix);
+    typeOver(QStringLiteral("fileDialog.path"), tmp.path());
+    QTest::keyClick(&scene->window(), Qt::Key_Return);
+    scene->settle();
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    QFile written(tmp.path() + QStringLiteral("/Groove.") + suffix);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     QFile original(stored);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), original.readAll()) << "the copy is the recording byte for byte";
@@ -264,6 +266,11 @@ TEST_F(RecorderScreen, TheLibraryPlaysRenamesRemovesAndRestores) {
     type(QStringLiteral("recording.title.") + key, QStringLiteral(" take 2"));
     EXPECT_EQ(session->recordings()[0].title, QStringLiteral("Groove take 2"));
     EXPECT_EQ(text(QStringLiteral("recording.title.") + key), QStringLiteral("Groove take 2"));
+    // A renamed recording is offered under its new title, not the file written last.
+    ASSERT_EQ(openChooser(), dialog);
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Groove take 2.") + suffix);
+    QMetaObject::invokeMethod(dialog, "reject");
+    scene->settle();
     shootEveryTheme(QStringLiteral("recordings-library"));
 
     // Removal asks first; Cancel keeps it.
@@ -298,11 +305,21 @@ TEST_F(RecorderScreen, ATakeWhoseSaveFailedIsOfferedAndSavedAgain) {
         scene->settle();
         return tryItem(share) != nullptr;
     });
-    QQuickItem* capturePicker = scene->tryFind(QStringLiteral("capture.savePicker.") + common::uuids::upper(id));
-    ASSERT_NE(capturePicker, nullptr);
-    const QString rawCopy = tmp.path() + QStringLiteral("/captured.caf");
-    QMetaObject::invokeMethod(capturePicker, "picked", Q_ARG(QUrl, QUrl::fromLocalFile(rawCopy)));
-    EXPECT_GT(QFileInfo(rawCopy).size(), 0);
+    // Offered under the take's title with the captured audio's own extension, and written
+    // where the chooser's own fields say.
+    const QString captured = testsupport::await(session->store().captureAudioURL(id));
+    const QString suffix = QFileInfo(captured).suffix();
+    ASSERT_FALSE(suffix.isEmpty()) << captured.toStdString();
+    press(share);
+    QObject* dialog = testsupport::findPopup(scene->window().contentItem(),
+                                             QStringLiteral("capture.savePicker.") + common::uuids::upper(id) + QStringLiteral(".dialog"));
+    ASSERT_TRUE(dialog && dialog->property("visible").toBool()) << "the save dialog opens";
+    EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Lost.") + suffix);
+    typeOver(QStringLiteral("fileDialog.path"), tmp.path());
+    QTest::keyClick(&scene->window(), Qt::Key_Return);
+    scene->settle();
+    press(QStringLiteral("fileDialog.accept"));
+    EXPECT_GT(QFileInfo(tmp.path() + QStringLiteral("/Lost.") + suffix).size(), 0);
     EXPECT_FALSE(text(QStringLiteral("capture.message")).isEmpty()) << "the failed save says why";
     shootEveryTheme(QStringLiteral("recorder-recoverable"));
 

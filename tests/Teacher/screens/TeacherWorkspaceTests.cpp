@@ -585,7 +585,25 @@ TEST_F(TeacherWorkspaceScreen, UpcomingLessonsShowByDayAndOpenTheStudent) {
               QStringLiteral("11:30 PM") + QChar(0x2013) + "12:15 AM");
     EXPECT_EQ(item("teacher.scheduled." + key(testsupport::uuid(505)))->property("trailing").toString(),
               "Time needs review");
-    shootEveryTheme("workspace-home");
+    // The bar ends 6 points under the taller of Done and the title, whether the title has a
+    // line of its own (here) or sits centred between the actions (as wide as the students panel
+    // under an 820-wide shell): no empty band under it at any size.
+    const auto expectTheBarHugsItsTitle = [&] {
+        QQuickItem* title = item("teacher.workspaceTitle");
+        QQuickItem* done = item("teacher.done");
+        ASSERT_TRUE(title && done);
+        QQuickItem* bar = title->parentItem();
+        const QRectF doneInBar = done->mapRectToItem(bar, QRectF(0, 0, done->width(), done->height()));
+        const double drawn = std::max(doneInBar.bottom(), title->y() + title->property("contentHeight").toReal());
+        EXPECT_NEAR(bar->height() - drawn, 6, 0.5)
+            << "a bar " << bar->height() << " high over content ending at " << drawn << " ("
+            << (bar->property("centred").toBool() ? "title centred" : "title on its own line") << ")";
+    };
+    shootEveryTheme("workspace-home", expectTheBarHugsItsTitle);
+    scene->window().resize(820, 1400);
+    scene->root()->setWidth(820);
+    scene->settle();
+    shootEveryTheme("workspace-home-wide", expectTheBarHugsItsTitle);
 
     press("teacher.scheduled." + key(testsupport::uuid(503)));
     EXPECT_EQ(text("teacher.workspaceTitle"), "Ada Lovelace");

@@ -155,10 +155,32 @@ TEST_F(TransportPanel, StopReleaseAllKeysLetsHeldKeysGoWhileNothingPlays) {
 TEST_F(TransportPanel, Screenshots) {
     session->setLoop(measure(0), measure(1));
     scene->settle();
+    // The Loop switch's label keeps clear of the lit knob: at least a quarter of its text size
+    // between the track and where its letters begin.
+    const auto expectTheLoopLabelClearOfItsKnob = [&](const char* where) {
+        QQuickItem* loop = item(QStringLiteral("transport.loop"));
+        ASSERT_NE(loop, nullptr);
+        QQuickItem* track = testsupport::findShown(loop, QStringLiteral("switchTrack"));
+        QQuickItem* label = loop->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(track && label);
+        const double trackEnd = track->mapRectToScene(QRectF(0, 0, track->width(), track->height())).right();
+        const double textStart = label->mapToScene(QPointF(label->property("leftPadding").toReal(), 0)).x();
+        const QFont font = label->property("font").value<QFont>();
+        const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 4.0 / 3.0;
+        EXPECT_GE(textStart - trackEnd, px / 4) << where << ": " << textStart - trackEnd << " between the track and a "
+                                                << px << "-pixel label";
+    };
+    expectTheLoopLabelClearOfItsKnob("standard");
     EXPECT_GT(shootEveryTheme(QStringLiteral("transport")), 0) << "no body text was judged";
     ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    scene->settle();
+    expectTheLoopLabelClearOfItsKnob("largest");
     EXPECT_GT(shootEveryTheme(QStringLiteral("transport-largest")), 0) << "no body text was judged";
+    // Below the fold at the largest size: scrolled to, as a user would, before it is clicked.
+    testsupport::scrollIntoView(item(QStringLiteral("transport.lastMeasure")));
     click(QStringLiteral("transport.lastMeasure"));
+    QObject* choices = item(QStringLiteral("transport.lastMeasure"))->property("choices").value<QObject*>();
+    ASSERT_TRUE(choices && choices->property("opened").toBool()) << "the picker's choices are open";
     EXPECT_GT(shootEveryTheme(QStringLiteral("transport-picker-open")), 0) << "no body text was judged";
     ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
 }

@@ -100,6 +100,9 @@ ColumnLayout {
         active: page.originalShare !== null && itemModel.assetID !== ""
         visible: active
         sourceComponent: page.originalShare
-        onLoaded: item.assetID = Qt.binding(function () { return itemModel.assetID })
+        onLoaded: {
+            item.assetID = Qt.binding(function () { return itemModel.assetID })
+            item.title = Qt.binding(function () { return itemModel.title })
+        }
     }
 }

@@ -10,6 +10,8 @@ Item {
     id: share
     property QtObject session
     property string assetID
+    // The item's title, which the copy is named after; empty names it after the imported file.
+    property string title
 
     implicitWidth: prepareButton.visible ? prepareButton.implicitWidth : shareButton.implicitWidth
     implicitHeight: prepareButton.implicitHeight
@@ -18,6 +20,7 @@ Item {
         id: original
         session: share.session
         assetID: share.assetID
+        title: share.title
     }
 
     MechanicalButtonStyle {
@@ -42,6 +45,7 @@ Item {
         objectName: "original.picker." + share.assetID
         title: "Share original"
         saving: true
+        suggestedName: original.fileName
         onPicked: (file) => original.saveTo(file)
     }
 }

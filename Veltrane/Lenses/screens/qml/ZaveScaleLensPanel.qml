@@ -214,8 +214,11 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: panel.accessibilitySize ? 208 : 176
         }
-        RowLayout {
-            spacing: 6
+        // Hear beside the choices; at the largest text sizes below them, as under the fretboard.
+        GridLayout {
+            columns: ZaveStyle.largeText ? 2 : 3
+            columnSpacing: 6
+            rowSpacing: 6
             Layout.fillWidth: true
             ZaveScaleLabelChoice {
                 identifier: "scaleLens.keyboard.labels"
@@ -233,6 +236,7 @@ ColumnLayout {
                 previewing: lensModel.isScalePreview
                 canHear: lensModel.canHear
                 onHearRequested: lensModel.hearKeyboard()
+                Layout.columnSpan: ZaveStyle.largeText ? 2 : 1
             }
         }
         RowLayout {

@@ -56,7 +56,10 @@ ColumnLayout {
             text: "Share / Save audio"
             symbol: "square.and.arrow.up"
             compact: true
-            onClicked: savePicker.open()
+            onClicked: {
+                savePicker.suggestedName = detail.library.audioFileName(detail.recordingID)
+                savePicker.open()
+            }
         }
     }
     ZaveFileChooser {

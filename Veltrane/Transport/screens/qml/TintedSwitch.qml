@@ -13,7 +13,9 @@ T.Switch {
                              implicitContentHeight + topPadding + bottomPadding,
                              implicitIndicatorHeight + topPadding + bottomPadding)
     padding: 6
-    spacing: 6
+    // Wider at the large text sizes, as the kit's own switch keeps it: a knob lit in the label's
+    // ink 6 points from a large label reads as part of the word.
+    spacing: ZaveStyle.largeText ? 12 : 6
     property color tint: ConsoleColours.activeGreen
     ZaveFocusRing { cornerRadius: 6 }
 

@@ -35,7 +35,10 @@ ColumnLayout {
         text: "Share / Save captured audio"
         symbol: "square.and.arrow.up"
         compact: true
-        onClicked: savePicker.open()
+        onClicked: {
+            savePicker.suggestedName = row.capture.capturedAudioFileName(row.captureID)
+            savePicker.open()
+        }
     }
     ZaveFileChooser {
         id: savePicker

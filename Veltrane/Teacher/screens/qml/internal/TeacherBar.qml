@@ -54,9 +54,12 @@ Rectangle {
                 onClicked: bar.trailing()
             }
         }
+        // Hidden while the title is centred: a layout keeps the height it last gave an item
+        // whose implicit height drops to 0, and the spacing with it (an empty band).
         Item {
             id: titleRow
-            implicitHeight: bar.centred ? 0 : titleText.implicitHeight
+            visible: !bar.centred
+            implicitHeight: titleText.implicitHeight
             Layout.fillWidth: true
         }
     }
