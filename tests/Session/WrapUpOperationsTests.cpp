@@ -330,6 +330,37 @@ TEST_F(WrapUpOperations, DiscardingSetsTheDraftBackToItsSavedEntry) {
     EXPECT_EQ(d.simpleEditorMigrated, true);
 }
 
+// Words waiting for review belong to the changes since the save: they go, while the recording
+// and the words last put into the recap stay with the draft.
+TEST_F(WrapUpOperations, DiscardingDropsTheWordsWaitingForReviewButKeepsTheRecording) {
+    const QUuid recording = testsupport::uuid(40);
+    ZaveTranscript used;
+    used.id = testsupport::uuid(41);
+    used.recordingID = recording;
+    used.source = ZaveTranscript::Source::onDeviceSpeech;
+    used.text = QStringLiteral("Saved recap");
+    const QUuid id = addDraft([&](LessonWrapUpDraft& d) {
+        d.title = QStringLiteral("Edited");
+        d.recap = QStringLiteral("Edited recap");
+        d.notes = QStringLiteral("Edited notes");
+        d.recordingID = recording;
+        d.transcript = used;
+        d.pendingTranscriptID = testsupport::uuid(42);
+        d.simpleEditorMigrated = true;
+    });
+    addKept(KeptLessonWrapUp{id, QStringLiteral("Saved"), QStringLiteral("Saved recap"), QStringLiteral("Saved notes"),
+                             {}, clock.now(), std::nullopt});
+    QSignalSpy changes(session.get(), &ZaveSession::lessonDraftsChanged);
+    session->discardLessonChanges(id);
+    EXPECT_EQ(changes.count(), 4) << "title, recap, notes and the pending words; tasks and proposal were as saved";
+    const LessonWrapUpDraft& d = draft(id);
+    EXPECT_FALSE(d.pendingTranscriptID) << "the words waiting for review are dropped";
+    EXPECT_EQ(d.notes, QStringLiteral("Saved notes"));
+    EXPECT_EQ(d.recap, QStringLiteral("Saved recap"));
+    EXPECT_EQ(d.recordingID, recording) << "left as it was";
+    EXPECT_EQ(d.transcript, used) << "left as it was";
+}
+
 // ---- Deleting ----
 
 TEST_F(WrapUpOperations, DeletingTheActiveDraftStopsTranscriptionClosesTheToolAndUnlinksItsTakes) {
