@@ -385,16 +385,19 @@ TEST_F(AccountScreen, theStudioRunsOneOperationAtATime) {
     fake.studios[account].members = {account};
     show();
     press(QStringLiteral("studio.open"));
+    settleStudio();
     auto* studio = item(QStringLiteral("studio.view"))->findChild<TeacherStudioModel*>();
     ASSERT_NE(studio, nullptr);
-    ASSERT_TRUE(studio->working()) << "the appearance's load is under way";
+    const std::size_t loads = fake.requestsTo(QStringLiteral("/studio")).size();
     studio->refresh();
+    ASSERT_TRUE(studio->working());
+    studio->refresh(); // arrives while the first runs
     settleStudio();
     EXPECT_FALSE(studio->working());
-    EXPECT_EQ(fake.requestsTo(QStringLiteral("/studio")).size(), 1u) << "the appearance's load only";
+    EXPECT_EQ(fake.requestsTo(QStringLiteral("/studio")).size(), loads + 1) << "the second was dropped";
     studio->refresh();
     settleStudio();
-    EXPECT_EQ(fake.requestsTo(QStringLiteral("/studio")).size(), 2u) << "once it has ended, the next one runs";
+    EXPECT_EQ(fake.requestsTo(QStringLiteral("/studio")).size(), loads + 2) << "once it has ended, the next one runs";
 }
 
 TEST_F(AccountScreen, signedOutTheStudioScreenAsksForASignIn) {
