@@ -156,10 +156,17 @@ TEST_F(LessonOperations, NothingChangesBeforeTheLoadOrWhileRecoveryIsRequired) {
     common::files::writeAtomically(path(QStringLiteral("zave.json")), damaged);
     start();
     EXPECT_FALSE(session->didLoad());
+    ZaveLessonQuestion asked;
+    asked.id = testsupport::uuid(7);
+    asked.createdAt = clock.now();
+    asked.text = QStringLiteral("Asked");
+    session->setLessonQuestions({asked});
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt == 0 ? "before the load" : "recovery required");
         session->addLessonQuestion(QStringLiteral("Why?"));
-        EXPECT_TRUE(session->lessonQuestions().empty());
+        session->editLessonQuestion(asked.id, [](ZaveLessonQuestion& q) { q.text = QStringLiteral("Changed"); });
+        ASSERT_EQ(session->lessonQuestions().size(), 1u);
+        EXPECT_EQ(question(0).text, QStringLiteral("Asked")) << "neither added nor edited";
         EXPECT_FALSE(keep(lessonWith(1)));
         EXPECT_TRUE(session->keptLessons().empty());
         EXPECT_FALSE(session->canKeepSharedLesson());

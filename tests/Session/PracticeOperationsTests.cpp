@@ -150,11 +150,12 @@ TEST_F(PracticeOperations, TakesAreMarkersOrOneLinkPerRecording) {
     EXPECT_EQ(run(a).takes.back().recordingID, ids::recording);
     EXPECT_EQ(run(b).takes.size(), 1u);
 
+    const QUuid c = begin(QStringLiteral("C"));
     session->markPracticeTake(a, uid(998));
     session->removeRecording(ids::recording);
-    session->markPracticeTake(b, ids::recording);
+    session->markPracticeTake(c, ids::recording);
     EXPECT_EQ(run(a).takes.size(), 3u) << "an unknown recording adds nothing";
-    EXPECT_EQ(run(b).takes.size(), 1u) << "a removed recording adds nothing";
+    EXPECT_TRUE(run(c).takes.empty()) << "a removed recording is linked to no run it was not linked to";
 }
 
 TEST_F(PracticeOperations, KeepingANextTaskAddsItToThePracticeListOnceAndSaves) {
@@ -179,6 +180,16 @@ TEST_F(PracticeOperations, KeepingANextTaskAddsItToThePracticeListOnceAndSaves) 
     testsupport::await(session->keepPracticeTask(a, blank));
     EXPECT_EQ(session->practiceTasks(), tasks);
     EXPECT_EQ(session->practiceJournal(), journal);
+}
+
+TEST_F(PracticeOperations, KeepingANextTaskWaitsWhileTheStorageNeedsRecovery) {
+    const QUuid a = begin(QStringLiteral("A"));
+    const QUuid draft = addDraft(a, QStringLiteral("Slow triplets"));
+    const auto tasks = session->practiceTasks();
+    ZaveSessionAccess::requireRecovery(*session);
+    testsupport::await(session->keepPracticeTask(a, draft));
+    EXPECT_EQ(session->practiceTasks(), tasks);
+    EXPECT_FALSE(run(a).nextTasks[0].keptAt);
 }
 
 TEST_F(PracticeOperations, KeepingATaskWhoseIdIsAlreadyListedOnlyStampsIt) {

@@ -7,4 +7,5 @@
 
 struct ZaveSessionAccess {
     static void requireRecovery(ZaveSession& s) { s.setStorageState(ZaveSession::StorageState::recoveryRequired); }
+    static void setStorageState(ZaveSession& s, ZaveSession::StorageState state) { s.setStorageState(state); }
 };

@@ -142,6 +142,36 @@ TEST_F(TranscriptionOperations, failuresAndEmptyWordsAreReported) {
     EXPECT_EQ(draft().pendingTranscriptID, recording().transcripts[0].id);
 }
 
+// Blanks are words as stored: they are offered for review, but they can replace nothing and
+// the refusal says nothing of its own.
+TEST_F(TranscriptionOperations, blankWordsAreOfferedButReplaceNothingAndSayNothing) {
+    transcriber->outcomes = {words(" \n ")};
+    transcribe();
+    const QString ready = QStringLiteral("Words are ready to review. Your recap is unchanged.");
+    EXPECT_EQ(session->transcriptionMessage(), ready);
+    ASSERT_TRUE(draft().pendingTranscriptID);
+    const QUuid pending = *draft().pendingTranscriptID;
+    session->useLessonTranscript(pending, draftID, draft().recap);
+    EXPECT_EQ(draft().recap, QStringLiteral("My own recap"));
+    EXPECT_EQ(draft().pendingTranscriptID, pending);
+    EXPECT_FALSE(draft().transcript);
+    EXPECT_EQ(session->transcriptionMessage(), ready) << "no message of its own";
+}
+
+// The recording is saved before it is read: a document that cannot be saved stops it first.
+TEST_F(TranscriptionOperations, aDocumentThatCannotBeSavedIsNotTranscribed) {
+    transcriber->outcomes = {words("Play it again")};
+    VTSessionCore core = session->core();
+    core.keyboard.octave = 12; // a raw write the document refuses
+    session->setCore(core);
+    transcribe();
+    EXPECT_EQ(session->storageState(), StorageState::failed);
+    EXPECT_EQ(session->transcriptionMessage(), QStringLiteral("Save the recording before transcribing it."));
+    EXPECT_TRUE(transcriber->urls.empty()) << "nothing was transcribed";
+    EXPECT_TRUE(recording().transcripts.empty());
+    EXPECT_FALSE(draft().pendingTranscriptID);
+}
+
 TEST_F(TranscriptionOperations, nothingStartsWhileBusyOrWithoutARecording) {
     transcriber->busy = true;
     transcribe();

@@ -240,6 +240,13 @@ TEST_F(WrapUpOperations, SavingKeepsEveryTaskWithTextUnderADatedTitleAtTheFront)
     EXPECT_EQ(savedDocument().keptLessons.front(), kept) << "saved at once";
 }
 
+TEST_F(WrapUpOperations, SavingKeepsEmptyNotesAsPresentNotes) {
+    const QUuid id = addDraft([](LessonWrapUpDraft&) {});
+    ASSERT_TRUE(save(id));
+    EXPECT_EQ(session->keptLessons().front().notes, std::optional<QString>(QString()));
+    EXPECT_EQ(savedDocument().keptLessons.front().notes, std::optional<QString>(QString()));
+}
+
 TEST_F(WrapUpOperations, SavingAgainLaterKeepsTheFirstDateAndThePlace) {
     const QUuid id = addDraft([](LessonWrapUpDraft& d) { d.title = QStringLiteral(" Scales "); });
     ASSERT_TRUE(save(id));
@@ -295,6 +302,12 @@ TEST(WrapUpOperationsBeforeLoading, SavingAndDiscardingWaitForTheLoad) {
     EXPECT_EQ(session.lessonDrafts().front().title, QString());
     session.deleteLesson(id);
     EXPECT_EQ(session.lessonDrafts().size(), 1u);
+    // A saved entry to go back to changes nothing either.
+    session.setKeptLessons({KeptLessonWrapUp{id, QStringLiteral("Saved"), QStringLiteral("Saved recap"), std::nullopt,
+                                             {}, clock.now(), std::nullopt}});
+    session.discardLessonChanges(id);
+    EXPECT_EQ(session.lessonDrafts().front().title, QString());
+    EXPECT_EQ(session.lessonDrafts().front().recap, QString());
     common::Clock::install(nullptr);
 }
 
@@ -328,6 +341,65 @@ TEST_F(WrapUpOperations, DiscardingSetsTheDraftBackToItsSavedEntry) {
     EXPECT_FALSE(d.proposal);
     EXPECT_TRUE(d.keepNotes) << "left as it was";
     EXPECT_EQ(d.simpleEditorMigrated, true);
+}
+
+// Words waiting for review belong to the changes since the save: they go, while the recording
+// and the words last put into the recap stay with the draft.
+TEST_F(WrapUpOperations, DiscardingDropsTheWordsWaitingForReviewButKeepsTheRecording) {
+    const QUuid recording = testsupport::uuid(40);
+    ZaveTranscript used;
+    used.id = testsupport::uuid(41);
+    used.recordingID = recording;
+    used.source = ZaveTranscript::Source::onDeviceSpeech;
+    used.text = QStringLiteral("Saved recap");
+    const QUuid id = addDraft([&](LessonWrapUpDraft& d) {
+        d.title = QStringLiteral("Edited");
+        d.recap = QStringLiteral("Edited recap");
+        d.notes = QStringLiteral("Edited notes");
+        d.recordingID = recording;
+        d.transcript = used;
+        d.pendingTranscriptID = testsupport::uuid(42);
+        d.simpleEditorMigrated = true;
+    });
+    addKept(KeptLessonWrapUp{id, QStringLiteral("Saved"), QStringLiteral("Saved recap"), QStringLiteral("Saved notes"),
+                             {}, clock.now(), std::nullopt});
+    QSignalSpy changes(session.get(), &ZaveSession::lessonDraftsChanged);
+    session->discardLessonChanges(id);
+    EXPECT_EQ(changes.count(), 4) << "title, recap, notes and the pending words; tasks and proposal were as saved";
+    const LessonWrapUpDraft& d = draft(id);
+    EXPECT_FALSE(d.pendingTranscriptID) << "the words waiting for review are dropped";
+    EXPECT_EQ(d.notes, QStringLiteral("Saved notes"));
+    EXPECT_EQ(d.recap, QStringLiteral("Saved recap"));
+    EXPECT_EQ(d.recordingID, recording) << "left as it was";
+    EXPECT_EQ(d.transcript, used) << "left as it was";
+}
+
+// ---- Opening ----
+
+// A step tried in the loop is never carried into the wrap-up: opening it ends the try.
+TEST_F(WrapUpOperations, OpeningTheWrapUpEndsAStepTriedInTheLoop) {
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.view = QStringLiteral("progression");
+        c.harmony.selectedStep = 1;
+    });
+    session->play(true);
+    settle();
+    const QUuid known = session->lessonDrafts().front().id;
+    const std::pair<const char*, std::function<void()>> openers[] = {
+        {"new lesson", [&] { session->newLesson(); }},
+        {"open lesson", [&] { session->openLesson(known); }},
+    };
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name);
+        const ZaveHarmony& harmony = session->composition().harmony;
+        const ZaveProgressionStep stored = harmony.progressionSteps[1];
+        session->tryProgressionStep(*harmony.independentStep(stored.id, 2, ZaveProgressionQuality::m7));
+        ASSERT_TRUE(session->progressionPreview());
+        open();
+        EXPECT_FALSE(session->progressionPreview());
+        EXPECT_EQ(session->presentedTool(), ZaveTool::wrapUp);
+        EXPECT_EQ(audio->configurations.back().composition.harmony.progressionSteps[1], stored) << "the stored step plays again";
+    }
 }
 
 // ---- Deleting ----

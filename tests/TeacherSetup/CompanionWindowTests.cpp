@@ -409,6 +409,14 @@ TEST_F(CompanionWindow, ConnectionCodeShowsTheLinkAndSharesTheFile) {
     pressInConnection(QStringLiteral("shareConnection"));
     choose(dialog, QUrl(QStringLiteral("https://example.com/x.json")));
     EXPECT_EQ(status(), QStringLiteral("Choose a file on this computer for the connection file."));
+    // The record is read again on Save: one broken while the dialog was open is not copied.
+    pressInConnection(QStringLiteral("shareConnection"));
+    home.writeRecord(record(QStringLiteral("http://localhost:8443")));
+    typeInConnection(QStringLiteral("fileDialog.name"), home.dir.path() + QStringLiteral("/Shared/Broken.json"));
+    pressInConnection(QStringLiteral("fileDialog.accept"));
+    EXPECT_FALSE(QFileInfo::exists(home.dir.path() + QStringLiteral("/Shared/Broken.json")));
+    EXPECT_EQ(status(), QStringLiteral("The teacher runtime is not configured. Use Install local engine first."));
+    home.writeRecord();
 
     // Done clears the picture, closes the window and says so.
     pressInConnection(QStringLiteral("connectionDone"));

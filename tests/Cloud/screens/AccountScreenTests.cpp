@@ -10,6 +10,7 @@
 
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
+#include "Veltrane/Cloud/screens/TeacherStudioModel.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 
 #include <QQmlComponent>
@@ -375,6 +376,28 @@ TEST_F(AccountScreen, aTeacherJoinsWithACodeAndLeaves) {
     settleStudio();
     EXPECT_EQ(fake.requestsTo(QStringLiteral("/studio/leave")).size(), 1u);
     EXPECT_TRUE(shows(QStringLiteral("studio.join")));
+    EXPECT_EQ(text(QStringLiteral("studio.inviteCode")), QString()) << "the code that was used is gone";
+}
+
+// An operation that arrives while another runs is dropped, not run beside it.
+TEST_F(AccountScreen, theStudioRunsOneOperationAtATime) {
+    storeSession(fake.issueSession(account));
+    fake.studios[account].members = {account};
+    show();
+    press(QStringLiteral("studio.open"));
+    settleStudio();
+    auto* studio = item(QStringLiteral("studio.view"))->findChild<TeacherStudioModel*>();
+    ASSERT_NE(studio, nullptr);
+    const std::size_t loads = fake.requestsTo(QStringLiteral("/studio")).size();
+    studio->refresh();
+    ASSERT_TRUE(studio->working());
+    studio->refresh(); // arrives while the first runs
+    settleStudio();
+    EXPECT_FALSE(studio->working());
+    EXPECT_EQ(fake.requestsTo(QStringLiteral("/studio")).size(), loads + 1) << "the second was dropped";
+    studio->refresh();
+    settleStudio();
+    EXPECT_EQ(fake.requestsTo(QStringLiteral("/studio")).size(), loads + 2) << "once it has ended, the next one runs";
 }
 
 TEST_F(AccountScreen, signedOutTheStudioScreenAsksForASignIn) {

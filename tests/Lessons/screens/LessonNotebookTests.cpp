@@ -6,6 +6,7 @@
 #include "Lessons/screens/LessonScreenFixture.h"
 
 #include "Lessons/LessonTestSupport.h"
+#include "Session/SessionAccess.h"
 #include "Veltrane/Lessons/screens/ZaveLessonNotebookModel.h"
 #include "Veltrane/Platform/Keychain.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
@@ -151,6 +152,14 @@ TEST_F(LessonNotebook, DeletingAsksFirstAndWaitsWhileATakeRecords) {
         busyRecorder(free);
         EXPECT_TRUE(enabled(remover(keptDraft)));
     }
+    // Storage that needs recovery keeps every entry: the buttons say so before any click.
+    ZaveSessionAccess::requireRecovery(*session);
+    scene->settle();
+    EXPECT_FALSE(enabled(remover(keptDraft)));
+    EXPECT_FALSE(enabled(remover(other)));
+    ZaveSessionAccess::setStorageState(*session, ZaveSession::StorageState::saved);
+    scene->settle();
+    EXPECT_TRUE(enabled(remover(keptDraft)));
 
     tap(remover(keptDraft));
     tap(QStringLiteral("notebook.deleteConfirm"));

@@ -105,9 +105,12 @@ TEST_F(SharedLessonPreview, AReceivedLessonIsShownAndAddedToTheNotebookWhichClos
     auto* model = qobject_cast<ZaveSharedLessonPreviewModel*>(scene->root()->property("model").value<QObject*>());
     ASSERT_NE(model, nullptr);
     QStringList steps;
+    std::vector<bool> cancelWhileSaving;
     QObject::connect(model, &ZaveSharedLessonPreviewModel::changed, model, [&] {
         steps << model->addLabel() + (model->canAdd() ? QStringLiteral(" on") : QStringLiteral(" off"))
                      + (model->exists() ? QStringLiteral(" note") : QString());
+        if (model->saving())
+            cancelWhileSaving.push_back(enabled(QStringLiteral("lessonPreview.cancel")));
     });
     tap(QStringLiteral("lesson.import.add"));
     finishAdd();
@@ -115,6 +118,9 @@ TEST_F(SharedLessonPreview, AReceivedLessonIsShownAndAddedToTheNotebookWhichClos
     EXPECT_EQ(steps.front(), QStringLiteral("Saving\u2026 off")) << steps.join(QLatin1Char('|')).toStdString();
     // The lists change before the save ends: the note shows while the button says so.
     EXPECT_TRUE(steps.contains(QStringLiteral("Saving\u2026 off note"))) << steps.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(cancelWhileSaving.empty());
+    EXPECT_TRUE(std::none_of(cancelWhileSaving.begin(), cancelWhileSaving.end(), [](bool on) { return on; }))
+        << "Cancel waits for the save";
     EXPECT_TRUE(shows(QStringLiteral("lesson.exists")));
     EXPECT_EQ(dismissals->count(), 1);
     ASSERT_EQ(session->keptLessons().size(), 1u);

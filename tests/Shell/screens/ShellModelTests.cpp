@@ -81,7 +81,11 @@ protected:
 };
 
 TEST_F(ToolSheetNavigation, AToolWithoutAWindowIsPreparedAndPushed) {
+    VTSessionCore core = session->core();
+    core.keyboard.heldNotes = {60, 64};
+    session->setCore(core);
     sheet.navigate(QStringLiteral("lenses"));
+    EXPECT_TRUE(session->core().keyboard.heldNotes.empty()) << "prepared: the held notes are let go";
     EXPECT_EQ(sheet.path(), QStringList{QStringLiteral("lenses")});
     EXPECT_EQ(sheet.currentTool(), QStringLiteral("lenses"));
     EXPECT_EQ(session->presentedTool(), ZaveTool::allTools) << "the sheet stays";

@@ -15,6 +15,7 @@
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 #include "Veltrane/Speech/LessonTranscriber.h"
 #include "Veltrane/Speech/LessonTranscriptionError.h"
+#include "Veltrane/Speech/screens/LessonSpeechControlsModel.h"
 
 #include <QTest>
 #include <qcoro/qcorosignal.h>
@@ -256,7 +257,8 @@ TEST_F(SpeechControlsScreen, aShortRealRecordingIsTranscribedReviewedAndUsed) {
 
 TEST_F(SpeechControlsScreen, whileATranscriptionRunsTheProgressFaceShowsAndCancelStopsIt) {
     gated = true;
-    showControls([](LessonWrapUpDraft& d) { d.recap = QStringLiteral("Mine"); });
+    showControls([](LessonWrapUpDraft& d) { d.recap = QStringLiteral("Mine"); },
+                 {QStringLiteral("en-US"), QStringLiteral("de-DE")});
     std::vector<std::int16_t> samples;
     speechtests::appendTone(samples, 2);
     const QString wav = m_data.filePath(QStringLiteral("tone.caf"));
@@ -273,6 +275,13 @@ TEST_F(SpeechControlsScreen, whileATranscriptionRunsTheProgressFaceShowsAndCance
     EXPECT_EQ(text(QStringLiteral("lesson.speechProgress")), QStringLiteral("Requesting speech access\u2026"));
     EXPECT_TRUE(shows(QStringLiteral("lesson.speechProgressBar")));
     EXPECT_FALSE(enabled(QStringLiteral("lesson.speechLanguage")));
+    // Nor does the controls' own choice change it while the words are being recognised.
+    auto* speech = scene->root()->findChild<LessonSpeechControlsModel*>();
+    ASSERT_NE(speech, nullptr);
+    const int german = int(lessonTranscriber->availableLocales().indexOf(QStringLiteral("de-DE")));
+    ASSERT_GE(german, 0);
+    speech->chooseLanguage(german);
+    EXPECT_EQ(lessonTranscriber->localeIdentifier(), QStringLiteral("en-US"));
     shootEveryTheme(QStringLiteral("controls-busy"), QStringLiteral("lesson.cancelTranscription"));
 
     // Another wrap-up's panel shows the same transcription, not a second start.

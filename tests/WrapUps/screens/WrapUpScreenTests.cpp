@@ -9,7 +9,9 @@
 
 #include "Common/UuidText.h"
 #include "Lessons/LessonTestSupport.h"
+#include "Session/SessionAccess.h"
 #include "Session/SessionFixture.h"
+#include "Veltrane/WrapUps/screens/LessonWrapUpEditorModel.h"
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
@@ -413,6 +415,35 @@ TEST_F(WrapUpScreen, SavingShowsItsAnswerUntilTheNextEdit) {
 
     type(QStringLiteral("lesson.title"), QStringLiteral("!"));
     EXPECT_FALSE(shows(QStringLiteral("lesson.keptMessage")));
+}
+
+TEST_F(WrapUpScreen, SaveEntryIsOffFromTheStartOfTheSaveToItsAnswer) {
+    showPage();
+    auto* model = qobject_cast<LessonWrapUpEditorModel*>(
+        item(QStringLiteral("lesson.editor"))->property("wrapUp").value<QObject*>());
+    ASSERT_NE(model, nullptr);
+    std::vector<bool> saveWhileKeeping;
+    QObject::connect(model, &LessonWrapUpEditorModel::keepingChanged, model, [&] {
+        if (model->isKeeping())
+            saveWhileKeeping.push_back(enabled(QStringLiteral("lesson.save")));
+    });
+    press(QStringLiteral("lesson.save"));
+    waitUntil([&] { return shows(QStringLiteral("lesson.keptMessage")); });
+    ASSERT_EQ(saveWhileKeeping.size(), 1u) << "the save started once";
+    EXPECT_FALSE(saveWhileKeeping.front()) << "off while the save runs";
+    EXPECT_TRUE(enabled(QStringLiteral("lesson.save"))) << "on again with the answer";
+    EXPECT_EQ(session->keptLessons().size(), 1u);
+}
+
+TEST_F(WrapUpScreen, DeleteWaitsWhileTheStorageNeedsRecovery) {
+    showPage();
+    EXPECT_TRUE(enabled(QStringLiteral("lesson.delete")));
+    ZaveSessionAccess::requireRecovery(*session);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("lesson.delete")));
+    ZaveSessionAccess::setStorageState(*session, StorageState::saved);
+    scene->settle();
+    EXPECT_TRUE(enabled(QStringLiteral("lesson.delete")));
 }
 
 TEST_F(WrapUpScreen, AFailedSaveSaysTheDraftIsStillThere) {
