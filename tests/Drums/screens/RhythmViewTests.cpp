@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include "Audio/NullEngineSupport.h"
+#include "Common/UuidText.h"
 #include "Audio/SchedulerTestSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
@@ -383,6 +384,55 @@ TEST_F(RhythmView, TheKitChooserNamesAndChangesTheSound) {
     EXPECT_FALSE(tryItem(QStringLiteral("rhythm.builtInKit.bt-studio"))) << "a built-in choice closes the sheet";
     EXPECT_EQ(text(QStringLiteral("rhythm.kitName")), QStringLiteral("Dry Studio"));
     EXPECT_FALSE(tryItem(QStringLiteral("rhythm.importedHeading"))) << "no imported kits";
+}
+
+// Imported kits are offered only while the microphone, the recorder and the kit preparation
+// are free; built-in kits always are. A chosen imported kit keeps the sheet open for its
+// preparation.
+TEST_F(RhythmView, TheKitChooserOffersImportedKitsOnlyWhileNothingHoldsThem) {
+    ZaveDocument d = documenttest::richDocument();
+    d.drumKits->back().issue = QStringLiteral("Sample 1 needs an unsupported decoder");
+    writeSaved(d);
+    startAndLoad();
+    showView();
+    press(QStringLiteral("rhythm.kit"));
+    const QString kit = QStringLiteral("rhythm.importedKit.") + common::uuids::upper(documenttest::ids::kit);
+    const QString studio = QStringLiteral("rhythm.builtInKit.bt-studio");
+    EXPECT_TRUE(item(kit)->isEnabled());
+    EXPECT_FALSE(item(QStringLiteral("rhythm.importedKit.") + common::uuids::upper(documenttest::ids::sliceKit))->isEnabled())
+        << "a kit with an issue";
+
+    using State = SessionRecorder::State;
+    const struct {
+        const char* what;
+        std::function<void(bool)> set;
+    } holds[] = {
+        {"the microphone", [this](bool on) { session->editCore([on](VTSessionCore& c) { c.microphoneActive = on; }); }},
+        {"a kit being prepared", [this](bool on) { session->setPreparingKit(on); }},
+        {"a take being recorded",
+         [this](bool on) {
+             recorder->current = on ? State::recording : State::idle;
+             emit recorder->changed();
+         }},
+    };
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.what);
+        hold.set(true);
+        scene->settle();
+        EXPECT_FALSE(item(kit)->isEnabled());
+        EXPECT_TRUE(item(studio)->isEnabled());
+        hold.set(false);
+        scene->settle();
+        EXPECT_TRUE(item(kit)->isEnabled());
+    }
+
+    QStringList messages;
+    QObject::connect(session.get(), &ZaveSession::kitMessageChanged, scene->root(),
+                     [&] { messages << session->kitMessage().value_or(QString()); });
+    press(kit);
+    EXPECT_TRUE(tryItem(QStringLiteral("rhythm.kitSheet"))) << "an imported choice keeps the sheet open";
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.front(), QStringLiteral("Decoding Kit\u2026"));
 }
 
 TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
