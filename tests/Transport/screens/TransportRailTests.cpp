@@ -299,6 +299,38 @@ TEST_F(TransportRail, LabelsFollowTheSession) {
               QStringLiteral("Mixer, %1 playable layers enabled").arg(session->enabledLayerCount()));
 }
 
+// Play asks for the drum grid, dropping a chosen backing, only from the shell's rail on the
+// Rhythm page with no tool shown; anywhere else it plays the backing.
+TEST_F(TransportRail, PlayPrefersTheDrumGridOnlyOnTheRhythmPageWithNoTool) {
+    using Sound = ZaveSession::StandaloneSound;
+    const struct {
+        const char* where;
+        VTDestination destination;
+        const char* railTool;
+        std::optional<ZaveTool> shown;
+        bool drumGrid;
+    } rows[] = {
+        {"the Rhythm page", VTDestination::rhythm, "", std::nullopt, true},
+        {"the Harmony page", VTDestination::harmony, "", std::nullopt, false},
+        {"a tool sheet over the Rhythm page", VTDestination::rhythm, "", ZaveTool::mixer, false},
+        {"a tool page's rail", VTDestination::rhythm, "tempo", std::nullopt, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        session->navigate(row.destination);
+        session->setPresentedTool(row.shown);
+        session->setPracticeBacking(Sound::click);
+        scene->root()->setProperty("currentTool", QString::fromLatin1(row.railTool));
+        scene->settle();
+        click(QStringLiteral("transport.primary"));
+        ASSERT_TRUE(engine()->isTransportRunning());
+        EXPECT_EQ(session->standaloneSound(), row.drumGrid ? std::nullopt : std::optional(Sound::click));
+        EXPECT_EQ(session->practiceBacking(), row.drumGrid ? std::nullopt : std::optional(Sound::click));
+        click(QStringLiteral("transport.primary"));
+        EXPECT_FALSE(engine()->isTransportRunning());
+    }
+}
+
 TEST_F(TransportRail, ToolKeysRouteThroughTheSessionOrTheHost) {
     click(QStringLiteral("transport.mixer"));
     EXPECT_EQ(session->presentedTool(), std::optional(ZaveTool::mixer));
