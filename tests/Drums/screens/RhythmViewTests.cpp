@@ -469,6 +469,43 @@ TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
     EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
 }
 
+// A style chosen from the drum-pattern menu keeps the workspace before it as a "Before
+// changing drum pattern" setup, then regenerates only the measures in scope and starts the
+// variations again.
+TEST_F(RhythmView, AStyleChoiceKeepsTheGrooveBeforeItThenFillsTheScope) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.pattern")))
+        press(header, QStringLiteral("patterns header"));
+    press(QStringLiteral("rhythm.addMeasure"));
+    press(QStringLiteral("rhythm.patternScope.selected"));
+    session->editComposition([](ZaveComposition& c) { c.grooveVariation = 7; });
+    settle();
+    const VTMusicalTimeline before = session->timeline();
+    const size_t setups = session->savedSetups().size();
+
+    press(QStringLiteral("rhythm.pattern"));
+    QQuickItem* funk = tryItem(QStringLiteral("option.funk"));
+    ASSERT_NE(funk, nullptr) << "the menu lists Funk";
+    testsupport::click(scene->window(), funk);
+    scene->settle();
+
+    ASSERT_EQ(session->savedSetups().size(), setups + 1);
+    EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before changing drum pattern"));
+    EXPECT_EQ(session->savedSetups().back().workspace.timeline, before) << "the groove before the choice";
+    EXPECT_EQ(session->composition().grooveStyle, ZaveGrooveStyle::funk);
+    EXPECT_EQ(session->composition().grooveVariation, 0) << "a chosen style starts at variation 0";
+    const auto hitsIn = [&](const QString& id) {
+        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
+                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
+    };
+    EXPECT_EQ(hitsIn(session->timeline().measures[0].id), 0) << "only the selected measure";
+    EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
+}
+
 // "Share edited groove" writes the finished export where the save dialog points, as the
 // originals' copies are shared; nothing is handed to another program.
 TEST_F(RhythmView, ShareEditedGrooveWritesTheExportWhereTheDialogPoints) {
