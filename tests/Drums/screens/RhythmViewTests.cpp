@@ -504,6 +504,21 @@ TEST_F(RhythmView, AStyleChoiceKeepsTheGrooveBeforeItThenFillsTheScope) {
     };
     EXPECT_EQ(hitsIn(session->timeline().measures[0].id), 0) << "only the selected measure";
     EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
+    EXPECT_FALSE(session->core().selection.followsPlayback) << "the selected measure stays in view";
+
+    // Over the whole groove every measure is filled, and the grid follows playback again.
+    press(QStringLiteral("rhythm.patternScope.whole"));
+    session->toggleFollowPlayback();
+    settle();
+    ASSERT_FALSE(session->core().selection.followsPlayback);
+    press(QStringLiteral("rhythm.pattern"));
+    QQuickItem* latin = tryItem(QStringLiteral("option.latin"));
+    ASSERT_NE(latin, nullptr) << "the menu lists Latin";
+    testsupport::click(scene->window(), latin);
+    scene->settle();
+    EXPECT_EQ(session->composition().grooveStyle, ZaveGrooveStyle::latin);
+    EXPECT_GT(hitsIn(session->timeline().measures[0].id), 0);
+    EXPECT_TRUE(session->core().selection.followsPlayback);
 }
 
 // "Share edited groove" writes the finished export where the save dialog points, as the
