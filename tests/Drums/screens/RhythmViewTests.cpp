@@ -299,6 +299,24 @@ TEST_F(RhythmView, TheKeyboardMovesPaintsAndChoosesTools) {
         key(Qt::Key_Left);
     EXPECT_EQ(session->selectedLane(), DrumLane::kick);
     EXPECT_EQ(session->selectedCellTick(), 0);
+    // ...and the last lane's last cell is reached and held as well.
+    const QString lastLane = gridModel()->laneIDs().back();
+    for (int i = 0; i < 20; ++i)
+        key(Qt::Key_Down);
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_Right);
+    EXPECT_EQ(session->selectedCellTick(), 15 * 240) << "the sixteenth cell of the bar";
+    EXPECT_TRUE(ringShownAround(QStringLiteral("grid.%1.3.3").arg(lastLane)));
+
+    // The number keys choose the palette's eight tools in order; 9 chooses nothing.
+    const char* const tools[] = {"normal", "accent", "ghost", "flam", "cross", "open", "ride", "crash"};
+    for (int n = 1; n <= 8; ++n) {
+        key(Qt::Key_0 + n);
+        EXPECT_EQ(session->rhythmArticulationTool(), articulations::fromRawValue(QString::fromLatin1(tools[n - 1])))
+            << "key " << n;
+    }
+    key(Qt::Key_9);
+    EXPECT_EQ(session->rhythmArticulationTool(), ZaveArticulation::crash);
 
     key(Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_TRUE(tryItem(QStringLiteral("rhythm.stepMenu.flam"))) << "the menu key opens the step's menu";
