@@ -161,6 +161,7 @@ TEST_F(GrooveGeneration, RemovingTheLastMeasureReinstallsTheGroove) {
     session->removeLastGrooveMeasure();
     EXPECT_EQ(*session->groove(), one) << "the only measure stays";
     EXPECT_EQ(session->savedSetups().size(), setups);
+    EXPECT_FALSE(session->errorMessage()) << "and nothing is reported";
 
     session->addGrooveMeasure();
     ZaveGroove two = *session->groove();

@@ -291,6 +291,60 @@ TEST_F(LibraryPages, KitCardsShowRolesAndFollowTheRecorderAndIssues) {
     EXPECT_EQ(text(QStringLiteral("kits.status.") + kit), QStringLiteral("Prepared locally"));
 }
 
+// "Use samples" is refused while the microphone is held, the recorder is busy or a kit is
+// being prepared, and otherwise starts the kit's preparation.
+TEST_F(LibraryPages, UseSamplesWaitsForTheMicrophoneTheRecorderAndAPreparation) {
+    writeSaved(richDocument());
+    startAndLoad();
+    showPage();
+    const QString use = QStringLiteral("kits.use.") + idText(ids::kit);
+    using State = SessionRecorder::State;
+    const struct {
+        const char* what;
+        std::function<void(bool)> set;
+    } holds[] = {
+        {"the microphone", [this](bool on) { session->editCore([on](VTSessionCore& c) { c.microphoneActive = on; }); }},
+        {"a kit being prepared", [this](bool on) { session->setPreparingKit(on); }},
+    };
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.what);
+        hold.set(true);
+        scene->settle();
+        EXPECT_FALSE(item(use)->isEnabled());
+        EXPECT_TRUE(item(QStringLiteral("kit.bt-studio"))->isEnabled()) << "built-in kits stay choosable";
+        hold.set(false);
+        scene->settle();
+        EXPECT_TRUE(item(use)->isEnabled());
+    }
+    const struct {
+        State state;
+        bool usable;
+    } states[] = {{State::idle, true},       {State::requestingPermission, false}, {State::preparing, false},
+                  {State::recording, false}, {State::stopping, false},             {State::saving, false},
+                  {State::saved, true},      {State::failed, true}};
+    for (const auto& row : states) {
+        SCOPED_TRACE(int(row.state));
+        recorder->current = row.state;
+        emit recorder->changed();
+        scene->settle();
+        EXPECT_EQ(item(use)->isEnabled(), row.usable);
+    }
+    recorder->current = State::idle;
+    emit recorder->changed();
+    scene->settle();
+
+    // The press starts a preparation of this kit (here it ends at once: the fixture keeps no
+    // original file for it).
+    QStringList messages;
+    QObject::connect(session.get(), &ZaveSession::kitMessageChanged, scene->root(),
+                     [&] { messages << session->kitMessage().value_or(QString()); });
+    press(use);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.front(), QStringLiteral("Decoding Kit\u2026"));
+    EXPECT_TRUE(text(QStringLiteral("kits.message")).startsWith(QStringLiteral("Kit unavailable \u00B7 ")))
+        << text(QStringLiteral("kits.message")).toStdString();
+}
+
 TEST_F(LibraryPages, AKitFileIsImportedThroughThePicker) {
     startAndLoad();
     showPage();

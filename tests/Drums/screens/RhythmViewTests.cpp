@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include "Audio/NullEngineSupport.h"
+#include "Common/UuidText.h"
 #include "Audio/SchedulerTestSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
@@ -298,6 +299,24 @@ TEST_F(RhythmView, TheKeyboardMovesPaintsAndChoosesTools) {
         key(Qt::Key_Left);
     EXPECT_EQ(session->selectedLane(), DrumLane::kick);
     EXPECT_EQ(session->selectedCellTick(), 0);
+    // ...and the last lane's last cell is reached and held as well.
+    const QString lastLane = gridModel()->laneIDs().back();
+    for (int i = 0; i < 20; ++i)
+        key(Qt::Key_Down);
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_Right);
+    EXPECT_EQ(session->selectedCellTick(), 15 * 240) << "the sixteenth cell of the bar";
+    EXPECT_TRUE(ringShownAround(QStringLiteral("grid.%1.3.3").arg(lastLane)));
+
+    // The number keys choose the palette's eight tools in order; 9 chooses nothing.
+    const char* const tools[] = {"normal", "accent", "ghost", "flam", "cross", "open", "ride", "crash"};
+    for (int n = 1; n <= 8; ++n) {
+        key(Qt::Key_0 + n);
+        EXPECT_EQ(session->rhythmArticulationTool(), articulations::fromRawValue(QString::fromLatin1(tools[n - 1])))
+            << "key " << n;
+    }
+    key(Qt::Key_9);
+    EXPECT_EQ(session->rhythmArticulationTool(), ZaveArticulation::crash);
 
     key(Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_TRUE(tryItem(QStringLiteral("rhythm.stepMenu.flam"))) << "the menu key opens the step's menu";
@@ -385,6 +404,55 @@ TEST_F(RhythmView, TheKitChooserNamesAndChangesTheSound) {
     EXPECT_FALSE(tryItem(QStringLiteral("rhythm.importedHeading"))) << "no imported kits";
 }
 
+// Imported kits are offered only while the microphone, the recorder and the kit preparation
+// are free; built-in kits always are. A chosen imported kit keeps the sheet open for its
+// preparation.
+TEST_F(RhythmView, TheKitChooserOffersImportedKitsOnlyWhileNothingHoldsThem) {
+    ZaveDocument d = documenttest::richDocument();
+    d.drumKits->back().issue = QStringLiteral("Sample 1 needs an unsupported decoder");
+    writeSaved(d);
+    startAndLoad();
+    showView();
+    press(QStringLiteral("rhythm.kit"));
+    const QString kit = QStringLiteral("rhythm.importedKit.") + common::uuids::upper(documenttest::ids::kit);
+    const QString studio = QStringLiteral("rhythm.builtInKit.bt-studio");
+    EXPECT_TRUE(item(kit)->isEnabled());
+    EXPECT_FALSE(item(QStringLiteral("rhythm.importedKit.") + common::uuids::upper(documenttest::ids::sliceKit))->isEnabled())
+        << "a kit with an issue";
+
+    using State = SessionRecorder::State;
+    const struct {
+        const char* what;
+        std::function<void(bool)> set;
+    } holds[] = {
+        {"the microphone", [this](bool on) { session->editCore([on](VTSessionCore& c) { c.microphoneActive = on; }); }},
+        {"a kit being prepared", [this](bool on) { session->setPreparingKit(on); }},
+        {"a take being recorded",
+         [this](bool on) {
+             recorder->current = on ? State::recording : State::idle;
+             emit recorder->changed();
+         }},
+    };
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.what);
+        hold.set(true);
+        scene->settle();
+        EXPECT_FALSE(item(kit)->isEnabled());
+        EXPECT_TRUE(item(studio)->isEnabled());
+        hold.set(false);
+        scene->settle();
+        EXPECT_TRUE(item(kit)->isEnabled());
+    }
+
+    QStringList messages;
+    QObject::connect(session.get(), &ZaveSession::kitMessageChanged, scene->root(),
+                     [&] { messages << session->kitMessage().value_or(QString()); });
+    press(kit);
+    EXPECT_TRUE(tryItem(QStringLiteral("rhythm.kitSheet"))) << "an imported choice keeps the sheet open";
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.front(), QStringLiteral("Decoding Kit\u2026"));
+}
+
 TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
     startAndLoad();
     emptyGroove();
@@ -417,6 +485,58 @@ TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
     };
     EXPECT_EQ(hitsIn(session->timeline().measures[0].id), 0) << "only the selected measure";
     EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
+}
+
+// A style chosen from the drum-pattern menu keeps the workspace before it as a "Before
+// changing drum pattern" setup, then regenerates only the measures in scope and starts the
+// variations again.
+TEST_F(RhythmView, AStyleChoiceKeepsTheGrooveBeforeItThenFillsTheScope) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.pattern")))
+        press(header, QStringLiteral("patterns header"));
+    press(QStringLiteral("rhythm.addMeasure"));
+    press(QStringLiteral("rhythm.patternScope.selected"));
+    session->editComposition([](ZaveComposition& c) { c.grooveVariation = 7; });
+    settle();
+    const VTMusicalTimeline before = session->timeline();
+    const size_t setups = session->savedSetups().size();
+
+    press(QStringLiteral("rhythm.pattern"));
+    QQuickItem* funk = tryItem(QStringLiteral("option.funk"));
+    ASSERT_NE(funk, nullptr) << "the menu lists Funk";
+    testsupport::click(scene->window(), funk);
+    scene->settle();
+
+    ASSERT_EQ(session->savedSetups().size(), setups + 1);
+    EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before changing drum pattern"));
+    EXPECT_EQ(session->savedSetups().back().workspace.timeline, before) << "the groove before the choice";
+    EXPECT_EQ(session->composition().grooveStyle, ZaveGrooveStyle::funk);
+    EXPECT_EQ(session->composition().grooveVariation, 0) << "a chosen style starts at variation 0";
+    const auto hitsIn = [&](const QString& id) {
+        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
+                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
+    };
+    EXPECT_EQ(hitsIn(session->timeline().measures[0].id), 0) << "only the selected measure";
+    EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
+    EXPECT_FALSE(session->core().selection.followsPlayback) << "the selected measure stays in view";
+
+    // Over the whole groove every measure is filled, and the grid follows playback again.
+    press(QStringLiteral("rhythm.patternScope.whole"));
+    session->toggleFollowPlayback();
+    settle();
+    ASSERT_FALSE(session->core().selection.followsPlayback);
+    press(QStringLiteral("rhythm.pattern"));
+    QQuickItem* latin = tryItem(QStringLiteral("option.latin"));
+    ASSERT_NE(latin, nullptr) << "the menu lists Latin";
+    testsupport::click(scene->window(), latin);
+    scene->settle();
+    EXPECT_EQ(session->composition().grooveStyle, ZaveGrooveStyle::latin);
+    EXPECT_GT(hitsIn(session->timeline().measures[0].id), 0);
+    EXPECT_TRUE(session->core().selection.followsPlayback);
 }
 
 // "Share edited groove" writes the finished export where the save dialog points, as the

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
+
 Q_IMPORT_QML_PLUGIN(Veltrane_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_SessionControlsScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Veltrane_GuitarScreensPlugin)
@@ -169,6 +171,44 @@ TEST_F(EditorScreens, TheStrumGridEditsThePatternThroughTheSession) {
         EXPECT_EQ(strum().B[size_t(beat)], 1);
     EXPECT_EQ(strum().A, a);
     EXPECT_FALSE(session->errorMessage());
+}
+
+// Following stops only by the pattern picker, a grid tap or the follow key: the subdivision,
+// the chain, the touch tools and the random pattern each do their work and leave it on.
+TEST_F(EditorScreens, OnlyChoosingAPatternStopsTheStrumFollowing) {
+    show("ZaveStrumView");
+    session->editComposition([](ZaveComposition& c) {
+        c.strum.A = std::vector<int>(16, 0);
+        c.strum.current = QStringLiteral("A");
+    });
+    scene->settle();
+    if (!item(QStringLiteral("strum.follow"))->property("active").toBool())
+        press(QStringLiteral("strum.follow"));
+    const struct {
+        const char* control;
+        std::function<void()> use;
+        std::function<bool()> done;
+    } keeps[] = {
+        {"subdivision", [&] { choose(QStringLiteral("strum.subdivision"), 1); },
+         [&] { return strum().subdivision == QLatin1String("sixteenth"); }},
+        {"chain", [&] { chooseFromMenu(QStringLiteral("strum.chain"), 3); },
+         [&] { return strum().chain == std::vector<QString>{QStringLiteral("B"), QStringLiteral("B")}; }},
+        {"touch", [&] { press(QStringLiteral("strum.touch.palm")); },
+         [&] { return item(QStringLiteral("strum.touch.palm"))->property("active").toBool(); }},
+        {"shuffle", [&] { press(QStringLiteral("strum.shuffle")); },
+         [&] { return strum().A[0] == 1 && strum().A[4] == 1 && strum().A[8] == 1 && strum().A[12] == 1; }},
+    };
+    for (const auto& row : keeps) {
+        SCOPED_TRACE(row.control);
+        row.use();
+        EXPECT_TRUE(row.done());
+        EXPECT_TRUE(item(QStringLiteral("strum.follow"))->property("active").toBool());
+        EXPECT_TRUE(QSettings().value(QLatin1String(ZaveStrumEditorModel::followKey), true).toBool());
+    }
+    choose(QStringLiteral("strum.pattern"), 1);
+    EXPECT_EQ(strum().current, QStringLiteral("B"));
+    EXPECT_FALSE(item(QStringLiteral("strum.follow"))->property("active").toBool());
+    EXPECT_FALSE(QSettings().value(QLatin1String(ZaveStrumEditorModel::followKey), true).toBool());
 }
 
 TEST_F(EditorScreens, FollowingShowsAndEditsThePatternThatSounds) {
@@ -459,6 +499,45 @@ TEST_F(EditorScreens, TheGateEditorTogglesStepsFollowsAndDrawsItsNotation) {
 
     EXPECT_EQ(item(QStringLiteral("gate.attack.value"))->property("text").toString(), QStringLiteral("18%"));
     EXPECT_FALSE(session->errorMessage());
+}
+
+// The gate's following stops only by the pattern choice, a grid tap or the follow key: the
+// chain, the target, the sliders, the power key and the random key leave it on.
+TEST_F(EditorScreens, OnlyChoosingAPatternStopsTheGateFollowing) {
+    show("ZaveGateView");
+    session->editComposition([](ZaveComposition& c) { c.gate.pattern = std::vector<int>(16, 0); });
+    scene->settle();
+    if (!item(QStringLiteral("gate.follow"))->property("active").toBool())
+        press(QStringLiteral("gate.follow"));
+    const ZaveRhythmGate before = gate();
+    const struct {
+        const char* control;
+        std::function<void()> use;
+        std::function<bool()> done;
+    } keeps[] = {
+        {"chain", [&] { chooseFromMenu(QStringLiteral("gate.chain"), 3); },
+         [&] { return gate().patternChain == std::vector<QString>{QStringLiteral("B"), QStringLiteral("B")}; }},
+        {"target",
+         [&] {
+             press(QStringLiteral("gate.route"));
+             press(QStringLiteral("gate.route.choice.1"));
+         },
+         [&] { return gate().target == ZaveGateTarget::progression; }},
+        {"attack", [&] { press(QStringLiteral("gate.attack")); }, [&] { return gate().attack != before.attack; }},
+        {"length", [&] { press(QStringLiteral("gate.length")); }, [&] { return gate().length != before.length; }},
+        {"power", [&] { press(QStringLiteral("gate.enabled")); }, [&] { return gate().enabled != before.enabled; }},
+        {"shuffle", [&] { press(QStringLiteral("gate.shuffle")); },
+         [&] { return gate().pattern[0] == 1 && gate().pattern[4] == 1 && gate().pattern[8] == 1 && gate().pattern[12] == 1; }},
+    };
+    for (const auto& row : keeps) {
+        SCOPED_TRACE(row.control);
+        row.use();
+        EXPECT_TRUE(row.done());
+        EXPECT_TRUE(item(QStringLiteral("gate.follow"))->property("active").toBool());
+    }
+    choose(QStringLiteral("gate.pattern"), 1);
+    EXPECT_EQ(gate().selectedPattern.value_or(QString()), QStringLiteral("B"));
+    EXPECT_FALSE(item(QStringLiteral("gate.follow"))->property("active").toBool());
 }
 
 // Switching following off while B plays keeps B, the pattern on screen, selected.

@@ -117,9 +117,22 @@ TEST_F(ChannelStrip, MuteSoloAndOnOffKeysToggleTheLayer) {
 }
 
 TEST_F(ChannelStrip, NameKeyOpensTheEditorOfItsChannel) {
-    click(QStringLiteral("mixer.edit.drone"));
-    ASSERT_TRUE(session->editorJump().has_value());
-    EXPECT_EQ(session->editorJump()->target, ZaveEditorTarget::drone);
+    const struct {
+        const char* kind;
+        ZaveEditorTarget target;
+    } channels[] = {{"drums", ZaveEditorTarget::drums},
+                    {"click", ZaveEditorTarget::click},
+                    {"progression", ZaveEditorTarget::progression},
+                    {"strum", ZaveEditorTarget::strum},
+                    {"drone", ZaveEditorTarget::drone}};
+    for (const auto& channel : channels) {
+        SCOPED_TRACE(channel.kind);
+        const auto before = session->editorJump();
+        click(QStringLiteral("mixer.edit.") + QString::fromLatin1(channel.kind));
+        ASSERT_TRUE(session->editorJump().has_value());
+        EXPECT_EQ(session->editorJump()->target, channel.target);
+        EXPECT_NE(session->editorJump(), before) << "a fresh jump each press";
+    }
     // The keyboard layer has no editor of its own, and shows its own name.
     const auto jump = session->editorJump();
     click(QStringLiteral("mixer.edit.keyboard"));

@@ -180,6 +180,42 @@ TEST_F(TempoTool, ChoosingClickWhileStoppedOnlyMarksItUntilPlay) {
     EXPECT_TRUE(item(QStringLiteral("practiceBacking.fullMix"))->property("active").toBool());
 }
 
+// While the drum grid plays, a chosen backing takes over the running transport at once.
+TEST_F(TempoTool, ChoosingABackingWhilePlayingHandsItToTheRunningTransport) {
+    session->play(false);
+    ASSERT_TRUE(audio->running);
+    ASSERT_FALSE(session->standaloneSound());
+    const auto sounding = [&](VTLayerKind kind) {
+        const auto& layers = audio->configurations.back().mixer.layers;
+        return std::any_of(layers.begin(), layers.end(),
+                           [&](const VTAudioLayer& l) { return l.kind == kind && l.enabled && !l.muted; });
+    };
+    ASSERT_TRUE(sounding(VTLayerKind::drums));
+
+    click(QStringLiteral("practiceBacking.click"));
+    EXPECT_EQ(session->standaloneSound(), ZaveSession::StandaloneSound::click);
+    EXPECT_TRUE(sounding(VTLayerKind::click));
+    EXPECT_FALSE(sounding(VTLayerKind::drums)) << "the click plays on its own";
+    EXPECT_EQ(text(QStringLiteral("practiceBacking.current")), QStringLiteral("Metronome only"));
+
+    click(QStringLiteral("practiceBacking.rock"));
+    EXPECT_EQ(session->standaloneSound(), ZaveSession::StandaloneSound::basicRock);
+    ASSERT_TRUE(audio->configurations.back().loop);
+    EXPECT_EQ(audio->configurations.back().loop->firstMeasureID, QStringLiteral("practice-rock")) << "the Steady Beat";
+    EXPECT_TRUE(sounding(VTLayerKind::drums));
+    EXPECT_FALSE(sounding(VTLayerKind::click));
+    EXPECT_EQ(text(QStringLiteral("practiceBacking.current")), QStringLiteral("Steady Beat"));
+
+    click(QStringLiteral("practiceBacking.fullMix"));
+    EXPECT_FALSE(session->practiceBacking());
+    EXPECT_FALSE(session->standaloneSound());
+    EXPECT_TRUE(audio->running);
+    EXPECT_EQ(audio->configurations.back().loop, session->core().transport.loop) << "the drum grid's own loop again";
+    EXPECT_TRUE(sounding(VTLayerKind::drums));
+    EXPECT_TRUE(sounding(VTLayerKind::click));
+    EXPECT_EQ(text(QStringLiteral("practiceBacking.current")), QStringLiteral("Drum grid & full mix"));
+}
+
 TEST_F(TempoTool, ClickKeySwitchesTheClickLayerOnAndStartsPlayback) {
     session->toggleLayer(QStringLiteral("Click"), &VTAudioLayer::enabled);
     ASSERT_FALSE(layer(QStringLiteral("Click")).enabled);

@@ -12,11 +12,15 @@
 
 #include "Veltrane/Teacher/TeacherExperience.h"
 
+#include "Common/Files.h"
+#include "Session/SessionAccess.h"
+
 #include <QQmlProperty>
 #include <QSettings>
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -297,6 +301,82 @@ TEST_F(TransportRail, LabelsFollowTheSession) {
     scene->settle();
     EXPECT_EQ(accessibleName(QStringLiteral("transport.mixer")),
               QStringLiteral("Mixer, %1 playable layers enabled").arg(session->enabledLayerCount()));
+}
+
+// A save the disk refuses shows "Changes not saved" with Retry under the keys until a save
+// succeeds; while the saved music needs recovery the strip stays away (recovery speaks for
+// itself, and Retry could not save then).
+TEST_F(TransportRail, AFailedSaveShowsRetryUntilASaveSucceedsButNotInRecovery) {
+    const QString folder = root();
+    auto fullDisk = [folder] {
+        return std::make_unique<common::files::InjectedFaults>([folder](common::files::FileCall call, const QString& path) {
+            using common::files::FileCall;
+            const bool writes = call == FileCall::open || call == FileCall::write || call == FileCall::rename;
+            return writes && path.startsWith(folder) ? ENOSPC : 0;
+        });
+    };
+    const auto failASave = [&](double tempo) {
+        session->editCore([tempo](VTSessionCore& core) { core.transport.tempoBPM = tempo; });
+        session->saveNow();
+        waitFor([&] { return session->storageState() == StorageState::failed; });
+        scene->settle();
+    };
+    ASSERT_FALSE(shown("transport.saveAttention"));
+    auto faults = fullDisk();
+    failASave(133);
+    ASSERT_TRUE(shown("transport.saveAttention"));
+    EXPECT_EQ(text(QStringLiteral("transport.saveAttentionText")), QStringLiteral("Changes not saved"));
+
+    click(QStringLiteral("transport.saveRetry"));
+    waitFor([&] { return session->storageState() != StorageState::saving; });
+    scene->settle();
+    EXPECT_EQ(session->storageState(), StorageState::failed);
+    EXPECT_TRUE(shown("transport.saveAttention")) << "the disk is still full";
+
+    faults.reset();
+    click(QStringLiteral("transport.saveRetry"));
+    waitFor([&] { return session->storageState() == StorageState::saved; });
+    scene->settle();
+    EXPECT_FALSE(shown("transport.saveAttention"));
+
+    faults = fullDisk();
+    failASave(134);
+    ASSERT_TRUE(shown("transport.saveAttention"));
+    ZaveSessionAccess::requireRecovery(*session);
+    scene->settle();
+    EXPECT_FALSE(shown("transport.saveAttention"));
+}
+
+// Play asks for the drum grid, dropping a chosen backing, only from the shell's rail on the
+// Rhythm page with no tool shown; anywhere else it plays the backing.
+TEST_F(TransportRail, PlayPrefersTheDrumGridOnlyOnTheRhythmPageWithNoTool) {
+    using Sound = ZaveSession::StandaloneSound;
+    const struct {
+        const char* where;
+        VTDestination destination;
+        const char* railTool;
+        std::optional<ZaveTool> shown;
+        bool drumGrid;
+    } rows[] = {
+        {"the Rhythm page", VTDestination::rhythm, "", std::nullopt, true},
+        {"the Harmony page", VTDestination::harmony, "", std::nullopt, false},
+        {"a tool sheet over the Rhythm page", VTDestination::rhythm, "", ZaveTool::mixer, false},
+        {"a tool page's rail", VTDestination::rhythm, "tempo", std::nullopt, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        session->navigate(row.destination);
+        session->setPresentedTool(row.shown);
+        session->setPracticeBacking(Sound::click);
+        scene->root()->setProperty("currentTool", QString::fromLatin1(row.railTool));
+        scene->settle();
+        click(QStringLiteral("transport.primary"));
+        ASSERT_TRUE(engine()->isTransportRunning());
+        EXPECT_EQ(session->standaloneSound(), row.drumGrid ? std::nullopt : std::optional(Sound::click));
+        EXPECT_EQ(session->practiceBacking(), row.drumGrid ? std::nullopt : std::optional(Sound::click));
+        click(QStringLiteral("transport.primary"));
+        EXPECT_FALSE(engine()->isTransportRunning());
+    }
 }
 
 TEST_F(TransportRail, ToolKeysRouteThroughTheSessionOrTheHost) {
