@@ -3,6 +3,11 @@
 
 #include "SessionFixture.h"
 
+#include "Common/Files.h"
+#include "Common/UuidText.h"
+
+#include <algorithm>
+
 using namespace sessiontest;
 using namespace std::chrono_literals;
 
@@ -273,6 +278,50 @@ TEST_F(DamagedDocument, RecoversFromThePreviousSave) {
     editTempo(90);
     finishSaving();
     EXPECT_EQ(savedDocument().workspace.tempoBPM, 90);
+}
+
+// A restore ends as a load does: what the earlier run left unfinished is finished only then
+// (never while the damaged file stands), and the restored active kit is prepared.
+TEST_F(DamagedDocument, RestoringThePreviousSaveFinishesTheEarlierRunsImports) {
+    // An earlier run kept an original and stopped before any save listed it.
+    const QByteArray previous = readFile(QStringLiteral("zave.previous.json"));
+    QFile::remove(path(QStringLiteral("zave.json")));
+    QFile::remove(path(QStringLiteral("zave.previous.json")));
+    const QString picked = writeOutside(QStringLiteral("late.json"), "original late");
+    ZaveAsset asset;
+    {
+        ZaveStoreCore earlier(root());
+        earlier.load();
+        asset = earlier.importFile(picked, ZaveAssetKind::pwaPayload);
+    }
+    common::files::writeAtomically(path(QStringLiteral("zave.previous.json")), previous);
+    common::files::writeAtomically(path(QStringLiteral("zave.json")), damaged);
+    const QString journal = QStringLiteral("FileImports/") + common::uuids::lower(asset.id) + QStringLiteral(".json");
+
+    startAndLoad();
+    ASSERT_EQ(session->storageState(), StorageState::recoveryRequired);
+    EXPECT_TRUE(exists(journal)) << "nothing is recovered while the damaged file stands";
+    EXPECT_TRUE(std::none_of(session->assets().begin(), session->assets().end(),
+                             [&](const ZaveAsset& a) { return a.id == asset.id; }));
+    EXPECT_FALSE(session->kitMessage());
+
+    testsupport::await(session->recoverPreviousSave());
+    settle();
+    ASSERT_EQ(session->storageState(), StorageState::saved);
+    EXPECT_FALSE(exists(journal));
+    const ZaveDocument saved = savedDocument();
+    EXPECT_EQ(saved.workspace.tempoBPM, 77);
+    EXPECT_EQ(std::count_if(saved.assets.begin(), saved.assets.end(), [&](const ZaveAsset& a) { return a.id == asset.id; }), 1);
+    const auto record = std::find_if(saved.imports.begin(), saved.imports.end(),
+                                     [&](const ZaveImportRecord& r) { return r.originalAssetID == asset.id; });
+    ASSERT_NE(record, saved.imports.end());
+    EXPECT_EQ(record->conversionState, QStringLiteral("Recovered original · conversion not attempted"));
+
+    // The restored active kit is prepared; its original is not in this store, which it says.
+    waitFor([&] { return !session->isPreparingKit(); });
+    EXPECT_EQ(session->activeDrumKitID(), documenttest::ids::kit);
+    EXPECT_EQ(session->kitMessage(),
+              QStringLiteral("Kit unavailable · The original file is missing. Your other music has not been changed."));
 }
 
 TEST_F(DamagedDocument, WithoutAPreviousSaveThereIsNothingToRecover) {
