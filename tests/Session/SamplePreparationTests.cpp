@@ -209,14 +209,55 @@ TEST_F(SamplePreparation, OnlyTheNewestKitChoiceIsInstalled) {
     EXPECT_EQ(session->kitMessage(), QStringLiteral("Warm"));
 }
 
+// Whatever takes the microphone while a kit is decoded, a recording or the tuner listening,
+// keeps the kit from being installed: the engine's graph must not change under the input.
 TEST_F(SamplePreparation, AKitDecodedWhileTheMicrophoneIsInUseIsNotInstalled) {
+    const struct {
+        const char* name;
+        std::function<void()> takeTheMicrophone;
+    } rows[] = {
+        {"a recording starts", [&] { recorder->current = StateRecorder::State::recording; }},
+        {"the microphone opens", [&] { session->editCore([](VTSessionCore& c) { c.microphoneActive = true; }); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        recorder->current = StateRecorder::State::idle;
+        session->editCore([](VTSessionCore& c) { c.microphoneActive = false; });
+        session->useKit(std::nullopt);
+        const ZaveDrumKit kit = importKit(QStringLiteral("Garage"));
+        session->useKit(kit.id);
+        ASSERT_TRUE(session->isPreparingKit());
+        row.takeTheMicrophone();
+        waitForKit();
+        EXPECT_EQ(session->kitMessage(), QStringLiteral("Finish microphone use, then prepare this kit again."));
+        EXPECT_FALSE(engine->importedKitID());
+        EXPECT_FALSE(session->activeDrumKitID());
+    }
+}
+
+// A kit removed while it is decoded is dropped: never installed, chosen or stamped, so the
+// document (which refuses a chosen kit that is removed) still saves.
+TEST_F(SamplePreparation, AKitRemovedWhileItIsDecodedIsDropped) {
     const ZaveDrumKit kit = importKit(QStringLiteral("Garage"));
+    finishSaving();
     session->useKit(kit.id);
-    recorder->current = StateRecorder::State::recording;
+    ASSERT_TRUE(session->isPreparingKit());
+    session->removeKit(kit.id);
     waitForKit();
-    EXPECT_EQ(session->kitMessage(), QStringLiteral("Finish microphone use, then prepare this kit again."));
     EXPECT_FALSE(engine->importedKitID());
     EXPECT_FALSE(session->activeDrumKitID());
+    ASSERT_EQ(session->drumKits().size(), 1u);
+    EXPECT_TRUE(session->drumKits().front().removedAt);
+    EXPECT_FALSE(session->drumKits().front().preparedAt);
+    EXPECT_NE(session->kitMessage(), QStringLiteral("Garage · samples ready"));
+
+    finishSaving();
+    EXPECT_EQ(session->storageState(), StorageState::saved);
+    const ZaveDocument saved = savedDocument();
+    EXPECT_FALSE(saved.activeDrumKitID);
+    ASSERT_TRUE(saved.drumKits);
+    ASSERT_EQ(saved.drumKits->size(), 1u);
+    EXPECT_TRUE(saved.drumKits->front().removedAt);
 }
 
 // A kit an earlier version refused is inspected again at start-up, before the active kit is
