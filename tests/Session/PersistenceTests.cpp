@@ -324,6 +324,34 @@ TEST_F(DamagedDocument, RestoringThePreviousSaveFinishesTheEarlierRunsImports) {
               QStringLiteral("Kit unavailable · The original file is missing. Your other music has not been changed."));
 }
 
+// The restored file already is the saved document: as after a normal start, later edits are
+// compared with the state just restored, an edit that leaves it as it is writes nothing, and a
+// real change is saved.
+TEST_F(DamagedDocument, AfterARestoreOnlyARealChangeIsSaved) {
+    startAndLoad();
+    testsupport::await(session->recoverPreviousSave());
+    settle();
+    ASSERT_EQ(session->storageState(), StorageState::saved);
+    ASSERT_TRUE(session->lastScheduledDocument());
+    ZaveDocument expected = session->snapshot();
+    expected.updatedAt = session->lastScheduledDocument()->updatedAt;
+    EXPECT_EQ(*session->lastScheduledDocument(), expected);
+
+    const QByteArray restored = savedBytes();
+    const quint64 before = session->revision();
+    advance(5s); // only the time stamp would differ
+    editTempo(77);
+    session->setSavedSetups(session->savedSetups());
+    EXPECT_EQ(session->storageState(), StorageState::saved);
+    EXPECT_EQ(session->revision(), before);
+    advance(1s);
+    EXPECT_EQ(savedBytes(), restored);
+
+    editTempo(90);
+    finishSaving();
+    EXPECT_EQ(savedDocument().workspace.tempoBPM, 90);
+}
+
 TEST_F(DamagedDocument, WithoutAPreviousSaveThereIsNothingToRecover) {
     QFile::remove(path(QStringLiteral("zave.previous.json")));
     startAndLoad();
