@@ -357,9 +357,33 @@ TEST_F(DamagedDocument, WithoutAPreviousSaveThereIsNothingToRecover) {
     startAndLoad();
     EXPECT_EQ(session->storageState(), StorageState::recoveryRequired);
     EXPECT_FALSE(session->hasRecoverableBackup());
+    const std::optional<QString> message = session->storageMessage();
     testsupport::await(session->recoverPreviousSave());
     EXPECT_EQ(session->storageState(), StorageState::recoveryRequired);
+    EXPECT_EQ(session->storageMessage(), message) << "nothing was tried";
     EXPECT_EQ(savedBytes(), damaged);
+}
+
+// A file of a newer version is not damaged: an empty start is refused without a word and
+// without touching it, and the page keeps telling what is wrong.
+TEST_F(Persistence, AnEmptyStartIsRefusedUnlessTheFileIsDamaged) {
+    writeSaved(documenttest::richDocument());
+    QByteArray newer = savedBytes();
+    newer.replace("\"schemaVersion\":1", "\"schemaVersion\":2");
+    common::files::writeAtomically(path(QStringLiteral("zave.json")), newer);
+    startAndLoad();
+    ASSERT_EQ(session->storageState(), StorageState::recoveryRequired);
+    EXPECT_FALSE(session->documentDamaged());
+    const std::optional<QString> message = session->storageMessage();
+    ASSERT_TRUE(message);
+
+    testsupport::await(session->startWithEmptyMusic());
+    settle();
+    EXPECT_EQ(session->storageState(), StorageState::recoveryRequired);
+    EXPECT_EQ(session->storageMessage(), message);
+    EXPECT_FALSE(session->didLoad());
+    EXPECT_EQ(savedBytes(), newer);
+    EXPECT_FALSE(exists(QStringLiteral("Recoveries")));
 }
 
 class InvalidDocument : public SessionTest {};
