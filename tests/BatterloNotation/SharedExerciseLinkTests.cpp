@@ -137,6 +137,32 @@ TEST(SharedExerciseLink, LimitsAreCheckedBeforeDecoding) {
     EXPECT_THROW(readText(web(shortBroken)), common::DecodingError);
 }
 
+// 12000 characters is the longest fragment either way. One payload byte more gives 12002
+// characters (no unpadded base64url text is 12001 long), which both sides refuse.
+TEST(SharedExerciseLink, TheFragmentLimitHoldsAtTwelveThousandCharacters) {
+    json::Value p = payload(backbeat());
+    p["exercise"]["note"] = "";
+    const qsizetype base = json::writeBytes(p).size();
+    ASSERT_LT(base, 9000);
+    p["exercise"]["note"] = std::string(size_t(9000 - base), 'n');
+    const QString atLimit = fragmentOf(p);
+    ASSERT_EQ(atLimit.size(), 12000);
+    EXPECT_EQ(outcome([&] { readText(web(atLimit)); }), "ok");
+    p["exercise"]["note"] = std::string(size_t(9001 - base), 'n');
+    const QString past = fragmentOf(p);
+    ASSERT_EQ(past.size(), 12002);
+    EXPECT_EQ(outcome([&] { readText(web(past)); }), kInvalid);
+
+    Groove g = backbeat();
+    g.title = QStringLiteral("t");
+    const auto shortest = common::base64::decodeURL(SharedExerciseLink::make(g, false).fragment().toLatin1());
+    ASSERT_TRUE(shortest);
+    g.title = QString(9001 - shortest->size(), QLatin1Char('t'));
+    EXPECT_EQ(SharedExerciseLink::make(g, false).fragment().size(), 12000);
+    g.title += QLatin1Char('t');
+    EXPECT_EQ(outcome([&] { SharedExerciseLink::make(g, false); }), kInvalid);
+}
+
 TEST(SharedExerciseLink, PayloadIsCheckedBeforeTheGroove) {
     const Groove g = backbeat();
     const auto with = [&](auto edit) {

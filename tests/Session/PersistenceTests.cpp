@@ -3,6 +3,11 @@
 
 #include "SessionFixture.h"
 
+#include "Common/Files.h"
+#include "Common/UuidText.h"
+
+#include <algorithm>
+
 using namespace sessiontest;
 using namespace std::chrono_literals;
 
@@ -275,14 +280,110 @@ TEST_F(DamagedDocument, RecoversFromThePreviousSave) {
     EXPECT_EQ(savedDocument().workspace.tempoBPM, 90);
 }
 
+// A restore ends as a load does: what the earlier run left unfinished is finished only then
+// (never while the damaged file stands), and the restored active kit is prepared.
+TEST_F(DamagedDocument, RestoringThePreviousSaveFinishesTheEarlierRunsImports) {
+    // An earlier run kept an original and stopped before any save listed it.
+    const QByteArray previous = readFile(QStringLiteral("zave.previous.json"));
+    QFile::remove(path(QStringLiteral("zave.json")));
+    QFile::remove(path(QStringLiteral("zave.previous.json")));
+    const QString picked = writeOutside(QStringLiteral("late.json"), "original late");
+    ZaveAsset asset;
+    {
+        ZaveStoreCore earlier(root());
+        earlier.load();
+        asset = earlier.importFile(picked, ZaveAssetKind::pwaPayload);
+    }
+    common::files::writeAtomically(path(QStringLiteral("zave.previous.json")), previous);
+    common::files::writeAtomically(path(QStringLiteral("zave.json")), damaged);
+    const QString journal = QStringLiteral("FileImports/") + common::uuids::lower(asset.id) + QStringLiteral(".json");
+
+    startAndLoad();
+    ASSERT_EQ(session->storageState(), StorageState::recoveryRequired);
+    EXPECT_TRUE(exists(journal)) << "nothing is recovered while the damaged file stands";
+    EXPECT_TRUE(std::none_of(session->assets().begin(), session->assets().end(),
+                             [&](const ZaveAsset& a) { return a.id == asset.id; }));
+    EXPECT_FALSE(session->kitMessage());
+
+    testsupport::await(session->recoverPreviousSave());
+    settle();
+    ASSERT_EQ(session->storageState(), StorageState::saved);
+    EXPECT_FALSE(exists(journal));
+    const ZaveDocument saved = savedDocument();
+    EXPECT_EQ(saved.workspace.tempoBPM, 77);
+    EXPECT_EQ(std::count_if(saved.assets.begin(), saved.assets.end(), [&](const ZaveAsset& a) { return a.id == asset.id; }), 1);
+    const auto record = std::find_if(saved.imports.begin(), saved.imports.end(),
+                                     [&](const ZaveImportRecord& r) { return r.originalAssetID == asset.id; });
+    ASSERT_NE(record, saved.imports.end());
+    EXPECT_EQ(record->conversionState, QStringLiteral("Recovered original · conversion not attempted"));
+
+    // The restored active kit is prepared; its original is not in this store, which it says.
+    waitFor([&] { return !session->isPreparingKit(); });
+    EXPECT_EQ(session->activeDrumKitID(), documenttest::ids::kit);
+    EXPECT_EQ(session->kitMessage(),
+              QStringLiteral("Kit unavailable · The original file is missing. Your other music has not been changed."));
+}
+
+// The restored file already is the saved document: as after a normal start, later edits are
+// compared with the state just restored, an edit that leaves it as it is writes nothing, and a
+// real change is saved.
+TEST_F(DamagedDocument, AfterARestoreOnlyARealChangeIsSaved) {
+    startAndLoad();
+    testsupport::await(session->recoverPreviousSave());
+    settle();
+    ASSERT_EQ(session->storageState(), StorageState::saved);
+    ASSERT_TRUE(session->lastScheduledDocument());
+    ZaveDocument expected = session->snapshot();
+    expected.updatedAt = session->lastScheduledDocument()->updatedAt;
+    EXPECT_EQ(*session->lastScheduledDocument(), expected);
+
+    const QByteArray restored = savedBytes();
+    const quint64 before = session->revision();
+    advance(5s); // only the time stamp would differ
+    editTempo(77);
+    session->setSavedSetups(session->savedSetups());
+    EXPECT_EQ(session->storageState(), StorageState::saved);
+    EXPECT_EQ(session->revision(), before);
+    advance(1s);
+    EXPECT_EQ(savedBytes(), restored);
+
+    editTempo(90);
+    finishSaving();
+    EXPECT_EQ(savedDocument().workspace.tempoBPM, 90);
+}
+
 TEST_F(DamagedDocument, WithoutAPreviousSaveThereIsNothingToRecover) {
     QFile::remove(path(QStringLiteral("zave.previous.json")));
     startAndLoad();
     EXPECT_EQ(session->storageState(), StorageState::recoveryRequired);
     EXPECT_FALSE(session->hasRecoverableBackup());
+    const std::optional<QString> message = session->storageMessage();
     testsupport::await(session->recoverPreviousSave());
     EXPECT_EQ(session->storageState(), StorageState::recoveryRequired);
+    EXPECT_EQ(session->storageMessage(), message) << "nothing was tried";
     EXPECT_EQ(savedBytes(), damaged);
+}
+
+// A file of a newer version is not damaged: an empty start is refused without a word and
+// without touching it, and the page keeps telling what is wrong.
+TEST_F(Persistence, AnEmptyStartIsRefusedUnlessTheFileIsDamaged) {
+    writeSaved(documenttest::richDocument());
+    QByteArray newer = savedBytes();
+    newer.replace("\"schemaVersion\":1", "\"schemaVersion\":2");
+    common::files::writeAtomically(path(QStringLiteral("zave.json")), newer);
+    startAndLoad();
+    ASSERT_EQ(session->storageState(), StorageState::recoveryRequired);
+    EXPECT_FALSE(session->documentDamaged());
+    const std::optional<QString> message = session->storageMessage();
+    ASSERT_TRUE(message);
+
+    testsupport::await(session->startWithEmptyMusic());
+    settle();
+    EXPECT_EQ(session->storageState(), StorageState::recoveryRequired);
+    EXPECT_EQ(session->storageMessage(), message);
+    EXPECT_FALSE(session->didLoad());
+    EXPECT_EQ(savedBytes(), newer);
+    EXPECT_FALSE(exists(QStringLiteral("Recoveries")));
 }
 
 class InvalidDocument : public SessionTest {};

@@ -6,6 +6,7 @@
 #include "Store/DocumentFixture.h"
 #include "Common/Files.h"
 
+#include <atomic>
 #include <cerrno>
 
 #include <QDir>
@@ -112,6 +113,58 @@ TEST_F(StartupRecovery, AFileImportStoppedAtEachPointIsFinished) {
             EXPECT_EQ(c.pointsPerSecond, 18);
             EXPECT_FALSE(c.anchors);
         }
+    }
+}
+
+// The journal is the only thing that still knows of an original the document does not list
+// yet: it may go only once a save holding the original has reached the disk. A start whose
+// save fails keeps every journal, and the next start finishes the recovery.
+TEST_F(StartupRecovery, AStartWhoseSaveFailsKeepsTheJournalsForTheNextStart) {
+    const struct {
+        const char* name;
+        ZaveAssetKind kind;
+        const char* file;
+        const char* folder;
+    } rows[] = {
+        {"a groove file", ZaveAssetKind::pwaPayload, "groove.json", "FileImports"},
+        {"a chart", ZaveAssetKind::document, "Chart.pdf", "FileImports"},
+        {"an audio file", ZaveAssetKind::audio, "Song.wav", "AudioImports"},
+    };
+    std::atomic<bool> failWrites{false};
+    const common::files::InjectedFaults faults([&](common::files::FileCall call, const QString& p) {
+        return failWrites && call == common::files::FileCall::rename && p.endsWith(QStringLiteral("/zave.json")) ? EIO : 0;
+    });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        session.reset();
+        store.reset();
+        QDir(root()).removeRecursively();
+        const QByteArray bytes = QByteArray("original ") + row.name;
+        ZaveAsset asset;
+        earlierRun([&](ZaveStoreCore& core) {
+            asset = core.importFile(source(QString::fromUtf8(row.file), bytes), row.kind);
+            core.save(storetest::document(), 1);
+        });
+        const QByteArray before = readFile(QStringLiteral("zave.json"));
+
+        failWrites = true;
+        startAndLoad();
+        failWrites = false;
+        EXPECT_EQ(session->storageState(), StorageState::failed);
+        EXPECT_TRUE(holds(session->assets(), asset.id)) << "the original is registered in memory";
+        EXPECT_EQ(readFile(QStringLiteral("zave.json")), before) << "nothing was saved";
+        EXPECT_TRUE(exists(journal(asset, row.folder))) << "the journal stays while no save holds the original";
+        EXPECT_NE(session->audioImportMessage().value_or(QString()),
+                  QStringLiteral("Recovered originals · inspect audio to prepare playback"));
+
+        session.reset();
+        store.reset();
+        startAndLoad();
+        ASSERT_EQ(session->storageState(), StorageState::saved);
+        EXPECT_FALSE(exists(journal(asset, row.folder)));
+        const ZaveDocument saved = savedDocument();
+        EXPECT_EQ(std::count_if(saved.assets.begin(), saved.assets.end(), [&](const ZaveAsset& a) { return a.id == asset.id; }), 1);
+        EXPECT_EQ(readFile(QStringLiteral("Assets/") + asset.internalFilename()), bytes);
     }
 }
 

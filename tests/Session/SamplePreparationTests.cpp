@@ -209,14 +209,55 @@ TEST_F(SamplePreparation, OnlyTheNewestKitChoiceIsInstalled) {
     EXPECT_EQ(session->kitMessage(), QStringLiteral("Warm"));
 }
 
+// Whatever takes the microphone while a kit is decoded, a recording or the tuner listening,
+// keeps the kit from being installed: the engine's graph must not change under the input.
 TEST_F(SamplePreparation, AKitDecodedWhileTheMicrophoneIsInUseIsNotInstalled) {
+    const struct {
+        const char* name;
+        std::function<void()> takeTheMicrophone;
+    } rows[] = {
+        {"a recording starts", [&] { recorder->current = StateRecorder::State::recording; }},
+        {"the microphone opens", [&] { session->editCore([](VTSessionCore& c) { c.microphoneActive = true; }); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        recorder->current = StateRecorder::State::idle;
+        session->editCore([](VTSessionCore& c) { c.microphoneActive = false; });
+        session->useKit(std::nullopt);
+        const ZaveDrumKit kit = importKit(QStringLiteral("Garage"));
+        session->useKit(kit.id);
+        ASSERT_TRUE(session->isPreparingKit());
+        row.takeTheMicrophone();
+        waitForKit();
+        EXPECT_EQ(session->kitMessage(), QStringLiteral("Finish microphone use, then prepare this kit again."));
+        EXPECT_FALSE(engine->importedKitID());
+        EXPECT_FALSE(session->activeDrumKitID());
+    }
+}
+
+// A kit removed while it is decoded is dropped: never installed, chosen or stamped, so the
+// document (which refuses a chosen kit that is removed) still saves.
+TEST_F(SamplePreparation, AKitRemovedWhileItIsDecodedIsDropped) {
     const ZaveDrumKit kit = importKit(QStringLiteral("Garage"));
+    finishSaving();
     session->useKit(kit.id);
-    recorder->current = StateRecorder::State::recording;
+    ASSERT_TRUE(session->isPreparingKit());
+    session->removeKit(kit.id);
     waitForKit();
-    EXPECT_EQ(session->kitMessage(), QStringLiteral("Finish microphone use, then prepare this kit again."));
     EXPECT_FALSE(engine->importedKitID());
     EXPECT_FALSE(session->activeDrumKitID());
+    ASSERT_EQ(session->drumKits().size(), 1u);
+    EXPECT_TRUE(session->drumKits().front().removedAt);
+    EXPECT_FALSE(session->drumKits().front().preparedAt);
+    EXPECT_NE(session->kitMessage(), QStringLiteral("Garage · samples ready"));
+
+    finishSaving();
+    EXPECT_EQ(session->storageState(), StorageState::saved);
+    const ZaveDocument saved = savedDocument();
+    EXPECT_FALSE(saved.activeDrumKitID);
+    ASSERT_TRUE(saved.drumKits);
+    ASSERT_EQ(saved.drumKits->size(), 1u);
+    EXPECT_TRUE(saved.drumKits->front().removedAt);
 }
 
 // A kit an earlier version refused is inspected again at start-up, before the active kit is
@@ -243,6 +284,66 @@ TEST_F(SamplePreparation, AKitRefusedByAnEarlierVersionIsRetriedAndThenPrepared)
     EXPECT_EQ(session->imports().front().conversionState, QStringLiteral("Kit inspected · Available to prepare"));
     EXPECT_EQ(engine->importedKitID(), refused.id);
     EXPECT_EQ(session->kitMessage(), QStringLiteral("Old · samples ready"));
+}
+
+// The record put in place of a refused kit is a fresh inspection: everything the person did
+// with the old record (removing it, preparing it) must carry over, and its import record names
+// the status that follows from it. A removed kit that came back would be offered again.
+TEST_F(SamplePreparation, ARefusedKitInspectedAgainKeepsItsIdRemovalAndPreparation) {
+    const struct {
+        const char* name;
+        std::optional<QDateTime> removedAt;
+        std::optional<QDateTime> preparedAt;
+        const char* conversion;
+    } rows[] = {
+        {"removed after it was prepared", documenttest::at(20), documenttest::at(10), "Kit inspected · Prepared locally"},
+        {"removed, never prepared", documenttest::at(20), std::nullopt, "Kit inspected · Available to prepare"},
+        {"prepared, still listed", std::nullopt, documenttest::at(10), "Kit inspected · Prepared locally"},
+        {"neither", std::nullopt, std::nullopt, "Kit inspected · Available to prepare"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        taps.clear();
+        session.reset();
+        store.reset();
+        QDir(root()).removeRecursively();
+        startOnTheEngine();
+        const QByteArray bytes = kitFile(QStringLiteral("Old"));
+        const ZaveAsset asset = keep(bytes, ZaveAssetKind::pwaPayload, QStringLiteral("old.json"));
+        ZaveDrumKit refused = ZaveDrumKit::inspect(bytes, asset.id);
+        refused.issue = QStringLiteral("Kit version 3 is unavailable in this version");
+        refused.removedAt = row.removedAt;
+        refused.preparedAt = row.preparedAt;
+        ZaveDocument document = session->snapshot();
+        document.drumKits = std::vector<ZaveDrumKit>{refused};
+        document.activeDrumKitID.reset();
+        document.workspace.drumKitID.reset();
+        document.imports = {ZaveImportRecord{documenttest::uid(90), asset.id, QStringLiteral("drum-kit"),
+                                             documenttest::at(), QStringLiteral("Kit refused")}};
+        taps.clear();
+        session.reset();
+        store.reset();
+        writeSaved(document);
+        startOnTheEngine();
+        finishSaving();
+
+        ASSERT_EQ(session->drumKits().size(), 1u);
+        const ZaveDrumKit& now = session->drumKits().front();
+        EXPECT_FALSE(now.issue) << "inspected again";
+        EXPECT_EQ(now.id, refused.id);
+        EXPECT_EQ(now.removedAt, row.removedAt);
+        EXPECT_EQ(now.preparedAt, row.preparedAt);
+        ASSERT_EQ(session->imports().size(), 1u);
+        EXPECT_EQ(session->imports().front().conversionState, QString::fromUtf8(row.conversion));
+        EXPECT_FALSE(session->activeDrumKitID());
+
+        const ZaveDocument saved = savedDocument();
+        ASSERT_TRUE(saved.drumKits);
+        ASSERT_EQ(saved.drumKits->size(), 1u);
+        EXPECT_FALSE(saved.drumKits->front().issue);
+        EXPECT_EQ(saved.drumKits->front().removedAt, row.removedAt);
+        EXPECT_EQ(saved.drumKits->front().preparedAt, row.preparedAt);
+    }
 }
 
 // ---- Guitar recordings ----

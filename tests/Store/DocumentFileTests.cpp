@@ -304,6 +304,90 @@ TEST_F(StoreTest, RestorePreviousSave) {
     EXPECT_EQ(readFile(QStringLiteral("zave.json")), document(140).encoded());
 }
 
+// A restore starts the revisions over on the store that made the earlier saves too: the
+// session that restores may number its next save below the last one this store wrote.
+TEST_F(StoreTest, ARestoreOnTheSavingStoreTakesTheNextSaveFromRevisionZero) {
+    auto store = openedStore();
+    store.save(document(100), 6);
+    store.save(document(110), 7);
+    writeFile(QStringLiteral("zave.json"), "{broken");
+    EXPECT_EQ(store.restorePreviousSave(), document(100));
+    EXPECT_EQ(store.lastSavedRevision(), 0u);
+    store.save(document(140), 1);
+    EXPECT_EQ(readFile(QStringLiteral("zave.json")), document(140).encoded()) << "revision 1 after the restore is written";
+}
+
+// Starting with empty music keeps the damaged file, and a backup that does not read either,
+// whole in Recoveries/: the next load is then a first start. A backup that reads stays for
+// "Restore previous save".
+TEST_F(StoreTest, KeepingADamagedFileKeepsItAndAnUnreadableBackupAside) {
+    const struct {
+        const char* name;
+        std::optional<QByteArray> backup;
+        bool backupKeptAside;
+    } rows[] = {
+        {"no backup", std::nullopt, false},
+        {"a damaged backup", QByteArray("{\"schemaVersion\":1,"), true},
+        {"a backup that reads", document(100).encoded(), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(root()).removeRecursively();
+        const QByteArray damaged("{\"schemaVersion\":1,\"id\":");
+        writeFile(QStringLiteral("zave.json"), damaged);
+        if (row.backup)
+            writeFile(QStringLiteral("zave.previous.json"), *row.backup);
+        auto store = makeStore();
+        EXPECT_NE(storeOutcome([&] { store.load(); }), "ok");
+        ASSERT_TRUE(store.isDocumentDamaged());
+
+        const QString kept = store.keepDamagedDocument();
+        EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(path(QStringLiteral("Recoveries/x"))).absolutePath());
+        EXPECT_FALSE(exists(QStringLiteral("zave.json")));
+        QStringList files = QDir(path(QStringLiteral("Recoveries"))).entryList(QDir::Files, QDir::Name);
+        QByteArrayList contents;
+        for (const QString& f : files)
+            contents.push_back(readFile(QStringLiteral("Recoveries/") + f));
+        EXPECT_TRUE(contents.contains(damaged)) << "the damaged file is kept whole";
+        EXPECT_EQ(contents.size(), row.backupKeptAside ? 2 : 1);
+        if (row.backupKeptAside) {
+            EXPECT_TRUE(contents.contains(*row.backup));
+            EXPECT_FALSE(exists(QStringLiteral("zave.previous.json")));
+        } else if (row.backup) {
+            EXPECT_EQ(readFile(QStringLiteral("zave.previous.json")), *row.backup);
+        }
+
+        auto next = makeStore();
+        if (row.backup && !row.backupKeptAside) {
+            EXPECT_NE(storeOutcome([&] { next.load(); }), "ok") << "the usable backup is offered";
+            continue;
+        }
+        const ZaveStoreLoad load = next.load();
+        EXPECT_FALSE(load.document) << "a first start";
+        EXPECT_FALSE(load.hasRecoverableBackup);
+        EXPECT_TRUE(next.mayWrite());
+    }
+}
+
+// Only a file that can never be read is moved: one from a newer version, or one that reads,
+// stays where it is.
+TEST_F(StoreTest, KeepingRefusesAFileThatIsNotDamaged) {
+    QByteArray newer = document().encoded();
+    newer.replace("\"schemaVersion\":1", "\"schemaVersion\":2");
+    ASSERT_NE(newer, document().encoded());
+    for (const QByteArray& bytes : {newer, document().encoded()}) {
+        QDir(root()).removeRecursively();
+        writeFile(QStringLiteral("zave.json"), bytes);
+        auto store = makeStore();
+        (void)storeOutcome([&] { store.load(); });
+        EXPECT_FALSE(store.isDocumentDamaged());
+        EXPECT_EQ(storeOutcome([&] { store.keepDamagedDocument(); }),
+                  QStringLiteral("Device storage is unavailable: The saved music file is not damaged, so it was left as it is. Changes have not been saved."));
+        EXPECT_EQ(readFile(QStringLiteral("zave.json")), bytes);
+        EXPECT_FALSE(exists(QStringLiteral("Recoveries")));
+    }
+}
+
 TEST_F(StoreTest, RestoreWithoutCurrentAndWithInvalidBackup) {
     writeFile(QStringLiteral("zave.previous.json"), document(100).encoded());
     auto store = makeStore();
