@@ -201,6 +201,17 @@ protected:
         flush();
     }
     bool shows(const QString& name) { return run->shows(name); }
+    // The tool bar's back key, title and Done: none cut short, each inside the bar.
+    void expectToolBarWhole(QQuickWindow& window) {
+        QQuickItem* bar = visibleItem(window.contentItem(), QStringLiteral("tool.bar"));
+        ASSERT_NE(bar, nullptr) << lookName(GetParam());
+        EXPECT_EQ(testsupport::textsCutShort(window, bar), QStringList()) << lookName(GetParam());
+        const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())).adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (const char* name : {"tool.back", "tool.title", "tool.close"})
+            if (QQuickItem* part = visibleItem(bar, QString::fromUtf8(name)))
+                EXPECT_TRUE(barBox.contains(part->mapRectToScene(QRectF(0, 0, part->width(), part->height()))))
+                    << lookName(GetParam()) << ": " << name << " runs out of the bar";
+    }
     // What is waiting now (a deferred call included), without waiting for timers.
     static void flush() {
         for (int i = 0; i < 3; ++i)
@@ -350,6 +361,8 @@ void ScreenWalk::everyToolFromAllTools() {
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->property("text").toString(), run->shell().toolTitle(tool));
         EXPECT_FALSE(title->property("truncated").toBool()) << "the bar's title is cut short";
+        // The back key's "All Tools" and Done whole too, inside the bar.
+        expectToolBarWhole(*run->window());
         // A tool with a window of its own replaces the sheet; the others sit on All Tools.
         tap(run->itemNow(QStringLiteral("tool.back")) ? QStringLiteral("tool.back") : QStringLiteral("tool.close"));
     }
@@ -445,6 +458,7 @@ void ScreenWalk::toolWindows() {
         QQuickItem* title = visibleItem(window->contentItem(), QStringLiteral("tool.title"));
         ASSERT_NE(title, nullptr);
         EXPECT_FALSE(title->property("truncated").toBool()) << "the bar's title is cut short";
+        expectToolBarWhole(*window);
         check(QStringLiteral("window-") + QString::fromUtf8(key.tool));
         window->close();
         settle();

@@ -168,6 +168,21 @@ protected:
         QQuickItem* found = item(name);
         return found ? QQmlProperty::read(found, QStringLiteral("value")).toString() : QString();
     }
+    // The tonic and scale titles, the family and instrument menus, the position title and its
+    // arrows: whole, and inside the panel's width.
+    void expectHeaderWholeAndInside(const char* shot) {
+        const double panelWidth = scene->root()->width();
+        for (const char* name : {"scaleLens.root", "scaleLens.scale", "scaleLens.family", "scaleLens.instrument",
+                                 "scaleLens.guitar.choosePosition", "scaleLens.guitar.lower", "scaleLens.guitar.higher"}) {
+            QQuickItem* at = findShown(scene->window().contentItem(), QString::fromUtf8(name));
+            if (!at)
+                continue;
+            const QRectF box = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+            EXPECT_TRUE(box.left() >= -0.5 && box.right() <= panelWidth + 0.5)
+                << shot << ": " << name << " spans " << box.left() << " to " << box.right() << " in a panel " << panelWidth << " wide";
+            EXPECT_EQ(testsupport::textsCutShort(scene->window(), at), QStringList()) << shot << ": " << name;
+        }
+    }
     ZaveScaleLensPanelModel* model = nullptr;
 };
 
@@ -546,6 +561,40 @@ TEST_F(ScaleLensSound, HearSoundsEachNoteOnTheBeatAndRingsTheKeyThatSounds) {
 
 // ---- Screenshots ----
 
+// At the largest text size the titles wrap rather than being cut, and the menus and arrows above
+// the fretboard stay inside the panel, for every position of every family.
+TEST_F(ScaleLens, EveryPositionTitleIsWholeAndInsideThePanelAtTheLargestSize) {
+    show(QSize(430, 900));
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::accessibility5);
+    // Back to the standard size however the test ends.
+    const std::shared_ptr<void> standardAgain(nullptr, [](void*) { ZaveAppearance::shared()->setTextSize(zavetextsize::standard); });
+    scene->settle();
+    struct Family {
+        const char* row;
+        const char* scale;
+    };
+    const Family families[] = {
+        {"scaleLens.family.CAGED", "scaleLens.mode.1"},
+        {"scaleLens.family.3 notes/string", "scaleLens.mode.1"},
+        {"scaleLens.family.Positions", "scaleLens.mode.6"},
+        {"scaleLens.family.Pentatonic", "scaleLens.mode.5"},
+    };
+    for (const Family& f : families) {
+        choose(QStringLiteral("scaleLens.family"), QString::fromUtf8(f.row));
+        choose(QStringLiteral("scaleLens.scale"), QString::fromUtf8(f.scale));
+        ASSERT_GT(model->positionCount(), 1) << f.row;
+        while (true) {
+            const QString name = QStringLiteral("%1 #%2").arg(QString::fromUtf8(f.row)).arg(model->shownIndex());
+            expectHeaderWholeAndInside(name.toUtf8().constData());
+            if (model->shownIndex() == model->positionCount() - 1)
+                break;
+            const int at = model->shownIndex();
+            click(QStringLiteral("scaleLens.guitar.higher"));
+            ASSERT_EQ(model->shownIndex(), at + 1) << name.toStdString();
+        }
+    }
+}
+
 TEST_F(ScaleLens, Screenshots) {
     int judged = 0;
     show(QSize(430, 900));
@@ -577,6 +626,7 @@ TEST_F(ScaleLens, Screenshots) {
             // Every body text reads against its surface and fits at both sizes; Hear whole.
             judged += testsupport::expectTextReadsWell(*scene, QString::fromUtf8(styletest::themeName(theme)), styletest::bodyText(theme)).judged;
             EXPECT_EQ(testsupport::textsCutShort(scene->window(), shownHear()), QStringList()) << shot.name;
+            expectHeaderWholeAndInside(shot.name);
         });
     }
     // A preview sounding: Hear reads Stop on the same fill, whole, judged in every look too.

@@ -3,6 +3,7 @@
 // layout kept the rows it measured then: the transport's "First measure" picker sat under
 // "Last measure", and the recorder's caption ran over its source buttons.
 
+#include "support/DrawnText.h"
 #include "support/TestSupport.h"
 
 #include "AppFixture.h"
@@ -83,6 +84,34 @@ TEST_P(ToolScreenLayout, TheTransportsMeasurePickersEachStayInTheirOwnRow) {
     expectInsideItsRow(first);
     expectInsideItsRow(last);
     EXPECT_LT(sceneRect(first).bottom(), sceneRect(last->parentItem()).top() + 0.5) << "the first row ends above the last";
+    run->reportWarnings();
+}
+
+// In All Tools' own window, narrower than the main one, the bar of a tool opened from it keeps
+// its back key's "All Tools" whole (at the largest size on two lines), the title and Close too,
+// each inside the bar.
+TEST_P(ToolScreenLayout, TheBarKeepsItsBackKeyTitleAndCloseWholeInANarrowWindow) {
+    QQuickWindow* window = open("allTools");
+    ASSERT_NE(window, nullptr);
+    QQuickItem* tile = find(window, "tools.entry.transport");
+    ASSERT_NE(tile, nullptr);
+    AppRun::scrollIntoView(tile);
+    testsupport::click(*window, tile);
+    polish(window);
+    QQuickItem* bar = find(window, "tool.bar");
+    ASSERT_NE(bar, nullptr);
+    QQuickItem* back = find(window, "tool.back");
+    ASSERT_NE(back, nullptr) << "the transport opened from All Tools has a way back";
+    QQuickItem* label = find(window, "tool.back.label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("All Tools"));
+    EXPECT_EQ(testsupport::textsCutShort(*window, bar), QStringList());
+    for (const char* name : {"tool.back", "tool.title", "tool.close"}) {
+        QQuickItem* part = find(window, name);
+        ASSERT_NE(part, nullptr) << name;
+        expectInsideItsRow(part);
+    }
+    EXPECT_FALSE(sceneRect(back).intersects(sceneRect(find(window, "tool.title")))) << "the back key runs under the title";
     run->reportWarnings();
 }
 

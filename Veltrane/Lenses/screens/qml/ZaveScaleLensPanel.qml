@@ -83,9 +83,15 @@ ColumnLayout {
     // The family and instrument menus.
     Component {
         id: lensSelectors
-        RowLayout {
-            spacing: 6
+        // Side by side; at the largest text sizes, each on its own row when the two would run
+        // past the panel's edge ("Pentatonic" beside "Guitar").
+        GridLayout {
+            columns: ZaveStyle.largeText && family.visible
+                     && family.implicitWidth + columnSpacing + instrument.implicitWidth > panel.width ? 1 : 2
+            columnSpacing: 6
+            rowSpacing: 4
             ScaleCompactMenu {
+                id: family
                 objectName: "scaleLens.family"
                 visible: lensModel.arpeggio === ""
                 // Fixed while the row fits; at the largest sizes, as wide as the value.
@@ -97,6 +103,7 @@ ColumnLayout {
                 onChosen: id => lensModel.chooseFamily(id)
             }
             ScaleCompactMenu {
+                id: instrument
                 objectName: "scaleLens.instrument"
                 Layout.preferredWidth: ZaveStyle.largeText ? implicitWidth : 66
                 Accessible.name: "Instrument"

@@ -27,11 +27,14 @@ T.Button {
             text: button.title
             font: ZaveStyle.heading(22, "title2")
             color: button.titleColour
-            fontSizeMode: Text.HorizontalFit
+            // Shrunk a little to fit while the row allows; at the largest text sizes a long
+            // name ("Minor pentatonic") wraps onto a second line instead of being cut.
+            fontSizeMode: ZaveStyle.largeText ? Text.FixedSize : Text.HorizontalFit
             minimumPixelSize: Math.max(1, font.pixelSize * 0.65)
             minimumPointSize: Math.max(1, font.pointSize * 0.65)
-            elide: Text.ElideRight
-            maximumLineCount: 1
+            wrapMode: ZaveStyle.largeText ? Text.Wrap : Text.NoWrap
+            elide: ZaveStyle.largeText ? Text.ElideNone : Text.ElideRight
+            maximumLineCount: ZaveStyle.largeText ? 3 : 1
             Layout.fillWidth: true
         }
         ZaveSymbol { name: "chevron.down"; size: 10; color: button.titleColour }

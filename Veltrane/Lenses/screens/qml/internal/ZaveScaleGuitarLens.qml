@@ -71,11 +71,14 @@ ColumnLayout {
                             text: lens.model.patternLabel
                             font: ZaveStyle.textStyleFont("caption", Font.DemiBold)
                             color: lens.menuColour
-                            fontSizeMode: Text.HorizontalFit
+                            // At the largest text sizes a long title wraps beside the arrows
+                            // rather than being shrunk and cut.
+                            fontSizeMode: ZaveStyle.largeText ? Text.FixedSize : Text.HorizontalFit
                             minimumPixelSize: Math.max(1, font.pixelSize * 0.7)
                             minimumPointSize: Math.max(1, font.pointSize * 0.7)
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
+                            wrapMode: ZaveStyle.largeText ? Text.Wrap : Text.NoWrap
+                            elide: ZaveStyle.largeText ? Text.ElideNone : Text.ElideRight
+                            maximumLineCount: ZaveStyle.largeText ? 3 : 1
                             Layout.fillWidth: true
                             Layout.maximumWidth: implicitWidth
                         }

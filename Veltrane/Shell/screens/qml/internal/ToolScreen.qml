@@ -25,6 +25,7 @@ Item {
         spacing: 0
 
         Rectangle {
+            id: bar
             objectName: "tool.bar"
             color: ZaveStyle.panelFace
             // Taller with the text of its buttons and title.
@@ -51,17 +52,26 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
                         ZaveSymbol {
+                            id: backChevron
                             name: "chevron.left"
                             size: 15
                             color: ZaveStyle.actionTint
                         }
                         Text {
+                            objectName: "tool.back.label"
                             text: screen.shell.toolTitle(screen.previousTool)
                             textFormat: Text.PlainText
                             font: ZaveStyle.body
                             color: ZaveStyle.actionTint
-                            elide: Text.ElideRight
-                            Layout.maximumWidth: 160
+                            // At the largest text sizes the label keeps its whole name: it takes
+                            // the room the title and Done leave (a quarter of the bar at least)
+                            // and wraps onto a second line beyond that, rather than being cut.
+                            elide: ZaveStyle.largeText ? Text.ElideNone : Text.ElideRight
+                            wrapMode: ZaveStyle.largeText ? Text.Wrap : Text.NoWrap
+                            Layout.maximumWidth: ZaveStyle.largeText
+                                ? Math.max(bar.width / 4, bar.width - 64 - backChevron.width - backRow.spacing
+                                                            - toolTitle.implicitWidth - closeButton.width)
+                                : 160
                         }
                     }
                 }
