@@ -23,37 +23,38 @@ namespace audionodes {
 // Written as one comparison so the copy loops vectorise: NaN fails it, so do both infinities.
 inline float finiteOrZero(float v) noexcept { return std::fabs(v) <= std::numeric_limits<float>::max() ? v : 0.0f; }
 
-// to[i] = finiteOrZero(from[i]), eight frames a turn.
-inline void copyFinite(float* __restrict to, const float* __restrict from, std::uint32_t count) noexcept {
+// to[i] = finiteOrZero(from[i]), or to[i] += it when Add, eight frames a turn.
+template <bool Add>
+inline void takeFinite(float* __restrict to, const float* __restrict from, std::uint32_t count) noexcept {
     const float* const end = from + count;
 #if defined(__SSE2__)
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
     const auto finite = [&](__m128 v) { return _mm_and_ps(_mm_cmple_ps(_mm_and_ps(v, magnitude), largest), v); };
     for (const float* const last = from + (count & ~7u); from != last; from += 8, to += 8) {
-        _mm_storeu_ps(to, finite(_mm_loadu_ps(from)));
-        _mm_storeu_ps(to + 4, finite(_mm_loadu_ps(from + 4)));
+        __m128 a = finite(_mm_loadu_ps(from)), b = finite(_mm_loadu_ps(from + 4));
+        if constexpr (Add) {
+            a = _mm_add_ps(_mm_loadu_ps(to), a);
+            b = _mm_add_ps(_mm_loadu_ps(to + 4), b);
+        }
+        _mm_storeu_ps(to, a);
+        _mm_storeu_ps(to + 4, b);
     }
 #endif
-    for (; from != end; ++from, ++to)
-        *to = finiteOrZero(*from);
+    for (; from != end; ++from, ++to) {
+        if constexpr (Add)
+            *to += finiteOrZero(*from);
+        else
+            *to = finiteOrZero(*from);
+    }
 }
 
-// to[i] += finiteOrZero(from[i]), eight frames a turn.
+inline void copyFinite(float* __restrict to, const float* __restrict from, std::uint32_t count) noexcept {
+    takeFinite<false>(to, from, count);
+}
+
 inline void addFinite(float* __restrict to, const float* __restrict from, std::uint32_t count) noexcept {
-    const float* const end = from + count;
-#if defined(__SSE2__)
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
-    const auto finite = [&](__m128 v) { return _mm_and_ps(_mm_cmple_ps(_mm_and_ps(v, magnitude), largest), v); };
-    for (const float* const last = from + (count & ~7u); from != last; from += 8, to += 8) {
-        const __m128 a = finite(_mm_loadu_ps(from)), b = finite(_mm_loadu_ps(from + 4));
-        _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), a));
-        _mm_storeu_ps(to + 4, _mm_add_ps(_mm_loadu_ps(to + 4), b));
-    }
-#endif
-    for (; from != end; ++from, ++to)
-        *to += finiteOrZero(*from);
+    takeFinite<true>(to, from, count);
 }
 
 // One stretch of an all-pass whose line is at least as long: each output is what the line held
