@@ -264,17 +264,8 @@ TEST_F(PracticeOperations, AFailedSaveFinishesTheRunButStartsNoNextStep) {
 // "Next step" moves on only after a finish that reached saved: a save left pending behind a
 // newer change, or meeting a store that needs recovery, leaves the student on the finished run.
 TEST_F(PracticeOperations, OnlyAFinishThatReachedSavedStartsTheNextStep) {
-    const struct {
-        const char* end;
-        std::function<void(ZaveSession&)> disturb; // run as the finish reaches the journal, before the save
-    } rows[] = {
-        {"pending behind a newer change",
-         [](ZaveSession& s) {
-             QMetaObject::invokeMethod(&s, [&s] { s.editCore([](VTSessionCore& c) { c.transport.tempoBPM += 1; }); },
-                                       Qt::QueuedConnection);
-         }},
-        {"the store needs recovery", [](ZaveSession& s) { ZaveSessionAccess::requireRecovery(s); }},
-    };
+    // Each disturbance runs as the finish reaches the journal, before the save.
+    const auto rows = ZaveSessionAccess::saveShortfalls();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.end);
         session->practiceRoutineStep(ids::routine, ids::step);

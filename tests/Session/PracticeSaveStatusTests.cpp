@@ -21,17 +21,8 @@ protected:
 
 TEST_F(PracticeSaveStatus, OnlyASaveThatReachedSavedSaysSaved) {
     const QString notSaved = QStringLiteral("Practice session not yet saved · retry");
-    const struct {
-        const char* end;
-        std::function<void(ZaveSession&)> disturb; // run as the save is asked for
-    } rows[] = {
-        {"pending behind a newer change",
-         [](ZaveSession& s) {
-             QMetaObject::invokeMethod(&s, [&s] { s.editCore([](VTSessionCore& c) { c.transport.tempoBPM += 1; }); },
-                                       Qt::QueuedConnection);
-         }},
-        {"the store needs recovery", [](ZaveSession& s) { ZaveSessionAccess::requireRecovery(s); }},
-    };
+    // Each disturbance runs as the save is asked for.
+    const auto rows = ZaveSessionAccess::saveShortfalls();
     session->startPracticeTimer(session->selectedPracticeRun()->id, false);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.end);

@@ -93,17 +93,8 @@ TEST_F(SavedMusicPage, AFailedKeepOffersARetryThatNeverAddsASecondEntry) {
 // "Saved to My Music" only after a save that reached saved: a keep left pending behind a newer
 // change, or meeting a store that needs recovery, offers the retry instead.
 TEST_F(SavedMusicPage, OnlyAKeepThatReachedSavedSaysSaved) {
-    const struct {
-        const char* end;
-        std::function<void(ZaveSession&)> disturb; // run as the entry is added, before the save
-    } rows[] = {
-        {"pending behind a newer change",
-         [](ZaveSession& s) {
-             QMetaObject::invokeMethod(&s, [&s] { s.editCore([](VTSessionCore& c) { c.transport.tempoBPM += 1; }); },
-                                       Qt::QueuedConnection);
-         }},
-        {"the store needs recovery", [](ZaveSession& s) { ZaveSessionAccess::requireRecovery(s); }},
-    };
+    // Each disturbance runs as the entry is added, before the save.
+    const auto rows = ZaveSessionAccess::saveShortfalls();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.end);
         // The block's state lives with its screen: each row starts on a fresh page.

@@ -240,17 +240,8 @@ TEST_F(PracticeLibrary, ASaveFailureAfterAddingKeepsTheRoutineAndSaysSo) {
 }
 
 TEST_F(PracticeLibrary, AnAddedRoutineWhoseSaveDidNotReachSavedSaysSo) {
-    const struct {
-        const char* end;
-        std::function<void(ZaveSession&)> disturb; // run as the routine joins the list, before the save
-    } rows[] = {
-        {"pending behind a newer change",
-         [](ZaveSession& s) {
-             QMetaObject::invokeMethod(&s, [&s] { s.editCore([](VTSessionCore& c) { c.transport.tempoBPM += 1; }); },
-                                       Qt::QueuedConnection);
-         }},
-        {"the store needs recovery", [](ZaveSession& s) { ZaveSessionAccess::requireRecovery(s); }},
-    };
+    // Each disturbance runs as the routine joins the list, before the save.
+    const auto rows = ZaveSessionAccess::saveShortfalls();
     load();
     const ZaveRoutineTemplate& first = ZaveRoutineTemplate::all().front();
     for (const auto& row : rows) {
