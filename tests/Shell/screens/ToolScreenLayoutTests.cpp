@@ -43,6 +43,18 @@ protected:
         }
         return window;
     }
+    // The transport has no window of its own: a student reaches it through All Tools' tile.
+    QQuickWindow* openTransportFromAllTools() {
+        QQuickWindow* window = open("allTools");
+        QQuickItem* tile = window ? find(window, "tools.entry.transport") : nullptr;
+        EXPECT_NE(tile, nullptr) << "the transport's tile";
+        if (!tile)
+            return nullptr;
+        AppRun::scrollIntoView(tile);
+        testsupport::click(*window, tile);
+        polish(window);
+        return window;
+    }
     static void polish(QQuickWindow* window) {
         settle();
         window->grabWindow();
@@ -67,14 +79,8 @@ TEST_P(ToolScreenLayout, TheTransportsMeasurePickersEachStayInTheirOwnRow) {
     const auto& measures = run->session().timeline().measures;
     ASSERT_GE(measures.size(), 2u);
     run->session().setLoop(measures.front().id, measures.back().id);
-    // Through All Tools, as a student gets there: the transport has no window of its own.
-    QQuickWindow* window = open("allTools");
+    QQuickWindow* window = openTransportFromAllTools();
     ASSERT_NE(window, nullptr);
-    QQuickItem* tile = find(window, "tools.entry.transport");
-    ASSERT_NE(tile, nullptr);
-    AppRun::scrollIntoView(tile);
-    testsupport::click(*window, tile);
-    polish(window);
     QQuickItem* first = find(window, "transport.firstMeasure");
     QQuickItem* last = find(window, "transport.lastMeasure");
     ASSERT_NE(first, nullptr);
@@ -91,13 +97,8 @@ TEST_P(ToolScreenLayout, TheTransportsMeasurePickersEachStayInTheirOwnRow) {
 // its back key's "All Tools" whole (at the largest size on two lines), the title and Close too,
 // each inside the bar.
 TEST_P(ToolScreenLayout, TheBarKeepsItsBackKeyTitleAndCloseWholeInANarrowWindow) {
-    QQuickWindow* window = open("allTools");
+    QQuickWindow* window = openTransportFromAllTools();
     ASSERT_NE(window, nullptr);
-    QQuickItem* tile = find(window, "tools.entry.transport");
-    ASSERT_NE(tile, nullptr);
-    AppRun::scrollIntoView(tile);
-    testsupport::click(*window, tile);
-    polish(window);
     QQuickItem* bar = find(window, "tool.bar");
     ASSERT_NE(bar, nullptr);
     QQuickItem* back = find(window, "tool.back");
