@@ -425,6 +425,15 @@ TEST_F(TunerScreens, DegreePadsResetTheInversionAndTheOctave) {
     EXPECT_EQ(harmony().selectedDegree, 4);
     EXPECT_EQ(harmony().inversion, 0);
     EXPECT_EQ(item("practice.drone.degree.4")->property("title").toString(), harmony().chord(4).label);
+    // The tonic chord pad drops a raised tonic, as the note pads do.
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.selectedDegree = 0;
+        c.harmony.droneTonicOctaveUp = true;
+    });
+    tap(QStringLiteral("practice.drone.degree.0"));
+    EXPECT_EQ(harmony().selectedDegree, 0);
+    EXPECT_FALSE(harmony().droneTonicOctaveUp.value_or(false));
+    tap(QStringLiteral("practice.drone.degree.4"));
     shootEveryTheme(QStringLiteral("drone-chords"));
 }
 
