@@ -190,6 +190,7 @@ TEST_F(TunerScreens, AfterTheMicrophoneIsLostTryAgainListensOnceMore) {
     show("ZaveTunerView", QSize(520, 620));
     listen(200ms);
     ASSERT_EQ(text("tuner.status"), QStringLiteral("Listening"));
+    ASSERT_EQ(item("tuner.note")->property("text").toString(), QStringLiteral("A"));
     EXPECT_EQ(tryItem(QStringLiteral("tuner.retry")), nullptr) << "nothing to retry while listening";
 
     // The first loss is reopened by itself; the second ends listening with its reason.
@@ -201,6 +202,9 @@ TEST_F(TunerScreens, AfterTheMicrophoneIsLostTryAgainListensOnceMore) {
     listen(100ms);
     EXPECT_EQ(text("tuner.status"), QStringLiteral("Microphone device changed"));
     EXPECT_FALSE(session->core().microphoneActive);
+    // Listening ended: the A heard before is not held past it.
+    EXPECT_EQ(item("tuner.note")->property("text").toString(), QStringLiteral("\u2014"));
+    EXPECT_EQ(text("tuner.frequency"), QStringLiteral("\u2014 Hz"));
     QQuickItem* retry = item("tuner.retry");
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->property("text").toString(), QStringLiteral("Try again"));
