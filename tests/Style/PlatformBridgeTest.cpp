@@ -157,6 +157,42 @@ TEST_F(AppearanceTest, StableMenuKeepsItsItemsAcrossUnchangedUpdatesAndReportsTo
     EXPECT_EQ(coordinator->property("builds").toInt(), 2);
 }
 
+// A choice that changes the chooser's own options (the chosen one marked, a signature that
+// names it) rebuilds the menu as it is chosen from; the menu still closes.
+TEST_F(AppearanceTest, StableMenuClosesOnAChoiceThatRebuildsIt) {
+    QmlScene s(scene(R"(Item { width: 300; height: 300
+        property string chosen: "c"
+        ZaveStableMenu {
+            objectName: "chooser"
+            width: 160; height: 44
+            options: ["c", "g", "d"].map(k => ({ id: k, title: k, isSelected: k === parent.chosen }))
+            signature: ZaveStyle.stableMenuSignature("keys:" + parent.chosen)
+            accessibilityLabel: "Key"
+            accessibilityIdentifier: "harmony.key"
+            onSelected: id => parent.chosen = id
+        } })"));
+    auto* chooser = s.find("chooser");
+    testsupport::click(s.window(), s.find("harmony.key"));
+    s.settle();
+    auto* menu = chooser->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->property("visible").toBool());
+    QQuickItem* g = s.tryFind("option.g", s.window().contentItem());
+    ASSERT_NE(g, nullptr);
+    testsupport::click(s.window(), g);
+    s.settle();
+    EXPECT_EQ(s.root()->property("chosen").toString(), "g");
+    EXPECT_FALSE(menu->property("visible").toBool()) << "the menu stayed open after the choice";
+
+    // Opened again, it shows the new choice marked.
+    testsupport::click(s.window(), s.find("harmony.key"));
+    s.settle();
+    EXPECT_TRUE(menu->property("visible").toBool());
+    QQuickItem* marked = s.tryFind("option.g", s.window().contentItem());
+    ASSERT_NE(marked, nullptr);
+    EXPECT_TRUE(marked->property("checked").toBool());
+}
+
 // A page holds many choosers and opens few: the popup and its items are made on the first
 // open, by Tab and Space as well as by a click, and show the options in their order.
 TEST_F(AppearanceTest, StableMenuMakesItsItemsOnTheFirstOpenByKeyboard) {

@@ -79,8 +79,14 @@ Item {
                         text: modelData.title
                         checkable: true
                         checked: modelData.isSelected
-                        // The handler is the chooser's at the moment of choosing.
-                        onTriggered: chooser.selected(modelData.id)
+                        // The handler is the chooser's at the moment of choosing. The menu closes
+                        // first: a choice that changes the options rebuilds these rows, and a row
+                        // removed while it is triggered never tells the menu to close.
+                        onTriggered: {
+                            const id = modelData.id
+                            menu.dismiss()
+                            chooser.selected(id)
+                        }
                     }
                     onObjectAdded: (index, object) => menu.insertItem(index, object)
                     onObjectRemoved: (index, object) => menu.removeItem(object)
