@@ -151,6 +151,11 @@ TEST(ZaveStrumPattern, PaintContact) {
     EXPECT_EQ(p.B[0], 0);
     EXPECT_TRUE(p.articulationB.has_value());
 
+    // The last slot paints like any other; one past it is ignored below.
+    p.paintContact(15, "A", "muted");
+    EXPECT_EQ(p.A[15], 1);
+    EXPECT_EQ(p.articulation(15, "A"), "muted");
+
     const auto before = p;
     p.paintContact(16, "A", "normal");
     p.paintContact(-1, "A", "normal");

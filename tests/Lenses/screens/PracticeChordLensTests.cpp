@@ -62,7 +62,7 @@ protected:
     void open(const QString& panel) {
         QQuickItem* p = item(panel);
         ASSERT_NE(p, nullptr);
-        if (findShown(p, QStringLiteral("disclosureContent")))
+        if (p->property("expanded").toBool())
             return;
         QQuickItem* header = findShown(p, QStringLiteral("disclosureHeader"));
         ASSERT_NE(header, nullptr);
@@ -111,12 +111,54 @@ TEST_F(PracticeLens, CustomTonesKeepTheChordAndNameIt) {
     EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{0, 4, 7}));
     EXPECT_TRUE(shown("practice.lens.custom"));
 
+    // A tone clicked in or out changes the tones and keeps the name.
+    open("practice.lens.custom");
+    click("practice.lens.custom.2");
+    EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{0, 4, 7, 2}));
+    EXPECT_EQ(stored()->suffix, QStringLiteral(" · custom"));
+    click("practice.lens.custom.4");
+    EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{0, 7, 2}));
+    EXPECT_EQ(stored()->suffix, QStringLiteral(" · custom"));
+    EXPECT_EQ(text("practice.lens.chord"), QStringLiteral("C · custom"));
+
     // Transposing moves every tone in its order and keeps the name.
     choose("practice.lens.root", "option.2");
     EXPECT_EQ(stored()->root, 2);
-    EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{2, 6, 9}));
+    EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{2, 9, 4}));
     EXPECT_EQ(stored()->suffix, QStringLiteral(" · custom"));
     EXPECT_EQ(text("practice.lens.chord"), QStringLiteral("D · custom"));
+}
+
+// "From Harmony" takes the chord at the harmony's selection even while the chord lens holds
+// another; "From Chord Lens" takes the lens's own chord.
+TEST_F(PracticeLens, BringingInAChordTakesItFromWhereTheMenuSays) {
+    show([](ZaveHarmony& h) {
+        h.view = QStringLiteral("drone");
+        h.selectedDegree = 5; // A minor in C major
+    });
+    ASSERT_EQ(stored()->root, 9);
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.selectedDegree = 3; // F major
+        c.harmony.lens = ZaveChord{2, ZaveChordQuality::minor};
+        c.harmony.lensContext.reset();
+    });
+    scene->settle();
+
+    open("practice.lens.chooseChord");
+    choose("practice.lens.import", "practice.lens.import.harmony");
+    EXPECT_EQ(stored()->root, 5);
+    EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{5, 9, 0}));
+    EXPECT_EQ(text("practice.lens.chord"), QStringLiteral("F"));
+
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.lens = ZaveChord{2, ZaveChordQuality::minor};
+        c.harmony.lensContext.reset();
+    });
+    scene->settle();
+    choose("practice.lens.import", "practice.lens.import.lens");
+    EXPECT_EQ(stored()->root, 2);
+    EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{2, 5, 9}));
+    EXPECT_EQ(text("practice.lens.chord"), QStringLiteral("Dm"));
 }
 
 TEST_F(PracticeLens, TheFretWindowStepsToTheTopOfTheNeckAndBack) {
