@@ -73,6 +73,32 @@ TEST_F(FinishedLesson, EditingTheWrapUpSavesTheNotesAndChecklist) {
     EXPECT_EQ(lessonOnDisk(saved.id).editedWrapUp, QStringLiteral("Lovely barre chords today"));
 }
 
+class CompletedNotes : public TeacherReviewTest {};
+
+// The notes editor holds what the lesson it names holds: moved on to a lesson without a result,
+// nothing of the lesson before stays (its private notes would be saved into the other lesson).
+TEST_F(CompletedNotes, ALessonWithoutAResultLoadsNothingOfTheLessonBefore) {
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    const TeacherLesson finished = savedLesson(1);
+    const TeacherLesson ready = lesson(2);
+    ledger.lessons = {finished, ready};
+    openLibrary(ledger);
+
+    TeacherCompletedNotesModel notes;
+    notes.setLessonID(idText(finished.id));
+    notes.load();
+    EXPECT_EQ(notes.wrapUp(), QStringLiteral("Great work on barre chords today."));
+    EXPECT_EQ(notes.steps(), QStringLiteral("Scale at 80 BPM"));
+    EXPECT_EQ(notes.privateNotes(), QStringLiteral("Left hand tension."));
+
+    notes.setLessonID(idText(ready.id));
+    notes.load();
+    EXPECT_EQ(notes.wrapUp(), QString());
+    EXPECT_EQ(notes.steps(), QString());
+    EXPECT_EQ(notes.privateNotes(), QString());
+}
+
 TEST_F(FinishedLesson, SearchingPicksACatalogueMaterialThatThePreviewAdds) {
     tap(QStringLiteral("teacher.addCompletedMaterial"));
     ASSERT_TRUE(shows(QStringLiteral("teacher.add.done")));
