@@ -17,6 +17,12 @@ namespace {
 
 class StartupRecovery : public SessionTest {
 protected:
+    // No app running and an empty data folder, for the next row.
+    void startOver() {
+        session.reset();
+        store.reset();
+        QDir(root()).removeRecursively();
+    }
     // An earlier run of the app, on the same data folder.
     template <class F>
     void earlierRun(F&& f) {
@@ -58,9 +64,7 @@ TEST_F(StartupRecovery, AFileImportStoppedAtEachPointIsFinished) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        session.reset();
-        store.reset();
-        QDir(root()).removeRecursively();
+        startOver();
         const QByteArray bytes = QByteArray("original ") + row.name;
         ZaveAsset asset;
         earlierRun([&](ZaveStoreCore& core) {
@@ -136,9 +140,7 @@ TEST_F(StartupRecovery, AStartWhoseSaveFailsKeepsTheJournalsForTheNextStart) {
     });
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        session.reset();
-        store.reset();
-        QDir(root()).removeRecursively();
+        startOver();
         const QByteArray bytes = QByteArray("original ") + row.name;
         ZaveAsset asset;
         earlierRun([&](ZaveStoreCore& core) {
