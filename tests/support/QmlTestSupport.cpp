@@ -1,6 +1,7 @@
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <algorithm>
 #include <functional>
@@ -316,6 +317,29 @@ void click(QQuickWindow& window, QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QCoreApplication::processEvents();
+}
+
+QString accessibleText(const QQuickItem* item, const QString& what, const char* property) {
+    if (QObject* attached = accessibleOf(item))
+        return attached->property(property).toString();
+    ADD_FAILURE() << what.toStdString() << " has no accessible properties";
+    return {};
+}
+
+void expectTabReachesNamedControls(QmlScene& scene, const QStringList& expected, int limit) {
+    const QStringList reached = tabCycle(scene, limit);
+    for (const QString& name : reached)
+        EXPECT_FALSE(name.startsWith(QStringLiteral("no ring: "))) << name.toStdString();
+    for (const QString& name : expected)
+        EXPECT_TRUE(reached.contains(name)) << name.toStdString() << " in " << reached.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : reached) {
+        QQuickItem* control = findShown(scene.window().contentItem(), name);
+        if (!control)
+            continue;
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(access, nullptr) << name.toStdString();
+        EXPECT_FALSE(access->text(QAccessible::Name).isEmpty()) << name.toStdString() << " has no accessible name";
+    }
 }
 
 QStringList tabCycle(QmlScene& scene, int limit) {

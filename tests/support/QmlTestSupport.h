@@ -110,6 +110,14 @@ inline QObject* accessibleOf(const QQuickItem* item) {
     return nullptr;
 }
 
+// A property of the item's Accessible attached object as text (its name unless told); a test
+// failure naming `what`, and "", when the item sets none.
+QString accessibleText(const QQuickItem* item, const QString& what, const char* property = "name");
+
+// Tabs round the scene (tabCycle): every control reached shows a focus ring and has an
+// accessible name, and each of `expected` is among them.
+void expectTabReachesNamedControls(QmlScene& scene, const QStringList& expected, int limit = 80);
+
 // Writes the image as a PNG, fast: rows unfiltered, the fastest deflate level. Screenshots are
 // mostly flat colour, so the files stay small; Qt's writer spends far longer on filters.
 bool writePng(const QImage& image, const QString& path);

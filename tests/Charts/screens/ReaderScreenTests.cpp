@@ -65,12 +65,7 @@ protected:
     void press(const QString& name) { press(item(name), name); }
     QString accessibleName(const QString& name) const {
         QQuickItem* found = item(name);
-        if (!found)
-            return {};
-        if (QObject* attached = testsupport::accessibleOf(found))
-            return attached->property("name").toString();
-        ADD_FAILURE() << name.toStdString() << " has no accessible name";
-        return {};
+        return found ? testsupport::accessibleText(found, name) : QString();
     }
     // Opens a menu picker and chooses the row at `index`.
     void choose(const QString& picker, int index) {

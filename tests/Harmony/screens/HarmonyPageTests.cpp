@@ -604,22 +604,12 @@ TEST_F(HarmonyPage, NothingIsWrittenBeforeTheMusicHasLoaded) {
 
 TEST_F(HarmonyPage, TabReachesEveryControlWithAFocusRingAndAName) {
     showPage();
-    const QStringList reached = testsupport::tabCycle(*scene, 80);
-    for (const QString& name : reached)
-        EXPECT_FALSE(name.startsWith(QStringLiteral("no ring: "))) << name.toStdString();
-    for (const char* name :
-         {"harmony.keyChoice", "harmony.paletteChoice", "harmony.moreTools", "harmony.noteChordChoice", "harmony.layer",
-          "harmony.mode.drone", "harmony.mode.progression", "harmony.quickLens", "harmony.scaleLens", "harmony.degree.0", "harmony.degree.7",
-          "harmony.drone.preview", "harmony.sound.expand"})
-        EXPECT_TRUE(reached.contains(QString::fromUtf8(name))) << name << " in " << reached.join(QLatin1Char(' ')).toStdString();
-    for (const QString& name : reached) {
-        QQuickItem* control = tryItem(name);
-        if (!control)
-            continue;
-        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
-        ASSERT_NE(access, nullptr) << name.toStdString();
-        EXPECT_FALSE(access->text(QAccessible::Name).isEmpty()) << name.toStdString() << " has no accessible name";
-    }
+    testsupport::expectTabReachesNamedControls(
+        *scene,
+        {"harmony.keyChoice", "harmony.paletteChoice", "harmony.moreTools", "harmony.noteChordChoice", "harmony.layer",
+         "harmony.mode.drone", "harmony.mode.progression", "harmony.quickLens", "harmony.scaleLens", "harmony.degree.0", "harmony.degree.7",
+         "harmony.drone.preview", "harmony.sound.expand"},
+        80);
 }
 
 // Every look at both sizes; the mode and power keys' titles are judged lit too (the Drone or

@@ -576,24 +576,14 @@ TEST_F(ProgressionEditor, TabReachesEveryControlWithAFocusRingAndAName) {
     press(QStringLiteral("progression.style.expand"), QStringLiteral("disclosureHeader"));
     press(QStringLiteral("progression.feel.expand"), QStringLiteral("disclosureHeader"));
     press(QStringLiteral("progression.anyChord"));
-    const QStringList reached = testsupport::tabCycle(*scene, 120);
-    for (const QString& name : reached)
-        EXPECT_FALSE(name.startsWith(QStringLiteral("no ring: "))) << name.toStdString();
-    for (const char* name :
-         {"progression.addChord", "progression.sequenceMenu", "harmony.progression.step.0", "harmony.progression.step.3",
-          "progression.inKey", "progression.anyChord", "progression.rootPicker", "progression.qualityPicker",
-          "progression.try", "progression.use", "progression.voicing.expand", "progression.colors.expand",
-          "progression.sound", "progression.whole.seventh", "progression.whole.apply", "progression.pluckFeel",
-          "progression.timingFeel"})
-        EXPECT_TRUE(reached.contains(QString::fromUtf8(name))) << name << " in " << reached.join(QLatin1Char(' ')).toStdString();
-    for (const QString& name : reached) {
-        QQuickItem* control = tryItem(name);
-        if (!control)
-            continue;
-        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
-        ASSERT_NE(access, nullptr) << name.toStdString();
-        EXPECT_FALSE(access->text(QAccessible::Name).isEmpty()) << name.toStdString() << " has no accessible name";
-    }
+    testsupport::expectTabReachesNamedControls(
+        *scene,
+        {"progression.addChord", "progression.sequenceMenu", "harmony.progression.step.0", "harmony.progression.step.3",
+         "progression.inKey", "progression.anyChord", "progression.rootPicker", "progression.qualityPicker",
+         "progression.try", "progression.use", "progression.voicing.expand", "progression.colors.expand",
+         "progression.sound", "progression.whole.seventh", "progression.whole.apply", "progression.pluckFeel",
+         "progression.timingFeel"},
+        120);
 }
 
 TEST_F(ProgressionEditor, Screenshots) {

@@ -42,10 +42,7 @@ protected:
             ADD_FAILURE() << "no visible item named " << name.toStdString();
             return {};
         }
-        if (QObject* attached = testsupport::accessibleOf(found))
-            return attached->property(property).toString();
-        ADD_FAILURE() << name.toStdString() << " has no accessible properties";
-        return {};
+        return testsupport::accessibleText(found, name, property);
     }
     void tap(const QString& name) {
         QQuickItem* target = item(name);

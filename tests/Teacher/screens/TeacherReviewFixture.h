@@ -139,12 +139,7 @@ protected:
     QQuickItem* must(const QString& name) const { return ScreenTest::item(name); }
     QString accessible(const QString& name, const char* property = "name") const {
         QQuickItem* found = must(name);
-        if (!found)
-            return {};
-        if (QObject* attached = testsupport::accessibleOf(found))
-            return attached->property(property).toString();
-        ADD_FAILURE() << name.toStdString() << " has no accessible properties";
-        return {};
+        return found ? testsupport::accessibleText(found, name, property) : QString();
     }
     // Every visible text under the item, joined by line feeds.
     QString allText(const QString& name) const {

@@ -73,12 +73,7 @@ QString TransportTest::text(const QString& objectName) const {
 
 QString TransportTest::accessibleName(const QString& objectName) const {
     auto* found = item(objectName);
-    if (!found)
-        return {};
-    if (QObject* attached = testsupport::accessibleOf(found))
-        return attached->property("name").toString();
-    ADD_FAILURE() << objectName.toStdString() << " has no accessible name";
-    return {};
+    return found ? testsupport::accessibleText(found, objectName) : QString();
 }
 
 void TransportTest::click(const QString& objectName) {

@@ -128,12 +128,7 @@ protected:
     bool shows(const QString& name) const { return tryItem(name) != nullptr; }
     QString accessibleName(const QString& name) const {
         QQuickItem* found = item(name);
-        if (!found)
-            return {};
-        if (QObject* attached = testsupport::accessibleOf(found))
-            return attached->property("name").toString();
-        ADD_FAILURE() << name.toStdString() << " has no accessible name";
-        return {};
+        return found ? testsupport::accessibleText(found, name) : QString();
     }
     // Opens a disclosure group by clicking its header.
     void unfold(const QString& group) {
