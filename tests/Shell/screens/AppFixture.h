@@ -230,6 +230,27 @@ private:
     testsupport::QmlWarningWatch m_watch;
 };
 
+// One app for a whole suite of tests, on a data folder of its own. With `ToolsAsSheets` the
+// tool-window opener is taken away, so every tool opens as a sheet of the main window.
+template <bool ToolsAsSheets>
+class SuiteAppTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        data = std::make_unique<QTemporaryDir>();
+        run = std::make_unique<AppRun>(data->path());
+        ASSERT_TRUE(run->waitForShell());
+        if constexpr (ToolsAsSheets)
+            run->session().openToolWindow = nullptr;
+    }
+    static void TearDownTestSuite() {
+        run.reset();
+        data.reset();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> data;
+    static inline std::unique_ptr<AppRun> run;
+};
+
 inline const ZaveConsoleTheme allThemes[] = {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole,
                                              ZaveConsoleTheme::darkConsole, ZaveConsoleTheme::creamConsole};
 

@@ -17,17 +17,8 @@ namespace {
 
 using namespace shelltest;
 
-class DesktopWindow : public ::testing::Test {
+class DesktopWindow : public SuiteAppTest<false> {
 protected:
-    static void SetUpTestSuite() {
-        data = std::make_unique<QTemporaryDir>();
-        run = std::make_unique<AppRun>(data->path());
-        ASSERT_TRUE(run->waitForShell());
-    }
-    static void TearDownTestSuite() {
-        run.reset();
-        data.reset();
-    }
     void TearDown() override {
         run->session().setPresentedTool(std::nullopt);
         run->app->incoming().dismissIncomingLesson();
@@ -47,8 +38,6 @@ protected:
         return action && action->property("enabled").toBool();
     }
 
-    static inline std::unique_ptr<QTemporaryDir> data;
-    static inline std::unique_ptr<AppRun> run;
 };
 
 TEST_F(DesktopWindow, ShortcutsReachTheCommandsAndASheetDisablesNavigation) {

@@ -15,18 +15,8 @@ using namespace shelltest;
 
 namespace {
 
-class LessonPages : public ::testing::Test {
+class LessonPages : public SuiteAppTest<true> {
 protected:
-    static void SetUpTestSuite() {
-        data = std::make_unique<QTemporaryDir>();
-        run = std::make_unique<AppRun>(data->path());
-        ASSERT_TRUE(run->waitForShell());
-        run->session().openToolWindow = nullptr;
-    }
-    static void TearDownTestSuite() {
-        run.reset();
-        data.reset();
-    }
     void TearDown() override {
         run->session().navigate(VTDestination::practice);
         settle();
@@ -39,8 +29,6 @@ protected:
         settle();
     }
 
-    static inline std::unique_ptr<QTemporaryDir> data;
-    static inline std::unique_ptr<AppRun> run;
 };
 
 TEST_F(LessonPages, AKeptGrooveShowsOnTheRhythmPageAndOpensItsTool) {

@@ -23,20 +23,9 @@ using namespace shelltest;
 
 namespace {
 
-class Shell : public ::testing::Test {
+// These tests drive the tool sheets; the tool windows have tests of their own.
+class Shell : public SuiteAppTest<true> {
 protected:
-    static void SetUpTestSuite() {
-        data = std::make_unique<QTemporaryDir>();
-        run = std::make_unique<AppRun>(data->path());
-        ASSERT_TRUE(run->waitForShell());
-        // These tests drive the tool sheets: without the window opener every tool opens as one.
-        // The tool windows have tests of their own.
-        run->session().openToolWindow = nullptr;
-    }
-    static void TearDownTestSuite() {
-        run.reset();
-        data.reset();
-    }
     void SetUp() override {
         ASSERT_TRUE(run);
         reset();
@@ -62,8 +51,6 @@ protected:
     void tap(const char* name) const { run->tap(QString::fromUtf8(name)); }
     bool shows(const char* name) const { return run->shows(QString::fromUtf8(name)); }
 
-    static inline std::unique_ptr<QTemporaryDir> data;
-    static inline std::unique_ptr<AppRun> run;
 };
 
 TEST_F(Shell, TheRailNavigatesTheFourDestinations) {
