@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include "Common/UuidText.h"
+#include "Recording/screens/RecorderFixture.h"
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
@@ -33,24 +34,9 @@ using Theme = ZaveConsoleTheme;
 
 using testsupport::findShown;
 
-class RecorderScreen : public testsupport::ScreenTest<SessionTest> {
+class RecorderScreen : public recordertest::RecorderSessionTest {
 protected:
-    ~RecorderScreen() override {
-        scene.reset();
-        session.reset(); // before the audio session its engines use
-    }
-    void SetUp() override {
-        backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.5, true, nullptr});
-        SessionEngines engines;
-        engines.audio = std::make_unique<ZaveAudioEngine>(&audioSession, clock);
-        engines.audioSession = &audioSession;
-        engines.recorder = std::make_unique<SessionEngineRecorder>(&audioSession, clock, [] { return false; });
-        start(std::move(engines));
-        testsupport::await(session->loadSavedMusic());
-        settle();
-    }
 
-    ZaveRecorder& recorder() { return *static_cast<SessionEngineRecorder*>(session->recorder())->recorder(); }
 
     void show(const QString& qml, QSize size = QSize(430, 1500)) {
         scene = std::make_unique<testsupport::QmlScene>(
@@ -68,14 +54,6 @@ protected:
         for (const QChar c : text)
             QTest::keyClick(&scene->window(), c.toLatin1());
         scene->settle();
-    }
-    void record(std::chrono::milliseconds d) {
-        for (auto t = 0ms; t < d; t += 200ms) {
-            clock.advance(200ms);
-            recorder().syncCapture();
-            settle();
-            scene->settle();
-        }
     }
     void waitForRecorder(ZaveRecorder::Kind kind) {
         waitFor([&] { return recorder().stateKind() == kind; });
@@ -95,8 +73,6 @@ protected:
         return id;
     }
 
-    platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
-    platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
 };
 
 TEST_F(RecorderScreen, ATakeIsRecordedStoppedAndSavedByClicking) {

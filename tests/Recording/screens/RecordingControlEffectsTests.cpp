@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "Common/UuidText.h"
+#include "Recording/screens/RecorderFixture.h"
 #include "Session/SessionFixture.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
@@ -20,23 +21,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RecordingControls : public testsupport::ScreenTest<SessionTest> {
+class RecordingControls : public recordertest::RecorderSessionTest {
 protected:
-    ~RecordingControls() override {
-        scene.reset();
-        session.reset(); // before the audio session its engines use
-    }
-    void SetUp() override {
-        backend->setInput(platform::NullAudioBackend::NullInput{QStringLiteral("Desk microphone"), 48000, 440, 0.5, true, nullptr});
-        SessionEngines engines;
-        engines.audio = std::make_unique<ZaveAudioEngine>(&audioSession, clock);
-        engines.audioSession = &audioSession;
-        engines.recorder = std::make_unique<SessionEngineRecorder>(&audioSession, clock, [] { return false; });
-        start(std::move(engines));
-        testsupport::await(session->loadSavedMusic());
-        settle();
-    }
-    ZaveRecorder& recorder() { return *static_cast<SessionEngineRecorder*>(session->recorder())->recorder(); }
     void show(const QString& qml) {
         showQml(QStringLiteral("import QtQuick\nimport Veltrane.RecordingScreens\n") + qml, QSize(430, 1500));
     }
@@ -55,11 +41,7 @@ protected:
             typeOver(QStringLiteral("recorder.note"), note);
         pressAndSettle(QStringLiteral("capture.record"));
         waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
-        for (auto t = 0ms; t < 1200ms; t += 200ms) {
-            clock.advance(200ms);
-            recorder().syncCapture();
-            settle();
-        }
+        record(1200ms);
         const QUuid id = recorder().ticket()->manifest.id;
         pressAndSettle(QStringLiteral("capture.stopSave"));
         testsupport::await(session->recorder()->untilFinished());
@@ -68,8 +50,6 @@ protected:
         return id;
     }
 
-    platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
-    platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
 };
 
 TEST_F(RecordingControls, EachShortcutOpensItsTool) {
