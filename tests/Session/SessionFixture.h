@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace sessiontest {
@@ -195,6 +196,21 @@ protected:
         session->setChartLibrary(std::move(library));
         settle();
         return asset.id;
+    }
+    // The session's lesson draft with this id (throws when there is none).
+    const LessonWrapUpDraft& lessonDraft(const QUuid& id) const {
+        for (const auto& d : session->lessonDrafts())
+            if (d.id == id)
+                return d;
+        throw std::logic_error("no draft");
+    }
+    // Changes the lesson draft with this id, as one write of the session's drafts.
+    void editLessonDraft(const QUuid& id, const std::function<void(LessonWrapUpDraft&)>& change) {
+        auto drafts = session->lessonDrafts();
+        for (auto& d : drafts)
+            if (d.id == id)
+                change(d);
+        session->setLessonDrafts(drafts);
     }
     ZaveDocument savedDocument() const {
         return ZaveDocument::fromJson(common::json::parse(readFile(QStringLiteral("zave.json"))));

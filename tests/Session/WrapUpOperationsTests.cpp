@@ -54,24 +54,13 @@ protected:
         list.insert(list.begin(), kept);
         session->setKeptLessons(list);
     }
-    const LessonWrapUpDraft& draft(const QUuid& id) const {
-        for (const auto& d : session->lessonDrafts())
-            if (d.id == id)
-                return d;
-        throw std::logic_error("no draft");
-    }
+    const LessonWrapUpDraft& draft(const QUuid& id) const { return lessonDraft(id); }
     bool hasDraft(const QUuid& id) const {
         const auto& list = session->lessonDrafts();
         return std::any_of(list.begin(), list.end(), [&](const auto& d) { return d.id == id; });
     }
     bool save(const QUuid& id) { return testsupport::await(session->saveLessonEntry(id)); }
-    void edit(const QUuid& id, const std::function<void(LessonWrapUpDraft&)>& change) {
-        auto drafts = session->lessonDrafts();
-        for (auto& d : drafts)
-            if (d.id == id)
-                change(d);
-        session->setLessonDrafts(drafts);
-    }
+    void edit(const QUuid& id, const std::function<void(LessonWrapUpDraft&)>& change) { editLessonDraft(id, change); }
     QString dated(const QString& title, const QDateTime& at) const { return ZaveSession::datedLessonTitle(title, at); }
 
     WrapUpTranscriber* transcriber = nullptr;

@@ -122,18 +122,9 @@ ZavePage {
         scene->settle();
     }
 
-    const LessonWrapUpDraft& draft() const {
-        for (const auto& d : session->lessonDrafts())
-            if (d.id == draftID)
-                return d;
-        throw std::logic_error("no draft");
-    }
+    const LessonWrapUpDraft& draft() const { return lessonDraft(draftID); }
     void editDraft(const std::function<void(LessonWrapUpDraft&)>& change) {
-        auto drafts = session->lessonDrafts();
-        for (auto& d : drafts)
-            if (d.id == draftID)
-                change(d);
-        session->setLessonDrafts(drafts);
+        editLessonDraft(draftID, change);
         scene->settle();
     }
     // The lesson take in the store's assets, linked to the draft, with its transcripts.

@@ -111,18 +111,9 @@ protected:
         scene->root()->setProperty("session", QVariant::fromValue<QObject*>(session.get()));
         scene->settle();
     }
-    const LessonWrapUpDraft& draft() const {
-        for (const auto& d : session->lessonDrafts())
-            if (d.id == draftID)
-                return d;
-        throw std::logic_error("no draft");
-    }
+    const LessonWrapUpDraft& draft() const { return lessonDraft(draftID); }
     void editDraft(const std::function<void(LessonWrapUpDraft&)>& change) {
-        auto drafts = session->lessonDrafts();
-        for (auto& d : drafts)
-            if (d.id == draftID)
-                change(d);
-        session->setLessonDrafts(drafts);
+        editLessonDraft(draftID, change);
         scene->settle();
     }
     bool shows(const QString& name) const { return tryItem(name) != nullptr; }
