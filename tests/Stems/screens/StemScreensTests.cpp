@@ -277,6 +277,13 @@ protected:
         scene->root()->setProperty("projectID", common::uuids::upper(project().id));
         scene->settle();
     }
+    // The song added to the project as its vocals track, shown; that track's key.
+    QString addVocals() {
+        session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
+        settle();
+        scene->settle();
+        return trackKey(0);
+    }
     ZaveAudioItem song;
     ZaveAudioItem second;
 };
@@ -332,10 +339,7 @@ TEST_F(StemEditors, AddingTracksAndEditingTheMix) {
 }
 
 TEST_F(StemEditors, TrimmingOffsetAndDetaching) {
-    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
-    settle();
-    scene->settle();
-    const QString key = trackKey(0);
+    const QString key = addVocals();
     openGroup(QStringLiteral("stem.settings.") + key);
 
     typeInto(QStringLiteral("stem.sourceStart.") + key + QStringLiteral(".field"), QStringLiteral("3.95"));
@@ -360,9 +364,7 @@ TEST_F(StemEditors, TrimmingOffsetAndDetaching) {
 }
 
 TEST_F(StemEditors, PracticeRangeRegionsModeAndRemoval) {
-    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
-    settle();
-    scene->settle();
+    addVocals();
     openGroup(QStringLiteral("audio.project.range"));
     EXPECT_EQ(item(QStringLiteral("audio.project.end.field"))->property("text").toString(),
               QLocale().toString(4.0, 'f', 3));
@@ -408,9 +410,7 @@ TEST_F(StemEditors, PracticeRangeRegionsModeAndRemoval) {
 }
 
 TEST_F(StemEditors, TheTitleAndARegionNameChangeOnlyThemselvesAsTyped) {
-    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
-    settle();
-    scene->settle();
+    addVocals();
     typeInto(QStringLiteral("audio.project.title"), QStringLiteral(" Verse mix "), false);
     EXPECT_EQ(project().title, QStringLiteral(" Verse mix ")) << "stored as typed";
 
@@ -429,10 +429,7 @@ TEST_F(StemEditors, TheTitleAndARegionNameChangeOnlyThemselvesAsTyped) {
 // A time typed past its limit shows what was kept, also when it was kept already (the
 // project then does not change, and nothing else tells the field).
 TEST_F(StemEditors, ATimeTypedPastItsLimitShowsWhatIsKept) {
-    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
-    settle();
-    scene->settle();
-    const QString key = trackKey(0);
+    const QString key = addVocals();
     openGroup(QStringLiteral("stem.settings.") + key);
     openGroup(QStringLiteral("audio.project.range"));
     const auto shown = [&](const QString& field) { return item(field)->property("text").toString(); };
@@ -463,10 +460,7 @@ TEST_F(StemEditors, ATimeTypedPastItsLimitShowsWhatIsKept) {
 // A full edit made from a track editor clears the project's practice range; mute and solo are
 // mix edits and keep it.
 TEST_F(StemEditors, TrackEditsThatReshapeTheProjectClearThePracticeRange) {
-    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
-    settle();
-    scene->settle();
-    const QString key = trackKey(0);
+    const QString key = addVocals();
     openGroup(QStringLiteral("stem.settings.") + key);
     const auto field = [&](const char* name) { return QStringLiteral("stem.%1.").arg(QLatin1String(name)) + key + QStringLiteral(".field"); };
     const struct {
@@ -498,10 +492,7 @@ TEST_F(StemEditors, TrackEditsThatReshapeTheProjectClearThePracticeRange) {
 }
 
 TEST_F(StemEditors, EveryControlIsReachableByTabAndShowsItsFocus) {
-    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
-    settle();
-    scene->settle();
-    const QString key = trackKey(0);
+    const QString key = addVocals();
     openGroup(QStringLiteral("stem.settings.") + key);
     openGroup(QStringLiteral("audio.project.range"));
     const QStringList reached = testsupport::tabCycle(*scene, 120);
@@ -525,9 +516,7 @@ TEST_F(StemEditors, EveryControlIsReachableByTabAndShowsItsFocus) {
 // Every key of the playback row keeps its label on one line in every theme at both sizes,
 // through a change of its text (Loop off to Loop on and back).
 TEST_F(StemEditors, PlaybackKeysKeepTheirLabelsOnOneLine) {
-    session->addAudioTrack(project().id, song.id, ZaveStemRole::vocals);
-    settle();
-    scene->settle();
+    addVocals();
     styletest::inEveryLook(*scene, [&](ZaveConsoleTheme theme, ZaveTextSize size) {
         for (int toggle = 0; toggle < 3; ++toggle) {
             for (const char* name : {"audio.project.play", "audio.project.stop", "audio.project.loop"}) {
