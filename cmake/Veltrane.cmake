@@ -226,6 +226,8 @@ function(veltrane_check_folder_links)
     get_target_property(_links ${_target} LINK_LIBRARIES)
     set(_linked "")
     foreach(_link ${_links})
+      # A plugin linked only where the program wants plugins (veltrane_plugins_unless_registered).
+      string(REGEX REPLACE "^\\$<\\$<NOT:\\$<BOOL:\\$<TARGET_PROPERTY:VELTRANE_NO_QML_PLUGINS>>>:(.+)>$" "\\1" _link "${_link}")
       if(TARGET "${_link}")
         get_property(_link_dir GLOBAL PROPERTY VELTRANE_FOLDER_DIR_${_link})
         if(_link_dir)

@@ -13,7 +13,8 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QQmlAbstractUrlInterceptor>
-#include <QSet>
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <optional>
@@ -727,18 +728,48 @@ TEST(AppPlugins, QtsOwnModulePluginIsFoundBeforeTheEngine) {
     }
 }
 
-// Every module the shell links is a static plugin, registered once: Qt reads each static
-// plugin's metadata for every class it looks an accessibility factory up for, so a plugin listed
-// twice costs the start twice (the modules' own link already imports each plugin).
-TEST(AppPlugins, EveryModulesPluginIsRegisteredOnce) {
-    QSet<QString> classes;
+// The app links the modules' libraries without their static plugins: Qt reads every static
+// plugin's metadata each time it looks a plugin up (an accessibility factory for each new class,
+// an import), which cost a start about 8 M instructions. Each module's types still register as
+// it is imported, the C++ types too, which only the module's own registration brings in.
+TEST(AppPlugins, EveryModuleImportsWithItsTypesAndNoModulePluginIsLinked) {
     for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) {
         const QString name = plugin.metaData().value(QStringLiteral("className")).toString();
-        EXPECT_FALSE(classes.contains(name)) << name.toStdString() << " is registered twice";
-        classes.insert(name);
+        EXPECT_FALSE(name.startsWith(QLatin1String("Veltrane_"))) << name.toStdString() << " is linked";
     }
-    for (const char* module : {"Style", "ShellScreens", "PracticeScreens", "TransportScreens", "ChartsScreens", "CloudScreens"}) {
-        EXPECT_TRUE(classes.contains(QStringLiteral("Veltrane_%1Plugin").arg(QLatin1String(module)))) << module;
+    // A type of C++ from each module.
+    const std::pair<const char*, const char*> modules[] = {
+        {"Style", "ZaveGlyph"},
+        {"ShellScreens", "ToolSheetModel"},
+        {"PracticeScreens", "ZavePracticeGate"},
+        {"TransportScreens", "ZaveTransportRailModel"},
+        {"ChartsScreens", "ZaveChartLibraryModel"},
+        {"CloudScreens", "TeacherAccountModel"},
+        {"DrumsScreens", "ZaveDrumKitLibraryModel"},
+        {"StemsScreens", "ZaveSeparationPanelModel"},
+        {"TunerScreens", "ZaveDroneControlsModel"},
+        {"GuitarScreens", "ZaveFretboardModel"},
+        {"LensesScreens", "HarmonyLensDrawersModel"},
+        {"SpeechScreens", "LessonSpeechControlsModel"},
+        {"HarmonyScreens", "ZaveCircleDiagram"},
+        {"LessonsScreens", "TeacherModeModel"},
+        {"MyMusicScreens", "MyMusicModel"},
+        {"TeacherScreens", "TeacherBookmarkModel"},
+        {"WrapUpsScreens", "LessonWrapUpEditorModel"},
+        {"RecordingScreens", "ZaveCaptureModel"},
+        {"AudioLibraryScreens", "ZaveAudioItemModel"},
+        {"SessionControlsScreens", "ZaveDroneSourceModel"},
+    };
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    for (const auto& [module, type] : modules) {
+        // Named in a component that is never made: the type must exist, nothing is made of it.
+        const QString source = QStringLiteral("import QtQml\nimport Veltrane.%1 as M\n"
+                                              "QtObject { property Component c: Component { M.%2 {} } }")
+                                   .arg(QLatin1String(module), QLatin1String(type));
+        QQmlComponent component(&engine);
+        component.setData(source.toUtf8(), QUrl(QStringLiteral("qrc:/plugins-test.qml")));
+        EXPECT_TRUE(component.isReady()) << module << ": " << component.errorString().toStdString();
     }
 }
 
