@@ -409,7 +409,9 @@ TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
     press("teacher.student." + key(ada().id));
     EXPECT_EQ(text("teacher.noLessons"),
               "No saved lessons on this device yet. Refresh to load the wrap-ups saved on your teacher computer.");
+    const int stops = audio->stops;
     press("teacher.record");
+    EXPECT_GT(audio->stops, stops) << "recording a lesson first stops what sounds";
     ASSERT_TRUE(testsupport::waitUntil([&] { return teacher->recordingID().has_value(); }, 30000))
         << teacher->messageText().toStdString();
     scene->settle();
