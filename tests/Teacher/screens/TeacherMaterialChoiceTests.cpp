@@ -172,6 +172,39 @@ TEST_F(MaterialChoice, TheNextLessonSectionIncludesAndRemovesWithOneClick) {
     screenshots(QStringLiteral("next-lesson"));
 }
 
+TEST_F(MaterialChoice, ShapesAreOfferedOnlyForAChordScaleOfExactlySevenChordsAndStayWithIt) {
+    const TeacherMaterial chordScale = catalogued([](const TeacherMaterial& m) {
+        return m.title.contains(QStringLiteral("chord scale"), Qt::CaseInsensitive) && m.diagram
+               && m.diagram->kind == QStringLiteral("progression") && m.diagram->chords.size() == 7;
+    });
+    show(QStringLiteral("Item { id: host; property QtObject session; property QtObject store; property var material\n"
+                        "  TeacherMaterialPreview { store: host.store; material: host.material; shown: true } }"));
+    for (const qsizetype count : {6, 7, 8}) {
+        SCOPED_TRACE(count);
+        TeacherMaterial shaped = chordScale;
+        shaped.diagram->chords = chordScale.diagram->chords.mid(0, std::min<qsizetype>(count, 7));
+        while (shaped.diagram->chords.size() < count)
+            shaped.diagram->chords << chordScale.diagram->chords.front();
+        scene->root()->setProperty("material", teacherscreen::materialValue(shaped));
+        scene->settle();
+        EXPECT_EQ(shows(QStringLiteral("teacher.chordScale.shapes")), count == 7);
+    }
+
+    // Shapes chosen for the chord scale do not carry over to the next material opened in the sheet.
+    scene->root()->setProperty("material", teacherscreen::materialValue(chordScale));
+    scene->settle();
+    tap(QStringLiteral("teacher.chordScale.shapes"));
+    tap(QStringLiteral("teacher.chordScale.all"));
+    tap(QStringLiteral("choice.2"));
+    scene->root()->setProperty("material", teacherscreen::materialValue(scale));
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("teacher.material.title")), scale.title);
+    tap(QStringLiteral("teacher.material.toggle"));
+    const auto kept = pending();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].url, scale.url) << "the material on screen, not the reshaped chord scale";
+}
+
 TEST_F(MaterialChoice, EachChordScaleShapeFamilyIsAMaterialOfItsOwn) {
     const TeacherMaterial chordScale = catalogued([](const TeacherMaterial& m) {
         return m.title.contains(QStringLiteral("chord scale"), Qt::CaseInsensitive) && m.diagram
