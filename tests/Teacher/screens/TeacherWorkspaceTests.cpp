@@ -439,6 +439,18 @@ TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
     // The mode switch is locked while the lesson records.
     press("teacher.back");
     EXPECT_FALSE(item("experience.teacherMode")->isEnabled());
+    {
+        // Not only the disabled switch: its model refuses the change itself.
+        QObject* mode = nullptr;
+        for (QObject* o : scene->root()->findChildren<QObject*>())
+            if (QByteArray(o->metaObject()->className()) == "TeacherModeModel")
+                mode = o;
+        ASSERT_NE(mode, nullptr);
+        const bool before = TeacherExperience::teacherMode();
+        mode->setProperty("teacherMode", !before);
+        scene->settle();
+        EXPECT_EQ(TeacherExperience::teacherMode(), before) << "the mode stays as it is while the lesson records";
+    }
     press("teacher.student." + key(ada().id));
 
     press("teacher.finishLesson");
