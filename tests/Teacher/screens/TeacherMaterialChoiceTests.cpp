@@ -5,6 +5,8 @@
 #include "Teacher/screens/TeacherReviewFixture.h"
 
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 #include "Veltrane/Teacher/screens/TeacherScreenValues.h"
@@ -68,6 +70,54 @@ TEST_F(MaterialChoice, TheBookmarkPreviewsTheToolsContentAndAddsItToTheNextLesso
     scene->settle();
     EXPECT_EQ(item(QStringLiteral("teacher.bookmark"))->property("accessibleValue").toString(), QStringLiteral("Not included"));
     EXPECT_EQ(text(QStringLiteral("teacher.bookmark")), QStringLiteral("Lesson"));
+}
+
+// While a lesson records, both ways of choosing put the material into that lesson, not into the
+// next lesson's list.
+TEST_F(MaterialChoice, WhileALessonRecordsTheBookmarkAndTheToggleAddToThatLesson) {
+    auto* backend = new platform::NullAudioBackend(48000, clock);
+    platform::NullAudioBackend::NullInput microphone;
+    microphone.sampleRate = 44100;
+    backend->setInput(microphone);
+    platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
+    teacher->setAudioSession(&audioSession);
+    testsupport::await(teacher->startRecording(student()));
+    ASSERT_TRUE(teacher->recordingID()) << teacher->messageText().toStdString();
+    const QUuid recording = *teacher->recordingID();
+    const auto titlesInRecording = [&] {
+        QStringList out;
+        for (const TeacherLesson& l : onDisk().lessons)
+            if (l.id == recording)
+                for (const TeacherMaterial& m : l.materials)
+                    out << m.title;
+        return out;
+    };
+    const QStringList before = titlesInRecording();
+
+    show(QStringLiteral("TeacherBookmarkButton { property QtObject session; title: \"F minor pentatonic\" }"));
+    scene->root()->setProperty("target", QVariant::fromValue(targetOf(scale)));
+    scene->settle();
+    tap(QStringLiteral("teacher.bookmark"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.material.done")));
+    tap(QStringLiteral("teacher.material.toggle"));
+    tap(QStringLiteral("teacher.material.done"));
+    EXPECT_TRUE(pending().empty()) << "not the next lesson's list";
+    EXPECT_EQ(titlesInRecording(), before + QStringList(QStringLiteral("F minor pentatonic")));
+    EXPECT_EQ(item(QStringLiteral("teacher.bookmark"))->property("accessibleValue").toString(), QStringLiteral("Included"));
+
+    show(QStringLiteral("ZavePage { id: host; property QtObject session; property QtObject store\n"
+                        "  property alias target: toggle.target\n"
+                        "  TeacherMaterialToggle { id: toggle; store: host.store; title: \"F minor pentatonic · Position 1\" } }"));
+    scene->root()->setProperty("target", QVariant::fromValue(targetOf(scale)));
+    scene->settle();
+    tap(QStringLiteral("teacher.material.toggle"));
+    EXPECT_TRUE(pending().empty()) << "not the next lesson's list";
+    const QStringList both{QStringLiteral("F minor pentatonic"), QStringLiteral("F minor pentatonic · Position 1")};
+    EXPECT_EQ(titlesInRecording(), before + both);
+    EXPECT_EQ(accessible(QStringLiteral("teacher.material.inclusion")), QStringLiteral("Included in lesson"));
+
+    teacher->finishRecording(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !teacher->isStoringAudio(recording); }, 30000));
 }
 
 TEST_F(MaterialChoice, TheBookmarkShowsNothingOutsideTeacherMode) {
