@@ -117,7 +117,8 @@ TEST_F(MaterialChoice, WhileALessonRecordsTheBookmarkAndTheToggleAddToThatLesson
     EXPECT_EQ(accessible(QStringLiteral("teacher.material.inclusion")), QStringLiteral("Included in lesson"));
 
     teacher->finishRecording(false);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !teacher->isStoringAudio(recording); }, 30000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !teacher->isStoringAudio(recording); }, 30000));
+    teacher->setAudioSession(nullptr); // this test's session ends here
 }
 
 TEST_F(MaterialChoice, TheBookmarkShowsNothingOutsideTeacherMode) {
