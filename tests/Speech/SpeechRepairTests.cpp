@@ -127,6 +127,22 @@ TEST(LessonSpeechAlternatives, repairsMusicWordsFromAlternatives) {
     EXPECT_TRUE(r.notes.empty());
 }
 
+// The strum description is looked for up to 700 characters back from the run: at 700 the run is
+// repaired, at 701 it is left as recognized.
+TEST(LessonSpeechAlternatives, theStrumDescriptionReachesSevenHundredCharactersBack) {
+    using LessonSpeechAlternatives::resolve;
+    for (const int reach : {700, 701}) {
+        SCOPED_TRACE(reach);
+        QString described = QStringLiteral("strum pattern is eighth notes");
+        described += QString(reach - described.size(), QLatin1Char(' '));
+        ASSERT_EQ(described.size(), reach);
+        const auto r = resolve({{described, {}}, seg("down up"), seg(" down down", {QStringLiteral(" down up")}),
+                                seg(" down up"), seg(" down up")});
+        EXPECT_EQ(r.notes, (reach <= 700 ? std::vector<QString>{kNoteC} : std::vector<QString>{}));
+        EXPECT_EQ(r.text.endsWith(QStringLiteral("down up down up down up down up")), reach <= 700);
+    }
+}
+
 TEST(LessonSpeechAlternatives, readsStrumWordsAndPatterns) {
     using namespace LessonSpeechAlternatives;
     EXPECT_EQ(tokens(QStringLiteral("use down, up!")), (QStringList{QStringLiteral("down"), QStringLiteral("up")}));

@@ -93,6 +93,20 @@ TEST_F(StudentLesson, TheLessonDetailsStartEmptyAndAreKeptInTheSettings) {
     EXPECT_EQ(text(QStringLiteral("student.lessonDay")), QStringLiteral("Wednesday"));
 }
 
+TEST_F(StudentLesson, TheDayChoicesRunFromNotSetToSundayAndTheLastIsKept) {
+    show();
+    tap(QStringLiteral("student.lessonDay"));
+    const QStringList days{QStringLiteral("Not set"),  QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+                           QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
+                           QStringLiteral("Saturday"), QStringLiteral("Sunday")};
+    for (int i = 0; i < days.size(); ++i)
+        EXPECT_EQ(text(QStringLiteral("choice.%1").arg(i)), days[i]) << i;
+    EXPECT_EQ(item(QStringLiteral("choice.%1").arg(days.size())), nullptr) << "eight choices";
+    tap(QStringLiteral("choice.7"));
+    EXPECT_EQ(text(QStringLiteral("student.lessonDay")), QStringLiteral("Sunday"));
+    EXPECT_EQ(QSettings().value(ZaveStudentLessonModel::lessonDayKey).toString(), QStringLiteral("Sunday"));
+}
+
 TEST_F(StudentLesson, KeptLessonsAreListedInReverseAndOpenInTheirPreview) {
     const std::vector<KeptLessonWrapUp> lessons{kept(QStringLiteral("Third")), kept(QStringLiteral("Second")),
                                                 kept(QStringLiteral("First"))};

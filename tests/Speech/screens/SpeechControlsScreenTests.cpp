@@ -336,6 +336,26 @@ TEST_F(SpeechControlsScreen, aWrittenRecapIsReplacedOnlyAfterConfirmingAndOnlyAs
     EXPECT_FALSE(shows(QStringLiteral("lesson.speechReview")));
 }
 
+TEST_F(SpeechControlsScreen, aRecapOfOnlyBlanksIsReplacedAtOnceAndOneVisibleCharacterAsksFirst) {
+    struct Case {
+        QString recap;
+        bool asks;
+    };
+    showControls();
+    for (const Case& c : {Case{QString(), false}, Case{QStringLiteral(" \n\t  \n"), false},
+                          Case{QStringLiteral("  .  "), true}}) {
+        SCOPED_TRACE(c.recap.toStdString());
+        editDraft([&](LessonWrapUpDraft& d) { d.recap = c.recap; });
+        pendingTranscript(QStringLiteral("Play the paradiddle slowly"));
+        press(QStringLiteral("lesson.useWords"));
+        EXPECT_EQ(dialogShown(), c.asks);
+        EXPECT_EQ(draft().recap, c.asks ? c.recap : QStringLiteral("Play the paradiddle slowly"));
+        EXPECT_EQ(draft().pendingTranscriptID.has_value(), c.asks);
+        if (c.asks)
+            press(QStringLiteral("lesson.replaceRecapCancel"));
+    }
+}
+
 TEST_F(SpeechControlsScreen, keepMyRecapDismissesTheWordsAndEmptyWordsCannotBeUsed) {
     showControls([](LessonWrapUpDraft& d) { d.recap = QStringLiteral("Mine"); });
     pendingTranscript(QString());

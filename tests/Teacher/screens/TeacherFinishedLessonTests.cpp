@@ -4,6 +4,9 @@
 
 #include "Teacher/screens/TeacherReviewFixture.h"
 
+#include "Veltrane/Drums/ZaveGroove.h"
+#include "Veltrane/Guitar/ZaveStrumPattern.h"
+#include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 #include "Veltrane/Teacher/screens/TeacherCompletedNotesModel.h"
 #include "Veltrane/Teacher/screens/TeacherMaterialPickerModel.h"
@@ -145,6 +148,20 @@ TEST_F(FinishedLesson, SearchingPicksACatalogueMaterialThatThePreviewAdds) {
     EXPECT_FALSE(teacher->included(wanted.front(), saved.id));
 }
 
+TEST_F(FinishedLesson, TheSearchListsAtMostOneHundredAndFiftyMatches) {
+    const QString words = QStringLiteral("major");
+    const auto everything = TeacherMaterialCatalog::search(
+        words, TeacherMaterialPickerModel::prepareCatalogue(TeacherMaterialCatalog::all()), 100000);
+    ASSERT_GT(everything.size(), 150u) << "a search with more matches than the picker lists";
+    tap(QStringLiteral("teacher.addCompletedMaterial"));
+    ASSERT_TRUE(waitFor([&] { return !shows(QStringLiteral("teacher.add.preparing")); }));
+    replace(QStringLiteral("teacher.add.search"), words);
+    const auto choice = [&](std::size_t i) { return QStringLiteral("teacher.add.choice.") + idText(everything[i].id); };
+    ASSERT_TRUE(waitFor([&] { return shows(choice(0)); }));
+    EXPECT_TRUE(shows(choice(149))) << "the 150th match";
+    EXPECT_FALSE(shows(choice(150))) << "the 151st match";
+}
+
 TEST_F(FinishedLesson, TheCurrentStrumAndSavedGroovesBecomeMaterials) {
     tap(QStringLiteral("teacher.addCompletedMaterial"));
     tap(QStringLiteral("teacher.add.currentStrum"));
@@ -160,6 +177,61 @@ TEST_F(FinishedLesson, TheCurrentStrumAndSavedGroovesBecomeMaterials) {
     tap(QStringLiteral("teacher.addCompletedMaterial"));
     tap(QStringLiteral("teacher.add.done"));
     EXPECT_FALSE(shows(QStringLiteral("teacher.material.done")));
+}
+
+// Each fixed choice, added to the lesson, carries what its route names: the transport tempo for
+// the current progression, groove (its own tempo set to it too) and strum; the measures' meters for
+// the progression; a saved groove's own tempo; 80 for a saved strum.
+TEST_F(FinishedLesson, EachFixedChoiceCarriesTheTempoGrooveAndMetersOfItsRoute) {
+    ZaveGroove current = ZaveGroove::preserving(session->timeline(), 70);
+    current.title = QStringLiteral("Current beat");
+    session->setGroove(current);
+    ZaveGroove verse = ZaveGroove::preserving(session->timeline(), 66);
+    verse.title = QStringLiteral("Verse");
+    session->setGrooveLibrary({verse});
+    ZaveStrumPattern strum = ZaveStrumPattern::makeDefault();
+    strum.id = testsupport::uuid(61);
+    strum.title = QStringLiteral("Island strum");
+    session->setStrumLibrary({strum});
+    scene->settle();
+    const double tempo = session->core().transport.tempoBPM;
+    ASSERT_TRUE(tempo != 66 && tempo != 70 && tempo != 80) << tempo;
+    std::vector<VTMeter> meters;
+    for (const VTMeasure& m : session->timeline().measures)
+        meters.push_back(m.meter);
+
+    const struct {
+        const char* button;
+        const char* kind;
+        double tempo;
+        std::optional<double> grooveTempo;
+        bool carriesMeters;
+    } rows[] = {
+        {"teacher.add.currentProgression", "progression", tempo, std::nullopt, true},
+        {"teacher.add.currentGroove", "groove", tempo, tempo, false},
+        {"teacher.add.currentStrum", "strum", tempo, std::nullopt, false},
+        {"teacher.add.groove.0", "groove", 66, 66, false},
+        {"teacher.add.strum.0", "strum", 80, std::nullopt, false},
+    };
+    std::size_t count = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        tap(QStringLiteral("teacher.addCompletedMaterial"));
+        tap(QString::fromUtf8(row.button));
+        ASSERT_TRUE(shows(QStringLiteral("teacher.material.done")));
+        tap(QStringLiteral("teacher.material.toggle"));
+        tap(QStringLiteral("teacher.material.done"));
+        const TeacherLesson& added = lessonOnDisk(saved.id);
+        ASSERT_TRUE(added.addedMaterials.has_value());
+        ASSERT_EQ(added.addedMaterials->size(), ++count);
+        const ZaveSharedLesson lesson = ZaveSharedLesson::readLink(added.addedMaterials->back().url);
+        const std::optional<ZaveLessonMaterial>& target = lesson.material ? lesson.material : lesson.extendedMaterial;
+        ASSERT_TRUE(target.has_value());
+        EXPECT_EQ(target->kind, QString::fromUtf8(row.kind));
+        EXPECT_EQ(target->tempo, row.tempo);
+        EXPECT_EQ(target->groove ? std::optional<double>(target->groove->tempo) : std::nullopt, row.grooveTempo);
+        EXPECT_EQ(target->meterSequence, row.carriesMeters ? std::optional(meters) : std::nullopt);
+    }
 }
 
 TEST(MaterialPickerCatalogue, KeepsOneMaterialPerTitleByRevisionSortedByCodePoint) {

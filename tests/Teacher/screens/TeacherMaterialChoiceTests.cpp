@@ -5,6 +5,8 @@
 #include "Teacher/screens/TeacherReviewFixture.h"
 
 #include "Veltrane/Lessons/ZaveSharedLesson.h"
+#include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 #include "Veltrane/Teacher/screens/TeacherScreenValues.h"
@@ -68,6 +70,55 @@ TEST_F(MaterialChoice, TheBookmarkPreviewsTheToolsContentAndAddsItToTheNextLesso
     scene->settle();
     EXPECT_EQ(item(QStringLiteral("teacher.bookmark"))->property("accessibleValue").toString(), QStringLiteral("Not included"));
     EXPECT_EQ(text(QStringLiteral("teacher.bookmark")), QStringLiteral("Lesson"));
+}
+
+// While a lesson records, both ways of choosing put the material into that lesson, not into the
+// next lesson's list.
+TEST_F(MaterialChoice, WhileALessonRecordsTheBookmarkAndTheToggleAddToThatLesson) {
+    auto* backend = new platform::NullAudioBackend(48000, clock);
+    platform::NullAudioBackend::NullInput microphone;
+    microphone.sampleRate = 44100;
+    backend->setInput(microphone);
+    platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};
+    teacher->setAudioSession(&audioSession);
+    testsupport::await(teacher->startRecording(student()));
+    ASSERT_TRUE(teacher->recordingID()) << teacher->messageText().toStdString();
+    const QUuid recording = *teacher->recordingID();
+    const auto titlesInRecording = [&] {
+        QStringList out;
+        for (const TeacherLesson& l : onDisk().lessons)
+            if (l.id == recording)
+                for (const TeacherMaterial& m : l.materials)
+                    out << m.title;
+        return out;
+    };
+    const QStringList before = titlesInRecording();
+
+    show(QStringLiteral("TeacherBookmarkButton { property QtObject session; title: \"F minor pentatonic\" }"));
+    scene->root()->setProperty("target", QVariant::fromValue(targetOf(scale)));
+    scene->settle();
+    tap(QStringLiteral("teacher.bookmark"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.material.done")));
+    tap(QStringLiteral("teacher.material.toggle"));
+    tap(QStringLiteral("teacher.material.done"));
+    EXPECT_TRUE(pending().empty()) << "not the next lesson's list";
+    EXPECT_EQ(titlesInRecording(), before + QStringList(QStringLiteral("F minor pentatonic")));
+    EXPECT_EQ(item(QStringLiteral("teacher.bookmark"))->property("accessibleValue").toString(), QStringLiteral("Included"));
+
+    show(QStringLiteral("ZavePage { id: host; property QtObject session; property QtObject store\n"
+                        "  property alias target: toggle.target\n"
+                        "  TeacherMaterialToggle { id: toggle; store: host.store; title: \"F minor pentatonic · Position 1\" } }"));
+    scene->root()->setProperty("target", QVariant::fromValue(targetOf(scale)));
+    scene->settle();
+    tap(QStringLiteral("teacher.material.toggle"));
+    EXPECT_TRUE(pending().empty()) << "not the next lesson's list";
+    const QStringList both{QStringLiteral("F minor pentatonic"), QStringLiteral("F minor pentatonic · Position 1")};
+    EXPECT_EQ(titlesInRecording(), before + both);
+    EXPECT_EQ(accessible(QStringLiteral("teacher.material.inclusion")), QStringLiteral("Included in lesson"));
+
+    teacher->finishRecording(false);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !teacher->isStoringAudio(recording); }, 30000));
+    teacher->setAudioSession(nullptr); // this test's session ends here
 }
 
 TEST_F(MaterialChoice, TheBookmarkShowsNothingOutsideTeacherMode) {
@@ -170,6 +221,39 @@ TEST_F(MaterialChoice, TheNextLessonSectionIncludesAndRemovesWithOneClick) {
     EXPECT_EQ(pending().front().url, other.url);
     EXPECT_EQ(accessible(first, "description"), QStringLiteral("Not included")) << "the row stays, its circle empties";
     screenshots(QStringLiteral("next-lesson"));
+}
+
+TEST_F(MaterialChoice, ShapesAreOfferedOnlyForAChordScaleOfExactlySevenChordsAndStayWithIt) {
+    const TeacherMaterial chordScale = catalogued([](const TeacherMaterial& m) {
+        return m.title.contains(QStringLiteral("chord scale"), Qt::CaseInsensitive) && m.diagram
+               && m.diagram->kind == QStringLiteral("progression") && m.diagram->chords.size() == 7;
+    });
+    show(QStringLiteral("Item { id: host; property QtObject session; property QtObject store; property var material\n"
+                        "  TeacherMaterialPreview { store: host.store; material: host.material; shown: true } }"));
+    for (const qsizetype count : {6, 7, 8}) {
+        SCOPED_TRACE(count);
+        TeacherMaterial shaped = chordScale;
+        shaped.diagram->chords = chordScale.diagram->chords.mid(0, std::min<qsizetype>(count, 7));
+        while (shaped.diagram->chords.size() < count)
+            shaped.diagram->chords << chordScale.diagram->chords.front();
+        scene->root()->setProperty("material", teacherscreen::materialValue(shaped));
+        scene->settle();
+        EXPECT_EQ(shows(QStringLiteral("teacher.chordScale.shapes")), count == 7);
+    }
+
+    // Shapes chosen for the chord scale do not carry over to the next material opened in the sheet.
+    scene->root()->setProperty("material", teacherscreen::materialValue(chordScale));
+    scene->settle();
+    tap(QStringLiteral("teacher.chordScale.shapes"));
+    tap(QStringLiteral("teacher.chordScale.all"));
+    tap(QStringLiteral("choice.2"));
+    scene->root()->setProperty("material", teacherscreen::materialValue(scale));
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("teacher.material.title")), scale.title);
+    tap(QStringLiteral("teacher.material.toggle"));
+    const auto kept = pending();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].url, scale.url) << "the material on screen, not the reshaped chord scale";
 }
 
 TEST_F(MaterialChoice, EachChordScaleShapeFamilyIsAMaterialOfItsOwn) {

@@ -199,6 +199,25 @@ TEST_F(LessonTimes, ANewWeeklyTimeWithSkippedDatesIsSavedAndCanBeDeleted) {
     EXPECT_TRUE(shows(QStringLiteral("teacher.schedule.empty")));
 }
 
+TEST_F(LessonTimes, TheDurationChoicesRunFromFifteenToTwoHoursAndTheLastIsSaved) {
+    withStudents(1);
+    showSchedule();
+    tap(QStringLiteral("teacher.schedule.add"));
+    tap(QStringLiteral("teacher.schedule.duration"));
+    const int minutes[] = {15, 20, 25, 30, 40, 45, 50, 60, 75, 90, 120};
+    for (std::size_t i = 0; i < std::size(minutes); ++i)
+        EXPECT_EQ(text(QStringLiteral("choice.%1").arg(i)), QStringLiteral("%1 minutes").arg(minutes[i])) << i;
+    EXPECT_FALSE(shows(QStringLiteral("choice.%1").arg(std::size(minutes)))) << "eleven choices";
+    tap(QStringLiteral("choice.10"));
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.duration")), QStringLiteral("120 minutes"));
+    replace(QStringLiteral("teacher.schedule.date"), QStringLiteral("2026-03-10 16:30\n"));
+    tap(QStringLiteral("teacher.schedule.save"));
+    const auto all = times();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].minutes, 120);
+    EXPECT_TRUE(allText(row(all[0])).contains(QStringLiteral(" · 120 min"))) << allText(row(all[0])).toStdString();
+}
+
 TEST_F(LessonTimes, CancelLeavesNoTraceAndSavingMovesAnEntryToTheEnd) {
     withStudents(2);
     TeacherLedger ledger = onDisk();

@@ -409,7 +409,9 @@ TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
     press("teacher.student." + key(ada().id));
     EXPECT_EQ(text("teacher.noLessons"),
               "No saved lessons on this device yet. Refresh to load the wrap-ups saved on your teacher computer.");
+    const int stops = audio->stops;
     press("teacher.record");
+    EXPECT_GT(audio->stops, stops) << "recording a lesson first stops what sounds";
     ASSERT_TRUE(testsupport::waitUntil([&] { return teacher->recordingID().has_value(); }, 30000))
         << teacher->messageText().toStdString();
     scene->settle();
@@ -437,6 +439,18 @@ TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
     // The mode switch is locked while the lesson records.
     press("teacher.back");
     EXPECT_FALSE(item("experience.teacherMode")->isEnabled());
+    {
+        // Not only the disabled switch: its model refuses the change itself.
+        QObject* mode = nullptr;
+        for (QObject* o : scene->root()->findChildren<QObject*>())
+            if (QByteArray(o->metaObject()->className()) == "TeacherModeModel")
+                mode = o;
+        ASSERT_NE(mode, nullptr);
+        const bool before = TeacherExperience::teacherMode();
+        mode->setProperty("teacherMode", !before);
+        scene->settle();
+        EXPECT_EQ(TeacherExperience::teacherMode(), before) << "the mode stays as it is while the lesson records";
+    }
     press("teacher.student." + key(ada().id));
 
     press("teacher.finishLesson");
@@ -567,6 +581,8 @@ TEST_F(TeacherWorkspaceScreen, UpcomingLessonsShowByDayAndOpenTheStudent) {
         at(3, "2026-05-29T03:30:00Z", "2026-05-29T04:15:00Z"),
         at(4, "2026-05-30T10:00:00.5-04:00", "2026-05-30T10:45:00-04:00"), // fractions do not read
         at(5, "2026-05-31T10:00:00-04:00", "soon"),
+        at(6, "2026-05-28T00:00:00-04:00", "2026-05-28T00:30:00-04:00"), // at the very start of today: listed
+        at(7, "2026-05-27T23:59:59-04:00", "2026-05-28T00:30:00-04:00"), // a second before it: not listed
     };
     ledger.students.push_back(teacherfixtures::student(2, QStringLiteral("Grace Hopper")));
     show(ledger);
@@ -577,6 +593,8 @@ TEST_F(TeacherWorkspaceScreen, UpcomingLessonsShowByDayAndOpenTheStudent) {
     EXPECT_FALSE(shows("teacher.day.2026-05-29"));
     EXPECT_FALSE(shows("teacher.day.2026-05-27"));
     EXPECT_FALSE(shows("teacher.day.2026-05-30"));
+    EXPECT_TRUE(shows("teacher.scheduled." + key(testsupport::uuid(506))));
+    EXPECT_FALSE(shows("teacher.scheduled." + key(testsupport::uuid(507))));
     QQuickItem* first = item("teacher.scheduled." + key(testsupport::uuid(501)));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->property("trailing").toString(), QStringLiteral("2:00 PM") + QChar(0x2013) + "2:45 PM");
