@@ -321,6 +321,12 @@ TEST_F(StemEditors, AddingTracksAndEditingTheMix) {
     EXPECT_EQ(text(QStringLiteral("stem.mute.") + trackKey(0)), QStringLiteral("Muted"));
     press(QStringLiteral("stem.solo.") + trackKey(1));
     EXPECT_TRUE(project().tracks[1].soloed);
+    press(QStringLiteral("stem.solo.") + trackKey(1));
+    EXPECT_FALSE(project().tracks[1].soloed) << "Solo toggles";
+    EXPECT_EQ(text(QStringLiteral("stem.solo.") + trackKey(1)), QStringLiteral("Solo"));
+    press(QStringLiteral("stem.solo.") + trackKey(1));
+    EXPECT_TRUE(project().tracks[1].soloed);
+    EXPECT_EQ(text(QStringLiteral("stem.solo.") + trackKey(1)), QStringLiteral("Solo on"));
     QQuickItem* level = item(QStringLiteral("stem.level.") + trackKey(1));
     testsupport::scrollIntoView(level);
     scene->settle();
@@ -346,8 +352,10 @@ TEST_F(StemEditors, TrimmingOffsetAndDetaching) {
     EXPECT_DOUBLE_EQ(project().tracks[0].sourceStart, 3.9);
     typeInto(QStringLiteral("stem.sourceStart.") + key + QStringLiteral(".field"), QStringLiteral("-1"));
     EXPECT_DOUBLE_EQ(project().tracks[0].sourceStart, 0);
+    typeInto(QStringLiteral("stem.sourceEnd.") + key + QStringLiteral(".field"), QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(project().tracks[0].sourceEnd, 3);
     typeInto(QStringLiteral("stem.sourceEnd.") + key + QStringLiteral(".field"), QStringLiteral("9"));
-    EXPECT_DOUBLE_EQ(project().tracks[0].sourceEnd, 4);
+    EXPECT_DOUBLE_EQ(project().tracks[0].sourceEnd, 4) << "no further than the recording";
     typeInto(QStringLiteral("stem.offset.") + key + QStringLiteral(".field"), QStringLiteral("100000"));
     EXPECT_DOUBLE_EQ(project().tracks[0].offset, 86400);
     typeInto(QStringLiteral("stem.offset.") + key + QStringLiteral(".field"), QStringLiteral("1.5"));
@@ -475,6 +483,11 @@ TEST_F(StemEditors, TrackEditsThatReshapeTheProjectClearThePracticeRange) {
         {"source start", true, [&] { typeInto(field("sourceStart"), QStringLiteral("0.5")); }},
         {"source end", true, [&] { typeInto(field("sourceEnd"), QStringLiteral("3.5")); }},
         {"offset", true, [&] { typeInto(field("offset"), QStringLiteral("0.25")); }},
+        // Last: the track goes.
+        {"detach", true, [&] {
+             press(QStringLiteral("stem.detach.") + key);
+             press(QStringLiteral("stem.detachConfirm.") + key);
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.edit);
@@ -489,6 +502,60 @@ TEST_F(StemEditors, TrackEditsThatReshapeTheProjectClearThePracticeRange) {
         ASSERT_NE(project(), before) << "the edit was made";
         EXPECT_EQ(project().region.has_value(), !row.clears);
     }
+}
+
+// Audition waits for the microphone and the recorder; "Stop audition" never does.
+TEST_F(StemEditors, AuditionWaitsForTheMicrophoneButItsStopNever) {
+    const QString key = addVocals();
+    const QString audition = QStringLiteral("stem.audition.") + key;
+    const auto value = [&] {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(audition));
+        return access ? access->text(QAccessible::Value) : QString();
+    };
+    const auto holdMicrophone = [&](bool held) {
+        VTSessionCore core = session->core();
+        core.microphoneActive = held;
+        session->setCore(core);
+        scene->settle();
+    };
+    const auto holdRecorder = [&](bool held) {
+        recorder->current = held ? SessionRecorder::State::recording : SessionRecorder::State::idle;
+        emit recorder->changed();
+        scene->settle();
+    };
+    EXPECT_EQ(value(), QStringLiteral("Stopped"));
+    holdMicrophone(true);
+    EXPECT_FALSE(enabled(audition));
+    holdMicrophone(false);
+    holdRecorder(true);
+    EXPECT_FALSE(enabled(audition));
+    holdRecorder(false);
+
+    press(audition);
+    EXPECT_TRUE(session->isAudioTrackAuditioning(project().id, project().tracks[0].id));
+    waitFor([&] { return session->stemPlayer()->isPlaying(); });
+    scene->settle();
+    EXPECT_EQ(value(), QStringLiteral("Playing"));
+    holdMicrophone(true);
+    holdRecorder(true);
+    EXPECT_EQ(text(audition), QStringLiteral("Stop audition"));
+    press(audition);
+    EXPECT_FALSE(session->isAudioTrackAuditioning(project().id, project().tracks[0].id));
+    EXPECT_FALSE(session->stemPlayer()->isPlaying());
+    holdRecorder(false);
+    holdMicrophone(false);
+}
+
+// While an audition is asked for but not yet playing, its value reads "Preparing".
+TEST_F(StemEditors, AnAuditionAskedForButNotStartedReadsPreparing) {
+    const QString key = addVocals();
+    session->setPendingAudioPlayback(ZaveSession::PendingAudioPlayback{project().id, project().tracks[0].id});
+    scene->settle();
+    ASSERT_TRUE(session->isAudioTrackAuditioning(project().id, project().tracks[0].id));
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(QStringLiteral("stem.audition.") + key));
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->text(QAccessible::Value), QStringLiteral("Preparing"));
+    session->setPendingAudioPlayback(std::nullopt);
 }
 
 TEST_F(StemEditors, EveryControlIsReachableByTabAndShowsItsFocus) {
