@@ -558,6 +558,135 @@ TEST_F(StemEditors, AnAuditionAskedForButNotStartedReadsPreparing) {
     session->setPendingAudioPlayback(std::nullopt);
 }
 
+// "Play audio" waits for the microphone, the recorder and a playback being prepared.
+TEST_F(StemEditors, PlayWaitsForTheMicrophoneTheRecorderAndAPlaybackBeingPrepared) {
+    addVocals();
+    const QString play = QStringLiteral("audio.project.play");
+    const struct {
+        const char* holder;
+        std::function<void(bool)> hold;
+    } rows[] = {
+        {"microphone", [&](bool held) {
+             VTSessionCore core = session->core();
+             core.microphoneActive = held;
+             session->setCore(core);
+         }},
+        {"recorder", [&](bool held) {
+             recorder->current = held ? SessionRecorder::State::recording : SessionRecorder::State::idle;
+             emit recorder->changed();
+         }},
+        {"pending playback", [&](bool held) {
+             session->setPendingAudioPlayback(held ? std::optional(ZaveSession::PendingAudioPlayback{QUuid::createUuid(), std::nullopt})
+                                                   : std::nullopt);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.holder);
+        row.hold(true);
+        scene->settle();
+        EXPECT_FALSE(enabled(play));
+        row.hold(false);
+        scene->settle();
+        EXPECT_TRUE(enabled(play));
+    }
+    press(play);
+    waitFor([&] { return session->stemPlayer()->isPlaying(); });
+    EXPECT_TRUE(session->stemPlayer()->isPlaying());
+}
+
+// While the project plays, the master level is a mix edit that plays on; the loop, the title
+// and the mode are full edits that stop it (the mode also clears the practice range).
+TEST_F(StemEditors, OnlyTheMasterLevelLeavesAPlayingProjectPlaying) {
+    addVocals();
+    const struct {
+        const char* edit;
+        bool stops;
+        std::function<void()> make;
+    } rows[] = {
+        {"master level", false, [&] {
+             QQuickItem* master = item(QStringLiteral("audio.project.master"));
+             testsupport::scrollIntoView(master);
+             scene->settle();
+             master->forceActiveFocus();
+             QTest::keyClick(&scene->window(), Qt::Key_Left);
+             scene->settle();
+         }},
+        {"loop", true, [&] { press(QStringLiteral("audio.project.loop")); }},
+        {"title", true, [&] { typeInto(QStringLiteral("audio.project.title"), QStringLiteral("Take two"), false); }},
+        {"mode", true, [&] { press(QStringLiteral("audio.project.mode.original")); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.edit);
+        session->editAudioProject(project().id, false, [](ZaveStemProject& p) {
+            p.region = ZaveAudioRegion{QUuid::createUuid(), QStringLiteral("Selection"), 1, 3, std::nullopt};
+        });
+        settle();
+        scene->settle();
+        press(QStringLiteral("audio.project.play"));
+        waitFor([&] { return session->stemPlayer()->isPlaying(); });
+        ASSERT_TRUE(session->stemPlayer()->isPlaying());
+        const ZaveStemProject before = project();
+        row.make();
+        settle();
+        ASSERT_NE(project(), before) << "the edit was made";
+        EXPECT_EQ(session->stemPlayer()->isPlaying(), !row.stops);
+        if (QLatin1String(row.edit) == QLatin1String("mode"))
+            EXPECT_FALSE(project().region) << "a mode button clears the practice range";
+        session->stopAudioPreview();
+        settle();
+        scene->settle();
+    }
+}
+
+// "Split in two" takes a range of 0.2 s, not less; "Add prepared track" stops at 16 tracks.
+TEST_F(StemEditors, SplitAndAddStopAtTheirLimits) {
+    addVocals();
+    openGroup(QStringLiteral("audio.project.range"));
+    // 0.45 - 0.25 is 0.2 exactly in binary.
+    for (const auto& [end, splits] : {std::pair{0.45, true}, std::pair{0.44, false}}) {
+        session->editAudioProject(project().id, false, [end](ZaveStemProject& p) {
+            p.region = ZaveAudioRegion{QUuid::createUuid(), QStringLiteral("Selection"), 0.25, end, std::nullopt};
+        });
+        settle();
+        scene->settle();
+        EXPECT_EQ(enabled(QStringLiteral("audio.project.split")), splits) << end;
+    }
+
+    for (int i = 1; i < 15; ++i)
+        session->addAudioTrack(project().id, second.id, ZaveStemRole::bass);
+    settle();
+    scene->settle();
+    ASSERT_EQ(project().tracks.size(), 15u);
+    openGroup(QStringLiteral("audio.project.addGroup"));
+    choose(QStringLiteral("audio.project.addAudio"), 1);
+    press(QStringLiteral("audio.project.addTrack"));
+    ASSERT_EQ(project().tracks.size(), 16u) << "the 16th is added";
+    if (!tryItem(QStringLiteral("audio.project.addTrack")))
+        openGroup(QStringLiteral("audio.project.addGroup"));
+    choose(QStringLiteral("audio.project.addAudio"), 1);
+    EXPECT_FALSE(enabled(QStringLiteral("audio.project.addTrack"))) << "no 17th";
+}
+
+// Moved to another project, the editor's own choices start afresh: no audio chosen to add.
+TEST_F(StemEditors, AnotherProjectStartsWithNoAudioChosen) {
+    choose(QStringLiteral("audio.project.addAudio"), 1);
+    choose(QStringLiteral("audio.project.addRole"), 2);
+    ASSERT_TRUE(enabled(QStringLiteral("audio.project.addTrack")));
+    const QUuid first = project().id;
+    session->newAudioProject(std::nullopt);
+    settle();
+    QUuid other;
+    for (const ZaveStemProject& p : session->audioLibrary().projects)
+        if (p.id != first)
+            other = p.id;
+    ASSERT_FALSE(other.isNull());
+    scene->root()->setProperty("projectID", common::uuids::upper(other));
+    scene->settle();
+    EXPECT_EQ(item(QStringLiteral("audio.project.addAudio"))->property("currentText").toString(), QStringLiteral("Choose audio"));
+    EXPECT_EQ(item(QStringLiteral("audio.project.addRole"))->property("currentText").toString(), QStringLiteral("Vocals"));
+    EXPECT_FALSE(enabled(QStringLiteral("audio.project.addTrack")));
+}
+
 TEST_F(StemEditors, EveryControlIsReachableByTabAndShowsItsFocus) {
     const QString key = addVocals();
     openGroup(QStringLiteral("stem.settings.") + key);
