@@ -8,6 +8,7 @@
 #include "AudioLibrary/EncodedAudio.h"
 #include "AudioLibrary/screens/AudioScreenSupport.h"
 #include "Common/UuidText.h"
+#include "Session/SessionAccess.h"
 #include "Session/SessionFixture.h"
 #include "Stems/TestMaskModel.h"
 #include "Style/EveryLook.h"
@@ -183,6 +184,41 @@ TEST_F(StemScreens, ThePanelRunsASeparationWithTheTestModel) {
     session->editAudioItem(first.id, [&](ZaveAudioItem& item) { item.removedAt = clock.now(); });
     scene->settle();
     EXPECT_EQ(item(QStringLiteral("separation.audio"))->property("currentText").toString(), QStringLiteral("second.wav"));
+}
+
+// The panel keeps its choice when another recording arrives, offers recordings of up to half an
+// hour, and waits for a running import and for the saved music's recovery.
+TEST_F(StemScreens, ThePanelKeepsItsChoiceOffersHalfAnHourAndWaitsForImportsAndRecovery) {
+    startSession(true);
+    showStems(QStringLiteral("ZavePage { property alias session: panel.session\n"
+                             "  ZaveSeparationContractView { id: panel } }"),
+              QSize(430, 400));
+    importSong(QStringLiteral("first.wav"));
+    const ZaveAudioItem second = importSong(QStringLiteral("second.wav"));
+    scene->settle();
+    choose(QStringLiteral("separation.audio"), 2);
+    const auto chosen = [&] { return item(QStringLiteral("separation.audio"))->property("currentText").toString(); };
+    importSong(QStringLiteral("third.wav"));
+    scene->settle();
+    EXPECT_EQ(chosen(), QStringLiteral("second.wav")) << "a new recording keeps the choice";
+
+    for (const auto& [frames, offered] : {std::pair{qint64(1800) * 44100, true}, std::pair{qint64(1800) * 44100 + 1, false}}) {
+        session->editAudioItem(second.id, [frames](ZaveAudioItem& item) { item.info->frameCount = frames; });
+        settle();
+        scene->settle();
+        EXPECT_EQ(chosen(), offered ? QStringLiteral("second.wav") : QStringLiteral("first.wav")) << frames;
+    }
+
+    ASSERT_TRUE(enabled(QStringLiteral("separation.make")));
+    session->setImportingAudio(true);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("separation.make"))) << "while an import runs";
+    session->setImportingAudio(false);
+    scene->settle();
+    ASSERT_TRUE(enabled(QStringLiteral("separation.make")));
+    ZaveSessionAccess::requireRecovery(*session);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("separation.make"))) << "while the saved music needs recovery";
 }
 
 // The audio workspace as the shell builds it: a recording split with the tests' model on the
