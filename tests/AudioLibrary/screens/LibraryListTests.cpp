@@ -179,6 +179,12 @@ TEST_F(AudioScreen, TheItemPageEditsTheTitleAndShowsWhatIsKnown) {
     EXPECT_FALSE(tryItem(QStringLiteral("audio.item.facts.") + key));
     EXPECT_FALSE(tryItem(QStringLiteral("audio.item.practice.") + key)) << "nothing to practise with yet";
     EXPECT_EQ(text(QStringLiteral("audio.item.error.") + key), QStringLiteral("Audio needs inspection"));
+    // While an import or inspection runs, the page waits for it.
+    session->setImportingAudio(true);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("audio.item.inspect.") + key));
+    session->setImportingAudio(false);
+    scene->settle();
     press(QStringLiteral("audio.item.inspect.") + key);
     waitFor([&] { return !session->isImportingAudio() && itemNamed(id).info.has_value(); });
     scene->settle();

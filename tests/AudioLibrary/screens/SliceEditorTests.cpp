@@ -228,17 +228,23 @@ TEST_F(SliceEditor, TheRhythmGridTakesSlicesUpToThirtySecondsWhileTheMicrophoneI
     struct Case {
         const ZaveAudioRegion* region;
         bool microphone;
+        bool preparing; // a kit being prepared
         bool usable;
         bool note;
-    } cases[] = {{&thirty, false, true, false}, {&longer, false, false, true}, {&thirty, true, false, false}};
+    } cases[] = {{&thirty, false, false, true, false},
+                 {&longer, false, false, false, true},
+                 {&thirty, true, false, false, false},
+                 {&thirty, false, true, false, false}};
     for (const Case& c : cases) {
         VTSessionCore core = session->core();
         core.microphoneActive = c.microphone;
         session->setCore(core);
+        session->setPreparingKit(c.preparing);
         press(QStringLiteral("audio.slice.region.") + common::uuids::upper(c.region->id));
         if (!tryItem(QStringLiteral("audio.slice.useInRhythm")))
             press(QStringLiteral("audio.slice.rhythm"));
-        EXPECT_EQ(enabled(QStringLiteral("audio.slice.useInRhythm")), c.usable) << c.region->end << " " << c.microphone;
+        EXPECT_EQ(enabled(QStringLiteral("audio.slice.useInRhythm")), c.usable)
+            << c.region->end << " " << c.microphone << " " << c.preparing;
         EXPECT_EQ(tryItem(QStringLiteral("audio.slice.rhythmLimit")) != nullptr, c.note) << c.region->end;
         press(QStringLiteral("audio.slice.done"));
     }
@@ -254,6 +260,68 @@ TEST_F(SliceEditor, AssigningMakesAProjectAndClosesTheSheet) {
     EXPECT_FALSE(sheetOpen());
     ASSERT_EQ(session->audioLibrary().projects.size(), 1u);
     EXPECT_EQ(session->audioLibrary().projects[0].tracks[0].role, ZaveStemRole::custom);
+}
+
+// The context span is one second either side of the slice, cut at both ends of the recording.
+TEST_F(SliceEditor, TheContextSpanStaysWithinTheRecording) {
+    importRecording(6);
+    const struct {
+        double start, end, contextStart, contextEnd;
+    } rows[] = {{0.3, 0.8, 0, 1.8}, {2, 3, 1, 4}, {5.5, 5.9, 4.5, 6}};
+    show();
+    for (const auto& row : rows) {
+        const ZaveAudioRegion r = keepRegion(row.start, row.end);
+        scene->settle();
+        press(QStringLiteral("audio.slice.region.") + common::uuids::upper(r.id));
+        const double from = editorModel()->property("contextStart").toDouble();
+        EXPECT_NEAR(from, row.contextStart, 1e-9) << row.start;
+        EXPECT_NEAR(from + editorModel()->property("contextDuration").toDouble(), row.contextEnd, 1e-9) << row.start;
+        press(QStringLiteral("audio.slice.done"));
+    }
+}
+
+// Moved to another item, the editor starts afresh: no slice, "Slice", Custom and snare.
+TEST_F(SliceEditor, AnotherItemGetsAFreshEditor) {
+    importRecording(6);
+    const QString first = key;
+    const QString file = writeOutside(QStringLiteral("other.wav"),
+                                      encodedaudio::floatWav(1, 8000, 16000, std::vector<float>(16000, 0.2f)));
+    session->importAudio({file});
+    waitFor([&] { return !session->isImportingAudio(); });
+    settle();
+    ASSERT_EQ(session->audioLibrary().items.size(), 2u);
+    const QUuid otherID = session->audioLibrary().items[0].id == audioID ? session->audioLibrary().items[1].id
+                                                                         : session->audioLibrary().items[0].id;
+    show();
+    press(QStringLiteral("audio.slice.choose"));
+    ASSERT_TRUE(editorModel()->property("hasProposal").toBool());
+    editorModel()->setProperty("roleIndex", 2);
+    editorModel()->setProperty("rhythmRole", QStringLiteral("kick"));
+    ASSERT_EQ(roleShown(), QStringLiteral("Bass"));
+    ASSERT_EQ(editorModel()->property("rhythmRole").toString(), QStringLiteral("kick"));
+
+    for (const QString& next : {common::uuids::upper(otherID), first}) {
+        scene->root()->setProperty("itemID", next);
+        scene->settle();
+        EXPECT_FALSE(editorModel()->property("hasProposal").toBool());
+        EXPECT_FALSE(sheetOpen());
+        EXPECT_EQ(editorModel()->property("name").toString(), QStringLiteral("Slice"));
+        EXPECT_EQ(editorModel()->property("roleTitles").toStringList().value(editorModel()->property("roleIndex").toInt()),
+                  QStringLiteral("Custom"));
+        EXPECT_EQ(editorModel()->property("rhythmRole").toString(), QStringLiteral("snare"));
+        EXPECT_FALSE(editorModel()->property("selection").isValid());
+        editorModel()->setProperty("rhythmRole", QStringLiteral("kick"));
+    }
+}
+
+// "Choose slice" serves a recording of a tenth of a second, the shortest it takes.
+TEST_F(SliceEditor, ATenthOfASecondIsTheShortestRecordingToChooseFrom) {
+    importRecording(0.1);
+    show();
+    ASSERT_NEAR(item().info->length(), 0.1, 1e-9);
+    press(QStringLiteral("audio.slice.choose"));
+    EXPECT_TRUE(sheetOpen());
+    EXPECT_NEAR(proposal("end") - proposal("start"), 0.1, 1e-6);
 }
 
 TEST_F(SliceEditor, AVeryShortRecordingCannotChooseButATapStillAsks) {

@@ -9,6 +9,7 @@
 
 #include "AudioLibrary/EncodedAudio.h"
 #include "Common/UuidText.h"
+#include "Session/SessionAccess.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
 #include "Veltrane/Style/ZaveAppearance.h"
@@ -73,6 +74,14 @@ TEST_F(Workspace, ImportWaitsForTheSavedMusic) {
     EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.import")));
     EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.split")));
     session->setSeparatingAudio(false);
+    scene->settle();
+    ASSERT_TRUE(enabled(QStringLiteral("audio.workspace.import")));
+
+    // Saved music that needs recovery holds import and a new project back.
+    ZaveSessionAccess::requireRecovery(*session);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.import")));
+    EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.new")));
 }
 
 TEST_F(Workspace, TheStatusAndSplitSectionFollowTheLibrary) {

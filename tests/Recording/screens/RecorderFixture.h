@@ -17,6 +17,17 @@
 
 namespace recordertest {
 
+// A transcriber the test holds busy, as one running a transcription is.
+class HeldTranscriber final : public SessionTranscriber {
+public:
+    bool isBusy() const override { return busy; }
+    void hold(bool held) {
+        busy = held;
+        emit changed();
+    }
+    bool busy = false;
+};
+
 class RecorderSessionTest : public testsupport::ScreenTest<sessiontest::SessionTest> {
 protected:
     ~RecorderSessionTest() override {
@@ -29,6 +40,11 @@ protected:
         engines.audio = std::make_unique<ZaveAudioEngine>(&audioSession, clock);
         engines.audioSession = &audioSession;
         engines.recorder = std::make_unique<SessionEngineRecorder>(&audioSession, clock, [] { return false; });
+        if (holdsTranscriber) {
+            auto held = std::make_unique<HeldTranscriber>();
+            transcriber = held.get();
+            engines.transcriber = std::move(held);
+        }
         start(std::move(engines));
         testsupport::await(session->loadSavedMusic());
         settle();
@@ -46,6 +62,10 @@ protected:
             scene->settle();
         }
     }
+
+    // Set by a fixture's constructor, read when the session starts.
+    bool holdsTranscriber = false;
+    HeldTranscriber* transcriber = nullptr;
 
     platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);
     platform::AudioSession audioSession{std::unique_ptr<platform::AudioBackend>(backend), clock};

@@ -8,10 +8,12 @@
 
 #include "Common/UuidText.h"
 #include "Recording/screens/RecorderFixture.h"
+#include "Session/SessionAccess.h"
 #include "Session/SessionFixture.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Recording/ZaveRecorder.h"
+#include "Veltrane/Recording/screens/ZaveCaptureModel.h"
 #include "Veltrane/Session/SessionRecording.h"
 
 #include <QTest>
@@ -121,6 +123,100 @@ TEST_F(RecordingControls, EachTextFieldWritesItsOwnFieldOfTheTake) {
     ASSERT_TRUE(savedDocument().recordings && !savedDocument().recordings->empty());
     EXPECT_EQ(savedDocument().recordings->front().title, QStringLiteral("Riff 2"));
     EXPECT_EQ(savedDocument().recordings->front().note, QStringLiteral("chorus"));
+}
+
+// "Stop backing" during a take stops the music only: the take records on and is saved.
+TEST_F(RecordingControls, StopBackingDuringATakeLeavesTheTakeRecording) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    pressAndSettle(QStringLiteral("capture.backing"));
+    ASSERT_TRUE(session->audio()->isTransportRunning());
+    pressAndSettle(QStringLiteral("capture.record"));
+    waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+    record(600ms);
+    ASSERT_TRUE(session->audio()->isTransportRunning()) << "the backing plays on while recording";
+
+    pressAndSettle(QStringLiteral("capture.backing"));
+    EXPECT_FALSE(session->audio()->isTransportRunning());
+    EXPECT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording) << "the take goes on";
+    record(600ms);
+    pressAndSettle(QStringLiteral("capture.stopSave"));
+    testsupport::await(session->recorder()->untilFinished());
+    settle();
+    ASSERT_EQ(session->recordings().size(), 1u);
+    EXPECT_GT(session->recordings()[0].duration, 1.0) << "both halves of the take are in it";
+}
+
+// While a take runs, the saved takes' Play, an interrupted take's "Retry saving audio" and the
+// source choice all wait; the screen's model refuses them too. Once the take is saved, Play plays.
+TEST_F(RecordingControls, WhileATakeRunsPlayRetryAndTheSourceWait) {
+    const QUuid saved = recordATake(QStringLiteral("Kept"));
+    VTSessionCore core = session->core();
+    core.keyboard.octave = 12; // a raw write the document's check refuses: the save fails
+    session->setCore(core);
+    const QUuid lost = recordATake(QStringLiteral("Lost"));
+    ASSERT_EQ(session->recoverableCaptures().size(), 1u);
+    core.keyboard.octave = 4;
+    session->setCore(core);
+    settle();
+    ASSERT_EQ(session->recoverableCaptures().size(), 1u) << "offered until it is retried";
+
+    show(QStringLiteral("ZaveRecorderView {}"));
+    const QString play = QStringLiteral("recording.play.") + common::uuids::upper(saved);
+    const QString retry = QStringLiteral("capture.recover.") + common::uuids::upper(lost);
+    pressAndSettle(QStringLiteral("recordings.open.") + common::uuids::upper(saved));
+    ASSERT_TRUE(settleUntil([&] { return tryItem(play) && tryItem(play)->isEnabled(); }));
+
+    testsupport::await(session->beginRecording(std::nullopt, QStringLiteral("Next"), QString(), ZaveRecordingSource::microphone));
+    ASSERT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording);
+    scene->settle();
+    EXPECT_FALSE(enabled(play));
+    EXPECT_FALSE(enabled(retry));
+    EXPECT_FALSE(enabled(QStringLiteral("capture.source.appAudio")));
+    ZaveCaptureModel model;
+    model.setSession(session.get());
+    model.chooseSource(QStringLiteral("appAudio"));
+    EXPECT_EQ(recorder().selectedSource(), ZaveRecordingSource::microphone) << "the source stays while recording";
+    model.recover(common::uuids::upper(lost));
+    settle();
+    EXPECT_EQ(session->recoverableCaptures().size(), 1u) << "no recovery while recording";
+
+    record(600ms);
+    session->recorder()->stop(std::nullopt);
+    testsupport::await(session->recorder()->untilFinished());
+    settle();
+    scene->settle();
+    pressAndSettle(play);
+    EXPECT_EQ(session->recordingPlayer()->playingID(), saved);
+}
+
+class RecorderBesideATranscriber : public RecordingControls {
+protected:
+    RecorderBesideATranscriber() { holdsTranscriber = true; }
+};
+
+// A running transcription holds "Record" back; when it ends, Record starts a take.
+TEST_F(RecorderBesideATranscriber, RecordWaitsWhileATranscriptionRuns) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    ASSERT_TRUE(enabled(QStringLiteral("capture.record")));
+    transcriber->hold(true);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("capture.record")));
+    transcriber->hold(false);
+    scene->settle();
+    pressAndSettle(QStringLiteral("capture.record"));
+    waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+    EXPECT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording);
+    session->recorder()->stop(std::nullopt);
+    testsupport::await(session->recorder()->untilFinished());
+}
+
+// Saved music that needs recovery holds "Record" back.
+TEST_F(RecordingControls, RecordWaitsForTheSavedMusicToBeRecovered) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    ASSERT_TRUE(enabled(QStringLiteral("capture.record")));
+    ZaveSessionAccess::requireRecovery(*session);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("capture.record")));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "AudioLibrary/EncodedAudio.h"
 #include "AudioLibrary/screens/AudioScreenSupport.h"
 #include "Common/UuidText.h"
+#include "Session/SessionAccess.h"
 #include "Session/SessionFixture.h"
 #include "Stems/TestMaskModel.h"
 #include "Style/EveryLook.h"
@@ -185,6 +186,41 @@ TEST_F(StemScreens, ThePanelRunsASeparationWithTheTestModel) {
     EXPECT_EQ(item(QStringLiteral("separation.audio"))->property("currentText").toString(), QStringLiteral("second.wav"));
 }
 
+// The panel keeps its choice when another recording arrives, offers recordings of up to half an
+// hour, and waits for a running import and for the saved music's recovery.
+TEST_F(StemScreens, ThePanelKeepsItsChoiceOffersHalfAnHourAndWaitsForImportsAndRecovery) {
+    startSession(true);
+    showStems(QStringLiteral("ZavePage { property alias session: panel.session\n"
+                             "  ZaveSeparationContractView { id: panel } }"),
+              QSize(430, 400));
+    importSong(QStringLiteral("first.wav"));
+    const ZaveAudioItem second = importSong(QStringLiteral("second.wav"));
+    scene->settle();
+    choose(QStringLiteral("separation.audio"), 2);
+    const auto chosen = [&] { return item(QStringLiteral("separation.audio"))->property("currentText").toString(); };
+    importSong(QStringLiteral("third.wav"));
+    scene->settle();
+    EXPECT_EQ(chosen(), QStringLiteral("second.wav")) << "a new recording keeps the choice";
+
+    for (const auto& [frames, offered] : {std::pair{qint64(1800) * 44100, true}, std::pair{qint64(1800) * 44100 + 1, false}}) {
+        session->editAudioItem(second.id, [frames](ZaveAudioItem& item) { item.info->frameCount = frames; });
+        settle();
+        scene->settle();
+        EXPECT_EQ(chosen(), offered ? QStringLiteral("second.wav") : QStringLiteral("first.wav")) << frames;
+    }
+
+    ASSERT_TRUE(enabled(QStringLiteral("separation.make")));
+    session->setImportingAudio(true);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("separation.make"))) << "while an import runs";
+    session->setImportingAudio(false);
+    scene->settle();
+    ASSERT_TRUE(enabled(QStringLiteral("separation.make")));
+    ZaveSessionAccess::requireRecovery(*session);
+    scene->settle();
+    EXPECT_FALSE(enabled(QStringLiteral("separation.make"))) << "while the saved music needs recovery";
+}
+
 // The audio workspace as the shell builds it: a recording split with the tests' model on the
 // null output, its project opened and mixed while it plays, removed and restored.
 TEST_F(StemScreens, TheWorkspaceSplitsARecordingAndEditsRemovesAndRestoresItsProject) {
@@ -321,6 +357,12 @@ TEST_F(StemEditors, AddingTracksAndEditingTheMix) {
     EXPECT_EQ(text(QStringLiteral("stem.mute.") + trackKey(0)), QStringLiteral("Muted"));
     press(QStringLiteral("stem.solo.") + trackKey(1));
     EXPECT_TRUE(project().tracks[1].soloed);
+    press(QStringLiteral("stem.solo.") + trackKey(1));
+    EXPECT_FALSE(project().tracks[1].soloed) << "Solo toggles";
+    EXPECT_EQ(text(QStringLiteral("stem.solo.") + trackKey(1)), QStringLiteral("Solo"));
+    press(QStringLiteral("stem.solo.") + trackKey(1));
+    EXPECT_TRUE(project().tracks[1].soloed);
+    EXPECT_EQ(text(QStringLiteral("stem.solo.") + trackKey(1)), QStringLiteral("Solo on"));
     QQuickItem* level = item(QStringLiteral("stem.level.") + trackKey(1));
     testsupport::scrollIntoView(level);
     scene->settle();
@@ -346,8 +388,10 @@ TEST_F(StemEditors, TrimmingOffsetAndDetaching) {
     EXPECT_DOUBLE_EQ(project().tracks[0].sourceStart, 3.9);
     typeInto(QStringLiteral("stem.sourceStart.") + key + QStringLiteral(".field"), QStringLiteral("-1"));
     EXPECT_DOUBLE_EQ(project().tracks[0].sourceStart, 0);
+    typeInto(QStringLiteral("stem.sourceEnd.") + key + QStringLiteral(".field"), QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(project().tracks[0].sourceEnd, 3);
     typeInto(QStringLiteral("stem.sourceEnd.") + key + QStringLiteral(".field"), QStringLiteral("9"));
-    EXPECT_DOUBLE_EQ(project().tracks[0].sourceEnd, 4);
+    EXPECT_DOUBLE_EQ(project().tracks[0].sourceEnd, 4) << "no further than the recording";
     typeInto(QStringLiteral("stem.offset.") + key + QStringLiteral(".field"), QStringLiteral("100000"));
     EXPECT_DOUBLE_EQ(project().tracks[0].offset, 86400);
     typeInto(QStringLiteral("stem.offset.") + key + QStringLiteral(".field"), QStringLiteral("1.5"));
@@ -475,6 +519,11 @@ TEST_F(StemEditors, TrackEditsThatReshapeTheProjectClearThePracticeRange) {
         {"source start", true, [&] { typeInto(field("sourceStart"), QStringLiteral("0.5")); }},
         {"source end", true, [&] { typeInto(field("sourceEnd"), QStringLiteral("3.5")); }},
         {"offset", true, [&] { typeInto(field("offset"), QStringLiteral("0.25")); }},
+        // Last: the track goes.
+        {"detach", true, [&] {
+             press(QStringLiteral("stem.detach.") + key);
+             press(QStringLiteral("stem.detachConfirm.") + key);
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.edit);
@@ -489,6 +538,189 @@ TEST_F(StemEditors, TrackEditsThatReshapeTheProjectClearThePracticeRange) {
         ASSERT_NE(project(), before) << "the edit was made";
         EXPECT_EQ(project().region.has_value(), !row.clears);
     }
+}
+
+// Audition waits for the microphone and the recorder; "Stop audition" never does.
+TEST_F(StemEditors, AuditionWaitsForTheMicrophoneButItsStopNever) {
+    const QString key = addVocals();
+    const QString audition = QStringLiteral("stem.audition.") + key;
+    const auto value = [&] {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(audition));
+        return access ? access->text(QAccessible::Value) : QString();
+    };
+    const auto holdMicrophone = [&](bool held) {
+        VTSessionCore core = session->core();
+        core.microphoneActive = held;
+        session->setCore(core);
+        scene->settle();
+    };
+    const auto holdRecorder = [&](bool held) {
+        recorder->current = held ? SessionRecorder::State::recording : SessionRecorder::State::idle;
+        emit recorder->changed();
+        scene->settle();
+    };
+    EXPECT_EQ(value(), QStringLiteral("Stopped"));
+    holdMicrophone(true);
+    EXPECT_FALSE(enabled(audition));
+    holdMicrophone(false);
+    holdRecorder(true);
+    EXPECT_FALSE(enabled(audition));
+    holdRecorder(false);
+
+    press(audition);
+    EXPECT_TRUE(session->isAudioTrackAuditioning(project().id, project().tracks[0].id));
+    waitFor([&] { return session->stemPlayer()->isPlaying(); });
+    scene->settle();
+    EXPECT_EQ(value(), QStringLiteral("Playing"));
+    holdMicrophone(true);
+    holdRecorder(true);
+    EXPECT_EQ(text(audition), QStringLiteral("Stop audition"));
+    press(audition);
+    EXPECT_FALSE(session->isAudioTrackAuditioning(project().id, project().tracks[0].id));
+    EXPECT_FALSE(session->stemPlayer()->isPlaying());
+    holdRecorder(false);
+    holdMicrophone(false);
+}
+
+// While an audition is asked for but not yet playing, its value reads "Preparing".
+TEST_F(StemEditors, AnAuditionAskedForButNotStartedReadsPreparing) {
+    const QString key = addVocals();
+    session->setPendingAudioPlayback(ZaveSession::PendingAudioPlayback{project().id, project().tracks[0].id});
+    scene->settle();
+    ASSERT_TRUE(session->isAudioTrackAuditioning(project().id, project().tracks[0].id));
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(QStringLiteral("stem.audition.") + key));
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->text(QAccessible::Value), QStringLiteral("Preparing"));
+    session->setPendingAudioPlayback(std::nullopt);
+}
+
+// "Play audio" waits for the microphone, the recorder and a playback being prepared.
+TEST_F(StemEditors, PlayWaitsForTheMicrophoneTheRecorderAndAPlaybackBeingPrepared) {
+    addVocals();
+    const QString play = QStringLiteral("audio.project.play");
+    const struct {
+        const char* holder;
+        std::function<void(bool)> hold;
+    } rows[] = {
+        {"microphone", [&](bool held) {
+             VTSessionCore core = session->core();
+             core.microphoneActive = held;
+             session->setCore(core);
+         }},
+        {"recorder", [&](bool held) {
+             recorder->current = held ? SessionRecorder::State::recording : SessionRecorder::State::idle;
+             emit recorder->changed();
+         }},
+        {"pending playback", [&](bool held) {
+             session->setPendingAudioPlayback(held ? std::optional(ZaveSession::PendingAudioPlayback{QUuid::createUuid(), std::nullopt})
+                                                   : std::nullopt);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.holder);
+        row.hold(true);
+        scene->settle();
+        EXPECT_FALSE(enabled(play));
+        row.hold(false);
+        scene->settle();
+        EXPECT_TRUE(enabled(play));
+    }
+    press(play);
+    waitFor([&] { return session->stemPlayer()->isPlaying(); });
+    EXPECT_TRUE(session->stemPlayer()->isPlaying());
+}
+
+// While the project plays, the master level is a mix edit that plays on; the loop, the title
+// and the mode are full edits that stop it (the mode also clears the practice range).
+TEST_F(StemEditors, OnlyTheMasterLevelLeavesAPlayingProjectPlaying) {
+    addVocals();
+    const struct {
+        const char* edit;
+        bool stops;
+        std::function<void()> make;
+    } rows[] = {
+        {"master level", false, [&] {
+             QQuickItem* master = item(QStringLiteral("audio.project.master"));
+             testsupport::scrollIntoView(master);
+             scene->settle();
+             master->forceActiveFocus();
+             QTest::keyClick(&scene->window(), Qt::Key_Left);
+             scene->settle();
+         }},
+        {"loop", true, [&] { press(QStringLiteral("audio.project.loop")); }},
+        {"title", true, [&] { typeInto(QStringLiteral("audio.project.title"), QStringLiteral("Take two"), false); }},
+        {"mode", true, [&] { press(QStringLiteral("audio.project.mode.original")); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.edit);
+        session->editAudioProject(project().id, false, [](ZaveStemProject& p) {
+            p.region = ZaveAudioRegion{QUuid::createUuid(), QStringLiteral("Selection"), 1, 3, std::nullopt};
+        });
+        settle();
+        scene->settle();
+        press(QStringLiteral("audio.project.play"));
+        waitFor([&] { return session->stemPlayer()->isPlaying(); });
+        ASSERT_TRUE(session->stemPlayer()->isPlaying());
+        const ZaveStemProject before = project();
+        row.make();
+        settle();
+        ASSERT_NE(project(), before) << "the edit was made";
+        EXPECT_EQ(session->stemPlayer()->isPlaying(), !row.stops);
+        if (QLatin1String(row.edit) == QLatin1String("mode"))
+            EXPECT_FALSE(project().region) << "a mode button clears the practice range";
+        session->stopAudioPreview();
+        settle();
+        scene->settle();
+    }
+}
+
+// "Split in two" takes a range of 0.2 s, not less; "Add prepared track" stops at 16 tracks.
+TEST_F(StemEditors, SplitAndAddStopAtTheirLimits) {
+    addVocals();
+    openGroup(QStringLiteral("audio.project.range"));
+    // 0.45 - 0.25 is 0.2 exactly in binary.
+    for (const auto& [end, splits] : {std::pair{0.45, true}, std::pair{0.44, false}}) {
+        session->editAudioProject(project().id, false, [end](ZaveStemProject& p) {
+            p.region = ZaveAudioRegion{QUuid::createUuid(), QStringLiteral("Selection"), 0.25, end, std::nullopt};
+        });
+        settle();
+        scene->settle();
+        EXPECT_EQ(enabled(QStringLiteral("audio.project.split")), splits) << end;
+    }
+
+    for (int i = 1; i < 15; ++i)
+        session->addAudioTrack(project().id, second.id, ZaveStemRole::bass);
+    settle();
+    scene->settle();
+    ASSERT_EQ(project().tracks.size(), 15u);
+    openGroup(QStringLiteral("audio.project.addGroup"));
+    choose(QStringLiteral("audio.project.addAudio"), 1);
+    press(QStringLiteral("audio.project.addTrack"));
+    ASSERT_EQ(project().tracks.size(), 16u) << "the 16th is added";
+    if (!tryItem(QStringLiteral("audio.project.addTrack")))
+        openGroup(QStringLiteral("audio.project.addGroup"));
+    choose(QStringLiteral("audio.project.addAudio"), 1);
+    EXPECT_FALSE(enabled(QStringLiteral("audio.project.addTrack"))) << "no 17th";
+}
+
+// Moved to another project, the editor's own choices start afresh: no audio chosen to add.
+TEST_F(StemEditors, AnotherProjectStartsWithNoAudioChosen) {
+    choose(QStringLiteral("audio.project.addAudio"), 1);
+    choose(QStringLiteral("audio.project.addRole"), 2);
+    ASSERT_TRUE(enabled(QStringLiteral("audio.project.addTrack")));
+    const QUuid first = project().id;
+    session->newAudioProject(std::nullopt);
+    settle();
+    QUuid other;
+    for (const ZaveStemProject& p : session->audioLibrary().projects)
+        if (p.id != first)
+            other = p.id;
+    ASSERT_FALSE(other.isNull());
+    scene->root()->setProperty("projectID", common::uuids::upper(other));
+    scene->settle();
+    EXPECT_EQ(item(QStringLiteral("audio.project.addAudio"))->property("currentText").toString(), QStringLiteral("Choose audio"));
+    EXPECT_EQ(item(QStringLiteral("audio.project.addRole"))->property("currentText").toString(), QStringLiteral("Vocals"));
+    EXPECT_FALSE(enabled(QStringLiteral("audio.project.addTrack")));
 }
 
 TEST_F(StemEditors, EveryControlIsReachableByTabAndShowsItsFocus) {

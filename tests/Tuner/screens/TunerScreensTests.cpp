@@ -319,10 +319,12 @@ TEST_F(TunerScreens, PairsStayInRangeAndTheReflectionSurvivesAReset) {
     QQuickItem* field = item("ear.reflection");
     ASSERT_NE(field, nullptr);
     tap(QStringLiteral("ear.reflection"));
-    for (const char c : std::string("wide and calm"))
+    for (const char c : std::string("wide and calm "))
         QTest::keyClick(&scene->window(), c);
     scene->settle();
-    EXPECT_EQ(harmony().ear.reflection, QStringLiteral("wide and calm"));
+    EXPECT_EQ(harmony().ear.reflection, QStringLiteral("wide and calm ")) << "kept as typed, the space too";
+    QTest::keyClick(&scene->window(), Qt::Key_Backspace);
+    scene->settle();
 
     std::set<int> intervals;
     for (int i = 0; i < 120; ++i) {
@@ -473,10 +475,14 @@ TEST_F(TunerScreens, TheLayerKeysAndPlayDriveTheBacking) {
     EXPECT_TRUE(audio->running) << "the other layers play on";
     EXPECT_FALSE(item("layer.power.Drone")->property("active").toBool());
     session->stop();
+    // "Play layers" plays the backing chosen for practice, never swapping it for the drum grid.
+    session->setPracticeBacking(ZaveSession::StandaloneSound::click);
     const int plays = audio->plays;
     tap(QStringLiteral("practice.drone.play"));
     EXPECT_EQ(audio->plays, plays + 1);
     EXPECT_TRUE(session->core().transport.isRunning);
+    EXPECT_EQ(session->practiceBacking(), ZaveSession::StandaloneSound::click);
+    EXPECT_EQ(session->standaloneSound(), ZaveSession::StandaloneSound::click);
 }
 
 TEST_F(TunerScreens, BeforeTheMusicLoadsThePadsChangeNothing) {
