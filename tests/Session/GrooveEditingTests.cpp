@@ -7,6 +7,7 @@
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace sessiontest;
@@ -125,6 +126,16 @@ TEST_F(GridEditing, TimelineOnlyHitsAreEditedInPlace) {
     EXPECT_EQ(session->hitsInside(DrumLane::floor, cellAt(*session, 0)), 0);
 }
 
+// Both bounds are strict: a hit on a cell's end is the next cell's own content.
+TEST_F(GridEditing, AHitOnACellsEndIsNotInsideIt) {
+    const QString m = measure1();
+    useTimeline({drumEvent(QStringLiteral("a"), m, 239, QStringLiteral("pwa-groove.kick.normal")),
+                 drumEvent(QStringLiteral("b"), m, 240, QStringLiteral("pwa-groove.kick.normal")),
+                 drumEvent(QStringLiteral("c"), m, 480, QStringLiteral("pwa-groove.kick.normal"))});
+    EXPECT_EQ(session->hitsInside(DrumLane::kick, cellAt(*session, 0)), 1) << "239 only";
+    EXPECT_EQ(session->hitsInside(DrumLane::kick, cellAt(*session, 240)), 0) << "240 starts it, 480 ends it";
+}
+
 TEST_F(GridEditing, SubdivisionsWithAGrooveKeepTheCells) {
     makeGroove();
     paint(DrumLane::kick, 720, ZaveArticulation::normal); // pulse 0, fourth cell
@@ -207,6 +218,23 @@ TEST_F(GridEditing, SelectionAndFollowing) {
     EXPECT_EQ(session->core().selection.selectedMeasureID, second);
     session->toggleFollowPlayback();
     EXPECT_FALSE(session->core().selection.followsPlayback);
+}
+
+// Following again, by either route, takes the measure that sounds now.
+TEST_F(GridEditing, FollowingAgainSelectsTheSoundingMeasure) {
+    const auto& measures = session->timeline().measures;
+    ASSERT_GE(measures.size(), 3u);
+    const QString first = measures[0].id;
+    const QString third = measures[2].id;
+    const std::function<void()> routes[] = {[&] { session->followPlayback(); }, [&] { session->toggleFollowPlayback(); }};
+    for (const auto& follow : routes) {
+        session->selectMeasure(first);
+        ASSERT_FALSE(session->core().selection.followsPlayback);
+        session->editCore([&](VTSessionCore& core) { core.selection.soundingPosition = VTMusicalPosition{third, 0}; });
+        follow();
+        EXPECT_TRUE(session->core().selection.followsPlayback);
+        EXPECT_EQ(session->core().selection.selectedMeasureID, third);
+    }
 }
 
 TEST_F(GridEditing, UnsupportedHitsOfAnImportAreCounted) {

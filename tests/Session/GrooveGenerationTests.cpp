@@ -164,12 +164,23 @@ TEST_F(GrooveGeneration, RemovingTheLastMeasureReinstallsTheGroove) {
     EXPECT_FALSE(session->errorMessage()) << "and nothing is reported";
 
     session->addGrooveMeasure();
+    // The transport's tempo and the keyboard's octave, not the groove's or the defaults.
+    const double tempo = session->groove()->tempo == 130 ? 110 : 130;
+    session->setTempo(tempo);
+    const auto octave = session->core().keyboard.octave + 1;
+    session->editCore([&](VTSessionCore& core) { core.keyboard.octave = octave; });
+    ASSERT_EQ(session->core().transport.tempoBPM, tempo);
+    ASSERT_EQ(session->core().keyboard.octave, octave);
     ZaveGroove two = *session->groove();
+    ASSERT_NE(two.tempo, tempo);
     two.extraEvents.push_back(VTTimelineEvent{QStringLiteral("late"), VTTimelineConsumer::click,
                                               {two.measures[1].id, 5}, 0, QStringLiteral("click")});
     session->setGroove(two);
     session->removeLastGrooveMeasure();
     ASSERT_EQ(session->groove()->measures.size(), 1u);
+    EXPECT_EQ(session->groove()->tempo, tempo);
+    EXPECT_EQ(session->core().transport.tempoBPM, tempo);
+    EXPECT_EQ(session->core().keyboard.octave, octave);
     EXPECT_TRUE(session->groove()->extraEvents.empty());
     EXPECT_EQ(lastSetupTitle(), QStringLiteral("Before removing last measure"));
     EXPECT_EQ(session->core().selection.selectedMeasureID, two.measures[0].id);

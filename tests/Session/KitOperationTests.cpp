@@ -96,6 +96,31 @@ TEST_F(KitOperations, AKitWithAnIssueIsNeverStampedOrChosen) {
     EXPECT_FALSE(session->isPreparingKit());
 }
 
+// A removed kit is not chosen, prepared or decoded again until it is restored.
+TEST_F(KitOperations, ARemovedKitIsNeverChosenUntilRestored) {
+    session->removeKit(ids::sliceKit);
+    session->setKitMessage(QStringLiteral("Kept"));
+    session->useKit(ids::sliceKit);
+    EXPECT_EQ(session->activeDrumKitID(), ids::kit);
+    EXPECT_EQ(session->kitMessage(), QStringLiteral("Kept"));
+    EXPECT_FALSE(session->isPreparingKit());
+    const auto savedRemoval = [&] {
+        finishSaving();
+        const ZaveDocument saved = savedDocument();
+        for (const ZaveDrumKit& k : *saved.drumKits)
+            if (k.id == ids::sliceKit)
+                return k.removedAt;
+        ADD_FAILURE() << "the kit is not saved";
+        return std::optional<QDateTime>();
+    };
+    EXPECT_EQ(savedRemoval(), now());
+    session->restoreKit(ids::sliceKit);
+    EXPECT_EQ(savedRemoval(), std::nullopt) << "the restore is saved";
+    session->useKit(ids::sliceKit);
+    EXPECT_TRUE(session->isPreparingKit()) << "restored, it decodes again";
+    EXPECT_NE(session->kitMessage(), QStringLiteral("Kept"));
+}
+
 class KitsBeforeLoad : public SessionTest {};
 
 TEST_F(KitsBeforeLoad, ChangeNothing) {

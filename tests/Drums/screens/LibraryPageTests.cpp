@@ -199,6 +199,26 @@ TEST_F(LibraryPages, ARefusedImportSaysSoWhereItWasPickedAndKeepsNothing) {
     EXPECT_EQ(session->grooveLibrary().size(), 1u);
 }
 
+// Either page drops the reason of an earlier refused file as soon as the next import starts,
+// not only once it ends.
+TEST_F(LibraryPages, AnEarlierImportsReasonGoesAsTheNextImportStarts) {
+    startAndLoad();
+    const QByteArray groove = grooveBytes();
+    const auto check = [&](auto& model, const QString& page) {
+        SCOPED_TRACE(page.toStdString());
+        model.setSession(session.get());
+        model.importFile(QUrl::fromLocalFile(writePicked(page + QStringLiteral("-cut.zto-groove"), groove.left(groove.size() / 2))));
+        waitFor([&] { return !model.importMessage().isEmpty(); });
+        model.importFile(QUrl::fromLocalFile(writePicked(page + QStringLiteral("-picked.zto-groove"), groove)));
+        EXPECT_EQ(model.importMessage(), QString());
+        waitFor([&] { return !session->isImportingRhythm(); });
+    };
+    ZaveRhythmLibraryModel rhythm;
+    check(rhythm, QStringLiteral("rhythm"));
+    ZaveDrumKitLibraryModel kits;
+    check(kits, QStringLiteral("kits"));
+}
+
 TEST_F(LibraryPages, ARecordWithoutItsOriginalShowsNoCard) {
     writeSaved(richDocument());
     startAndLoad();

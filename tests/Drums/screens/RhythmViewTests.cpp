@@ -793,9 +793,98 @@ TEST_F(RhythmView, TheLessonButtonFollowsTeacherModeSwitchedElsewhere) {
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 
+// The measure sheet names a measure "Playing" only while the transport runs: a sounding
+// position kept after a stop marks nothing.
+TEST_F(RhythmView, OnlyAMeasureSoundingWhilePlayingReadsPlaying) {
+    startAndLoad();
+    emptyGroove();
+    session->addGrooveMeasure();
+    const QString second = session->timeline().measures[1].id;
+    const auto soundAt = [&](const QString& measure) {
+        session->editCore([&](VTSessionCore& core) { core.selection.soundingPosition = VTMusicalPosition{measure, 0}; });
+        settle();
+    };
+    const auto description = [&](const QString& name) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(name));
+        return access ? access->text(QAccessible::Description) : QStringLiteral("(none)");
+    };
+    showView();
+    soundAt(second);
+    ASSERT_FALSE(audio->running);
+    press(QStringLiteral("rhythm.measureChooser"));
+    EXPECT_EQ(description(QStringLiteral("rhythm.measure.1")), QString()) << "stopped";
+    press(QStringLiteral("rhythm.measureSheet.done"));
+
+    session->useKit(std::nullopt);
+    session->play(true);
+    ASSERT_TRUE(audio->running);
+    soundAt(second);
+    press(QStringLiteral("rhythm.measureChooser"));
+    EXPECT_EQ(description(QStringLiteral("rhythm.measure.1")), QStringLiteral("Playing"));
+    EXPECT_EQ(description(QStringLiteral("rhythm.measure.0")), QString()) << "the selected measure is not the sounding one";
+}
+
+// What the screen shows for what the session leaves unset or cannot find: the detail slider
+// at 45, and an active kit missing from the list named "Imported kit".
+TEST_F(RhythmView, AbsentDetailAndAMissingActiveKitShowTheirDefaults) {
+    startAndLoad();
+    emptyGroove();
+    session->editComposition([](ZaveComposition& c) { c.grooveDetail.reset(); });
+    ZaveRhythmModel model;
+    model.setSession(session.get());
+    EXPECT_DOUBLE_EQ(model.detail(), 45.0);
+    session->editComposition([](ZaveComposition& c) { c.grooveDetail = 70; });
+    EXPECT_DOUBLE_EQ(model.detail(), 70.0);
+
+    session->setActiveDrumKitID(common::uuids::make());
+    ASSERT_TRUE(session->activeDrumKitID());
+    EXPECT_EQ(model.activeKitName(), QStringLiteral("Imported kit"));
+}
+
+// A title the session refuses (nothing loaded yet) is not left typed in the field: the screen
+// is told to read the kept title again.
+TEST_F(RhythmView, ARefusedTitleEditShowsTheKeptTitleAgain) {
+    start();
+    ZaveRhythmModel model;
+    model.setSession(session.get());
+    const QString kept = model.grooveTitle();
+    int changes = 0;
+    QObject::connect(&model, &ZaveRhythmModel::changed, [&] { ++changes; });
+    model.setGrooveTitle(QStringLiteral("Refused"));
+    EXPECT_EQ(model.grooveTitle(), kept);
+    EXPECT_EQ(changes, 1);
+    model.setGrooveNote(QStringLiteral("Refused"));
+    EXPECT_EQ(model.grooveNote(), QString());
+    EXPECT_EQ(changes, 2);
+}
+
+// "New meter" takes every entry of its list up to the last one, 12/8, and nothing past it.
+TEST_F(RhythmView, NewMeterTakesEveryEntryUpToTheLast) {
+    startAndLoad();
+    emptyGroove();
+    ZaveRhythmModel model;
+    model.setSession(session.get());
+    ASSERT_EQ(model.meterChoices().size(), 22);
+    EXPECT_EQ(model.meterChoices().back(), QStringLiteral("12/8 · 3+3+3+3"));
+    model.newGroove(0);
+    EXPECT_EQ(session->selectedMeasure()->meter, (VTMeter{2, 4, {2}}));
+    model.newGroove(21);
+    EXPECT_EQ(session->selectedMeasure()->meter, (VTMeter{12, 8, {3, 3, 3, 3}}));
+    EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before new 12/8 groove"));
+    const size_t setups = session->savedSetups().size();
+    const ZaveGroove before = *session->groove();
+    for (int outside : {22, -1})
+        model.newGroove(outside);
+    EXPECT_EQ(*session->groove(), before);
+    EXPECT_EQ(session->savedSetups().size(), setups);
+}
+
 TEST_F(RhythmView, TheGrooveLessonTargetIsTheGrooveAtTheTransportTempo) {
     startAndLoad();
     emptyGroove();
+    // The groove keeps the tempo it was made at; the lesson takes the transport's.
+    session->setTempo(session->groove()->tempo == 120 ? 90 : 120);
+    ASSERT_NE(session->groove()->tempo, session->core().transport.tempoBPM);
     ZaveRhythmModel model;
     model.setSession(session.get());
     const auto target = model.teacherGrooveTarget();

@@ -180,6 +180,20 @@ TEST_F(TempoTool, ChoosingClickWhileStoppedOnlyMarksItUntilPlay) {
     EXPECT_TRUE(item(QStringLiteral("practiceBacking.fullMix"))->property("active").toBool());
 }
 
+// A sound playing on its own without being the chosen backing still takes "Drum grid & full
+// mix" out of its active look.
+TEST_F(TempoTool, FullMixIsActiveOnlyWithNeitherABackingNorASoundOfItsOwn) {
+    session->playStandalone(ZaveSession::StandaloneSound::click);
+    ASSERT_FALSE(session->practiceBacking());
+    ASSERT_EQ(session->standaloneSound(), ZaveSession::StandaloneSound::click);
+    scene->settle();
+    EXPECT_FALSE(item(QStringLiteral("practiceBacking.fullMix"))->property("active").toBool());
+    EXPECT_FALSE(item(QStringLiteral("practiceBacking.click"))->property("active").toBool()) << "no backing chosen";
+    click(QStringLiteral("practiceBacking.fullMix"));
+    EXPECT_FALSE(session->standaloneSound());
+    EXPECT_TRUE(item(QStringLiteral("practiceBacking.fullMix"))->property("active").toBool());
+}
+
 // While the drum grid plays, a chosen backing takes over the running transport at once.
 TEST_F(TempoTool, ChoosingABackingWhilePlayingHandsItToTheRunningTransport) {
     session->play(false);

@@ -143,6 +143,15 @@ TEST_F(TransportPanel, PlayAndStopFollowTheTransport) {
     EXPECT_FALSE(audio->running);
 }
 
+// The panel's Play plays a chosen backing, never the drum grid in its place.
+TEST_F(TransportPanel, PlayPlaysTheChosenBackingRatherThanTheDrumGrid) {
+    session->setPracticeBacking(ZaveSession::StandaloneSound::click);
+    click(QStringLiteral("transport.playStop"));
+    EXPECT_TRUE(audio->running) << session->property("errorMessage").toString().toStdString();
+    EXPECT_EQ(session->practiceBacking(), ZaveSession::StandaloneSound::click) << "the choice is kept";
+    EXPECT_EQ(session->standaloneSound(), ZaveSession::StandaloneSound::click) << "the click plays";
+}
+
 // "Stop / release all keys" while nothing plays still lets every held key go.
 TEST_F(TransportPanel, StopReleaseAllKeysLetsHeldKeysGoWhileNothingPlays) {
     session->editCore([](VTSessionCore& core) { core.keyboard.heldNotes = {60, 64}; });
