@@ -230,11 +230,16 @@ TEST_F(ProgressionEditor, TheSequenceLimitsDisableAddAndRemove) {
     EXPECT_EQ(setupTitles(), std::vector<QString>{QStringLiteral("Before reordering progression")});
     EXPECT_EQ(harmony().progressionSteps.size(), 1u);
 
+    // The 32nd chord is the last one added.
     session->editComposition([](ZaveComposition& c) {
-        while (c.harmony.progressionSteps.size() < 32)
+        while (c.harmony.progressionSteps.size() < 31)
             c.harmony.progressionSteps.push_back(ZaveProgressionStep::make(3));
     });
     scene->settle();
+    ASSERT_TRUE(item(QStringLiteral("progression.addChord"))->isEnabled());
+    press(QStringLiteral("progression.addChord"));
+    EXPECT_EQ(harmony().progressionSteps.size(), 32u);
+    EXPECT_EQ(harmony().selectedStep, 31);
     EXPECT_FALSE(item(QStringLiteral("progression.addChord"))->isEnabled());
 }
 
