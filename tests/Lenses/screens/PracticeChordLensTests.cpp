@@ -303,6 +303,16 @@ TEST_F(PracticeLens, EachHearButtonPlaysItsNotesWithItsSoundAndATakeSilencesThem
     click("practice.lens.fret.3.2");
     EXPECT_EQ(stored()->frets[3], 2) << "the pick is stored";
     EXPECT_EQ(audio->auditions.size(), heard) << "silently";
+
+    // Nor while the microphone listens.
+    recorder->current = SessionRecorder::State::idle;
+    emit recorder->changed();
+    VTSessionCore core = session->core();
+    core.microphoneActive = true;
+    session->setCore(core);
+    scene->settle();
+    EXPECT_FALSE(item("practice.lens.hear")->isEnabled());
+    EXPECT_TRUE(item("practice.lens.stop")->isEnabled());
 }
 
 // Tones can be clicked out down to one; the last one stays, with everything else as it was.
