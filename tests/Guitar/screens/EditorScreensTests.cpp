@@ -622,4 +622,86 @@ TEST(StrumNotationPayload, GateSizesAndStillImagesFollowTheContract) {
     EXPECT_THROW(strumnotation::Drawing::apply("{}"), std::exception);
 }
 
+// Both ends of both grids turn their step over, and a second tap turns it back.
+TEST_F(EditorScreens, TheFirstAndLastGateStepsOfEachGridTurnOver) {
+    show("ZaveGateView");
+    session->editComposition([](ZaveComposition& c) {
+        c.gate.pattern = bar("1000 1000 1000 1000");
+        c.gate.patternB = bar("0000 0000 0000 0001");
+    });
+    scene->settle();
+    const struct {
+        const char* cell;
+        const char* letter;
+        int step;
+    } rows[] = {{"gate.step.0", "A", 0}, {"gate.step.15", "A", 15}, {"gate.B.step.0", "B", 0}, {"gate.B.step.15", "B", 15}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cell);
+        const ZaveRhythmGate before = gate();
+        const bool isB = QLatin1String(row.letter) == QLatin1String("B");
+        const std::vector<int>& was = isB ? *before.patternB : before.pattern;
+        press(QString::fromLatin1(row.cell));
+        EXPECT_EQ(gate().selectedPattern.value_or(QString()), QString::fromLatin1(row.letter));
+        std::vector<int> expected = was;
+        expected[size_t(row.step)] = was[size_t(row.step)] ? 0 : 1;
+        EXPECT_EQ(isB ? *gate().patternB : gate().pattern, expected);
+        EXPECT_EQ(isB ? gate().pattern : *gate().patternB, isB ? before.pattern : *before.patternB) << "the other bar stays";
+        press(QString::fromLatin1(row.cell));
+        EXPECT_EQ(isB ? *gate().patternB : gate().pattern, was);
+    }
+}
+
+// While following, the random key rewrites the pattern that plays and leaves the stored
+// selection as it was; an absent selection is then stored as A.
+TEST_F(EditorScreens, TheGateRandomKeyWhileFollowingRewritesThePlayingPatternOnly) {
+    show("ZaveGateView");
+    session->editComposition([](ZaveComposition& c) {
+        c.gate.pattern = bar("0000 0000 0000 0000");
+        c.gate.patternB = bar("0000 0000 0000 0000");
+        c.gate.patternChain = std::vector<QString>{QStringLiteral("A"), QStringLiteral("B")};
+        c.gate.selectedPattern = std::nullopt;
+    });
+    scene->settle();
+    if (!item(QStringLiteral("gate.follow"))->property("active").toBool())
+        press(QStringLiteral("gate.follow"));
+    playAt(1.2, 16 + 5.5);
+    ASSERT_EQ(badge(QStringLiteral("gate.measure.B")), QStringLiteral("Playing"));
+    press(QStringLiteral("gate.shuffle"));
+    for (int beat : {0, 4, 8, 12})
+        EXPECT_EQ((*gate().patternB)[size_t(beat)], 1) << "B, the playing pattern, is rewritten";
+    EXPECT_EQ(gate().pattern, bar("0000 0000 0000 0000")) << "A is left alone";
+    EXPECT_EQ(gate().selectedPattern, std::optional(QStringLiteral("A")));
+    EXPECT_TRUE(item(QStringLiteral("gate.follow"))->property("active").toBool());
+    stopPlaying();
+}
+
+// Following switched off on one bar and on again on another shows the bar that plays now,
+// not the one that played when it was switched off.
+TEST_F(EditorScreens, FollowingSwitchedBackOnShowsTheBarThatPlaysNow) {
+    for (const char* editor : {"strum", "gate"}) {
+        SCOPED_TRACE(editor);
+        const QString e = QString::fromLatin1(editor);
+        show(e == QLatin1String("gate") ? "ZaveGateView" : "ZaveStrumView");
+        session->editComposition([](ZaveComposition& c) {
+            c.strum.chain = {QStringLiteral("A"), QStringLiteral("B")};
+            c.gate.patternB = c.gate.pattern;
+            c.gate.patternChain = std::vector<QString>{QStringLiteral("A"), QStringLiteral("B")};
+        });
+        scene->settle();
+        const QString follow = e + QStringLiteral(".follow");
+        if (!item(follow)->property("active").toBool())
+            press(follow);
+        playAt(1.2, 16 + 5.5);
+        ASSERT_EQ(badge(e + QStringLiteral(".measure.B")), QStringLiteral("Playing"));
+        press(follow);
+        ASSERT_FALSE(item(follow)->property("active").toBool());
+        playAt(2.2, 32 + 5.5);
+        press(follow);
+        ASSERT_TRUE(item(follow)->property("active").toBool());
+        EXPECT_EQ(badge(e + QStringLiteral(".measure.A")), QStringLiteral("Playing")) << "bar 3 plays A";
+        EXPECT_EQ(badge(e + QStringLiteral(".measure.B")), QString());
+        stopPlaying();
+    }
+}
+
 } // namespace

@@ -340,4 +340,29 @@ TEST_F(CircleOfFifths, Screenshots) {
     EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("circle-key-list")), 0) << "no body text was judged";
 }
 
+// In landscape the minors stand in a list beside the circle; each chooses its own minor key.
+TEST_F(CircleOfFifths, InLandscapeTheRelativeMinorListChoosesItsMinorKey) {
+    session->editComposition([](ZaveComposition& c) { c.harmony.showRelativeMinors = true; });
+    showCircle(700, 400);
+    EXPECT_EQ(text(QStringLiteral("circle.caption")), QStringLiteral("Major circle · Minor keys alongside"));
+    const struct {
+        const char* key;
+        int keyPc;
+        const char* middle;
+    } rows[] = {{"circle.minor.4", 4, "E"}, {"circle.minor.9", 9, "A"}, {"circle.minor.2", 2, "D"}, {"circle.minor.2", 2, "D"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        session->selectHarmonyDegree(3, false);
+        session->editComposition([](ZaveComposition& c) { c.harmony.inversion = 1; });
+        scene->settle();
+        press(QString::fromUtf8(row.key));
+        EXPECT_EQ(harmony().keyPc, row.keyPc);
+        EXPECT_EQ(harmony().palette, ZaveHarmonyPalette::minor);
+        EXPECT_EQ(harmony().selectedDegree, 0);
+        EXPECT_EQ(harmony().inversion, 0);
+        EXPECT_EQ(text(QStringLiteral("circle.middle.key")), QString::fromUtf8(row.middle));
+        EXPECT_TRUE(item(QString::fromUtf8(row.key))->property("active").toBool());
+    }
+}
+
 } // namespace

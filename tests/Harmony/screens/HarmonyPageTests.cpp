@@ -688,4 +688,20 @@ TEST_F(HarmonyPageOnTheEngine, TheScoreLightsTheChordTheEngineIsPlaying) {
     EXPECT_EQ(scoreValue(), QString());
 }
 
+// A raised-tonic flag kept beside another degree raises nothing: only that degree's pad is lit
+// and the drone's name has no arrow.
+TEST_F(HarmonyPage, ARaisedTonicFlagBesideAnotherDegreeLightsOnlyThatDegree) {
+    showPage();
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.selectedDegree = 3;
+        c.harmony.droneTonicOctaveUp = true;
+    });
+    settle();
+    ASSERT_EQ(harmony().selectedDegree, 3);
+    ASSERT_EQ(harmony().droneTonicOctaveUp, std::optional(true));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(selected(QStringLiteral("harmony.degree.%1").arg(i)), i == 3) << i;
+    EXPECT_EQ(text(QStringLiteral("harmony.drone.name")), QStringLiteral("F"));
+}
+
 } // namespace

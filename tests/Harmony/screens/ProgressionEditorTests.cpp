@@ -230,11 +230,16 @@ TEST_F(ProgressionEditor, TheSequenceLimitsDisableAddAndRemove) {
     EXPECT_EQ(setupTitles(), std::vector<QString>{QStringLiteral("Before reordering progression")});
     EXPECT_EQ(harmony().progressionSteps.size(), 1u);
 
+    // The 32nd chord is the last one added.
     session->editComposition([](ZaveComposition& c) {
-        while (c.harmony.progressionSteps.size() < 32)
+        while (c.harmony.progressionSteps.size() < 31)
             c.harmony.progressionSteps.push_back(ZaveProgressionStep::make(3));
     });
     scene->settle();
+    ASSERT_TRUE(item(QStringLiteral("progression.addChord"))->isEnabled());
+    press(QStringLiteral("progression.addChord"));
+    EXPECT_EQ(harmony().progressionSteps.size(), 32u);
+    EXPECT_EQ(harmony().selectedStep, 31);
     EXPECT_FALSE(item(QStringLiteral("progression.addChord"))->isEnabled());
 }
 
@@ -603,6 +608,51 @@ TEST_F(ProgressionEditor, Screenshots) {
     press(QStringLiteral("progression.popover.done.1"));
     press(QStringLiteral("progression.colors.expand"));
     EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("progression-colors"), {}, true), 0) << "no body text was judged";
+}
+
+// The bass picker's ends: its last note B, then back to the voicing's own bass; there is no
+// choice past B.
+TEST_F(ProgressionEditor, TheBassPickerTakesItsLastNoteAndGoesBackToTheVoicingBass) {
+    showEditor();
+    press(QStringLiteral("progression.voicing.expand"));
+    press(QStringLiteral("progression.voicing.expand.step.1"));
+    press(QStringLiteral("progression.inversion"), QStringLiteral("increase"));
+    ASSERT_EQ(step(1).bassIndex, 1);
+    choose(QStringLiteral("progression.bass"), 1 + 11);
+    EXPECT_EQ(step(1).bassPitchClass, std::optional(11));
+    EXPECT_EQ(step(1).bassIndex, 0);
+    press(QStringLiteral("progression.bass"));
+    EXPECT_TRUE(tryItem(QStringLiteral("progression.bass.choice.12")));
+    EXPECT_FALSE(tryItem(QStringLiteral("progression.bass.choice.13")));
+    press(QStringLiteral("progression.bass.choice.0"));
+    if (tryItem(QStringLiteral("progression.bass.done")))
+        press(QStringLiteral("progression.bass.done"));
+    EXPECT_FALSE(step(1).bassPitchClass);
+}
+
+// An in-key choice replaces a colour chord whole: its colour, anchor key, context, origin and
+// detail go, and the inversion goes back to root position.
+TEST_F(ProgressionEditor, AnInKeyChoiceDropsTheColourAndTheInversionOfTheChordItReplaces) {
+    showEditor();
+    ASSERT_FALSE(harmony().colorSuggestions(QStringLiteral("Lead"), 1).empty());
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.colorSuggestions(QStringLiteral("Lead"), 1).front().applying(c.harmony, 1);
+        c.harmony.progressionSteps[1].bassIndex = 1;
+    });
+    settle();
+    ASSERT_TRUE(step(1).color) << "the colour chord is in place";
+    press(QStringLiteral("harmony.progression.step.1"));
+    press(QStringLiteral("progression.popover.done.1"));
+    press(QStringLiteral("progression.inKeyPicker"));
+    press(QStringLiteral("progression.inKey.degree.4"));
+    const ZaveProgressionStep& s = step(1);
+    EXPECT_EQ(s.degree, 4);
+    EXPECT_FALSE(s.color);
+    EXPECT_FALSE(s.colorAnchorKey);
+    EXPECT_FALSE(s.colorContext);
+    EXPECT_FALSE(s.colorOrigin);
+    EXPECT_FALSE(s.colorDetail);
+    EXPECT_EQ(s.bassIndex, 0);
 }
 
 } // namespace

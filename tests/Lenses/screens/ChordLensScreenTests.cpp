@@ -299,4 +299,29 @@ TEST_F(ChordLens, Screenshots) {
     EXPECT_GT(judged, 0) << "no body text was judged";
 }
 
+// An audition never outlives the voicing it plays: the grip arrows change what is shown, and
+// the sound stops with it.
+TEST_F(ChordLens, TheGripArrowsStopTheAuditionOfTheGripTheyLeave) {
+    show();
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.lens = ZaveChord{7, ZaveChordQuality::major};
+        c.harmony.guitarShapeIndex = 0;
+        c.harmony.lensInstrument = ZaveLensInstrument::guitar;
+    });
+    scene->settle();
+    ASSERT_GT(harmony().lensGuitarShapes().size(), 1u);
+    const std::vector<int> first = harmony().lensGuitarShape()->notes();
+    click("lens.hearVoicing");
+    ASSERT_FALSE(audio->auditions.empty());
+    EXPECT_EQ(audio->auditions.back().notes, first);
+    EXPECT_TRUE(audio->auditions.back().nylon);
+    for (const char* arrow : {"lens.shape.next", "lens.shape.previous"}) {
+        SCOPED_TRACE(arrow);
+        const int stops = audio->previewStops;
+        click(QString::fromLatin1(arrow));
+        EXPECT_GT(audio->previewStops, stops);
+    }
+    EXPECT_EQ(harmony().guitarShapeIndex, 0);
+}
+
 } // namespace

@@ -247,4 +247,94 @@ TEST_F(PracticeLens, Screenshots) {
     });
 }
 
+// Each hear button plays its own notes together with its own sound; a fret tap plays its one
+// note on the guitar. A new chord stops what is sounding; while a take records every hear
+// button is off and a fret tap stores its pick without a sound.
+TEST_F(PracticeLens, EachHearButtonPlaysItsNotesWithItsSoundAndATakeSilencesThem) {
+    show([](ZaveHarmony& h) {
+        h.view = QStringLiteral("drone");
+        h.selectedDegree = 4; // G major
+    });
+    const auto last = [&] { return audio->auditions.empty() ? RecordingAudio::Audition{} : audio->auditions.back(); };
+    click("practice.lens.hear");
+    ASSERT_EQ(audio->auditions.size(), 1u);
+    EXPECT_EQ(last().notes, (std::vector<int>{55, 59, 62})) << "from G3 upwards";
+    EXPECT_FALSE(last().sequential);
+    EXPECT_FALSE(last().nylon) << "the keys sound";
+
+    open("practice.lens.reveal");
+    open("practice.lens.fretboard");
+    click("practice.lens.fret.3.0"); // the open G string
+    ASSERT_EQ(audio->auditions.size(), 2u);
+    EXPECT_EQ(last().notes, (std::vector<int>{55}));
+    EXPECT_TRUE(last().nylon) << "a fret tap sounds on the guitar";
+    click("practice.lens.hearMine");
+    ASSERT_EQ(audio->auditions.size(), 3u);
+    EXPECT_EQ(last().notes, (std::vector<int>{55}));
+    EXPECT_FALSE(last().nylon) << "my voicing sounds on the keys";
+
+    click("practice.lens.shapes");
+    const auto shapes = stored()->referenceShapes();
+    ASSERT_FALSE(shapes.empty());
+    click("practice.lens.hearReference");
+    ASSERT_EQ(audio->auditions.size(), 4u);
+    EXPECT_EQ(last().notes, shapes[0].notes());
+    EXPECT_TRUE(last().nylon) << "the reference grip sounds on the guitar";
+
+    int stops = audio->previewStops;
+    click("practice.lens.stop");
+    EXPECT_GT(audio->previewStops, stops);
+    open("practice.lens.chooseChord");
+    stops = audio->previewStops;
+    choose("practice.lens.root", "option.2");
+    EXPECT_EQ(stored()->root, 2);
+    EXPECT_GT(audio->previewStops, stops) << "a new chord stops the audition";
+
+    recorder->current = SessionRecorder::State::recording;
+    emit recorder->changed();
+    scene->settle();
+    for (const char* button : {"practice.lens.hear", "practice.lens.hearMine", "practice.lens.hearReference"}) {
+        SCOPED_TRACE(button);
+        if (QQuickItem* b = tryItem(QString::fromLatin1(button)))
+            EXPECT_FALSE(b->isEnabled());
+    }
+    EXPECT_TRUE(item("practice.lens.stop")->isEnabled());
+    const std::size_t heard = audio->auditions.size();
+    click("practice.lens.fret.3.2");
+    EXPECT_EQ(stored()->frets[3], 2) << "the pick is stored";
+    EXPECT_EQ(audio->auditions.size(), heard) << "silently";
+
+    // Nor while the microphone listens.
+    recorder->current = SessionRecorder::State::idle;
+    emit recorder->changed();
+    VTSessionCore core = session->core();
+    core.microphoneActive = true;
+    session->setCore(core);
+    scene->settle();
+    EXPECT_FALSE(item("practice.lens.hear")->isEnabled());
+    EXPECT_TRUE(item("practice.lens.stop")->isEnabled());
+}
+
+// Tones can be clicked out down to one; the last one stays, with everything else as it was.
+TEST_F(PracticeLens, TheLastCustomToneStays) {
+    show([](ZaveHarmony& h) {
+        h.view = QStringLiteral("drone");
+        h.selectedDegree = 0;
+    });
+    open("practice.lens.chooseChord");
+    choose("practice.lens.quality", "option.custom");
+    open("practice.lens.custom");
+    click("practice.lens.custom.4");
+    click("practice.lens.custom.7");
+    ASSERT_EQ(stored()->pitchClasses, (std::vector<int>{0}));
+    const ZavePracticeChordStudy before = *stored();
+    const int stops = audio->previewStops;
+    click("practice.lens.custom.0");
+    EXPECT_EQ(stored()->pitchClasses, (std::vector<int>{0}));
+    EXPECT_TRUE(*stored() == before) << "nothing at all changes";
+    EXPECT_EQ(audio->previewStops, stops) << "not even the audition";
+    EXPECT_FALSE(session->practiceMessage()) << "and nothing is refused";
+    EXPECT_EQ(text("practice.lens.chord"), QStringLiteral("C · custom"));
+}
+
 } // namespace

@@ -27,6 +27,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <map>
+
 using namespace sessiontest;
 
 namespace {
@@ -643,6 +645,68 @@ TEST_F(ScaleLens, Screenshots) {
         EXPECT_EQ(testsupport::textsCutShort(scene->window(), shownHear()), QStringList()) << "previewing";
     });
     EXPECT_GT(judged, 0) << "no body text was judged";
+}
+
+// An arpeggio starts the guitar browser at its first position also when it is chosen while the
+// keyboard is shown.
+TEST_F(ScaleLens, AnArpeggioChosenOnTheKeyboardStartsTheBrowserAtItsFirstPosition) {
+    show();
+    choose("scaleLens.family", "scaleLens.family.3 notes/string");
+    ASSERT_GT(model->positionCount(), 2);
+    click("scaleLens.guitar.higher");
+    click("scaleLens.guitar.higher");
+    ASSERT_EQ(model->positionIndex(), 2);
+    choose("scaleLens.instrument", "scaleLens.instrument.keyboard");
+    choose("scaleLens.scale", "scaleLens.arpeggio.Major triad");
+    EXPECT_EQ(model->positionIndex(), 0);
+    choose("scaleLens.instrument", "scaleLens.instrument.guitar");
+    EXPECT_EQ(model->shownIndex(), 0);
+    EXPECT_TRUE(text("scaleLens.guitar.frets").startsWith(QStringLiteral("1/"))) << text("scaleLens.guitar.frets").toStdString();
+}
+
+// A dot on every string, the highest E included, plays its own note on the guitar.
+TEST_F(ScaleLens, ADotOnEachStringPlaysItsNote) {
+    show();
+    std::map<int, QVariantMap> firstOnString;
+    for (const QVariant& v : model->dots()) {
+        const QVariantMap dot = v.toMap();
+        firstOnString.emplace(dot.value("string").toInt(), dot);
+    }
+    ASSERT_EQ(firstOnString.size(), 6u);
+    for (const auto& [string, dot] : firstOnString) {
+        SCOPED_TRACE(string);
+        const std::size_t heard = audio->auditions.size();
+        click(QStringLiteral("scaleLens.guitar.note.") + dot.value("id").toString());
+        ASSERT_EQ(audio->auditions.size(), heard + 1);
+        EXPECT_EQ(audio->auditions.back().notes, (std::vector<int>{dot.value("midi").toInt()}));
+        EXPECT_TRUE(audio->auditions.back().nylon);
+    }
+}
+
+// A material's own register and note length come back with it, and go out again.
+TEST(ScaleLensTarget, ALessonMaterialReopensItsOctaveAndNoteLength) {
+    const struct {
+        qint64 octave;
+        double beats;
+    } rows[] = {{5, 0.5}, {3, 2}, {6, 8}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.beats);
+        ZaveLessonMaterial m;
+        m.kind = QStringLiteral("scale");
+        m.root = 2;
+        m.collection = QStringLiteral("Major");
+        m.family = QStringLiteral("CAGED");
+        m.keyboard = true;
+        m.octave = row.octave;
+        m.beatsPerNote = row.beats;
+        ZaveScaleLensPanelModel model;
+        model.setInitialTarget(m);
+        EXPECT_EQ(model.state().octave, row.octave);
+        EXPECT_EQ(model.state().keyboardBeatsPerNote, row.beats);
+        const ZaveLessonMaterial back = model.teacherTarget();
+        EXPECT_EQ(back.octave, row.octave);
+        EXPECT_EQ(back.beatsPerNote, row.beats);
+    }
 }
 
 } // namespace
