@@ -266,6 +266,37 @@ TEST_F(ChartReader, PagesMoveByButtonsAndThePageJumpAndAreRemembered) {
     EXPECT_EQ(text(QStringLiteral("chart.page")), QStringLiteral("7 / 12"));
 }
 
+// Moving to another chart closes the first one, and the close's page 0 belongs to neither:
+// a chart that then waits for its password or cannot be read keeps its own page.
+TEST_F(ChartReader, AChartThatDoesNotOpenKeepsItsRememberedPage) {
+    startAndLoad();
+    showTool();
+    const QUuid first = openChart(chartpdfs::pages(4));
+    press(QStringLiteral("chart.next"));
+    press(QStringLiteral("chart.next"));
+    ASSERT_EQ(chart(first).pageIndex, 2);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ZavePDFReaderModel::Kind kind;
+    } others[] = {{"Locked.pdf", chartpdfs::locked(), ZavePDFReaderModel::Kind::locked},
+                  {"Broken.pdf", chartpdfs::damaged(), ZavePDFReaderModel::Kind::failed}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        const QUuid id = keepChartAsIs(QString::fromUtf8(other.name), other.bytes);
+        session->updateChart(id, [](ZaveChart& c) { c.pageIndex = 1; });
+        session->openChart(first);
+        waitUntilReaderSettles();
+        ASSERT_EQ(reader()->pageIndex(), 2);
+        session->openChart(id);
+        waitUntilReaderSettles();
+        EXPECT_EQ(reader()->stateKind(), other.kind);
+        EXPECT_EQ(chart(id).pageIndex, 1) << "the close of the chart before is not stored in this one";
+        EXPECT_EQ(chart(first).pageIndex, 2);
+    }
+}
+
 TEST_F(ChartReader, ModesZoomAndSwipesKeepThePage) {
     startAndLoad();
     showTool();
