@@ -568,4 +568,27 @@ TEST_F(ChartReader, LinksAreMadeShownRemovedAndFollowedDuringPlayback) {
     session->addGrooveMeasure();
     scene->settle();
     EXPECT_FALSE(enabled(QStringLiteral("chart.follow")));
+    ASSERT_TRUE(model()->followsMappedPages());
+    audio->callbacks.onPosition(true, VTMusicalPosition{measures[2].id, 0});
+    scene->settle();
+    EXPECT_EQ(reader()->pageIndex(), 0) << "the link made before the new measure is not followed";
+
+    // Two applying links of one measure: the first stored one decides, even when it points at
+    // the page already shown.
+    session->linkChartPage(id, 2, measures[1].id);
+    session->updateChart(id, [](ZaveChart& c) {
+        ZaveChartAnchor later = c.anchors->back();
+        later.id = QUuid::createUuid();
+        later.pageIndex = 5;
+        c.anchors->push_back(later);
+    });
+    ASSERT_EQ(chart(id).anchors->size(), 4u);
+    audio->callbacks.onPosition(true, VTMusicalPosition{measures[1].id, 0});
+    scene->settle();
+    EXPECT_EQ(reader()->pageIndex(), 2);
+    audio->callbacks.onPosition(true, VTMusicalPosition{measures[0].id, 0});
+    scene->settle();
+    audio->callbacks.onPosition(true, VTMusicalPosition{measures[1].id, 0});
+    scene->settle();
+    EXPECT_EQ(reader()->pageIndex(), 2) << "the later link of the measure is never looked at";
 }
