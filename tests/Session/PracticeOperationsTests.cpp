@@ -90,8 +90,11 @@ TEST_F(PracticeOperations, InstructionsComeFromTheRunItsIdeaOrItsRoutineStep) {
     ZavePracticeGuide other = guide();
     other.title = QStringLiteral("Mine");
     session->editPracticeRun(free.id, [&](ZavePracticeRun& r) { r.guide = other; });
+    const QDateTime edited = run(free.id).updatedAt;
+    advance(std::chrono::seconds(5));
     session->capturePracticeGuide(free.id);
     EXPECT_EQ(run(free.id).guide, other);
+    EXPECT_EQ(run(free.id).updatedAt, edited) << "nothing is edited, not even the date";
 
     // "dorian" is in every idea but not in the catalogue: it falls through to nothing.
     const QUuid dorian = begin(QStringLiteral("D"));
