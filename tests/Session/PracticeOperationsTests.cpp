@@ -214,6 +214,8 @@ TEST_F(PracticeOperations, PractisingAListItemBeginsARunThatCanTickItOff) {
     EXPECT_FALSE(session->practiceTasks()[0].isDone) << "the item is not changed by practising it";
     session->completePracticeSourceTask(begun.id);
     EXPECT_TRUE(session->practiceTasks()[0].isDone);
+    session->completePracticeSourceTask(begun.id);
+    EXPECT_TRUE(session->practiceTasks()[0].isDone) << "ticking off again never unticks";
 
     session->practiceTask(ids::otherTask);
     EXPECT_EQ(session->selectedPracticeRun()->title, QStringLiteral("My practice idea"));
