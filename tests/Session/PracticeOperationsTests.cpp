@@ -287,6 +287,23 @@ TEST_F(PracticeOperations, OnlyAFinishThatReachedSavedStartsTheNextStep) {
     }
 }
 
+// Another run chosen while the finish is saved: the student stays where they went.
+TEST_F(PracticeOperations, AnotherRunOpenedDuringTheFinishStartsNoNextStep) {
+    const QUuid other = begin(QStringLiteral("Other"));
+    session->practiceRoutineStep(ids::routine, ids::step);
+    const QUuid scales = session->selectedPracticeRun()->id;
+    finishSaving();
+    const size_t runs = session->practiceJournal().sessions.size();
+    const auto hook = QObject::connect(session.get(), &ZaveSession::practiceJournalChanged, session.get(),
+                                       [&] { session->openPracticeRun(other); }, Qt::SingleShotConnection);
+    testsupport::await(session->nextPracticeRoutineStep(scales));
+    QObject::disconnect(hook);
+    finishSaving();
+    EXPECT_TRUE(run(scales).finishedAt);
+    EXPECT_EQ(session->selectedPracticeRun()->id, other);
+    EXPECT_EQ(session->practiceJournal().sessions.size(), runs) << "no next step began";
+}
+
 TEST_F(PracticeOperations, ARunIsSharedAsItsSummaryTextInAFileTheUserChose) {
     const QUuid a = begin(QStringLiteral("Scales"));
     session->editPracticeRun(a, [](ZavePracticeRun& r) {
