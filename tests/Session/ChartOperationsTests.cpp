@@ -265,6 +265,21 @@ TEST_F(ChartOperations, RemovingClearsTheSelectionAndTheResumeLine) {
     EXPECT_FALSE(session->resumableChart()) << "no fall-back although A is visible";
     EXPECT_EQ(session->chartLibrary().visibleCharts().size(), 1u);
 
+    // A visible chart selected beside the removed last-opened one: still no resume line; only
+    // without a last-opened chart does the selection stand in.
+    ZaveChartLibrary library = session->chartLibrary();
+    library.selectedChartID = a;
+    session->setChartLibrary(library);
+    ASSERT_TRUE(session->selectedChart());
+    EXPECT_FALSE(session->resumableChart()) << "the last-opened chart decides, removed or not";
+    library.lastOpenedChartID.reset();
+    session->setChartLibrary(library);
+    ASSERT_TRUE(session->resumableChart());
+    EXPECT_EQ(session->resumableChart()->assetID, a);
+    library.selectedChartID.reset();
+    library.lastOpenedChartID = b;
+    session->setChartLibrary(library);
+
     advance(std::chrono::minutes(2));
     session->removeChart(b);
     EXPECT_GT(*chart(b).removedAt, first) << "a second removal moves the date";

@@ -90,8 +90,11 @@ TEST_F(PracticeOperations, InstructionsComeFromTheRunItsIdeaOrItsRoutineStep) {
     ZavePracticeGuide other = guide();
     other.title = QStringLiteral("Mine");
     session->editPracticeRun(free.id, [&](ZavePracticeRun& r) { r.guide = other; });
+    const QDateTime edited = run(free.id).updatedAt;
+    advance(std::chrono::seconds(5));
     session->capturePracticeGuide(free.id);
     EXPECT_EQ(run(free.id).guide, other);
+    EXPECT_EQ(run(free.id).updatedAt, edited) << "nothing is edited, not even the date";
 
     // "dorian" is in every idea but not in the catalogue: it falls through to nothing.
     const QUuid dorian = begin(QStringLiteral("D"));
@@ -211,6 +214,8 @@ TEST_F(PracticeOperations, PractisingAListItemBeginsARunThatCanTickItOff) {
     EXPECT_FALSE(session->practiceTasks()[0].isDone) << "the item is not changed by practising it";
     session->completePracticeSourceTask(begun.id);
     EXPECT_TRUE(session->practiceTasks()[0].isDone);
+    session->completePracticeSourceTask(begun.id);
+    EXPECT_TRUE(session->practiceTasks()[0].isDone) << "ticking off again never unticks";
 
     session->practiceTask(ids::otherTask);
     EXPECT_EQ(session->selectedPracticeRun()->title, QStringLiteral("My practice idea"));
@@ -280,6 +285,23 @@ TEST_F(PracticeOperations, OnlyAFinishThatReachedSavedStartsTheNextStep) {
         EXPECT_EQ(session->selectedPracticeRun()->id, scales) << "no next step began";
         finishSaving();
     }
+}
+
+// Another run chosen while the finish is saved: the student stays where they went.
+TEST_F(PracticeOperations, AnotherRunOpenedDuringTheFinishStartsNoNextStep) {
+    const QUuid other = begin(QStringLiteral("Other"));
+    session->practiceRoutineStep(ids::routine, ids::step);
+    const QUuid scales = session->selectedPracticeRun()->id;
+    finishSaving();
+    const size_t runs = session->practiceJournal().sessions.size();
+    const auto hook = QObject::connect(session.get(), &ZaveSession::practiceJournalChanged, session.get(),
+                                       [&] { session->openPracticeRun(other); }, Qt::SingleShotConnection);
+    testsupport::await(session->nextPracticeRoutineStep(scales));
+    QObject::disconnect(hook);
+    finishSaving();
+    EXPECT_TRUE(run(scales).finishedAt);
+    EXPECT_EQ(session->selectedPracticeRun()->id, other);
+    EXPECT_EQ(session->practiceJournal().sessions.size(), runs) << "no next step began";
 }
 
 TEST_F(PracticeOperations, ARunIsSharedAsItsSummaryTextInAFileTheUserChose) {

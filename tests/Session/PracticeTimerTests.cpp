@@ -221,6 +221,37 @@ TEST_F(PracticeTimer, AfterQuittingTheRunComesBackPausedWithItsSavedTime) {
     EXPECT_DOUBLE_EQ(run(first).elapsedSeconds, 15);
 }
 
+// A run that was timing when the app quit comes back flagged with no timer running; finishing or
+// removing it clears the flag all the same, in memory and on disk.
+TEST_F(PracticeTimer, FinishingOrRemovingARecoveredRunClearsItsTimingFlag) {
+    const struct {
+        const char* what;
+        std::function<void(ZaveSession&, const QUuid&)> act;
+    } endings[] = {
+        {"remove", [](ZaveSession& s, const QUuid& id) { s.removePracticeRun(id); }},
+        {"finish", [](ZaveSession& s, const QUuid& id) { testsupport::await(s.finishPracticeRun(id)); }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        session->startPracticeTimer(first, false);
+        passTime(2s);
+        testsupport::await(session->prepareToQuit());
+        session.reset();
+        store.reset();
+        startAndLoad();
+        ASSERT_FALSE(session->runningPracticeID());
+        ASSERT_TRUE(run(first).timerWasRunning);
+
+        ending.act(*session, first);
+        EXPECT_FALSE(run(first).timerWasRunning);
+        finishSaving();
+        EXPECT_FALSE(savedRun(savedDocument(), first).timerWasRunning);
+        session->restorePracticeRun(first);
+        session->editPracticeRun(first, [](ZavePracticeRun& r) { r.finishedAt.reset(); });
+        finishSaving();
+    }
+}
+
 TEST_F(PracticeTimer, FinishingPausesStopsSoundAndSavesAtOnce) {
     session->startPracticeTimer(first, true);
     passTime(8s);

@@ -70,7 +70,10 @@ void ZaveChartReaderModel::loadSelected() {
 
 void ZaveChartReaderModel::rememberPage() {
     ZaveSession* s = session();
-    if (!s || !m_chart || m_reader->stateKind() != ZavePDFReaderModel::Kind::ready)
+    // Only a page of this chart's own open document: the close before another chart opens
+    // resets the page while the state still reads ready.
+    if (!s || !m_chart || m_reader->stateKind() != ZavePDFReaderModel::Kind::ready
+        || m_reader->loadedAssetID() != m_chart->assetID)
         return;
     const int page = m_reader->pageIndex();
     s->updateChart(m_chart->assetID, [page](ZaveChart& c) { c.pageIndex = page; });

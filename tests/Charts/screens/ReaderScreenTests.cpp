@@ -266,6 +266,37 @@ TEST_F(ChartReader, PagesMoveByButtonsAndThePageJumpAndAreRemembered) {
     EXPECT_EQ(text(QStringLiteral("chart.page")), QStringLiteral("7 / 12"));
 }
 
+// Moving to another chart closes the first one, and the close's page 0 belongs to neither:
+// a chart that then waits for its password or cannot be read keeps its own page.
+TEST_F(ChartReader, AChartThatDoesNotOpenKeepsItsRememberedPage) {
+    startAndLoad();
+    showTool();
+    const QUuid first = openChart(chartpdfs::pages(4));
+    press(QStringLiteral("chart.next"));
+    press(QStringLiteral("chart.next"));
+    ASSERT_EQ(chart(first).pageIndex, 2);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ZavePDFReaderModel::Kind kind;
+    } others[] = {{"Locked.pdf", chartpdfs::locked(), ZavePDFReaderModel::Kind::locked},
+                  {"Broken.pdf", chartpdfs::damaged(), ZavePDFReaderModel::Kind::failed}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        const QUuid id = keepChartAsIs(QString::fromUtf8(other.name), other.bytes);
+        session->updateChart(id, [](ZaveChart& c) { c.pageIndex = 1; });
+        session->openChart(first);
+        waitUntilReaderSettles();
+        ASSERT_EQ(reader()->pageIndex(), 2);
+        session->openChart(id);
+        waitUntilReaderSettles();
+        EXPECT_EQ(reader()->stateKind(), other.kind);
+        EXPECT_EQ(chart(id).pageIndex, 1) << "the close of the chart before is not stored in this one";
+        EXPECT_EQ(chart(first).pageIndex, 2);
+    }
+}
+
 TEST_F(ChartReader, ModesZoomAndSwipesKeepThePage) {
     startAndLoad();
     showTool();
@@ -537,4 +568,27 @@ TEST_F(ChartReader, LinksAreMadeShownRemovedAndFollowedDuringPlayback) {
     session->addGrooveMeasure();
     scene->settle();
     EXPECT_FALSE(enabled(QStringLiteral("chart.follow")));
+    ASSERT_TRUE(model()->followsMappedPages());
+    audio->callbacks.onPosition(true, VTMusicalPosition{measures[2].id, 0});
+    scene->settle();
+    EXPECT_EQ(reader()->pageIndex(), 0) << "the link made before the new measure is not followed";
+
+    // Two applying links of one measure: the first stored one decides, even when it points at
+    // the page already shown.
+    session->linkChartPage(id, 2, measures[1].id);
+    session->updateChart(id, [](ZaveChart& c) {
+        ZaveChartAnchor later = c.anchors->back();
+        later.id = QUuid::createUuid();
+        later.pageIndex = 5;
+        c.anchors->push_back(later);
+    });
+    ASSERT_EQ(chart(id).anchors->size(), 4u);
+    audio->callbacks.onPosition(true, VTMusicalPosition{measures[1].id, 0});
+    scene->settle();
+    EXPECT_EQ(reader()->pageIndex(), 2);
+    audio->callbacks.onPosition(true, VTMusicalPosition{measures[0].id, 0});
+    scene->settle();
+    audio->callbacks.onPosition(true, VTMusicalPosition{measures[1].id, 0});
+    scene->settle();
+    EXPECT_EQ(reader()->pageIndex(), 2) << "the later link of the measure is never looked at";
 }

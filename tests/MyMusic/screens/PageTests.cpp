@@ -222,6 +222,28 @@ TEST_F(Routines, AddPracticeAddsAFiveMinuteStepAndTheStepperKeepsItsBounds) {
     EXPECT_FALSE(scene->find(QStringLiteral("minus"), item(QStringLiteral("step.minutes.") + idText(ids::step)))->isEnabled());
     EXPECT_TRUE(scene->find(QStringLiteral("plus"), item(QStringLiteral("step.minutes.") + idText(ids::step)))->isEnabled());
     EXPECT_FALSE(scene->find(QStringLiteral("plus"), item(QStringLiteral("step.minutes.") + idText(ids::guidedStep)))->isEnabled());
+    // One step in from each bound and back: both bounds themselves are kept.
+    const auto minutesOf = [&](const QUuid& id) {
+        for (const ZaveRoutineStep& s : session->routines()[0].steps)
+            if (s.id == id)
+                return s.minutes;
+        return qint64(-1);
+    };
+    const struct {
+        QUuid id;
+        const char* inward;
+        const char* outward;
+        qint64 bound;
+    } bounds[] = {{ids::step, "plus", "minus", 1}, {ids::guidedStep, "minus", "plus", 720}};
+    for (const auto& b : bounds) {
+        SCOPED_TRACE(b.bound);
+        const QString stepper = QStringLiteral("step.minutes.") + idText(b.id);
+        press(stepper, QString::fromUtf8(b.inward));
+        EXPECT_EQ(minutesOf(b.id), b.bound == 1 ? 2 : 719);
+        press(stepper, QString::fromUtf8(b.outward));
+        EXPECT_EQ(minutesOf(b.id), b.bound);
+        EXPECT_FALSE(scene->find(QString::fromUtf8(b.outward), item(stepper))->isEnabled());
+    }
 
     typeInto(QStringLiteral("step.title.") + idText(added.id), QStringLiteral("Long tones"));
     EXPECT_EQ(panelTitle(step), QStringLiteral("Long tones"));

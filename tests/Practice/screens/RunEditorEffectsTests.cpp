@@ -71,6 +71,23 @@ TEST_F(RunEditorEffects, PracticeAgainCarriesTheNameAndTheStudiesOver) {
     EXPECT_EQ(selected().title, QStringLiteral("Scales"));
     EXPECT_EQ(selected().chordStudy, chord);
     EXPECT_FALSE(selected().modeStudy);
+
+    // A mode study comes along too, with the instructions of its tonic and mode.
+    const QUuid chordRun = selected().id;
+    ZavePracticeModeStudy mode = ZavePracticeModeStudy::initial(QStringLiteral("dorian"), session->composition().harmony);
+    mode.tonic = 4;
+    session->editPracticeRun(chordRun, [&](ZavePracticeRun& r) {
+        r.chordStudy.reset();
+        r.modeStudy = mode;
+    });
+    scene->settle();
+    press(QStringLiteral("practice.finish"));
+    saveDone();
+    press(QStringLiteral("practice.again"));
+    ASSERT_NE(selected().id, chordRun);
+    EXPECT_EQ(selected().modeStudy, mode);
+    EXPECT_EQ(selected().guide, mode.guide());
+    EXPECT_FALSE(selected().chordStudy);
 }
 
 TEST_F(RunEditorEffects, SaveKeepsTheTimeRunSoFar) {
