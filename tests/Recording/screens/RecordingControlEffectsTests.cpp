@@ -184,8 +184,10 @@ TEST_F(RecordingControls, WhileATakeRunsPlayRetryAndTheSourceWait) {
     session->recorder()->stop(std::nullopt);
     testsupport::await(session->recorder()->untilFinished());
     settle();
-    scene->settle();
+    // The new take is still being saved for a moment after it stops.
+    ASSERT_TRUE(settleUntil([&] { return tryItem(play) && tryItem(play)->isEnabled(); }));
     pressAndSettle(play);
+    waitFor([&] { return session->recordingPlayer()->playingID() == saved; });
     EXPECT_EQ(session->recordingPlayer()->playingID(), saved);
 }
 
