@@ -1,5 +1,6 @@
 #include "Common/Base64.h"
 #include "Common/Clock.h"
+#include "Common/Dates.h"
 #include "Common/Digest.h"
 #include "Common/Files.h"
 #include "Common/Numbers.h"
@@ -71,6 +72,49 @@ TEST(Text, AReadableFileNameKeepsTheTitleAndHoldsNoPathOrForbiddenCharacter) {
                                                  QString::fromUtf8(c.suffix)),
                   QString::fromUtf8(c.name))
             << c.title;
+}
+
+// Both readers take every field up to its last value and refuse one past it; the internet
+// form's offset is taken off the local time to give the instant in UTC.
+TEST(Dates, ReadersTakeEachFieldUpToItsLimitAndOffsetsTowardsUtc) {
+    using common::dates::parseInternetDateTime;
+    using common::dates::parseISO8601;
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s) {
+        return std::optional<QDateTime>(QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC));
+    };
+    const std::optional<QDateTime> none;
+    struct Case {
+        const char* text;
+        std::optional<QDateTime> iso, internet;
+    } cases[] = {
+        {"2026-01-02T03:04:05Z", utc(2026, 1, 2, 3, 4, 5), utc(2026, 1, 2, 3, 4, 5)},
+        {"2026-12-31T23:59:59Z", utc(2026, 12, 31, 23, 59, 59), utc(2026, 12, 31, 23, 59, 59)},
+        {"2026-12-31T24:00:00Z", none, none},
+        {"2026-12-31T23:60:00Z", none, none},
+        {"2026-12-31T23:59:60Z", none, none},
+        {"2026-02-29T00:00:00Z", none, none},
+        {"2028-02-29T00:00:00Z", utc(2028, 2, 29, 0, 0, 0), utc(2028, 2, 29, 0, 0, 0)},
+        {"2026-13-01T00:00:00Z", none, none},
+        {"2026-01-02T03:04:05.5Z", none, none},
+        {"2026-01-02T03:04:05", none, none},
+        {"2026-01-02 03:04:05Z", none, none},
+        {"2026-01-02T03:04:05+01:30", none, utc(2026, 1, 2, 1, 34, 5)},
+        {"2026-01-02T03:04:05-01:30", none, utc(2026, 1, 2, 4, 34, 5)},
+        {"2026-01-02T03:04:05+23:59", none, utc(2026, 1, 1, 3, 5, 5)},
+        {"2026-01-02T03:04:05+24:00", none, none},
+        {"2026-01-02T03:04:05+01:60", none, none},
+        {"2026-01-02T03:04:05+0130", none, none},
+        {"2026-01-02T03:04:05.5+01:00", none, none},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(parseISO8601(text), c.iso) << c.text;
+        EXPECT_EQ(parseInternetDateTime(text), c.internet) << c.text;
+    }
+    // What is written reads back, cut to the second.
+    const QDateTime withMilliseconds(QDate(2026, 5, 6), QTime(7, 8, 9, 750), Qt::UTC);
+    EXPECT_EQ(common::dates::formatISO8601(withMilliseconds), QStringLiteral("2026-05-06T07:08:09Z"));
+    EXPECT_EQ(parseISO8601(common::dates::formatISO8601(withMilliseconds)), common::dates::wholeSeconds(withMilliseconds));
 }
 
 TEST(Numbers, WrappedStaysInsideTheModulus) {

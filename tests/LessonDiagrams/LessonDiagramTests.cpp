@@ -145,12 +145,60 @@ TEST(LessonDiagram, GripWindowDotsAndMarkers) {
     ASSERT_EQ(high.canvas->texts("5").size(), 1u);
     EXPECT_NEAR(high.canvas->texts("5").front().baseline.y() - 0, 320 + 300.0 / 8 - 17 + 0, 30);
 
+    // The top of the neck and a muted string are drawn; one fret past either is not.
+    Page top;
+    ASSERT_TRUE(drawGrip(top.page, {-1, 24}, {"E", "A"}, QRectF(0, 0, 100, 100)));
+    EXPECT_EQ(top.dotsOfRadius(8).size(), 1u);
+    EXPECT_EQ(top.canvas->texts("×").size(), 1u);
+
     Page refused;
+    EXPECT_FALSE(drawGrip(refused.page, {-2, 0}, {"E", "A"}, QRectF(0, 0, 100, 100)));
     EXPECT_FALSE(drawGrip(refused.page, {0, 1, 2}, {"E", "A"}, QRectF(0, 0, 100, 100)));
     EXPECT_FALSE(drawGrip(refused.page, {0, 25}, {"E", "A"}, QRectF(0, 0, 100, 100)));
     EXPECT_FALSE(drawGrip(refused.page, {}, {}, QRectF(0, 0, 100, 100)));
     EXPECT_FALSE(drawGrip(refused.page, std::vector<std::int64_t>(9, 0), QStringList(9, "E"), QRectF(0, 0, 100, 100)));
     EXPECT_TRUE(refused.canvas->ops().empty());
+}
+
+// Notation is drawn up to four bars of twelve beats over a quarter or an eighth, two to four
+// steps a beat and 1200 notes; one past any of these is left to the text rows.
+TEST(LessonDiagram, NotationIsDrawnUpToItsLimits) {
+    struct Case {
+        const char* name;
+        qint64 bars, beats, denominator, subdivision;
+        std::size_t notes;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"one bar", 1, 4, 4, 4, 4, true},
+        {"four bars", 4, 4, 4, 4, 16, true},
+        {"five bars", 5, 4, 4, 4, 20, false},
+        {"no bars", 0, 4, 4, 4, 0, false},
+        {"twelve beats", 1, 12, 8, 3, 12, true},
+        {"thirteen beats", 1, 13, 8, 3, 13, false},
+        {"no beats", 1, 0, 4, 4, 0, false},
+        {"over eighths", 2, 6, 8, 2, 12, true},
+        {"over halves", 1, 4, 2, 4, 4, false},
+        {"over sixteenths", 1, 4, 16, 4, 4, false},
+        {"two steps", 1, 4, 4, 2, 4, true},
+        {"one step", 1, 4, 4, 1, 4, false},
+        {"five steps", 1, 4, 4, 5, 4, false},
+        {"1200 notes", 4, 4, 4, 4, 1200, true},
+        {"1201 notes", 4, 4, 4, 4, 1201, false},
+    };
+    for (const Case& c : cases) {
+        batterlo::Groove g;
+        g.bars = c.bars;
+        g.beats = c.beats;
+        g.denominator = c.denominator;
+        g.subdivisions.assign(std::size_t(std::max<qint64>(c.bars * c.beats, 0)), c.subdivision);
+        g.notes.assign(c.notes, batterlo::GrooveNote::make(batterlo::DrumRole::kick, 0, 0, 0, QStringLiteral("normal")));
+        EXPECT_EQ(isDrawableNotation(g), c.drawn) << c.name;
+    }
+    batterlo::Groove short_;
+    short_.bars = 2;
+    short_.subdivisions.assign(7, 4); // one beat without its steps
+    EXPECT_FALSE(isDrawableNotation(short_));
 }
 
 TEST(LessonDiagram, KeyboardRange) {

@@ -7,10 +7,15 @@ using namespace documenttest;
 
 namespace {
 
-// The rich document as a snapshot writes it: the workspace names the document's kit.
+// The rich document as a snapshot writes it: the workspace names the document's kit. Its
+// keyboard settings differ from a new session's, so a workspace field the snapshot drops shows.
 ZaveDocument normalised() {
     ZaveDocument d = richDocument();
     d.workspace.drumKitID = d.activeDrumKitID;
+    d.workspace.destination = VTDestination::rhythm;
+    d.workspace.keyboardOctave = 6;
+    d.workspace.rootPitchClass = 2;
+    d.workspace.chordTonePitchClasses = {2, 6, 9};
     return d;
 }
 

@@ -69,11 +69,18 @@ TEST(ZaveWorkspace, MusicalSettingsLimits) {
         {"tempo 29.9", [](auto& w) { w.tempoBPM = 29.9; }, "Invalid musical settings"},
         {"tempo 240.1", [](auto& w) { w.tempoBPM = 240.1; }, "Invalid musical settings"},
         {"tempo NaN", [](auto& w) { w.tempoBPM = std::nan(""); }, "Invalid musical settings"},
+        {"octave 0", [](auto& w) { w.keyboardOctave = 0; }, "ok"},
+        {"octave 8", [](auto& w) { w.keyboardOctave = 8; }, "ok"},
         {"octave 9", [](auto& w) { w.keyboardOctave = 9; }, "Invalid musical settings"},
         {"octave -1", [](auto& w) { w.keyboardOctave = -1; }, "Invalid musical settings"},
+        {"chord tones 0 and 11", [](auto& w) { w.chordTonePitchClasses = {0, 11}; }, "ok"},
         {"chord tone 12", [](auto& w) { w.chordTonePitchClasses = {0, 12}; }, "Invalid musical settings"},
+        {"chord tone -1", [](auto& w) { w.chordTonePitchClasses = {-1, 4}; }, "Invalid musical settings"},
         {"root -1", [](auto& w) { w.rootPitchClass = -1; }, "Invalid musical settings"},
+        {"root 0", [](auto& w) { w.rootPitchClass = 0; }, "ok"},
         {"root 11", [](auto& w) { w.rootPitchClass = 11; }, "ok"},
+        {"root 12", [](auto& w) { w.rootPitchClass = 12; }, "Invalid musical settings"},
+        {"no root", [](auto& w) { w.rootPitchClass.reset(); }, "ok"},
     };
     for (const auto& c : cases) {
         auto w = fixtureWorkspace();

@@ -1,6 +1,7 @@
 // What the shell's views rely on below QML: the sheet's dismissal reported once, the tool
 // sheet's own stack, and what the About page reads.
 
+#include "Session/SessionAccess.h"
 #include "Session/SessionFixture.h"
 
 #include "Veltrane/Shell/screens/ToolSheetModel.h"
@@ -56,6 +57,16 @@ TEST_F(ShellModel, TheStoragePageShowsUntilLoadedAndWhileRecoveryIsRequired) {
     ZaveSession fresh(*store, silentEngines(), clock);
     ZaveShellModel before(fresh);
     EXPECT_TRUE(before.showsStoragePage()) << "before the start-up load";
+
+    // A recovery that fails after the load takes the window back to the storage page.
+    int moves = 0;
+    QObject::connect(shell.get(), &ZaveShellModel::showsStoragePageChanged, [&] { ++moves; });
+    ZaveSessionAccess::requireRecovery(*session);
+    EXPECT_TRUE(shell->showsStoragePage());
+    EXPECT_EQ(moves, 1);
+    ZaveSessionAccess::setStorageState(*session, StorageState::saved);
+    EXPECT_FALSE(shell->showsStoragePage());
+    EXPECT_EQ(moves, 2);
 }
 
 TEST_F(ShellModel, NamesThatAreNoToolOrDestinationDoNothing) {
