@@ -170,6 +170,18 @@ TEST_F(Slices, NothingHappensBeforeTheLoadOrForAnUninspectedItem) {
     EXPECT_TRUE(session->audioLibrary().projects.empty());
 }
 
+TEST_F(Slices, ARemovedItemIsNeitherSlicedForAProjectNorForAKit) {
+    ZaveAudioLibrary library = session->audioLibrary();
+    library.items[0].removedAt = clock.now();
+    session->setAudioLibrary(library);
+    session->assignAudioSlice(slice(1, 2), audioID, ZaveStemRole::drums);
+    session->useSliceInRhythm(slice(1, 2), audioID, QStringLiteral("kick"));
+    EXPECT_TRUE(item().regions.empty());
+    EXPECT_TRUE(session->audioLibrary().projects.empty());
+    EXPECT_TRUE(liveKits().empty());
+    EXPECT_FALSE(session->isPreparingKit());
+}
+
 class SlicePlayback : public WithRecording<EngineSessionTest> {
 protected:
     void SetUp() override {

@@ -205,6 +205,12 @@ TEST_F(RecorderScreen, TheLibraryPlaysRenamesRemovesAndRestores) {
     press(QStringLiteral("recordings.open.") + key);
     waitFor([&] { return enabled(QStringLiteral("recording.play.") + key); });
     scene->settle();
+    // The card's detail line names when the take was made and how long it runs.
+    QQuickItem* detail = testsupport::findShown(item(QStringLiteral("recordings.card.") + key), QStringLiteral("detail"));
+    ASSERT_NE(detail, nullptr);
+    const QString made = QLocale(QLocale::English).toString(session->recordings()[0].createdAt.toLocalTime(),
+                                                            QStringLiteral("d MMM yyyy, HH:mm"));
+    EXPECT_EQ(detail->property("text").toString(), made + QStringLiteral(" · 0:01"));
 
     press(QStringLiteral("recording.play.") + key);
     waitFor([&] { return session->recordingPlayer()->playingID() == id; });
