@@ -288,6 +288,37 @@ TEST_F(CloudRequest, aSilentServiceTimesOutAtSixtySecondsOfTheClock) {
     EXPECT_EQ(environment.clock().pendingSleepers(), 0u) << "the time-out is left waiting on the clock";
 }
 
+// The whole transfer has its own limit, shorter here than the wait without progress: the
+// request ends at it, not at the idle limit.
+TEST_F(CloudRequest, aTransferEndsAtItsWholeLimitBeforeTheIdleLimit) {
+    storeSession(fake.issueSession());
+    TeacherCloudConfiguration config = configuration();
+    config.requestTimeout = std::chrono::seconds(60);
+    config.transferTimeout = std::chrono::seconds(10);
+    auto cloud = client(config);
+    answer(QStringLiteral("POST /studio/leave"), FakeCloudService::silent(), -1);
+    std::exception_ptr error;
+    bool done = false;
+    auto leave = [](TeacherCloud& c, std::exception_ptr& e, bool& d) -> QCoro::Task<> {
+        try {
+            co_await c.leaveStudio();
+        } catch (...) {
+            e = std::current_exception();
+        }
+        d = true;
+    };
+    auto running = leave(*cloud, error, done);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fake.requestsTo(QStringLiteral("/studio/leave")).size() == 1; }));
+
+    environment.clock().advance(std::chrono::milliseconds(9'999));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done) << "ended before the whole limit";
+    environment.clock().advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+    EXPECT_EQ(failureOf(error), QStringLiteral("The request timed out."));
+    EXPECT_EQ(environment.clock().pendingSleepers(), 0u);
+}
+
 TEST_F(CloudRequest, aServiceThatIsGoneCannotBeReached) {
     storeSession(fake.issueSession());
     TeacherCloudConfiguration config = configuration();

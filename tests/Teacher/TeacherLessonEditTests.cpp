@@ -115,6 +115,19 @@ TEST_F(TeacherLessonEditTest, NextLessonMaterialsStopAtTwentyFourButALinkAlready
     EXPECT_EQ(disk.read(), store->ledger());
 }
 
+TEST_F(TeacherLessonEditTest, AReadyLessonsMaterialsStopAtTwentyFourButALinkAlreadyThereMayComeAgain) {
+    TeacherLesson ready = lesson(1);
+    ready.state = teacherstate::ready;
+    const auto store = open({ready});
+    for (int i = 0; i < 24; ++i)
+        ASSERT_TRUE(store->setMaterial(material(i), ready.id, true));
+    EXPECT_FALSE(store->setMaterial(material(24), ready.id, true));
+    EXPECT_EQ(store->message(), "This lesson already has 24 materials.");
+    EXPECT_TRUE(store->setMaterial(material(3, QStringLiteral("Renamed")), ready.id, true));
+    ASSERT_EQ(store->ledger().lessons.at(0).materials.size(), 24u);
+    EXPECT_EQ(disk.read(), store->ledger());
+}
+
 TEST_F(TeacherLessonEditTest, WhileRecordingOnlyTheRecordedLessonTakesMaterials) {
     TeacherLesson recording = lesson(1);
     recording.state = teacherstate::recording;

@@ -82,6 +82,13 @@ TEST(LessonDraftBuilder, ClassifiesEachSentence) {
         {"Practice scales?", false},
         {"Try it, not sure why", false},
         {"Good lesson.", false},
+        // Each hedge word alone turns a task-shaped sentence into a note.
+        {"Practice scales, maybe", false},
+        {"Practice scales, perhaps", false},
+        {"Practice scales, possibly", false},
+        {"Practice scales, it might help", false},
+        {"Practice scales, it could help", false},
+        {"Practice scales, not sure", false},
     };
     for (const auto& row : rows) {
         const LessonProposal p = LessonDraftBuilder::build(q(row.sentence), {});
