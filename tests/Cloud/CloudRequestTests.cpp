@@ -29,6 +29,27 @@ protected:
         r.body = std::move(body);
         return r;
     }
+    // Leaving the studio while the service never answers, so a test can move the clock on it.
+    struct SilentRequest {
+        std::exception_ptr error;
+        bool done = false;
+        QCoro::Task<> running;
+    };
+    std::unique_ptr<SilentRequest> leaveASilentService(TeacherCloud& cloud) {
+        answer(QStringLiteral("POST /studio/leave"), FakeCloudService::silent(), -1);
+        auto request = std::make_unique<SilentRequest>();
+        auto leave = [](TeacherCloud& c, SilentRequest& r) -> QCoro::Task<> {
+            try {
+                co_await c.leaveStudio();
+            } catch (...) {
+                r.error = std::current_exception();
+            }
+            r.done = true;
+        };
+        request->running = leave(cloud, *request);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return fake.requestsTo(QStringLiteral("/studio/leave")).size() == 1; }));
+        return request;
+    }
 };
 
 } // namespace
@@ -264,26 +285,15 @@ TEST_F(CloudRequest, aSilentServiceTimesOutAtSixtySecondsOfTheClock) {
     patient.requestTimeout = TeacherCloudConfiguration{}.requestTimeout;
     ASSERT_EQ(patient.requestTimeout, std::chrono::seconds(60));
     auto cloud = client(patient);
-    answer(QStringLiteral("POST /studio/leave"), FakeCloudService::silent(), -1);
-    std::exception_ptr error;
-    bool done = false;
-    auto leave = [](TeacherCloud& c, std::exception_ptr& e, bool& d) -> QCoro::Task<> {
-        try {
-            co_await c.leaveStudio();
-        } catch (...) {
-            e = std::current_exception();
-        }
-        d = true;
-    };
-    auto running = leave(*cloud, error, done);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return fake.requestsTo(QStringLiteral("/studio/leave")).size() == 1; }));
+    const auto leaving = leaveASilentService(*cloud);
+    const bool& done = leaving->done;
 
     environment.clock().advance(std::chrono::milliseconds(59'999));
     QCoreApplication::processEvents();
     EXPECT_FALSE(done) << "timed out before 60 s";
     environment.clock().advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
-    EXPECT_EQ(failureOf(error), QStringLiteral("The request timed out."));
+    EXPECT_EQ(failureOf(leaving->error), QStringLiteral("The request timed out."));
     EXPECT_EQ(fake.requestsTo(QStringLiteral("/studio/leave")).size(), 1u);
     EXPECT_EQ(environment.clock().pendingSleepers(), 0u) << "the time-out is left waiting on the clock";
 }
@@ -296,26 +306,15 @@ TEST_F(CloudRequest, aTransferEndsAtItsWholeLimitBeforeTheIdleLimit) {
     config.requestTimeout = std::chrono::seconds(60);
     config.transferTimeout = std::chrono::seconds(10);
     auto cloud = client(config);
-    answer(QStringLiteral("POST /studio/leave"), FakeCloudService::silent(), -1);
-    std::exception_ptr error;
-    bool done = false;
-    auto leave = [](TeacherCloud& c, std::exception_ptr& e, bool& d) -> QCoro::Task<> {
-        try {
-            co_await c.leaveStudio();
-        } catch (...) {
-            e = std::current_exception();
-        }
-        d = true;
-    };
-    auto running = leave(*cloud, error, done);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return fake.requestsTo(QStringLiteral("/studio/leave")).size() == 1; }));
+    const auto leaving = leaveASilentService(*cloud);
+    const bool& done = leaving->done;
 
     environment.clock().advance(std::chrono::milliseconds(9'999));
     QCoreApplication::processEvents();
     EXPECT_FALSE(done) << "ended before the whole limit";
     environment.clock().advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
-    EXPECT_EQ(failureOf(error), QStringLiteral("The request timed out."));
+    EXPECT_EQ(failureOf(leaving->error), QStringLiteral("The request timed out."));
     EXPECT_EQ(environment.clock().pendingSleepers(), 0u);
 }
 
