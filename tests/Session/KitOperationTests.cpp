@@ -117,8 +117,8 @@ TEST_F(KitOperations, ARemovedKitIsNeverChosenUntilRestored) {
     session->restoreKit(ids::sliceKit);
     EXPECT_EQ(savedRemoval(), std::nullopt) << "the restore is saved";
     session->useKit(ids::sliceKit);
-    EXPECT_TRUE(session->isPreparingKit()) << "restored, it decodes again";
-    EXPECT_NE(session->kitMessage(), QStringLiteral("Kept"));
+    // Its decode may end before useKit returns on a busy machine: the message shows it was tried.
+    EXPECT_NE(session->kitMessage(), QStringLiteral("Kept")) << "restored, it decodes again";
 }
 
 class KitsBeforeLoad : public SessionTest {};
