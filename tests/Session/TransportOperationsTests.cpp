@@ -410,6 +410,39 @@ TEST_F(Transport, TheDroneFollowsTheProgressionOnlyWhileTheFullMixPlaysIt) {
     EXPECT_EQ(session->composition().harmony.droneFollowsProgression, true);
 }
 
+TEST_F(Transport, AnEnabledProgressionOrStrumLayerLeadsTheDroneEvenWhenMuted) {
+    // Through the mixer's own switches, as a screen would set them.
+    auto set = [this](const char* id, bool enabled, bool muted) {
+        for (const auto& layer : session->core().mixer.layers)
+            if (layer.id == QLatin1String(id)) {
+                if (layer.enabled != enabled)
+                    session->toggleLayer(layer.id, &VTAudioLayer::enabled);
+                if (layer.muted != muted)
+                    session->toggleLayer(layer.id, &VTAudioLayer::muted);
+                break;
+            }
+        settle();
+    };
+    // Muting only silences the layer; the drone still follows the chords it would play.
+    const struct {
+        const char* on;
+        const char* off;
+    } cases[] = {{"Progression", "Strum"}, {"Strum", "Progression"}};
+    for (const auto& row : cases) {
+        session->stop();
+        set(row.off, false, false);
+        set(row.on, true, true);
+        session->play(true);
+        EXPECT_TRUE(session->droneProgressionActive()) << row.on;
+        EXPECT_EQ(sent().composition.harmony.droneFollowsProgression, true) << row.on;
+
+        // Disabled, it leads nothing.
+        set(row.on, false, false);
+        EXPECT_FALSE(session->droneProgressionActive()) << row.on;
+        EXPECT_EQ(sent().composition.harmony.droneFollowsProgression, false) << row.on;
+    }
+}
+
 TEST_F(Transport, OnlyAStepOnTrialThatStillAppliesIsHeard) {
     session->editComposition([](ZaveComposition& c) { c.harmony.view = QStringLiteral("progression"); });
     settle();

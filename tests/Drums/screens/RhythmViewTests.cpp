@@ -717,6 +717,13 @@ TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
     EXPECT_TRUE(tryItem(QStringLiteral("rhythm.staffRow.0.0")));
     EXPECT_TRUE(tryItem(QStringLiteral("rhythm.staffRow.1.0")));
     EXPECT_EQ(item(QStringLiteral("rhythm.lesson.staff"))->height(), 400) << "two bars of one row each";
+    // Each row names its bar and its beats one-based, the last beat included.
+    for (const auto& [row, label] : {std::pair{"rhythm.staffRow.0.0", "Drum staff, bar 1, beats 1 through 4"},
+                                     std::pair{"rhythm.staffRow.1.0", "Drum staff, bar 2, beats 1 through 4"}}) {
+        QObject* access = testsupport::accessibleOf(item(QString::fromLatin1(row)));
+        ASSERT_NE(access, nullptr) << row;
+        EXPECT_EQ(access->property("name").toString(), QString::fromLatin1(label)) << row;
+    }
     const QImage before = scene->grab();
     session->paintCell(session->wholeMeasure()->cells[4], DrumLane::snare);
     scene->settle();
