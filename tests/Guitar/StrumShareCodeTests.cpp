@@ -5,7 +5,9 @@
 #include "Veltrane/Drums/ZaveGrooveError.h"
 #include "Veltrane/Guitar/ZaveStrumPattern.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 using testsupport::outcome;
 using Texts = std::vector<QString>;
@@ -109,6 +111,17 @@ TEST(ZaveStrumShareCode, RoundTripsThroughEveryPastedForm) {
 
 TEST(ZaveStrumShareCode, ExportRefusals) {
     auto p = ZaveStrumPattern::makeDefault();
+    // Each bar's first and last hidden sixteenth: a shared eighth-grid code never carries one.
+    for (const bool inB : {false, true})
+        for (const std::size_t slot : {std::size_t(1), std::size_t(15)}) {
+            SCOPED_TRACE((inB ? "B, slot " : "A, slot ") + std::to_string(slot));
+            auto hidden = p;
+            std::fill(hidden.A.begin(), hidden.A.end(), 0);
+            std::fill(hidden.B.begin(), hidden.B.end(), 0);
+            (inB ? hidden.B : hidden.A)[slot] = 1;
+            EXPECT_EQ(outcome([&] { hidden.exportData(); }),
+                      "Hidden sixteenths are retained. Export in 16ths to keep every hit.");
+        }
     p.B[3] = 1;
     EXPECT_EQ(outcome([&] { p.exportData(); }),
               "Hidden sixteenths are retained. Export in 16ths to keep every hit.");

@@ -446,7 +446,11 @@ TEST_F(ProgressionEdits, TheDronePadInProgressionViewRewritesTheSelectedStep) {
     step.color.reset();
     session->useProgressionStep(step);
     session->useProgressionStep(changed());
+    step = selected();
+    step.bassIndex = 2; // the colour chord over its fifth
+    session->useProgressionStep(step);
     ASSERT_TRUE(selected().color);
+    ASSERT_EQ(selected().bassIndex, 2);
     const double duration = selected().duration;
     session->selectHarmonyDegree(5, true);
     const ZaveProgressionStep after = selected();
