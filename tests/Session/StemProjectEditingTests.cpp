@@ -86,9 +86,6 @@ TEST_F(StemProjects, NewProjectsAndTracks) {
     EXPECT_EQ(original.mode, ZaveStemProject::Mode::original);
     EXPECT_EQ(original.originalID, tone.id);
 
-    session->editAudioProject(empty.id, false, [](ZaveStemProject& p) {
-        p.region = ZaveAudioRegion{QUuid::createUuid(), QStringLiteral("Selection"), 0, 0.05, std::nullopt};
-    });
     session->addAudioTrack(empty.id, tone.id, ZaveStemRole::bass);
     const ZaveStemProject& withTrack = project(empty.id);
     ASSERT_EQ(withTrack.tracks.size(), 1u);
@@ -96,7 +93,15 @@ TEST_F(StemProjects, NewProjectsAndTracks) {
     EXPECT_EQ(withTrack.tracks[0].role, ZaveStemRole::bass);
     EXPECT_DOUBLE_EQ(withTrack.tracks[0].sourceEnd, 2.0);
     EXPECT_DOUBLE_EQ(withTrack.tracks[0].level, 0.8);
-    EXPECT_FALSE(withTrack.region);
+
+    // A practice range only fits a project that has length, so it is set once a track is in.
+    session->editAudioProject(empty.id, false, [](ZaveStemProject& p) {
+        p.region = ZaveAudioRegion{QUuid::createUuid(), QStringLiteral("Selection"), 0, 0.5, std::nullopt};
+    });
+    ASSERT_TRUE(project(empty.id).region);
+    session->addAudioTrack(empty.id, tone.id, ZaveStemRole::drums);
+    EXPECT_EQ(project(empty.id).tracks.size(), 2u);
+    EXPECT_FALSE(project(empty.id).region) << "a new track reshapes the project, so its range goes";
 
     for (int i = 0; i < 20; ++i)
         session->addAudioTrack(empty.id, tone.id, ZaveStemRole::other);

@@ -536,6 +536,11 @@ TEST_F(ChartReader, LinksAreMadeShownRemovedAndFollowedDuringPlayback) {
     choose(QStringLiteral("chart.mapping.measure"), 2);
     choose(QStringLiteral("chart.mapping.loopEnd"), 0);
     EXPECT_FALSE(enabled(QStringLiteral("chart.mapping.useLoop")));
+    // The same measure first and last is a one-measure loop.
+    choose(QStringLiteral("chart.mapping.loopEnd"), 2);
+    EXPECT_TRUE(enabled(QStringLiteral("chart.mapping.useLoop")));
+    press(QStringLiteral("chart.mapping.useLoop"));
+    EXPECT_EQ(session->loopLabel(), QStringLiteral("Loop \u00B7 measures 3\u20133"));
 
     // "Page" shows the linked page.
     reader()->goToPage(0);
