@@ -121,8 +121,10 @@ TEST(SampleBank, RendersWithFadesGainAndDuration) {
     EXPECT_EQ(longer.back(), 0.0f);
     EXPECT_EQ(samples(bank.buffer(60, true, mono(rate), 0.5, 1)).size(), 22050u);
 
-    // One frame is a single 0; nothing, more than a minute or a gain that is no number fails.
+    // One frame is a single 0 and a whole minute is rendered; nothing, more than a minute or a
+    // gain that is no number fails.
     EXPECT_EQ(samples(bank.buffer(60, true, mono(rate), 1 / rate, 1)), std::vector<float>{0.0f});
+    EXPECT_EQ(samples(bank.buffer(60, true, mono(rate), 60, 1)).size(), size_t(60 * rate));
     for (auto duration : {0.0, 60.001, std::nan("")})
         EXPECT_EQ(audioOutcome([&] { bank.buffer(60, true, mono(rate), duration, 1); }), "buffer") << duration;
     EXPECT_EQ(audioOutcome([&] { bank.buffer(60, true, mono(rate), 1, INFINITY); }), "buffer");

@@ -271,6 +271,20 @@ TEST_F(OriginalImports, ExportCarriesTheTransportTempoAndMergesIntoTheOriginal) 
     EXPECT_EQ(c.readAll(), f.readAll());
 }
 
+TEST_F(OriginalImports, AnExportThatCannotBeWrittenReturnsNoFile) {
+    import(write(QStringLiteral("g.json"), cj::writeBytes(grooveFile())));
+    session->useGroove(session->grooveLibrary().front().id);
+    // A file where the exports folder belongs: the export has nowhere to go.
+    QFile blocker(path(QStringLiteral("Exports")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    session->setErrorMessage(std::nullopt);
+
+    EXPECT_FALSE(testsupport::await(session->exportCurrentGroove()));
+    EXPECT_TRUE(session->errorMessage());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("Exports"))).isFile());
+}
+
 TEST_F(OriginalImports, ExportOfExtraEventsIsRefused) {
     // The first-start timeline's floor-free hits convert, but a click event stays an extra.
     VTMusicalTimeline t = session->timeline();

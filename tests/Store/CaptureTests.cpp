@@ -133,6 +133,14 @@ TEST_F(WorkFilesTest, SeparationScratchSweep) {
     EXPECT_EQ(storeOutcome([&] { makeStore().separationStagingRoot(); }), "Open saved music before separating audio.");
 }
 
+TEST_F(WorkFilesTest, ThirtyMinutesOfStemsIsTheLongestSeparationKept) {
+    auto store = openedStore();
+    const auto group = store.stageGeneratedStems(stemFiles(), ZaveStoreCore::maximumStemFrames, sourceItem());
+    ASSERT_TRUE(group.project.generation);
+    EXPECT_EQ(group.project.generation->frameCount, ZaveStoreCore::maximumStemFrames);
+    EXPECT_EQ(store.pendingGeneratedStems().size(), 1u);
+}
+
 TEST_F(WorkFilesTest, GeneratedStemsAreJournalledUntilSaved) {
     auto store = openedStore();
     const QString refused = QStringLiteral("Saved music could not be read: Invalid completed separation. Your files have not been changed.");

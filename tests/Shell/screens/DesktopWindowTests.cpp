@@ -69,6 +69,23 @@ TEST_F(DesktopWindow, ShortcutsReachTheCommandsAndASheetDisablesNavigation) {
     EXPECT_TRUE(commandEnabled("menu.harmony"));
 }
 
+// The sheet tools of the menu open the tool each one names.
+TEST_F(DesktopWindow, TheMenusSheetToolsOpenTheirOwnTool) {
+    const struct {
+        const char* command;
+        ZaveTool tool;
+    } cases[] = {{"menu.audioWorkspace", ZaveTool::audioWorkspace}, {"menu.reader", ZaveTool::reader}};
+    for (const auto& c : cases) {
+        QObject* action = run->window()->findChild<QObject*>(QString::fromUtf8(c.command));
+        ASSERT_NE(action, nullptr) << c.command;
+        ASSERT_TRUE(QMetaObject::invokeMethod(action, "trigger"));
+        settle();
+        EXPECT_EQ(run->session().presentedTool(), c.tool) << c.command;
+        run->session().setPresentedTool(std::nullopt);
+        settle();
+    }
+}
+
 // View › Larger Text (Ctrl++, or Ctrl+= without Shift) and Smaller Text (Ctrl+-) step the
 // one text size, kept in the settings, and stop at the ends.
 TEST_F(DesktopWindow, TextSizeStepsFromTheViewMenu) {
