@@ -69,18 +69,32 @@ TEST_F(DesktopWindow, ShortcutsReachTheCommandsAndASheetDisablesNavigation) {
     EXPECT_TRUE(commandEnabled("menu.harmony"));
 }
 
-// The sheet tools of the menu open the tool each one names.
-TEST_F(DesktopWindow, TheMenusSheetToolsOpenTheirOwnTool) {
+// The menu's tools open the tool each one names: the audio workspace and the reader as the
+// sheet, the tuner and the mixer in a window of their own.
+TEST_F(DesktopWindow, TheMenusToolsOpenTheirOwnTool) {
+    std::vector<ZaveTool> windows;
+    run->session().openToolWindow = [&](ZaveTool tool) { windows.push_back(tool); };
     const struct {
         const char* command;
         ZaveTool tool;
-    } cases[] = {{"menu.audioWorkspace", ZaveTool::audioWorkspace}, {"menu.reader", ZaveTool::reader}};
+        bool inWindow;
+    } cases[] = {{"menu.audioWorkspace", ZaveTool::audioWorkspace, false},
+                 {"menu.reader", ZaveTool::reader, false},
+                 {"menu.tune", ZaveTool::tune, true},
+                 {"menu.mixer", ZaveTool::mixer, true}};
     for (const auto& c : cases) {
+        windows.clear();
         QObject* action = run->window()->findChild<QObject*>(QString::fromUtf8(c.command));
         ASSERT_NE(action, nullptr) << c.command;
         ASSERT_TRUE(QMetaObject::invokeMethod(action, "trigger"));
         settle();
-        EXPECT_EQ(run->session().presentedTool(), c.tool) << c.command;
+        if (c.inWindow) {
+            EXPECT_EQ(windows, std::vector<ZaveTool>{c.tool}) << c.command;
+            EXPECT_EQ(run->session().presentedTool(), std::nullopt) << c.command;
+        } else {
+            EXPECT_TRUE(windows.empty()) << c.command;
+            EXPECT_EQ(run->session().presentedTool(), c.tool) << c.command;
+        }
         run->session().setPresentedTool(std::nullopt);
         settle();
     }
