@@ -16,6 +16,7 @@
 #include "Veltrane/Recording/screens/ZaveCaptureModel.h"
 #include "Veltrane/Session/SessionRecording.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 using namespace sessiontest;
@@ -189,6 +190,47 @@ TEST_F(RecordingControls, WhileATakeRunsPlayRetryAndTheSourceWait) {
     pressAndSettle(play);
     waitFor([&] { return session->recordingPlayer()->playingID() == saved; });
     EXPECT_EQ(session->recordingPlayer()->playingID(), saved);
+}
+
+// A take whose save failed is offered for saving elsewhere under its title, or, untitled, under
+// the name its recording would show: "Lesson Wrap-up" for a lesson's, "Idea" for any other.
+TEST_F(RecordingControls, ATakeWhoseSaveFailedIsOfferedUnderTheNameItsRecordingWouldShow) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    VTSessionCore core = session->core();
+    core.keyboard.octave = 12; // a raw write the document's check refuses: every save fails
+    session->setCore(core);
+    const auto take = [&](std::optional<QUuid> lesson, const QString& title) {
+        testsupport::await(session->beginRecording(lesson, title, QString(), ZaveRecordingSource::microphone));
+        EXPECT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording);
+        const QUuid id = recorder().ticket()->manifest.id;
+        record(600ms);
+        session->recorder()->stop(std::nullopt);
+        testsupport::await(session->recorder()->untilFinished());
+        settle();
+        return id;
+    };
+    const struct {
+        std::optional<QUuid> lesson;
+        QString title;
+        QString offered;
+    } rows[] = {{QUuid::createUuid(), QString(), QStringLiteral("Lesson Wrap-up")},
+                {std::nullopt, QStringLiteral(" \n "), QStringLiteral("Idea")},
+                {QUuid::createUuid(), QStringLiteral("Scales"), QStringLiteral("Scales")}};
+    std::vector<QUuid> ids;
+    for (const auto& row : rows)
+        ids.push_back(take(row.lesson, row.title));
+    ASSERT_EQ(session->recoverableCaptures().size(), std::size(rows));
+
+    ZaveCaptureModel model;
+    model.setSession(session.get());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const QString suffix = QFileInfo(testsupport::await(session->store().captureAudioURL(ids[i]))).suffix();
+        ASSERT_FALSE(suffix.isEmpty());
+        const QString expected = rows[i].offered + QLatin1Char('.') + suffix;
+        const QString key = common::uuids::upper(ids[i]);
+        waitFor([&] { return model.capturedAudioFileName(key) == expected; });
+        EXPECT_EQ(model.capturedAudioFileName(key), expected) << i;
+    }
 }
 
 class RecorderBesideATranscriber : public RecordingControls {
