@@ -90,6 +90,34 @@ protected:
 
 // ---- Tuner ----
 
+// A screen opened while the tuner already hears a note holds that first reading, so the
+// note stays when the sound stops before any new reading.
+TEST_F(TunerScreens, AScreenOpenedOnANoteHoldsItsFirstReading) {
+    std::vector<float> mic = tunertest::render({"A", 440.0, {}}, 0.2, 0.6);
+    mic.resize(mic.size() + 96000, 0.0f);
+    feed(mic);
+    load();
+    show("ZaveTunerView", QSize(520, 620));
+    listen(700ms);
+    ASSERT_EQ(item("tuner.note")->property("text").toString(), QStringLiteral("A"));
+
+    // A screen is opened on each reading in turn, the last on the final one before the silence.
+    ZaveTuner* tuner = session->tuner()->tuner();
+    const auto live = [&] { return tuner->estimate() && tuner->estimate()->frequency; };
+    std::unique_ptr<ZaveTunerViewModel> second;
+    for (int i = 0; i < 400 && live(); ++i) {
+        second = std::make_unique<ZaveTunerViewModel>();
+        second->setSession(session.get());
+        EXPECT_EQ(second->noteLabel(), QStringLiteral("A"));
+        listen(5ms);
+    }
+    ASSERT_FALSE(live()) << "the silence ends the live reading";
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(tuner->isListening());
+    EXPECT_EQ(second->noteLabel(), QStringLiteral("A"));
+    EXPECT_TRUE(second->frequencyLabel().startsWith(QStringLiteral("44"))) << second->frequencyLabel().toStdString();
+}
+
 TEST_F(TunerScreens, TheTunerShowsTheNoteItHearsAndHoldsItBetweenNotes) {
     // A concert A, a pause, then a sung G ten cents sharp, then quiet.
     std::vector<float> mic = tunertest::render({"A", 440.0, {}}, 0.2, 0.6);
