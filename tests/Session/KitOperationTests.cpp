@@ -54,7 +54,9 @@ TEST_F(KitOperations, RemovingTheActiveKitSwitchesToTheBuiltInKitFirst) {
     EXPECT_EQ(kit(ids::kit).removedAt, now());
     finishSaving();
     EXPECT_EQ(session->storageState(), StorageState::saved) << "the document stays valid";
-    EXPECT_EQ(savedDocument().drumKits->front().removedAt, now());
+    const ZaveDocument saved = savedDocument();
+    ASSERT_TRUE(saved.drumKits && !saved.drumKits->empty());
+    EXPECT_EQ(saved.drumKits->front().removedAt, now());
 }
 
 TEST_F(KitOperations, RemovingAnotherKitLeavesTheChoiceAndTheMessage) {

@@ -127,7 +127,7 @@ TEST_F(Slices, KitsAreMadeOncePerSliceRoleAndBounds) {
         const size_t before = liveKits().size();
         const ZaveAudioRegion s = slice(1, 1 + c.length);
         session->useSliceInRhythm(s, audioID, QString::fromUtf8(c.role));
-        EXPECT_EQ(liveKits().size(), before + (c.makesKit ? 1 : 0)) << c.name;
+        ASSERT_EQ(liveKits().size(), before + (c.makesKit ? 1 : 0)) << c.name;
         if (!c.makesKit)
             continue;
         const ZaveDrumKit kit = liveKits().back();
