@@ -13,6 +13,7 @@
 #include "Audio/SchedulerTestSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
+#include "BatterloCore/Notation/DrumScoreRenderer.h"
 #include "Veltrane/Drums/screens/ZaveDrumKitLibraryModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmGridModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmModel.h"
@@ -729,6 +730,29 @@ TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
     scene->settle();
     EXPECT_NE(scene->grab(), before) << "the staff follows the edit";
     scene->screenshot(QStringLiteral("DrumsScreens"), QStringLiteral("rhythm-lesson"));
+    QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
+}
+
+// The staff follows the width it is given: where a bar no longer fits on one row it breaks into
+// rows the renderer chose for that width, each labelled with its own beats.
+TEST_F(RhythmView, TheLessonStaffBreaksABarIntoRowsAtANarrowWidth) {
+    startAndLoad();
+    emptyGroove();
+    QSettings().setValue(QLatin1String(ZaveRhythmModel::teacherKey), true);
+    showView(QSize(240, 1500));
+    press(QStringLiteral("rhythm.lessonPreview"));
+    QQuickItem* staff = item(QStringLiteral("rhythm.lesson.staff"));
+    const batterlo::Groove groove = session->groove()->staffGroove();
+    const auto ranges = batterlo::DrumScoreRenderer::fittedBeatRanges(groove, 0, staff->width());
+    ASSERT_GT(ranges.size(), 1u) << "at " << staff->width() << " points the bar needs more than one row";
+    EXPECT_EQ(staff->height(), 200.0 * double(ranges.size()));
+    for (const auto& [lower, upper] : ranges) {
+        const QString row = QStringLiteral("rhythm.staffRow.0.%1").arg(lower);
+        QObject* access = testsupport::accessibleOf(item(row));
+        ASSERT_NE(access, nullptr) << row.toStdString();
+        EXPECT_EQ(access->property("name").toString(),
+                  QStringLiteral("Drum staff, bar 1, beats %1 through %2").arg(lower + 1).arg(upper));
+    }
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 
