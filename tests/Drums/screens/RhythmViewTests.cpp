@@ -488,6 +488,52 @@ TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
     EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
 }
 
+// The swing slider ends at 75: a key press past it stores 75 again.
+TEST_F(RhythmView, TheSwingSliderStopsAtSeventyFive) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.swing")))
+        press(header, QStringLiteral("patterns header"));
+    press(QStringLiteral("rhythm.swing"));
+    for (int i = 0; i < 26; ++i) // 25 steps of 1 reach 75
+        key(Qt::Key_Right);
+    ASSERT_TRUE(session->groove());
+    EXPECT_EQ(session->groove()->swingPercent, 75.0);
+    EXPECT_EQ(text(QStringLiteral("rhythm.swingLabel")), QStringLiteral("Swing 75%"));
+}
+
+// "Generate variation" regenerates the measure it named when it asked, even when another
+// measure is selected before the answer.
+TEST_F(RhythmView, AVariationFillsTheMeasuresCapturedWhenItAsked) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.variation")))
+        press(header, QStringLiteral("patterns header"));
+    press(QStringLiteral("rhythm.addMeasure"));
+    press(QStringLiteral("rhythm.patternScope.selected"));
+    press(QStringLiteral("rhythm.variation"));
+    const auto measures = session->timeline().measures;
+    session->selectMeasure(measures[0].id);
+    settle();
+    scene->settle();
+    QObject* dialog = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("rhythm.variationDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Replace measure 2 with a generated variation?"));
+    press(QStringLiteral("rhythm.variation.confirm"));
+    const auto hitsIn = [&](const QString& id) {
+        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
+                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
+    };
+    EXPECT_EQ(hitsIn(measures[0].id), 0) << "the measure selected after the question";
+    EXPECT_GT(hitsIn(measures[1].id), 0) << "the measure the question named";
+}
+
 // A style chosen from the drum-pattern menu keeps the workspace before it as a "Before
 // changing drum pattern" setup, then regenerates only the measures in scope and starts the
 // variations again.
