@@ -1052,6 +1052,45 @@ TEST_F(RhythmView, ADetailDragKeepsOneSetupOfTheGrooveBeforeIt) {
     EXPECT_NE(session->composition().grooveDetail, detailBefore) << "the drag changed the detail";
 }
 
+// A detail drag keeps to the measure in scope when it began, even when the selection moves
+// during the drag; the caption names that measure until the drag ends.
+TEST_F(RhythmView, ADetailDragKeepsToTheMeasureItBeganOn) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.detail")))
+        press(header, QStringLiteral("patterns header"));
+    press(QStringLiteral("rhythm.addMeasure"));
+    press(QStringLiteral("rhythm.patternScope.selected"));
+    const auto measures = session->timeline().measures;
+    QQuickItem* slider = item(QStringLiteral("rhythm.detail"));
+    testsupport::scrollIntoView(slider);
+    scene->settle();
+    const auto at = [&](double x) { return slider->mapToScene(QPointF(slider->width() * x, slider->height() / 2)).toPoint(); };
+    QTest::mousePress(&scene->window(), Qt::LeftButton, {}, at(0.5));
+    session->selectMeasure(measures[0].id);
+    settle();
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("rhythm.scopeCaption")),
+              QStringLiteral("Style and detail update measure 2 immediately. The previous setup is kept in Saved music."));
+    for (double x : {0.7, 0.9})
+        QTest::mouseMove(&scene->window(), at(x));
+    QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, at(0.9));
+    scene->settle();
+    settle();
+    const auto hitsIn = [&](const QString& id) {
+        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
+                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
+    };
+    EXPECT_EQ(hitsIn(measures[0].id), 0) << "selected during the drag";
+    EXPECT_GT(hitsIn(measures[1].id), 0) << "in scope when the drag began";
+    EXPECT_EQ(text(QStringLiteral("rhythm.scopeCaption")),
+              QStringLiteral("Style and detail update measure 1 immediately. The previous setup is kept in Saved music."))
+        << "after the drag the caption follows the selection";
+}
+
 TEST_F(RhythmView, TheRhythmDestinationLooksRightInEveryTheme) {
     startAndLoad();
     emptyGroove();
