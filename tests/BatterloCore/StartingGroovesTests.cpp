@@ -105,3 +105,67 @@ TEST(StartingGrooves, SameListEveryTime) {
     const auto copy = StartingGrooves::entries();
     EXPECT_EQ(copy.front().groove.notes, StartingGrooves::entries().front().groove.notes);
 }
+
+// Each entry's own meter, tempo, steps per beat, note count and kick steps (counted across the
+// bar), as the catalogue gives them.
+TEST(StartingGrooves, EachEntrysMeterTempoAndKick) {
+    struct Row {
+        const char* id;
+        const char* category;
+        qint64 beats, denominator;
+        double tempo;
+        qint64 steps;
+        size_t notes;
+        std::vector<qint64> kick;
+    };
+    const char* rock = "Rock & Pop";
+    const char* funk = "Funk & Soul";
+    const char* shuffle = "Shuffle & Triplets";
+    const char* meters = "Meters & Textures";
+    const char* studies = "Studies & Fills";
+    const std::vector<Row> rows{
+        {"Straight Rock", rock, 4, 4, 92, 4, 12, {0, 8}},
+        {"Pop Lift", rock, 4, 4, 110, 4, 14, {0, 6, 8, 10}},
+        {"Four on the Floor", rock, 4, 4, 120, 4, 14, {0, 4, 8, 12}},
+        {"Half-time Heavy", rock, 4, 4, 140, 4, 12, {0, 6, 10}},
+        {"Double-time Punk", rock, 4, 4, 160, 4, 16, {0, 4, 8, 12}},
+        {"Ride Chorus", rock, 4, 4, 105, 4, 14, {0, 2, 8, 10}},
+        {"Sixteenth Funk", funk, 4, 4, 95, 4, 25, {0, 3, 6, 10}},
+        {"Sparse Pocket", funk, 4, 4, 78, 4, 13, {0, 7, 10}},
+        {"Soul Push", funk, 4, 4, 88, 4, 16, {0, 6, 8, 14}},
+        {"Disco Offbeats", funk, 4, 4, 118, 4, 14, {0, 4, 8, 12}},
+        {"Broken Beat", funk, 4, 4, 104, 4, 16, {0, 5, 10, 14}},
+        {"Cross-stick Soul", funk, 4, 4, 74, 4, 13, {0, 6, 8}},
+        {"Blues Shuffle", shuffle, 4, 4, 100, 3, 12, {0, 6}},
+        {"Half-time Shuffle", shuffle, 4, 4, 122, 3, 16, {0, 5, 8}},
+        {"Ride Swing", shuffle, 4, 4, 136, 3, 10, {0, 6}},
+        {"Swung Pocket", shuffle, 4, 4, 86, 4, 16, {0, 6, 8, 14}},
+        {"Six-eight Ballad", meters, 6, 8, 72, 2, 9, {0, 10}},
+        {"Three-four Waltz", meters, 3, 4, 98, 2, 9, {0}},
+        {"Five-four 3 + 2", meters, 5, 4, 108, 2, 14, {0, 6}},
+        {"Seven-eight 2 + 2 + 3", meters, 7, 8, 112, 2, 11, {0, 8}},
+        {"Tom Pulse", meters, 4, 4, 90, 4, 13, {0, 6, 8}},
+        {"Ghost-note Study", studies, 4, 4, 70, 4, 20, {0, 8}},
+        {"16th fill", studies, 4, 4, 80, 4, 16, {}},
+        {"Triplet fill", studies, 4, 4, 80, 3, 12, {}},
+    };
+    const auto& entries = StartingGrooves::entries();
+    ASSERT_EQ(entries.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const auto& e = entries[i];
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(e.id, QString::fromUtf8(row.id));
+        EXPECT_EQ(e.category, QString::fromUtf8(row.category));
+        EXPECT_EQ(e.groove.beats, row.beats);
+        EXPECT_EQ(e.groove.denominator, row.denominator);
+        EXPECT_EQ(e.groove.tempo, row.tempo);
+        EXPECT_EQ(e.groove.subdivisions, std::vector<qint64>(size_t(row.beats), row.steps));
+        EXPECT_EQ(e.groove.notes.size(), row.notes);
+        std::vector<qint64> kick;
+        for (const auto& n : e.groove.notes)
+            if (n.role == DrumRole::kick)
+                kick.push_back(n.beat * row.steps + n.step);
+        EXPECT_EQ(kick, row.kick);
+    }
+}

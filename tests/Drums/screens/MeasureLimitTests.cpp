@@ -53,8 +53,10 @@ TEST_F(RhythmMeasureLimit, AddMeasureStopsAtThirtyTwo) {
         SCOPED_TRACE(before);
         holdMeasures(before);
         showView();
+        EXPECT_EQ(item(QStringLiteral("rhythm.addMeasure"))->isEnabled(), before < 32) << "shown as the limit";
         click(QStringLiteral("rhythm.addMeasure"));
         EXPECT_EQ(measures(), after);
+        EXPECT_FALSE(item(QStringLiteral("rhythm.addMeasure"))->isEnabled());
         scene.reset();
     }
     // The session refuses a 33rd as well, whoever asks.

@@ -13,6 +13,7 @@
 #include "Audio/SchedulerTestSupport.h"
 #include "Session/SessionFixture.h"
 #include "Style/StyleTestSupport.h"
+#include "BatterloCore/Notation/DrumScoreRenderer.h"
 #include "Veltrane/Drums/screens/ZaveDrumKitLibraryModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmGridModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmModel.h"
@@ -487,6 +488,52 @@ TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
     EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
 }
 
+// The swing slider ends at 75: a key press past it stores 75 again.
+TEST_F(RhythmView, TheSwingSliderStopsAtSeventyFive) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.swing")))
+        press(header, QStringLiteral("patterns header"));
+    press(QStringLiteral("rhythm.swing"));
+    for (int i = 0; i < 26; ++i) // 25 steps of 1 reach 75
+        key(Qt::Key_Right);
+    ASSERT_TRUE(session->groove());
+    EXPECT_EQ(session->groove()->swingPercent, 75.0);
+    EXPECT_EQ(text(QStringLiteral("rhythm.swingLabel")), QStringLiteral("Swing 75%"));
+}
+
+// "Generate variation" regenerates the measure it named when it asked, even when another
+// measure is selected before the answer.
+TEST_F(RhythmView, AVariationFillsTheMeasuresCapturedWhenItAsked) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.variation")))
+        press(header, QStringLiteral("patterns header"));
+    press(QStringLiteral("rhythm.addMeasure"));
+    press(QStringLiteral("rhythm.patternScope.selected"));
+    press(QStringLiteral("rhythm.variation"));
+    const auto measures = session->timeline().measures;
+    session->selectMeasure(measures[0].id);
+    settle();
+    scene->settle();
+    QObject* dialog = testsupport::findPopup(scene->window().contentItem(), QStringLiteral("rhythm.variationDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Replace measure 2 with a generated variation?"));
+    press(QStringLiteral("rhythm.variation.confirm"));
+    const auto hitsIn = [&](const QString& id) {
+        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
+                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
+    };
+    EXPECT_EQ(hitsIn(measures[0].id), 0) << "the measure selected after the question";
+    EXPECT_GT(hitsIn(measures[1].id), 0) << "the measure the question named";
+}
+
 // A style chosen from the drum-pattern menu keeps the workspace before it as a "Before
 // changing drum pattern" setup, then regenerates only the measures in scope and starts the
 // variations again.
@@ -729,6 +776,29 @@ TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
     scene->settle();
     EXPECT_NE(scene->grab(), before) << "the staff follows the edit";
     scene->screenshot(QStringLiteral("DrumsScreens"), QStringLiteral("rhythm-lesson"));
+    QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
+}
+
+// The staff follows the width it is given: where a bar no longer fits on one row it breaks into
+// rows the renderer chose for that width, each labelled with its own beats.
+TEST_F(RhythmView, TheLessonStaffBreaksABarIntoRowsAtANarrowWidth) {
+    startAndLoad();
+    emptyGroove();
+    QSettings().setValue(QLatin1String(ZaveRhythmModel::teacherKey), true);
+    showView(QSize(240, 1500));
+    press(QStringLiteral("rhythm.lessonPreview"));
+    QQuickItem* staff = item(QStringLiteral("rhythm.lesson.staff"));
+    const batterlo::Groove groove = session->groove()->staffGroove();
+    const auto ranges = batterlo::DrumScoreRenderer::fittedBeatRanges(groove, 0, staff->width());
+    ASSERT_GT(ranges.size(), 1u) << "at " << staff->width() << " points the bar needs more than one row";
+    EXPECT_EQ(staff->height(), 200.0 * double(ranges.size()));
+    for (const auto& [lower, upper] : ranges) {
+        const QString row = QStringLiteral("rhythm.staffRow.0.%1").arg(lower);
+        QObject* access = testsupport::accessibleOf(item(row));
+        ASSERT_NE(access, nullptr) << row.toStdString();
+        EXPECT_EQ(access->property("name").toString(),
+                  QStringLiteral("Drum staff, bar 1, beats %1 through %2").arg(lower + 1).arg(upper));
+    }
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 
@@ -980,6 +1050,45 @@ TEST_F(RhythmView, ADetailDragKeepsOneSetupOfTheGrooveBeforeIt) {
     EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before changing groove detail"));
     EXPECT_EQ(session->savedSetups().back().workspace, before) << "made before the first change";
     EXPECT_NE(session->composition().grooveDetail, detailBefore) << "the drag changed the detail";
+}
+
+// A detail drag keeps to the measure in scope when it began, even when the selection moves
+// during the drag; the caption names that measure until the drag ends.
+TEST_F(RhythmView, ADetailDragKeepsToTheMeasureItBeganOn) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.patternsPanel"));
+    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+    if (header && !tryItem(QStringLiteral("rhythm.detail")))
+        press(header, QStringLiteral("patterns header"));
+    press(QStringLiteral("rhythm.addMeasure"));
+    press(QStringLiteral("rhythm.patternScope.selected"));
+    const auto measures = session->timeline().measures;
+    QQuickItem* slider = item(QStringLiteral("rhythm.detail"));
+    testsupport::scrollIntoView(slider);
+    scene->settle();
+    const auto at = [&](double x) { return slider->mapToScene(QPointF(slider->width() * x, slider->height() / 2)).toPoint(); };
+    QTest::mousePress(&scene->window(), Qt::LeftButton, {}, at(0.5));
+    session->selectMeasure(measures[0].id);
+    settle();
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("rhythm.scopeCaption")),
+              QStringLiteral("Style and detail update measure 2 immediately. The previous setup is kept in Saved music."));
+    for (double x : {0.7, 0.9})
+        QTest::mouseMove(&scene->window(), at(x));
+    QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, at(0.9));
+    scene->settle();
+    settle();
+    const auto hitsIn = [&](const QString& id) {
+        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
+                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
+    };
+    EXPECT_EQ(hitsIn(measures[0].id), 0) << "selected during the drag";
+    EXPECT_GT(hitsIn(measures[1].id), 0) << "in scope when the drag began";
+    EXPECT_EQ(text(QStringLiteral("rhythm.scopeCaption")),
+              QStringLiteral("Style and detail update measure 1 immediately. The previous setup is kept in Saved music."))
+        << "after the drag the caption follows the selection";
 }
 
 TEST_F(RhythmView, TheRhythmDestinationLooksRightInEveryTheme) {

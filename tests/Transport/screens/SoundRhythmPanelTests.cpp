@@ -83,6 +83,39 @@ TEST_F(SoundRhythmPanel, OneFeelStepLeftStoresMinusFive) {
     EXPECT_EQ(sliderValue("mixer.feel"), -5.0);
 }
 
+// Each slider stops at its own end: a key press past the end stores the end again.
+TEST_F(SoundRhythmPanel, TheSlidersStopAtTheirEnds) {
+    showPanels();
+    auto press = [this](const char* slider, Qt::Key k, int times) {
+        for (int i = 0; i < times; ++i)
+            key(QString::fromUtf8(slider), k);
+    };
+    press("mixer.feel", Qt::Key_Left, 10); // nine steps of 5 reach -45
+    EXPECT_EQ(session->composition().harmonyFeelMilliseconds, std::optional(-45.0));
+    EXPECT_EQ(text(QStringLiteral("mixer.feelValue")), QStringLiteral("-45 ms"));
+    press("mixer.feel", Qt::Key_Right, 19);
+    EXPECT_EQ(session->composition().harmonyFeelMilliseconds, std::optional(45.0));
+    const struct {
+        const char* slider;
+        double ZaveRhythmGate::*field;
+    } gates[] = {{"mixer.gateAttack", &ZaveRhythmGate::attack}, {"mixer.gateLength", &ZaveRhythmGate::length}};
+    // The gate sliders have no steps: dragged past either end, they hold the end.
+    for (const auto& g : gates) {
+        const QString name = QString::fromUtf8(g.slider);
+        scene->settle();
+        const QSizeF size = item(name)->size();
+        const QPointF middle(size.width() / 2, size.height() / 2);
+        drag(name, middle, QPointF(size.width() + 60, middle.y()));
+        settle();
+        EXPECT_DOUBLE_EQ(session->composition().gate.*g.field, 100) << g.slider;
+        scene->settle();
+        drag(name, QPointF(size.width() - 10, middle.y()), QPointF(-60, middle.y()));
+        settle();
+        EXPECT_DOUBLE_EQ(session->composition().gate.*g.field, 0) << g.slider;
+    }
+    EXPECT_FALSE(session->errorMessage());
+}
+
 TEST_F(SoundRhythmPanel, TheFeelReadsWholeMillisecondsTowardZero) {
     const std::pair<double, const char*> rows[] = {{-15.7, "-15 ms"}, {12.9, "12 ms"}, {-0.4, "0 ms"}, {45, "45 ms"}};
     showPanels();

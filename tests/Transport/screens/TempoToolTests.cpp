@@ -63,6 +63,7 @@ TEST_F(TempoTool, TapTempoKeepsTheLastFiveTapsAndTheSessionsLimits) {
         {600ms, 7, 100},   // only the last five taps count
         {200ms, 4, 240},   // 300 is held at the top
         {2000ms, 3, 30},   // exactly 2 s keeps the series
+        {700ms, 3, 86},    // 85.7 goes to the nearest whole tempo, not down
     };
     for (const auto& c : cases) {
         advance(5s);
