@@ -433,6 +433,11 @@ TEST_F(StemEditors, PracticeRangeRegionsModeAndRemoval) {
 
     press(QStringLiteral("audio.region.select.") + common::uuids::upper(project().regions[2].id));
     EXPECT_EQ(project().region, project().regions[2]);
+    press(QStringLiteral("audio.project.mode.stems"));
+    EXPECT_EQ(project().mode, ZaveStemProject::Mode::stems);
+    EXPECT_FALSE(project().region) << "pressing the mode already chosen still clears the range";
+    press(QStringLiteral("audio.region.select.") + common::uuids::upper(project().regions[1].id));
+    EXPECT_EQ(project().region, project().regions[1]);
     press(QStringLiteral("audio.project.all"));
     EXPECT_FALSE(project().region);
 
