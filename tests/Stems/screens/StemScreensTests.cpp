@@ -458,6 +458,20 @@ TEST_F(StemEditors, PracticeRangeRegionsModeAndRemoval) {
     EXPECT_TRUE(project().removedAt);
 }
 
+// Another original recording is another time line, so a range set on the first one goes.
+TEST_F(StemEditors, ChoosingAnotherOriginalClearsThePracticeRange) {
+    press(QStringLiteral("audio.project.mode.original"));
+    choose(QStringLiteral("audio.project.original"), 1);
+    ASSERT_EQ(project().originalID, song.id);
+    openGroup(QStringLiteral("audio.project.range"));
+    typeInto(QStringLiteral("audio.project.start.field"), QStringLiteral("1"));
+    ASSERT_TRUE(project().region);
+
+    choose(QStringLiteral("audio.project.original"), 2);
+    EXPECT_EQ(project().originalID, second.id);
+    EXPECT_FALSE(project().region) << "the range of the first recording does not carry over";
+}
+
 TEST_F(StemEditors, TheTitleAndARegionNameChangeOnlyThemselvesAsTyped) {
     addVocals();
     typeInto(QStringLiteral("audio.project.title"), QStringLiteral(" Verse mix "), false);
