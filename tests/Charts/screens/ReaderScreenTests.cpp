@@ -639,3 +639,21 @@ TEST_F(ChartReader, ALinkPastTheLastPageCountsForNothingButCanBeRemoved) {
     ASSERT_EQ(chart(id).anchors->size(), 1u);
     EXPECT_EQ(chart(id).anchors->at(0).measureID, measures[0].id) << "exactly the link whose card was used goes";
 }
+
+// The page opens on the session's selected measure as both ends of the loop.
+TEST_F(ChartReader, TheLinksPageStartsOnTheSelectedMeasureAsAOneMeasureLoop) {
+    startAndLoad();
+    session->addGrooveMeasure();
+    session->addGrooveMeasure();
+    const auto measures = session->timeline().measures;
+    ASSERT_GE(measures.size(), 3u);
+    showTool(QSize(430, 900));
+    const QUuid id = openChart(chartpdfs::pages(4));
+    session->linkChartPage(id, 1, measures[1].id);
+    session->selectMeasure(measures[1].id);
+    press(QStringLiteral("chart.controls"));
+    press(QStringLiteral("chart.links"));
+    ASSERT_TRUE(tryItem(QStringLiteral("chart.mapping")));
+    press(QStringLiteral("chart.mapping.useLoop"));
+    EXPECT_EQ(session->loopLabel(), QStringLiteral("Loop \u00B7 measures 2\u20132"));
+}
