@@ -13,6 +13,7 @@
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
+#include "Veltrane/Charts/screens/ZaveChartMappingModel.h"
 #include "Veltrane/Charts/screens/ZaveChartReaderModel.h"
 #include "Veltrane/Charts/screens/ZavePDFCanvas.h"
 
@@ -656,4 +657,23 @@ TEST_F(ChartReader, TheLinksPageStartsOnTheSelectedMeasureAsAOneMeasureLoop) {
     ASSERT_TRUE(tryItem(QStringLiteral("chart.mapping")));
     press(QStringLiteral("chart.mapping.useLoop"));
     EXPECT_EQ(session->loopLabel(), QStringLiteral("Loop \u00B7 measures 2\u20132"));
+}
+
+// The links editor behind a reader that is not ready (a locked chart): no page can be linked.
+TEST_F(ChartReader, NoPageIsLinkedWhileTheDocumentIsNotReady) {
+    startAndLoad();
+    showTool();
+    const QUuid id = openChart(chartpdfs::locked(), QStringLiteral("Locked.pdf"));
+    ASSERT_EQ(reader()->stateKind(), ZavePDFReaderModel::Kind::locked);
+    session->selectMeasure(session->timeline().measures.front().id);
+
+    ZaveChartMappingModel mapping;
+    mapping.setSession(session.get());
+    mapping.setChartID(common::uuids::upper(id));
+    mapping.setReader(reader());
+    mapping.start();
+    ASSERT_FALSE(mapping.measureID().isEmpty());
+    EXPECT_FALSE(mapping.canLink());
+    mapping.linkPage();
+    EXPECT_FALSE(chart(id).anchors) << "nothing is linked to a page that is not shown";
 }
