@@ -475,6 +475,13 @@ TEST_F(ModeStudy, ConnectingTheDroneKeepsTheSetupAndFollowsModeChanges) {
     choose(QStringLiteral("practice.mode.choice"), 3);
     EXPECT_TRUE(tryItem(QStringLiteral("practice.mode.disconnect")));
     EXPECT_EQ(session->composition().harmony.selectedDegree, 3);
+    // So does the other kind of drone: chord for single note, or the other way round.
+    const bool single = stored().singleNoteDrone();
+    press(scene->find(QStringLiteral("segment.%1").arg(single ? 1 : 0), item(QStringLiteral("practice.mode.droneKind"))),
+          QStringLiteral("drone kind"));
+    ASSERT_NE(stored().singleNoteDrone(), single);
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.mode.disconnect"))) << "the link follows the drone kind";
+    EXPECT_TRUE(stored().matchesDrone(session->composition().harmony));
 
     // Connecting again keeps pointing at the first backup.
     const QUuid prior = *stored().priorSetupID;
