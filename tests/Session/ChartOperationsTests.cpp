@@ -235,6 +235,26 @@ TEST_F(ChartOperations, LinksMoveWithTheirMeasureAndStayWhenTheTimelineChanges) 
     EXPECT_EQ(chart(id).anchors->at(2).measureID, first);
 }
 
+// The fingerprint holds the meter of the measure linked, not of the timeline's first.
+TEST_F(ChartOperations, ALinkKeepsTheMeterOfItsOwnMeasure) {
+    const QUuid id = imported();
+    session->addGrooveMeasure();
+    VTMusicalTimeline t = session->timeline();
+    ASSERT_GE(t.measures.size(), 2u);
+    ASSERT_NE(t.measures[0].meter.numerator, 3);
+    t.measures[1].meter.numerator = 3;
+    t.measures[1].meter.denominator = 8;
+    session->setTimeline(t);
+
+    session->linkChartPage(id, 1, measureID(1));
+    ASSERT_TRUE(chart(id).anchors);
+    ASSERT_EQ(chart(id).anchors->size(), 1u);
+    const ZaveChartAnchor made = chart(id).anchors->front();
+    EXPECT_EQ(made.numerator, 3);
+    EXPECT_EQ(made.denominator, 8);
+    EXPECT_TRUE(made.matches(session->timeline()));
+}
+
 TEST_F(ChartOperations, AFullChartGainsNoLinkButItsLinksStillMove) {
     const QUuid id = imported();
     const QString first = measureID(0);

@@ -103,9 +103,13 @@ TEST_F(StemProjects, NewProjectsAndTracks) {
     EXPECT_EQ(project(empty.id).tracks.size(), 2u);
     EXPECT_FALSE(project(empty.id).region) << "a new track reshapes the project, so its range goes";
 
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 14; ++i)
         session->addAudioTrack(empty.id, tone.id, ZaveStemRole::other);
+    ASSERT_EQ(project(empty.id).tracks.size(), 16u);
+    const QString before = message();
+    session->addAudioTrack(empty.id, tone.id, ZaveStemRole::other);
     EXPECT_EQ(project(empty.id).tracks.size(), 16u);
+    EXPECT_EQ(message(), before) << "a 17th track is simply not added: no refusal is reported";
 
     session->editAudioItem(tone.id, [&](ZaveAudioItem& item) { item.removedAt = clock.now(); });
     const QUuid third = projectWith({});

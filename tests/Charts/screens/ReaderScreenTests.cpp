@@ -13,6 +13,7 @@
 #include "Session/SessionFixture.h"
 #include "Style/EveryLook.h"
 #include "Style/StyleTestSupport.h"
+#include "Veltrane/Charts/screens/ZaveChartMappingModel.h"
 #include "Veltrane/Charts/screens/ZaveChartReaderModel.h"
 #include "Veltrane/Charts/screens/ZavePDFCanvas.h"
 
@@ -596,4 +597,83 @@ TEST_F(ChartReader, LinksAreMadeShownRemovedAndFollowedDuringPlayback) {
     audio->callbacks.onPosition(true, VTMusicalPosition{measures[1].id, 0});
     scene->settle();
     EXPECT_EQ(reader()->pageIndex(), 2) << "the later link of the measure is never looked at";
+}
+
+// A link to a page the open document does not have is not in this setup, even on the timeline
+// it was made against: it says so, cannot show its page, and does not count for the loop.
+TEST_F(ChartReader, ALinkPastTheLastPageCountsForNothingButCanBeRemoved) {
+    startAndLoad();
+    session->addGrooveMeasure();
+    const auto measures = session->timeline().measures;
+    ASSERT_GE(measures.size(), 2u);
+    showTool(QSize(430, 900));
+    const QUuid id = openChart(chartpdfs::pages(6));
+    session->linkChartPage(id, 5, measures[0].id);
+    session->linkChartPage(id, 6, measures[1].id);
+    ASSERT_TRUE(chart(id).anchors);
+    ASSERT_EQ(chart(id).anchors->size(), 2u);
+    press(QStringLiteral("chart.controls"));
+    press(QStringLiteral("chart.links"));
+
+    const struct {
+        size_t link;
+        bool inSetup;
+    } cards[] = {{0, true}, {1, false}}; // page 6 is the last page; page 7 is one past it
+    for (const auto& row : cards) {
+        SCOPED_TRACE(row.link);
+        const QString key = common::uuids::upper(chart(id).anchors->at(row.link).id);
+        QQuickItem* notice = scene->find(QStringLiteral("chart.link.otherSetup"), item(QStringLiteral("chart.link.") + key));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->isVisible(), !row.inSetup);
+        EXPECT_EQ(enabled(QStringLiteral("chart.link.page.") + key), row.inSetup);
+    }
+
+    choose(QStringLiteral("chart.mapping.measure"), 0);
+    choose(QStringLiteral("chart.mapping.loopEnd"), 0);
+    EXPECT_TRUE(enabled(QStringLiteral("chart.mapping.useLoop"))) << "measure 1 is linked to a page that exists";
+    choose(QStringLiteral("chart.mapping.loopEnd"), 1);
+    EXPECT_FALSE(enabled(QStringLiteral("chart.mapping.useLoop"))) << "measure 2 is linked past the last page";
+
+    const QUuid far = chart(id).anchors->at(1).id;
+    press(QStringLiteral("chart.link.remove.") + common::uuids::upper(far));
+    press(scene->tryFind(QStringLiteral("chart.link.removal.confirm"), scene->window().contentItem()), QStringLiteral("confirm"));
+    ASSERT_EQ(chart(id).anchors->size(), 1u);
+    EXPECT_EQ(chart(id).anchors->at(0).measureID, measures[0].id) << "exactly the link whose card was used goes";
+}
+
+// The page opens on the session's selected measure as both ends of the loop.
+TEST_F(ChartReader, TheLinksPageStartsOnTheSelectedMeasureAsAOneMeasureLoop) {
+    startAndLoad();
+    session->addGrooveMeasure();
+    session->addGrooveMeasure();
+    const auto measures = session->timeline().measures;
+    ASSERT_GE(measures.size(), 3u);
+    showTool(QSize(430, 900));
+    const QUuid id = openChart(chartpdfs::pages(4));
+    session->linkChartPage(id, 1, measures[1].id);
+    session->selectMeasure(measures[1].id);
+    press(QStringLiteral("chart.controls"));
+    press(QStringLiteral("chart.links"));
+    ASSERT_TRUE(tryItem(QStringLiteral("chart.mapping")));
+    press(QStringLiteral("chart.mapping.useLoop"));
+    EXPECT_EQ(session->loopLabel(), QStringLiteral("Loop \u00B7 measures 2\u20132"));
+}
+
+// The links editor behind a reader that is not ready (a locked chart): no page can be linked.
+TEST_F(ChartReader, NoPageIsLinkedWhileTheDocumentIsNotReady) {
+    startAndLoad();
+    showTool();
+    const QUuid id = openChart(chartpdfs::locked(), QStringLiteral("Locked.pdf"));
+    ASSERT_EQ(reader()->stateKind(), ZavePDFReaderModel::Kind::locked);
+    session->selectMeasure(session->timeline().measures.front().id);
+
+    ZaveChartMappingModel mapping;
+    mapping.setSession(session.get());
+    mapping.setChartID(common::uuids::upper(id));
+    mapping.setReader(reader());
+    mapping.start();
+    ASSERT_FALSE(mapping.measureID().isEmpty());
+    EXPECT_FALSE(mapping.canLink());
+    mapping.linkPage();
+    EXPECT_FALSE(chart(id).anchors) << "nothing is linked to a page that is not shown";
 }

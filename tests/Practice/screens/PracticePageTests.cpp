@@ -443,6 +443,41 @@ TEST_F(ModeStudy, ThePanelStoresItsFirstStudyAndFollowsTheChoices) {
     shootEveryTheme(QStringLiteral("modes"));
 }
 
+// A change of what sounds (home note, mode, drone kind) ends a running audition; a change of
+// the comparison or of what is shown does not.
+TEST_F(ModeStudy, OnlyAChangeOfTheSoundStopsAnAudition) {
+    beginModes();
+    unfold(QStringLiteral("practice.mode.drone"));
+    const struct {
+        const char* change;
+        bool stops;
+        std::function<void()> make;
+    } rows[] = {
+        {"home note", true, [&] { choose(QStringLiteral("practice.mode.tonic"), (stored().tonic + 2) % 12); }},
+        {"mode", true, [&] { choose(QStringLiteral("practice.mode.choice"), stored().mode == ZavePracticeMode::dorian ? 2 : 1); }},
+        {"drone kind", true,
+         [&] {
+             press(scene->find(QStringLiteral("segment.%1").arg(stored().singleNoteDrone() ? 1 : 0),
+                               item(QStringLiteral("practice.mode.droneKind"))),
+                   QStringLiteral("drone kind"));
+         }},
+        {"comparison", false, [&] { choose(QStringLiteral("practice.mode.comparison"), 1); }},
+        {"notes shown", false, [&] { press(QStringLiteral("practice.mode.notesToggle")); }},
+        {"theory shown", false, [&] { press(QStringLiteral("practice.mode.theoryToggle")); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.change);
+        const ZavePracticeModeStudy before = stored();
+        const int stops = audio->previewStops;
+        row.make();
+        ASSERT_NE(stored(), before) << "the change is stored";
+        if (row.stops)
+            EXPECT_GT(audio->previewStops, stops);
+        else
+            EXPECT_EQ(audio->previewStops, stops);
+    }
+}
+
 TEST_F(ModeStudy, ConnectingTheDroneKeepsTheSetupAndFollowsModeChanges) {
     beginModes();
     session->enableLayer(QStringLiteral("Progression"));
@@ -475,6 +510,13 @@ TEST_F(ModeStudy, ConnectingTheDroneKeepsTheSetupAndFollowsModeChanges) {
     choose(QStringLiteral("practice.mode.choice"), 3);
     EXPECT_TRUE(tryItem(QStringLiteral("practice.mode.disconnect")));
     EXPECT_EQ(session->composition().harmony.selectedDegree, 3);
+    // So does the other kind of drone: chord for single note, or the other way round.
+    const bool single = stored().singleNoteDrone();
+    press(scene->find(QStringLiteral("segment.%1").arg(single ? 1 : 0), item(QStringLiteral("practice.mode.droneKind"))),
+          QStringLiteral("drone kind"));
+    ASSERT_NE(stored().singleNoteDrone(), single);
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.mode.disconnect"))) << "the link follows the drone kind";
+    EXPECT_TRUE(stored().matchesDrone(session->composition().harmony));
 
     // Connecting again keeps pointing at the first backup.
     const QUuid prior = *stored().priorSetupID;

@@ -433,6 +433,11 @@ TEST_F(StemEditors, PracticeRangeRegionsModeAndRemoval) {
 
     press(QStringLiteral("audio.region.select.") + common::uuids::upper(project().regions[2].id));
     EXPECT_EQ(project().region, project().regions[2]);
+    press(QStringLiteral("audio.project.mode.stems"));
+    EXPECT_EQ(project().mode, ZaveStemProject::Mode::stems);
+    EXPECT_FALSE(project().region) << "pressing the mode already chosen still clears the range";
+    press(QStringLiteral("audio.region.select.") + common::uuids::upper(project().regions[1].id));
+    EXPECT_EQ(project().region, project().regions[1]);
     press(QStringLiteral("audio.project.all"));
     EXPECT_FALSE(project().region);
 
@@ -451,6 +456,20 @@ TEST_F(StemEditors, PracticeRangeRegionsModeAndRemoval) {
     press(QStringLiteral("audio.project.remove"));
     press(QStringLiteral("audio.project.removeConfirm"));
     EXPECT_TRUE(project().removedAt);
+}
+
+// Another original recording is another time line, so a range set on the first one goes.
+TEST_F(StemEditors, ChoosingAnotherOriginalClearsThePracticeRange) {
+    press(QStringLiteral("audio.project.mode.original"));
+    choose(QStringLiteral("audio.project.original"), 1);
+    ASSERT_EQ(project().originalID, song.id);
+    openGroup(QStringLiteral("audio.project.range"));
+    typeInto(QStringLiteral("audio.project.start.field"), QStringLiteral("1"));
+    ASSERT_TRUE(project().region);
+
+    choose(QStringLiteral("audio.project.original"), 2);
+    EXPECT_EQ(project().originalID, second.id);
+    EXPECT_FALSE(project().region) << "the range of the first recording does not carry over";
 }
 
 TEST_F(StemEditors, TheTitleAndARegionNameChangeOnlyThemselvesAsTyped) {
