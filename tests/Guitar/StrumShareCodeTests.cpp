@@ -156,6 +156,13 @@ TEST(ZaveStrumShareCode, PayloadRefusals) {
     EXPECT_EQ(payloadOutcome(QString(2 * 1024 * 1024 + 1, 'A')), "Strum text is too large");
     // Few characters but too many UTF-8 bytes (two each).
     EXPECT_EQ(payloadOutcome(QString(1024 * 1024 + 1, QChar(0x00E9))), "Strum text is too large");
+    // Exactly 2 MiB is still read, in one-byte and in two-byte characters.
+    const QString json = QStringLiteral("{\"a\":1}");
+    EXPECT_EQ(ZaveStrumPattern::payload(json + QString(2 * 1024 * 1024 - json.size(), ' ')), json.toUtf8());
+    EXPECT_EQ(payloadOutcome(json + QString(2 * 1024 * 1024 - json.size() + 1, ' ')), "Strum text is too large");
+    const QString accented = QStringLiteral("{\"a\":\"") + QString(1024 * 1024 - 4, QChar(0x00E9)) + QStringLiteral("\"}");
+    ASSERT_EQ(accented.toUtf8().size(), 2 * 1024 * 1024);
+    EXPECT_EQ(ZaveStrumPattern::payload(accented), accented.toUtf8());
     const QString big = QString::fromLatin1(common::base64::encodeURL(QByteArray(1024 * 1024 + 1, 'x')));
     EXPECT_EQ(payloadOutcome(big), "No valid strum code found");
     const QString exact = QString::fromLatin1(common::base64::encodeURL(QByteArray(1024 * 1024, 'x')));
@@ -224,6 +231,11 @@ TEST(ZaveStrumShareCode, ParseMessages) {
     QByteArray oversized = cj::writeBytes(base);
     oversized.append(QByteArray(1024 * 1024, ' '));
     EXPECT_EQ(parseOutcome(oversized), "Unsupported strum format");
+    // A document of exactly 1 MiB is read; one byte more is not.
+    QByteArray exact = cj::writeBytes(base);
+    exact.append(QByteArray(1024 * 1024 - exact.size(), ' '));
+    EXPECT_EQ(parseOutcome(exact), "ok");
+    EXPECT_EQ(parseOutcome(exact + ' '), "Unsupported strum format");
 }
 
 TEST(ZaveStrumShareCode, FlatDocumentsAndTitles) {

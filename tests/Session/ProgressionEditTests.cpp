@@ -471,6 +471,20 @@ TEST_F(ProgressionEdits, TheDronePadInProgressionViewRewritesTheSelectedStep) {
     EXPECT_EQ(session->composition(), before);
 }
 
+TEST_F(ProgressionEdits, TheDronePadInProgressionViewDropsAWrittenChordsContext) {
+    // A thirteenth has no chord quality of its own, so the step carries its notes as a context.
+    session->useProgressionStep(*harmony().independentStep(selected().id, 7, ZaveProgressionQuality::thirteen));
+    ASSERT_TRUE(selected().colorContext);
+    ASSERT_TRUE(selected().colorAnchorKey);
+    session->selectHarmonyDegree(3, false);
+    const ZaveProgressionStep after = selected();
+    EXPECT_EQ(after.degree, 3);
+    EXPECT_FALSE(after.color);
+    EXPECT_FALSE(after.colorContext);
+    EXPECT_FALSE(after.colorAnchorKey);
+    EXPECT_EQ(harmony().stepChord(harmony().selectedStep).label, harmony().chord(3).label);
+}
+
 TEST_F(ProgressionEdits, TheKeysSwitchMovesTheHarmonyAndTheLayerTogether) {
     session->setProgressionKeysEnabled(true);
     EXPECT_EQ(harmony().progressionKeysEnabled, std::optional(true));

@@ -466,6 +466,14 @@ TEST_F(HarmonyPage, TheDroneToneAndBassAreSetFromThePage) {
     EXPECT_EQ(harmony().droneBassPitchClass, std::nullopt);
     EXPECT_EQ(text(QStringLiteral("harmony.bassNote.label")), QStringLiteral("Voicing bass"));
     EXPECT_EQ(text(QStringLiteral("harmony.drone.name")), QStringLiteral("C"));
+
+    // The first note of the picker is C, a bass like any other, not the voicing bass.
+    press(QStringLiteral("harmony.degree.4"));
+    chooseFrom(QStringLiteral("harmony.bassNote"), QStringLiteral("harmony.bassNote.0"));
+    EXPECT_EQ(harmony().droneBassPitchClass, std::optional(0));
+    EXPECT_EQ(text(QStringLiteral("harmony.drone.name")), QStringLiteral("G/C"));
+    ASSERT_FALSE(configuredDrone().empty());
+    EXPECT_EQ(configuredDrone().front() % 12, 0);
 }
 
 TEST_F(HarmonyPage, InTeacherModeHarmonyBecomesALessonMaterial) {
