@@ -185,6 +185,8 @@ TEST(GuitarVoice, ResamplesWithShortFadesWithinTwelveSeconds) {
     EXPECT_LT(out[4790], 0.5f * 10 / 1200 + 1e-6f); // inside the 25 ms fall
 
     EXPECT_EQ(samples(v::guitar(ZaveKitPCM{std::vector<float>(576000, 0.1f), 48000}, mono(48000))).size(), 576000u);
+    EXPECT_EQ(audioOutcome([] { v::guitar(ZaveKitPCM{std::vector<float>(576001, 0.1f), 48000}, mono(48000)); }),
+              "buffer"); // twelve seconds and a frame
     EXPECT_EQ(audioOutcome([] { v::guitar(ZaveKitPCM{std::vector<float>(13 * 48000, 0.1f), 48000}, mono(48000)); }),
               "buffer");
     EXPECT_EQ(audioOutcome([] { v::guitar(ZaveKitPCM{{}, 48000}, mono(48000)); }), "buffer");

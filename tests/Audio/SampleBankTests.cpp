@@ -301,6 +301,19 @@ TEST(SampleBank, NoteFilesAreCheckedBeforeUse) {
          },
          "buffer"},
         {"the start of a file", [](FixtureBank& f) { f.entry("piano", 60).frames = 99; }, "ok"},
+        // A note reads at most thirty seconds, in a file that holds one frame more.
+        {"thirty seconds",
+         [](FixtureBank& f) {
+             f.writeFile("piano-60.wav", batterlo::SourceAudio{{std::vector<float>(30 * 44100 + 1, 0.1f)}, 44100}.wav());
+             f.entry("piano", 60).frames = 30 * 44100;
+         },
+         "ok"},
+        {"thirty seconds and a frame",
+         [](FixtureBank& f) {
+             f.writeFile("piano-60.wav", batterlo::SourceAudio{{std::vector<float>(30 * 44100 + 1, 0.1f)}, 44100}.wav());
+             f.entry("piano", 60).frames = 30 * 44100 + 1;
+         },
+         "Invalid bundled sample metadata: piano-60.wav"},
     };
     for (const auto& c : cases) {
         FixtureBank fixture;

@@ -222,3 +222,62 @@ TEST_F(WorkFilesTest, KitSamplesWaveformsAndExports) {
     EXPECT_EQ(storeOutcome([&] { makeStore().writeJSONExport("{}"); }),
               "This import is too large to read safely. The original file has not been changed.");
 }
+
+// Each work file the store reads back is held at its size cap: a file of exactly the cap is
+// still read, one byte more is refused (dropped from a listing, no waveform, or too large).
+TEST_F(WorkFilesTest, WorkFilesAreReadUpToTheirSizeCapsAndNoFurther) {
+    const QString tooLarge = QStringLiteral("This import is too large to read safely. The original file has not been changed.");
+    // Pads a stored JSON file with trailing blanks to exactly `bytes`.
+    const auto padTo = [this](const QString& rel, qint64 bytes) {
+        QByteArray text = readFile(rel);
+        ASSERT_LE(text.size(), bytes) << rel.toStdString();
+        text.append(QByteArray(bytes - text.size(), ' '));
+        writeFile(rel, text);
+    };
+    struct Row {
+        const char* file;
+        qint64 cap;
+        QString atCap, pastCap;
+        // Lays the file out in a fresh store and pads it to the size given; answers what reading it gives.
+        std::function<QString(ZaveStoreCore&, qint64)> read;
+    };
+    const std::vector<Row> rows = {
+        {"capture manifest", ZaveStoreCore::maximumManifestBytes, "1 offered", "0 offered",
+         [&](ZaveStoreCore& store, qint64 size) {
+             const auto ticket = store.prepareCapture(ZaveRecordingPurpose::idea, std::nullopt, "Take", "");
+             const QString stem = QStringLiteral("Captures/") + common::uuids::lower(ticket.manifest.id);
+             writeFile(stem + ".caf", "audio");
+             padTo(stem + ".json", size);
+             return QString::number(store.pendingCaptures().size()) + QStringLiteral(" offered");
+         }},
+        {"generated-stem journal", ZaveStoreCore::maximumStemJournalBytes, "ok", tooLarge,
+         [&](ZaveStoreCore& store, qint64 size) {
+             const auto group = store.stageGeneratedStems(stemFiles(), 441000, sourceItem());
+             padTo(QStringLiteral("PendingSeparation/") + common::uuids::upper(group.project.id) + ".json", size);
+             return storeOutcome([&] { return store.pendingGeneratedStems().size(); });
+         }},
+        {"waveform cache", ZaveStoreCore::maximumWaveformBytes, "cached", "not cached",
+         [&](ZaveStoreCore& store, qint64 size) {
+             const ZaveAsset asset{QUuid::createUuid(), ZaveAssetKind::audio, "a.wav", "wav", 1000, {}};
+             ZaveWaveform wave;
+             wave.assetID = asset.id;
+             wave.byteCount = 1000;
+             wave.info = ZaveAudioInfo{44100, 4, 1};
+             wave.peaks = {0.1f, 0.5f, 1.0f, 0.0f};
+             store.cacheWaveform(wave, asset);
+             padTo(QStringLiteral("Waveforms/") + common::uuids::lower(asset.id) + ".json", size);
+             return QString::fromLatin1(store.waveform(asset) == wave ? "cached" : "not cached");
+         }},
+        {"export", ZaveStoreCore::maximumMetadataBytes, "ok", tooLarge,
+         [&](ZaveStoreCore& store, qint64 size) {
+             return storeOutcome([&] { store.writeJSONExport(QByteArray(size, ' ')); });
+         }},
+    };
+    for (const auto& row : rows) {
+        for (const auto& [size, outcome] : {std::pair{row.cap, row.atCap}, std::pair{row.cap + 1, row.pastCap}}) {
+            QDir(root()).removeRecursively();
+            auto store = openedStore();
+            EXPECT_EQ(row.read(store, size), outcome) << row.file << " of " << size << " bytes";
+        }
+    }
+}

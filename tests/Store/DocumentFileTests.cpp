@@ -425,3 +425,40 @@ TEST_F(StoreTest, ActorRunsOperationsInOrder) {
     EXPECT_THROW(testsupport::await(store.readPayload(ZaveAsset{QUuid::createUuid(), ZaveAssetKind::audio, "a", "wav", 1, {}})),
                  ZaveStoreError);
 }
+
+// The document limit holds on both paths at exactly 33,554,432 bytes: a file of that size is
+// read, and a document whose encoding is that size is saved; one byte more is refused.
+TEST_F(StoreTest, DocumentFilesOfExactlyTheLimitAreReadAndSaved) {
+    const QString tooLarge = QStringLiteral("This import is too large to read safely. The original file has not been changed.");
+    const auto withTaskText = [](qsizetype characters) {
+        auto doc = document();
+        doc.tasks.assign(1, ZavePracticeTask{QUuid(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11), QString(characters, u'x'), false});
+        return doc;
+    };
+    // ASCII task text adds one byte of encoding a character.
+    const qsizetype base = withTaskText(0).encoded().size();
+    const qsizetype fill = ZaveStoreCore::maximumMetadataBytes - base;
+
+    for (const auto& [extra, outcome] : {std::pair{qsizetype(0), QStringLiteral("ok")}, std::pair{qsizetype(1), tooLarge}}) {
+        QDir(root()).removeRecursively();
+        const auto doc = withTaskText(fill + extra);
+        ASSERT_EQ(doc.encoded().size(), ZaveStoreCore::maximumMetadataBytes + extra);
+        auto store = openedStore();
+        EXPECT_EQ(storeOutcome([&] { store.save(doc, 1); }), outcome) << "saving " << extra << " past the limit";
+        EXPECT_EQ(exists(QStringLiteral("zave.json")), extra == 0);
+
+        QByteArray file = document().encoded();
+        file.append(QByteArray(ZaveStoreCore::maximumMetadataBytes + extra - file.size(), ' '));
+        QDir(root()).removeRecursively();
+        writeFile(QStringLiteral("zave.json"), file);
+        auto reader = makeStore();
+        std::optional<ZaveDocument> loaded;
+        EXPECT_EQ(storeOutcome([&] { loaded = reader.load().document; }), outcome)
+            << "reading " << extra << " past the limit";
+        if (extra == 0)
+            EXPECT_EQ(loaded, document());
+        // A previous save of that size is still offered for recovery.
+        writeFile(QStringLiteral("zave.previous.json"), file);
+        EXPECT_EQ(makeStore().hasRecoverableBackup(), extra == 0) << "a backup " << extra << " past the limit";
+    }
+}

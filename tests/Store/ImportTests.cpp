@@ -217,3 +217,22 @@ TEST_F(ImportTest, AcknowledgementsFollowOnlyTheSavedDocument) {
     store.acknowledgeFileImport(orphan.id);
     EXPECT_TRUE(exists(journal(QStringLiteral("FileImports"), orphan)));
 }
+
+// An import journal is read up to 65,536 bytes; one byte more and the import is not recovered.
+TEST_F(ImportTest, JournalsAreReadUpToTheirSizeCap) {
+    for (const auto& [folder, kind, ext] : {std::tuple{QStringLiteral("AudioImports"), ZaveAssetKind::audio, QStringLiteral("wav")},
+                                             std::tuple{QStringLiteral("FileImports"), ZaveAssetKind::document, QStringLiteral("pdf")}}) {
+        for (const auto& [size, recovered] : {std::pair{ZaveStoreCore::maximumJournalBytes, true},
+                                              std::pair{ZaveStoreCore::maximumJournalBytes + 1, false}}) {
+            QDir(root()).removeRecursively();
+            const auto asset = pendingAsset(kind, ext, 4);
+            writeFile(QStringLiteral("Assets/") + asset.internalFilename(), "abcd");
+            QByteArray text = cj::writeBytes(asset.toJson());
+            text.append(QByteArray(size - text.size(), ' '));
+            writeFile(journal(folder, asset), text);
+            auto store = openedStore();
+            const auto pending = folder == QLatin1String("AudioImports") ? store.pendingAudioImports() : store.pendingFileImports();
+            EXPECT_EQ(pending.size() == 1 && pending[0].id == asset.id, recovered) << folder.toStdString() << " journal of " << size << " bytes";
+        }
+    }
+}
