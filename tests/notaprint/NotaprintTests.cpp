@@ -16,6 +16,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,8 +34,11 @@ struct Result {
     QByteArray output;
 };
 
-Result runNotaprint(const QStringList& args) {
+// `inChild` runs in the child before notaprint starts (to limit what it may write).
+Result runNotaprint(const QStringList& args, std::function<void()> inChild = {}) {
     QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(NOTAPRINT_PATH), args);
     EXPECT_TRUE(process.waitForFinished(60000));
     Result r;
@@ -413,6 +418,24 @@ TEST_F(Notaprint, ReplacesAnExistingOutputWhole) {
     EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
     EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(1200, 900));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left behind";
+}
+
+// A PNG that cannot be written whole (the disk takes only the first few kilobytes) is a
+// failure: non-zero status, a message, and the old file left as it was, with nothing beside it.
+TEST_F(Notaprint, AnOutputThatCannotBeWrittenWholeFailsAndKeepsTheOldFile) {
+    writeFile(path("in.json"), jsonBytes(diagram("chord", {{"pitches", {60, 64, 67}}})));
+    writeFile(path("out.png"), QByteArray("earlier"));
+    const Result r = runNotaprint({path("in.json"), path("out.png")}, [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    EXPECT_NE(r.exitCode, 0) << "a short write is not reported as done";
+    EXPECT_FALSE(r.errors.isEmpty());
+    QFile f(path("out.png"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no partial file left behind";
 }
 
 // The output is a FIFO with a reader at its other end: the PNG goes through it, and the FIFO
