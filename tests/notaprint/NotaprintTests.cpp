@@ -420,6 +420,28 @@ TEST_F(Notaprint, ReplacesAnExistingOutputWhole) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left behind";
 }
 
+// A groove page's legend follows whether the description has a "grooveNotation" entry of any
+// type, even one that is not a groove and leaves the grid to be drawn.
+TEST_F(Notaprint, TheGrooveLegendFollowsAnyNotationEntry) {
+    const auto legendOf = [&](std::optional<Value> entry) {
+        Value d = diagram("groove", {{"notes", strings(6, "lane")}, {"chords", repeated(6, "x-x-")},
+                                     {"counts", {"1 + 2 +"}}});
+        if (entry)
+            d["grooveNotation"] = *entry;
+        const Result r = render(jsonBytes(d));
+        EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        // The legend's line: 18-point text whose frame's bottom is 55 above the page's foot.
+        return QImage(path("out.png"), "PNG").copy(QRect(0, 900 - 55 - 27, 1200, 27));
+    };
+    const QImage none = legendOf(std::nullopt);
+    const QImage text = legendOf(Value("not a groove"));
+    const QImage number = legendOf(Value(42));
+    ASSERT_FALSE(none.isNull());
+    EXPECT_TRUE(hasInk(none, none.rect()));
+    EXPECT_TRUE(text != none) << "an entry that is not a groove still picks the notation legend";
+    EXPECT_TRUE(number == text) << "an entry of another type counts as present";
+}
+
 // A PNG that cannot be written whole (the disk takes only the first few kilobytes) is a
 // failure: non-zero status, a message, and the old file left as it was, with nothing beside it.
 TEST_F(Notaprint, AnOutputThatCannotBeWrittenWholeFailsAndKeepsTheOldFile) {
