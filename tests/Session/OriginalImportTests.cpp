@@ -285,6 +285,43 @@ TEST_F(OriginalImports, AnExportThatCannotBeWrittenReturnsNoFile) {
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("Exports"))).isFile());
 }
 
+// A copy to where the user chose that cannot be written says so and leaves nothing there:
+// neither a new file nor a changed one.
+TEST_F(OriginalImports, ACopyThatCannotBeWrittenReportsFailureAndLeavesNoFile) {
+    import(write(QStringLiteral("g.json"), cj::writeBytes(grooveFile())));
+    session->useGroove(session->grooveLibrary().front().id);
+    const std::optional<QString> exported = testsupport::await(session->exportCurrentGroove());
+    ASSERT_TRUE(exported);
+    const QString folder = tmp.path() + QStringLiteral("/chosen");
+    QDir().mkpath(folder);
+    const QString fresh = folder + QStringLiteral("/new.json");
+    const QString kept = folder + QStringLiteral("/kept.json");
+    QFile before(kept);
+    ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+    before.write("earlier");
+    before.close();
+    for (const QString& chosen : {fresh, kept}) {
+        SCOPED_TRACE(chosen.toStdString());
+        session->setErrorMessage(std::nullopt);
+        bool refused = false;
+        {
+            common::files::InjectedFaults faults([&](common::files::FileCall call, const QString& p) {
+                return call == common::files::FileCall::write && p.startsWith(folder) ? ENOSPC : 0;
+            });
+            refused = !session->saveCopy(*exported, chosen);
+        }
+        EXPECT_TRUE(refused) << "a failed copy is not reported as saved";
+        ASSERT_TRUE(session->errorMessage());
+        EXPECT_TRUE(session->errorMessage()->startsWith(QStringLiteral("The file could not be saved there: ")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    QFile earlier(kept);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.json")})
+        << "no partial copy is left beside it";
+}
+
 TEST_F(OriginalImports, ExportOfExtraEventsIsRefused) {
     // The first-start timeline's floor-free hits convert, but a click event stays an extra.
     VTMusicalTimeline t = session->timeline();

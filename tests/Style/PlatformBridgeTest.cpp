@@ -4,6 +4,8 @@
 
 #include "Veltrane/Style/ZaveConsoleCanvases.h"
 #include "Veltrane/Style/ZaveHelpState.h"
+
+#include <QAccessible>
 #include "Veltrane/Style/ZaveNativeAppearanceBinder.h"
 #include "Veltrane/Style/ZaveStableMenu.h"
 #include "Veltrane/Style/ZaveStyle.h"
@@ -295,6 +297,7 @@ TEST_F(AppearanceTest, HelpButtonsOpenReplaceAndCloseTheOneTopic) {
     help->clear();
     QmlScene s(scene(R"(Column {
         ZaveHelpButton { objectName: "tempo"; title: "Tempo"; detail: "Sets the speed." }
+        ZaveHelpButton { objectName: "tempoAgain"; title: "Tempo"; detail: "Beats a minute." }
         ServiceNotice { objectName: "notice"; width: 300; title: "Output resting"; detail: "Press play." } })"));
     auto* tempo = s.find("tempo");
     EXPECT_EQ(tempo->width(), 44);
@@ -307,6 +310,14 @@ TEST_F(AppearanceTest, HelpButtonsOpenReplaceAndCloseTheOneTopic) {
     EXPECT_EQ(help->detail(), "Press play.");
     testsupport::click(s.window(), s.find("help", s.find("notice")));
     EXPECT_FALSE(help->hasTopic()) << "its own topic closes";
+    // Only titles are compared: two buttons with one title act as one.
+    testsupport::click(s.window(), tempo);
+    ASSERT_TRUE(help->hasTopic());
+    testsupport::click(s.window(), s.find("tempoAgain"));
+    EXPECT_FALSE(help->hasTopic()) << "a button of the same title closes the topic";
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(tempo);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Help: Tempo"));
     EXPECT_EQ(s.find("hairline")->height(), 1);
 }
 

@@ -16,6 +16,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,8 +34,11 @@ struct Result {
     QByteArray output;
 };
 
-Result runNotaprint(const QStringList& args) {
+// `inChild` runs in the child before notaprint starts (to limit what it may write).
+Result runNotaprint(const QStringList& args, std::function<void()> inChild = {}) {
     QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(NOTAPRINT_PATH), args);
     EXPECT_TRUE(process.waitForFinished(60000));
     Result r;
@@ -413,6 +418,46 @@ TEST_F(Notaprint, ReplacesAnExistingOutputWhole) {
     EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
     EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(1200, 900));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left behind";
+}
+
+// A groove page's legend follows whether the description has a "grooveNotation" entry of any
+// type, even one that is not a groove and leaves the grid to be drawn.
+TEST_F(Notaprint, TheGrooveLegendFollowsAnyNotationEntry) {
+    const auto legendOf = [&](std::optional<Value> entry) {
+        Value d = diagram("groove", {{"notes", strings(6, "lane")}, {"chords", repeated(6, "x-x-")},
+                                     {"counts", {"1 + 2 +"}}});
+        if (entry)
+            d["grooveNotation"] = *entry;
+        const Result r = render(jsonBytes(d));
+        EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        // The legend's line: 18-point text whose frame's bottom is 55 above the page's foot.
+        return QImage(path("out.png"), "PNG").copy(QRect(0, 900 - 55 - 27, 1200, 27));
+    };
+    const QImage none = legendOf(std::nullopt);
+    const QImage text = legendOf(Value("not a groove"));
+    const QImage number = legendOf(Value(42));
+    ASSERT_FALSE(none.isNull());
+    EXPECT_TRUE(hasInk(none, none.rect()));
+    EXPECT_TRUE(text != none) << "an entry that is not a groove still picks the notation legend";
+    EXPECT_TRUE(number == text) << "an entry of another type counts as present";
+}
+
+// A PNG that cannot be written whole (the disk takes only the first few kilobytes) is a
+// failure: non-zero status, a message, and the old file left as it was, with nothing beside it.
+TEST_F(Notaprint, AnOutputThatCannotBeWrittenWholeFailsAndKeepsTheOldFile) {
+    writeFile(path("in.json"), jsonBytes(diagram("chord", {{"pitches", {60, 64, 67}}})));
+    writeFile(path("out.png"), QByteArray("earlier"));
+    const Result r = runNotaprint({path("in.json"), path("out.png")}, [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    EXPECT_NE(r.exitCode, 0) << "a short write is not reported as done";
+    EXPECT_FALSE(r.errors.isEmpty());
+    QFile f(path("out.png"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no partial file left behind";
 }
 
 // The output is a FIFO with a reader at its other end: the PNG goes through it, and the FIFO

@@ -415,6 +415,26 @@ TEST_F(EditorScreens, TheNotationImageIsSavedWhereTheChooserSays) {
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Strum rhythm pattern A.png")));
 }
 
+// An image that cannot be written where the chooser points says so, and leaves no file.
+TEST_F(EditorScreens, ANotationImageThatCannotBeWrittenSaysSo) {
+    show("ZaveStrumView");
+    press(QStringLiteral("strum.sharePanel"));
+    QQuickItem* panel = item(QStringLiteral("strum.sharePanel"));
+    ASSERT_NE(panel, nullptr);
+    if (!tryItem(QStringLiteral("strum.shareNotation")))
+        press(scene->find(QStringLiteral("header"), panel), QStringLiteral("header"));
+    press(QStringLiteral("strum.shareNotation"));
+    ASSERT_TRUE(settleUntil([&] { return tryItem(QStringLiteral("strum.shareNotationImage")) != nullptr; }));
+    QObject* picker = scene->root()->findChild<QObject*>(QStringLiteral("strum.notationShare.picker"));
+    ASSERT_NE(picker, nullptr);
+    // A folder that is gone by the time the image is written.
+    const QString unwritable = tmp.path() + QStringLiteral("/gone/verse.png");
+    ASSERT_TRUE(QMetaObject::invokeMethod(picker, "picked", Q_ARG(QUrl, QUrl::fromLocalFile(unwritable))));
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("strum.notationShare.status")), QStringLiteral("The image could not be saved there."));
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
+}
+
 TEST_F(EditorScreens, TheLessonBookmarkCarriesTheStrumPatternShown) {
     session->editCore([](VTSessionCore& core) { core.transport.tempoBPM = 92; });
     show("ZaveStrumView", QSize(430, 1500), QStringLiteral("lessonBookmark: ") + bookmarktest::standIn());

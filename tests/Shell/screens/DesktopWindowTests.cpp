@@ -69,6 +69,44 @@ TEST_F(DesktopWindow, ShortcutsReachTheCommandsAndASheetDisablesNavigation) {
     EXPECT_TRUE(commandEnabled("menu.harmony"));
 }
 
+// Each shortcut of the Veltrane menu reaches its own command: every destination from
+// another one, then play and stop.
+TEST_F(DesktopWindow, EachShortcutReachesItsOwnCommand) {
+    const struct {
+        Qt::Key key;
+        VTDestination from;
+        VTDestination to;
+    } destinations[] = {{Qt::Key_1, VTDestination::rhythm, VTDestination::practice},
+                        {Qt::Key_2, VTDestination::harmony, VTDestination::rhythm},
+                        {Qt::Key_3, VTDestination::rhythm, VTDestination::harmony},
+                        {Qt::Key_4, VTDestination::harmony, VTDestination::myMusic}};
+    for (const auto& row : destinations) {
+        SCOPED_TRACE(static_cast<int>(row.key));
+        run->session().navigate(row.from);
+        settle();
+        press(row.key);
+        EXPECT_EQ(run->session().core().destination, row.to);
+    }
+}
+
+// Ctrl+Return plays the musical layers and Ctrl+. stops them, on an app that can sound.
+TEST(DesktopWindowSounding, PlayAndStopShortcutsStartAndStopTheTransport) {
+    QTemporaryDir data;
+    AppRun app(data.path(), {}, true, std::function<void(QQmlEngine&)>{}, true);
+    ASSERT_TRUE(app.waitForShell());
+    const auto press = [&](Qt::Key key) {
+        app.window()->requestActivate();
+        QTest::keyClick(app.window(), key, Qt::ControlModifier);
+        settle();
+    };
+    ASSERT_FALSE(app.session().core().transport.isRunning);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(app.session().core().transport.isRunning) << "Ctrl+Return plays";
+    press(Qt::Key_Period);
+    EXPECT_FALSE(app.session().core().transport.isRunning) << "Ctrl+. stops";
+    app.reportWarnings();
+}
+
 // The menu's tools open the tool each one names: the audio workspace and the reader as the
 // sheet, the tuner and the mixer in a window of their own.
 TEST_F(DesktopWindow, TheMenusToolsOpenTheirOwnTool) {

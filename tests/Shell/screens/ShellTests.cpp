@@ -292,7 +292,8 @@ TEST_F(Shell, TheRecorderCarriesThePlayableKeyboard) {
     settle();
 }
 
-TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
+// Every tile, and the About entry, opens the screen of the tool it names.
+TEST_F(Shell, EveryToolEntryShowsItsOwnToolsScreen) {
     const struct {
         const char* entry;
         const char* title;
@@ -304,6 +305,16 @@ TEST_F(Shell, TheKeyboardAndChordLensToolsShowTheirScreens) {
         {"tools.entry.lenses", "Chord Lens", "lens.page"},
         {"tools.entry.circle", "Circle", "circle.view"},
         {"tools.entry.scaleLens", "Scale Lens", "scaleLens.page"},
+        {"tools.entry.mixer", "Mixer", "mixerView"},
+        {"tools.entry.tempo", "Metronome", "tempoView"},
+        {"tools.entry.transport", "Transport", "transportView"},
+        {"tools.entry.strum", "Strum", "strumView"},
+        {"tools.entry.gate", "Gate", "gateView"},
+        {"tools.entry.ear", "Listen first", "earView"},
+        {"tools.entry.tune", "Tune", "tunerView"},
+        {"tools.entry.reader", "Charts / PDFs", "chart.readerPage"},
+        {"tools.entry.practiceIdea", "Practice Idea", "practice.page"},
+        {"tools.entry.about", "About & privacy", "about"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.entry);

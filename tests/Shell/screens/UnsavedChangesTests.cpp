@@ -136,6 +136,16 @@ TEST_F(UnsavedChanges, TheMenusShowShortcutsAndOfferQuitAndAbout) {
         {"menu.quit", "Quit Veltrane", "Ctrl+Q"},
         {"menu.about", "About Veltrane", ""},
         {"menu.play", "Play musical layers", "Ctrl+Return"},
+        {"menu.stop", "Stop / release all", "Ctrl+."},
+        {"menu.practice", "Practice", "Ctrl+1"},
+        {"menu.rhythm", "Rhythm", "Ctrl+2"},
+        {"menu.harmony", "Harmony", "Ctrl+3"},
+        {"menu.myMusic", "My Music", "Ctrl+4"},
+        // "&&" is how a menu shows one "&".
+        {"menu.audioWorkspace", "Audio && stems\u2026", "Ctrl+Shift+O"},
+        {"menu.reader", "Charts / PDFs\u2026", ""},
+        {"menu.tune", "Tuner\u2026", ""},
+        {"menu.mixer", "Mixer\u2026", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.action);
