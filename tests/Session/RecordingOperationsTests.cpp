@@ -271,6 +271,17 @@ TEST_F(RecordingOperations, PlayingTheTakeThatPlaysStopsItAndAnotherTakeReplaces
     EXPECT_EQ(playing(), std::nullopt);
 }
 
+// A Play still finding its file when Stop is pressed is dropped: the take does not start
+// after everything was stopped.
+TEST_F(RecordingOperations, APlayOvertakenByStopWhileItsFileIsFoundPlaysNothing) {
+    const QUuid id = take();
+    QCoro::Task<> pending = session->playRecording(id);
+    session->stop();
+    testsupport::await(std::move(pending));
+    EXPECT_EQ(playing(), std::nullopt);
+    EXPECT_EQ(session->recordingMessage(), std::nullopt);
+}
+
 TEST_F(RecordingOperations, ARemovedTakeNeitherPlaysNorOpensButItsFileStays) {
     const QUuid id = take();
     session->removeRecording(id);

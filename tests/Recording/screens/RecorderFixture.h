@@ -46,8 +46,10 @@ protected:
             engines.transcriber = std::move(held);
         }
         start(std::move(engines));
-        testsupport::await(session->loadSavedMusic());
-        settle();
+        if (loadsSavedMusic) {
+            testsupport::await(session->loadSavedMusic());
+            settle();
+        }
     }
 
     ZaveRecorder& recorder() { return *static_cast<SessionEngineRecorder*>(session->recorder())->recorder(); }
@@ -65,6 +67,7 @@ protected:
 
     // Set by a fixture's constructor, read when the session starts.
     bool holdsTranscriber = false;
+    bool loadsSavedMusic = true;
     HeldTranscriber* transcriber = nullptr;
 
     platform::NullAudioBackend* backend = new platform::NullAudioBackend(48000, clock);

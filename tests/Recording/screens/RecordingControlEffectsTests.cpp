@@ -263,4 +263,45 @@ TEST_F(RecordingControls, RecordWaitsForTheSavedMusicToBeRecovered) {
     EXPECT_FALSE(enabled(QStringLiteral("capture.record")));
 }
 
+class RecorderBeforeTheMusicLoads : public RecordingControls {
+protected:
+    RecorderBeforeTheMusicLoads() { loadsSavedMusic = false; }
+};
+
+// Until the saved music has loaded "Record" is held back; once it has, Record starts a take.
+TEST_F(RecorderBeforeTheMusicLoads, RecordWaitsForTheSavedMusicToLoad) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    EXPECT_FALSE(enabled(QStringLiteral("capture.record")));
+    testsupport::await(session->loadSavedMusic());
+    settle();
+    scene->settle();
+    ASSERT_TRUE(enabled(QStringLiteral("capture.record")));
+    pressAndSettle(QStringLiteral("capture.record"));
+    waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+    EXPECT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording);
+    session->recorder()->stop(std::nullopt);
+    testsupport::await(session->recorder()->untilFinished());
+}
+
+// Segment i lights while the level is above i × 0.0625: nothing at 0, one segment at exactly
+// the second one's threshold, fifteen at exactly the last one's, all sixteen above it.
+TEST_F(RecordingControls, TheLevelMeterLightsTheSegmentsBelowTheLevel) {
+    show(QStringLiteral("ZaveRecorderView {}"));
+    pressAndSettle(QStringLiteral("capture.record"));
+    waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+    record(400ms);
+    QQuickItem* meter = item(QStringLiteral("capture.meter"));
+    ASSERT_NE(meter, nullptr);
+    const std::pair<double, int> cases[] = {{0.0, 0}, {0.01, 1}, {0.0625, 1}, {0.07, 2}, {0.9375, 15}, {0.94, 16}, {1.0, 16}};
+    for (const auto& [level, lit] : cases) {
+        meter->setProperty("level", level);
+        scene->settle();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(scene->find(QStringLiteral("capture.meter.segment.%1").arg(i), meter)->property("isLit").toBool(), i < lit)
+                << "level " << level << " segment " << i;
+    }
+    session->recorder()->stop(std::nullopt);
+    testsupport::await(session->recorder()->untilFinished());
+}
+
 } // namespace

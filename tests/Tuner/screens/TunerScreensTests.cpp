@@ -200,6 +200,33 @@ TEST_F(TunerScreens, InTuneIsStrictlyUnderFiveCents) {
         EXPECT_TRUE(ZaveTunerViewModel::isInTune(c)) << c;
 }
 
+// The scale runs 4 points in from each end: ticks at every quarter of that span, the needle at
+// its cents, anything past ±50 at the nearer end, and all of it at x = 4 on a meter too narrow.
+TEST_F(TunerScreens, TheMeterPlacesTicksAndNeedleOnItsInsetSpan) {
+    load();
+    show("ZaveTunerView", QSize(520, 620));
+    QQuickItem* meter = item("tuner.meter");
+    QQuickItem* needle = item("needle");
+    meter->setProperty("showsNeedle", true);
+    const auto tickCentre = [&](int i) {
+        QQuickItem* tick = item(QStringLiteral("tick.%1").arg(i));
+        return tick->x() + tick->width() / 2;
+    };
+    for (double width : {300.0, 6.0}) {
+        meter->setWidth(width);
+        scene->settle();
+        const double span = std::max(width - 8, 0.0);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(tickCentre(i), 4 + span * i / 4, 0.01) << width << " tick " << i;
+        const std::pair<double, double> cases[] = {{-50, 4}, {50, 4 + span}, {49.9, 4 + span * 0.999},
+                                                   {-49.9, 4 + span * 0.001}, {80, 4 + span}, {-80, 4}};
+        for (const auto& [cents, x] : cases) {
+            meter->setProperty("cents", cents);
+            EXPECT_NEAR(needle->property("centre").toDouble(), x, 0.01) << width << " at " << cents << " cents";
+        }
+    }
+}
+
 TEST_F(TunerScreens, WithoutAMicrophoneTheScreenSaysSoAndShowsNoReading) {
     load();
     show("ZaveTunerView", QSize(520, 620));
