@@ -272,4 +272,13 @@ TEST(TeacherCatalogueSearch, RankingPrefersExactPrefixAndNewerRevisions) {
     const std::vector<TeacherMaterial> chords{material("C maj7 voicing", std::nullopt)};
     EXPECT_TRUE(TeacherMaterialCatalog::search("maj", chords, 10).empty());
     EXPECT_EQ(TeacherMaterialCatalog::search("maj7", chords, 10).size(), 1u);
+    // A title that begins with the query outranks a newer revision that only holds its words;
+    // no revision counts as revision 1, so the two tie and go by title.
+    const std::vector<TeacherMaterial> ranked{
+        material("E minor pentatonic scale", 6),
+        material("E minor scale · Position 9", 1),
+        material("E minor scale · Position 8", std::nullopt),
+    };
+    EXPECT_EQ(catalogueTitles(TeacherMaterialCatalog::search("e minor scale", ranked, 10)),
+              (QStringList{"E minor scale · Position 8", "E minor scale · Position 9", "E minor pentatonic scale"}));
 }

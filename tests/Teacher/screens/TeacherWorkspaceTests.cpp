@@ -627,6 +627,51 @@ TEST_F(TeacherWorkspaceScreen, UpcomingLessonsShowByDayAndOpenTheStudent) {
     EXPECT_EQ(text("teacher.workspaceTitle"), "Ada Lovelace");
 }
 
+// Days run by the date their start text carries, rows under a day by start; an occurrence of
+// a student the library does not hold has no row and hides none after it.
+TEST_F(TeacherWorkspaceScreen, UpcomingDaysRunByTheirDateTextAndRowsByStart) {
+    // The clock reads 2026-05-28 16:26:40 in New York.
+    TeacherLedger ledger = withAda();
+    const TeacherStudent grace = teacherfixtures::student(2, QStringLiteral("Grace Hopper"));
+    ledger.students.push_back(grace);
+    const QUuid nobody = testsupport::uuid(99);
+    const auto at = [](int n, const QUuid& student, const char* start, const char* end) {
+        return TeacherScheduleOccurrence{testsupport::uuid(600 + n), student, QString::fromUtf8(start),
+                                         QString::fromUtf8(end), QStringLiteral("mac")};
+    };
+    ledger.schedule = std::vector{
+        at(1, grace.id, "2026-06-03T10:00:00-04:00", "2026-06-03T10:45:00-04:00"),
+        at(2, ada().id, "2026-06-03T09:00:00-04:00", "2026-06-03T09:45:00-04:00"),
+        at(3, ada().id, "2026-06-02T10:00:00-04:00", "2026-06-02T10:45:00-04:00"),
+        at(4, grace.id, "2026-06-01T22:00:00-04:00", "2026-06-01T22:45:00-04:00"),
+        at(5, nobody, "2026-06-04T08:00:00-04:00", "2026-06-04T08:45:00-04:00"),
+        at(6, ada().id, "2026-06-04T09:00:00-04:00", "2026-06-04T09:45:00-04:00"),
+        at(7, nobody, "2026-06-05T09:00:00-04:00", "2026-06-05T09:45:00-04:00"),
+    };
+    show(ledger);
+    const auto top = [&](const QString& name) {
+        QQuickItem* found = item(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found ? found->mapToScene(QPointF()).y() : 0.0;
+    };
+    const QStringList days{"2026-06-01", "2026-06-02", "2026-06-03", "2026-06-04", "2026-06-05"};
+    const QStringList headings{"Monday, June 1", "Tuesday, June 2", "Wednesday, June 3", "Thursday, June 4",
+                               "Friday, June 5"};
+    for (int i = 0; i < days.size(); ++i) {
+        EXPECT_EQ(text("teacher.day." + days[i]), headings[i]);
+        if (i > 0)
+            EXPECT_LT(top("teacher.day." + days[i - 1]), top("teacher.day." + days[i])) << days[i].toStdString();
+    }
+    const auto row = [](int n) { return "teacher.scheduled." + key(testsupport::uuid(600 + n)); };
+    EXPECT_LT(top(row(2)), top(row(1))) << "9:00 before 10:00 on the 3rd";
+    EXPECT_LT(top("teacher.day.2026-06-03"), top(row(2)));
+    EXPECT_LT(top(row(1)), top("teacher.day.2026-06-04"));
+    EXPECT_FALSE(shows(row(5)));
+    EXPECT_TRUE(shows(row(6))) << "the row after one without its student";
+    EXPECT_FALSE(shows(row(7)));
+    EXPECT_EQ(item(row(4))->property("trailing").toString(), QStringLiteral("10:00 PM") + QChar(0x2013) + "10:45 PM");
+}
+
 TEST_F(TeacherWorkspaceScreen, WithoutLessonDaysTheScheduleSectionSaysWhereToAddThem) {
     show(withAda());
     EXPECT_EQ(text("teacher.emptySchedule"), "Add lesson times in Schedule & Calendar. No computer is needed.");
