@@ -8,6 +8,7 @@
 
 #include "AppFixture.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -388,11 +389,18 @@ TEST_F(Shell, HelpOpensMovesAndClosesOverTheSheet) {
     EXPECT_EQ(run->text(QStringLiteral("help.title")), QStringLiteral("All Tools"));
     EXPECT_TRUE(run->text(QStringLiteral("help.text")).startsWith(QStringLiteral("Choose a tool for what you want to do")));
 
+    const auto moveName = [&] {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(run->item(QStringLiteral("help.move")));
+        return access ? access->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(moveName(), QStringLiteral("Move help to top"));
+    EXPECT_EQ(run->text(QStringLiteral("help.move.symbol")), zavesymbols::glyph(QStringLiteral("arrow.up")));
     const qreal bottomY = run->item(QStringLiteral("help.panel"))->y();
     tap("help.move");
     EXPECT_TRUE(ZaveHelpState::shared()->atTop());
     EXPECT_LT(run->item(QStringLiteral("help.panel"))->y(), bottomY);
     EXPECT_EQ(run->text(QStringLiteral("help.move.symbol")), zavesymbols::glyph(QStringLiteral("arrow.down")));
+    EXPECT_EQ(moveName(), QStringLiteral("Move help to bottom"));
 
     // The same "?" again closes it; the position is kept for the next topic.
     tap("allTools.help");
