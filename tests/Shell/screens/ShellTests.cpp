@@ -18,6 +18,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
+#include <algorithm>
 #include <tuple>
 
 using namespace shelltest;
@@ -357,6 +358,17 @@ TEST_F(Shell, TheGuideOpensOverAllToolsAndItsTeacherLinksStayInside) {
     ASSERT_TRUE(guide && rail);
     EXPECT_GE(guide->mapToScene(QPointF(0, 0)).y(), rail->mapToScene(QPointF(0, rail->height())).y() - 0.5)
         << "the guide covers the rail";
+    // Its sections in their fixed order, top to bottom.
+    QList<QQuickItem*> headings = guide->findChildren<QQuickItem*>(QStringLiteral("guide.heading"));
+    std::sort(headings.begin(), headings.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene(QPointF(0, 0)).y() < b->mapToScene(QPointF(0, 0)).y();
+    });
+    QStringList order;
+    for (QQuickItem* heading : headings)
+        order << QQmlProperty::read(heading, QStringLiteral("text")).toString();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Start here"), QStringLiteral("Everyday tools"), QStringLiteral("Rhythm"),
+                                  QStringLiteral("Harmony"), QStringLiteral("Record and keep your music"),
+                                  QStringLiteral("Teaching"), QStringLiteral("Appearance and help")}));
     tap("guide.materials");
     EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Add lesson materials"));
     EXPECT_EQ(run->text(QStringLiteral("teacher.guide.materials.title")), QStringLiteral("Add lesson materials"));
