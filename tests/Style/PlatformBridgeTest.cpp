@@ -321,6 +321,36 @@ TEST_F(AppearanceTest, HelpButtonsOpenReplaceAndCloseTheOneTopic) {
     EXPECT_EQ(s.find("hairline")->height(), 1);
 }
 
+// A drawn control with a value of its own reads it, and its name and states as Qt Quick gives
+// them: a checked toggle reads checked, not selected.
+TEST_F(AppearanceTest, ADrawnControlReadsItsValueNameAndStates) {
+    QmlScene s(scene(R"(Item {
+        Item { objectName: "toggle"; width: 40; height: 40
+            property string accessibleValue: "On"
+            Accessible.role: Accessible.CheckBox; Accessible.name: "Loop"
+            Accessible.checkable: true; Accessible.checked: true }
+        Item { objectName: "step"; x: 50; width: 40; height: 40
+            property string accessibleValue: "ghost"
+            Accessible.role: Accessible.Button; Accessible.name: "Step 2"
+            Accessible.selectable: true; Accessible.selected: true } })"));
+    QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(s.find("toggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(QAccessible::Name), QStringLiteral("Loop"));
+    EXPECT_EQ(toggle->text(QAccessible::Value), QStringLiteral("On"));
+    EXPECT_EQ(toggle->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(toggle->state().checkable);
+    EXPECT_TRUE(toggle->state().checked);
+    EXPECT_FALSE(toggle->state().selected);
+    s.find("toggle")->setProperty("accessibleValue", QStringLiteral("Off"));
+    EXPECT_EQ(toggle->text(QAccessible::Value), QStringLiteral("Off"));
+
+    QAccessibleInterface* step = QAccessible::queryAccessibleInterface(s.find("step"));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->text(QAccessible::Value), QStringLiteral("ghost"));
+    EXPECT_TRUE(step->state().selected);
+    EXPECT_FALSE(step->state().checked);
+}
+
 // --- symbols and drawings -----------------------------------------------------------------------
 
 TEST_F(AppearanceTest, ConsoleSymbolsUseArtworkForFiveNamesAndGlyphsForTheRest) {

@@ -634,6 +634,21 @@ TEST_F(RhythmView, ShareEditedGrooveWritesTheExportWhereTheDialogPoints) {
     QFile second(tmp.path() + QStringLiteral("/picked/Verse - chorus.json"));
     ASSERT_TRUE(second.open(QIODevice::ReadOnly)) << "saved under the groove's title";
     EXPECT_EQ(second.readAll(), bytes);
+
+    // A title of blanks alone names no file: the groove is offered as "Groove".
+    for (const QString& blank : {QString(), QStringLiteral("   ")}) {
+        session->setGrooveTitle(blank);
+        scene->settle();
+        if (!tryItem(QStringLiteral("rhythm.share"))) {
+            press(QStringLiteral("rhythm.export"));
+            waitFor([&] { scene->settle(); return tryItem(QStringLiteral("rhythm.share")) != nullptr; });
+        }
+        press(QStringLiteral("rhythm.share"));
+        ASSERT_TRUE(dialog->property("visible").toBool());
+        EXPECT_EQ(text(QStringLiteral("fileDialog.name")), QStringLiteral("Groove.json")) << '"' << blank.toStdString() << '"';
+        QMetaObject::invokeMethod(dialog, "reject");
+        scene->settle();
+    }
 }
 
 // The detail word on the panel changes exactly at each boundary (every comparison strict).

@@ -107,8 +107,12 @@ TEST_F(IncomingLinks, EachInputGoesToItsReaderAndFailuresShowTheirOneMessage) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        // A received lesson closes the tool sheet; anything else leaves it open.
+        session->setPresentedTool(ZaveTool::tempo);
         links->openArgument(row.argument);
         settle();
+        EXPECT_EQ(session->presentedTool(), row.outcome == shown ? std::nullopt : std::optional(ZaveTool::tempo));
+        session->setPresentedTool(std::nullopt);
         EXPECT_EQ(links->confirmsTeacherPairing(), row.outcome == pairing);
         EXPECT_EQ(links->pendingTeacherPairing().has_value(), row.outcome == pairing);
         EXPECT_EQ(links->hasIncomingLesson(), row.outcome == shown);

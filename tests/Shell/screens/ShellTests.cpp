@@ -8,6 +8,7 @@
 
 #include "AppFixture.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -17,6 +18,7 @@
 #include "Common/UuidText.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 
+#include <algorithm>
 #include <tuple>
 
 using namespace shelltest;
@@ -356,6 +358,17 @@ TEST_F(Shell, TheGuideOpensOverAllToolsAndItsTeacherLinksStayInside) {
     ASSERT_TRUE(guide && rail);
     EXPECT_GE(guide->mapToScene(QPointF(0, 0)).y(), rail->mapToScene(QPointF(0, rail->height())).y() - 0.5)
         << "the guide covers the rail";
+    // Its sections in their fixed order, top to bottom.
+    QList<QQuickItem*> headings = guide->findChildren<QQuickItem*>(QStringLiteral("guide.heading"));
+    std::sort(headings.begin(), headings.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene(QPointF(0, 0)).y() < b->mapToScene(QPointF(0, 0)).y();
+    });
+    QStringList order;
+    for (QQuickItem* heading : headings)
+        order << QQmlProperty::read(heading, QStringLiteral("text")).toString();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Start here"), QStringLiteral("Everyday tools"), QStringLiteral("Rhythm"),
+                                  QStringLiteral("Harmony"), QStringLiteral("Record and keep your music"),
+                                  QStringLiteral("Teaching"), QStringLiteral("Appearance and help")}));
     tap("guide.materials");
     EXPECT_EQ(run->text(QStringLiteral("sheet.title")), QStringLiteral("Add lesson materials"));
     EXPECT_EQ(run->text(QStringLiteral("teacher.guide.materials.title")), QStringLiteral("Add lesson materials"));
@@ -388,11 +401,18 @@ TEST_F(Shell, HelpOpensMovesAndClosesOverTheSheet) {
     EXPECT_EQ(run->text(QStringLiteral("help.title")), QStringLiteral("All Tools"));
     EXPECT_TRUE(run->text(QStringLiteral("help.text")).startsWith(QStringLiteral("Choose a tool for what you want to do")));
 
+    const auto moveName = [&] {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(run->item(QStringLiteral("help.move")));
+        return access ? access->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(moveName(), QStringLiteral("Move help to top"));
+    EXPECT_EQ(run->text(QStringLiteral("help.move.symbol")), zavesymbols::glyph(QStringLiteral("arrow.up")));
     const qreal bottomY = run->item(QStringLiteral("help.panel"))->y();
     tap("help.move");
     EXPECT_TRUE(ZaveHelpState::shared()->atTop());
     EXPECT_LT(run->item(QStringLiteral("help.panel"))->y(), bottomY);
     EXPECT_EQ(run->text(QStringLiteral("help.move.symbol")), zavesymbols::glyph(QStringLiteral("arrow.down")));
+    EXPECT_EQ(moveName(), QStringLiteral("Move help to bottom"));
 
     // The same "?" again closes it; the position is kept for the next topic.
     tap("allTools.help");

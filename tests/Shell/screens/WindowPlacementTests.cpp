@@ -181,6 +181,30 @@ TEST_F(RememberedPositions, AToolWindowIsFixedInSizeAndRemembersWhereItWasMoved)
     run.reportWarnings();
 }
 
+// Each tool's window is fixed at that tool's own size.
+TEST_F(RememberedPositions, EachToolWindowIsFixedAtItsToolsSize) {
+    QTemporaryDir data;
+    AppRun run(data.path());
+    ASSERT_TRUE(run.waitForShell());
+    const struct {
+        const char* tool;
+        QSize size;
+    } rows[] = {{"tune", {520, 620}},     {"recorder", {620, 740}}, {"mixer", {640, 740}},
+                {"tempo", {480, 680}},    {"reader", {620, 740}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tool);
+        QQuickWindow* window = run.app->openToolWindow(QString::fromUtf8(row.tool));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        settle();
+        EXPECT_EQ(window->minimumSize(), row.size);
+        EXPECT_EQ(window->maximumSize(), row.size);
+        window->close();
+        settle();
+    }
+    run.reportWarnings();
+}
+
 // All Tools opens at its size and can be made larger: its tiles widen with the window; at the
 // largest text size its smallest window still holds every tile whole across its width.
 TEST_F(RememberedPositions, TheAllToolsWindowGrowsAndItsTilesWidenWithIt) {
