@@ -96,6 +96,12 @@ TEST(LessonSpeechReview, warnsAboutOffbeatsAndStickings) {
         {"right left right left without the rudiment", false, false},
         {"paradiddle right left right", false, false},
         {"snare end of two then paradiddle right left left right", true, true},
+        // "hi" and "hat" joined through any one character; each doubt warned about once.
+        {"hi hat on the end of one", true, false},
+        {"hi-hat on the end of one", true, false},
+        {"hi  hat on the end of one", false, false},
+        {"paradiddle right left left right, then slower: left right right left", false, true},
+        {"end of one on the snare, end of two on the snare", true, false},
     };
     for (const Case& c : cases) {
         std::vector<QString> expected;

@@ -57,4 +57,48 @@ TEST(ProposalInvalidation, AChangedRecapDropsWhatTheStudentDidNotTouch) {
     EXPECT_EQ(edited.notes, QStringLiteral("My own notes"));
 }
 
+// Reviewed words replace the recap only for the pending on-device transcript of the draft's own
+// recording, while the recap reads as it did at review and the words are not blank; each
+// refusal leaves the draft as it was.
+TEST(ProposalInvalidation, ReviewedWordsReplaceTheRecapOnlyWhenEveryCheckHolds) {
+    const QUuid recording = testsupport::uuid(7);
+    LessonWrapUpDraft base = proposedDraft();
+    base.recordingID = recording;
+    ZaveTranscript words;
+    words.recordingID = recording;
+    words.text = QStringLiteral("  Slow scales, then the riff.\n");
+    base.pendingTranscriptID = words.id;
+    const QString seen = base.recap;
+
+    struct Case {
+        const char* refusal;
+        std::function<void(LessonWrapUpDraft&, ZaveTranscript&, QString&)> change;
+    };
+    const Case refusals[] = {
+        {"no recording", [](LessonWrapUpDraft& d, ZaveTranscript&, QString&) { d.recordingID.reset(); }},
+        {"written words", [](LessonWrapUpDraft&, ZaveTranscript& t, QString&) { t.source = ZaveTranscript::Source::writtenOrPasted; }},
+        {"another recording's words", [](LessonWrapUpDraft&, ZaveTranscript& t, QString&) { t.recordingID = testsupport::uuid(8); }},
+        {"not the pending transcript", [](LessonWrapUpDraft& d, ZaveTranscript&, QString&) { d.pendingTranscriptID = testsupport::uuid(9); }},
+        {"recap changed since review", [](LessonWrapUpDraft&, ZaveTranscript&, QString& e) { e += QLatin1Char(' '); }},
+        {"blank words", [](LessonWrapUpDraft&, ZaveTranscript& t, QString&) { t.text = QStringLiteral(" \n "); }},
+    };
+    for (const Case& c : refusals) {
+        LessonWrapUpDraft d = base;
+        ZaveTranscript t = words;
+        QString expected = seen;
+        c.change(d, t, expected);
+        const LessonWrapUpDraft before = d;
+        EXPECT_FALSE(d.useReviewedTranscript(t, expected)) << c.refusal;
+        EXPECT_EQ(d, before) << c.refusal;
+    }
+
+    LessonWrapUpDraft d = base;
+    EXPECT_TRUE(d.useReviewedTranscript(words, seen));
+    EXPECT_EQ(d.recap, words.text) << "the words as stored, untrimmed";
+    EXPECT_EQ(d.transcript, words);
+    EXPECT_FALSE(d.pendingTranscriptID);
+    EXPECT_FALSE(d.proposal) << "the recap no longer matches the proposal";
+    EXPECT_EQ(d.notes, QString());
+}
+
 } // namespace

@@ -185,4 +185,19 @@ TEST_F(LessonShareSheet, EveryRequestIsNewAndAnOverlongLessonMakesNoLink) {
               QStringLiteral("fileWriteUnknown"));
 }
 
+// A new request opens on its own items with nothing reported yet: what the last one said
+// ("Link copied") does not carry over to the next lesson shared.
+TEST_F(LessonShareSheet, ANewRequestStartsWithoutTheLastOnesMessage) {
+    const ZaveSharedLesson sent = lesson();
+    showSheet(ZaveLessonShareItems::link(sent, QStringLiteral("Here is your lesson.")));
+    tap(QStringLiteral("lessonShare.copyLink"));
+    ASSERT_EQ(text(QStringLiteral("lessonShare.message")), ZaveLessonActivityModel::linkCopiedText);
+
+    const ZaveLessonShareItems next = ZaveLessonShareItems::file(sent);
+    scene->root()->setProperty("items", QVariant::fromValue(next));
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("lessonShare.text")), sent.text());
+    EXPECT_FALSE(shows(QStringLiteral("lessonShare.message")));
+}
+
 } // namespace

@@ -184,6 +184,27 @@ TEST_F(SpeechSettingsScreen, aPausedDownloadResumesWithTheFilesItLacks) {
     EXPECT_EQ(face(), QStringLiteral("speech.enhancedEnabled"));
 }
 
+// A download running over an installed model shows only its progress and its pause: the
+// switch goes while it runs and comes back when it is paused.
+TEST_F(SpeechSettingsScreen, aDownloadOverAnInstalledModelHidesTheSwitchWhileItRuns) {
+    showSection();
+    press(QStringLiteral("speech.download"));
+    waitUntilIdle();
+    ASSERT_TRUE(store->ready());
+    ASSERT_EQ(face(), QStringLiteral("speech.enhancedEnabled"));
+
+    ASSERT_TRUE(QFile::remove(root() + QStringLiteral("/model/en-us.lm.bin")));
+    server.faults.insert(QStringLiteral("/model/en-us.lm.bin"), Fault::silent);
+    store->startDownload();
+    waitFor([&] { return text(QStringLiteral("speech.message")).startsWith(QStringLiteral("Downloading speech files")); });
+    ASSERT_TRUE(store->busy());
+    EXPECT_EQ(face(), QStringLiteral("speech.progress speech.pause"));
+
+    press(QStringLiteral("speech.pause"));
+    waitUntilIdle();
+    EXPECT_NE(face(), QStringLiteral("speech.progress speech.pause"));
+}
+
 TEST_F(SpeechSettingsScreen, aDamagedModelIsRepairedOrSwitchedOff) {
     showSection();
     press(QStringLiteral("speech.download"));

@@ -337,6 +337,19 @@ TEST_F(TunerScreens, EarTrainingHearsAnswersAndScores) {
     EXPECT_TRUE(item("ear.interval.8")->isEnabled());
 }
 
+// "Next pair" and "Reset score" silence the pair still sounding before the new one is drawn.
+TEST_F(TunerScreens, NextPairAndResetScoreStopThePairStillSounding) {
+    load();
+    show("ZaveEarView", QSize(430, 1000));
+    for (const char* control : {"ear.next", "ear.reset"}) {
+        tap(QStringLiteral("ear.hear"));
+        const int stopsBefore = audio->previewStops;
+        tap(QString::fromUtf8(control));
+        EXPECT_GT(audio->previewStops, stopsBefore) << control;
+    }
+    EXPECT_EQ(text("ear.score"), QStringLiteral("Correct \u00B7 0 / 0"));
+}
+
 // The exercise's own rules, not only the tiles QML disables: an answered pair takes no second
 // answer, and only the intervals 0 to 12 are answers.
 TEST_F(TunerScreens, TheEarModelTakesOneAnswerAPairWithinItsIntervals) {
