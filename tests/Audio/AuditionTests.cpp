@@ -133,6 +133,8 @@ TEST(AuditionPlan, RefusesScalesItCannotPlay) {
         {{60, 128}, 2, 120, 1.0, false},   {{-1, 60}, 2, 120, 1.0, false}, {{60, 62}, 1, 120, 1.0, false},
         {{60, 62}, 2, 29.9, 1.0, false},   {{60, 62}, 2, 241, 1.0, false}, {{60, 62}, 2, std::nan(""), 1.0, false},
         {{60, 62}, 2, 120, 0.75, false},
+        // 256 playable notes, and one more.
+        {std::vector<int>(256, 60), 256, 120, 1.0, true}, {std::vector<int>(257, 60), 257, 120, 1.0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(auditions::scaleAccepted(c.notes, c.spots, c.bpm, c.beats), c.accepted)

@@ -184,6 +184,38 @@ TEST_F(Keys, OpeningTheKeyboardRendersItsOctaveAhead) {
     EXPECT_EQ(engine->graph()->keys.rbegin()->first, 96);
 }
 
+// The key cache keeps 32 notes; a press or an opening that finds more cuts it back, a press
+// to that note alone, an opening to the octave shown.
+TEST_F(Keys, TheKeyCacheIsCutBackOnlyPastThirtyTwoNotes) {
+    const auto keys = [&]() -> auto& { return engine->graph()->keys; };
+    // The octave from C1 made ahead, then `pressed` keys from C4 up pressed one after another.
+    const auto cacheOf = [&](int pressed) {
+        if (engine->graph())
+            keys().clear();
+        engine->prepareKeyboard(0, std::nullopt);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return keys().contains(24); }));
+        for (int i = 0; i < pressed; ++i)
+            engine->setHeldNotes({60 + i});
+        engine->setHeldNotes({});
+    };
+    cacheOf(19);
+    EXPECT_EQ(keys().size(), 32u);
+    cacheOf(20);
+    EXPECT_EQ(keys().size(), 1u);
+    EXPECT_TRUE(keys().contains(79));
+
+    // Opening the next octave up (twelve keys more) from 20 and from 21 notes.
+    for (const auto& [pressed, kept] : {std::pair{7, std::size_t(32)}, std::pair{8, std::size_t(13)}}) {
+        cacheOf(pressed);
+        engine->prepareKeyboard(1, std::nullopt);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return keys().contains(36); })) << pressed;
+        EXPECT_EQ(keys().size(), std::size_t(25 + pressed)) << pressed;
+        engine->prepareKeyboard(0, std::nullopt);
+        EXPECT_EQ(keys().size(), kept) << pressed;
+        EXPECT_TRUE(keys().contains(12) && keys().contains(24)) << pressed;
+    }
+}
+
 TEST_F(Keys, AnElectricPianoNoteRingsWhileHeld) {
     ZaveComposition composition;
     composition.keyboardTone = ZaveKeyboardTone::electricPiano;

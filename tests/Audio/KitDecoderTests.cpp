@@ -259,6 +259,8 @@ TEST(GuitarRecording, TwelveSecondsNormalisedWithFades) {
 
     sample.end = 13.01;
     EXPECT_EQ(audioOutcome([&] { kd::decodeGuitar(sample, url); }), "Guitar recordings must be at most twelve seconds");
+    sample.end = 13 + 1.0 / 44100; // one frame more than twelve seconds
+    EXPECT_EQ(audioOutcome([&] { kd::decodeGuitar(sample, url); }), "Guitar recordings must be at most twelve seconds");
 
     // A quiet trim is boosted at most eight times; a silent one is refused.
     const QString quiet = writeWav(dir, "quiet.wav", 44100, 44100, [](qint64 i) { return i % 2 ? 0.01f : -0.01f; });

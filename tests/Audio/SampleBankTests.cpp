@@ -125,7 +125,7 @@ TEST(SampleBank, RendersWithFadesGainAndDuration) {
     // gain that is no number fails.
     EXPECT_EQ(samples(bank.buffer(60, true, mono(rate), 1 / rate, 1)), std::vector<float>{0.0f});
     EXPECT_EQ(samples(bank.buffer(60, true, mono(rate), 60, 1)).size(), size_t(60 * rate));
-    for (auto duration : {0.0, 60.001, std::nan("")})
+    for (auto duration : {0.0, 60.001, (60 * rate + 1.5) / rate /* a frame more than a minute */, std::nan("")})
         EXPECT_EQ(audioOutcome([&] { bank.buffer(60, true, mono(rate), duration, 1); }), "buffer") << duration;
     EXPECT_EQ(audioOutcome([&] { bank.buffer(60, true, mono(rate), 1, INFINITY); }), "buffer");
 }

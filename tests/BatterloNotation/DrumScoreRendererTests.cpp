@@ -147,6 +147,27 @@ TEST(DrumScoreRenderer, RefusesBadInputWithoutTouchingThePainter) {
     }
 }
 
+// A bar is drawn up to 64 beats and up to the 1024th bar of a groove; one more draws nothing.
+TEST(DrumScoreRenderer, DrawsUpToTheMeterLimitsAndNoFurther) {
+    const struct {
+        const char* name;
+        batterlo::Groove groove;
+        qint64 bar;
+        bool draws;
+    } cases[] = {
+        {"64 beats", groove(64, 4, std::vector<qint64>(64, 4), {{DrumRole::snare, 0, 63, 0}}), 0, true},
+        {"65 beats", groove(65, 4, std::vector<qint64>(65, 4), {{DrumRole::snare, 0, 64, 0}}), 0, false},
+        {"bar 1024 of 1024", groove(1, 4, {4}, {{DrumRole::snare, 1023, 0, 0}}, 1024), 1023, true},
+        {"bar 1 of 1025", groove(1, 4, {4}, {{DrumRole::snare, 0, 0, 0}}, 1025), 0, false},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(2000, 1000);
+        QPainter p(&canvas);
+        DrumScoreRenderer::draw(c.groove, c.bar, kNormal, p, true, {}, true, false, std::nullopt);
+        EXPECT_EQ(!canvas.ops().empty(), c.draws) << c.name;
+    }
+}
+
 TEST(DrumScoreRenderer, RestoresThePainterAfterDrawing) {
     auto g = groove(4, 4, {4, 3, 4, 2}, {{DrumRole::snare, 0, 1, 0, "flam"}, {DrumRole::hatOpen, 0, 2, 3, "accent"}});
     Canvas canvas(2000, 1000);

@@ -98,6 +98,24 @@ QByteArray documentJson(const std::function<void(json::Value&)>& edit) {
     return json::writeBytes(v);
 }
 
+// Repeats the first measure until the document holds `count`.
+void repeatMeasures(json::Value& v, std::size_t count) {
+    while (v["measures"].size() < count)
+        v["measures"].push_back(v["measures"][0]);
+}
+
+// Widens every measure to `beats` beats of four steps, each empty, and the meter with it.
+void widenTo(json::Value& v, qint64 beats) {
+    v["meter"]["num"] = beats;
+    for (auto& measure : v["measures"]) {
+        while (qint64(measure["subdivisions"].size()) < beats)
+            measure["subdivisions"].push_back(4);
+        for (auto& [lane, entries] : measure["data"].items())
+            while (qint64(entries.size()) < beats)
+                entries.push_back({nullptr, nullptr, nullptr, nullptr});
+    }
+}
+
 } // namespace
 
 TEST(ExerciseDocument, OneKickBecomesOneSlotOfAFullGrid) {
@@ -303,6 +321,13 @@ TEST(ExerciseDocument, ReadingChecksEveryFieldStrictly) {
         {"num 0", [](json::Value& v) { v["meter"]["num"] = 0; }, kInvalid},
         {"no measures", [](json::Value& v) { v["measures"] = json::Value::array(); }, kInvalid},
         {"tempo 241", [](json::Value& v) { v["tempo"] = 241; }, kInvalid},
+        {"tempo 240", [](json::Value& v) { v["tempo"] = 240; }, "ok"},
+        {"tempo 30", [](json::Value& v) { v["tempo"] = 30; }, "ok"},
+        {"tempo 29.99", [](json::Value& v) { v["tempo"] = 29.99; }, kInvalid},
+        {"16 measures", [](json::Value& v) { repeatMeasures(v, 16); }, "ok"},
+        {"17 measures", [](json::Value& v) { repeatMeasures(v, 17); }, kInvalid},
+        {"12 beats", [](json::Value& v) { widenTo(v, 12); }, "ok"},
+        {"13 beats", [](json::Value& v) { widenTo(v, 13); }, kInvalid},
         {"grouping 2 + 2", [](json::Value& v) { v["meter"]["grouping"] = {2, 2}; }, "ok"},
         {"grouping 3 + 2", [](json::Value& v) { v["meter"]["grouping"] = {3, 2}; }, kInvalid},
         {"grouping empty", [](json::Value& v) { v["meter"]["grouping"] = json::Value::array(); }, kInvalid},

@@ -518,3 +518,10 @@ TEST(EventDetector, EnvelopePeaksKeepTheirSpacingAndStrengthRules) {
         }
     }
 }
+
+// Five envelope samples are the fewest read: at 1 kHz (one sample a frame) a lone peak in five
+// is a hit, the same peak in four is not.
+TEST(EventDetector, FiveEnvelopeSamplesAreTheFewestRead) {
+    EXPECT_EQ(EventDetector::detect(std::vector<float>{0, 1, 0, 0, 0}, 1000).size(), 1u);
+    EXPECT_TRUE(EventDetector::detect(std::vector<float>{0, 1, 0, 0}, 1000).empty());
+}

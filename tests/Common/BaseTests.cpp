@@ -135,6 +135,7 @@ TEST(Digest, Sha256Hex) {
               QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     EXPECT_TRUE(common::digest::isSha256Hex(QString(64, QLatin1Char('A'))));
     EXPECT_FALSE(common::digest::isSha256Hex(QString(63, QLatin1Char('a'))));
+    EXPECT_FALSE(common::digest::isSha256Hex(QString(65, QLatin1Char('a'))));
     EXPECT_FALSE(common::digest::isSha256Hex(QString(64, QChar(0xFF11)))); // full-width digit one
 }
 

@@ -281,3 +281,23 @@ TEST_F(WorkFilesTest, WorkFilesAreReadUpToTheirSizeCapsAndNoFurther) {
         }
     }
 }
+
+// A capture manifest is written up to 1,048,576 bytes of encoding; one byte more is too large
+// and leaves no manifest behind.
+TEST_F(WorkFilesTest, CaptureManifestsAreWrittenUpToTheirSizeCap) {
+    auto store = openedStore();
+    const auto manifestSize = [&](const ZaveCaptureTicket& t) {
+        return QFileInfo(path(QStringLiteral("Captures/") + common::uuids::lower(t.manifest.id) + ".json")).size();
+    };
+    // The note is written as it is: each ASCII character adds one byte.
+    const qint64 fill = ZaveStoreCore::maximumManifestBytes
+                        - manifestSize(store.prepareCapture(ZaveRecordingPurpose::idea, std::nullopt, "Take", ""));
+    const auto atCap = store.prepareCapture(ZaveRecordingPurpose::idea, std::nullopt, "Take", QString(qsizetype(fill), u'n'));
+    EXPECT_EQ(manifestSize(atCap), ZaveStoreCore::maximumManifestBytes);
+    const int before = int(QDir(path(QStringLiteral("Captures"))).entryList(QDir::Files).size());
+    EXPECT_EQ(storeOutcome([&] {
+                  store.prepareCapture(ZaveRecordingPurpose::idea, std::nullopt, "Take", QString(qsizetype(fill + 1), u'n'));
+              }),
+              "This import is too large to read safely. The original file has not been changed.");
+    EXPECT_EQ(QDir(path(QStringLiteral("Captures"))).entryList(QDir::Files).size(), before);
+}

@@ -207,6 +207,8 @@ TEST(TeacherDeviceTranscript, ProcessingChecksCoverageThenContent) {
         {"ends 0.0099 short", with([](auto& t) { t.sections = Sections{{0, 59.9901, "recognized"}}; }), "ok"},
         {"ends 0.011 short", with([](auto& t) { t.sections = Sections{{0, 59.989, "recognized"}}; }), coverage},
         {"ends a little after", with([](auto& t) { t.sections = Sections{{0, 60.005, "recognized"}}; }), "ok"},
+        // Past 0.01 s after the duration a section itself is refused, before coverage is judged.
+        {"ends 0.011 after", with([](auto& t) { t.sections = Sections{{0, 60.011, "recognized"}}; }), unverified},
         {"NaN end", with([](auto& t) { t.sections = Sections{{0, std::nan(""), "recognized"}}; }), unverified},
         {"duration 7200", with([](auto& t) { t.duration = 7200; }), "ok"},
         {"duration 7200.001", with([](auto& t) { t.duration = 7200.001; }), content},
@@ -220,6 +222,8 @@ TEST(TeacherDeviceTranscript, ProcessingChecksCoverageThenContent) {
         {"locale of 101", with([](auto& t) { t.localeIdentifier = recordRepeated("l", 101); }), content},
         {"empty locale", with([](auto& t) { t.localeIdentifier.clear(); }), content},
         {"text over a million bytes", with([](auto& t) { t.text = recordRepeated("\xC3\xA9", 500'001); }), content},
+        {"text of a million bytes", with([](auto& t) { t.text = recordRepeated("\xC3\xA9", 500'000); }), "ok"},
+        {"a million bytes and one", with([](auto& t) { t.text = recordRepeated("\xC3\xA9", 500'000) + "w"; }), content},
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcome([&] { c.t.validateForProcessing(); }), c.expected) << c.name;
