@@ -686,6 +686,36 @@ TEST_F(RhythmView, TheGrooveSettingsSubdivideRenameAndStartANewMeter) {
     EXPECT_FALSE(tryItem(QStringLiteral("rhythm.grooveSheet")));
 }
 
+// Each subdivision entry sets its own count: the "per beat" entries every beat of the selected
+// measure, the "Selected beat" entries only the beat of the selected cell (the first here).
+TEST_F(RhythmView, EachSubdivisionEntrySetsItsOwnCount) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.options"));
+    press(QStringLiteral("rhythm.grooveSettings"));
+    ASSERT_TRUE(tryItem(QStringLiteral("rhythm.grooveSheet")));
+    const struct {
+        const char* entry;
+        std::vector<qint64> perBeat;
+        const char* shown;
+    } rows[] = {
+        {"rhythm.subdivisions.2", {2, 2, 2, 2}, "4/4 · 8 cells"},
+        {"rhythm.subdivisions.3", {3, 3, 3, 3}, "4/4 · 12 cells"},
+        {"rhythm.subdivisions.4", {4, 4, 4, 4}, "4/4 · 16 cells"},
+        {"rhythm.selectedBeat.2", {2, 4, 4, 4}, "4/4 · 14 cells"},
+        {"rhythm.selectedBeat.3", {3, 4, 4, 4}, "4/4 · 15 cells"},
+        {"rhythm.selectedBeat.4", {4, 4, 4, 4}, "4/4 · 16 cells"},
+    };
+    for (const auto& row : rows) {
+        press(QStringLiteral("rhythm.subdivisions"));
+        press(QString::fromLatin1(row.entry));
+        ASSERT_TRUE(session->selectedMeasure()) << row.entry;
+        EXPECT_EQ(session->selectedMeasure()->subdivisionsPerPulse, row.perBeat) << row.entry;
+        EXPECT_EQ(text(QStringLiteral("rhythm.fullMeasure")), QString::fromUtf8(row.shown)) << row.entry;
+    }
+}
+
 TEST_F(RhythmView, EverySheetAndPanelOpensClosesFromItsOwnButtonAndOpensAgain) {
     startAndLoad();
     emptyGroove();
