@@ -405,6 +405,29 @@ TEST_F(RhythmView, TheKitChooserNamesAndChangesTheSound) {
     EXPECT_FALSE(tryItem(QStringLiteral("rhythm.importedHeading"))) << "no imported kits";
 }
 
+// The chooser's status line shows the kit message, and its turning symbol only while a kit is
+// being prepared.
+TEST_F(RhythmView, TheKitStatusTurnsOnlyWhileAKitIsPrepared) {
+    startAndLoad();
+    showView();
+    session->setKitMessage(QStringLiteral("Dry Studio"));
+    press(QStringLiteral("rhythm.kit"));
+    QQuickItem* status = item(QStringLiteral("rhythm.kitStatus"));
+    const auto turning = [&] {
+        scene->settle();
+        for (QQuickItem* child : status->childItems())
+            if (child->property("name").toString() == QLatin1String("arrow.triangle.2.circlepath"))
+                return child->isVisible();
+        ADD_FAILURE() << "no progress symbol in the status line";
+        return false;
+    };
+    EXPECT_FALSE(turning()) << "a message alone";
+    session->setPreparingKit(true);
+    EXPECT_TRUE(turning()) << "while a kit is prepared";
+    session->setPreparingKit(false);
+    EXPECT_FALSE(turning());
+}
+
 // Imported kits are offered only while the microphone, the recorder and the kit preparation
 // are free; built-in kits always are. A chosen imported kit keeps the sheet open for its
 // preparation.
