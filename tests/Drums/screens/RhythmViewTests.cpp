@@ -923,6 +923,30 @@ TEST_F(RhythmView, TheLessonButtonFollowsTeacherModeSwitchedElsewhere) {
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 
+// The ruler numbers the beats from 1 and lights the number of the beat that sounds, only while
+// the transport runs.
+TEST_F(RhythmView, TheRulerNumbersTheBeatsAndLightsTheSoundingOne) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    for (int beat = 0; beat < 4; ++beat)
+        EXPECT_EQ(text(QStringLiteral("rhythm.beatNumber.%1").arg(beat)), QString::number(beat + 1)) << beat;
+    const auto colour = [&](int beat) {
+        scene->settle();
+        return item(QStringLiteral("rhythm.beatNumber.%1").arg(beat))->property("color").value<QColor>();
+    };
+    const QColor resting = colour(2);
+    session->play(true);
+    audio->callbacks.onPosition(true, VTMusicalPosition{session->timeline().measures[0].id, 960 * 2 + 240});
+    settle();
+    EXPECT_NE(colour(2), resting) << "the third beat sounds";
+    EXPECT_EQ(colour(1), resting);
+    EXPECT_EQ(colour(3), resting);
+    session->stop();
+    settle();
+    EXPECT_EQ(colour(2), resting) << "stopped";
+}
+
 // The measure sheet names a measure "Playing" only while the transport runs: a sounding
 // position kept after a stop marks nothing.
 TEST_F(RhythmView, OnlyAMeasureSoundingWhilePlayingReadsPlaying) {
