@@ -302,6 +302,7 @@ TEST_F(Transport, AStandaloneSoundRewritesEveryLayer) {
         layer.soloed = true;
     core.mixer.layers[1].level = 0.4; // click
     core.mixer.layers[2].level = 0;   // drone
+    core.mixer.layers[3].level = 0.05; // progression: quiet is not silent
     session->setCore(core);
 
     const struct {
