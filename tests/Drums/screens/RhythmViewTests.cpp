@@ -923,6 +923,31 @@ TEST_F(RhythmView, TheLessonButtonFollowsTeacherModeSwitchedElsewhere) {
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 
+// The toolbar's Click key switches the click layer on and off (not its mute) and shows which.
+TEST_F(RhythmView, TheClickKeySwitchesTheClickLayer) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    const auto click = [&]() -> const VTAudioLayer& {
+        for (const auto& layer : session->core().mixer.layers)
+            if (layer.id == QLatin1String("Click"))
+                return layer;
+        throw std::logic_error("no click layer");
+    };
+    const auto named = [&] {
+        scene->settle();
+        return testsupport::accessibleOf(item(QStringLiteral("rhythm.click")))->property("name").toString();
+    };
+    ASSERT_TRUE(click().enabled);
+    EXPECT_EQ(named(), QStringLiteral("Click, on"));
+    press(QStringLiteral("rhythm.click"));
+    EXPECT_FALSE(click().enabled);
+    EXPECT_FALSE(click().muted) << "the key switches, it does not mute";
+    EXPECT_EQ(named(), QStringLiteral("Click, off"));
+    press(QStringLiteral("rhythm.click"));
+    EXPECT_TRUE(click().enabled);
+}
+
 // The ruler numbers the beats from 1 and lights the number of the beat that sounds, only while
 // the transport runs.
 TEST_F(RhythmView, TheRulerNumbersTheBeatsAndLightsTheSoundingOne) {
