@@ -923,6 +923,24 @@ TEST_F(RhythmView, TheLessonButtonFollowsTeacherModeSwitchedElsewhere) {
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
 }
 
+// The options menu's follow item names the state it is in, with a check while following, and
+// pressing it flips following.
+TEST_F(RhythmView, TheFollowItemReadsWhetherTheGridFollowsPlayback) {
+    startAndLoad();
+    emptyGroove();
+    session->editCore([](VTSessionCore& core) { core.selection.followsPlayback = true; });
+    settle();
+    showView();
+    press(QStringLiteral("rhythm.options"));
+    EXPECT_EQ(text(QStringLiteral("rhythm.follow")), QStringLiteral("Following playback"));
+    EXPECT_TRUE(item(QStringLiteral("rhythm.follow"))->property("checked").toBool());
+    press(QStringLiteral("rhythm.follow"));
+    EXPECT_FALSE(session->core().selection.followsPlayback);
+    press(QStringLiteral("rhythm.options"));
+    EXPECT_EQ(text(QStringLiteral("rhythm.follow")), QStringLiteral("Follow playback"));
+    EXPECT_FALSE(item(QStringLiteral("rhythm.follow"))->property("checked").toBool());
+}
+
 // The toolbar's Click key switches the click layer on and off (not its mute) and shows which.
 TEST_F(RhythmView, TheClickKeySwitchesTheClickLayer) {
     startAndLoad();
