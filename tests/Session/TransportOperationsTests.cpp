@@ -4,6 +4,8 @@
 
 #include "SessionFixture.h"
 
+#include "Veltrane/Drums/ZaveGrooveStyle.h"
+
 #include <cmath>
 #include <limits>
 
@@ -302,6 +304,7 @@ TEST_F(Transport, AStandaloneSoundRewritesEveryLayer) {
         layer.soloed = true;
     core.mixer.layers[1].level = 0.4; // click
     core.mixer.layers[2].level = 0;   // drone
+    core.mixer.layers[3].level = 0.05; // progression: quiet is not silent
     session->setCore(core);
 
     const struct {
@@ -370,6 +373,10 @@ TEST_F(Transport, TheSteadyBeatPlaysItsOwnBarLoopedAtTheSessionTempo) {
     EXPECT_EQ(c.groove->tempo, 104);
     EXPECT_EQ(c.groove->swingPercent, 50);
     EXPECT_EQ(c.groove->meter, (VTMeter{4, 4, {1, 1, 1, 1}}));
+    // One bar of the straight style at detail 22, variation 0.
+    EXPECT_EQ(c.groove->measures,
+              std::vector{groovestyles::measure(ZaveGrooveStyle::straight, QStringLiteral("practice-rock"),
+                                                VTMeter{4, 4, {1, 1, 1, 1}}, 22, 0)});
     EXPECT_FALSE(c.groove->originalAssetID);
     EXPECT_TRUE(c.groove->extraEvents.empty());
     EXPECT_FALSE(c.timeline.events.empty()) << "the generated bar has hits";

@@ -79,4 +79,37 @@ TEST_F(RhythmMeasureLimit, RemoveLastStopsAtOne) {
     }
 }
 
+// The "Groove & meter" panel's own Add and Remove keys keep the same limits and show them.
+TEST_F(RhythmMeasureLimit, TheGroovePanelsMeasureKeysKeepTheLimits) {
+    const auto openPanel = [this] {
+        showView();
+        QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.meterPanel")));
+        ASSERT_NE(header, nullptr);
+        testsupport::scrollIntoView(header);
+        scene->settle();
+        testsupport::click(scene->window(), header);
+        scene->settle();
+    };
+    for (const auto& [before, after] : {std::pair{31, 32}, std::pair{32, 32}}) {
+        SCOPED_TRACE(before);
+        holdMeasures(before);
+        openPanel();
+        EXPECT_EQ(item(QStringLiteral("rhythm.settingsAddMeasure"))->isEnabled(), before < 32);
+        click(QStringLiteral("rhythm.settingsAddMeasure"));
+        EXPECT_EQ(measures(), after);
+        scene.reset();
+    }
+    for (const auto& [before, after] : {std::pair{2, 1}, std::pair{1, 1}}) {
+        SCOPED_TRACE(before);
+        holdMeasures(before);
+        openPanel();
+        EXPECT_EQ(item(QStringLiteral("rhythm.settingsRemoveLast"))->isEnabled(), before >= 2);
+        click(QStringLiteral("rhythm.settingsRemoveLast"));
+        if (tryItem(QStringLiteral("rhythm.remove.confirm")))
+            click(QStringLiteral("rhythm.remove.confirm"));
+        EXPECT_EQ(measures(), after);
+        scene.reset();
+    }
+}
+
 } // namespace

@@ -405,6 +405,29 @@ TEST_F(RhythmView, TheKitChooserNamesAndChangesTheSound) {
     EXPECT_FALSE(tryItem(QStringLiteral("rhythm.importedHeading"))) << "no imported kits";
 }
 
+// The chooser's status line shows the kit message, and its turning symbol only while a kit is
+// being prepared.
+TEST_F(RhythmView, TheKitStatusTurnsOnlyWhileAKitIsPrepared) {
+    startAndLoad();
+    showView();
+    session->setKitMessage(QStringLiteral("Dry Studio"));
+    press(QStringLiteral("rhythm.kit"));
+    QQuickItem* status = item(QStringLiteral("rhythm.kitStatus"));
+    const auto turning = [&] {
+        scene->settle();
+        for (QQuickItem* child : status->childItems())
+            if (child->property("name").toString() == QLatin1String("arrow.triangle.2.circlepath"))
+                return child->isVisible();
+        ADD_FAILURE() << "no progress symbol in the status line";
+        return false;
+    };
+    EXPECT_FALSE(turning()) << "a message alone";
+    session->setPreparingKit(true);
+    EXPECT_TRUE(turning()) << "while a kit is prepared";
+    session->setPreparingKit(false);
+    EXPECT_FALSE(turning());
+}
+
 // Imported kits are offered only while the microphone, the recorder and the kit preparation
 // are free; built-in kits always are. A chosen imported kit keeps the sheet open for its
 // preparation.
@@ -701,6 +724,36 @@ TEST_F(RhythmView, TheGrooveSettingsSubdivideRenameAndStartANewMeter) {
     EXPECT_FALSE(tryItem(QStringLiteral("rhythm.grooveSheet")));
 }
 
+// Each subdivision entry sets its own count: the "per beat" entries every beat of the selected
+// measure, the "Selected beat" entries only the beat of the selected cell (the first here).
+TEST_F(RhythmView, EachSubdivisionEntrySetsItsOwnCount) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    press(QStringLiteral("rhythm.options"));
+    press(QStringLiteral("rhythm.grooveSettings"));
+    ASSERT_TRUE(tryItem(QStringLiteral("rhythm.grooveSheet")));
+    const struct {
+        const char* entry;
+        std::vector<qint64> perBeat;
+        const char* shown;
+    } rows[] = {
+        {"rhythm.subdivisions.2", {2, 2, 2, 2}, "4/4 · 8 cells"},
+        {"rhythm.subdivisions.3", {3, 3, 3, 3}, "4/4 · 12 cells"},
+        {"rhythm.subdivisions.4", {4, 4, 4, 4}, "4/4 · 16 cells"},
+        {"rhythm.selectedBeat.2", {2, 4, 4, 4}, "4/4 · 14 cells"},
+        {"rhythm.selectedBeat.3", {3, 4, 4, 4}, "4/4 · 15 cells"},
+        {"rhythm.selectedBeat.4", {4, 4, 4, 4}, "4/4 · 16 cells"},
+    };
+    for (const auto& row : rows) {
+        press(QStringLiteral("rhythm.subdivisions"));
+        press(QString::fromLatin1(row.entry));
+        ASSERT_TRUE(session->selectedMeasure()) << row.entry;
+        EXPECT_EQ(session->selectedMeasure()->subdivisionsPerPulse, row.perBeat) << row.entry;
+        EXPECT_EQ(text(QStringLiteral("rhythm.fullMeasure")), QString::fromUtf8(row.shown)) << row.entry;
+    }
+}
+
 TEST_F(RhythmView, EverySheetAndPanelOpensClosesFromItsOwnButtonAndOpensAgain) {
     startAndLoad();
     emptyGroove();
@@ -883,6 +936,73 @@ TEST_F(RhythmView, TheLessonButtonFollowsTeacherModeSwitchedElsewhere) {
     scene->settle();
     EXPECT_FALSE(tryItem(QStringLiteral("rhythm.lessonPreview")));
     QSettings().remove(QLatin1String(ZaveRhythmModel::teacherKey));
+}
+
+// The options menu's follow item names the state it is in, with a check while following, and
+// pressing it flips following.
+TEST_F(RhythmView, TheFollowItemReadsWhetherTheGridFollowsPlayback) {
+    startAndLoad();
+    emptyGroove();
+    session->editCore([](VTSessionCore& core) { core.selection.followsPlayback = true; });
+    settle();
+    showView();
+    press(QStringLiteral("rhythm.options"));
+    EXPECT_EQ(text(QStringLiteral("rhythm.follow")), QStringLiteral("Following playback"));
+    EXPECT_TRUE(item(QStringLiteral("rhythm.follow"))->property("checked").toBool());
+    press(QStringLiteral("rhythm.follow"));
+    EXPECT_FALSE(session->core().selection.followsPlayback);
+    press(QStringLiteral("rhythm.options"));
+    EXPECT_EQ(text(QStringLiteral("rhythm.follow")), QStringLiteral("Follow playback"));
+    EXPECT_FALSE(item(QStringLiteral("rhythm.follow"))->property("checked").toBool());
+}
+
+// The toolbar's Click key switches the click layer on and off (not its mute) and shows which.
+TEST_F(RhythmView, TheClickKeySwitchesTheClickLayer) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    const auto click = [&]() -> const VTAudioLayer& {
+        for (const auto& layer : session->core().mixer.layers)
+            if (layer.id == QLatin1String("Click"))
+                return layer;
+        throw std::logic_error("no click layer");
+    };
+    const auto named = [&] {
+        scene->settle();
+        return testsupport::accessibleOf(item(QStringLiteral("rhythm.click")))->property("name").toString();
+    };
+    ASSERT_TRUE(click().enabled);
+    EXPECT_EQ(named(), QStringLiteral("Click, on"));
+    press(QStringLiteral("rhythm.click"));
+    EXPECT_FALSE(click().enabled);
+    EXPECT_FALSE(click().muted) << "the key switches, it does not mute";
+    EXPECT_EQ(named(), QStringLiteral("Click, off"));
+    press(QStringLiteral("rhythm.click"));
+    EXPECT_TRUE(click().enabled);
+}
+
+// The ruler numbers the beats from 1 and lights the number of the beat that sounds, only while
+// the transport runs.
+TEST_F(RhythmView, TheRulerNumbersTheBeatsAndLightsTheSoundingOne) {
+    startAndLoad();
+    emptyGroove();
+    showView();
+    for (int beat = 0; beat < 4; ++beat)
+        EXPECT_EQ(text(QStringLiteral("rhythm.beatNumber.%1").arg(beat)), QString::number(beat + 1)) << beat;
+    const auto colour = [&](int beat) {
+        scene->settle();
+        return item(QStringLiteral("rhythm.beatNumber.%1").arg(beat))->property("color").value<QColor>();
+    };
+    const QColor resting = colour(2);
+    session->play(true);
+    audio->callbacks.onPosition(true, VTMusicalPosition{session->timeline().measures[0].id, 960 * 2 + 240});
+    settle();
+    EXPECT_NE(colour(2), resting) << "the third beat sounds";
+    EXPECT_EQ(colour(1), resting);
+    EXPECT_EQ(colour(3), resting);
+    session->stop();
+    settle();
+    EXPECT_EQ(colour(2), resting) << "stopped";
 }
 
 // The measure sheet names a measure "Playing" only while the transport runs: a sounding
