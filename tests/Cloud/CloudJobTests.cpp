@@ -167,6 +167,7 @@ TEST_F(CloudJobs, refusesAPacketThatDoesNotBelongToTheLesson) {
                  QCryptographicHash::hash(l.deviceTranscript->text.toUtf8(), QCryptographicHash::Sha256).toHex());
          }},
         {"63-character digest", [](QJsonObject& p) { p["digest"] = QString(63, QLatin1Char('b')); }},
+        {"65-character digest", [](QJsonObject& p) { p["digest"] = QString(65, QLatin1Char('b')); }},
     };
     for (const auto& [what, edit] : cases) {
         finishedJob(l, edit);
@@ -276,15 +277,21 @@ TEST_F(CloudJobs, findsOrCreatesTheJobAsTheLookUpAndCreationAnswer) {
     EXPECT_EQ(prepare(l), QStringLiteral("A job for this lesson exists."));
     EXPECT_EQ(fake.log.size(), 2u);
 
-    // Creation answered 503 or lost: exactly one more look-up, which the job may answer.
-    for (bool dropped : {false, true}) {
+    // 499 is the last status passed on as it is.
+    fake.log.clear();
+    answer(QStringLiteral("POST /jobs"), 499, R"({"detail":"The request was closed."})");
+    EXPECT_EQ(prepare(l), QStringLiteral("The request was closed."));
+    EXPECT_EQ(fake.log.size(), 2u);
+
+    // Creation answered 500 or 503, or lost: exactly one more look-up, which the job may answer.
+    for (const auto& [status, dropped] : {std::pair{503, false}, std::pair{500, false}, std::pair{503, true}}) {
         fake.log.clear();
         fake.jobs.clear();
         HttpReply r = dropped ? FakeCloudService::droppedMidway() : HttpReply{};
-        r.status = 503;
+        r.status = status;
         fake.overrides[QStringLiteral("POST /jobs")] = {r, 1};
-        EXPECT_EQ(prepare(l), QStringLiteral("No job for this lesson.")) << dropped;
-        ASSERT_EQ(fake.log.size(), 3u) << dropped;
+        EXPECT_EQ(prepare(l), QStringLiteral("No job for this lesson.")) << status << dropped;
+        ASSERT_EQ(fake.log.size(), 3u) << status << dropped;
         EXPECT_EQ(fake.log[2].path, lessonPath(l));
     }
     // A poll that fails ends the wait with its error.
