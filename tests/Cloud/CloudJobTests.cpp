@@ -113,6 +113,27 @@ TEST_F(CloudJobs, submitsTheLessonAndFollowsItsJobToComplete) {
     ASSERT_TRUE(result->materialWarnings);
 }
 
+// The body's optional pieces: no steps, no materials, a name of blanks, a teacher name that is
+// empty or missing add nothing of their own.
+TEST_F(CloudJobs, theBodyLeavesOutWhatTheLessonDoesNotHave) {
+    const std::vector<std::pair<QString, std::optional<QString>>> cases = {
+        {QStringLiteral("   "), QString()}, {QString(), std::nullopt}};
+    for (const auto& [name, teacher] : cases) {
+        TeacherLesson l = lesson();
+        l.student.name = name;
+        l.teacherName = teacher;
+        finishedJob(l, [](QJsonObject& p) {
+            p["practiceSteps"] = QJsonArray();
+            p["materials"] = QJsonArray();
+        });
+        std::optional<TeacherResult> result;
+        EXPECT_EQ(prepare(l, &result), std::nullopt);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->emailBody, QStringLiteral("Hi ,\n\nGreat work on the shuffle today.\n\nSee you next lesson!"))
+            << teacher.has_value();
+    }
+}
+
 TEST_F(CloudJobs, aRetryResumesTheLessonsJobInsteadOfCreatingAnother) {
     TeacherLesson l = lesson();
     finishedJob(l, [](QJsonObject&) {});
