@@ -113,6 +113,27 @@ TEST_F(CloudJobs, submitsTheLessonAndFollowsItsJobToComplete) {
     ASSERT_TRUE(result->materialWarnings);
 }
 
+// The body's optional pieces: no steps, no materials, a name of blanks, a teacher name that is
+// empty or missing add nothing of their own.
+TEST_F(CloudJobs, theBodyLeavesOutWhatTheLessonDoesNotHave) {
+    const std::vector<std::pair<QString, std::optional<QString>>> cases = {
+        {QStringLiteral("   "), QString()}, {QString(), std::nullopt}};
+    for (const auto& [name, teacher] : cases) {
+        TeacherLesson l = lesson();
+        l.student.name = name;
+        l.teacherName = teacher;
+        finishedJob(l, [](QJsonObject& p) {
+            p["practiceSteps"] = QJsonArray();
+            p["materials"] = QJsonArray();
+        });
+        std::optional<TeacherResult> result;
+        EXPECT_EQ(prepare(l, &result), std::nullopt);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->emailBody, QStringLiteral("Hi ,\n\nGreat work on the shuffle today.\n\nSee you next lesson!"))
+            << teacher.has_value();
+    }
+}
+
 TEST_F(CloudJobs, aRetryResumesTheLessonsJobInsteadOfCreatingAnother) {
     TeacherLesson l = lesson();
     finishedJob(l, [](QJsonObject&) {});
@@ -167,6 +188,7 @@ TEST_F(CloudJobs, refusesAPacketThatDoesNotBelongToTheLesson) {
                  QCryptographicHash::hash(l.deviceTranscript->text.toUtf8(), QCryptographicHash::Sha256).toHex());
          }},
         {"63-character digest", [](QJsonObject& p) { p["digest"] = QString(63, QLatin1Char('b')); }},
+        {"65-character digest", [](QJsonObject& p) { p["digest"] = QString(65, QLatin1Char('b')); }},
     };
     for (const auto& [what, edit] : cases) {
         finishedJob(l, edit);
@@ -276,15 +298,21 @@ TEST_F(CloudJobs, findsOrCreatesTheJobAsTheLookUpAndCreationAnswer) {
     EXPECT_EQ(prepare(l), QStringLiteral("A job for this lesson exists."));
     EXPECT_EQ(fake.log.size(), 2u);
 
-    // Creation answered 503 or lost: exactly one more look-up, which the job may answer.
-    for (bool dropped : {false, true}) {
+    // 499 is the last status passed on as it is.
+    fake.log.clear();
+    answer(QStringLiteral("POST /jobs"), 499, R"({"detail":"The request was closed."})");
+    EXPECT_EQ(prepare(l), QStringLiteral("The request was closed."));
+    EXPECT_EQ(fake.log.size(), 2u);
+
+    // Creation answered 500 or 503, or lost: exactly one more look-up, which the job may answer.
+    for (const auto& [status, dropped] : {std::pair{503, false}, std::pair{500, false}, std::pair{503, true}}) {
         fake.log.clear();
         fake.jobs.clear();
         HttpReply r = dropped ? FakeCloudService::droppedMidway() : HttpReply{};
-        r.status = 503;
+        r.status = status;
         fake.overrides[QStringLiteral("POST /jobs")] = {r, 1};
-        EXPECT_EQ(prepare(l), QStringLiteral("No job for this lesson.")) << dropped;
-        ASSERT_EQ(fake.log.size(), 3u) << dropped;
+        EXPECT_EQ(prepare(l), QStringLiteral("No job for this lesson.")) << status << dropped;
+        ASSERT_EQ(fake.log.size(), 3u) << status << dropped;
         EXPECT_EQ(fake.log[2].path, lessonPath(l));
     }
     // A poll that fails ends the wait with its error.

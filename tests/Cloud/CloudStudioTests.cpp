@@ -78,6 +78,11 @@ TEST_F(CloudStudio, theServicesRefusalsComeBackAsItsDetail) {
     EXPECT_EQ(run(member->joinStudio(QStringLiteral("NOPE"))), QStringLiteral("This invitation code is not valid."));
     EXPECT_EQ(run(member->leaveStudio()), QStringLiteral("You are not a member of another teacher's studio."));
     EXPECT_EQ(run(owner->cancelInvitation(QStringLiteral("invite-x"))), QStringLiteral("Invitation not found."));
+    // An id from a reply is one path segment, whatever it holds.
+    EXPECT_EQ(run(owner->cancelInvitation(QStringLiteral("x/y?z"))), QStringLiteral("Invitation not found."));
+    EXPECT_EQ(fake.log.back().path, QStringLiteral("/studio/invitations/x%2Fy%3Fz"));
+    run(owner->removeTeacher(QStringLiteral("a/b")));
+    EXPECT_EQ(fake.log.back().path, QStringLiteral("/studio/teachers/a%2Fb"));
     EXPECT_EQ(run(owner->removeTeacher(QStringLiteral("someone"))), QStringLiteral("Only the studio owner can remove teachers."));
     // An invitation reply of null is none, not an error.
     HttpReply null;

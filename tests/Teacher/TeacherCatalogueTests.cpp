@@ -189,6 +189,8 @@ TEST(TeacherCatalogueSearch, QueriesNormaliseToTheCataloguesWords) {
         {"I–IV–V", "i iv v"},
         {"Major / Ionian", "major ionian"},
         {"Éb three notes per string", "e flat 3nps"},
+        {"G 3 notes per string", "g 3nps"},
+        {"G 3 notes/string", "g 3nps"},
         {"  ... ", ""},
     };
     for (const auto& c : cases)
@@ -237,6 +239,32 @@ TEST(TeacherCatalogueSearch, FindsRootsKindsAndWholeWords) {
         EXPECT_TRUE(m.title.contains("arpeggio"));
 
     EXPECT_TRUE(search("xylophone").empty());
+}
+
+// On any list, not only the catalogue: "blues" keeps progressions only, and a diagram's kind is
+// one of the texts its words are found in.
+TEST(TeacherCatalogueSearch, KindWordsFilterAnyListAndTheKindIsFoundAsAWord) {
+    FixedEnvironment environment;
+    const auto withKind = [](const char* title, const char* kind) {
+        TeacherMaterial m;
+        m.id = TeacherMaterialCatalog::stableID(title);
+        m.title = QString::fromUtf8(title);
+        m.url = QStringLiteral("u");
+        TeacherDiagram diagram;
+        diagram.kind = QString::fromUtf8(kind);
+        diagram.title = m.title;
+        m.diagram = diagram;
+        return m;
+    };
+    const std::vector<TeacherMaterial> list{
+        withKind("A blues scale", "scale"),
+        withKind("Slow blues in A", "progression"),
+        withKind("E minor pentatonic", "scale"),
+    };
+    EXPECT_EQ(catalogueTitles(TeacherMaterialCatalog::search("blues", list, 10)), QStringList{"Slow blues in A"});
+    EXPECT_EQ(catalogueTitles(TeacherMaterialCatalog::search("e minor pentatonic scale", list, 10)),
+              QStringList{"E minor pentatonic"});
+    EXPECT_EQ(catalogueTitles(TeacherMaterialCatalog::search("progression", list, 10)), QStringList{"Slow blues in A"});
 }
 
 TEST(TeacherCatalogueSearch, RankingPrefersExactPrefixAndNewerRevisions) {

@@ -143,3 +143,38 @@ TEST(TeacherEmail, TheLessonTravelsAsLessonFilesTheNotebookReads) {
         << "the HTML keeps its links";
 }
 
+
+// A material's lesson link may carry the notes of whoever made it: the wrap-up's lesson file
+// leaves them out all the same. Attached files whose names differ only in case get numbers,
+// since a student's file system may not tell them apart.
+TEST(TeacherEmail, TheWrapUpFileDropsCarriedNotesAndNamesDifferBeyondCase) {
+    FixedEnvironment environment;
+    const TeacherMaterial first = TeacherMaterialCatalog::all().front();
+    ZaveSharedLesson noted = ZaveSharedLesson::readLink(first.url);
+    noted.notes = QStringLiteral("Left hand tension.");
+    TeacherResult r = result(testsupport::uuid(101));
+    r.materials = {emailMaterial(first.title, noted.link())};
+    QTemporaryDir folder;
+    const auto written = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const std::vector<std::pair<TeacherFileAttachment, QString>> files{
+        {{testsupport::uuid(9), "Chart.pdf", "application/pdf", 3}, written("one", "one")},
+        {{testsupport::uuid(10), "chart.PDF", "application/pdf", 3}, written("two", "two")}};
+
+    const TeacherMailDraft draft = TeacherMailDraft::make(r, files);
+    ASSERT_EQ(draft.attachments.size(), 3u);
+    QTemporaryDir dir;
+    QFile lessonFile(dir.filePath(draft.attachments[0].filename));
+    ASSERT_TRUE(lessonFile.open(QIODevice::WriteOnly));
+    lessonFile.write(draft.attachments[0].data);
+    lessonFile.close();
+    const ZaveSharedLesson sent = ZaveSharedLesson::read(QUrl::fromLocalFile(lessonFile.fileName()));
+    EXPECT_EQ(sent.material, noted.material);
+    EXPECT_TRUE(sent.notes.isEmpty()) << sent.notes.toStdString();
+    EXPECT_EQ(draft.attachments[1].filename, "Chart.pdf");
+    EXPECT_EQ(draft.attachments[2].filename, "chart 2.PDF");
+}
