@@ -218,6 +218,28 @@ TEST_F(ProgressionEditor, TheSequenceIsAddedToRotatedAndRemovedWithBackups) {
     EXPECT_EQ(savedDocument().workspace.composition->harmony.progressionSteps, harmony().progressionSteps);
 }
 
+// The added chord is the selected one as it stands: its colour, notes, inversion and length.
+TEST_F(ProgressionEditor, AddRepeatsAColouredChordWithEverythingButItsIdentity) {
+    session->editComposition([](ZaveComposition& c) {
+        ZaveHarmony& h = c.harmony;
+        ZaveProgressionStep coloured = *h.independentStep(h.progressionSteps[1].id, 7, ZaveProgressionQuality::thirteen);
+        coloured.bassIndex = 2;
+        coloured.duration = 2;
+        h.replaceProgressionStep(coloured);
+    });
+    ASSERT_TRUE(step(1).color && step(1).colorContext && step(1).colorAnchorKey);
+    showEditor();
+    press(QStringLiteral("harmony.progression.step.1"));
+    press(QStringLiteral("progression.popover.done.1"));
+    press(QStringLiteral("progression.addChord"));
+    ASSERT_EQ(harmony().progressionSteps.size(), 5u);
+    ZaveProgressionStep added = step(4);
+    EXPECT_NE(added.id, step(1).id);
+    added.id = step(1).id;
+    EXPECT_EQ(added, step(1));
+    EXPECT_EQ(harmony().stepChord(4).notes, harmony().stepChord(1).notes) << "the same chord sounds";
+}
+
 TEST_F(ProgressionEditor, TheSequenceLimitsDisableAddAndRemove) {
     session->editComposition([](ZaveComposition& c) {
         c.harmony.progressionSteps.resize(1);
