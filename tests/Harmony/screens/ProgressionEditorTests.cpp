@@ -415,6 +415,25 @@ TEST_F(ProgressionEditor, AnyChordIsHeardTriedKeptAndNoticedOutsideTheKey) {
               QStringLiteral("Selected E♭ is outside C major."));
 }
 
+// The five lengths are the only ones, the longest included, each written as it reads.
+TEST_F(ProgressionEditor, TheLengthMenuOffersTheFiveLengthsAndWritesEach) {
+    EXPECT_EQ(ZaveProgressionEditorModel::lengthTitles(),
+              (QStringList{QStringLiteral("½ bar"), QStringLiteral("1 bar"), QStringLiteral("2 bars"),
+                           QStringLiteral("4 bars"), QStringLiteral("8 bars")}));
+    showEditor();
+    press(QStringLiteral("progression.voicing.expand"));
+    press(QStringLiteral("progression.voicing.expand.step.3"));
+    const double bars[] = {0.5, 1, 2, 4, 8};
+    for (int i = 4; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        choose(QStringLiteral("progression.length"), i);
+        EXPECT_EQ(step(3).duration, bars[i]);
+    }
+    press(QStringLiteral("progression.length"));
+    EXPECT_TRUE(tryItem(QStringLiteral("progression.length.choice.4")));
+    EXPECT_FALSE(tryItem(QStringLiteral("progression.length.choice.5")));
+}
+
 TEST_F(ProgressionEditor, TheVoicingPanelEditsTheSelectedChordFromItsStrip) {
     showEditor();
     press(QStringLiteral("progression.voicing.expand"));
