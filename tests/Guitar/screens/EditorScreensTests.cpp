@@ -173,6 +173,26 @@ TEST_F(EditorScreens, TheStrumGridEditsThePatternThroughTheSession) {
     EXPECT_FALSE(session->errorMessage());
 }
 
+// On the eighth grid the random pattern fills only the slots shown, so it stays shareable.
+TEST_F(EditorScreens, TheRandomPatternOnEighthsLeavesTheHiddenSixteenthsEmpty) {
+    show("ZaveStrumView");
+    session->editComposition([](ZaveComposition& c) {
+        c.strum.subdivision = QStringLiteral("eighth");
+        c.strum.current = QStringLiteral("A");
+        c.strum.A = std::vector<int>(16, 0);
+        c.strum.B = std::vector<int>(16, 0);
+    });
+    scene->settle();
+    // Each hidden slot would be drawn a hit about a third of the time: several draws show it.
+    for (int draw = 0; draw < 4; ++draw) {
+        SCOPED_TRACE(draw);
+        press(QStringLiteral("strum.shuffle"));
+        for (int slot = 1; slot < 16; slot += 2)
+            EXPECT_EQ(strum().A[size_t(slot)], 0) << "hidden slot " << slot;
+        EXPECT_NO_THROW(strum().exportData()) << "still shareable";
+    }
+}
+
 // Following stops only by the pattern picker, a grid tap or the follow key: the subdivision,
 // the chain, the touch tools and the random pattern each do their work and leave it on.
 TEST_F(EditorScreens, OnlyChoosingAPatternStopsTheStrumFollowing) {
