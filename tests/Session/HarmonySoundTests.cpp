@@ -86,6 +86,19 @@ TEST_F(HarmonySound, ChoosingSwitchesTheLayersAndKeepsTheChoice) {
     }
 }
 
+// Keys alone or silence leave a drone that follows the progression following it.
+TEST_F(HarmonySound, PluckOrOffKeepsTheDroneSourceChosenBefore) {
+    for (PS sound : {PS::pluck, PS::off}) {
+        const char* name = soundName(sound);
+        session->setDroneFollowsProgression(true);
+        session->chooseProgressionSound(sound);
+        settle();
+        EXPECT_EQ(session->composition().harmony.droneFollowsProgression, std::optional(true)) << name;
+        EXPECT_EQ(audio->configurations.back().composition.harmony.droneFollowsProgression, std::optional(true)) << name;
+        EXPECT_FALSE(layer("Drone").enabled) << name;
+    }
+}
+
 TEST_F(HarmonySound, ChoosingIsSaved) {
     session->chooseProgressionSound(PS::both);
     finishSaving();

@@ -144,7 +144,9 @@ TEST_F(OriginalImports, EachKindOfFileGetsItsRecord) {
         EXPECT_EQ(lastRecord().originalAssetID, session->assets().back().id);
         EXPECT_EQ(storedOriginal(lastRecord().originalAssetID), c.bytes) << c.name;
     }
-    EXPECT_EQ(session->strumLibrary().size(), 1u);
+    ASSERT_EQ(session->strumLibrary().size(), 1u);
+    // The imported strum names the kept file it came from (the first record), as a pasted one does.
+    EXPECT_EQ(session->strumLibrary().front().originalAssetID, std::optional(session->imports().front().originalAssetID));
     EXPECT_EQ(session->drumKits().size(), 3u);
     EXPECT_TRUE(session->grooveLibrary().empty());
 }

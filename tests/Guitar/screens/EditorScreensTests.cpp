@@ -173,6 +173,26 @@ TEST_F(EditorScreens, TheStrumGridEditsThePatternThroughTheSession) {
     EXPECT_FALSE(session->errorMessage());
 }
 
+// On the eighth grid the random pattern fills only the slots shown, so it stays shareable.
+TEST_F(EditorScreens, TheRandomPatternOnEighthsLeavesTheHiddenSixteenthsEmpty) {
+    show("ZaveStrumView");
+    session->editComposition([](ZaveComposition& c) {
+        c.strum.subdivision = QStringLiteral("eighth");
+        c.strum.current = QStringLiteral("A");
+        c.strum.A = std::vector<int>(16, 0);
+        c.strum.B = std::vector<int>(16, 0);
+    });
+    scene->settle();
+    // Each hidden slot would be drawn a hit about a third of the time: several draws show it.
+    for (int draw = 0; draw < 4; ++draw) {
+        SCOPED_TRACE(draw);
+        press(QStringLiteral("strum.shuffle"));
+        for (int slot = 1; slot < 16; slot += 2)
+            EXPECT_EQ(strum().A[size_t(slot)], 0) << "hidden slot " << slot;
+        EXPECT_NO_THROW(strum().exportData()) << "still shareable";
+    }
+}
+
 // Following stops only by the pattern picker, a grid tap or the follow key: the subdivision,
 // the chain, the touch tools and the random pattern each do their work and leave it on.
 TEST_F(EditorScreens, OnlyChoosingAPatternStopsTheStrumFollowing) {
@@ -372,6 +392,47 @@ TEST_F(EditorScreens, TheChoiceSheetAndThePanelsLoadSaveAndShareStrums) {
     press(QStringLiteral("strum.loadSaved"));
     press(QStringLiteral("strum.saved.0"));
     EXPECT_EQ(strum(), session->strumLibrary().front());
+}
+
+// The code shown is the strum's document in URL-safe base64 without padding, so it survives a
+// link's query; a pattern whose eighth grid hides a sixteenth offers no code at all.
+TEST_F(EditorScreens, TheShareCodeIsTheStrumInLinkSafeBase64OrUnavailable) {
+    // A title whose document needs padding and holds "+" or "/" in plain base64.
+    QString title;
+    for (int n = 0; n < 64 && title.isEmpty(); ++n) {
+        ZaveStrumPattern p = strum();
+        p.title = QStringLiteral("Verse ") + QString(n, QLatin1Char('?'));
+        const QByteArray plain = p.exportData().toBase64();
+        if (plain.endsWith('=') && (plain.contains('+') || plain.contains('/')))
+            title = p.title;
+    }
+    ASSERT_FALSE(title.isEmpty());
+    session->editComposition([&](ZaveComposition& c) {
+        c.strum.title = title;
+        c.strum.subdivision = QStringLiteral("sixteenth");
+    });
+    show("ZaveStrumView");
+    press(QStringLiteral("strum.sharePanel"));
+    QQuickItem* panel = item(QStringLiteral("strum.sharePanel"));
+    ASSERT_NE(panel, nullptr);
+    if (!tryItem(QStringLiteral("strum.shareCode")))
+        press(scene->find(QStringLiteral("header"), panel), QStringLiteral("header"));
+    press(QStringLiteral("strum.shareCode"));
+    const QString code = text(QStringLiteral("strum.shareCodeText"));
+    EXPECT_FALSE(code.contains(QLatin1Char('='))) << code.toStdString();
+    EXPECT_FALSE(code.contains(QLatin1Char('+')) || code.contains(QLatin1Char('/'))) << code.toStdString();
+    EXPECT_EQ(QByteArray::fromBase64(code.toLatin1(), QByteArray::Base64UrlEncoding), strum().exportData());
+
+    // A hit on a hidden sixteenth of an eighth grid: nothing to share.
+    session->editComposition([](ZaveComposition& c) {
+        c.strum.subdivision = QStringLiteral("eighth");
+        c.strum.B[3] = 1;
+    });
+    scene->settle();
+    QQuickItem* share = item(QStringLiteral("strum.shareCode"));
+    EXPECT_FALSE(share->isEnabled());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(share)->text(QAccessible::Name), QStringLiteral("Strum sharing unavailable"));
+    EXPECT_EQ(text(QStringLiteral("strum.shareCodeText")), QString());
 }
 
 // The notation image saved through the kit's chooser, its own name field and Save: each save

@@ -218,6 +218,28 @@ TEST_F(ProgressionEditor, TheSequenceIsAddedToRotatedAndRemovedWithBackups) {
     EXPECT_EQ(savedDocument().workspace.composition->harmony.progressionSteps, harmony().progressionSteps);
 }
 
+// The added chord is the selected one as it stands: its colour, notes, inversion and length.
+TEST_F(ProgressionEditor, AddRepeatsAColouredChordWithEverythingButItsIdentity) {
+    session->editComposition([](ZaveComposition& c) {
+        ZaveHarmony& h = c.harmony;
+        ZaveProgressionStep coloured = *h.independentStep(h.progressionSteps[1].id, 7, ZaveProgressionQuality::thirteen);
+        coloured.bassIndex = 2;
+        coloured.duration = 2;
+        h.replaceProgressionStep(coloured);
+    });
+    ASSERT_TRUE(step(1).color && step(1).colorContext && step(1).colorAnchorKey);
+    showEditor();
+    press(QStringLiteral("harmony.progression.step.1"));
+    press(QStringLiteral("progression.popover.done.1"));
+    press(QStringLiteral("progression.addChord"));
+    ASSERT_EQ(harmony().progressionSteps.size(), 5u);
+    ZaveProgressionStep added = step(4);
+    EXPECT_NE(added.id, step(1).id);
+    added.id = step(1).id;
+    EXPECT_EQ(added, step(1));
+    EXPECT_EQ(harmony().stepChord(4).notes, harmony().stepChord(1).notes) << "the same chord sounds";
+}
+
 TEST_F(ProgressionEditor, TheSequenceLimitsDisableAddAndRemove) {
     session->editComposition([](ZaveComposition& c) {
         c.harmony.progressionSteps.resize(1);
@@ -391,6 +413,25 @@ TEST_F(ProgressionEditor, AnyChordIsHeardTriedKeptAndNoticedOutsideTheKey) {
     press(QStringLiteral("progression.inKey"));
     EXPECT_EQ(text(QStringLiteral("progression.borrowedChordNotice")),
               QStringLiteral("Selected E♭ is outside C major."));
+}
+
+// The five lengths are the only ones, the longest included, each written as it reads.
+TEST_F(ProgressionEditor, TheLengthMenuOffersTheFiveLengthsAndWritesEach) {
+    EXPECT_EQ(ZaveProgressionEditorModel::lengthTitles(),
+              (QStringList{QStringLiteral("½ bar"), QStringLiteral("1 bar"), QStringLiteral("2 bars"),
+                           QStringLiteral("4 bars"), QStringLiteral("8 bars")}));
+    showEditor();
+    press(QStringLiteral("progression.voicing.expand"));
+    press(QStringLiteral("progression.voicing.expand.step.3"));
+    const double bars[] = {0.5, 1, 2, 4, 8};
+    for (int i = 4; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        choose(QStringLiteral("progression.length"), i);
+        EXPECT_EQ(step(3).duration, bars[i]);
+    }
+    press(QStringLiteral("progression.length"));
+    EXPECT_TRUE(tryItem(QStringLiteral("progression.length.choice.4")));
+    EXPECT_FALSE(tryItem(QStringLiteral("progression.length.choice.5")));
 }
 
 TEST_F(ProgressionEditor, TheVoicingPanelEditsTheSelectedChordFromItsStrip) {

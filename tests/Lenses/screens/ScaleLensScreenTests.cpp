@@ -286,6 +286,43 @@ TEST_F(ScaleLens, TheKeyboardShowsTheScaleFromItsTonicAndStepsTheOctaveWithinBou
     EXPECT_EQ(spoken("scaleLens.guitar.rate"), QStringLiteral("Eighth notes"));
 }
 
+// The rate reads quarters only for exactly one beat (a lesson may bring other lengths); each
+// menu row writes its own value, also when it is already the value.
+TEST_F(ScaleLens, TheRateAndLabelChoicesReadAndWriteTheirOwnValues) {
+    show();
+    choose("scaleLens.instrument", "scaleLens.instrument.keyboard");
+    const auto title = [&](const char* name) {
+        QQuickItem* found = item(QString::fromUtf8(name));
+        auto* label = found ? found->property("contentItem").value<QQuickItem*>() : nullptr;
+        return label ? label->property("title").toString() : QString();
+    };
+    const struct {
+        double beats;
+        const char* title;
+        const char* spoken;
+    } rows[] = {{1.0, "¼ notes", "Quarter notes"}, {0.75, "⅛ notes", "Eighth notes"},
+                {2.0, "⅛ notes", "Eighth notes"}, {0.5, "⅛ notes", "Eighth notes"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.beats);
+        model->setBeatsPerNote(row.beats);
+        scene->settle();
+        EXPECT_EQ(title("scaleLens.keyboard.rate"), QString::fromUtf8(row.title));
+        EXPECT_EQ(spoken("scaleLens.keyboard.rate"), QString::fromUtf8(row.spoken));
+    }
+    for (int i = 0; i < 2; ++i) {
+        choose("scaleLens.keyboard.rate", "scaleLens.keyboard.rate.quarter");
+        EXPECT_EQ(model->beatsPerNote(), 1.0);
+        choose("scaleLens.keyboard.labels", "scaleLens.keyboard.labels.degrees");
+        EXPECT_TRUE(model->showsDegrees()) << "Degrees chosen again stays degrees";
+        EXPECT_EQ(title("scaleLens.keyboard.labels"), QStringLiteral("Degrees"));
+    }
+    for (int i = 0; i < 2; ++i) {
+        choose("scaleLens.keyboard.labels", "scaleLens.keyboard.labels.notes");
+        EXPECT_FALSE(model->showsDegrees());
+        EXPECT_EQ(title("scaleLens.keyboard.labels"), QStringLiteral("Notes"));
+    }
+}
+
 TEST_F(ScaleLens, HearPlaysTheCircuitAtTheTempoAndEveryChangeOfWhatWouldSoundStopsIt) {
     show();
     editTempo(100);
