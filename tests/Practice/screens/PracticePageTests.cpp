@@ -478,6 +478,41 @@ TEST_F(ModeStudy, OnlyAChangeOfTheSoundStopsAnAudition) {
     }
 }
 
+// "Hear a color" plays home, the mode's characteristic note, home; a pad plays its one note.
+TEST_F(ModeStudy, TheColorAndThePadsPlayTheModesNotes) {
+    beginModes();
+    choose(QStringLiteral("practice.mode.comparison"), 0);
+    const struct {
+        int tonic;
+        int mode; // row of the mode picker, Ionian first
+        std::vector<int> color;
+    } rows[] = {{2, 1, {62, 71, 62}}, {0, 0, {60, 71, 60}}, {4, 2, {64, 65, 64}}, {5, 3, {65, 71, 65}}, {11, 6, {71, 77, 71}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tonic);
+        choose(QStringLiteral("practice.mode.tonic"), row.tonic);
+        choose(QStringLiteral("practice.mode.choice"), row.mode);
+        ASSERT_EQ(stored().tonic, row.tonic);
+        press(QStringLiteral("practice.mode.color"));
+        ASSERT_FALSE(audio->auditions.empty());
+        EXPECT_EQ(audio->auditions.back().notes, row.color);
+        EXPECT_TRUE(audio->auditions.back().sequential);
+        EXPECT_TRUE(audio->auditions.back().nylon);
+    }
+
+    // D Dorian: the whole mode one note after another, and pad 1 alone.
+    choose(QStringLiteral("practice.mode.tonic"), 2);
+    choose(QStringLiteral("practice.mode.choice"), 1);
+    press(QStringLiteral("practice.mode.hear"));
+    EXPECT_EQ(audio->auditions.back().notes, (std::vector<int>{62, 64, 65, 67, 69, 71, 72, 74}));
+    EXPECT_TRUE(audio->auditions.back().sequential);
+    if (!stored().showsNotes)
+        press(QStringLiteral("practice.mode.notesToggle"));
+    press(QStringLiteral("practice.mode.note.1"));
+    EXPECT_EQ(audio->auditions.back().notes, std::vector<int>{64});
+    EXPECT_FALSE(audio->auditions.back().sequential);
+    EXPECT_TRUE(audio->auditions.back().nylon);
+}
+
 TEST_F(ModeStudy, ConnectingTheDroneKeepsTheSetupAndFollowsModeChanges) {
     beginModes();
     session->enableLayer(QStringLiteral("Progression"));
