@@ -617,6 +617,33 @@ TEST_F(ModeStudy, LeavingThePanelDuringTheSaveConnectsNothing) {
     EXPECT_EQ(session->composition().harmony, composition.harmony);
 }
 
+// While the drone link waits for its save, the study holds still: a choice made meanwhile is
+// refused, and the link then connects the study it was asked for.
+TEST_F(ModeStudy, TheStudyIsNotChangedWhileTheLinkSaves) {
+    beginModes();
+    unfold(QStringLiteral("practice.mode.drone"));
+    const ZavePracticeModeStudy asked = stored();
+    press(QStringLiteral("practice.mode.useDrone"));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    common::files::InjectedFaults gate([&](common::files::FileCall call, const QString&) {
+        if (call == common::files::FileCall::rename && QThread::currentThread() != qApp->thread() &&
+            !held.exchange(true))
+            released.wait_for(30s);
+        return 0;
+    });
+    answer(QStringLiteral("practice.mode.connect.confirm"));
+    waitFor([&] { return held.load(); });
+    choose(QStringLiteral("practice.mode.tonic"), (asked.tonic + 3) % 12);
+    EXPECT_EQ(stored().tonic, asked.tonic) << "refused while the setup is being written";
+    release.set_value();
+    saveDone();
+    QTRY_VERIFY_WITH_TIMEOUT(tryItem(QStringLiteral("practice.mode.disconnect")) != nullptr, 3000);
+    EXPECT_EQ(stored().tonic, asked.tonic);
+    EXPECT_TRUE(stored().matchesDrone(session->composition().harmony));
+}
+
 } // namespace
 
 // ---- what an idea adds to the editor ----
