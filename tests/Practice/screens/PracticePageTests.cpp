@@ -137,6 +137,22 @@ TEST_F(PracticePage, ARunRecoveredAfterARestartShowsAsRecoveredAndPaused) {
     EXPECT_EQ(text(QStringLiteral("practice.timer.target")), QStringLiteral("Target · 20 min"));
 }
 
+// The toggle offers Start until any time has been practised, then Resume.
+TEST_F(PracticePage, TheToggleReadsResumeOnceAnyTimeIsPractised) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    showPage();
+    EXPECT_EQ(text(QStringLiteral("practice.timer.toggle")), QStringLiteral("Start"));
+    EXPECT_EQ(text(QStringLiteral("practice.timer.state")), QStringLiteral("Paused"));
+    press(QStringLiteral("practice.timer.toggle"));
+    advance(1s);
+    press(QStringLiteral("practice.timer.toggle"));
+    ASSERT_FALSE(session->runningPracticeID());
+    ASSERT_GT(selected().elapsedSeconds, 0);
+    ASSERT_LE(selected().elapsedSeconds, 1);
+    EXPECT_EQ(text(QStringLiteral("practice.timer.toggle")), QStringLiteral("Resume")) << "one second practised";
+}
+
 TEST_F(PracticePage, GoalNotesAndNameAreKeptAsTyped) {
     load();
     session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
