@@ -691,6 +691,7 @@ TEST_F(PracticeEditorSections, EachIdeaShowsTheSectionsItAsksFor) {
         {"advanced-modes", true, false, true, false},      // works with Harmony too
         {"see-chord-everywhere", true, false, false, true},
         {"walk", false, false, false, false},
+        {"explore-modes", false, false, false, false}, // the mode panel has its own drone
     };
     load();
     for (const auto& row : rows) {
@@ -709,6 +710,15 @@ TEST_F(PracticeEditorSections, EachIdeaShowsTheSectionsItAsksFor) {
         EXPECT_EQ(tryItem(QStringLiteral("practice.advancedModes.lens")) != nullptr, row.laboratory);
         EXPECT_EQ(tryItem(QStringLiteral("practice.lens")) != nullptr, row.chordLens);
     }
+
+    // Free exploration turned into a mode study keeps its keyboard but not the drone pads.
+    session->beginPracticeIdea(QStringLiteral("free"), QString());
+    session->editPracticeRun(selected().id, [](ZavePracticeRun& r) { r.modeStudy = ZavePracticeModeStudy{}; });
+    ASSERT_TRUE(selected().modeStudy);
+    showScreen(QStringLiteral("ZavePracticeSessionView"), QSize(430, 1600));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.mode")));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.keyboard")));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.drone")));
 }
 
 TEST_F(PracticeEditorSections, TheLaboratoryOpensOnMelodicMinorAndThePadsAndKeyboardPlay) {
