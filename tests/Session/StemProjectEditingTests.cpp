@@ -152,6 +152,11 @@ TEST_F(StemProjects, MixEditsKeepPlayingAndOtherEditsStop) {
     EXPECT_TRUE(session->isAudioProjectActive(id));
     EXPECT_FALSE(session->pendingAudioPlayback());
 
+    const quint64 unchanged = session->audioPlayRequest();
+    session->editAudioProject(id, false, [](ZaveStemProject& p) { p.loop = !p.loop; p.loop = !p.loop; });
+    EXPECT_TRUE(player->isPlaying()) << "an edit that changes nothing stops nothing";
+    EXPECT_EQ(session->audioPlayRequest(), unchanged);
+
     session->editAudioProject(id, true, [](ZaveStemProject& p) { p.masterLevel = 0.3; });
     session->editAudioProject(id, true, [](ZaveStemProject& p) { p.tracks[1].muted = true; });
     EXPECT_TRUE(player->isPlaying());
