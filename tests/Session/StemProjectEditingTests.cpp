@@ -111,6 +111,16 @@ TEST_F(StemProjects, NewProjectsAndTracks) {
     EXPECT_EQ(project(empty.id).tracks.size(), 16u);
     EXPECT_EQ(message(), before) << "a 17th track is simply not added: no refusal is reported";
 
+    // An item without audio facts is no original: the project is made as if none was named.
+    ZaveAudioItem broken = importTone(QStringLiteral("broken.wav"));
+    session->editAudioItem(broken.id, [](ZaveAudioItem& item) { item.info.reset(); });
+    ASSERT_FALSE(session->audioLibrary().items.back().info);
+    session->newAudioProject(broken.id);
+    const ZaveStemProject unnamed = *session->selectedAudioProject();
+    EXPECT_EQ(unnamed.title, QStringLiteral("Prepared stems"));
+    EXPECT_EQ(unnamed.mode, ZaveStemProject::Mode::stems);
+    EXPECT_FALSE(unnamed.originalID);
+
     session->editAudioItem(tone.id, [&](ZaveAudioItem& item) { item.removedAt = clock.now(); });
     const QUuid third = projectWith({});
     session->addAudioTrack(third, tone.id, ZaveStemRole::vocals);
