@@ -120,6 +120,10 @@ TEST_F(StemProjects, NewProjectsAndTracks) {
     EXPECT_EQ(unnamed.title, QStringLiteral("Prepared stems"));
     EXPECT_EQ(unnamed.mode, ZaveStemProject::Mode::stems);
     EXPECT_FALSE(unnamed.originalID);
+    const QString said = message();
+    session->addAudioTrack(unnamed.id, broken.id, ZaveStemRole::vocals);
+    EXPECT_TRUE(project(unnamed.id).tracks.empty());
+    EXPECT_EQ(message(), said) << "an uninspected item is not offered as a track, and nothing is refused";
 
     session->editAudioItem(tone.id, [&](ZaveAudioItem& item) { item.removedAt = clock.now(); });
     const QUuid third = projectWith({});
