@@ -490,6 +490,24 @@ TEST_F(StemEditors, ASavedRegionPastTheProjectsEndCannotBeSelected) {
     EXPECT_TRUE(enabled(fits)) << "a region ending at the project's end still fits";
 }
 
+// A project of a tenth of a second plays and has a practice range; anything shorter neither.
+TEST_F(StemEditors, PlayAndThePracticeRangeNeedATenthOfASecond) {
+    addVocals();
+    const struct {
+        double length;
+        bool playable;
+    } rows[] = {{0.1, true}, {0.09, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.length);
+        session->editAudioProject(project().id, false, [&](ZaveStemProject& p) { p.tracks[0].sourceEnd = row.length; });
+        settle();
+        scene->settle();
+        ASSERT_DOUBLE_EQ(project().duration(session->audioLibrary().items), row.length);
+        EXPECT_EQ(enabled(QStringLiteral("audio.project.play")), row.playable);
+        EXPECT_EQ(tryItem(QStringLiteral("audio.project.range")) != nullptr, row.playable);
+    }
+}
+
 TEST_F(StemEditors, TheTitleAndARegionNameChangeOnlyThemselvesAsTyped) {
     addVocals();
     typeInto(QStringLiteral("audio.project.title"), QStringLiteral(" Verse mix "), false);
