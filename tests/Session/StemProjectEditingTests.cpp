@@ -5,6 +5,7 @@
 
 #include "SessionFixture.h"
 
+#include "Audio/StemTestSupport.h"
 #include "AudioLibrary/EncodedAudio.h"
 #include "Veltrane/Audio/ZaveStemPlayer.h"
 #include "Veltrane/Platform/AudioSession.h"
@@ -111,6 +112,20 @@ TEST_F(StemProjects, NewProjectsAndTracks) {
     EXPECT_EQ(project(empty.id).tracks.size(), 16u);
     EXPECT_EQ(message(), before) << "a 17th track is simply not added: no refusal is reported";
 
+    // An item without audio facts is no original: the project is made as if none was named.
+    ZaveAudioItem broken = importTone(QStringLiteral("broken.wav"));
+    session->editAudioItem(broken.id, [](ZaveAudioItem& item) { item.info.reset(); });
+    ASSERT_FALSE(session->audioLibrary().items.back().info);
+    session->newAudioProject(broken.id);
+    const ZaveStemProject unnamed = *session->selectedAudioProject();
+    EXPECT_EQ(unnamed.title, QStringLiteral("Prepared stems"));
+    EXPECT_EQ(unnamed.mode, ZaveStemProject::Mode::stems);
+    EXPECT_FALSE(unnamed.originalID);
+    const QString said = message();
+    session->addAudioTrack(unnamed.id, broken.id, ZaveStemRole::vocals);
+    EXPECT_TRUE(project(unnamed.id).tracks.empty());
+    EXPECT_EQ(message(), said) << "an uninspected item is not offered as a track, and nothing is refused";
+
     session->editAudioItem(tone.id, [&](ZaveAudioItem& item) { item.removedAt = clock.now(); });
     const QUuid third = projectWith({});
     session->addAudioTrack(third, tone.id, ZaveStemRole::vocals);
@@ -151,6 +166,11 @@ TEST_F(StemProjects, MixEditsKeepPlayingAndOtherEditsStop) {
     EXPECT_EQ(player->projectID(), id);
     EXPECT_TRUE(session->isAudioProjectActive(id));
     EXPECT_FALSE(session->pendingAudioPlayback());
+
+    const quint64 unchanged = session->audioPlayRequest();
+    session->editAudioProject(id, false, [](ZaveStemProject& p) { p.loop = !p.loop; p.loop = !p.loop; });
+    EXPECT_TRUE(player->isPlaying()) << "an edit that changes nothing stops nothing";
+    EXPECT_EQ(session->audioPlayRequest(), unchanged);
 
     session->editAudioProject(id, true, [](ZaveStemProject& p) { p.masterLevel = 0.3; });
     session->editAudioProject(id, true, [](ZaveStemProject& p) { p.tracks[1].muted = true; });
@@ -242,3 +262,51 @@ TEST_F(StemProjects, PlaybackIsRefusedWhileRecordingAndReportsMissingFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// The stem projects fixture over an output that keeps what it played.
+class HeardStemProjects : public StemProjects {
+protected:
+    void SetUp() override {
+        SessionEngines engines;
+        engines.audioSession = &heardSession;
+        start(std::move(engines));
+        testsupport::await(session->loadSavedMusic());
+        settle();
+        player = session->stemPlayer()->player();
+        ASSERT_NE(player, nullptr);
+    }
+    void run(double seconds) {
+        for (double t = 0; t < seconds; t += 0.005) {
+            clock.advance(5ms);
+            QCoreApplication::processEvents();
+        }
+    }
+    stemtest::Heard heard;
+    platform::AudioSession heardSession{std::make_unique<stemtest::RecordingBackend>(44100, clock, heard), clock};
+};
+
+} // namespace
+
+// A mix edit reaches the playing project at once: the master level is heard without a restart.
+TEST_F(HeardStemProjects, TheMasterLevelOfThePlayingProjectIsHeardAtOnce) {
+    const ZaveAudioItem tone = importTone(QStringLiteral("tone.wav"), 4);
+    const QUuid id = projectWith({tone});
+    session->editAudioProject(id, true, [](ZaveStemProject& p) { p.masterLevel = 1; p.tracks[0].level = 1; });
+    playAndWait(id);
+    ASSERT_TRUE(player->isPlaying());
+    run(0.5);
+    const std::size_t before = heard.left.size();
+    run(0.3);
+    const std::vector<float> loud(heard.left.begin() + long(before), heard.left.end());
+    session->editAudioProject(id, true, [](ZaveStemProject& p) { p.masterLevel = 0.25; });
+    run(0.2);
+    const std::size_t after = heard.left.size();
+    run(0.3);
+    const std::vector<float> quiet(heard.left.begin() + long(after), heard.left.end());
+    ASSERT_TRUE(player->isPlaying());
+    const double a = stemtest::amplitudeAt(loud, 330, heard.rate);
+    ASSERT_GT(a, 0.1);
+    EXPECT_NEAR(stemtest::amplitudeAt(quiet, 330, heard.rate) / a, 0.25, 0.03);
+}

@@ -255,6 +255,16 @@ TEST_F(PracticeHome, TheResumeCardNamesTheChartAndItsPageAndOpensIt) {
     press(QStringLiteral("practice.resumeChart"));
     EXPECT_EQ(session->presentedTool(), ZaveTool::reader);
     EXPECT_EQ(session->chartLibrary().selectedChartID, chart->assetID);
+
+    // A chart whose stored file is gone is still offered, as "PDF".
+    std::vector<ZaveAsset> kept;
+    for (const ZaveAsset& a : session->assets())
+        if (a.id != chart->assetID)
+            kept.push_back(a);
+    session->setAssets(std::move(kept));
+    scene->settle();
+    ASSERT_FALSE(session->chartAsset(*chart));
+    EXPECT_EQ(text(QStringLiteral("practice.resumeChart.name")), QStringLiteral("PDF"));
 }
 
 // ---- the practice list ----

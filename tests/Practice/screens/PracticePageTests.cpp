@@ -137,6 +137,22 @@ TEST_F(PracticePage, ARunRecoveredAfterARestartShowsAsRecoveredAndPaused) {
     EXPECT_EQ(text(QStringLiteral("practice.timer.target")), QStringLiteral("Target · 20 min"));
 }
 
+// The toggle offers Start until any time has been practised, then Resume.
+TEST_F(PracticePage, TheToggleReadsResumeOnceAnyTimeIsPractised) {
+    load();
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
+    showPage();
+    EXPECT_EQ(text(QStringLiteral("practice.timer.toggle")), QStringLiteral("Start"));
+    EXPECT_EQ(text(QStringLiteral("practice.timer.state")), QStringLiteral("Paused"));
+    press(QStringLiteral("practice.timer.toggle"));
+    advance(1s);
+    press(QStringLiteral("practice.timer.toggle"));
+    ASSERT_FALSE(session->runningPracticeID());
+    ASSERT_GT(selected().elapsedSeconds, 0);
+    ASSERT_LE(selected().elapsedSeconds, 1);
+    EXPECT_EQ(text(QStringLiteral("practice.timer.toggle")), QStringLiteral("Resume")) << "one second practised";
+}
+
 TEST_F(PracticePage, GoalNotesAndNameAreKeptAsTyped) {
     load();
     session->beginPracticeIdea(std::nullopt, QStringLiteral("Scales"));
@@ -478,6 +494,41 @@ TEST_F(ModeStudy, OnlyAChangeOfTheSoundStopsAnAudition) {
     }
 }
 
+// "Hear a color" plays home, the mode's characteristic note, home; a pad plays its one note.
+TEST_F(ModeStudy, TheColorAndThePadsPlayTheModesNotes) {
+    beginModes();
+    choose(QStringLiteral("practice.mode.comparison"), 0);
+    const struct {
+        int tonic;
+        int mode; // row of the mode picker, Ionian first
+        std::vector<int> color;
+    } rows[] = {{2, 1, {62, 71, 62}}, {0, 0, {60, 71, 60}}, {4, 2, {64, 65, 64}}, {5, 3, {65, 71, 65}}, {11, 6, {71, 77, 71}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tonic);
+        choose(QStringLiteral("practice.mode.tonic"), row.tonic);
+        choose(QStringLiteral("practice.mode.choice"), row.mode);
+        ASSERT_EQ(stored().tonic, row.tonic);
+        press(QStringLiteral("practice.mode.color"));
+        ASSERT_FALSE(audio->auditions.empty());
+        EXPECT_EQ(audio->auditions.back().notes, row.color);
+        EXPECT_TRUE(audio->auditions.back().sequential);
+        EXPECT_TRUE(audio->auditions.back().nylon);
+    }
+
+    // D Dorian: the whole mode one note after another, and pad 1 alone.
+    choose(QStringLiteral("practice.mode.tonic"), 2);
+    choose(QStringLiteral("practice.mode.choice"), 1);
+    press(QStringLiteral("practice.mode.hear"));
+    EXPECT_EQ(audio->auditions.back().notes, (std::vector<int>{62, 64, 65, 67, 69, 71, 72, 74}));
+    EXPECT_TRUE(audio->auditions.back().sequential);
+    if (!stored().showsNotes)
+        press(QStringLiteral("practice.mode.notesToggle"));
+    press(QStringLiteral("practice.mode.note.1"));
+    EXPECT_EQ(audio->auditions.back().notes, std::vector<int>{64});
+    EXPECT_FALSE(audio->auditions.back().sequential);
+    EXPECT_TRUE(audio->auditions.back().nylon);
+}
+
 TEST_F(ModeStudy, ConnectingTheDroneKeepsTheSetupAndFollowsModeChanges) {
     beginModes();
     session->enableLayer(QStringLiteral("Progression"));
@@ -582,6 +633,33 @@ TEST_F(ModeStudy, LeavingThePanelDuringTheSaveConnectsNothing) {
     EXPECT_EQ(session->composition().harmony, composition.harmony);
 }
 
+// While the drone link waits for its save, the study holds still: a choice made meanwhile is
+// refused, and the link then connects the study it was asked for.
+TEST_F(ModeStudy, TheStudyIsNotChangedWhileTheLinkSaves) {
+    beginModes();
+    unfold(QStringLiteral("practice.mode.drone"));
+    const ZavePracticeModeStudy asked = stored();
+    press(QStringLiteral("practice.mode.useDrone"));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    common::files::InjectedFaults gate([&](common::files::FileCall call, const QString&) {
+        if (call == common::files::FileCall::rename && QThread::currentThread() != qApp->thread() &&
+            !held.exchange(true))
+            released.wait_for(30s);
+        return 0;
+    });
+    answer(QStringLiteral("practice.mode.connect.confirm"));
+    waitFor([&] { return held.load(); });
+    choose(QStringLiteral("practice.mode.tonic"), (asked.tonic + 3) % 12);
+    EXPECT_EQ(stored().tonic, asked.tonic) << "refused while the setup is being written";
+    release.set_value();
+    saveDone();
+    QTRY_VERIFY_WITH_TIMEOUT(tryItem(QStringLiteral("practice.mode.disconnect")) != nullptr, 3000);
+    EXPECT_EQ(stored().tonic, asked.tonic);
+    EXPECT_TRUE(stored().matchesDrone(session->composition().harmony));
+}
+
 } // namespace
 
 // ---- what an idea adds to the editor ----
@@ -613,6 +691,7 @@ TEST_F(PracticeEditorSections, EachIdeaShowsTheSectionsItAsksFor) {
         {"advanced-modes", true, false, true, false},      // works with Harmony too
         {"see-chord-everywhere", true, false, false, true},
         {"walk", false, false, false, false},
+        {"explore-modes", false, false, false, false}, // the mode panel has its own drone
     };
     load();
     for (const auto& row : rows) {
@@ -631,6 +710,15 @@ TEST_F(PracticeEditorSections, EachIdeaShowsTheSectionsItAsksFor) {
         EXPECT_EQ(tryItem(QStringLiteral("practice.advancedModes.lens")) != nullptr, row.laboratory);
         EXPECT_EQ(tryItem(QStringLiteral("practice.lens")) != nullptr, row.chordLens);
     }
+
+    // Free exploration turned into a mode study keeps its keyboard but not the drone pads.
+    session->beginPracticeIdea(QStringLiteral("free"), QString());
+    session->editPracticeRun(selected().id, [](ZavePracticeRun& r) { r.modeStudy = ZavePracticeModeStudy{}; });
+    ASSERT_TRUE(selected().modeStudy);
+    showScreen(QStringLiteral("ZavePracticeSessionView"), QSize(430, 1600));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.mode")));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.keyboard")));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.drone")));
 }
 
 TEST_F(PracticeEditorSections, TheLaboratoryOpensOnMelodicMinorAndThePadsAndKeyboardPlay) {

@@ -90,6 +90,27 @@ TEST_F(RunEditorEffects, PracticeAgainCarriesTheNameAndTheStudiesOver) {
     EXPECT_FALSE(selected().chordStudy);
 }
 
+// A mode idea whose study was never stored still begins again with a proposed study's
+// instructions, not with the idea's own.
+TEST_F(RunEditorEffects, PracticeAgainOnAModeIdeaWithoutAStudyProposesOne) {
+    const auto idea = ZavePracticeIdea::inCatalog(QStringLiteral("explore-modes"));
+    ASSERT_TRUE(idea);
+    session->beginGuidedPractice(idea->guide(), idea->title);
+    scene->settle();
+    const QUuid modes = selected().id;
+    session->editPracticeRun(modes, [](ZavePracticeRun& r) { r.modeStudy.reset(); });
+    scene->settle();
+    ASSERT_FALSE(selected().modeStudy);
+    const ZavePracticeGuide proposed =
+        ZavePracticeModeStudy::initial(idea->id, session->composition().harmony).guide();
+    ASSERT_NE(proposed, idea->guide()) << "the two instructions must differ for this to tell";
+    press(QStringLiteral("practice.finish"));
+    saveDone();
+    press(QStringLiteral("practice.again"));
+    ASSERT_NE(selected().id, modes);
+    EXPECT_EQ(selected().guide, proposed);
+}
+
 TEST_F(RunEditorEffects, SaveKeepsTheTimeRunSoFar) {
     press(QStringLiteral("practice.timer.toggle"));
     ASSERT_EQ(session->runningPracticeID(), runID);

@@ -472,6 +472,42 @@ TEST_F(StemEditors, ChoosingAnotherOriginalClearsThePracticeRange) {
     EXPECT_FALSE(project().region) << "the range of the first recording does not carry over";
 }
 
+// A saved region that no longer fits the project cannot be selected; one ending at its end can.
+TEST_F(StemEditors, ASavedRegionPastTheProjectsEndCannotBeSelected) {
+    addVocals();
+    openGroup(QStringLiteral("audio.project.range"));
+    press(QStringLiteral("audio.project.saveRegion")); // 0 to 4 s
+    typeInto(QStringLiteral("audio.project.start.field"), QStringLiteral("1"));
+    typeInto(QStringLiteral("audio.project.end.field"), QStringLiteral("2"));
+    press(QStringLiteral("audio.project.saveRegion")); // 1 to 2 s
+    ASSERT_EQ(project().regions.size(), 2u);
+    session->editAudioProject(project().id, false, [](ZaveStemProject& p) { p.tracks[0].sourceEnd = 2; });
+    settle();
+    scene->settle();
+    ASSERT_DOUBLE_EQ(project().duration(session->audioLibrary().items), 2);
+    EXPECT_FALSE(enabled(QStringLiteral("audio.region.select.") + common::uuids::upper(project().regions[0].id)));
+    const QString fits = QStringLiteral("audio.region.select.") + common::uuids::upper(project().regions[1].id);
+    EXPECT_TRUE(enabled(fits)) << "a region ending at the project's end still fits";
+}
+
+// A project of a tenth of a second plays and has a practice range; anything shorter neither.
+TEST_F(StemEditors, PlayAndThePracticeRangeNeedATenthOfASecond) {
+    addVocals();
+    const struct {
+        double length;
+        bool playable;
+    } rows[] = {{0.1, true}, {0.09, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.length);
+        session->editAudioProject(project().id, false, [&](ZaveStemProject& p) { p.tracks[0].sourceEnd = row.length; });
+        settle();
+        scene->settle();
+        ASSERT_DOUBLE_EQ(project().duration(session->audioLibrary().items), row.length);
+        EXPECT_EQ(enabled(QStringLiteral("audio.project.play")), row.playable);
+        EXPECT_EQ(tryItem(QStringLiteral("audio.project.range")) != nullptr, row.playable);
+    }
+}
+
 TEST_F(StemEditors, TheTitleAndARegionNameChangeOnlyThemselvesAsTyped) {
     addVocals();
     typeInto(QStringLiteral("audio.project.title"), QStringLiteral(" Verse mix "), false);
