@@ -216,4 +216,26 @@ TEST_F(SlicePlayback, ASlicePlaysThroughTheStemPlayerAndANewerRequestWins) {
     EXPECT_EQ(player().projectID(), first.id);
 }
 
+// A stop pressed while the play still waits for its file wins; in context, the span is cut at
+// both ends of the 40-second recording and still plays.
+TEST_F(SlicePlayback, AStopBeforeTheFileArrivesWinsAndTheContextStaysInTheRecording) {
+    const ZaveAudioRegion early = slice(0.4, 1.5);
+    auto waiting = session->playAudioSlice(early, audioID, false);
+    session->stopAudioPreview();
+    testsupport::await(std::move(waiting));
+    settle();
+    EXPECT_FALSE(player().isPlaying()) << "the stop came after the request";
+
+    for (const ZaveAudioRegion& s : {early, slice(38.5, 39.5)}) {
+        SCOPED_TRACE(s.start);
+        testsupport::await(session->playAudioSlice(s, audioID, true));
+        settle();
+        EXPECT_TRUE(player().isPlaying()) << player().status().toStdString();
+        EXPECT_EQ(player().projectID(), s.id);
+        EXPECT_EQ(player().status(), QStringLiteral("Playing · Hear in Context"));
+        session->stopAudioPreview();
+        settle();
+    }
+}
+
 } // namespace
