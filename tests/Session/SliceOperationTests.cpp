@@ -238,4 +238,22 @@ TEST_F(SlicePlayback, AStopBeforeTheFileArrivesWinsAndTheContextStaysInTheRecord
     }
 }
 
+// Opening the project of a slice ends what the stem player plays and a play still on its way.
+TEST_F(SlicePlayback, AssigningARoleStopsThePreviewAndAPlayOnItsWay) {
+    const ZaveAudioRegion hit = slice(2, 3);
+    testsupport::await(session->playAudioSlice(hit, audioID, false));
+    settle();
+    ASSERT_TRUE(player().isPlaying());
+    session->assignAudioSlice(hit, audioID, ZaveStemRole::drums);
+    settle();
+    EXPECT_FALSE(player().isPlaying());
+
+    auto waiting = session->playAudioSlice(hit, audioID, true);
+    session->assignAudioSlice(hit, audioID, ZaveStemRole::drums); // the project exists now
+    testsupport::await(std::move(waiting));
+    settle();
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(session->audioLibrary().projects.size(), 1u);
+}
+
 } // namespace
