@@ -154,6 +154,10 @@ TEST_F(Slices, KitsAreMadeOncePerSliceRoleAndBounds) {
     session->useSliceInRhythm(slice(1, 2), audioID, QStringLiteral("kick"));
     recorder->current = SessionRecorder::State::idle;
     EXPECT_EQ(liveKits().size(), before);
+    session->editCore([](VTSessionCore& c) { c.microphoneActive = true; });
+    session->useSliceInRhythm(slice(1, 2), audioID, QStringLiteral("kick"));
+    session->editCore([](VTSessionCore& c) { c.microphoneActive = false; });
+    EXPECT_EQ(liveKits().size(), before);
     // The chosen kit's preparation ends before the session goes: a preparation still waiting
     // on the store when its session is destroyed would reach a decoder that is gone.
     waitFor([&] { return !session->isPreparingKit(); });
@@ -211,6 +215,12 @@ TEST_F(SlicePlayback, ASlicePlaysThroughTheStemPlayerAndANewerRequestWins) {
     settle();
     EXPECT_FALSE(player().isPlaying());
     recorder->current = SessionRecorder::State::idle;
+    // Nor while the microphone is held.
+    session->editCore([](VTSessionCore& c) { c.microphoneActive = true; });
+    testsupport::await(session->playAudioSlice(first, audioID, true));
+    settle();
+    EXPECT_FALSE(player().isPlaying());
+    session->editCore([](VTSessionCore& c) { c.microphoneActive = false; });
     testsupport::await(session->playAudioSlice(first, audioID, true));
     settle();
     EXPECT_EQ(player().projectID(), first.id);
