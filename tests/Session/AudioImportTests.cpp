@@ -352,4 +352,20 @@ TEST_F(AudioImports, ReinspectingKeepsTheSlicesAndNamesAndAFailureKeepsTheFacts)
     EXPECT_EQ(savedDocument().audioLibrary->items[0], kept);
 }
 
+// Cancelling says it stops after the current copy only while a batch runs.
+TEST_F(AudioImports, CancellingSaysSoOnlyWhileABatchRuns) {
+    importAndWait({wavOutside(QStringLiteral("a.wav"))});
+    ASSERT_EQ(message(), QStringLiteral("Audio ready · original preserved"));
+    session->cancelAudioImport();
+    EXPECT_EQ(message(), QStringLiteral("Audio ready · original preserved"));
+
+    session->importAudio({wavOutside(QStringLiteral("b.wav")), wavOutside(QStringLiteral("c.wav"))});
+    session->cancelAudioImport();
+    EXPECT_EQ(message(), QStringLiteral("Stopping after the current copy · originals retained"));
+    waitFor([&] { return !session->isImportingAudio(); });
+    settle();
+    EXPECT_EQ(message(), QStringLiteral("Import stopped · copied originals retained"));
+    EXPECT_EQ(session->audioLibrary().items.size(), 2u) << "the copy under way was kept, the next was not made";
+}
+
 } // namespace
