@@ -266,4 +266,28 @@ TEST_F(SlicePlayback, AssigningARoleStopsThePreviewAndAPlayOnItsWay) {
     EXPECT_EQ(session->audioLibrary().projects.size(), 1u);
 }
 
+// Choosing another project ends what the stem player plays; choosing the one shown does not.
+TEST_F(SlicePlayback, SelectingAnotherProjectStopsThePlayer) {
+    const ZaveAudioRegion a = slice(2, 3);
+    const ZaveAudioRegion b = slice(5, 6);
+    session->assignAudioSlice(a, audioID, ZaveStemRole::drums);
+    session->assignAudioSlice(b, audioID, ZaveStemRole::bass);
+    settle();
+    ASSERT_EQ(session->audioLibrary().projects.size(), 2u);
+    const QUuid first = session->audioLibrary().projects[0].id;
+    const QUuid second = session->audioLibrary().projects[1].id;
+    ASSERT_EQ(session->audioLibrary().selectedProjectID, second);
+
+    testsupport::await(session->playAudioSlice(a, audioID, false));
+    settle();
+    ASSERT_TRUE(player().isPlaying());
+    session->selectAudioProject(second);
+    settle();
+    EXPECT_TRUE(player().isPlaying()) << "the project already shown";
+    session->selectAudioProject(first);
+    settle();
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(session->audioLibrary().selectedProjectID, first);
+}
+
 } // namespace
