@@ -186,6 +186,35 @@ TEST_F(Slices, ARemovedItemIsNeitherSlicedForAProjectNorForAKit) {
     EXPECT_FALSE(session->isPreparingKit());
 }
 
+// The playback status line names what is being prepared: the auditioned track, else the
+// project; with nothing pending (or a project no longer known) it is the player's own.
+TEST_F(Slices, ThePlaybackStatusNamesWhatIsBeingPrepared) {
+    session->assignAudioSlice(slice(2, 3, "Kick"), audioID, ZaveStemRole::drums);
+    ZaveAudioLibrary library = session->audioLibrary();
+    ASSERT_EQ(library.projects.size(), 1u);
+    library.projects[0].title = QStringLiteral("Groove practice");
+    session->setAudioLibrary(library);
+    const QUuid projectID = library.projects[0].id;
+    const QUuid trackID = library.projects[0].tracks[0].id;
+    const QString idle = session->stemPlayer()->status();
+    using Pending = ZaveSession::PendingAudioPlayback;
+    const struct {
+        const char* name;
+        std::optional<Pending> pending;
+        QString expected;
+    } cases[] = {
+        {"nothing pending", std::nullopt, idle},
+        {"the project", Pending{projectID, std::nullopt}, QStringLiteral("Preparing · Groove practice")},
+        {"a track", Pending{projectID, trackID}, QStringLiteral("Preparing · Kick")},
+        {"no such track", Pending{projectID, QUuid::createUuid()}, QStringLiteral("Preparing · Groove practice")},
+        {"no such project", Pending{QUuid::createUuid(), std::nullopt}, idle},
+    };
+    for (const auto& c : cases) {
+        session->setPendingAudioPlayback(c.pending);
+        EXPECT_EQ(session->importedAudioStatus(), c.expected) << c.name;
+    }
+}
+
 class SlicePlayback : public WithRecording<EngineSessionTest> {
 protected:
     void SetUp() override {
