@@ -308,4 +308,64 @@ TEST_F(AudioImports, ItemEditsThatBreakTheLibraryAreDropped) {
     EXPECT_TRUE(session->audioLibrary().items[0].removedAt);
 }
 
+// A re-inspection replaces only the facts: title, note and kept slices stay, a failed one keeps
+// the earlier facts beside its reason, and the next good one clears the reason. Each is saved.
+TEST_F(AudioImports, ReinspectingKeepsTheSlicesAndNamesAndAFailureKeepsTheFacts) {
+    importAndWait({wavOutside(QStringLiteral("x.wav"))});
+    const QUuid id = session->audioLibrary().items[0].id;
+    session->editAudioItem(id, [](ZaveAudioItem& item) {
+        item.title = QStringLiteral("Groove");
+        item.note = QStringLiteral("bar two");
+    });
+    session->keepAudioSlice({QUuid::createUuid(), QStringLiteral("Kick"), 0.1, 0.3, ZaveStemRole::drums}, id);
+    settle();
+    const ZaveAudioItem kept = session->audioLibrary().items[0];
+    ASSERT_EQ(kept.regions.size(), 1u);
+    ASSERT_TRUE(kept.info);
+    const auto reinspect = [&] {
+        session->inspectAudio(id);
+        waitFor([&] { return !session->isImportingAudio(); });
+        settle();
+    };
+
+    reinspect();
+    EXPECT_EQ(message(), QStringLiteral("Audio ready · original preserved"));
+    EXPECT_EQ(session->audioLibrary().items[0], kept);
+    EXPECT_EQ(savedDocument().audioLibrary->items[0], kept);
+
+    const QString stored = path(QStringLiteral("Assets/") + session->assets()[0].internalFilename());
+    const QByteArray original = contents(stored);
+    files::writeAtomically(stored, "no longer audio");
+    reinspect();
+    const ZaveAudioItem failed = session->audioLibrary().items[0];
+    ASSERT_TRUE(failed.inspectionError);
+    EXPECT_TRUE(failed.inspectionError->startsWith(QStringLiteral("Inspection unavailable · ")));
+    EXPECT_EQ(message(), *failed.inspectionError);
+    EXPECT_EQ(failed.info, kept.info) << "a failed re-inspection keeps the earlier facts";
+    EXPECT_EQ(failed.regions, kept.regions);
+    EXPECT_EQ(failed.title, kept.title);
+    EXPECT_EQ(savedDocument().audioLibrary->items[0], failed);
+
+    files::writeAtomically(stored, original);
+    reinspect();
+    EXPECT_EQ(session->audioLibrary().items[0], kept) << "a good inspection clears the reason";
+    EXPECT_EQ(savedDocument().audioLibrary->items[0], kept);
+}
+
+// Cancelling says it stops after the current copy only while a batch runs.
+TEST_F(AudioImports, CancellingSaysSoOnlyWhileABatchRuns) {
+    importAndWait({wavOutside(QStringLiteral("a.wav"))});
+    ASSERT_EQ(message(), QStringLiteral("Audio ready · original preserved"));
+    session->cancelAudioImport();
+    EXPECT_EQ(message(), QStringLiteral("Audio ready · original preserved"));
+
+    session->importAudio({wavOutside(QStringLiteral("b.wav")), wavOutside(QStringLiteral("c.wav"))});
+    session->cancelAudioImport();
+    EXPECT_EQ(message(), QStringLiteral("Stopping after the current copy · originals retained"));
+    waitFor([&] { return !session->isImportingAudio(); });
+    settle();
+    EXPECT_EQ(message(), QStringLiteral("Import stopped · copied originals retained"));
+    EXPECT_EQ(session->audioLibrary().items.size(), 2u) << "the copy under way was kept, the next was not made";
+}
+
 } // namespace

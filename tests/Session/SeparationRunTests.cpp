@@ -170,6 +170,29 @@ TEST_F(SeparationRun, StoppingDuringTheRenderAddsNothing) {
     EXPECT_EQ(session->audioImportMessage(), std::nullopt);
 }
 
+// While a run is marked, neither an import nor a re-inspection starts.
+TEST_F(SeparationRun, NoImportOrInspectionStartsDuringARun) {
+    const ZaveAudioItem song = importSong();
+    const QString another = writeOutside(QStringLiteral("another.wav"), songWav(1));
+    QSemaphore reached, release;
+    runtime.configure = [&](testsupport::TestMaskModel& m) {
+        m.beforePredict = [&] {
+            reached.release();
+            release.acquire();
+        };
+    };
+    session->separateAudio(song.id);
+    waitFor([&] { return reached.available() > 0; });
+    session->importAudio({another});
+    EXPECT_FALSE(session->isImportingAudio()) << "import during a run";
+    session->inspectAudio(song.id);
+    EXPECT_FALSE(session->isImportingAudio()) << "inspection during a run";
+    release.release(4);
+    waitForTheRun();
+    EXPECT_EQ(message(), QStringLiteral("Four stems ready · original preserved"));
+    EXPECT_EQ(session->assets().size(), 5u) << "the song and its four stems, not the other file";
+}
+
 TEST_F(SeparationRun, RemovingTheSourceDuringTheRenderEndsStopped) {
     const ZaveAudioItem song = importSong();
     QSemaphore reached, release;

@@ -154,6 +154,10 @@ TEST_F(Slices, KitsAreMadeOncePerSliceRoleAndBounds) {
     session->useSliceInRhythm(slice(1, 2), audioID, QStringLiteral("kick"));
     recorder->current = SessionRecorder::State::idle;
     EXPECT_EQ(liveKits().size(), before);
+    session->editCore([](VTSessionCore& c) { c.microphoneActive = true; });
+    session->useSliceInRhythm(slice(1, 2), audioID, QStringLiteral("kick"));
+    session->editCore([](VTSessionCore& c) { c.microphoneActive = false; });
+    EXPECT_EQ(liveKits().size(), before);
     // The chosen kit's preparation ends before the session goes: a preparation still waiting
     // on the store when its session is destroyed would reach a decoder that is gone.
     waitFor([&] { return !session->isPreparingKit(); });
@@ -180,6 +184,35 @@ TEST_F(Slices, ARemovedItemIsNeitherSlicedForAProjectNorForAKit) {
     EXPECT_TRUE(session->audioLibrary().projects.empty());
     EXPECT_TRUE(liveKits().empty());
     EXPECT_FALSE(session->isPreparingKit());
+}
+
+// The playback status line names what is being prepared: the auditioned track, else the
+// project; with nothing pending (or a project no longer known) it is the player's own.
+TEST_F(Slices, ThePlaybackStatusNamesWhatIsBeingPrepared) {
+    session->assignAudioSlice(slice(2, 3, "Kick"), audioID, ZaveStemRole::drums);
+    ZaveAudioLibrary library = session->audioLibrary();
+    ASSERT_EQ(library.projects.size(), 1u);
+    library.projects[0].title = QStringLiteral("Groove practice");
+    session->setAudioLibrary(library);
+    const QUuid projectID = library.projects[0].id;
+    const QUuid trackID = library.projects[0].tracks[0].id;
+    const QString idle = session->stemPlayer()->status();
+    using Pending = ZaveSession::PendingAudioPlayback;
+    const struct {
+        const char* name;
+        std::optional<Pending> pending;
+        QString expected;
+    } cases[] = {
+        {"nothing pending", std::nullopt, idle},
+        {"the project", Pending{projectID, std::nullopt}, QStringLiteral("Preparing · Groove practice")},
+        {"a track", Pending{projectID, trackID}, QStringLiteral("Preparing · Kick")},
+        {"no such track", Pending{projectID, QUuid::createUuid()}, QStringLiteral("Preparing · Groove practice")},
+        {"no such project", Pending{QUuid::createUuid(), std::nullopt}, idle},
+    };
+    for (const auto& c : cases) {
+        session->setPendingAudioPlayback(c.pending);
+        EXPECT_EQ(session->importedAudioStatus(), c.expected) << c.name;
+    }
 }
 
 class SlicePlayback : public WithRecording<EngineSessionTest> {
@@ -211,9 +244,79 @@ TEST_F(SlicePlayback, ASlicePlaysThroughTheStemPlayerAndANewerRequestWins) {
     settle();
     EXPECT_FALSE(player().isPlaying());
     recorder->current = SessionRecorder::State::idle;
+    // Nor while the microphone is held.
+    session->editCore([](VTSessionCore& c) { c.microphoneActive = true; });
+    testsupport::await(session->playAudioSlice(first, audioID, true));
+    settle();
+    EXPECT_FALSE(player().isPlaying());
+    session->editCore([](VTSessionCore& c) { c.microphoneActive = false; });
     testsupport::await(session->playAudioSlice(first, audioID, true));
     settle();
     EXPECT_EQ(player().projectID(), first.id);
+}
+
+// A stop pressed while the play still waits for its file wins; in context, the span is cut at
+// both ends of the 40-second recording and still plays.
+TEST_F(SlicePlayback, AStopBeforeTheFileArrivesWinsAndTheContextStaysInTheRecording) {
+    const ZaveAudioRegion early = slice(0.4, 1.5);
+    auto waiting = session->playAudioSlice(early, audioID, false);
+    session->stopAudioPreview();
+    testsupport::await(std::move(waiting));
+    settle();
+    EXPECT_FALSE(player().isPlaying()) << "the stop came after the request";
+
+    for (const ZaveAudioRegion& s : {early, slice(38.5, 39.5)}) {
+        SCOPED_TRACE(s.start);
+        testsupport::await(session->playAudioSlice(s, audioID, true));
+        settle();
+        EXPECT_TRUE(player().isPlaying()) << player().status().toStdString();
+        EXPECT_EQ(player().projectID(), s.id);
+        EXPECT_EQ(player().status(), QStringLiteral("Playing · Hear in Context"));
+        session->stopAudioPreview();
+        settle();
+    }
+}
+
+// Opening the project of a slice ends what the stem player plays and a play still on its way.
+TEST_F(SlicePlayback, AssigningARoleStopsThePreviewAndAPlayOnItsWay) {
+    const ZaveAudioRegion hit = slice(2, 3);
+    testsupport::await(session->playAudioSlice(hit, audioID, false));
+    settle();
+    ASSERT_TRUE(player().isPlaying());
+    session->assignAudioSlice(hit, audioID, ZaveStemRole::drums);
+    settle();
+    EXPECT_FALSE(player().isPlaying());
+
+    auto waiting = session->playAudioSlice(hit, audioID, true);
+    session->assignAudioSlice(hit, audioID, ZaveStemRole::drums); // the project exists now
+    testsupport::await(std::move(waiting));
+    settle();
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(session->audioLibrary().projects.size(), 1u);
+}
+
+// Choosing another project ends what the stem player plays; choosing the one shown does not.
+TEST_F(SlicePlayback, SelectingAnotherProjectStopsThePlayer) {
+    const ZaveAudioRegion a = slice(2, 3);
+    const ZaveAudioRegion b = slice(5, 6);
+    session->assignAudioSlice(a, audioID, ZaveStemRole::drums);
+    session->assignAudioSlice(b, audioID, ZaveStemRole::bass);
+    settle();
+    ASSERT_EQ(session->audioLibrary().projects.size(), 2u);
+    const QUuid first = session->audioLibrary().projects[0].id;
+    const QUuid second = session->audioLibrary().projects[1].id;
+    ASSERT_EQ(session->audioLibrary().selectedProjectID, second);
+
+    testsupport::await(session->playAudioSlice(a, audioID, false));
+    settle();
+    ASSERT_TRUE(player().isPlaying());
+    session->selectAudioProject(second);
+    settle();
+    EXPECT_TRUE(player().isPlaying()) << "the project already shown";
+    session->selectAudioProject(first);
+    settle();
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(session->audioLibrary().selectedProjectID, first);
 }
 
 } // namespace

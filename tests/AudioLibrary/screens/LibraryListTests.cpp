@@ -196,4 +196,24 @@ TEST_F(AudioScreen, TheItemPageEditsTheTitleAndShowsWhatIsKnown) {
     EXPECT_FALSE(tryItem(QStringLiteral("audio.item.date.") + key));
 }
 
+// "Inspect / rebuild waveform" decodes an inspected item again; the facts line drops the sample
+// rate's fraction.
+TEST_F(AudioScreen, RebuildingInspectsAgainAndTheFactsShowWholeHertz) {
+    const QUuid id = importRecording(QStringLiteral("verse.wav"), 2);
+    const QString key = common::uuids::upper(id);
+    show(QStringLiteral("ZaveAudioLibraryContent {}"));
+    press(QStringLiteral("audio.item.open.") + key);
+    session->setAudioImportMessage(std::nullopt);
+    press(QStringLiteral("audio.item.inspect.") + key);
+    waitFor([&] { return !session->isImportingAudio(); });
+    settle();
+    EXPECT_EQ(session->audioImportMessage(), QStringLiteral("Audio ready · original preserved"));
+
+    ZaveAudioLibrary library = session->audioLibrary();
+    library.items[0].info = ZaveAudioInfo{22050.7, 4123481, 2};
+    session->setAudioLibrary(library);
+    scene->settle();
+    EXPECT_EQ(text(QStringLiteral("audio.item.facts.") + key), QStringLiteral("3:07 · 22050 Hz · 2 channels"));
+}
+
 } // namespace

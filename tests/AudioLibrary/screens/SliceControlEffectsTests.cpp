@@ -12,6 +12,8 @@
 #include "Veltrane/Audio/ZaveStemPlayer.h"
 #include "Veltrane/Platform/AudioSession.h"
 
+#include <QTest>
+
 using namespace sessiontest;
 
 namespace {
@@ -90,6 +92,49 @@ TEST_F(SlicePlayingControls, PlaySliceStartsAtTheSliceAndHearInContextASecondBef
 
         pressStop();
         scene.reset();
+    }
+}
+
+// A preview sounds on while the slice is renamed or kept; moving either end stops it. The play
+// head of "Around your slice" shows only while the player plays the slice in the sheet.
+TEST_F(SlicePlayingControls, TrimmingStopsThePreviewRenamingAndKeepingDoNot) {
+    const ZaveAudioRegion slice = keep(3.0, 3.5);
+    const ZaveAudioRegion other = keep(1.0, 1.5);
+    show();
+    const QString sliceRow = QStringLiteral("audio.slice.region.") + common::uuids::upper(slice.id);
+    press(sliceRow);
+    pressToPlay(QStringLiteral("audio.slice.play"));
+    EXPECT_FALSE(item(QStringLiteral("audio.slice.context"))->property("position").isNull());
+
+    QQuickItem* name = item(QStringLiteral("audio.slice.name"));
+    ASSERT_TRUE(name);
+    testsupport::click(scene->window(), name);
+    QTest::keyClick(&scene->window(), 'x');
+    scene->settle();
+    settle();
+    EXPECT_TRUE(player().isPlaying()) << "renaming leaves the preview sounding";
+    press(QStringLiteral("audio.slice.keep"));
+    EXPECT_TRUE(player().isPlaying()) << "keeping leaves the preview sounding";
+
+    // Something else on the stem player: no play head over this slice.
+    testsupport::await(session->playAudioSlice(other, audioID, false));
+    settle();
+    scene->settle();
+    ASSERT_EQ(player().projectID(), other.id);
+    EXPECT_TRUE(item(QStringLiteral("audio.slice.context"))->property("position").isNull());
+
+    for (const char* end : {"audio.slice.start.slider", "audio.slice.end.slider"}) {
+        SCOPED_TRACE(end);
+        if (!player().isPlaying())
+            pressToPlay(QStringLiteral("audio.slice.play"));
+        QQuickItem* slider = item(QString::fromUtf8(end));
+        ASSERT_TRUE(slider);
+        testsupport::scrollIntoView(slider);
+        slider->forceActiveFocus();
+        QTest::keyClick(&scene->window(), Qt::Key_Left);
+        scene->settle();
+        waitFor([&] { return !player().isPlaying(); });
+        EXPECT_FALSE(player().isPlaying()) << "moving an end stops the preview";
     }
 }
 

@@ -64,6 +64,8 @@ TEST_F(Workspace, ImportWaitsForTheSavedMusic) {
     EXPECT_FALSE(enabled(QStringLiteral("audio.workspace.import")));
     EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.progress")));
     EXPECT_TRUE(tryItem(QStringLiteral("audio.workspace.cancel")));
+    press(QStringLiteral("audio.workspace.cancel"));
+    EXPECT_EQ(session->audioImportMessage(), QStringLiteral("Stopping after the current copy · originals retained"));
     session->setImportingAudio(false);
     scene->settle();
     EXPECT_FALSE(tryItem(QStringLiteral("audio.workspace.progress")));
