@@ -125,6 +125,9 @@ TEST_F(OriginalImports, EachKindOfFileGetsItsRecord) {
          QStringLiteral("Kit inspected") + dot + QStringLiteral("Kit version 9 is unavailable")},
         {"undecodable.ztokit", cj::writeBytes(kitFile("zto-drum-kit-v2", silent)), QStringLiteral("drum-kit"),
          QStringLiteral("Kit inspected") + dot + QStringLiteral("Sample 1 needs an unsupported decoder")},
+        // The extension alone makes a kit, in any letter case.
+        {"PLAIN.ZTOKIT", cj::writeBytes(cj::Value{{"name", "Plain"}}), QStringLiteral("drum-kit"),
+         QStringLiteral("Original preserved") + dot + QStringLiteral("Unsupported drum-kit format; original preserved")},
         {"kind.json", cj::writeBytes(cj::Value{{"kind", "drum-kit"}}), QStringLiteral("drum-kit"),
          QStringLiteral("Original preserved") + dot + QStringLiteral("Unsupported drum-kit format; original preserved")},
         {"array.json", QByteArray("[1, 2]"), QStringLiteral("zto-groove"),
