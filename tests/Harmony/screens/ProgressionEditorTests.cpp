@@ -240,6 +240,31 @@ TEST_F(ProgressionEditor, AddRepeatsAColouredChordWithEverythingButItsIdentity) 
     EXPECT_EQ(harmony().stepChord(4).notes, harmony().stepChord(1).notes) << "the same chord sounds";
 }
 
+// The inversion stepper reaches the chord's last note, and never past a sixth position however
+// many notes the chord holds.
+TEST_F(ProgressionEditor, TheInversionStepperStopsAtTheSixthPositionOfALargeChord) {
+    session->editComposition([](ZaveComposition& c) {
+        ZaveHarmony& h = c.harmony;
+        ZaveProgressionStep wide = *h.independentStep(h.progressionSteps[1].id, 7, ZaveProgressionQuality::thirteen);
+        // Seven tones, as the chord lens's own tones can make.
+        wide.colorContext = ZaveLensContext{QStringLiteral("13(#11)"), {7, 11, 2, 5, 9, 1, 4}};
+        h.replaceProgressionStep(wide);
+    });
+    ASSERT_EQ(harmony().stepSpec(1).pcs.size(), 7u);
+    showEditor();
+    press(QStringLiteral("progression.voicing.expand"));
+    press(QStringLiteral("progression.voicing.expand.step.1"));
+    ASSERT_EQ(harmony().selectedStep, 1);
+    QQuickItem* increase = scene->find(QStringLiteral("increase"), item(QStringLiteral("progression.inversion")));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(increase->isEnabled()) << "at inversion " << i + 1;
+        press(QStringLiteral("progression.inversion"), QStringLiteral("increase"));
+    }
+    EXPECT_EQ(step(1).bassIndex, 5);
+    EXPECT_FALSE(increase->isEnabled()) << "the sixth position is the last";
+    EXPECT_EQ(testsupport::accessibleText(item(QStringLiteral("progression.inversion")), QStringLiteral("inversion stepper")), QStringLiteral("Inversion 6"));
+}
+
 TEST_F(ProgressionEditor, TheSequenceLimitsDisableAddAndRemove) {
     session->editComposition([](ZaveComposition& c) {
         c.harmony.progressionSteps.resize(1);
