@@ -386,6 +386,29 @@ TEST_F(SavedMusicPage, LoadingTheRhythmKeepsTheProgressionAndTempo) {
     EXPECT_EQ(onDisk.workspace.timeline, session->timeline());
 }
 
+// A saved rhythm too short for a strum the current music holds is refused: nothing changes, the
+// row says nothing was loaded and the reason reaches the session.
+TEST_F(SavedMusicPage, ARhythmThatCannotHoldTheCurrentStrumLoadsNothing) {
+    const size_t savedBars = session->savedSetups()[0].workspace.groove->measures.size();
+    session->addGrooveMeasure();
+    VTMusicalTimeline current = session->timeline();
+    ASSERT_EQ(current.measures.size(), savedBars + 1);
+    current.events.push_back({QStringLiteral("strum-late"), VTTimelineConsumer::strum, {current.measures.back().id, 0}, 0,
+                              QStringLiteral("strum")});
+    session->setTimeline(current);
+    scene->settle();
+    const std::optional<ZaveGroove> before = session->groove();
+
+    press(name("setup.rhythm."));
+    EXPECT_EQ(session->groove(), before);
+    EXPECT_EQ(session->timeline(), current);
+    EXPECT_FALSE(shown(name("setup.message."))) << "no rhythm was loaded";
+    ASSERT_TRUE(session->errorMessage());
+    EXPECT_TRUE(session->errorMessage()->contains(
+        QStringLiteral("This rhythm cannot fit the current non-drum events. Load the full setup instead.")))
+        << session->errorMessage()->toStdString();
+}
+
 TEST_F(SavedMusicPage, DeletingAsksFirstThenClearsTheStepThatUsedTheSetup) {
     ASSERT_EQ(session->routines()[0].steps[0].setupID, ids::setup);
     press(name("setup.delete."));
