@@ -130,6 +130,19 @@ protected:
     ZaveRhythmGridModel* gridModel() const {
         return qvariant_cast<ZaveRhythmGridModel*>(scene->root()->property("grid"));
     }
+    // Opens the patterns panel, and its folded group too when `control` is not shown yet.
+    void openPatterns(const QString& control) {
+        press(QStringLiteral("rhythm.patternsPanel"));
+        QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
+        if (header && !tryItem(control))
+            press(header, QStringLiteral("patterns header"));
+    }
+    // How many events the timeline holds in the measure.
+    long eventsIn(const QString& measureID) const {
+        const auto& events = this->session->timeline().events;
+        return std::count_if(events.begin(), events.end(),
+                             [&](const VTTimelineEvent& e) { return e.position.measureID == measureID; });
+    }
 };
 
 class RhythmView : public RhythmScreen<SessionTest> {};
@@ -481,10 +494,7 @@ TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
     startAndLoad();
     emptyGroove();
     showView();
-    press(QStringLiteral("rhythm.patternsPanel"));
-    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
-    if (header && !tryItem(QStringLiteral("rhythm.swing")))
-        press(header, QStringLiteral("patterns header"));
+    openPatterns(QStringLiteral("rhythm.swing"));
     ASSERT_TRUE(tryItem(QStringLiteral("rhythm.swing")));
     EXPECT_EQ(text(QStringLiteral("rhythm.swingLabel")), QStringLiteral("Swing 50%"));
     press(QStringLiteral("rhythm.swing"));
@@ -503,12 +513,8 @@ TEST_F(RhythmView, SwingScopeStyleAndVariationActOnTheGroove) {
     press(QStringLiteral("rhythm.variation.confirm"));
     EXPECT_EQ(session->composition().grooveVariation, 1);
     EXPECT_EQ(session->savedSetups().back().title, QStringLiteral("Before changing drum pattern"));
-    const auto hitsIn = [&](const QString& id) {
-        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
-                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
-    };
-    EXPECT_EQ(hitsIn(session->timeline().measures[0].id), 0) << "only the selected measure";
-    EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
+    EXPECT_EQ(eventsIn(session->timeline().measures[0].id), 0) << "only the selected measure";
+    EXPECT_GT(eventsIn(session->timeline().measures[1].id), 0);
 }
 
 // The swing slider ends at 75: a key press past it stores 75 again.
@@ -516,10 +522,7 @@ TEST_F(RhythmView, TheSwingSliderStopsAtSeventyFive) {
     startAndLoad();
     emptyGroove();
     showView();
-    press(QStringLiteral("rhythm.patternsPanel"));
-    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
-    if (header && !tryItem(QStringLiteral("rhythm.swing")))
-        press(header, QStringLiteral("patterns header"));
+    openPatterns(QStringLiteral("rhythm.swing"));
     press(QStringLiteral("rhythm.swing"));
     for (int i = 0; i < 26; ++i) // 25 steps of 1 reach 75
         key(Qt::Key_Right);
@@ -534,10 +537,7 @@ TEST_F(RhythmView, AVariationFillsTheMeasuresCapturedWhenItAsked) {
     startAndLoad();
     emptyGroove();
     showView();
-    press(QStringLiteral("rhythm.patternsPanel"));
-    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
-    if (header && !tryItem(QStringLiteral("rhythm.variation")))
-        press(header, QStringLiteral("patterns header"));
+    openPatterns(QStringLiteral("rhythm.variation"));
     press(QStringLiteral("rhythm.addMeasure"));
     press(QStringLiteral("rhythm.patternScope.selected"));
     press(QStringLiteral("rhythm.variation"));
@@ -549,12 +549,8 @@ TEST_F(RhythmView, AVariationFillsTheMeasuresCapturedWhenItAsked) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Replace measure 2 with a generated variation?"));
     press(QStringLiteral("rhythm.variation.confirm"));
-    const auto hitsIn = [&](const QString& id) {
-        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
-                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
-    };
-    EXPECT_EQ(hitsIn(measures[0].id), 0) << "the measure selected after the question";
-    EXPECT_GT(hitsIn(measures[1].id), 0) << "the measure the question named";
+    EXPECT_EQ(eventsIn(measures[0].id), 0) << "the measure selected after the question";
+    EXPECT_GT(eventsIn(measures[1].id), 0) << "the measure the question named";
 }
 
 // A style chosen from the drum-pattern menu keeps the workspace before it as a "Before
@@ -564,10 +560,7 @@ TEST_F(RhythmView, AStyleChoiceKeepsTheGrooveBeforeItThenFillsTheScope) {
     startAndLoad();
     emptyGroove();
     showView();
-    press(QStringLiteral("rhythm.patternsPanel"));
-    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
-    if (header && !tryItem(QStringLiteral("rhythm.pattern")))
-        press(header, QStringLiteral("patterns header"));
+    openPatterns(QStringLiteral("rhythm.pattern"));
     press(QStringLiteral("rhythm.addMeasure"));
     press(QStringLiteral("rhythm.patternScope.selected"));
     session->editComposition([](ZaveComposition& c) { c.grooveVariation = 7; });
@@ -586,12 +579,8 @@ TEST_F(RhythmView, AStyleChoiceKeepsTheGrooveBeforeItThenFillsTheScope) {
     EXPECT_EQ(session->savedSetups().back().workspace.timeline, before) << "the groove before the choice";
     EXPECT_EQ(session->composition().grooveStyle, ZaveGrooveStyle::funk);
     EXPECT_EQ(session->composition().grooveVariation, 0) << "a chosen style starts at variation 0";
-    const auto hitsIn = [&](const QString& id) {
-        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
-                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
-    };
-    EXPECT_EQ(hitsIn(session->timeline().measures[0].id), 0) << "only the selected measure";
-    EXPECT_GT(hitsIn(session->timeline().measures[1].id), 0);
+    EXPECT_EQ(eventsIn(session->timeline().measures[0].id), 0) << "only the selected measure";
+    EXPECT_GT(eventsIn(session->timeline().measures[1].id), 0);
     EXPECT_FALSE(session->core().selection.followsPlayback) << "the selected measure stays in view";
 
     // Over the whole groove every measure is filled, and the grid follows playback again.
@@ -605,7 +594,7 @@ TEST_F(RhythmView, AStyleChoiceKeepsTheGrooveBeforeItThenFillsTheScope) {
     testsupport::click(scene->window(), latin);
     scene->settle();
     EXPECT_EQ(session->composition().grooveStyle, ZaveGrooveStyle::latin);
-    EXPECT_GT(hitsIn(session->timeline().measures[0].id), 0);
+    EXPECT_GT(eventsIn(session->timeline().measures[0].id), 0);
     EXPECT_TRUE(session->core().selection.followsPlayback);
 }
 
@@ -678,10 +667,7 @@ TEST_F(RhythmView, ShareEditedGrooveWritesTheExportWhereTheDialogPoints) {
 TEST_F(RhythmView, TheDetailWordChangesExactlyAtEachBoundary) {
     startAndLoad();
     showView();
-    press(QStringLiteral("rhythm.patternsPanel"));
-    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
-    if (header && !tryItem(QStringLiteral("rhythm.detailWord")))
-        press(header, QStringLiteral("patterns header"));
+    openPatterns(QStringLiteral("rhythm.detailWord"));
     const struct {
         std::optional<double> detail;
         const char* word;
@@ -1164,10 +1150,7 @@ TEST_F(RhythmView, ADetailDragKeepsOneSetupOfTheGrooveBeforeIt) {
     startAndLoad();
     emptyGroove();
     showView();
-    press(QStringLiteral("rhythm.patternsPanel"));
-    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
-    if (header && !tryItem(QStringLiteral("rhythm.detail")))
-        press(header, QStringLiteral("patterns header"));
+    openPatterns(QStringLiteral("rhythm.detail"));
     QQuickItem* slider = item(QStringLiteral("rhythm.detail"));
     ASSERT_NE(slider, nullptr);
     testsupport::scrollIntoView(slider);
@@ -1193,10 +1176,7 @@ TEST_F(RhythmView, ADetailDragKeepsToTheMeasureItBeganOn) {
     startAndLoad();
     emptyGroove();
     showView();
-    press(QStringLiteral("rhythm.patternsPanel"));
-    QQuickItem* header = scene->tryFind(QStringLiteral("disclosureHeader"), item(QStringLiteral("rhythm.patternsPanel")));
-    if (header && !tryItem(QStringLiteral("rhythm.detail")))
-        press(header, QStringLiteral("patterns header"));
+    openPatterns(QStringLiteral("rhythm.detail"));
     press(QStringLiteral("rhythm.addMeasure"));
     press(QStringLiteral("rhythm.patternScope.selected"));
     const auto measures = session->timeline().measures;
@@ -1215,12 +1195,8 @@ TEST_F(RhythmView, ADetailDragKeepsToTheMeasureItBeganOn) {
     QTest::mouseRelease(&scene->window(), Qt::LeftButton, {}, at(0.9));
     scene->settle();
     settle();
-    const auto hitsIn = [&](const QString& id) {
-        return std::count_if(session->timeline().events.begin(), session->timeline().events.end(),
-                             [&](const VTTimelineEvent& e) { return e.position.measureID == id; });
-    };
-    EXPECT_EQ(hitsIn(measures[0].id), 0) << "selected during the drag";
-    EXPECT_GT(hitsIn(measures[1].id), 0) << "in scope when the drag began";
+    EXPECT_EQ(eventsIn(measures[0].id), 0) << "selected during the drag";
+    EXPECT_GT(eventsIn(measures[1].id), 0) << "in scope when the drag began";
     EXPECT_EQ(text(QStringLiteral("rhythm.scopeCaption")),
               QStringLiteral("Style and detail update measure 1 immediately. The previous setup is kept in Saved music."))
         << "after the drag the caption follows the selection";
