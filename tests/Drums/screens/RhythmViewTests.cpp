@@ -130,6 +130,16 @@ protected:
     ZaveRhythmGridModel* gridModel() const {
         return qvariant_cast<ZaveRhythmGridModel*>(scene->root()->property("grid"));
     }
+    // An empty groove of two measures on the view, the second selected and the patterns panel
+    // open on `control`, its scope set to the selected measure.
+    void twoMeasuresScopedToTheSelected(const QString& control) {
+        this->startAndLoad();
+        emptyGroove();
+        showView();
+        openPatterns(control);
+        press(QStringLiteral("rhythm.addMeasure"));
+        press(QStringLiteral("rhythm.patternScope.selected"));
+    }
     // Opens the patterns panel, and its folded group too when `control` is not shown yet.
     void openPatterns(const QString& control) {
         press(QStringLiteral("rhythm.patternsPanel"));
@@ -534,12 +544,7 @@ TEST_F(RhythmView, TheSwingSliderStopsAtSeventyFive) {
 // "Generate variation" regenerates the measure it named when it asked, even when another
 // measure is selected before the answer.
 TEST_F(RhythmView, AVariationFillsTheMeasuresCapturedWhenItAsked) {
-    startAndLoad();
-    emptyGroove();
-    showView();
-    openPatterns(QStringLiteral("rhythm.variation"));
-    press(QStringLiteral("rhythm.addMeasure"));
-    press(QStringLiteral("rhythm.patternScope.selected"));
+    twoMeasuresScopedToTheSelected(QStringLiteral("rhythm.variation"));
     press(QStringLiteral("rhythm.variation"));
     const auto measures = session->timeline().measures;
     session->selectMeasure(measures[0].id);
@@ -557,12 +562,7 @@ TEST_F(RhythmView, AVariationFillsTheMeasuresCapturedWhenItAsked) {
 // changing drum pattern" setup, then regenerates only the measures in scope and starts the
 // variations again.
 TEST_F(RhythmView, AStyleChoiceKeepsTheGrooveBeforeItThenFillsTheScope) {
-    startAndLoad();
-    emptyGroove();
-    showView();
-    openPatterns(QStringLiteral("rhythm.pattern"));
-    press(QStringLiteral("rhythm.addMeasure"));
-    press(QStringLiteral("rhythm.patternScope.selected"));
+    twoMeasuresScopedToTheSelected(QStringLiteral("rhythm.pattern"));
     session->editComposition([](ZaveComposition& c) { c.grooveVariation = 7; });
     settle();
     const VTMusicalTimeline before = session->timeline();
@@ -1173,12 +1173,7 @@ TEST_F(RhythmView, ADetailDragKeepsOneSetupOfTheGrooveBeforeIt) {
 // A detail drag keeps to the measure in scope when it began, even when the selection moves
 // during the drag; the caption names that measure until the drag ends.
 TEST_F(RhythmView, ADetailDragKeepsToTheMeasureItBeganOn) {
-    startAndLoad();
-    emptyGroove();
-    showView();
-    openPatterns(QStringLiteral("rhythm.detail"));
-    press(QStringLiteral("rhythm.addMeasure"));
-    press(QStringLiteral("rhythm.patternScope.selected"));
+    twoMeasuresScopedToTheSelected(QStringLiteral("rhythm.detail"));
     const auto measures = session->timeline().measures;
     QQuickItem* slider = item(QStringLiteral("rhythm.detail"));
     testsupport::scrollIntoView(slider);
