@@ -55,6 +55,14 @@ class EditorScreens : public testsupport::ScreenTest<EngineSessionTest> {
 protected:
     void SetUp() override { startOnTheEngine(); }
 
+    // Opens the share panel, and its folded group too when `control` is not shown yet.
+    void openSharePanel(const QString& control) {
+        press(QStringLiteral("strum.sharePanel"));
+        QQuickItem* panel = item(QStringLiteral("strum.sharePanel"));
+        ASSERT_NE(panel, nullptr);
+        if (!tryItem(control))
+            press(scene->find(QStringLiteral("header"), panel), QStringLiteral("header"));
+    }
     // `bindings` go into the screen, e.g. its lessonBookmark.
     void show(const char* type, QSize size = QSize(430, 1500), const QString& bindings = {}) {
         scene = std::make_unique<testsupport::QmlScene>(
@@ -412,11 +420,7 @@ TEST_F(EditorScreens, TheShareCodeIsTheStrumInLinkSafeBase64OrUnavailable) {
         c.strum.subdivision = QStringLiteral("sixteenth");
     });
     show("ZaveStrumView");
-    press(QStringLiteral("strum.sharePanel"));
-    QQuickItem* panel = item(QStringLiteral("strum.sharePanel"));
-    ASSERT_NE(panel, nullptr);
-    if (!tryItem(QStringLiteral("strum.shareCode")))
-        press(scene->find(QStringLiteral("header"), panel), QStringLiteral("header"));
+    openSharePanel(QStringLiteral("strum.shareCode"));
     press(QStringLiteral("strum.shareCode"));
     const QString code = text(QStringLiteral("strum.shareCodeText"));
     EXPECT_FALSE(code.contains(QLatin1Char('='))) << code.toStdString();
@@ -439,11 +443,7 @@ TEST_F(EditorScreens, TheShareCodeIsTheStrumInLinkSafeBase64OrUnavailable) {
 // starts on the pattern's name, not on the file written last.
 TEST_F(EditorScreens, TheNotationImageIsSavedWhereTheChooserSays) {
     show("ZaveStrumView");
-    press(QStringLiteral("strum.sharePanel"));
-    QQuickItem* panel = item(QStringLiteral("strum.sharePanel"));
-    ASSERT_NE(panel, nullptr);
-    if (!tryItem(QStringLiteral("strum.shareNotation")))
-        press(scene->find(QStringLiteral("header"), panel), QStringLiteral("header"));
+    openSharePanel(QStringLiteral("strum.shareNotation"));
     press(QStringLiteral("strum.shareNotation"));
     ASSERT_TRUE(settleUntil([&] { return tryItem(QStringLiteral("strum.shareNotationImage")) != nullptr; }))
         << "the image is ready to share";
@@ -479,11 +479,7 @@ TEST_F(EditorScreens, TheNotationImageIsSavedWhereTheChooserSays) {
 // An image that cannot be written where the chooser points says so, and leaves no file.
 TEST_F(EditorScreens, ANotationImageThatCannotBeWrittenSaysSo) {
     show("ZaveStrumView");
-    press(QStringLiteral("strum.sharePanel"));
-    QQuickItem* panel = item(QStringLiteral("strum.sharePanel"));
-    ASSERT_NE(panel, nullptr);
-    if (!tryItem(QStringLiteral("strum.shareNotation")))
-        press(scene->find(QStringLiteral("header"), panel), QStringLiteral("header"));
+    openSharePanel(QStringLiteral("strum.shareNotation"));
     press(QStringLiteral("strum.shareNotation"));
     ASSERT_TRUE(settleUntil([&] { return tryItem(QStringLiteral("strum.shareNotationImage")) != nullptr; }));
     QObject* picker = scene->root()->findChild<QObject*>(QStringLiteral("strum.notationShare.picker"));
