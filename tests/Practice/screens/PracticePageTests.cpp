@@ -419,6 +419,20 @@ protected:
         press(QStringLiteral("practice.idea.explore-modes"));
     }
     ZavePracticeModeStudy stored() const { return selected().modeStudy.value_or(ZavePracticeModeStudy{}); }
+
+    // Holds the next save at its last step on the store's thread until released, so the test
+    // acts while the save is still under way however fast or slow the machine is.
+    struct HeldSave {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> held{false};
+        common::files::InjectedFaults gate{[this](common::files::FileCall call, const QString&) {
+            if (call == common::files::FileCall::rename && QThread::currentThread() != qApp->thread()
+                && !held.exchange(true))
+                released.wait_for(30s);
+            return 0;
+        }};
+    };
 };
 
 TEST_F(ModeStudy, ThePanelStoresItsFirstStudyAndFollowsTheChoices) {
@@ -612,22 +626,14 @@ TEST_F(ModeStudy, LeavingThePanelDuringTheSaveConnectsNothing) {
     // The save the click starts is held at its last step on the store's thread until another
     // run has been chosen, so the panel goes away while the save is still under way however
     // fast or slow the machine is.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> held{false};
-    common::files::InjectedFaults gate([&](common::files::FileCall call, const QString&) {
-        if (call == common::files::FileCall::rename && QThread::currentThread() != qApp->thread() &&
-            !held.exchange(true))
-            released.wait_for(30s);
-        return 0;
-    });
+    HeldSave hold;
     QQuickItem* confirm = scene->tryFind(QStringLiteral("practice.mode.connect.confirm"), scene->window().contentItem());
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(&scene->window(), Qt::LeftButton, Qt::NoModifier,
                       confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
-    waitFor([&] { return held.load(); });
+    waitFor([&] { return hold.held.load(); });
     session->beginPracticeIdea(std::nullopt, QStringLiteral("Other"));
-    release.set_value();
+    hold.release.set_value();
     saveDone();
     settle();
     EXPECT_EQ(session->composition().harmony, composition.harmony);
@@ -640,20 +646,12 @@ TEST_F(ModeStudy, TheStudyIsNotChangedWhileTheLinkSaves) {
     unfold(QStringLiteral("practice.mode.drone"));
     const ZavePracticeModeStudy asked = stored();
     press(QStringLiteral("practice.mode.useDrone"));
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> held{false};
-    common::files::InjectedFaults gate([&](common::files::FileCall call, const QString&) {
-        if (call == common::files::FileCall::rename && QThread::currentThread() != qApp->thread() &&
-            !held.exchange(true))
-            released.wait_for(30s);
-        return 0;
-    });
+    HeldSave hold;
     answer(QStringLiteral("practice.mode.connect.confirm"));
-    waitFor([&] { return held.load(); });
+    waitFor([&] { return hold.held.load(); });
     choose(QStringLiteral("practice.mode.tonic"), (asked.tonic + 3) % 12);
     EXPECT_EQ(stored().tonic, asked.tonic) << "refused while the setup is being written";
-    release.set_value();
+    hold.release.set_value();
     saveDone();
     QTRY_VERIFY_WITH_TIMEOUT(tryItem(QStringLiteral("practice.mode.disconnect")) != nullptr, 3000);
     EXPECT_EQ(stored().tonic, asked.tonic);
