@@ -45,6 +45,14 @@ QObject* findDialog(QQuickItem* start, const QString& name) {
 
 class ChartReader : public testsupport::ScreenTest<SessionTest> {
 protected:
+    // The tool shown over the loaded music with two measures added; returns its measures.
+    std::vector<VTMeasure> twoMoreMeasuresOnTheTool() {
+        startAndLoad();
+        session->addGrooveMeasure();
+        session->addGrooveMeasure();
+        showTool(QSize(430, 900));
+        return session->timeline().measures;
+    }
     void showTool(QSize size = QSize(430, 760)) {
         scene = std::make_unique<testsupport::QmlScene>(
             QStringLiteral("import QtQuick\nimport Veltrane.ChartsScreens\nZaveChartReaderView {}"), size);
@@ -497,12 +505,8 @@ TEST_F(ChartReader, EveryAppearanceInEveryTheme) {
 // ---- Page-to-bar links ----
 
 TEST_F(ChartReader, LinksAreMadeShownRemovedAndFollowedDuringPlayback) {
-    startAndLoad();
-    session->addGrooveMeasure();
-    session->addGrooveMeasure();
-    const auto measures = session->timeline().measures;
+    const auto measures = twoMoreMeasuresOnTheTool();
     ASSERT_GE(measures.size(), 3u);
-    showTool(QSize(430, 900));
     const QUuid id = openChart(chartpdfs::pages(6));
     press(QStringLiteral("chart.controls"));
     EXPECT_FALSE(enabled(QStringLiteral("chart.follow"))) << "no usable link yet";
@@ -643,12 +647,8 @@ TEST_F(ChartReader, ALinkPastTheLastPageCountsForNothingButCanBeRemoved) {
 
 // The page opens on the session's selected measure as both ends of the loop.
 TEST_F(ChartReader, TheLinksPageStartsOnTheSelectedMeasureAsAOneMeasureLoop) {
-    startAndLoad();
-    session->addGrooveMeasure();
-    session->addGrooveMeasure();
-    const auto measures = session->timeline().measures;
+    const auto measures = twoMoreMeasuresOnTheTool();
     ASSERT_GE(measures.size(), 3u);
-    showTool(QSize(430, 900));
     const QUuid id = openChart(chartpdfs::pages(4));
     session->linkChartPage(id, 1, measures[1].id);
     session->selectMeasure(measures[1].id);
