@@ -67,6 +67,19 @@ protected:
         EXPECT_TRUE(items.back().info);
         return items.back();
     }
+    // Starts separating the item and returns once the model is about to work on its first
+    // block; each block then waits for one release of `modelGoesOn`.
+    void separateHeldAtTheModel(const QUuid& id) {
+        runtime.configure = [this](testsupport::TestMaskModel& m) {
+            m.beforePredict = [this] {
+                modelReached.release();
+                modelGoesOn.acquire();
+            };
+        };
+        session->separateAudio(id);
+        waitFor([&] { return modelReached.available() > 0; });
+    }
+    QSemaphore modelReached, modelGoesOn;
     void waitForTheRun() {
         waitFor([&] { return !session->isSeparatingAudio(); });
         settle();
@@ -139,21 +152,13 @@ TEST_F(SeparationRun, AFinishedRunAddsFourRecordingsAndASelectedProject) {
 
 TEST_F(SeparationRun, StoppingDuringTheRenderAddsNothing) {
     const ZaveAudioItem song = importSong(15); // two model blocks
-    QSemaphore reached, release;
-    runtime.configure = [&](testsupport::TestMaskModel& m) {
-        m.beforePredict = [&] {
-            reached.release();
-            release.acquire();
-        };
-    };
-    session->separateAudio(song.id);
-    waitFor([&] { return reached.available() > 0; });
+    separateHeldAtTheModel(song.id);
     session->cancelSeparation();
     EXPECT_EQ(message(), QStringLiteral("Stopping separation · original preserved"));
     EXPECT_TRUE(session->isSeparatingAudio());
     // A second run is refused while the first ends.
     session->separateAudio(song.id);
-    release.release(4);
+    modelGoesOn.release(4);
     waitForTheRun();
 
     EXPECT_EQ(message(), QStringLiteral("Separation stopped · original preserved"));
@@ -174,20 +179,12 @@ TEST_F(SeparationRun, StoppingDuringTheRenderAddsNothing) {
 TEST_F(SeparationRun, NoImportOrInspectionStartsDuringARun) {
     const ZaveAudioItem song = importSong();
     const QString another = writeOutside(QStringLiteral("another.wav"), songWav(1));
-    QSemaphore reached, release;
-    runtime.configure = [&](testsupport::TestMaskModel& m) {
-        m.beforePredict = [&] {
-            reached.release();
-            release.acquire();
-        };
-    };
-    session->separateAudio(song.id);
-    waitFor([&] { return reached.available() > 0; });
+    separateHeldAtTheModel(song.id);
     session->importAudio({another});
     EXPECT_FALSE(session->isImportingAudio()) << "import during a run";
     session->inspectAudio(song.id);
     EXPECT_FALSE(session->isImportingAudio()) << "inspection during a run";
-    release.release(4);
+    modelGoesOn.release(4);
     waitForTheRun();
     EXPECT_EQ(message(), QStringLiteral("Four stems ready · original preserved"));
     EXPECT_EQ(session->assets().size(), 5u) << "the song and its four stems, not the other file";
@@ -195,17 +192,9 @@ TEST_F(SeparationRun, NoImportOrInspectionStartsDuringARun) {
 
 TEST_F(SeparationRun, RemovingTheSourceDuringTheRenderEndsStopped) {
     const ZaveAudioItem song = importSong();
-    QSemaphore reached, release;
-    runtime.configure = [&](testsupport::TestMaskModel& m) {
-        m.beforePredict = [&] {
-            reached.release();
-            release.acquire();
-        };
-    };
-    session->separateAudio(song.id);
-    waitFor([&] { return reached.available() > 0; });
+    separateHeldAtTheModel(song.id);
     session->editAudioItem(song.id, [&](ZaveAudioItem& item) { item.removedAt = clock.now(); });
-    release.release();
+    modelGoesOn.release();
     waitForTheRun();
     EXPECT_EQ(message(), QStringLiteral("Separation stopped · original preserved"));
     EXPECT_TRUE(session->audioLibrary().projects.empty());
