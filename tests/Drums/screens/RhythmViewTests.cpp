@@ -130,6 +130,14 @@ protected:
     ZaveRhythmGridModel* gridModel() const {
         return qvariant_cast<ZaveRhythmGridModel*>(scene->root()->property("grid"));
     }
+    // The groove settings sheet opened from the options over an empty groove.
+    void grooveSheetOverAnEmptyGroove() {
+        this->startAndLoad();
+        emptyGroove();
+        showView();
+        press(QStringLiteral("rhythm.options"));
+        press(QStringLiteral("rhythm.grooveSettings"));
+    }
     // An empty groove of two measures on the view, the second selected and the patterns panel
     // open on `control`, its scope set to the selected measure.
     void twoMeasuresScopedToTheSelected(const QString& control) {
@@ -683,11 +691,7 @@ TEST_F(RhythmView, TheDetailWordChangesExactlyAtEachBoundary) {
 }
 
 TEST_F(RhythmView, TheGrooveSettingsSubdivideRenameAndStartANewMeter) {
-    startAndLoad();
-    emptyGroove();
-    showView();
-    press(QStringLiteral("rhythm.options"));
-    press(QStringLiteral("rhythm.grooveSettings"));
+    grooveSheetOverAnEmptyGroove();
     ASSERT_TRUE(tryItem(QStringLiteral("rhythm.grooveSheet")));
     EXPECT_EQ(text(QStringLiteral("rhythm.fullMeasure")), QStringLiteral("4/4 · 16 cells"));
     press(QStringLiteral("rhythm.subdivisions"));
@@ -713,11 +717,7 @@ TEST_F(RhythmView, TheGrooveSettingsSubdivideRenameAndStartANewMeter) {
 // Each subdivision entry sets its own count: the "per beat" entries every beat of the selected
 // measure, the "Selected beat" entries only the beat of the selected cell (the first here).
 TEST_F(RhythmView, EachSubdivisionEntrySetsItsOwnCount) {
-    startAndLoad();
-    emptyGroove();
-    showView();
-    press(QStringLiteral("rhythm.options"));
-    press(QStringLiteral("rhythm.grooveSettings"));
+    grooveSheetOverAnEmptyGroove();
     ASSERT_TRUE(tryItem(QStringLiteral("rhythm.grooveSheet")));
     const struct {
         const char* entry;
