@@ -225,6 +225,9 @@ TEST_F(ScaleLens, TheScaleMenuSetsCollectionModeFamilyAndArpeggio) {
         {"scaleLens.harmonicMinor.4", "Phrygian dominant", "C Phrygian dominant", "Positions",
          {"Positions", "3 notes/string"}},
         {"scaleLens.mode.0", "Major", "C Major / Ionian", "Positions", {"Positions", "CAGED", "3 notes/string", "Pentatonic"}},
+        // A mode chosen over an arpeggio of the same major collection leaves the arpeggio.
+        {"scaleLens.arpeggio.Minor 7", "Minor 7", "C Minor 7 arpeggio", "", {}},
+        {"scaleLens.mode.6", "Locrian", "C Locrian", "Positions", {"Positions", "CAGED", "3 notes/string", "Pentatonic"}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.row);
