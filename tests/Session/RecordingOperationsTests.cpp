@@ -144,9 +144,11 @@ TEST_F(RecordingOperations, ALessonTakeRecordsTheMicrophoneAndJoinsItsWrapUp) {
     const QUuid lesson = testsupport::uuid(77);
     const QUuid id = take(lesson, ZaveRecordingSource::appAudio);
     EXPECT_EQ(recorder().source(), ZaveRecordingSource::microphone);
+    ASSERT_TRUE(recording(id));
     EXPECT_EQ(recording(id)->purpose, ZaveRecordingPurpose::lesson);
     EXPECT_EQ(recording(id)->lessonID, lesson);
     // Its wrap-up draft did not exist: a new one carries the take's title.
+    ASSERT_FALSE(session->lessonDrafts().empty());
     const LessonWrapUpDraft& draft = session->lessonDrafts().back();
     EXPECT_EQ(draft.id, lesson);
     EXPECT_EQ(draft.title, QStringLiteral("Riff"));
