@@ -19,9 +19,11 @@ TEST(LessonSpeechSections, boundariesFallOnPausesNearThirtySeconds) {
     EXPECT_EQ(sectionBoundaries(35.01, {}), (std::vector<double>{0, 30, 35.01}));
     EXPECT_EQ(sectionBoundaries(100, {}), (std::vector<double>{0, 30, 60, 90, 100}));
     EXPECT_EQ(sectionBoundaries(100, {27}), (std::vector<double>{0, 27, 57, 87, 100}));
-    // Exactly 5 s from the target is a candidate; 5.01 s is not.
+    // Exactly 5 s from the target, before or after it, is a candidate; 5.01 s is not.
     EXPECT_EQ(sectionBoundaries(50, {25}), (std::vector<double>{0, 25, 50}));
     EXPECT_EQ(sectionBoundaries(50, {24.99}), (std::vector<double>{0, 30, 50}));
+    EXPECT_EQ(sectionBoundaries(50, {35}), (std::vector<double>{0, 35, 50}));
+    EXPECT_EQ(sectionBoundaries(50, {35.01}), (std::vector<double>{0, 30, 50}));
     // Two pauses equally close: the one listed first wins.
     EXPECT_EQ(sectionBoundaries(50, {28, 32}), (std::vector<double>{0, 28, 50}));
 }
