@@ -458,6 +458,7 @@ TEST_F(TeacherWorkspaceScreen, ALessonIsRecordedWithAnInterruptionAndFinished) {
     const TeacherLesson finished = file().lessons.front();
     EXPECT_EQ(finished.id, lessonID);
     EXPECT_EQ(finished.state, teacherstate::ready);
+    EXPECT_FALSE(finished.message) << "finished to be processed, not left as an interrupted recording";
     EXPECT_EQ(finished.recordingNeedsReview, true);
     EXPECT_EQ(finished.recordingGaps->size(), 1u);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !teacher->isStoringAudio(lessonID); }, 30000));
