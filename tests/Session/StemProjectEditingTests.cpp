@@ -21,9 +21,11 @@ namespace {
 
 class StemProjects : public SessionTest {
 protected:
+    // The output the session plays through; a fixture that listens to it gives its own.
+    virtual platform::AudioSession& output() { return audioSession; }
     void SetUp() override {
         SessionEngines engines;
-        engines.audioSession = &audioSession;
+        engines.audioSession = &output();
         start(std::move(engines));
         testsupport::await(session->loadSavedMusic());
         settle();
@@ -268,15 +270,7 @@ namespace {
 // The stem projects fixture over an output that keeps what it played.
 class HeardStemProjects : public StemProjects {
 protected:
-    void SetUp() override {
-        SessionEngines engines;
-        engines.audioSession = &heardSession;
-        start(std::move(engines));
-        testsupport::await(session->loadSavedMusic());
-        settle();
-        player = session->stemPlayer()->player();
-        ASSERT_NE(player, nullptr);
-    }
+    platform::AudioSession& output() override { return heardSession; }
     void run(double seconds) {
         for (double t = 0; t < seconds; t += 0.005) {
             clock.advance(5ms);
