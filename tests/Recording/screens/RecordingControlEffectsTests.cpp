@@ -34,6 +34,16 @@ protected:
         settle();
         scene->settle();
     }
+    // Presses Record and waits until the take is recording.
+    void startTake() {
+        pressAndSettle(QStringLiteral("capture.record"));
+        waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+    }
+    // Stops the running take without keeping it and waits until the recorder has finished.
+    void discardTake() {
+        session->recorder()->stop(std::nullopt);
+        testsupport::await(session->recorder()->untilFinished());
+    }
     // A take recorded through the recorder screen with the title and note typed there (none
     // when empty), saved; the scene is put away after.
     QUuid recordATake(const QString& title = {}, const QString& note = {}) {
@@ -42,8 +52,7 @@ protected:
             typeOver(QStringLiteral("recorder.title"), title);
         if (!note.isEmpty())
             typeOver(QStringLiteral("recorder.note"), note);
-        pressAndSettle(QStringLiteral("capture.record"));
-        waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+        startTake();
         record(1200ms);
         const QUuid id = recorder().ticket()->manifest.id;
         pressAndSettle(QStringLiteral("capture.stopSave"));
@@ -131,8 +140,7 @@ TEST_F(RecordingControls, StopBackingDuringATakeLeavesTheTakeRecording) {
     show(QStringLiteral("ZaveRecorderView {}"));
     pressAndSettle(QStringLiteral("capture.backing"));
     ASSERT_TRUE(session->audio()->isTransportRunning());
-    pressAndSettle(QStringLiteral("capture.record"));
-    waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+    startTake();
     record(600ms);
     ASSERT_TRUE(session->audio()->isTransportRunning()) << "the backing plays on while recording";
 
@@ -247,11 +255,9 @@ TEST_F(RecorderBesideATranscriber, RecordWaitsWhileATranscriptionRuns) {
     EXPECT_FALSE(enabled(QStringLiteral("capture.record")));
     transcriber->hold(false);
     scene->settle();
-    pressAndSettle(QStringLiteral("capture.record"));
-    waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+    startTake();
     EXPECT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording);
-    session->recorder()->stop(std::nullopt);
-    testsupport::await(session->recorder()->untilFinished());
+    discardTake();
 }
 
 // Saved music that needs recovery holds "Record" back.
@@ -276,19 +282,16 @@ TEST_F(RecorderBeforeTheMusicLoads, RecordWaitsForTheSavedMusicToLoad) {
     settle();
     scene->settle();
     ASSERT_TRUE(enabled(QStringLiteral("capture.record")));
-    pressAndSettle(QStringLiteral("capture.record"));
-    waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+    startTake();
     EXPECT_EQ(recorder().stateKind(), ZaveRecorder::Kind::recording);
-    session->recorder()->stop(std::nullopt);
-    testsupport::await(session->recorder()->untilFinished());
+    discardTake();
 }
 
 // Segment i lights while the level is above i × 0.0625: nothing at 0, one segment at exactly
 // the second one's threshold, fifteen at exactly the last one's, all sixteen above it.
 TEST_F(RecordingControls, TheLevelMeterLightsTheSegmentsBelowTheLevel) {
     show(QStringLiteral("ZaveRecorderView {}"));
-    pressAndSettle(QStringLiteral("capture.record"));
-    waitFor([&] { return recorder().stateKind() == ZaveRecorder::Kind::recording; });
+    startTake();
     record(400ms);
     QQuickItem* meter = item(QStringLiteral("capture.meter"));
     ASSERT_NE(meter, nullptr);
