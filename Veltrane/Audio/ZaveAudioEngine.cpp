@@ -63,9 +63,23 @@ void ZaveAudioEngine::warmUp() {
     // second) and the kit's percussion: making them now, on a worker, keeps them off the main
     // thread at the first Play or key, which finds them ready.
     readyInstruments();
-    // Likewise the electric piano's notes, which a configuration before this left unmade.
-    if (!m_graph && m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) == ZaveKeyboardTone::electricPiano)
-        ZaveCompositionAudio::prefetchElectricPiano(m_composition, m_session->sampleRate());
+    // Likewise the notes the progression's keys sound, which a configuration before this left
+    // unmade: the first Play would otherwise decode the piano's notes (about a tenth of a
+    // second) between the press and the first sound.
+    if (m_graph)
+        return;
+    const double rate = m_session->sampleRate();
+    if (m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) == ZaveKeyboardTone::electricPiano) {
+        ZaveCompositionAudio::prefetchElectricPiano(m_composition, rate);
+    } else if (std::isfinite(rate) && rate > 0) {
+        m_keyWorkers.start([composition = m_composition, rate] {
+            try {
+                (void)ZaveCompositionAudio::fetchKeyboardSounds(composition, rate);
+            } catch (const std::exception&) {
+                // Play fetches them again and reports the failure.
+            }
+        });
+    }
 }
 
 ZaveBuiltInDrumKit ZaveAudioEngine::compositionKit() const {

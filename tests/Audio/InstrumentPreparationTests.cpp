@@ -12,8 +12,10 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace instrumenttest {
@@ -318,6 +320,35 @@ TEST(BundledInstruments, AreMadeOnAWorkerAtTheOutputsRate) {
         EXPECT_EQ(note->sampleRate, 44100) << midi;
     ASSERT_FALSE(made.percussion.values.empty());
     EXPECT_EQ(made.percussion.values.begin()->second.begin()->second->format().sampleRate, 44100);
+    EXPECT_FALSE(engine.message());
+}
+
+// The piano notes the progression sounds are decoded at warm-up, on a worker, so the first Play
+// does not decode them between the press and its first sound.
+TEST(BundledInstruments, ThePianoNotesOfTheProgressionAreDecodedAtWarmUp) {
+    common::VirtualClock clock;
+    AS session(std::make_unique<platform::NullAudioBackend>(44100, clock), clock);
+    ZaveAudioEngine engine(&session, clock);
+    ZaveComposition composition;
+    composition.harmony.keyPc = 11; // B: notes no other test here decodes
+    engine.setComposition(composition);
+    engine.setMixer(VTMixer{{progressionLayer()}});
+    std::set<int> notes;
+    const ZaveHarmony& harmony = composition.harmony;
+    for (size_t i = 0; i < harmony.progressionSteps.size(); ++i) {
+        const ZaveChordNotes chord = harmony.stepChordNotes(int(i));
+        notes.insert(chord.notes().begin(), chord.notes().end());
+    }
+    ASSERT_FALSE(notes.empty());
+    const auto decoded = [&] {
+        const auto cached = ZaveSampleBank::shared().cachedPianoNotes();
+        return std::all_of(notes.begin(), notes.end(),
+                           [&](int note) { return std::find(cached.begin(), cached.end(), note) != cached.end(); });
+    };
+    ASSERT_FALSE(decoded()) << "the fixture's notes were decoded before warm-up";
+    engine.warmUp();
+    EXPECT_TRUE(testsupport::waitUntil(decoded));
+    EXPECT_EQ(engine.graph(), nullptr) << "the audio output stays shut until something sounds";
     EXPECT_FALSE(engine.message());
 }
 

@@ -248,11 +248,16 @@ protected:
         while (!deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    // Runs the event loop until `done`, at most `limit`; true when it came.
+    // Runs the event loop until `done`, at most `limit`; true when it came. A pause between
+    // checks: `done` mostly asks the monitor, whose reading thread takes the same lock after
+    // every read, and asking without a pause starves that thread, so the speakers' samples
+    // arrive late and are placed late (on a busy machine, by a few hundred milliseconds).
     static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
         QDeadlineTimer deadline(limit);
-        while (!done() && !deadline.hasExpired())
+        while (!done() && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            std::this_thread::sleep_for(1ms);
+        }
         return done();
     }
 
