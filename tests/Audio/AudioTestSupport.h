@@ -4,14 +4,26 @@
 
 #include "Veltrane/AudioGraph/AudioBuffer.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
+#include "Veltrane/Harmony/ZaveHarmony.h"
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <vector>
 
 namespace audiotest {
+
+// Every note the progression's steps sound, each once.
+inline std::set<int> progressionNotes(const ZaveHarmony& harmony) {
+    std::set<int> notes;
+    for (size_t i = 0; i < harmony.progressionSteps.size(); ++i) {
+        const ZaveChordNotes chord = harmony.stepChordNotes(int(i));
+        notes.insert(chord.notes().begin(), chord.notes().end());
+    }
+    return notes;
+}
 
 inline audio::SharedAudioBuffer signal(double rate, std::uint32_t frames, const std::function<float(std::uint32_t)>& f,
                                        int channels = 1) {

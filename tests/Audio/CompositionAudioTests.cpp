@@ -5,6 +5,7 @@
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
+#include "AudioTestSupport.h"
 #include "SchedulerTestSupport.h"
 
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
@@ -547,14 +548,6 @@ TEST(CompositionAudio, OnlyNewNotesAreSynthesisedAgain) {
         {"drums", [](ZaveComposition& c) { c.builtInDrumKit = ZaveBuiltInDrumKit::wood; }, false},
         {"key", [](ZaveComposition& c) { c.harmony.keyPc = 2; }, true},
     };
-    const auto notesOf = [](const ZaveHarmony& harmony) {
-        std::set<int> notes;
-        for (size_t i = 0; i < harmony.progressionSteps.size(); ++i) {
-            const ZaveChordNotes chord = harmony.stepChordNotes(int(i));
-            notes.insert(chord.notes().begin(), chord.notes().end());
-        }
-        return notes;
-    };
     for (const Case& c : cases) {
         LayerRun s;
         s.composition.keyboardTone = ZaveKeyboardTone::electricPiano;
@@ -565,14 +558,14 @@ TEST(CompositionAudio, OnlyNewNotesAreSynthesisedAgain) {
         };
         ZaveCompositionAudio r(testPiano(), counting);
         r.prepare(K::progression, s.composition, kLayerRate);
-        const std::set<int> before = notesOf(s.composition.harmony);
+        const std::set<int> before = audiotest::progressionNotes(s.composition.harmony);
         ASSERT_EQ(made, before);
         made.clear();
         c.apply(s.composition);
         r.prepare(K::progression, s.composition, kLayerRate);
         s.render(r, K::progression, 0, 4 * 48000);
         std::set<int> added;
-        for (int note : notesOf(s.composition.harmony))
+        for (int note : audiotest::progressionNotes(s.composition.harmony))
             if (!before.contains(note))
                 added.insert(note);
         EXPECT_EQ(!added.empty(), c.addsNotes) << c.change;

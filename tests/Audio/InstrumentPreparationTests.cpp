@@ -333,12 +333,7 @@ TEST(BundledInstruments, ThePianoNotesOfTheProgressionAreDecodedAtWarmUp) {
     composition.harmony.keyPc = 11; // B: notes no other test here decodes
     engine.setComposition(composition);
     engine.setMixer(VTMixer{{progressionLayer()}});
-    std::set<int> notes;
-    const ZaveHarmony& harmony = composition.harmony;
-    for (size_t i = 0; i < harmony.progressionSteps.size(); ++i) {
-        const ZaveChordNotes chord = harmony.stepChordNotes(int(i));
-        notes.insert(chord.notes().begin(), chord.notes().end());
-    }
+    const std::set<int> notes = audiotest::progressionNotes(composition.harmony);
     ASSERT_FALSE(notes.empty());
     const auto decoded = [&] {
         const auto cached = ZaveSampleBank::shared().cachedPianoNotes();
