@@ -142,8 +142,9 @@ LessonSpeechAssetManifest LessonOfflineModelStore::manifest() const {
 QCoro::Task<QString> LessonOfflineModelStore::validateInstalled() {
     if (!m_ready)
         throw LessonTranscriptionError::failed(kNotInstalled);
+    // A copy: the task's promise moves what it is given, and the root must stay.
     if (m_verifiedThisLaunch)
-        co_return m_root;
+        co_return QString(m_root);
     const LessonSpeechAssetManifest files = manifest();
     const QPointer<LessonOfflineModelStore> self(this);
     auto check = [root = m_root, files] { return allMatch(root, files); };
@@ -152,7 +153,7 @@ QCoro::Task<QString> LessonOfflineModelStore::validateInstalled() {
         throw common::CancellationError();
     if (good) {
         m_verifiedThisLaunch = true;
-        co_return m_root;
+        co_return QString(m_root);
     }
     setReady(false);
     setMessage(kRepair);

@@ -183,6 +183,29 @@ TEST_F(SpeechFixture, sectionedTranscriptionPausesInTheBackgroundAndRefusesSilen
     }
 }
 
+// The downloaded model serves every lesson of a run, not only the first one.
+TEST_F(SpeechFixture, theDownloadedModelTranscribesOneLessonAfterAnother) {
+    LessonOfflineModelStore::Options options;
+    options.root = m_files.filePath(QStringLiteral("LessonOfflineSpeech/base-en-v1"));
+    LessonOfflineModelStore store(options);
+    store.startDownload();
+    await(store.untilIdle());
+    ASSERT_TRUE(store.ready());
+    ASSERT_TRUE(store.enabled());
+    LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
+    environment.modelStore = &store;
+    LessonTranscriber transcriber(environment);
+
+    const QString take = write(QStringLiteral("lesson.caf"), lesson(1, 0.5));
+    for (const int n : {1, 2, 3}) {
+        const ZaveTranscript transcript = await(transcriber.transcribe(take, testsupport::uuid(n), {}));
+        EXPECT_EQ(transcript.recordingID, testsupport::uuid(n));
+        EXPECT_LE(wordErrorRate(references(1), transcript.text), 0.4) << n << ": " << transcript.text.toStdString();
+        EXPECT_EQ(store.root(), options.root);
+        LessonOfflineRecognizer::removeCheckpoint(testsupport::uuid(n));
+    }
+}
+
 TEST_F(SpeechFixture, transcriberRecognisesSectionsAndJoinsThem) {
     LessonOfflineModelStore store(withoutModel());
     LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();

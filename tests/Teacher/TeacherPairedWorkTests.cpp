@@ -60,7 +60,7 @@ public:
         busy.reset();
         if (pause)
             throw LessonTranscriptionError::paused();
-        co_return heard;
+        co_return ZaveTranscript(heard);
     }
 
     std::optional<QUuid> busy;
