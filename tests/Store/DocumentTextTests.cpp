@@ -199,6 +199,7 @@ ZaveDocument everyMemberDocument() {
     run.removedAt = at(14);
     ZavePracticeRun bareRun;
     bareRun.id = uid(132);
+    bareRun.createdAt = bareRun.updatedAt = at(18);
     d.practiceJournal = ZavePracticeJournal{{run, bareRun}, uid(120)};
 
     ZaveStemProject project;
@@ -244,6 +245,8 @@ ZaveDocument everyMemberDocument() {
     material.tempo = huge;
     material.harmony = ZaveHarmony{};
     material.harmony->view = odd("material view");
+    for (size_t i = 0; i < material.harmony->progressionSteps.size(); ++i)
+        material.harmony->progressionSteps[i].id = uid(150 + int(i));
     material.strum = d.strums->front();
     material.preserveTempo = false;
     material.arpeggio = odd("arpeggio");
