@@ -1,8 +1,9 @@
 #pragma once
 
 // A saved document of a given size that uses every record list: grooves, kits, strum
-// patterns, saved setups with grooves and compositions, lessons, recordings with
-// transcripts, audio items, charts, questions, routines and tasks. Shared by the document
+// patterns, saved setups with grooves and compositions, lessons with material, recordings
+// with transcripts, audio items, stem projects, guitar samples, charts, questions, routines,
+// tasks and the practice journal. Shared by the document
 // and store benchmarks, so "10 MiB" means the same document, of exactly that encoded size,
 // in both.
 
@@ -131,6 +132,55 @@ inline void addUnit(ZaveDocument& d, quint32 u) {
                                  ZavePracticeGuide{QStringLiteral("idea"), QStringLiteral("tag"), QStringLiteral("Guide"),
                                                    words(30, int(s)), {words(6, 1), words(6, 2)}, words(8, 3)}});
     d.routines.push_back(routine);
+
+    // A stem project of the song's four stems, a guitar sample from it (up to the limit), a
+    // practice session with its studies, takes and next tasks, and the kept lesson's material.
+    ZaveStemProject project;
+    project.id = uid(23, u);
+    project.title = QStringLiteral("Stems %1").arg(u);
+    project.originalID = item.id;
+    static constexpr ZaveStemRole roles[] = {ZaveStemRole::vocals, ZaveStemRole::drums, ZaveStemRole::bass, ZaveStemRole::other};
+    for (quint32 t = 0; t < 4; ++t)
+        project.tracks.push_back({uid(24, u * 4 + t), item.id, QStringLiteral("Stem %1").arg(t), roles[t], 0, 180, 0, false, t == 1, 0.8});
+    project.regions = {{uid(25, u * 2), QStringLiteral("Verse"), 0, 30, std::nullopt},
+                       {uid(25, u * 2 + 1), QStringLiteral("Chorus"), 30, 60, ZaveStemRole::drums}};
+    project.loop = true;
+    project.generation = ZaveStemGeneration{item.id, ZaveStemGeneration::modelIdentifier,
+                                            ZaveStemGeneration::expectedWeightsArchiveSHA256,
+                                            ZaveStemGeneration::adapterRevisionID, 44100 * 180, at(u)};
+    d.audioLibrary->projects.push_back(project);
+    if (d.guitarSamples->size() < ZaveDocument::maximumGuitarSamples)
+        d.guitarSamples->push_back({uid(26, u), item.id, QStringLiteral("G %1").arg(u), 1, 2.5, {43, 47, 50, 55, 59, 67},
+                                    std::vector<int>{7, 11, 2}, ZaveGuitarStroke::down, std::nullopt});
+
+    ZavePracticeRun run;
+    run.id = uid(27, u);
+    run.createdAt = at(u);
+    run.updatedAt = at(u + 900);
+    run.ideaID = QStringLiteral("idea");
+    run.title = QStringLiteral("Practice %1").arg(u);
+    run.guide = routine.steps.back().guide;
+    run.chordStudy = ZavePracticeChordStudy{int(u % 12), QStringLiteral("maj7"), {0, 4, 7, 11}, true, false, 1, 3, {-1, 3, 2, 0, 0, 0}};
+    run.modeStudy = ZavePracticeModeStudy{int(u % 12), ZavePracticeMode::dorian, ZaveModeComparison::sameTonic, true, false, std::nullopt, true};
+    run.goal = words(20, int(u));
+    run.notes = words(80, int(u) + 4);
+    run.elapsedSeconds = 900;
+    run.finishedAt = at(u + 900);
+    run.plannedMinutes = 20;
+    for (quint32 t = 0; t < 3; ++t) {
+        run.takes.push_back({uid(28, u * 3 + t), at(u + t * 60), t * 60.0, words(10, int(t)), std::nullopt});
+        run.nextTasks.push_back({uid(29, u * 3 + t), words(6, int(t)), t == 0 ? std::optional<QDateTime>(at(u)) : std::nullopt});
+    }
+    d.practiceJournal->sessions.push_back(run);
+
+    ZaveLessonMaterial material;
+    material.kind = QStringLiteral("scale");
+    material.root = u % 12;
+    material.collection = QStringLiteral("Major");
+    material.modeIndex = 1;
+    material.family = QStringLiteral("CAGED");
+    material.tempo = 96;
+    d.keptLessons.back().assignedMaterial = material;
 }
 
 inline ZaveDocument documentOfUnits(quint32 units) {

@@ -3,6 +3,8 @@
 // BM_LoadDocument is what reading zave.json costs once its bytes are in memory (header,
 // decode, validate); the goal for 10 MiB is under 250 ms. The ...Tree benchmarks code the
 // same document through a tree of JSON values, the way records code themselves one by one.
+// The ...Journal, ...StemProjects, ...GuitarSamples, ...LessonMaterial and ...Recordings
+// benchmarks code one part of it alone, each rate per MiB of that part's text.
 
 #include "LargeDocument.h"
 
@@ -72,8 +74,71 @@ void BM_LoadDocument(benchmark::State& state) {
     state.SetLabel("target < 250 ms");
 }
 
+// One part of the document as text, written and read on its own: the rate per MiB of each
+// part shows a record whose coding is slower than the rest.
+template <class T>
+std::string partText(const T& part) {
+    cj::TextWriter w({.escapeSlashes = true});
+    cj::writeTo(w, part);
+    return w.takeString();
+}
+
+template <class T>
+void encodePart(benchmark::State& state, const T& part) {
+    const size_t size = partText(part).size();
+    for (auto _ : state) {
+        cj::TextWriter w({.escapeSlashes = true}, size);
+        cj::writeTo(w, part);
+        benchmark::DoNotOptimize(w.takeString());
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(size));
+}
+
+template <class T>
+void decodePart(benchmark::State& state, const T& part) {
+    const std::string text = partText(part);
+    for (auto _ : state) {
+        cj::TextReader reader(text);
+        benchmark::DoNotOptimize(cj::readFrom<T>(reader));
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(text.size()));
+}
+
+const std::vector<ZaveLessonMaterial>& materials() {
+    static const std::vector<ZaveLessonMaterial> all = [] {
+        std::vector<ZaveLessonMaterial> out;
+        for (const auto& kept : tenMiB().keptLessons)
+            if (kept.assignedMaterial)
+                out.push_back(*kept.assignedMaterial);
+        return out;
+    }();
+    return all;
+}
+
+void BM_EncodeJournal(benchmark::State& state) { encodePart(state, *tenMiB().practiceJournal); }
+void BM_DecodeJournal(benchmark::State& state) { decodePart(state, *tenMiB().practiceJournal); }
+void BM_EncodeStemProjects(benchmark::State& state) { encodePart(state, tenMiB().audioLibrary->projects); }
+void BM_DecodeStemProjects(benchmark::State& state) { decodePart(state, tenMiB().audioLibrary->projects); }
+void BM_EncodeGuitarSamples(benchmark::State& state) { encodePart(state, *tenMiB().guitarSamples); }
+void BM_DecodeGuitarSamples(benchmark::State& state) { decodePart(state, *tenMiB().guitarSamples); }
+void BM_EncodeLessonMaterial(benchmark::State& state) { encodePart(state, materials()); }
+void BM_DecodeLessonMaterial(benchmark::State& state) { decodePart(state, materials()); }
+// A part whose records have always streamed, for comparison.
+void BM_EncodeRecordings(benchmark::State& state) { encodePart(state, *tenMiB().recordings); }
+void BM_DecodeRecordings(benchmark::State& state) { decodePart(state, *tenMiB().recordings); }
+
 } // namespace
 
+BENCHMARK(BM_EncodeJournal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeJournal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeStemProjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeStemProjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeGuitarSamples)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DecodeGuitarSamples)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EncodeLessonMaterial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeLessonMaterial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeRecordings)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeRecordings)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeDocumentTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeDocument)->Unit(benchmark::kMillisecond)->UseRealTime();

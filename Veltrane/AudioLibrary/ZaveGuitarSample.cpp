@@ -85,25 +85,6 @@ bool ZaveGuitarSample::matches(const std::vector<int>& requested, bool up, bool 
     return pitchClassMask(requested) == chord;
 }
 
-ZaveGuitarSample ZaveGuitarSample::fromJson(const cj::Value& v) {
-    ZaveGuitarSample s;
-    s.id = cj::required<QUuid>(v, "id");
-    s.audioID = cj::required<QUuid>(v, "audioID");
-    s.name = cj::required<QString>(v, "name");
-    s.start = cj::required<double>(v, "start");
-    s.end = cj::required<double>(v, "end");
-    s.notes = cj::required<std::vector<int>>(v, "notes");
-    s.chordPitchClasses = cj::optional<std::vector<int>>(v, "chordPitchClasses");
-    s.stroke = cj::required<ZaveGuitarStroke>(v, "stroke");
-    s.removedAt = cj::optional<QDateTime>(v, "removedAt");
-    return s;
-}
+ZaveGuitarSample ZaveGuitarSample::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZaveGuitarSample>(v); }
 
-cj::Value ZaveGuitarSample::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)},   {"audioID", cj::encode(audioID)}, {"name", cj::encode(name)},
-                   {"start", start},         {"end", end},                     {"notes", cj::encode(notes)},
-                   {"stroke", cj::encode(stroke)}};
-    cj::putOptional(v, "chordPitchClasses", chordPitchClasses);
-    cj::putOptional(v, "removedAt", removedAt);
-    return v;
-}
+common::json::Value ZaveGuitarSample::toJson() const { return common::json::encodeFields(*this); }

@@ -45,7 +45,19 @@ struct ZaveGuitarSample {
     ZaveGuitarStroke stroke = ZaveGuitarStroke::both;
     std::optional<QDateTime> removedAt;
 
-    bool operator==(const ZaveGuitarSample&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveGuitarSample::id),
+                          field("audioID", &ZaveGuitarSample::audioID),
+                          field("name", &ZaveGuitarSample::name),
+                          field("start", &ZaveGuitarSample::start),
+                          field("end", &ZaveGuitarSample::end),
+                          field("notes", &ZaveGuitarSample::notes),
+                          field("chordPitchClasses", &ZaveGuitarSample::chordPitchClasses),
+                          field("stroke", &ZaveGuitarSample::stroke),
+                          field("removedAt", &ZaveGuitarSample::removedAt)};
+    }
+    bool operator==(const ZaveGuitarSample& other) const { return common::json::equalFields(*this, other); }
 
     // Checks the mapping against the library's items (removed ones included); throws
     // ZaveStoreError::invalidDocument with the first broken rule's reason.

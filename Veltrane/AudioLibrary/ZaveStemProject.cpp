@@ -35,27 +35,9 @@ bool inRange(double x, double low, double high) { return std::isfinite(x) && x >
 
 } // namespace
 
-ZaveStemTrack ZaveStemTrack::fromJson(const cj::Value& v) {
-    ZaveStemTrack t;
-    t.id = cj::required<QUuid>(v, "id");
-    t.audioID = cj::required<QUuid>(v, "audioID");
-    t.name = cj::required<QString>(v, "name");
-    t.role = cj::required<ZaveStemRole>(v, "role");
-    t.sourceStart = cj::required<double>(v, "sourceStart");
-    t.sourceEnd = cj::required<double>(v, "sourceEnd");
-    t.offset = cj::required<double>(v, "offset");
-    t.muted = cj::required<bool>(v, "muted");
-    t.soloed = cj::required<bool>(v, "soloed");
-    t.level = cj::required<double>(v, "level");
-    return t;
-}
+ZaveStemTrack ZaveStemTrack::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZaveStemTrack>(v); }
 
-cj::Value ZaveStemTrack::toJson() const {
-    return {{"id", cj::encode(id)},     {"audioID", cj::encode(audioID)}, {"name", cj::encode(name)},
-            {"role", cj::encode(role)}, {"sourceStart", sourceStart},     {"sourceEnd", sourceEnd},
-            {"offset", offset},         {"muted", muted},                 {"soloed", soloed},
-            {"level", level}};
-}
+common::json::Value ZaveStemTrack::toJson() const { return common::json::encodeFields(*this); }
 
 void ZaveStemGeneration::validate(const std::vector<ZaveAudioItem>& items) const {
     const bool valid = firstItem(items, sourceAudioID) != nullptr && modelID == modelIdentifier
@@ -65,25 +47,9 @@ void ZaveStemGeneration::validate(const std::vector<ZaveAudioItem>& items) const
         invalid("Invalid generated stem provenance");
 }
 
-ZaveStemGeneration ZaveStemGeneration::fromJson(const cj::Value& v) {
-    ZaveStemGeneration g;
-    g.sourceAudioID = cj::required<QUuid>(v, "sourceAudioID");
-    g.modelID = cj::required<QString>(v, "modelID");
-    g.weightsArchiveSHA256 = cj::required<QString>(v, "weightsArchiveSHA256");
-    g.adapterRevision = cj::required<QString>(v, "adapterRevision");
-    g.frameCount = cj::required<qint64>(v, "frameCount");
-    g.createdAt = cj::required<QDateTime>(v, "createdAt");
-    return g;
-}
+ZaveStemGeneration ZaveStemGeneration::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZaveStemGeneration>(v); }
 
-cj::Value ZaveStemGeneration::toJson() const {
-    return {{"sourceAudioID", cj::encode(sourceAudioID)},
-            {"modelID", cj::encode(modelID)},
-            {"weightsArchiveSHA256", cj::encode(weightsArchiveSHA256)},
-            {"adapterRevision", cj::encode(adapterRevision)},
-            {"frameCount", frameCount},
-            {"createdAt", cj::encode(createdAt)}};
-}
+common::json::Value ZaveStemGeneration::toJson() const { return common::json::encodeFields(*this); }
 
 void ZaveStemProject::validate(const std::vector<ZaveAudioItem>& items) const {
     if (generation)
@@ -175,37 +141,6 @@ void ZaveStemProject::setOriginalReference(const std::optional<QUuid>& newOrigin
     region.reset();
 }
 
-ZaveStemProject ZaveStemProject::fromJson(const cj::Value& v) {
-    ZaveStemProject p;
-    p.id = cj::required<QUuid>(v, "id");
-    p.title = cj::required<QString>(v, "title");
-    p.originalID = cj::optional<QUuid>(v, "originalID");
-    p.tracks = cj::required<std::vector<ZaveStemTrack>>(v, "tracks");
-    p.mode = cj::required<Mode>(v, "mode");
-    p.region = cj::optional<ZaveAudioRegion>(v, "region");
-    p.regions = cj::required<std::vector<ZaveAudioRegion>>(v, "regions");
-    p.loop = cj::required<bool>(v, "loop");
-    p.masterLevel = cj::required<double>(v, "masterLevel");
-    p.removedAt = cj::optional<QDateTime>(v, "removedAt");
-    p.sourceRegionID = cj::optional<QUuid>(v, "sourceRegionID");
-    p.sourceAudioID = cj::optional<QUuid>(v, "sourceAudioID");
-    p.generation = cj::optional<ZaveStemGeneration>(v, "generation");
-    return p;
-}
+ZaveStemProject ZaveStemProject::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZaveStemProject>(v); }
 
-cj::Value ZaveStemProject::toJson() const {
-    cj::Value v = {{"id", cj::encode(id)},
-                   {"title", cj::encode(title)},
-                   {"tracks", cj::encode(tracks)},
-                   {"mode", cj::encode(mode)},
-                   {"regions", cj::encode(regions)},
-                   {"loop", loop},
-                   {"masterLevel", masterLevel}};
-    cj::putOptional(v, "originalID", originalID);
-    cj::putOptional(v, "region", region);
-    cj::putOptional(v, "removedAt", removedAt);
-    cj::putOptional(v, "sourceRegionID", sourceRegionID);
-    cj::putOptional(v, "sourceAudioID", sourceAudioID);
-    cj::putOptional(v, "generation", generation);
-    return v;
-}
+common::json::Value ZaveStemProject::toJson() const { return common::json::encodeFields(*this); }

@@ -29,7 +29,20 @@ struct ZaveStemTrack {
     bool soloed = false;
     double level = 0.8;
 
-    bool operator==(const ZaveStemTrack&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveStemTrack::id),
+                          field("audioID", &ZaveStemTrack::audioID),
+                          field("name", &ZaveStemTrack::name),
+                          field("role", &ZaveStemTrack::role),
+                          field("sourceStart", &ZaveStemTrack::sourceStart),
+                          field("sourceEnd", &ZaveStemTrack::sourceEnd),
+                          field("offset", &ZaveStemTrack::offset),
+                          field("muted", &ZaveStemTrack::muted),
+                          field("soloed", &ZaveStemTrack::soloed),
+                          field("level", &ZaveStemTrack::level)};
+    }
+    bool operator==(const ZaveStemTrack& other) const { return common::json::equalFields(*this, other); }
 
     static ZaveStemTrack fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
@@ -53,7 +66,16 @@ struct ZaveStemGeneration {
     qint64 frameCount = 0;
     QDateTime createdAt;
 
-    bool operator==(const ZaveStemGeneration&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("sourceAudioID", &ZaveStemGeneration::sourceAudioID),
+                          field("modelID", &ZaveStemGeneration::modelID),
+                          field("weightsArchiveSHA256", &ZaveStemGeneration::weightsArchiveSHA256),
+                          field("adapterRevision", &ZaveStemGeneration::adapterRevision),
+                          field("frameCount", &ZaveStemGeneration::frameCount),
+                          field("createdAt", &ZaveStemGeneration::createdAt)};
+    }
+    bool operator==(const ZaveStemGeneration& other) const { return common::json::equalFields(*this, other); }
 
     // "Invalid generated stem provenance" unless the source item exists and the model,
     // digest, revision and frame count are this system's own.
@@ -83,7 +105,23 @@ struct ZaveStemProject {
     std::optional<QUuid> sourceAudioID;  // the item holding that slice; absent: originalID
     std::optional<ZaveStemGeneration> generation;
 
-    bool operator==(const ZaveStemProject&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZaveStemProject::id),
+                          field("title", &ZaveStemProject::title),
+                          field("originalID", &ZaveStemProject::originalID),
+                          field("tracks", &ZaveStemProject::tracks),
+                          field("mode", &ZaveStemProject::mode),
+                          field("region", &ZaveStemProject::region),
+                          field("regions", &ZaveStemProject::regions),
+                          field("loop", &ZaveStemProject::loop),
+                          field("masterLevel", &ZaveStemProject::masterLevel),
+                          field("removedAt", &ZaveStemProject::removedAt),
+                          field("sourceRegionID", &ZaveStemProject::sourceRegionID),
+                          field("sourceAudioID", &ZaveStemProject::sourceAudioID),
+                          field("generation", &ZaveStemProject::generation)};
+    }
+    bool operator==(const ZaveStemProject& other) const { return common::json::equalFields(*this, other); }
 
     // Throws ZaveStoreError::invalidDocument with the first broken rule's reason.
     void validate(const std::vector<ZaveAudioItem>& items) const;

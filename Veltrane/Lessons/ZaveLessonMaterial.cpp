@@ -120,52 +120,6 @@ bool ZaveLessonMaterial::requiresUpdatedLessonFormat() const {
     return distances == std::set<int>{0, 4, 7, 10};
 }
 
-ZaveLessonMaterial ZaveLessonMaterial::fromJson(const common::json::Value& v) {
-    using namespace common::json;
-    ZaveLessonMaterial m;
-    m.kind = required<QString>(v, "kind");
-    m.root = required<qint64>(v, "root");
-    m.collection = required<QString>(v, "collection");
-    m.modeIndex = required<qint64>(v, "modeIndex");
-    m.family = required<QString>(v, "family");
-    m.positionIndex = required<qint64>(v, "positionIndex");
-    m.keyboard = required<bool>(v, "keyboard");
-    m.octave = optional<qint64>(v, "octave");
-    m.beatsPerNote = optional<double>(v, "beatsPerNote");
-    m.tempo = required<double>(v, "tempo");
-    m.harmony = optional<ZaveHarmony>(v, "harmony");
-    m.strum = optional<ZaveStrumPattern>(v, "strum");
-    m.preserveTempo = optional<bool>(v, "preserveTempo");
-    m.arpeggio = optional<QString>(v, "arpeggio");
-    m.groove = optional<ZaveGroove>(v, "groove");
-    m.meterSequence = optional<std::vector<VTMeter>>(v, "meterSequence");
-    m.chordScaleShapes = optional<std::vector<QString>>(v, "chordScaleShapes");
-    m.guitarVoicingVersion = optional<qint64>(v, "guitarVoicingVersion");
-    m.arpeggioFingeringVersion = optional<qint64>(v, "arpeggioFingeringVersion");
-    return m;
-}
+ZaveLessonMaterial ZaveLessonMaterial::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZaveLessonMaterial>(v); }
 
-common::json::Value ZaveLessonMaterial::toJson() const {
-    using namespace common::json;
-    Value v = Value::object();
-    v["kind"] = encode(kind);
-    v["root"] = encode(root);
-    v["collection"] = encode(collection);
-    v["modeIndex"] = encode(modeIndex);
-    v["family"] = encode(family);
-    v["positionIndex"] = encode(positionIndex);
-    v["keyboard"] = keyboard;
-    putOptional(v, "octave", octave);
-    putOptional(v, "beatsPerNote", beatsPerNote);
-    v["tempo"] = tempo;
-    putOptional(v, "harmony", harmony);
-    putOptional(v, "strum", strum);
-    putOptional(v, "preserveTempo", preserveTempo);
-    putOptional(v, "arpeggio", arpeggio);
-    putOptional(v, "groove", groove);
-    putOptional(v, "meterSequence", meterSequence);
-    putOptional(v, "chordScaleShapes", chordScaleShapes);
-    putOptional(v, "guitarVoicingVersion", guitarVoicingVersion);
-    putOptional(v, "arpeggioFingeringVersion", arpeggioFingeringVersion);
-    return v;
-}
+common::json::Value ZaveLessonMaterial::toJson() const { return common::json::encodeFields(*this); }

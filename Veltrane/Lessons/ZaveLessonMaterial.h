@@ -33,7 +33,29 @@ struct ZaveLessonMaterial {
     std::optional<qint64> guitarVoicingVersion;
     std::optional<qint64> arpeggioFingeringVersion;
 
-    bool operator==(const ZaveLessonMaterial&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("kind", &ZaveLessonMaterial::kind),
+                          field("root", &ZaveLessonMaterial::root),
+                          field("collection", &ZaveLessonMaterial::collection),
+                          field("modeIndex", &ZaveLessonMaterial::modeIndex),
+                          field("family", &ZaveLessonMaterial::family),
+                          field("positionIndex", &ZaveLessonMaterial::positionIndex),
+                          field("keyboard", &ZaveLessonMaterial::keyboard),
+                          field("octave", &ZaveLessonMaterial::octave),
+                          field("beatsPerNote", &ZaveLessonMaterial::beatsPerNote),
+                          field("tempo", &ZaveLessonMaterial::tempo),
+                          field("harmony", &ZaveLessonMaterial::harmony),
+                          field("strum", &ZaveLessonMaterial::strum),
+                          field("preserveTempo", &ZaveLessonMaterial::preserveTempo),
+                          field("arpeggio", &ZaveLessonMaterial::arpeggio),
+                          field("groove", &ZaveLessonMaterial::groove),
+                          field("meterSequence", &ZaveLessonMaterial::meterSequence),
+                          field("chordScaleShapes", &ZaveLessonMaterial::chordScaleShapes),
+                          field("guitarVoicingVersion", &ZaveLessonMaterial::guitarVoicingVersion),
+                          field("arpeggioFingeringVersion", &ZaveLessonMaterial::arpeggioFingeringVersion)};
+    }
+    bool operator==(const ZaveLessonMaterial& other) const { return common::json::equalFields(*this, other); }
 
     // The fifteen checks in order. Structural failures throw ZaveLessonFileError
     // (fileReadCorruptFile); a groove too large for a lesson diagram throws ZaveGrooveError;

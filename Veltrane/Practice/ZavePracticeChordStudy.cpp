@@ -112,30 +112,6 @@ QString ZavePracticeChordStudy::summary() const {
         + QStringLiteral("\nMy frets (low E to high E): ") + fretTexts.join(QLatin1Char(' '));
 }
 
-ZavePracticeChordStudy ZavePracticeChordStudy::fromJson(const common::json::Value& v) {
-    using namespace common::json;
-    ZavePracticeChordStudy s;
-    s.root = required<int>(v, "root");
-    s.suffix = required<QString>(v, "suffix");
-    s.pitchClasses = required<std::vector<int>>(v, "pitchClasses");
-    s.showsTones = required<bool>(v, "showsTones");
-    s.showsShapes = required<bool>(v, "showsShapes");
-    s.referenceIndex = required<int>(v, "referenceIndex");
-    s.fretStart = required<int>(v, "fretStart");
-    s.frets = required<std::vector<int>>(v, "frets");
-    return s;
-}
+ZavePracticeChordStudy ZavePracticeChordStudy::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZavePracticeChordStudy>(v); }
 
-common::json::Value ZavePracticeChordStudy::toJson() const {
-    using namespace common::json;
-    Value v = Value::object();
-    v["root"] = encode(root);
-    v["suffix"] = encode(suffix);
-    v["pitchClasses"] = encode(pitchClasses);
-    v["showsTones"] = showsTones;
-    v["showsShapes"] = showsShapes;
-    v["referenceIndex"] = encode(referenceIndex);
-    v["fretStart"] = encode(fretStart);
-    v["frets"] = encode(frets);
-    return v;
-}
+common::json::Value ZavePracticeChordStudy::toJson() const { return common::json::encodeFields(*this); }

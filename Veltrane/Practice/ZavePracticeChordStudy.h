@@ -24,7 +24,18 @@ struct ZavePracticeChordStudy {
     int fretStart = 0;
     std::vector<int> frets = std::vector<int>(6, -1);
 
-    bool operator==(const ZavePracticeChordStudy&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("root", &ZavePracticeChordStudy::root),
+                          field("suffix", &ZavePracticeChordStudy::suffix),
+                          field("pitchClasses", &ZavePracticeChordStudy::pitchClasses),
+                          field("showsTones", &ZavePracticeChordStudy::showsTones),
+                          field("showsShapes", &ZavePracticeChordStudy::showsShapes),
+                          field("referenceIndex", &ZavePracticeChordStudy::referenceIndex),
+                          field("fretStart", &ZavePracticeChordStudy::fretStart),
+                          field("frets", &ZavePracticeChordStudy::frets)};
+    }
+    bool operator==(const ZavePracticeChordStudy& other) const { return common::json::equalFields(*this, other); }
 
     // A fresh study of the harmony's chord-lens chord (or the chord it cannot name).
     static ZavePracticeChordStudy fromLens(const ZaveHarmony& harmony);

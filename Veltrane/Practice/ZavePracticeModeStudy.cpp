@@ -22,28 +22,6 @@ std::vector<int> ZavePracticeModeStudy::previewNotes() const {
     return notes;
 }
 
-ZavePracticeModeStudy ZavePracticeModeStudy::fromJson(const common::json::Value& v) {
-    using namespace common::json;
-    ZavePracticeModeStudy s;
-    s.tonic = required<int>(v, "tonic");
-    s.mode = required<ZavePracticeMode>(v, "mode");
-    s.comparison = required<ZaveModeComparison>(v, "comparison");
-    s.showsNotes = required<bool>(v, "showsNotes");
-    s.showsTheory = required<bool>(v, "showsTheory");
-    s.priorSetupID = optional<QUuid>(v, "priorSetupID");
-    s.droneIsSingleNote = optional<bool>(v, "droneIsSingleNote");
-    return s;
-}
+ZavePracticeModeStudy ZavePracticeModeStudy::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZavePracticeModeStudy>(v); }
 
-common::json::Value ZavePracticeModeStudy::toJson() const {
-    using namespace common::json;
-    Value v = Value::object();
-    v["tonic"] = encode(tonic);
-    v["mode"] = encode(mode);
-    v["comparison"] = encode(comparison);
-    v["showsNotes"] = showsNotes;
-    v["showsTheory"] = showsTheory;
-    putOptional(v, "priorSetupID", priorSetupID);
-    putOptional(v, "droneIsSingleNote", droneIsSingleNote);
-    return v;
-}
+common::json::Value ZavePracticeModeStudy::toJson() const { return common::json::encodeFields(*this); }

@@ -21,7 +21,17 @@ struct ZavePracticeModeStudy {
     std::optional<QUuid> priorSetupID;
     std::optional<bool> droneIsSingleNote; // none means single note
 
-    bool operator==(const ZavePracticeModeStudy&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("tonic", &ZavePracticeModeStudy::tonic),
+                          field("mode", &ZavePracticeModeStudy::mode),
+                          field("comparison", &ZavePracticeModeStudy::comparison),
+                          field("showsNotes", &ZavePracticeModeStudy::showsNotes),
+                          field("showsTheory", &ZavePracticeModeStudy::showsTheory),
+                          field("priorSetupID", &ZavePracticeModeStudy::priorSetupID),
+                          field("droneIsSingleNote", &ZavePracticeModeStudy::droneIsSingleNote)};
+    }
+    bool operator==(const ZavePracticeModeStudy& other) const { return common::json::equalFields(*this, other); }
 
     // The first study of a session: the harmony's selected degree read as a mode, unless the
     // idea names a mode; "drone-center" compares inside the parent scale.

@@ -24,45 +24,13 @@ bool isPracticeTime(double seconds, double limit) {
 
 // ---- takes and next tasks ----
 
-ZavePracticeTake ZavePracticeTake::fromJson(const common::json::Value& v) {
-    using namespace common::json;
-    ZavePracticeTake t;
-    t.id = required<QUuid>(v, "id");
-    t.createdAt = required<QDateTime>(v, "createdAt");
-    t.elapsedSeconds = required<double>(v, "elapsedSeconds");
-    t.note = required<QString>(v, "note");
-    t.recordingID = optional<QUuid>(v, "recordingID");
-    return t;
-}
+ZavePracticeTake ZavePracticeTake::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZavePracticeTake>(v); }
 
-common::json::Value ZavePracticeTake::toJson() const {
-    using namespace common::json;
-    Value v = Value::object();
-    v["id"] = encode(id);
-    v["createdAt"] = encode(createdAt);
-    v["elapsedSeconds"] = elapsedSeconds;
-    v["note"] = encode(note);
-    putOptional(v, "recordingID", recordingID);
-    return v;
-}
+common::json::Value ZavePracticeTake::toJson() const { return common::json::encodeFields(*this); }
 
-ZavePracticeNextTask ZavePracticeNextTask::fromJson(const common::json::Value& v) {
-    using namespace common::json;
-    ZavePracticeNextTask t;
-    t.id = required<QUuid>(v, "id");
-    t.text = required<QString>(v, "text");
-    t.keptAt = optional<QDateTime>(v, "keptAt");
-    return t;
-}
+ZavePracticeNextTask ZavePracticeNextTask::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZavePracticeNextTask>(v); }
 
-common::json::Value ZavePracticeNextTask::toJson() const {
-    using namespace common::json;
-    Value v = Value::object();
-    v["id"] = encode(id);
-    v["text"] = encode(text);
-    putOptional(v, "keptAt", keptAt);
-    return v;
-}
+common::json::Value ZavePracticeNextTask::toJson() const { return common::json::encodeFields(*this); }
 
 // ---- session ----
 
@@ -90,63 +58,9 @@ void ZavePracticeRun::validate() const {
         invalid("Invalid practice session");
 }
 
-ZavePracticeRun ZavePracticeRun::fromJson(const common::json::Value& v) {
-    using namespace common::json;
-    ZavePracticeRun r;
-    r.id = required<QUuid>(v, "id");
-    r.createdAt = required<QDateTime>(v, "createdAt");
-    r.updatedAt = required<QDateTime>(v, "updatedAt");
-    r.ideaID = optional<QString>(v, "ideaID");
-    r.title = required<QString>(v, "title");
-    r.guide = optional<ZavePracticeGuide>(v, "guide");
-    r.chordStudy = optional<ZavePracticeChordStudy>(v, "chordStudy");
-    r.modeStudy = optional<ZavePracticeModeStudy>(v, "modeStudy");
-    r.goal = required<QString>(v, "goal");
-    r.notes = required<QString>(v, "notes");
-    r.elapsedSeconds = required<double>(v, "elapsedSeconds");
-    r.timerWasRunning = required<bool>(v, "timerWasRunning");
-    r.finishedAt = optional<QDateTime>(v, "finishedAt");
-    r.plannedMinutes = optional<qint64>(v, "plannedMinutes");
-    r.takes = required<std::vector<ZavePracticeTake>>(v, "takes");
-    r.nextTasks = required<std::vector<ZavePracticeNextTask>>(v, "nextTasks");
-    r.sourceTaskID = optional<QUuid>(v, "sourceTaskID");
-    r.sourceRoutineID = optional<QUuid>(v, "sourceRoutineID");
-    r.sourceStepID = optional<QUuid>(v, "sourceStepID");
-    r.sourceLabel = optional<QString>(v, "sourceLabel");
-    r.chartID = optional<QUuid>(v, "chartID");
-    r.setupID = optional<QUuid>(v, "setupID");
-    r.removedAt = optional<QDateTime>(v, "removedAt");
-    return r;
-}
+ZavePracticeRun ZavePracticeRun::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZavePracticeRun>(v); }
 
-common::json::Value ZavePracticeRun::toJson() const {
-    using namespace common::json;
-    Value v = Value::object();
-    v["id"] = encode(id);
-    v["createdAt"] = encode(createdAt);
-    v["updatedAt"] = encode(updatedAt);
-    putOptional(v, "ideaID", ideaID);
-    v["title"] = encode(title);
-    putOptional(v, "guide", guide);
-    putOptional(v, "chordStudy", chordStudy);
-    putOptional(v, "modeStudy", modeStudy);
-    v["goal"] = encode(goal);
-    v["notes"] = encode(notes);
-    v["elapsedSeconds"] = elapsedSeconds;
-    v["timerWasRunning"] = timerWasRunning;
-    putOptional(v, "finishedAt", finishedAt);
-    putOptional(v, "plannedMinutes", plannedMinutes);
-    v["takes"] = encode(takes);
-    v["nextTasks"] = encode(nextTasks);
-    putOptional(v, "sourceTaskID", sourceTaskID);
-    putOptional(v, "sourceRoutineID", sourceRoutineID);
-    putOptional(v, "sourceStepID", sourceStepID);
-    putOptional(v, "sourceLabel", sourceLabel);
-    putOptional(v, "chartID", chartID);
-    putOptional(v, "setupID", setupID);
-    putOptional(v, "removedAt", removedAt);
-    return v;
-}
+common::json::Value ZavePracticeRun::toJson() const { return common::json::encodeFields(*this); }
 
 // ---- journal ----
 
@@ -173,21 +87,9 @@ void ZavePracticeJournal::validate() const {
         run.validate();
 }
 
-ZavePracticeJournal ZavePracticeJournal::fromJson(const common::json::Value& v) {
-    using namespace common::json;
-    ZavePracticeJournal j;
-    j.sessions = required<std::vector<ZavePracticeRun>>(v, "sessions");
-    j.selectedID = optional<QUuid>(v, "selectedID");
-    return j;
-}
+ZavePracticeJournal ZavePracticeJournal::fromJson(const common::json::Value& v) { return common::json::decodeFields<ZavePracticeJournal>(v); }
 
-common::json::Value ZavePracticeJournal::toJson() const {
-    using namespace common::json;
-    Value v = Value::object();
-    v["sessions"] = encode(sessions);
-    putOptional(v, "selectedID", selectedID);
-    return v;
-}
+common::json::Value ZavePracticeJournal::toJson() const { return common::json::encodeFields(*this); }
 
 // ---- clock ----
 

@@ -26,7 +26,15 @@ struct ZavePracticeTake {
     QString note;
     std::optional<QUuid> recordingID;
 
-    bool operator==(const ZavePracticeTake&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZavePracticeTake::id),
+                          field("createdAt", &ZavePracticeTake::createdAt),
+                          field("elapsedSeconds", &ZavePracticeTake::elapsedSeconds),
+                          field("note", &ZavePracticeTake::note),
+                          field("recordingID", &ZavePracticeTake::recordingID)};
+    }
+    bool operator==(const ZavePracticeTake& other) const { return common::json::equalFields(*this, other); }
 
     static ZavePracticeTake fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
@@ -38,7 +46,13 @@ struct ZavePracticeNextTask {
     QString text;
     std::optional<QDateTime> keptAt;
 
-    bool operator==(const ZavePracticeNextTask&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZavePracticeNextTask::id),
+                          field("text", &ZavePracticeNextTask::text),
+                          field("keptAt", &ZavePracticeNextTask::keptAt)};
+    }
+    bool operator==(const ZavePracticeNextTask& other) const { return common::json::equalFields(*this, other); }
 
     static ZavePracticeNextTask fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
@@ -70,7 +84,33 @@ struct ZavePracticeRun {
     std::optional<QUuid> setupID;
     std::optional<QDateTime> removedAt;
 
-    bool operator==(const ZavePracticeRun&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &ZavePracticeRun::id),
+                          field("createdAt", &ZavePracticeRun::createdAt),
+                          field("updatedAt", &ZavePracticeRun::updatedAt),
+                          field("ideaID", &ZavePracticeRun::ideaID),
+                          field("title", &ZavePracticeRun::title),
+                          field("guide", &ZavePracticeRun::guide),
+                          field("chordStudy", &ZavePracticeRun::chordStudy),
+                          field("modeStudy", &ZavePracticeRun::modeStudy),
+                          field("goal", &ZavePracticeRun::goal),
+                          field("notes", &ZavePracticeRun::notes),
+                          field("elapsedSeconds", &ZavePracticeRun::elapsedSeconds),
+                          field("timerWasRunning", &ZavePracticeRun::timerWasRunning),
+                          field("finishedAt", &ZavePracticeRun::finishedAt),
+                          field("plannedMinutes", &ZavePracticeRun::plannedMinutes),
+                          field("takes", &ZavePracticeRun::takes),
+                          field("nextTasks", &ZavePracticeRun::nextTasks),
+                          field("sourceTaskID", &ZavePracticeRun::sourceTaskID),
+                          field("sourceRoutineID", &ZavePracticeRun::sourceRoutineID),
+                          field("sourceStepID", &ZavePracticeRun::sourceStepID),
+                          field("sourceLabel", &ZavePracticeRun::sourceLabel),
+                          field("chartID", &ZavePracticeRun::chartID),
+                          field("setupID", &ZavePracticeRun::setupID),
+                          field("removedAt", &ZavePracticeRun::removedAt)};
+    }
+    bool operator==(const ZavePracticeRun& other) const { return common::json::equalFields(*this, other); }
 
     // The ten checks in their fixed order; the first failure throws ZaveStoreError::invalidDocument.
     void validate() const;
@@ -89,7 +129,12 @@ struct ZavePracticeJournal {
     std::vector<ZavePracticeRun> sessions;
     std::optional<QUuid> selectedID;
 
-    bool operator==(const ZavePracticeJournal&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("sessions", &ZavePracticeJournal::sessions),
+                          field("selectedID", &ZavePracticeJournal::selectedID)};
+    }
+    bool operator==(const ZavePracticeJournal& other) const { return common::json::equalFields(*this, other); }
 
     // Identities first ("Missing or duplicate practice session"), then every session in order.
     void validate() const;

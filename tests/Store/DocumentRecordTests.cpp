@@ -367,6 +367,8 @@ TEST(DocumentRecords, EveryDescriptionFollowsItsRecordsDeclarationOrder) {
                             ZaveGrooveMeasure, ZaveGroove, ZaveStrumPattern, ZaveRhythmGate, ZaveAudioInfo,
                             ZaveAudioRegion, ZaveAudioItem, ZaveAudioLibrary, ZaveChartAnchor, ZaveChart,
                             ZaveChartLibrary, ZaveComposition, ZaveProgressionStep, ZaveHarmony, ZaveLensContext,
-                            ZaveEarPractice>();
+                            ZaveEarPractice, ZavePracticeTake, ZavePracticeNextTask, ZavePracticeRun,
+                            ZavePracticeJournal, ZavePracticeChordStudy, ZavePracticeModeStudy, ZaveGuitarSample,
+                            ZaveStemTrack, ZaveStemGeneration, ZaveStemProject, ZaveLessonMaterial>();
     EXPECT_TRUE(outOfOrder.empty()) << ::testing::PrintToString(outOfOrder);
 }

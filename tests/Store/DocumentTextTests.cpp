@@ -171,6 +171,94 @@ ZaveDocument everyMemberDocument() {
     d.chartLibrary->charts.push_back(chart);
     d.chartLibrary->selectedChartID.reset();
 
+    // A practice session, a stem project, a guitar sample and lesson material with every member.
+    ZavePracticeRun run;
+    run.id = uid(120);
+    run.createdAt = at(8);
+    run.updatedAt = at(9);
+    run.ideaID = odd("idea");
+    run.title = odd("run");
+    run.guide = ZavePracticeGuide{odd("guide"), QString(), odd("title"), odd("body"), {odd("s"), QString()}, odd("q")};
+    run.chordStudy = ZavePracticeChordStudy{-2, odd("maj7"), {0, 4, 11}, true, false, std::numeric_limits<int>::min(), -1,
+                                            {-1, 0, 2, 2, 1, std::numeric_limits<int>::max()}};
+    run.modeStudy = ZavePracticeModeStudy{14, ZavePracticeMode::locrian, ZaveModeComparison::sameParent, true, false, uid(121), false};
+    run.goal = odd("goal");
+    run.notes = odd("run notes");
+    run.elapsedSeconds = tiny;
+    run.timerWasRunning = true;
+    run.finishedAt = at(10);
+    run.plannedMinutes = std::numeric_limits<qint64>::max();
+    run.takes = {{uid(122), at(11), huge, odd("take note"), uid(123)}, {uid(124), at(12), -0.0, QString(), std::nullopt}};
+    run.nextTasks = {{uid(125), odd("next"), at(13)}, {uid(126), QString(), std::nullopt}};
+    run.sourceTaskID = uid(127);
+    run.sourceRoutineID = uid(128);
+    run.sourceStepID = uid(129);
+    run.sourceLabel = odd("label");
+    run.chartID = uid(130);
+    run.setupID = uid(131);
+    run.removedAt = at(14);
+    ZavePracticeRun bareRun;
+    bareRun.id = uid(132);
+    bareRun.createdAt = bareRun.updatedAt = at(18);
+    d.practiceJournal = ZavePracticeJournal{{run, bareRun}, uid(120)};
+
+    ZaveStemProject project;
+    project.id = uid(133);
+    project.title = odd("project");
+    project.originalID = uid(134);
+    project.tracks = {{uid(135), uid(136), odd("track"), ZaveStemRole::vocals, -0.0, huge, tiny, true, false, 1e-300},
+                      {uid(137), uid(138), QString(), ZaveStemRole::custom, 0, 0, 0, false, true, 0.8}};
+    project.mode = ZaveStemProject::Mode::original;
+    project.region = ZaveAudioRegion{uid(139), odd("span"), 1, 2, ZaveStemRole::drums};
+    project.regions = {{uid(140), odd("part"), 0, 1, std::nullopt}};
+    project.loop = true;
+    project.masterLevel = huge;
+    project.removedAt = at(15);
+    project.sourceRegionID = uid(141);
+    project.sourceAudioID = uid(142);
+    project.generation = ZaveStemGeneration{uid(143), odd("model"), QStringLiteral("abc"), odd("adapter"),
+                                            std::numeric_limits<qint64>::min(), at(16)};
+    ZaveStemProject bareProject;
+    bareProject.id = uid(144);
+    d.audioLibrary->projects = {project, bareProject};
+
+    ZaveGuitarSample sample = d.guitarSamples->front();
+    sample.id = uid(145);
+    sample.name = odd("sample");
+    sample.start = -huge;
+    sample.end = tiny;
+    sample.notes = {};
+    sample.chordPitchClasses = std::vector<int>{std::numeric_limits<int>::min(), 0};
+    sample.stroke = ZaveGuitarStroke::up;
+    sample.removedAt = at(17);
+    d.guitarSamples->push_back(sample);
+
+    ZaveLessonMaterial material = documenttest::material();
+    material.kind = odd("kind");
+    material.root = std::numeric_limits<qint64>::min();
+    material.collection = odd("collection");
+    material.family = odd("family");
+    material.positionIndex = std::numeric_limits<qint64>::max();
+    material.keyboard = true;
+    material.octave = -1;
+    material.beatsPerNote = tiny;
+    material.tempo = huge;
+    material.harmony = ZaveHarmony{};
+    material.harmony->view = odd("material view");
+    for (size_t i = 0; i < material.harmony->progressionSteps.size(); ++i)
+        material.harmony->progressionSteps[i].id = uid(150 + int(i));
+    material.strum = d.strums->front();
+    material.preserveTempo = false;
+    material.arpeggio = odd("arpeggio");
+    material.groove = d.grooves->front();
+    material.meterSequence = std::vector<VTMeter>{{7, 8, {2, 2, 3}}, {}};
+    material.chordScaleShapes = std::vector<QString>{odd("shape"), QString()};
+    material.guitarVoicingVersion = 0;
+    material.arpeggioFingeringVersion = std::numeric_limits<qint64>::max();
+    kept.id = uid(146);
+    kept.assignedMaterial = material;
+    d.keptLessons.push_back(kept);
+
     // The saved setup's composition with every optional member, the workspace's with none.
     ZaveSavedSetup& setup = d.savedSetups.front();
     setup.title = odd("setup");
@@ -306,6 +394,37 @@ TEST(DocumentText, EveryMemberWritesTheTreesBytesAndReadsBack) {
     EXPECT_TRUE(bytes.contains("\"importedAt\":\"1969-12-30T23:59:59Z\""));
     EXPECT_TRUE(bytes.contains("\"importedAt\":\"1970-01-01T00:00:00Z\"")) << "a millisecond before 1970 is cut towards it";
     EXPECT_TRUE(bytes.contains("\"snare\":[1,0],\"" "\xee\x80\x80" "\":[],\"" "\xf0\x9f\xa5\x81" "\":[0,-1,9223372036854775807]}"));
+}
+
+// The practice journal, stem projects, guitar samples and lesson material of the every-member
+// document, each as the document writes it, one "<key> <text>" line per part, against the bytes
+// saved in fixtures/document-parts.txt: what older files hold must read and write as before.
+TEST(DocumentText, JournalStemsSamplesAndMaterialKeepTheirSavedBytes) {
+    const ZaveDocument doc = everyMemberDocument();
+    const auto text = [](const auto& part) {
+        cj::TextWriter w({.escapeSlashes = true});
+        cj::writeTo(w, part);
+        return w.takeString();
+    };
+    const std::vector<std::pair<std::string, std::string>> parts = {
+        {"practiceJournal", text(*doc.practiceJournal)},
+        {"projects", text(doc.audioLibrary->projects)},
+        {"guitarSamples", text(*doc.guitarSamples)},
+        {"assignedMaterial", text(*doc.keptLessons.back().assignedMaterial)},
+    };
+    QFile file(QStringLiteral(VELTRANE_SOURCE_DIR "/tests/Store/fixtures/document-parts.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), qsizetype(parts.size()));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const auto& [key, bytes] = parts[i];
+        EXPECT_EQ(lines[qsizetype(i)].toStdString(), key + " " + bytes) << key;
+        const std::string saved = lines[qsizetype(i)].mid(qsizetype(key.size()) + 1).toStdString();
+        EXPECT_EQ(bytes, cj::write(cj::parse(saved), {.escapeSlashes = true})) << key << ": the tree writes the same";
+    }
+    const std::string golden = lines[0].mid(16).toStdString();
+    cj::TextReader reader(golden);
+    EXPECT_TRUE(cj::readFrom<ZavePracticeJournal>(reader) == *doc.practiceJournal);
 }
 
 TEST(DocumentText, NumbersJsonCannotHoldAreRefusedAlike) {

@@ -320,16 +320,24 @@ void VeltraneApp::mainWindowContentChosen() {
 void VeltraneApp::watchFirstShellFrame() {
     // The window shows the shell once the saved music is loaded and the shell's types are
     // ready: the first frame whose scene was taken after that is the shell's.
+    // On a display the swaps come from the render thread: the next frames' swaps can be queued
+    // before the first is handled, and a disconnect does not take them back, so the first frame
+    // is marked shown.
+    struct FirstFrame {
+        bool shellInScene = false;
+        bool shown = false;
+        std::array<QMetaObject::Connection, 2> connections;
+    };
     QQuickWindow* window = m_mainWindow;
-    auto shellInScene = std::make_shared<bool>(false);
-    auto connections = std::make_shared<std::array<QMetaObject::Connection, 2>>();
-    (*connections)[0] = connect(window, &QQuickWindow::afterAnimating, this, [window, shellInScene] {
-        *shellInScene = window->property("showsShell").toBool();
+    auto first = std::make_shared<FirstFrame>();
+    first->connections[0] = connect(window, &QQuickWindow::afterAnimating, this, [window, first] {
+        first->shellInScene = window->property("showsShell").toBool();
     });
-    (*connections)[1] = connect(window, &QQuickWindow::frameSwapped, this, [this, shellInScene, connections] {
-        if (!*shellInScene)
+    first->connections[1] = connect(window, &QQuickWindow::frameSwapped, this, [this, first] {
+        if (!first->shellInScene || first->shown)
             return;
-        for (const auto& connection : *connections)
+        first->shown = true;
+        for (const auto& connection : first->connections)
             disconnect(connection);
         // The faces this frame used, for the next start to make while it waits for its types.
         rememberShownFaces();

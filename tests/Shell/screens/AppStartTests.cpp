@@ -17,6 +17,7 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <thread>
 #include <optional>
 
 #include "Veltrane/Platform/HeapTunables.h"
@@ -127,6 +128,34 @@ TEST_F(AppStart, ASlowLoadShowsTheStoragePageThenTheShell) {
     EXPECT_FALSE(run.shows(QStringLiteral("storagePage")));
     EXPECT_TRUE(run.shows(QStringLiteral("practice.home")));
     run.reportWarnings();
+}
+
+// On a display the frames are swapped on the render thread, so the swap of the shell's first
+// frame and the next ones can wait in the queue together: the shell is still shown once (its
+// warm-up and the remembered faces follow it). Two swaps are queued from another thread as the
+// render thread would, after the scene that holds the shell was taken.
+TEST_F(AppStart, TheShellIsShownOnceWhenItsFrameSwapsArriveQueuedTogether) {
+    AppRun run(dataFolder(), {}, false);
+    int shown = 0;
+    QObject::connect(run.app.get(), &VeltraneApp::shellShown, run.app.get(), [&] { ++shown; });
+    bool queued = false;
+    QObject watching;
+    QQuickWindow* window = run.window();
+    QObject::connect(window, &QQuickWindow::afterAnimating, &watching, [&] {
+        if (queued || !window->property("showsShell").toBool())
+            return;
+        queued = true;
+        std::thread renderThread([window] {
+            emit window->frameSwapped();
+            emit window->frameSwapped();
+        });
+        renderThread.join();
+    });
+    ASSERT_TRUE(run.waitForShell());
+    ASSERT_TRUE(queued);
+    settle();
+    run.polish();
+    EXPECT_EQ(shown, 1);
 }
 
 // Whether an item with this objectName has been made under `from`, shown or not.
