@@ -65,6 +65,9 @@ public:
 
 // The system's devices, through PortAudio.
 std::unique_ptr<AudioBackend> makePortAudioBackend(common::Clock& clock = common::Clock::shared());
+// For tests of what reaches the speakers: the next block of a running hardware output is
+// rendered and lost without a word, as a stream that drops a block unawares would.
+void dropOutputBlockForTesting();
 
 // No hardware at all: the default output is the null route at `sampleRate`.
 class NullAudioBackend final : public AudioBackend {

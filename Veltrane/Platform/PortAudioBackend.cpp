@@ -116,6 +116,9 @@ private:
     int m_openStreams = 0;
 };
 
+// Output blocks still to be lost on purpose (dropOutputBlockForTesting).
+std::atomic<int> droppedBlocks{0};
+
 // An output stream, or, made for an input route, a stream of the microphone alone.
 class PortAudioDevice final : public AudioDevice {
 public:
@@ -240,7 +243,16 @@ private:
             ahead = time->outputBufferDacTime - time->currentTime;
         const AudioBlockTime blockTime{self->m_sampleTime, now + std::max(ahead, 0.0)};
         auto* const* channels = static_cast<float* const*>(output);
-        self->m_callback->process(blockTime, nullptr, 0, channels, self->m_format.outputChannels, int(frames));
+        int drop = droppedBlocks.load(std::memory_order_relaxed);
+        while (drop > 0 && !droppedBlocks.compare_exchange_weak(drop, drop - 1, std::memory_order_relaxed)) {
+        }
+        if (drop > 0) {
+            // The block is rendered and written over by the next one: it never sounds.
+            self->m_callback->process(blockTime, nullptr, 0, channels, self->m_format.outputChannels, int(frames));
+            self->m_sampleTime += std::int64_t(frames);
+        }
+        const AudioBlockTime playedTime{self->m_sampleTime, blockTime.hostSeconds};
+        self->m_callback->process(playedTime, nullptr, 0, channels, self->m_format.outputChannels, int(frames));
         self->m_sampleTime += std::int64_t(frames);
         self->countBlock((flags & paOutputUnderflow) != 0);
         self->m_callbacks.fetch_add(1, std::memory_order_relaxed);
@@ -265,10 +277,15 @@ private:
                 return;
             QString reason;
             const QString kind = m_input ? QStringLiteral("input") : QStringLiteral("output");
+            // An output's underruns are silence at the speakers; an input's overflows are not.
+            const auto state =
+                liveness.judge(m_clock.uptime(), m_callbacks.load(), m_input ? 0 : lateBlocks());
             if (m_finished.load())
                 reason = QStringLiteral("The audio %1 stopped working.").arg(kind);
-            else if (liveness.judge(m_clock.uptime(), m_callbacks.load()) == StreamLiveness::State::lost)
+            else if (state == StreamLiveness::State::lost)
                 reason = QStringLiteral("The audio %1 stopped responding.").arg(kind);
+            else if (state == StreamLiveness::State::silent)
+                reason = QStringLiteral("The audio output is not playing: the sound system keeps running out of sound.");
             else
                 continue;
             m_finished.store(true);
@@ -366,6 +383,8 @@ private:
 };
 
 } // namespace portaudiobackend
+
+void dropOutputBlockForTesting() { portaudiobackend::droppedBlocks.fetch_add(1); }
 
 std::unique_ptr<AudioBackend> makePortAudioBackend(common::Clock& clock) {
     return std::make_unique<portaudiobackend::PortAudioBackend>(portaudiobackend::State::shared(), clock);

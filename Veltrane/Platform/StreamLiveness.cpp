@@ -4,8 +4,15 @@
 
 namespace platform {
 
-StreamLiveness::State StreamLiveness::judge(Duration now, std::uint64_t callbacks) {
-    if (callbacks != m_seen) {
+StreamLiveness::State StreamLiveness::judge(Duration now, std::uint64_t callbacks, std::uint64_t underruns) {
+    const bool called = callbacks != m_seen;
+    if (underruns != m_underruns) {
+        m_underruns = underruns;
+        m_cleanSince = now;
+    } else if (called && now - m_cleanSince >= steadyPlay) {
+        m_lastPlayed = now;
+    }
+    if (called) {
         // A pause before the first block is start-up, not the stream's rhythm.
         if (m_delivered)
             m_longestGap = std::max(m_longestGap, now - m_lastProgress);
@@ -15,7 +22,9 @@ StreamLiveness::State StreamLiveness::judge(Duration now, std::uint64_t callback
     }
     if (now - m_started < startGrace)
         return State::starting;
-    return now - m_lastProgress > allowedSilence() ? State::lost : State::running;
+    if (now - m_lastProgress > allowedSilence())
+        return State::lost;
+    return now - m_lastPlayed > std::max(playedSilence, allowedSilence()) ? State::silent : State::running;
 }
 
 StreamLiveness::Duration StreamLiveness::allowedSilence() const {

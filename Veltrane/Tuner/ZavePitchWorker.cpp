@@ -16,6 +16,11 @@ std::uint64_t threadCpuNanos() {
 } // namespace pitchworker
 
 ZavePitchWorker::ZavePitchWorker(Result result)
+    : ZavePitchWorker(result ? PlacedResult([result = std::move(result)](const ZavePitchDetector::Estimate& estimate,
+                                                                         const Window&) { result(estimate); })
+                             : PlacedResult()) {}
+
+ZavePitchWorker::ZavePitchWorker(PlacedResult result)
     : m_result(std::move(result)), m_samples(sampleCapacity, 0.0f), m_window(windowSize, 0.0f),
       m_snapshot(windowSize, 0.0f) {
     sem_init(&m_wake, 0, 0);
@@ -116,8 +121,10 @@ bool ZavePitchWorker::takeChunks() {
                 const auto estimate = ZavePitchDetector::estimate(m_snapshot, m_windowRate);
                 m_cpuNanos.fetch_add(pitchworker::threadCpuNanos() - before, std::memory_order_relaxed);
                 m_estimates.fetch_add(1, std::memory_order_relaxed);
-                if (m_result)
-                    m_result(estimate);
+                if (m_result) {
+                    const std::uint64_t end = chunk.first + chunk.frames;
+                    m_result(estimate, Window{end - windowSize, end});
+                }
             }
             m_pending.store(false, std::memory_order_release);
         }

@@ -22,10 +22,17 @@
 class ZavePitchWorker {
 public:
     using Result = std::function<void(const ZavePitchDetector::Estimate&)>;
+    // Where an estimate's window lies in the input: sample counts since the worker was made.
+    struct Window {
+        std::uint64_t first = 0;
+        std::uint64_t end = 0;
+    };
+    using PlacedResult = std::function<void(const ZavePitchDetector::Estimate&, const Window&)>;
 
     static constexpr std::size_t windowSize = 4096;
 
     explicit ZavePitchWorker(Result result);
+    explicit ZavePitchWorker(PlacedResult result);
     // Finishes every buffer already submitted (and the estimates they start), then stops the
     // thread.
     ~ZavePitchWorker();
@@ -63,7 +70,7 @@ private:
     void run();
     bool takeChunks();
 
-    const Result m_result;
+    const PlacedResult m_result;
 
     // Audio-thread side (one producer).
     std::uint64_t m_sampleHead = 0;

@@ -149,6 +149,8 @@ QCoro::Task<> ZaveTuner::start() {
     m_token = token;
     setActive(true);
     setStatus(permissionText);
+    m_unconfirmed.clear();
+    m_steady.reset();
     setEstimate(std::nullopt);
 
     QPointer<ZaveTuner> self(this);
@@ -187,12 +189,13 @@ QCoro::Task<> ZaveTuner::start() {
         co_return;
     }
     const double rate = m_device->format().sampleRate;
-    m_worker = std::make_unique<ZavePitchWorker>([this, token](const ZavePitchDetector::Estimate& estimate) {
-        // On the worker's thread. The worker goes before the tuner, so `this` is still there to
-        // post to; a posted reading is dropped if the tuner goes first.
-        QMetaObject::invokeMethod(
-            this, [this, token, estimate] { receive(token, estimate); }, Qt::QueuedConnection);
-    });
+    m_worker = std::make_unique<ZavePitchWorker>(ZavePitchWorker::PlacedResult(
+        [this, token](const ZavePitchDetector::Estimate& estimate, const ZavePitchWorker::Window& window) {
+            // On the worker's thread. The worker goes before the tuner, so `this` is still there
+            // to post to; a posted reading is dropped if the tuner goes first.
+            QMetaObject::invokeMethod(
+                this, [this, token, estimate, window] { receive(token, estimate, window); }, Qt::QueuedConnection);
+        }));
     m_tap = std::make_unique<Tap>(*m_worker, rate);
     m_hasTap = true;
     watchDevice(token);
@@ -229,6 +232,8 @@ void ZaveTuner::inputLost() {
     // A lost input is opened again once, at the rate the detector runs at, before anyone is
     // told; readings go on from the new stream.
     if (!std::exchange(m_reopened, true) && m_tap) {
+        // The windows that span the change mix two inputs: none of them may be kept.
+        m_unconfirmed.clear();
         const double rate = m_device ? m_device->format().sampleRate : 0;
         m_device.reset();
         try {
@@ -244,10 +249,25 @@ void ZaveTuner::inputLost() {
 
 void ZaveTuner::fail(const QString& message) { stop(message); }
 
-void ZaveTuner::receive(const QUuid& token, const ZavePitchDetector::Estimate& estimate) {
+void ZaveTuner::receive(const QUuid& token, const ZavePitchDetector::Estimate& estimate,
+                        const ZavePitchWorker::Window& window) {
     if (m_token != token || !m_isListening)
         return;
     ++m_readings;
+    if (estimate.frequency) {
+        // This window heard the sound, so it still sounded after every earlier window that
+        // ended before this one began: those readings were taken on the sound alone.
+        auto confirmed = std::find_if(m_unconfirmed.begin(), m_unconfirmed.end(),
+                                      [&](const Unconfirmed& u) { return u.windowEnd > window.first; });
+        if (confirmed != m_unconfirmed.begin()) {
+            m_steady = std::prev(confirmed)->frequency;
+            m_unconfirmed.erase(m_unconfirmed.begin(), confirmed);
+        }
+        m_unconfirmed.push_back({*estimate.frequency, window.end});
+    } else {
+        // The sound stopped somewhere in the windows still waiting.
+        m_unconfirmed.clear();
+    }
     if (m_liveness)
         m_liveness->judge(m_clock.uptime(), m_readings);
     // Every reading is published, also one without a frequency: readers look at it themselves.
@@ -281,6 +301,8 @@ void ZaveTuner::stop(const std::optional<QString>& message) {
     // Readings still on their way carry the old token and are dropped.
     m_worker.reset();
     m_liveness.reset();
+    m_unconfirmed.clear();
+    m_steady.reset();
     setEstimate(std::nullopt);
     setListening(false);
     setActive(false);

@@ -12,6 +12,7 @@
 #include "Common/Clock.h"
 #include "Veltrane/Platform/StreamLiveness.h"
 #include "Veltrane/Tuner/ZavePitchDetector.h"
+#include "Veltrane/Tuner/ZavePitchWorker.h"
 
 #include <QObject>
 #include <QString>
@@ -21,13 +22,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 class AudioDevice;
 class AudioSession;
 } // namespace platform
 
-class ZavePitchWorker;
 
 class ZaveTuner : public QObject {
     Q_OBJECT
@@ -70,6 +71,10 @@ public:
     const QString& status() const { return m_status; }
     // The latest reading, also one without a frequency; none while not listening.
     const std::optional<ZavePitchDetector::Estimate>& estimate() const { return m_estimate; }
+    // The latest frequency heard while the sound went on past its whole window: a later
+    // pitched reading's window began after that window ended. A window the sound stopped in
+    // (or the input changed in) reads off pitch and never becomes this. None while not listening.
+    std::optional<double> steadyFrequency() const { return m_steady; }
 
     // ---- Hooks, set once by the session ----
     // True while a teacher lesson recording holds the microphone: the tuner listens alongside
@@ -106,7 +111,7 @@ private:
     void setListening(bool listening);
     void setStatus(const QString& status);
     void setEstimate(std::optional<ZavePitchDetector::Estimate> estimate);
-    void receive(const QUuid& token, const ZavePitchDetector::Estimate& estimate);
+    void receive(const QUuid& token, const ZavePitchDetector::Estimate& estimate, const ZavePitchWorker::Window& window);
     void startWatchdog(const QUuid& token);
     void watchDevice(const QUuid& token);
     void inputLost();
@@ -120,6 +125,13 @@ private:
     bool m_isListening = false;
     QString m_status = offText;
     std::optional<ZavePitchDetector::Estimate> m_estimate;
+    // Pitched readings not yet followed by one from a later window, oldest first.
+    struct Unconfirmed {
+        double frequency;
+        std::uint64_t windowEnd;
+    };
+    std::vector<Unconfirmed> m_unconfirmed;
+    std::optional<double> m_steady;
 
     QUuid m_token = QUuid::createUuid();
     bool m_ownsInput = false;

@@ -39,6 +39,22 @@ std::vector<std::chrono::milliseconds> steady(std::chrono::milliseconds from, st
     return out;
 }
 
+// As judgeAfter, with the device running dry at each of `underruns`.
+State judgeRunningDry(std::vector<std::chrono::milliseconds> callbacks, std::vector<std::chrono::milliseconds> underruns,
+                      std::chrono::milliseconds at) {
+    StreamLiveness liveness(0ms);
+    std::uint64_t count = 0, dry = 0;
+    auto next = underruns.begin();
+    for (auto t : callbacks) {
+        while (next != underruns.end() && *next <= t) {
+            ++dry;
+            ++next;
+        }
+        liveness.judge(t, ++count, dry);
+    }
+    return liveness.judge(at, count, dry);
+}
+
 } // namespace
 
 TEST(StreamLiveness, JudgesAStreamOnlyOnceItHasHadItsStart) {
@@ -66,6 +82,31 @@ TEST(StreamLiveness, APauseBeforeTheFirstBlockIsNotTakenForTheStreamsRhythm) {
     auto callbacks = steady(3000ms, 6000ms, 5ms);
     EXPECT_EQ(judgeAfter(callbacks, 6300ms), State::running);
     EXPECT_EQ(judgeAfter(callbacks, 6301ms), State::lost);
+}
+
+// A stream that calls back but keeps running dry plays nothing: it is silent once started and
+// a second past its last steady stretch; one that runs dry now and then still plays.
+TEST(StreamLiveness, AStreamThatKeepsRunningDryIsSilent) {
+    const struct {
+        const char* what;
+        std::vector<std::chrono::milliseconds> underruns;
+        std::chrono::milliseconds at;
+        State expected;
+    } cases[] = {
+        {"dry every 100 ms from the first block, inside the start", steady(0ms, 6000ms, 100ms), 3999ms,
+         State::starting},
+        {"dry every 100 ms from the first block, at the end of the start", steady(0ms, 6000ms, 100ms), 4000ms,
+         State::silent},
+        {"dry every 150 ms from 5 s, at a second past the last steady block", steady(5000ms, 6000ms, 150ms), 5995ms,
+         State::running},
+        {"dry every 150 ms from 5 s, one past", steady(5000ms, 6000ms, 150ms), 5996ms, State::silent},
+        {"dry every 250 ms: it plays between", steady(0ms, 6000ms, 250ms), 6000ms, State::running},
+        {"dry once, long ago", {4500ms}, 6000ms, State::running},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(judgeRunningDry(steady(0ms, c.at, 5ms), c.underruns, c.at), c.expected) << c.what;
+    // A stream that stopped calling back is lost, whatever it did before.
+    EXPECT_EQ(judgeRunningDry(steady(0ms, 5000ms, 5ms), steady(4800ms, 5000ms, 100ms), 5301ms), State::lost);
 }
 
 TEST(StreamLiveness, TheSilenceLimitIsTheCallersOwn) {

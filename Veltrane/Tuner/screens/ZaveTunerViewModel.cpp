@@ -18,8 +18,7 @@ void ZaveTunerViewModel::follow(ZaveSession* session) {
         watch(m_tuner.data(), &ZaveTuner::statusChanged, &ZaveTunerViewModel::statusChanged);
     }
     // Once with its value when the screen is first shown.
-    if (const auto live = liveFrequency())
-        m_held = live;
+    holdSteady();
     emit readingChanged();
     emit statusChanged();
     if (m_shown && m_tuner)
@@ -35,10 +34,17 @@ std::optional<double> ZaveTunerViewModel::liveFrequency() const {
     return f;
 }
 
+void ZaveTunerViewModel::holdSteady() {
+    // Only a reading the sound outlasted is held: the windows a note ends in read off pitch.
+    if (!m_tuner || !m_tuner->isListening())
+        return;
+    if (const auto steady = m_tuner->steadyFrequency(); steady && std::isfinite(*steady) && *steady > 0)
+        m_held = steady;
+}
+
 void ZaveTunerViewModel::estimateChanged() {
-    // A present live value is held; an absent one leaves the held value where it is.
-    if (const auto live = liveFrequency())
-        m_held = live;
+    // An absent live value leaves the held value where it is.
+    holdSteady();
     emit readingChanged();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The tuner screen's reading of the session's tuner: the note, the frequency text, the cents
-// the needle stands at, and the status line. The last live frequency is held between notes
-// and dropped whenever the tuner starts or stops.
+// the needle stands at, and the status line. The tuner's last steady frequency is held
+// between notes and dropped whenever the tuner starts or stops.
 
 #include "Veltrane/Session/SessionViewModel.h"
 
@@ -70,6 +70,7 @@ protected:
 
 private:
     std::optional<double> liveFrequency() const;
+    void holdSteady();
     void estimateChanged();
     void activeChanged();
 

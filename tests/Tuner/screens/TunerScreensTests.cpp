@@ -149,11 +149,11 @@ TEST_F(TunerScreens, TheTunerShowsTheNoteItHearsAndHoldsItBetweenNotes) {
     const QColor inTune = needle->property("color").value<QColor>();
     shootEveryTheme(QStringLiteral("tuner-a440"));
 
-    // The pause: the A stays while the microphone hears nothing pitched (the last reading, from
-    // the window the note ended in).
+    // The pause: the A stays while the microphone hears nothing pitched, as it read while it
+    // sounded, not as the windows it ended in read it.
     listen(500ms);
     EXPECT_EQ(item("tuner.note")->property("text").toString(), QStringLiteral("A"));
-    EXPECT_TRUE(text("tuner.frequency").startsWith(QStringLiteral("44"))) << text("tuner.frequency").toStdString();
+    EXPECT_EQ(text("tuner.frequency"), QStringLiteral("440.0 Hz"));
     EXPECT_EQ(item("needle")->opacity(), 1.0);
     EXPECT_EQ(text("tuner.status"), QStringLiteral("Listening"));
 
