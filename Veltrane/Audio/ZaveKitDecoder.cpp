@@ -1,6 +1,7 @@
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 
 #include "BatterloCore/Audio/AudioFile.h"
+#include "Common/Resampler.h"
 #include "Common/Worker.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 
@@ -214,16 +215,19 @@ ZaveDecodedGuitarSample decodeGuitar(const ZaveGuitarSample& sample, const QStri
         sum += s;
     const float mean = float(sum / double(m));
 
-    std::vector<float> out(size_t(N), 0.0f);
+    // The take at the bank's rate by the code base's one resampler (no images, no fold-back).
+    cancel.check();
+    std::vector<float> out;
+    try {
+        out = R == kGuitarRate ? source.samples : common::Resampler::convertWhole(source.samples, R, kGuitarRate);
+    } catch (const common::UserFacingError&) {
+        throw ZaveAudioError::buffer();
+    }
+    out.resize(size_t(N), 0.0f);
+    cancel.check();
     float peak = 0;
     for (qint64 i = 0; i < N; ++i) {
-        if (i % 32768 == 0)
-            cancel.check();
-        const double p = std::min(double(i) * R / kGuitarRate, double(m - 1));
-        const auto j = qint64(p);
-        const qint64 j2 = std::min(j + 1, m - 1);
-        const double f = p - double(j);
-        const double v = f * source.samples[size_t(j2)] + (1 - f) * source.samples[size_t(j)] - mean;
+        const double v = double(out[size_t(i)]) - mean;
         const double envelope = std::min(double(i) / 132, 1.0) * std::min(double(N - 1 - i) / 882, 1.0);
         out[size_t(i)] = float(envelope * v);
         peak = std::max(peak, std::fabs(out[size_t(i)]));

@@ -1,5 +1,7 @@
 #include "Veltrane/Audio/ZavePCMVoices.h"
 
+#include "Common/Error.h"
+#include "Common/Resampler.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveSampleBank.h"
 #include "Veltrane/Audio/ZaveWoodKit.h"
@@ -132,11 +134,17 @@ audio::SharedAudioBuffer guitar(const ZaveKitPCM& recording, const ZaveAudioForm
         throw ZaveAudioError::buffer();
     const auto n = qint64(frames);
     const auto buffer = zavepcm::make(format, n);
-    float* out = buffer->channel(0);
-    for (qint64 i = 0; i < n; ++i) {
-        const double p = std::min(r * double(i) / rate, double(count - 1));
-        out[i] = float(voiceshaping::fade(i, n, rate)) * voiceshaping::sampleAt(recording.samples, p);
+    // At the output's rate by the code base's one resampler.
+    std::vector<float> converted;
+    try {
+        converted = r == rate ? recording.samples : common::Resampler::convertWhole(recording.samples, r, rate);
+    } catch (const common::UserFacingError&) {
+        throw ZaveAudioError::buffer();
     }
+    converted.resize(std::size_t(n), 0.0f);
+    float* out = buffer->channel(0);
+    for (qint64 i = 0; i < n; ++i)
+        out[i] = float(voiceshaping::fade(i, n, rate)) * converted[std::size_t(i)];
     return buffer;
 }
 

@@ -6,6 +6,7 @@
 #include "BatterloCore/Audio/AudioFile.h"
 
 #include "Veltrane/Audio/ZaveKitDecoder.h"
+#include "Veltrane/Audio/ZavePCMVoices.h"
 
 #include <QTemporaryDir>
 
@@ -270,6 +271,59 @@ TEST(GuitarRecording, TwelveSecondsNormalisedWithFades) {
     const QString silent = writeWav(dir, "silent.wav", 44100, 44100, [](qint64) { return 0.3f; });
     EXPECT_EQ(audioOutcome([&] { kd::decodeGuitar(sample, silent); }),
               "This guitar trim is silent. Choose the chord's attack and tail.");
+}
+
+namespace {
+
+// What is left of `samples` from `from` to `to` once the best-fitting sine at `hz` is taken
+// out, over that sine's own level, in dB: the images and fold-back a converter adds.
+double leftOverDb(const std::vector<float>& samples, double rate, double hz, std::size_t from, std::size_t to) {
+    double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const double w = 2 * M_PI * hz * double(i) / rate, s = std::sin(w), c = std::cos(w);
+        ss += s * s, sc += s * c, cc += c * c, xs += samples[i] * s, xc += samples[i] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+    double tone = 0, rest = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const double w = 2 * M_PI * hz * double(i) / rate;
+        const double fit = a * std::sin(w) + b * std::cos(w);
+        tone += fit * fit;
+        rest += (samples[i] - fit) * (samples[i] - fit);
+    }
+    return 10 * std::log10(rest / tone);
+}
+
+} // namespace
+
+// A take at any rate reaches the bank's 44.1 kHz and then the output's rate through the code
+// base's resampler: a high tone comes out alone, without the images that reading between
+// samples leaves (about −30 dB here).
+TEST(GuitarRecording, ATakeAtAnyRateReachesTheOutputWithoutImages) {
+    QTemporaryDir dir;
+    constexpr double hz = 15000;
+    for (double rate : {48000.0, 32000.0, 96000.0}) {
+        SCOPED_TRACE(rate);
+        const double tone = rate > 32000 ? hz : 9000; // inside each rate's pass band
+        const QString url = writeWav(dir, QString::number(rate) + ".wav", rate, qint64(rate), [&](qint64 i) {
+            return float(0.3 * std::sin(2 * M_PI * tone * double(i) / rate));
+        });
+        ZaveGuitarSample sample;
+        sample.id = QUuid("00000000-0000-4000-8000-000000000006");
+        sample.name = "high tone";
+        sample.start = 0;
+        sample.end = 1;
+        const auto decoded = kd::decodeGuitar(sample, url);
+        ASSERT_EQ(decoded.pcm.sampleRate, 44100);
+        EXPECT_LT(leftOverDb(decoded.pcm.samples, 44100, tone, 4410, 39690), -80);
+        for (double output : {44100.0, 48000.0}) {
+            const auto played = ZavePCMVoices::guitar(decoded.pcm, *ZaveAudioFormat::standard(output, 1));
+            const std::vector<float> heard(played->channel(0), played->channel(0) + played->frameLength());
+            EXPECT_LT(leftOverDb(heard, output, tone, std::size_t(0.1 * output), std::size_t(0.9 * output)), -80)
+                << output;
+        }
+    }
 }
 
 TEST(KitDecoder, RunsJobsOnItsOwnThread) {

@@ -13,9 +13,9 @@ soundfont. Default input: Debian's fluid-soundfont-gm (MIT licence). Encoding us
 system's libsndfile.
 
 Each manifest entry may carry "cents": the correction the app applies when it plays the
-note, so that the tuner's own pitch detector reads it at its equal-tempered pitch. They are
-measured on the app's side (tests/Tuning reads every note with the detector and names any
-that is off), so this tool keeps the corrections of the manifest it replaces.
+note, so that its fundamental partial sounds at its equal-tempered pitch. They are measured
+on the spectrum of each file by tools/tune-sampled-instruments (run it after this tool when
+the recordings change); this tool keeps the corrections of the manifest it replaces.
 
     tools/make-sampled-instruments/make_sampled_instruments.py [--sf2 PATH] [--out PATH]
 """
