@@ -1,11 +1,15 @@
-// Lesson transcription on the device: the word error rate of the chunked transcriber on
-// Debian's pocketsphinx test recordings; on a minute of them joined (so that sections meet in
-// the middle of speech) the chunked transcriber's word error rate against that of the same
-// engine over sections cut at pauses, which never overlap (goal: within 0.03); and a 30-minute lesson (those recordings over and over,
-// with pauses) transcribed on the one speech worker: time over audio length (target ≤ 0.5) and
-// the process's peak memory (target < 300 MB).
+// Lesson transcription on the device: the word error rate of the chunked transcriber and of
+// the whole-file engine on Debian's pocketsphinx test recordings (goal: the whole-file engine's
+// at most the chunked one's); on a minute of them joined (so that sections meet in the middle
+// of speech) the chunked transcriber's word error rate against that of the same engine over
+// sections cut at pauses, which never overlap (goal: within 0.03), the whole-file engine's, and
+// the time of a second pass over the minute slowed to 0.8; and a 30-minute lesson (those
+// recordings over and over, with pauses) transcribed on the one speech worker by each path:
+// time over audio length (target ≤ 0.5) and peak memory (target < 300 MB; for the whole-file
+// engine, the peak of the transcription itself).
 
 #include "Veltrane/Platform/SpeechRecognizer.h"
+#include "Veltrane/Speech/LessonFileSpeech.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 #include "Veltrane/Speech/LessonOfflineRecognizer.h"
 #include "Veltrane/Speech/LessonTranscriber.h"
@@ -80,10 +84,31 @@ ZaveTranscript transcribe(LessonTranscriber& transcriber, const QString& path) {
     return result;
 }
 
-LessonTranscriber::Environment environment(LessonOfflineModelStore& store) {
+// The chunked transcriber (the whole-file engine left out), or the whole-file engine.
+LessonTranscriber::Environment environment(LessonOfflineModelStore& store, bool wholeFile = false) {
     LessonTranscriber::Environment e = LessonTranscriber::systemEnvironment();
     e.modelStore = &store;
+    if (!wholeFile)
+        e.analyserLocale = [](const QString&) { return std::optional<QString>(); };
     return e;
+}
+
+// The process's resident peak since the last reset, in MB.
+double peakMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    return 0;
+}
+
+// Starts counting the resident peak from what is resident now.
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 double cpuSeconds() {
@@ -95,18 +120,27 @@ double cpuSeconds() {
 void BM_WordErrorRateOnDebianRecordings(benchmark::State& state) {
     QTemporaryDir dir;
     LessonOfflineModelStore store(modelIn(dir));
-    LessonTranscriber transcriber(environment(store));
-    double rate = 0;
+    LessonTranscriber chunked(environment(store));
+    LessonTranscriber wholeFile(environment(store, true));
+    double rate = 0, wholeRate = 0, wholeSeconds = 0;
     for (auto _ : state) {
-        int errors = 0, words = 0;
+        int errors = 0, words = 0, wholeErrors = 0, wholeWords = 0;
         for (const auto& [number, reference] : kRecordings) {
-            const ZaveTranscript t = transcribe(transcriber, recording(number));
+            const ZaveTranscript t = transcribe(chunked, recording(number));
             errors += wordErrors(QString::fromUtf8(reference), t.text, &words);
+            QElapsedTimer timer;
+            timer.start();
+            const ZaveTranscript w = transcribe(wholeFile, recording(number));
+            wholeSeconds += double(timer.elapsed()) / 1000;
+            wholeErrors += wordErrors(QString::fromUtf8(reference), w.text, &wholeWords);
         }
         rate = double(errors) / double(words);
+        wholeRate = double(wholeErrors) / double(wholeWords);
     }
     state.counters["word_error_rate"] = rate;
-    std::printf("word error rate on Debian's test recordings: %.1f %%\n", rate * 100);
+    state.counters["whole_file_word_error_rate"] = wholeRate;
+    std::printf("word error rate on Debian's test recordings: chunked %.1f %%, whole file %.1f %% (%.1f s)\n",
+                rate * 100, wholeRate * 100, wholeSeconds);
 }
 BENCHMARK(BM_WordErrorRateOnDebianRecordings)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -167,7 +201,8 @@ void BM_ChunkedAgainstSectionedOnAMinute(benchmark::State& state) {
     const QString root = bundleOfDebianModel(dir);
     LessonOfflineModelStore store(modelIn(dir));
     LessonTranscriber transcriber(environment(store));
-    double chunked = 0, sectioned = 0;
+    LessonTranscriber wholeFile(environment(store, true));
+    double chunked = 0, sectioned = 0, whole = 0, firstPass = 0, slowedPass = 0;
     for (auto _ : state) {
         int errors = 0, words = 0;
         errors = wordErrors(reference, transcribe(transcriber, path).text, &words);
@@ -175,15 +210,42 @@ void BM_ChunkedAgainstSectionedOnAMinute(benchmark::State& state) {
         words = 0;
         errors = wordErrors(reference, transcribeInSections(path, root).text, &words);
         sectioned = double(errors) / double(words);
+        words = 0;
+        QElapsedTimer timer;
+        timer.start();
+        errors = wordErrors(reference, transcribe(wholeFile, path).text, &words);
+        firstPass = double(timer.elapsed()) / 1000;
+        whole = double(errors) / double(words);
+        // A second pass as a doubtful instruction spanning two utterances makes it: the whole
+        // minute slowed to 0.8, then heard again.
+        timer.restart();
+        const QString slowed = dir.filePath(QStringLiteral("slowed.caf"));
+        LessonFileSpeech::slowedCopy(path, slowed);
+        ZaveTranscript again;
+        QEventLoop loop;
+        auto run = [&]() -> QCoro::Task<> {
+            const QStringList noHints;
+            const QString locale = QStringLiteral("en-US");
+            const LessonFileSpeech::Environment defaults;
+            const LessonFileSpeech::Recognition r =
+                co_await LessonFileSpeech::recognize(slowed, QUuid::createUuid(), locale, noHints, defaults);
+            again = r.transcript;
+            loop.quit();
+        };
+        auto running = run();
+        loop.exec();
+        slowedPass = double(timer.elapsed()) / 1000;
     }
     state.counters["chunked_word_error_rate"] = chunked;
     state.counters["sectioned_word_error_rate"] = sectioned;
-    std::printf("word error rate on %.0f s of joined recordings: chunked %.3f, sections at pauses %.3f\n",
-                platform::speechAudioDuration(path), chunked, sectioned);
+    state.counters["whole_file_word_error_rate"] = whole;
+    std::printf("word error rate on %.0f s of joined recordings: chunked %.3f, sections at pauses %.3f, whole file "
+                "%.3f (%.1f s); a second pass over it slowed to 0.8: %.1f s\n",
+                platform::speechAudioDuration(path), chunked, sectioned, whole, firstPass, slowedPass);
 }
 BENCHMARK(BM_ChunkedAgainstSectionedOnAMinute)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_ThirtyMinuteLesson(benchmark::State& state) {
+void thirtyMinuteLesson(benchmark::State& state, bool wholeFile) {
     QTemporaryDir dir;
     // The recordings joined with pauses of 0.6 s, over and over, up to 30 minutes.
     std::vector<std::vector<std::int16_t>> speech;
@@ -203,9 +265,10 @@ void BM_ThirtyMinuteLesson(benchmark::State& state) {
     speech = {};
 
     LessonOfflineModelStore store(modelIn(dir));
-    LessonTranscriber transcriber(environment(store));
+    LessonTranscriber transcriber(environment(store, wholeFile));
     double wall = 0, cpu = 0;
     std::size_t words = 0;
+    resetPeak();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -215,17 +278,26 @@ void BM_ThirtyMinuteLesson(benchmark::State& state) {
         wall = double(timer.elapsed()) / 1000;
         words = std::size_t(t.text.count(QLatin1Char(' ')) + 1);
     }
+    const double transcriptionPeak = peakMB();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double audio = 30 * 60;
     state.counters["wall_over_audio"] = wall / audio;
     state.counters["cpu_over_audio"] = cpu / audio;
     state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024;
+    state.counters["transcription_peak_MB"] = transcriptionPeak;
     state.counters["words"] = double(words);
-    std::printf("30-minute lesson: %.0f s wall (%.2f x real time), %.0f s CPU (%.2f x), peak %.0f MB\n", wall,
-                wall / audio, cpu, cpu / audio, double(usage.ru_maxrss) / 1024);
+    std::printf("30-minute lesson, %s: %.0f s wall (%.2f x real time), %.0f s CPU (%.2f x), peak %.0f MB "
+                "(%.0f MB while transcribing)\n",
+                wholeFile ? "whole file" : "chunked", wall, wall / audio, cpu, cpu / audio,
+                double(usage.ru_maxrss) / 1024, transcriptionPeak);
 }
+
+void BM_ThirtyMinuteLesson(benchmark::State& state) { thirtyMinuteLesson(state, false); }
 BENCHMARK(BM_ThirtyMinuteLesson)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ThirtyMinuteLessonWholeFile(benchmark::State& state) { thirtyMinuteLesson(state, true); }
+BENCHMARK(BM_ThirtyMinuteLessonWholeFile)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

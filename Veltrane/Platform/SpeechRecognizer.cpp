@@ -249,6 +249,12 @@ SpeechResult SpeechRecognizer::recognize(std::span<const std::int16_t> samples, 
             }
         }
     }
+    return endUtterance(stopped, options);
+}
+
+SpeechResult SpeechRecognizer::endUtterance(bool stopped, const Options& options) {
+    using namespace speechrecognizer;
+    ps_decoder_t* ps = m_state->decoder;
     sphinx().ps_end_utt(ps);
 
     SpeechResult result;
@@ -274,8 +280,113 @@ SpeechResult SpeechRecognizer::recognize(std::span<const std::int16_t> samples, 
     return result;
 }
 
-std::vector<std::int16_t> readSpeechSamples(const QString& path, double start, double end,
-                                            const std::function<void()>& checkpoint) {
+std::vector<SpeechUtterance> SpeechRecognizer::recognizeFile(const QString& path, const Options& options,
+                                                            const std::function<bool()>& stopped) {
+    using namespace speechrecognizer;
+    ps_decoder_t* ps = m_state->decoder;
+    std::vector<SpeechUtterance> utterances;
+    // Sound is judged in 20 ms blocks; the last 0.2 s of quiet before an utterance is decoded
+    // with it, as the decoder expects a little silence before speech.
+    constexpr std::size_t kLevelBlock = kSpeechSampleRate / 50;
+    constexpr std::size_t kLeadIn = kSpeechSampleRate / 5;
+    constexpr std::size_t kPause = kSpeechSampleRate * 3 / 10;
+    constexpr std::size_t kLongest = kSpeechSampleRate * 30;
+    constexpr double kQuiet = 0.004 * 32767;
+    std::vector<std::int16_t> pending; // samples not yet judged (less than one block)
+    std::vector<std::int16_t> leadIn;  // the quiet just before, while no utterance runs
+    std::int64_t at = 0;               // samples judged so far
+    bool inUtterance = false;
+    std::int64_t uttStart = 0;
+    std::size_t uttLength = 0, quietRun = 0;
+
+    auto finish = [&] {
+        SpeechUtterance u;
+        u.result = endUtterance(false, options);
+        const double offset = double(uttStart) / kSpeechSampleRate;
+        for (SpeechWord& w : u.result.words)
+            w.start += offset;
+        u.start = offset;
+        u.end = double(uttStart + std::int64_t(uttLength)) / kSpeechSampleRate;
+        if (!u.result.words.empty())
+            utterances.push_back(std::move(u));
+        inUtterance = false;
+        leadIn.clear();
+    };
+    auto feed = [&](const std::int16_t* data, std::size_t n) {
+        if (sphinx().ps_process_raw(ps, data, n, FALSE, FALSE) < 0) {
+            sphinx().ps_end_utt(ps);
+            throw SpeechRecognizerError(QStringLiteral("The speech decoder failed."));
+        }
+        uttLength += n;
+    };
+    auto judge = [&](const std::int16_t* block, std::size_t n) {
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            sum += double(block[i]) * double(block[i]);
+        const bool quiet = std::sqrt(sum / double(std::max<std::size_t>(1, n))) < kQuiet;
+        if (!inUtterance) {
+            if (quiet) {
+                leadIn.insert(leadIn.end(), block, block + n);
+                if (leadIn.size() > kLeadIn)
+                    leadIn.erase(leadIn.begin(), leadIn.begin() + std::ptrdiff_t(leadIn.size() - kLeadIn));
+            } else {
+                // A new stream restarts the decoder's frame count, so word times count from here.
+                if (sphinx().ps_start_stream(ps) < 0 || sphinx().ps_start_utt(ps) < 0)
+                    throw SpeechRecognizerError(QStringLiteral("The speech decoder could not start."));
+                inUtterance = true;
+                uttLength = 0;
+                quietRun = 0;
+                uttStart = at - std::int64_t(leadIn.size());
+                if (!leadIn.empty())
+                    feed(leadIn.data(), leadIn.size());
+                feed(block, n);
+            }
+        } else {
+            feed(block, n);
+            quietRun = quiet ? quietRun + n : 0;
+            if (quietRun >= kPause || uttLength >= kLongest)
+                finish();
+        }
+        at += std::int64_t(n);
+    };
+    auto check = [&stopped] {
+        if (stopped && stopped())
+            throw common::CancellationError();
+    };
+    try {
+        readSpeechBlocks(
+            path, 0, std::numeric_limits<double>::infinity(),
+            [&](std::span<const std::int16_t> samples) {
+                std::size_t i = 0;
+                if (!pending.empty()) {
+                    const std::size_t take = std::min(kLevelBlock - pending.size(), samples.size());
+                    pending.insert(pending.end(), samples.begin(), samples.begin() + std::ptrdiff_t(take));
+                    i = take;
+                    if (pending.size() == kLevelBlock) {
+                        judge(pending.data(), pending.size());
+                        pending.clear();
+                    }
+                }
+                for (; i + kLevelBlock <= samples.size(); i += kLevelBlock)
+                    judge(samples.data() + i, kLevelBlock);
+                pending.insert(pending.end(), samples.begin() + std::ptrdiff_t(i), samples.end());
+            },
+            check);
+        if (!pending.empty())
+            judge(pending.data(), pending.size());
+        if (inUtterance)
+            finish();
+    } catch (...) {
+        if (inUtterance)
+            sphinx().ps_end_utt(ps);
+        throw;
+    }
+    return utterances;
+}
+
+void readSpeechBlocks(const QString& path, double start, double end,
+                      const std::function<void(std::span<const std::int16_t>)>& sink,
+                      const std::function<void()>& checkpoint) {
     using namespace speechrecognizer;
     batterlo::AudioFileReader reader = batterlo::AudioFileReader::open(path);
     const int channels = reader.info().channelCount;
@@ -295,14 +406,15 @@ std::vector<std::int16_t> readSpeechSamples(const QString& path, double start, d
     for (auto& plane : planes)
         pointers.push_back(plane.data());
     std::vector<float> mono(kReadChunk);
-    std::vector<std::int16_t> out;
-    if (std::isfinite(end) && end > start)
-        out.reserve(std::size_t((end - start) * kSpeechSampleRate) + 16);
-    auto append = [&out](const float* data, int frames) {
+    std::vector<std::int16_t> block;
+    auto deliver = [&block, &sink](const float* data, int frames) {
+        block.resize(std::size_t(std::max(0, frames)));
         for (int i = 0; i < frames; ++i) {
             const float v = std::clamp(data[i], -1.0f, 1.0f);
-            out.push_back(std::int16_t(std::lrint(v * 32767.0f)));
+            block[std::size_t(i)] = std::int16_t(std::lrint(v * 32767.0f));
         }
+        if (!block.empty())
+            sink(block);
     };
     std::int64_t at = first;
     while (at < last) {
@@ -321,16 +433,26 @@ std::vector<std::int16_t> readSpeechSamples(const QString& path, double start, d
         if (resampler) {
             const float* in[1] = {mono.data()};
             const int made = resampler->convert(in, int(got));
-            append(resampler->planes()[0], made);
+            deliver(resampler->planes()[0], made);
         } else {
-            append(mono.data(), int(got));
+            deliver(mono.data(), int(got));
         }
         at += got;
     }
     if (resampler) {
         const int made = resampler->flush();
-        append(resampler->planes()[0], made);
+        deliver(resampler->planes()[0], made);
     }
+}
+
+std::vector<std::int16_t> readSpeechSamples(const QString& path, double start, double end,
+                                            const std::function<void()>& checkpoint) {
+    std::vector<std::int16_t> out;
+    if (std::isfinite(end) && end > start)
+        out.reserve(std::size_t((end - start) * kSpeechSampleRate) + 16);
+    readSpeechBlocks(
+        path, start, end, [&out](std::span<const std::int16_t> block) { out.insert(out.end(), block.begin(), block.end()); },
+        checkpoint);
     return out;
 }
 
@@ -356,7 +478,7 @@ double speechAudioDuration(const QString& path) {
     return double(frames) / info.sampleRate;
 }
 
-void writeSpeechSamples(const QString& path, std::span<const std::int16_t> samples) {
+SpeechSampleWriter::SpeechSampleWriter(const QString& path) {
     SF_INFO info{};
     info.samplerate = kSpeechSampleRate;
     info.channels = 1;
@@ -365,15 +487,34 @@ void writeSpeechSamples(const QString& path, std::span<const std::int16_t> sampl
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw SpeechRecognizerError(QStringLiteral("An audio section could not be written."));
-    SNDFILE* file = common::sndfile::sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (!file) {
+    m_file = common::sndfile::sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (!m_file) {
         ::close(fd);
         throw SpeechRecognizerError(QStringLiteral("An audio section could not be written."));
     }
-    const sf_count_t written = common::sndfile::sf_write_short(file, samples.data(), sf_count_t(samples.size()));
-    common::sndfile::sf_close(file);
-    if (written != sf_count_t(samples.size()))
+}
+
+SpeechSampleWriter::~SpeechSampleWriter() {
+    if (m_file)
+        common::sndfile::sf_close(static_cast<SNDFILE*>(m_file));
+}
+
+void SpeechSampleWriter::write(std::span<const std::int16_t> samples) {
+    if (!m_file ||
+        common::sndfile::sf_write_short(static_cast<SNDFILE*>(m_file), samples.data(), sf_count_t(samples.size())) !=
+            sf_count_t(samples.size()))
         throw SpeechRecognizerError(QStringLiteral("An audio section could not be written."));
+}
+
+void SpeechSampleWriter::close() {
+    if (m_file)
+        common::sndfile::sf_close(static_cast<SNDFILE*>(std::exchange(m_file, nullptr)));
+}
+
+void writeSpeechSamples(const QString& path, std::span<const std::int16_t> samples) {
+    SpeechSampleWriter writer(path);
+    writer.write(samples);
+    writer.close();
 }
 
 } // namespace platform

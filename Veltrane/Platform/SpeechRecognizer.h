@@ -48,6 +48,15 @@ struct SpeechResult {
     bool operator==(const SpeechResult&) const = default;
 };
 
+// One utterance of a file decoded whole: the stretch between two pauses.
+struct SpeechUtterance {
+    SpeechResult result; // word times from the start of the file
+    double start = 0;    // seconds: the stretch of the file decoded as this utterance
+    double end = 0;
+
+    bool operator==(const SpeechUtterance&) const = default;
+};
+
 // Where a model's three parts lie.
 struct SpeechModel {
     QString acousticModel; // folder with mdef, means, variances, ...
@@ -99,7 +108,19 @@ public:
                            const std::function<void(const SpeechResult&)>& partial = {},
                            const std::atomic<bool>* stop = nullptr);
 
+    // Decodes a whole file in one pass, an utterance at a time: an utterance ends where the
+    // sound stays below the speech level for 0.3 s, or after 30 s of sound, so the decoder's
+    // memory stays that of one utterance however long the file is. Quiet stretches between
+    // utterances are skipped. `stopped` is asked between blocks; once it answers true the
+    // decoding ends with common::CancellationError. Throws SpeechRecognizerError or the
+    // reader's error.
+    std::vector<SpeechUtterance> recognizeFile(const QString& path, const Options& options,
+                                               const std::function<bool()>& stopped = {});
+
 private:
+    // Ends the running utterance and reads its words and its n-best readings.
+    SpeechResult endUtterance(bool stopped, const Options& options);
+
     struct State;
     std::unique_ptr<State> m_state;
 };
@@ -112,6 +133,11 @@ std::vector<std::int16_t> readSpeechSamples(const QString& path, double start = 
                                             double end = std::numeric_limits<double>::infinity(),
                                             const std::function<void()>& checkpoint = {});
 
+// The same samples block by block, as they are converted, so a long file is never held whole.
+void readSpeechBlocks(const QString& path, double start, double end,
+                      const std::function<void(std::span<const std::int16_t>)>& sink,
+                      const std::function<void()>& checkpoint = {});
+
 // Length in seconds of an audio file: its frames over its rate, counted by decoding when the
 // container does not say. Throws the reader's error.
 double speechAudioDuration(const QString& path);
@@ -119,5 +145,21 @@ double speechAudioDuration(const QString& path);
 // Writes 16 kHz mono samples as a 16-bit Core Audio Format file (owner-only). Throws
 // SpeechRecognizerError.
 void writeSpeechSamples(const QString& path, std::span<const std::int16_t> samples);
+
+// The same file written block by block. Throws SpeechRecognizerError.
+class SpeechSampleWriter {
+public:
+    explicit SpeechSampleWriter(const QString& path);
+    ~SpeechSampleWriter();
+    SpeechSampleWriter(const SpeechSampleWriter&) = delete;
+    SpeechSampleWriter& operator=(const SpeechSampleWriter&) = delete;
+
+    void write(std::span<const std::int16_t> samples);
+    // Finishes the file; the destructor closes it too.
+    void close();
+
+private:
+    void* m_file = nullptr;
+};
 
 } // namespace platform

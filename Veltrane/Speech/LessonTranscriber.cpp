@@ -94,6 +94,7 @@ LessonTranscriber::Environment LessonTranscriber::systemEnvironment() {
             return std::nullopt;
         return platform::SpeechModel::debianEnglish();
     };
+    environment.analyserLocale = [](const QString& locale) { return LessonFileSpeech::supportedLocale(locale); };
     environment.requestAuthorization = []() -> QCoro::Task<bool> { co_return true; };
     environment.makeEngine = [](const platform::SpeechModel& model) { return LessonMusicVocabulary::makeRecognizer(model); };
     environment.isBackground = [] {
@@ -111,6 +112,8 @@ LessonTranscriber::LessonTranscriber(Environment environment, QObject* parent)
     const Environment defaults = systemEnvironment();
     if (!m_environment.recognizerModel)
         m_environment.recognizerModel = defaults.recognizerModel;
+    if (!m_environment.analyserLocale)
+        m_environment.analyserLocale = defaults.analyserLocale;
     if (!m_environment.requestAuthorization)
         m_environment.requestAuthorization = defaults.requestAuthorization;
     if (!m_environment.makeEngine)
@@ -270,23 +273,42 @@ QCoro::Task<ZaveTranscript> LessonTranscriber::transcribeUnreviewed(QString url,
     ZaveTranscript result;
     try {
         const QString code = languageCode(locale);
-        const bool wholeFileCapable = LessonFileSpeech::isAvailable();
-        const bool analyserFirst = wholeFileCapable && LessonFileSpeech::supportedLocale(locale).has_value();
-        if (!analyserFirst && modelStore().enabled() && code == QLatin1String("en")) {
+        // The whole-file engine comes first where it serves the language, even over the
+        // downloaded model; once chosen, no engine stands in for another.
+        const std::optional<QString> analyserLocale = m_environment.analyserLocale(locale);
+        if (!analyserLocale && modelStore().enabled() && code == QLatin1String("en")) {
             result = co_await runDownloadedModel(url, recordingID);
-        } else if (const auto analyserLocale = wholeFileCapable ? LessonFileSpeech::supportedLocale(locale)
-                                                                : std::nullopt) {
+        } else if (analyserLocale) {
             if (m_cancelled)
                 throw LessonTranscriptionError::cancelled();
             setMessage(QStringLiteral("Transcribing the complete recording on this device\u2026"));
+            const LessonSpeechCancel cancel = LessonSpeechWork::makeCancel();
+            m_modernTask = cancel;
+            LessonFileSpeech::Environment engine;
+            engine.analyse = m_environment.fileAnalyser
+                                 ? m_environment.fileAnalyser
+                                 : LessonFileSpeech::englishAnalyser(m_fileEngine, m_environment.makeEngine);
+            engine.clock = &clock();
+            engine.cancel = cancel;
+            std::exception_ptr engineFailure;
             try {
-                result = co_await LessonFileSpeech::transcribe(url, recordingID, *analyserLocale, m_contextHints);
-            } catch (const LessonTranscriptionError&) {
-                throw;
-            } catch (const common::CancellationError&) {
-                throw LessonTranscriptionError::cancelled();
+                result = co_await LessonFileSpeech::transcribe(url, recordingID, *analyserLocale, m_contextHints, engine);
             } catch (...) {
-                throw LessonTranscriptionError::failed(common::errorSentence(std::current_exception()));
+                engineFailure = std::current_exception();
+            }
+            if (!self)
+                throw LessonTranscriptionError::cancelled();
+            m_modernTask.reset();
+            if (engineFailure) {
+                try {
+                    std::rethrow_exception(engineFailure);
+                } catch (const LessonTranscriptionError&) {
+                    throw;
+                } catch (const common::CancellationError&) {
+                    throw LessonTranscriptionError::cancelled();
+                } catch (...) {
+                    throw LessonTranscriptionError::failed(common::errorSentence(std::current_exception()));
+                }
             }
             if (m_cancelled)
                 throw LessonTranscriptionError::cancelled();

@@ -8,6 +8,7 @@
 
 #include "Common/Clock.h"
 #include "Veltrane/Platform/SpeechRecognizer.h"
+#include "Veltrane/Speech/LessonFileSpeech.h"
 #include "Veltrane/Speech/LessonSpeechAssembly.h"
 #include "Veltrane/Speech/LessonSpeechPlan.h"
 #include "Veltrane/Speech/LessonSpeechWork.h"
@@ -46,6 +47,12 @@ public:
         QString currentLocale;
         // The platform recogniser's model for a language; none when it has no recogniser for it.
         std::function<std::optional<platform::SpeechModel>(const QString& locale)> recognizerModel;
+        // The whole-file engine's language for a locale; none where it cannot serve it (it
+        // serves English where the English model is installed).
+        std::function<std::optional<QString>(const QString& locale)> analyserLocale;
+        // The whole-file engine's decoder; when none, the English model made by makeEngine and
+        // kept between transcriptions.
+        LessonFileSpeech::Analyser fileAnalyser;
         // Speech permission (always granted on this platform).
         std::function<QCoro::Task<bool>()> requestAuthorization;
         // Loads an engine for a model, on the speech worker.
@@ -150,4 +157,6 @@ private:
     // The platform recogniser's engine, loaded once on the worker and kept for later passes.
     std::shared_ptr<platform::SpeechRecognizer> m_engine;
     QString m_engineModel;
+    // The whole-file engine's decoder, likewise kept (used only on the worker).
+    LessonFileSpeech::EngineSlot m_fileEngine = std::make_shared<std::unique_ptr<platform::SpeechRecognizer>>();
 };

@@ -36,6 +36,13 @@ protected:
         return options;
     }
 
+    // The transcriber's environment without the whole-file engine, so the downloaded model or
+    // the sections serve it.
+    static LessonTranscriber::Environment withoutWholeFile(LessonTranscriber::Environment environment) {
+        environment.analyserLocale = [](const QString&) { return std::optional<QString>(); };
+        return environment;
+    }
+
     testsupport::ScopedTempPath m_temp;
     QTemporaryDir m_data;
     QTemporaryDir m_files;

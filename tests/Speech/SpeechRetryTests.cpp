@@ -87,7 +87,7 @@ TEST_F(SpeechRetry, ASectionIsTriedAtMostThreeTimes) {
         std::atomic<int> loaded = 0;
         std::mutex mutex;
         std::vector<common::Clock::Duration> loadTimes;
-        LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
+        LessonTranscriber::Environment environment = withoutWholeFile(LessonTranscriber::systemEnvironment());
         environment.modelStore = &store;
         environment.clock = &clock;
         environment.makeEngine = [&, failing = c.failingLoads](const platform::SpeechModel& model) {

@@ -192,7 +192,7 @@ TEST_F(SpeechFixture, theDownloadedModelTranscribesOneLessonAfterAnother) {
     await(store.untilIdle());
     ASSERT_TRUE(store.ready());
     ASSERT_TRUE(store.enabled());
-    LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
+    LessonTranscriber::Environment environment = withoutWholeFile(LessonTranscriber::systemEnvironment());
     environment.modelStore = &store;
     LessonTranscriber transcriber(environment);
 
@@ -208,7 +208,7 @@ TEST_F(SpeechFixture, theDownloadedModelTranscribesOneLessonAfterAnother) {
 
 TEST_F(SpeechFixture, transcriberRecognisesSectionsAndJoinsThem) {
     LessonOfflineModelStore store(withoutModel());
-    LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
+    LessonTranscriber::Environment environment = withoutWholeFile(LessonTranscriber::systemEnvironment());
     environment.modelStore = &store;
     LessonTranscriber transcriber(environment);
     EXPECT_EQ(transcriber.availableLocales(), QStringList{QStringLiteral("en-US")});
@@ -258,7 +258,7 @@ TEST_F(SpeechFixture, transcriberRecognisesSectionsAndJoinsThem) {
 
 TEST_F(SpeechFixture, stoppingKeepsTheWordsSoFarAndMarksTheRestUnfinished) {
     LessonOfflineModelStore store(withoutModel());
-    LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
+    LessonTranscriber::Environment environment = withoutWholeFile(LessonTranscriber::systemEnvironment());
     environment.modelStore = &store;
     LessonTranscriber transcriber(environment);
     transcriber.cancel(); // idle: nothing happens
@@ -288,7 +288,7 @@ TEST_F(SpeechFixture, stoppingKeepsTheWordsSoFarAndMarksTheRestUnfinished) {
 
 TEST_F(SpeechFixture, transcriberRefusesWhatItCannotDo) {
     LessonOfflineModelStore store(withoutModel());
-    LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
+    LessonTranscriber::Environment environment = withoutWholeFile(LessonTranscriber::systemEnvironment());
     environment.modelStore = &store;
     environment.availableLocales = {QStringLiteral("en-US"), QStringLiteral("de-DE")};
     std::vector<std::int16_t> samples;
@@ -354,7 +354,7 @@ TEST_F(SpeechFixture, aRequestKeepsTheFirstTwentyFourHintsOfUnderOneHundredAndTw
     ASSERT_EQ(kept.size(), 24);
 
     LessonOfflineModelStore store(withoutModel());
-    LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
+    LessonTranscriber::Environment environment = withoutWholeFile(LessonTranscriber::systemEnvironment());
     environment.modelStore = &store;
     // Refused at once, after the hints were taken.
     environment.requestAuthorization = []() -> QCoro::Task<bool> { co_return false; };
