@@ -236,7 +236,7 @@ Item {
                             Layout.fillWidth: true
                             Accessible.role: Accessible.Button
                             Accessible.name: "Strum & rhythmic gate"
-                            Accessible.description: "Collapsed"
+                            readonly property string accessibleValue: "Collapsed"
                             onClicked: view.showsStrumAndGate = true
                             contentItem: RowLayout {
                                 id: strumOpenRow
@@ -273,7 +273,7 @@ Item {
                                 implicitHeight: 44
                                 Accessible.role: Accessible.Button
                                 Accessible.name: "Close Strum and rhythmic gate"
-                                Accessible.description: "Expanded"
+                                readonly property string accessibleValue: "Expanded"
                                 onClicked: view.showsStrumAndGate = false
                                 contentItem: ZaveSymbol { name: "chevron.up"; size: 15; color: ZaveStyle.ink }
                                 background: Item { ZaveFocusRing { target: strumClose } }
