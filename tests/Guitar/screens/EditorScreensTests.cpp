@@ -703,6 +703,7 @@ TEST_F(EditorScreens, ScreenshotsOfBothEditorsInEveryTheme) {
     // At the largest text size too, every text fits its box and its holder ("Following" grew
     // out of its key, the pattern menu kept the width it had before the size changed).
     EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-editor"), {}, true), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-tone"), QStringLiteral("tone.Strum")), 0) << "no body text was judged";
     choose(QStringLiteral("strum.display"), 0);
     EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-motion"), {}, true), 0) << "no body text was judged";
     stopPlaying();
