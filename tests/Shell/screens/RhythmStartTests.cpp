@@ -240,6 +240,8 @@ TEST(RhythmStartFiles, AJumpToTheStrumOrGateEditorBringsItsSectionToTheTopOfTheP
         const std::optional<qreal> top = sectionTopInView(run, QStringLiteral("rhythm.section.") + pane);
         ASSERT_TRUE(top.has_value());
         EXPECT_NEAR(*top, 0, 1) << "the section's top meets the top of the page's visible area";
+        if (!row.key)
+            run.screenshot(QStringLiteral("rhythm-jump-") + pane + (alreadyShown ? QStringLiteral("-shown") : QStringLiteral("-made")));
         run.reportWarnings();
     }
 }
