@@ -1,9 +1,10 @@
 // The drawn-text reading that screenshot tests assert with: it finds a text too faint for its
 // surface, a text that does not fit its box or its holder, and lets a readable one pass; a text
-// under a panel drawn over it, or on an accent fill, is not judged.
+// under a panel drawn over it (not an outline), or on an accent fill, is not judged.
 
 #include "support/DrawnText.h"
 #include "support/QmlTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,4 +60,14 @@ TEST(DrawnText, TextsUnderAPanelOrOnAnAccentFillAreNotJudged) {
             Text { anchors.centerIn: parent; text: "Play"; color: "#999999"; font.pixelSize: 14 } } })");
     EXPECT_TRUE(accent.problems().isEmpty()) << accent.problems().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(accent.judged, 0);
+}
+
+// An outline drawn over a panel (a rectangle with no fill, only a border) hides nothing inside
+// its border: the faint text within it is judged, as one under a filled panel is not.
+TEST(DrawnText, ATextInsideAnOutlineDrawnOverItIsStillJudged) {
+    const auto r = readingOf(R"(Rectangle { width: 200; height: 120; color: "#f0f0f0"
+        Text { x: 20; y: 20; text: "Faint"; color: "#999999"; font.pixelSize: 14 }
+        Rectangle { width: 200; height: 120; radius: 8; color: "transparent"; border.width: 1; border.color: "#202020" } })");
+    ASSERT_EQ(r.contrast.size(), 1) << "judged " << r.judged;
+    EXPECT_TRUE(r.contrast[0].startsWith(QStringLiteral("\"Faint\" has contrast 2."))) << r.contrast[0].toStdString();
 }

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -70,8 +71,26 @@ inline QColor backgroundBehind(const QImage& image, const QRect& area, const QCo
     return pixels[at].second;
 }
 
-// The item drawn last at a point of the scene among those that draw something (a mouse area
-// draws nothing), searched in paint order: children over their parent, higher z over lower.
+// Whether a rectangle without a fill (an outline over a panel, a ring) leaves the point bare:
+// it draws only its border, so inside the border, away from the rounded corners, nothing.
+inline bool outlineLeavesBare(const QQuickItem* item, const QPointF& local) {
+    if (!item->inherits("QQuickRectangle") || item->property("color").value<QColor>().alpha() > 0)
+        return false;
+    const QJSValue gradient = item->property("gradient").value<QJSValue>();
+    if (!gradient.isUndefined() && !gradient.isNull())
+        return false;
+    const QObject* border = item->property("border").value<QObject*>();
+    const double width = border && border->property("color").value<QColor>().alpha() > 0 ? border->property("width").toDouble() : 0;
+    const double corner = std::max(width, item->property("radius").toDouble());
+    const QRectF inner = QRectF(0, 0, item->width(), item->height()).adjusted(width, width, -width, -width);
+    const bool inCorner = (local.x() < corner || local.x() > item->width() - corner)
+        && (local.y() < corner || local.y() > item->height() - corner);
+    return inner.contains(local) && !inCorner;
+}
+
+// The item drawn last at a point of the scene among those that draw something there (a mouse
+// area draws nothing, nor an outline away from its edge), searched in paint order: children
+// over their parent, higher z over lower.
 inline QQuickItem* drawnOnTopAt(QQuickItem* item, const QPointF& scenePoint) {
     if (!item->isVisible() || item->opacity() <= 0)
         return nullptr;
@@ -82,7 +101,7 @@ inline QQuickItem* drawnOnTopAt(QQuickItem* item, const QPointF& scenePoint) {
             return found;
     const QPointF local = item->mapFromScene(scenePoint);
     const bool inside = local.x() >= 0 && local.y() >= 0 && local.x() < item->width() && local.y() < item->height();
-    return inside && (item->flags() & QQuickItem::ItemHasContents) ? item : nullptr;
+    return inside && (item->flags() & QQuickItem::ItemHasContents) && !outlineLeavesBare(item, local) ? item : nullptr;
 }
 
 // Where a text's lines are laid out inside its box (its alignment and padding taken into

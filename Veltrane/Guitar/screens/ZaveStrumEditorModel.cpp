@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString strumLayer = QStringLiteral("Strum");
-
 QList<int> listOf(const std::vector<int>& values) { return QList<int>(values.begin(), values.end()); }
 
 QStringList stringsOf(const std::vector<QString>& values) { return QStringList(values.begin(), values.end()); }
@@ -30,20 +28,15 @@ ZaveStrumEditorModel::ZaveStrumEditorModel(QObject* parent) : SessionViewModel(p
 void ZaveStrumEditorModel::follow(ZaveSession* s) {
     if (s) {
         connect(s, &ZaveSession::compositionChanged, this, &ZaveStrumEditorModel::patternChanged);
-        coreslice::follow(this, s, coreslice::position | coreslice::keyboard, [this] {
-            emit layersChanged();
-            emit patternChanged();
-        });
+        coreslice::follow(this, s, coreslice::playingParts, [this] { emit patternChanged(); });
         connect(s, &ZaveSession::strumLibraryChanged, this, &ZaveStrumEditorModel::libraryChanged);
         if (const ZaveAudioEngine* e = engineOf(s)) {
             watch(e, &ZaveAudioEngine::rhythmVisualChanged, &ZaveStrumEditorModel::playbackMoved);
             watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveStrumEditorModel::playbackMoved);
-            watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveStrumEditorModel::layersChanged);
         }
     }
     emit patternChanged();
     emit libraryChanged();
-    emit layersChanged();
 }
 
 QObject* ZaveStrumEditorModel::playhead() const { return session() ? session()->playheadState() : nullptr; }
@@ -158,14 +151,6 @@ QVariantList ZaveStrumEditorModel::starters() const {
     return rows;
 }
 
-double ZaveStrumEditorModel::strumTone() const {
-    if (ZaveSession* s = session())
-        for (const VTAudioLayer& layer : s->core().mixer.layers)
-            if (layer.id == strumLayer)
-                return layer.tone;
-    return 0.5;
-}
-
 QString ZaveStrumEditorModel::stroke(int slot) const {
     const int position = subdivision() == QLatin1String("sixteenth") ? slot : slot / 2;
     return position % 2 ? QStringLiteral("\u2191") : QStringLiteral("\u2193");
@@ -259,9 +244,4 @@ void ZaveStrumEditorModel::useStarter(const QString& key) {
 void ZaveStrumEditorModel::useSaved(const QString& id) {
     if (ZaveSession* s = session())
         s->useStrum(QUuid::fromString(id));
-}
-
-void ZaveStrumEditorModel::setStrumTone(double value) {
-    if (ZaveSession* s = session())
-        s->setLayerTone(strumLayer, value);
 }

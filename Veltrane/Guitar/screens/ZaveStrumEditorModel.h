@@ -43,7 +43,6 @@ class ZaveStrumEditorModel : public SessionViewModel {
     // Rows {id, title} of the saved strums, in library order; {key, title} of the starters.
     Q_PROPERTY(QVariantList savedStrums READ savedStrums NOTIFY libraryChanged)
     Q_PROPERTY(QVariantList starters READ starters CONSTANT)
-    Q_PROPERTY(double strumTone READ strumTone NOTIFY layersChanged)
 
 public:
     static constexpr const char* followKey = "veltrane.strum.follow";
@@ -75,7 +74,6 @@ public:
     double tempo() const;
     QVariantList savedStrums() const;
     QVariantList starters() const;
-    double strumTone() const;
 
     // "↓" or "↑" by the slot's place in the hand's motion, and the stroke of a bar's slot.
     Q_INVOKABLE QString stroke(int slot) const;
@@ -96,15 +94,12 @@ public:
     Q_INVOKABLE void importText(const QString& text);
     Q_INVOKABLE void useStarter(const QString& key);
     Q_INVOKABLE void useSaved(const QString& id);
-    // The strum layer's tone.
-    Q_INVOKABLE void setStrumTone(double value);
 
 signals:
     void patternChanged();
     void followChanged();
     void strokeTouchChanged();
     void libraryChanged();
-    void layersChanged();
 
 protected:
     void follow(ZaveSession* session) override;

@@ -801,6 +801,24 @@ TEST_F(RhythmView, EverySheetAndPanelOpensClosesFromItsOwnButtonAndOpensAgain) {
             EXPECT_FALSE(tryItem(QString::fromLatin1(c.content))) << c.panel << " closing " << time;
         }
     }
+
+    // The strum and gate section: its key tells whether it is open as its value.
+    const auto disclosure = [&](QAccessible::Text text) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(QStringLiteral("rhythm.strumGateDisclosure")));
+        return access ? access->text(text) : QStringLiteral("(none)");
+    };
+    for (int time = 1; time <= 2; ++time) {
+        EXPECT_FALSE(tryItem(QStringLiteral("rhythm.workspace"))) << "closed " << time;
+        EXPECT_EQ(disclosure(QAccessible::Name), QStringLiteral("Strum & rhythmic gate"));
+        EXPECT_EQ(disclosure(QAccessible::Value), QStringLiteral("Collapsed"));
+        EXPECT_EQ(disclosure(QAccessible::Description), QString());
+        press(QStringLiteral("rhythm.strumGateDisclosure"));
+        EXPECT_TRUE(tryItem(QStringLiteral("rhythm.workspace"))) << "opened " << time;
+        EXPECT_EQ(disclosure(QAccessible::Name), QStringLiteral("Close Strum and rhythmic gate"));
+        EXPECT_EQ(disclosure(QAccessible::Value), QStringLiteral("Expanded"));
+        EXPECT_EQ(disclosure(QAccessible::Description), QString());
+        press(QStringLiteral("rhythm.strumGateDisclosure"));
+    }
 }
 
 TEST_F(RhythmView, TheTeachersLessonSheetDrawsTheGrooveAsStaffAfterEachEdit) {
@@ -992,25 +1010,38 @@ TEST_F(RhythmView, TheRulerNumbersTheBeatsAndLightsTheSoundingOne) {
 }
 
 // The measure sheet names a measure "Playing" only while the transport runs: a sounding
-// position kept after a stop marks nothing.
+// position kept after a stop marks nothing. The chooser names the sounding measure. Both are the
+// controls' values, as assistive technology reads them.
 TEST_F(RhythmView, OnlyAMeasureSoundingWhilePlayingReadsPlaying) {
     startAndLoad();
     emptyGroove();
     session->addGrooveMeasure();
     const QString second = session->timeline().measures[1].id;
-    const auto soundAt = [&](const QString& measure) {
-        session->editCore([&](VTSessionCore& core) { core.selection.soundingPosition = VTMusicalPosition{measure, 0}; });
+    const auto soundAt = [&](const std::optional<QString>& measure) {
+        session->editCore([&](VTSessionCore& core) {
+            core.selection.soundingPosition.reset();
+            if (measure)
+                core.selection.soundingPosition = VTMusicalPosition{*measure, 0};
+        });
         settle();
+    };
+    const auto value = [&](const QString& name) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(name));
+        return access ? access->text(QAccessible::Value) : QStringLiteral("(none)");
     };
     const auto description = [&](const QString& name) {
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item(name));
         return access ? access->text(QAccessible::Description) : QStringLiteral("(none)");
     };
     showView();
+    soundAt(std::nullopt);
+    EXPECT_EQ(value(QStringLiteral("rhythm.measureChooser")), QStringLiteral("Sounding: Stopped"));
+    EXPECT_EQ(description(QStringLiteral("rhythm.measureChooser")), QString()) << "the value is not told twice";
     soundAt(second);
+    EXPECT_EQ(value(QStringLiteral("rhythm.measureChooser")), QStringLiteral("Sounding: Measure 2"));
     ASSERT_FALSE(audio->running);
     press(QStringLiteral("rhythm.measureChooser"));
-    EXPECT_EQ(description(QStringLiteral("rhythm.measure.1")), QString()) << "stopped";
+    EXPECT_EQ(value(QStringLiteral("rhythm.measure.1")), QString()) << "stopped";
     press(QStringLiteral("rhythm.measureSheet.done"));
 
     session->useKit(std::nullopt);
@@ -1018,8 +1049,9 @@ TEST_F(RhythmView, OnlyAMeasureSoundingWhilePlayingReadsPlaying) {
     ASSERT_TRUE(audio->running);
     soundAt(second);
     press(QStringLiteral("rhythm.measureChooser"));
-    EXPECT_EQ(description(QStringLiteral("rhythm.measure.1")), QStringLiteral("Playing"));
-    EXPECT_EQ(description(QStringLiteral("rhythm.measure.0")), QString()) << "the selected measure is not the sounding one";
+    EXPECT_EQ(value(QStringLiteral("rhythm.measure.1")), QStringLiteral("Playing"));
+    EXPECT_EQ(description(QStringLiteral("rhythm.measure.1")), QString()) << "the value is not told twice";
+    EXPECT_EQ(value(QStringLiteral("rhythm.measure.0")), QString()) << "the selected measure is not the sounding one";
 }
 
 // What the screen shows for what the session leaves unset or cannot find: the detail slider

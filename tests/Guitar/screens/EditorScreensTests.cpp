@@ -168,9 +168,16 @@ TEST_F(EditorScreens, TheStrumGridEditsThePatternThroughTheSession) {
     choose(QStringLiteral("strum.subdivision"), 1);
     EXPECT_EQ(strum().subdivision, QStringLiteral("sixteenth"));
     EXPECT_TRUE(tryItem(QStringLiteral("strum.step.1"))) << "sixteenths show every slot";
+    EXPECT_EQ(text(QStringLiteral("strum.chain.caption")), QStringLiteral("Chain"));
     chooseFromMenu(QStringLiteral("strum.chain"), 2);
     EXPECT_EQ(strum().chain, (std::vector<QString>{QStringLiteral("B"), QStringLiteral("A")}));
     EXPECT_EQ(item(QStringLiteral("strum.chain"))->property("currentText").toString(), QStringLiteral("B \u00B7 A"));
+    EXPECT_EQ(text(QStringLiteral("strum.chain.entries")), QStringLiteral("B \u00B7 A"));
+    QAccessibleInterface* chain = QAccessible::queryAccessibleInterface(item(QStringLiteral("strum.chain")));
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->text(QAccessible::Name), QStringLiteral("Pattern chain"));
+    EXPECT_EQ(chain->text(QAccessible::Value), QStringLiteral("B \u00B7 A"));
+    EXPECT_EQ(chain->text(QAccessible::Description), QString()) << "the value is not told twice";
 
     // The random pattern lights every beat of the bar being edited and leaves the other.
     const std::vector<int> a = strum().A;
@@ -179,6 +186,49 @@ TEST_F(EditorScreens, TheStrumGridEditsThePatternThroughTheSession) {
         EXPECT_EQ(strum().B[size_t(beat)], 1);
     EXPECT_EQ(strum().A, a);
     EXPECT_FALSE(session->errorMessage());
+}
+
+// The tone panel holds the mixer's shared tone control for the strum layer: its reading, its
+// captions and its slider, which sets the layer's tone the engine hears.
+TEST_F(EditorScreens, TheStrumTonePanelSetsTheStrumLayersTone) {
+    session->setLayerTone(QStringLiteral("Strum"), 0.5);
+    show("ZaveStrumView");
+    const auto strumTone = [&] {
+        for (const VTAudioLayer& layer : session->core().mixer.layers)
+            if (layer.id == QLatin1String("Strum"))
+                return layer.tone;
+        return -1.0;
+    };
+    ASSERT_DOUBLE_EQ(strumTone(), 0.5);
+    EXPECT_FALSE(tryItem(QStringLiteral("tone.Strum"))) << "the panel starts folded";
+    press(scene->find(QStringLiteral("disclosureHeader"), item(QStringLiteral("strum.tonePanel"))), QStringLiteral("tone panel"));
+    QQuickItem* slider = item(QStringLiteral("tone.Strum"));
+    ASSERT_NE(slider, nullptr);
+    QStringList shown;
+    for (QQuickItem* text : item(QStringLiteral("strum.tonePanel"))->findChildren<QQuickItem*>())
+        if (text->inherits("QQuickText") && text->isVisible())
+            shown << text->property("text").toString();
+    for (const char* caption : {"Strum tone", "Low-pass", "Open", "High-pass"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(caption))) << caption << " in " << shown.join(", ").toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(slider)->text(QAccessible::Name),
+              QStringLiteral("Strum filter, low-pass through open to high-pass"));
+    EXPECT_EQ(text(QStringLiteral("tone.Strum.value")), QStringLiteral("Open"));
+
+    slider->forceActiveFocus();
+    const struct {
+        Qt::Key key;
+        int presses;
+        const char* reading;
+    } moves[] = {{Qt::Key_Left, 3, "Low-pass"}, {Qt::Key_Right, 6, "High-pass"}};
+    for (const auto& move : moves) {
+        for (int i = 0; i < move.presses; ++i)
+            QTest::keyClick(&scene->window(), move.key);
+        scene->settle();
+        EXPECT_EQ(text(QStringLiteral("tone.Strum.value")), QString::fromUtf8(move.reading));
+        EXPECT_DOUBLE_EQ(strumTone(), slider->property("value").toDouble()) << move.reading;
+    }
+    EXPECT_GT(strumTone(), 0.52);
+    EXPECT_EQ(engine->mixer(), session->core().mixer) << "the engine hears the tone";
 }
 
 // On the eighth grid the random pattern fills only the slots shown, so it stays shareable.
@@ -647,9 +697,13 @@ TEST_F(EditorScreens, ScreenshotsOfBothEditorsInEveryTheme) {
     });
     show("ZaveStrumView", QSize(430, 1200));
     playAt(0.2, 3.2);
+    // The tone panel open, so its control is photographed and read too.
+    press(scene->find(QStringLiteral("disclosureHeader"), item(QStringLiteral("strum.tonePanel"))), QStringLiteral("tone panel"));
+    ASSERT_TRUE(tryItem(QStringLiteral("tone.Strum")));
     // At the largest text size too, every text fits its box and its holder ("Following" grew
     // out of its key, the pattern menu kept the width it had before the size changed).
     EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-editor"), {}, true), 0) << "no body text was judged";
+    EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-tone"), QStringLiteral("tone.Strum")), 0) << "no body text was judged";
     choose(QStringLiteral("strum.display"), 0);
     EXPECT_GT(shootAndCheckEveryTheme(QStringLiteral("strum-motion"), {}, true), 0) << "no body text was judged";
     stopPlaying();

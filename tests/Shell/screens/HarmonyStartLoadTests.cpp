@@ -46,7 +46,7 @@ TEST_F(HarmonyStart, PartsTheFirstFrameNeverShowsLoadWhenFirstShown) {
     for (const char* file :
          {"HarmonyScreens/internal/HarmonyProgressionSection.qml", "HarmonyScreens/ZaveProgressionEditor.qml",
           "HarmonyScreens/ProgressionEditingPanel.qml", "HarmonyScreens/ZaveProgressionPlaybackScore.qml",
-          "MyMusicScreens/ZaveSaveMusicControls.qml", "HarmonyScreens/internal/HarmonyDroneSound.qml", "HarmonyScreens/ZaveToneControl.qml",
+          "MyMusicScreens/ZaveSaveMusicControls.qml", "HarmonyScreens/internal/HarmonyDroneSound.qml", "SessionControlsScreens/ZaveToneControl.qml",
           "SessionControlsScreens/ZaveDroneSourceControl.qml", "HarmonyScreens/ZaveHarmonyReflection.qml",
           "HarmonyScreens/internal/HarmonyLayerSheet.qml", "HarmonyScreens/ZaveSheet.qml", "HarmonyScreens/HarmonyChoiceRow.qml",
           "ShellScreens/internal/LessonMaterialContent.qml", "GuitarScreens/ZaveStrumView.qml",

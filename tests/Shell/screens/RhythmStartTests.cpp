@@ -12,6 +12,8 @@
 #include <QQmlAbstractUrlInterceptor>
 #include <QSet>
 
+#include <optional>
+
 using namespace shelltest;
 
 namespace {
@@ -160,22 +162,23 @@ TEST(RhythmStartFiles, ThePanelsBelowTheKitRowAreMadeJustAfterTheFirstFrame) {
     run.reportWarnings();
 }
 
-// The section's top is in the page's visible area.
-bool sectionInView(AppRun& run, const QString& name) {
+// How far the section's top lies below the top of the page's visible area; none when either
+// is missing.
+std::optional<qreal> sectionTopInView(AppRun& run, const QString& name) {
     QQuickItem* section = run.item(name);
     QQuickItem* scroll = run.item(QStringLiteral("rhythm.scroll"));
     if (!section || !scroll)
-        return false;
+        return std::nullopt;
     auto* flick = scroll->property("flickable").value<QQuickItem*>();
     if (!flick)
-        return false;
-    const qreal top = section->mapToItem(flick, QPointF(0, 0)).y();
-    return top >= -0.5 && top < flick->height();
+        return std::nullopt;
+    return section->mapToItem(flick, QPointF(0, 0)).y();
 }
 
 // From the session's jump, the mixer's Strum key and the Sound & rhythm panel's Strum and Gate
-// keys: the Rhythm page is made for the jump, with the editor open and scrolled into view.
-TEST(RhythmStartFiles, AJumpToTheStrumOrGateEditorOpensItsEditorOnAPageMadeForIt) {
+// keys: the Rhythm page, made for the jump or already shown (and scrolled to its end), opens
+// the editor and brings the section's top to the top of the page.
+TEST(RhythmStartFiles, AJumpToTheStrumOrGateEditorBringsItsSectionToTheTopOfThePage) {
     const struct {
         const char* name;
         ZaveEditorTarget target;
@@ -188,15 +191,23 @@ TEST(RhythmStartFiles, AJumpToTheStrumOrGateEditorOpensItsEditorOnAPageMadeForIt
         {"Sound & rhythm's Strum key", ZaveEditorTarget::strum, "mixer.jump.strum", true},
         {"Sound & rhythm's Gate key", ZaveEditorTarget::gate, "mixer.jump.gate", true},
     };
+    for (const bool alreadyShown : {false, true})
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(std::string(row.name) + (alreadyShown ? ", on the page already shown" : ", on a page made for it"));
         const QString pane = common::json::rawValue(row.target);
         QTemporaryDir tmp;
         AppRun run(tmp.path() + QStringLiteral("/data"));
         ASSERT_TRUE(run.waitForShell());
-        ASSERT_FALSE(run.shows(QStringLiteral("rhythm.view")));
+        if (alreadyShown) {
+            run.tap(QStringLiteral("destination.Rhythm"));
+            ASSERT_TRUE(waitUntil([&] { return run.shows(QStringLiteral("rhythm.savePanel")); }));
+            AppRun::scrollIntoView(run.item(QStringLiteral("rhythm.savePanel")));
+            run.polish();
+        } else {
+            ASSERT_FALSE(run.shows(QStringLiteral("rhythm.view")));
+        }
         if (!row.key) {
-            // The page is made with the jump waiting for it, before any frame has shown it.
+            // Without the page: made with the jump waiting for it, before any frame has shown it.
             run.session().openEditor(row.target);
         } else {
             // The mixer opens in a window of its own.
@@ -225,7 +236,12 @@ TEST(RhythmStartFiles, AJumpToTheStrumOrGateEditorOpensItsEditorOnAPageMadeForIt
         const QString editor = pane + QStringLiteral("Editor");
         EXPECT_TRUE(waitUntil([&] { return run.shows(editor); })) << "the editor is on the page";
         EXPECT_EQ(run.session().rhythmPane(), pane);
-        EXPECT_TRUE(sectionInView(run, QStringLiteral("rhythm.section.") + pane)) << "scrolled to the section";
+        run.polish();
+        const std::optional<qreal> top = sectionTopInView(run, QStringLiteral("rhythm.section.") + pane);
+        ASSERT_TRUE(top.has_value());
+        EXPECT_NEAR(*top, 0, 1) << "the section's top meets the top of the page's visible area";
+        if (!row.key)
+            run.screenshot(QStringLiteral("rhythm-jump-") + pane + (alreadyShown ? QStringLiteral("-shown") : QStringLiteral("-made")));
         run.reportWarnings();
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
-import Veltrane.TransportScreens
 import Veltrane.ChartsScreens
 
 // One open chart: the top bar (back to the library, title, in full screen play and stop, the

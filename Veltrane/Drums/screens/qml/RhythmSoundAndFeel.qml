@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.TransportScreens
 import Veltrane.DrumsScreens
 
 // Shaping the groove by style: the scope (whole groove or the selected measure), the pattern

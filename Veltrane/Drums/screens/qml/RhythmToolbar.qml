@@ -36,7 +36,7 @@ GridLayout {
         Layout.column: 0
         active: true
         Accessible.name: "Selected measure " + toolbar.rhythm.selectedMeasureNumber + " of " + toolbar.rhythm.measureCount
-        Accessible.description: "Sounding: " + toolbar.rhythm.soundingMeasureLabel
+        readonly property string accessibleValue: "Sounding: " + toolbar.rhythm.soundingMeasureLabel
         onClicked: toolbar.chooseMeasure()
         contentItem: RowLayout {
             spacing: 3

@@ -64,7 +64,7 @@ Item {
         showsExtraLanes: view.showsExtraLanes
     }
 
-    // Scrolls to the section another screen asked to open.
+    // Scrolls to the section another screen asked to open: its top at the top of the page.
     function followJump() {
         const target = rhythmModel.jumpTarget
         if (target === "" || target === "drone" || target === "progression")
@@ -73,12 +73,31 @@ Item {
             showsStrumAndGate = true
             lowerPartWanted = true
         }
-        Qt.callLater(function () {
-            const section = target === "drums" || target === "click" ? toolbarSection : lowerPart.item.strumSection
-            const flick = page.flickable
-            const y = section.mapToItem(flick.contentItem, 0, 0).y
-            flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
-        })
+        jumpTarget = target
+        Qt.callLater(scrollToJump)
+    }
+    // The section of the jump being followed, until the page has drawn it in place.
+    property string jumpTarget: ""
+    function scrollToJump() {
+        const section = jumpTarget === "" ? null
+                      : jumpTarget === "drums" || jumpTarget === "click" ? toolbarSection
+                      : lowerPart.item ? lowerPart.item.strumSection : null
+        if (!section)
+            return
+        const flick = page.flickable
+        const y = section.mapToItem(flick.contentItem, 0, 0).y
+        flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
+        if (Window.window)
+            Window.window.requestUpdate()
+    }
+    // A section just made or opened has its place, and the page its full height, only once the
+    // next frame has laid the columns out: the scroll is made again then, and left to the student.
+    Connections {
+        target: view.jumpTarget !== "" ? view.Window.window : null
+        function onAfterAnimating() {
+            view.scrollToJump()
+            view.jumpTarget = ""
+        }
     }
     Component.onCompleted: followJump()
     ZaveFirstFrameWatch {
@@ -236,7 +255,7 @@ Item {
                             Layout.fillWidth: true
                             Accessible.role: Accessible.Button
                             Accessible.name: "Strum & rhythmic gate"
-                            Accessible.description: "Collapsed"
+                            readonly property string accessibleValue: "Collapsed"
                             onClicked: view.showsStrumAndGate = true
                             contentItem: RowLayout {
                                 id: strumOpenRow
@@ -273,7 +292,7 @@ Item {
                                 implicitHeight: 44
                                 Accessible.role: Accessible.Button
                                 Accessible.name: "Close Strum and rhythmic gate"
-                                Accessible.description: "Expanded"
+                                readonly property string accessibleValue: "Expanded"
                                 onClicked: view.showsStrumAndGate = false
                                 contentItem: ZaveSymbol { name: "chevron.up"; size: 15; color: ZaveStyle.ink }
                                 background: Item { ZaveFocusRing { target: strumClose } }

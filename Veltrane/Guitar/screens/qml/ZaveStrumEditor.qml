@@ -58,6 +58,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 4
                 ZavePowerButtonStyle {
+                    id: starterButton
                     objectName: "strum.starter"
                     Layout.fillWidth: true
                     implicitHeight: Math.max(44, implicitContentHeight)
@@ -74,9 +75,10 @@ Item {
                             text: strumModel.title
                             elide: Text.ElideMiddle
                             font: ZaveStyle.controlFont(Font.DemiBold, true)
-                            color: ZaveStyle.isOriginal ? ZaveStyle.ink : ZaveStyle.darkInk
+                            // The key's own ink for its lit face in each look.
+                            color: starterButton.foreground
                         }
-                        ZaveSymbol { name: "chevron.down"; size: 11; color: ZaveStyle.mutedText }
+                        ZaveSymbol { name: "chevron.down"; size: 11; color: starterButton.foreground }
                     }
                     onClicked: starterSheet.open()
                 }
@@ -117,14 +119,52 @@ Item {
                     Accessible.name: "Subdivision"
                     onActivated: index => strumModel.chooseSubdivision(index === 1 ? "sixteenth" : "eighth")
                 }
+                // A power key's face with "Chain" over the chain's entries; a click opens the
+                // four chains.
                 ZaveMenuStyle {
+                    id: chainMenu
                     objectName: "strum.chain"
+                    readonly property color ink: ZaveStyle.isOriginal || ZaveStyle.isBlack ? ZaveStyle.ink : ZaveStyle.darkInk
+                    readonly property string accessibleValue: strumModel.chainText
                     Layout.minimumWidth: 76
+                    implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
+                    flatBorderWidth: 0
                     model: editor.chainChoices.map(c => c.split("").join(" \u00B7 "))
                     currentIndex: editor.chainChoices.indexOf(strumModel.chainChoice)
                     Accessible.name: "Pattern chain"
-                    Accessible.description: strumModel.chainText
                     onActivated: index => strumModel.chooseChain(editor.chainChoices[index])
+                    contentItem: RowLayout {
+                        spacing: 4
+                        ColumnLayout {
+                            spacing: 0
+                            Layout.fillWidth: true
+                            Text {
+                                objectName: "strum.chain.caption"
+                                text: "Chain"
+                                textFormat: Text.PlainText
+                                font: ZaveStyle.textStyleFont("caption2", -1, true)
+                                color: editor.mutedCaption
+                                horizontalAlignment: Text.AlignHCenter
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.75))
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
+                            }
+                            Text {
+                                objectName: "strum.chain.entries"
+                                text: strumModel.chainText
+                                textFormat: Text.PlainText
+                                font: ZaveStyle.controlFont(Font.DemiBold, true)
+                                color: chainMenu.ink
+                                horizontalAlignment: Text.AlignHCenter
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.75))
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
+                            }
+                        }
+                        ZaveSymbol { name: "chevron.down"; size: 10; color: chainMenu.ink }
+                    }
                 }
                 ZavePowerButtonStyle {
                     objectName: "strum.follow"
@@ -278,14 +318,9 @@ Item {
             title: "Strum tone"
             icon: "slider.horizontal.3"
             accent: editor.teal
-            GuitarSlider {
-                objectName: "strum.tone"
-                Layout.fillWidth: true
-                from: 0
-                to: 1
-                value: strumModel.strumTone
-                onMoved: strumModel.setStrumTone(value)
-                Accessible.name: "Strum tone"
+            ZaveToneControl {
+                session: editor.session
+                name: "Strum"
             }
         }
         ZaveDisclosurePanel {

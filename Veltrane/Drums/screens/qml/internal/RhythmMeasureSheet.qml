@@ -28,7 +28,7 @@ Item {
                 text: number
                 font: ZaveStyle.adjusted(ZaveStyle.textStyleFont("subheadline", Font.DemiBold), {})
                 Accessible.name: label
-                Accessible.description: playing ? "Playing" : ""
+                readonly property string accessibleValue: playing ? "Playing" : ""
                 Accessible.checkable: true
                 Accessible.checked: active
                 onClicked: {

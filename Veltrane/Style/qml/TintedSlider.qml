@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
 import Veltrane.Style
-import Veltrane.TransportScreens
 
 // A slider whose filled part takes its tint. The stock fill draws in the palette's dark shade,
 // which is the page face and leaves the filled part looking empty on the dark consoles.
@@ -24,7 +23,7 @@ T.Slider {
         radius: width / 2
         color: ZaveStyle.onDark
         border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? ZaveStyle.actionTint : ConsoleColours.mutedText
+        border.color: control.visualFocus ? ZaveStyle.actionTint : ZaveStyle.mutedText
     }
 
     background: Rectangle {

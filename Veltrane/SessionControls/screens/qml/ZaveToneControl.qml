@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane.Style
 import Veltrane.SessionControlsScreens
-import Veltrane.TransportScreens
 
 // One mixer layer's tone, from low-pass through open to high-pass.
 ColumnLayout {
