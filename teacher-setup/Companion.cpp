@@ -55,14 +55,14 @@ Companion::Companion(Outside outside, QObject* parent) : QObject(parent), m_outs
         auto done = std::exchange(m_done, nullptr);
         setBusy(false);
         if (done)
-            done(QStringLiteral("Could not start the local check: ") + reason);
+            done(Ended::notStarted, reason);
     });
     connect(runner, &ProcessRunner::finished, this, [this](bool succeeded) {
         auto done = std::exchange(m_done, nullptr);
         const QString summary = summaryOf(std::exchange(m_output, QString()));
         setBusy(false);
         if (done)
-            done(succeeded ? summary : QStringLiteral("Could not finish. ") + summary);
+            done(succeeded ? Ended::succeeded : Ended::failed, summary);
     });
 }
 
@@ -117,7 +117,19 @@ void Companion::modelHelp() { m_outside.openUrl(QUrl(QStringLiteral("https://lms
 
 void Companion::networkHelp() { m_outside.openUrl(QUrl(QStringLiteral("https://tailscale.com/download/linux"))); }
 
-void Companion::run(const QString& program, const QStringList& arguments, std::function<void(const QString&)> done) {
+QString Companion::reported(Ended ended, const QString& detail) {
+    switch (ended) {
+    case Ended::succeeded:
+        return detail;
+    case Ended::failed:
+        return QStringLiteral("Could not finish. ") + detail;
+    case Ended::notStarted:
+        break;
+    }
+    return QStringLiteral("Could not start the local check: ") + detail;
+}
+
+void Companion::run(const QString& program, const QStringList& arguments, Done done) {
     if (m_busy)
         return;
     setBusy(true);
@@ -141,8 +153,8 @@ void Companion::installConfirmed() {
     }
     setStatus(QStringLiteral("Installing the local speech engine. The model download can take several minutes. "
                              "Existing teacher data will be preserved."));
-    run(python, {paths.installer()}, [this](const QString& message) {
-        setStatus(message);
+    run(python, {paths.installer()}, [this](Ended ended, const QString& detail) {
+        setStatus(reported(ended, detail));
         updateConnectionButtons();
     });
 }
@@ -157,7 +169,7 @@ void Companion::performCheck(bool withTest) {
     QStringList arguments{paths.checker(), paths.runtime};
     if (withTest)
         arguments << QStringLiteral("--test");
-    run(paths.enginePython(), arguments, [this](const QString& message) { setStatus(message); });
+    run(paths.enginePython(), arguments, [this](Ended ended, const QString& detail) { setStatus(reported(ended, detail)); });
 }
 
 void Companion::start() {
@@ -166,7 +178,13 @@ void Companion::start() {
         return;
     }
     run(m_outside.serviceControl, {QStringLiteral("--user"), QStringLiteral("start"), SetupPaths::serviceName},
-        [this](const QString&) {
+        [this](Ended ended, const QString& detail) {
+            // systemctl answers once the unit has started or failed to.
+            if (ended != Ended::succeeded) {
+                setStatus(QStringLiteral("The teacher service could not be started.")
+                          + (detail.isEmpty() ? QString() : QLatin1Char(' ') + detail));
+                return;
+            }
             setStatus(QStringLiteral("Teacher service requested. Check this computer to verify it is ready. "
                                      "Your existing per-user startup connection is retained."));
         });

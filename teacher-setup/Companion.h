@@ -98,8 +98,12 @@ private:
     void setCode(const QImage& image);
     void performCheck(bool withTest);
     // Runs one child process unless one is running (or the app is being opened); `done` gets
-    // the last two output lines, or the failure.
-    void run(const QString& program, const QStringList& arguments, std::function<void(const QString&)> done);
+    // how it ended and the last two output lines, or why it did not start.
+    enum class Ended { succeeded, failed, notStarted };
+    using Done = std::function<void(Ended ended, const QString& detail)>;
+    // The status for a step that shows what its process said.
+    static QString reported(Ended ended, const QString& detail);
+    void run(const QString& program, const QStringList& arguments, Done done);
     enum class Opening { refused, opened, notOpened };
     void finishOpening(Opening outcome);
 
@@ -111,7 +115,7 @@ private:
     bool m_connectionShown = false;
     QImage m_code;
     QString m_output;
-    std::function<void(const QString&)> m_done;
+    Done m_done;
 };
 
 } // namespace companion

@@ -11,6 +11,8 @@
 #include <QUuid>
 
 #include <cctype>
+#include <utility>
+#include <vector>
 
 namespace platform::mail {
 
@@ -94,6 +96,17 @@ QByteArray fileNameParameter(const QString& name) {
     return out;
 }
 
+// A content id as it can stand between angle brackets: printable ASCII without blanks, brackets
+// or quotes, with one "@" (empty for any other, which leaves the image an attachment).
+QByteArray contentIDToken(const QString& id) {
+    if (id.size() > 200 || id.count(QLatin1Char('@')) != 1)
+        return {};
+    for (const QChar c : id)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E || QStringLiteral("<>\"\\()[],;:").contains(c))
+            return {};
+    return id.toLatin1();
+}
+
 } // namespace
 
 bool plainAddress(const QString& address) {
@@ -169,19 +182,47 @@ QByteArray mime(const Message& message, const QDateTime& date, const QByteArray&
     out += "Message-ID: <" + left + '@' + right + ">\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-    out += "--" + boundary + "\r\n";
-    out += "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    out += base64Lines(message.htmlBody.toUtf8());
+
+    // The nested parts' boundaries start apart from the outer one, so none is a prefix of another.
+    const QByteArray alternative = "alt-" + boundary;
+    const QByteArray related = "rel-" + boundary;
+    const auto part = [&out](const QByteArray& within, const QByteArray& headers, const QByteArray& data) {
+        out += "--" + within + "\r\n" + headers + "Content-Transfer-Encoding: base64\r\n\r\n";
+        out += base64Lines(data);
+    };
+    const auto attachmentPart = [&](const QByteArray& within, const Attachment& a, int n, bool shownInline) {
+        const QString name = safeFileName(a.filename, QStringLiteral("attachment-%1").arg(n));
+        QByteArray headers = "Content-Type: " + mimeToken(a.mimeType) + "\r\n";
+        if (shownInline)
+            headers += "Content-ID: <" + contentIDToken(a.contentID) + ">\r\n";
+        headers += QByteArray(shownInline ? "Content-Disposition: inline;" : "Content-Disposition: attachment;")
+                   + "\r\n " + fileNameParameter(name) + "\r\n";
+        part(within, headers, a.data);
+    };
+    std::vector<std::pair<const Attachment*, int>> shown, attached;
     int n = 0;
     for (const Attachment& a : message.attachments) {
         ++n;
-        const QString name = safeFileName(a.filename, QStringLiteral("attachment-%1").arg(n));
-        out += "--" + boundary + "\r\n";
-        out += "Content-Type: " + mimeToken(a.mimeType) + "\r\n";
-        out += "Content-Disposition: attachment;\r\n " + fileNameParameter(name) + "\r\n";
-        out += "Content-Transfer-Encoding: base64\r\n\r\n";
-        out += base64Lines(a.data);
+        (!contentIDToken(a.contentID).isEmpty() ? shown : attached).emplace_back(&a, n);
     }
+
+    out += "--" + boundary + "\r\n";
+    out += "Content-Type: multipart/alternative; boundary=\"" + alternative + "\"\r\n\r\n";
+    part(alternative, "Content-Type: text/plain; charset=UTF-8\r\n", message.textBody.toUtf8());
+    const QByteArray html = "Content-Type: text/html; charset=UTF-8\r\n";
+    if (shown.empty()) {
+        part(alternative, html, message.htmlBody.toUtf8());
+    } else {
+        out += "--" + alternative + "\r\n";
+        out += "Content-Type: multipart/related; boundary=\"" + related + "\"; type=\"text/html\"\r\n\r\n";
+        part(related, html, message.htmlBody.toUtf8());
+        for (const auto& [a, number] : shown)
+            attachmentPart(related, *a, number, true);
+        out += "--" + related + "--\r\n";
+    }
+    out += "--" + alternative + "--\r\n";
+    for (const auto& [a, number] : attached)
+        attachmentPart(boundary, *a, number, false);
     out += "--" + boundary + "--\r\n";
     return out;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The mail composer on this platform: the message is built here as MIME (HTML body, inline
-// images, attachments) and handed to the desktop's mail client through xdg-email, or saved as
-// an .eml file. Nothing is ever sent from the app itself.
+// The mail composer on this platform: the message is built here as MIME (a plain-text body and
+// an HTML body showing its images inline, then the attachments) and handed to the desktop's
+// mail client through xdg-email, or saved as an .eml file. Nothing is ever sent from the app
+// itself.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,6 +19,9 @@ struct Attachment {
     QByteArray data;
     QString mimeType;
     QString filename;
+    // Set for an image the HTML body shows in place (its "cid:" reference, without "cid:");
+    // xdg-email, which takes no HTML, hands it over as a file like any other.
+    QString contentID;
     bool operator==(const Attachment&) const = default;
 };
 
@@ -44,10 +48,12 @@ std::optional<QByteArray> headerAddress(const QString& address);
 // be written, in a sentence for the person; none when every address can.
 std::optional<QString> addressProblem(const Message& message);
 
-// The message as RFC 5322 text with CRLF line ends: a Message-ID, multipart/mixed of the HTML
-// body and the attachments, each base64 in lines of 76. Addresses that cannot be written
-// (see headerAddress) are left out; the subject and file names are encoded so no header can
-// be broken. `messageID` is the id's left part (a fresh one when empty).
+// The message as RFC 5322 text with CRLF line ends: a Message-ID, multipart/mixed of the body
+// and the attachments. The body is multipart/alternative: the plain text, then the HTML, which
+// with its inline images is multipart/related. Every part is base64 in lines of 76. Addresses
+// that cannot be written (see headerAddress) are left out; the subject, file names and content
+// ids are encoded or checked so no header can be broken. `messageID` is the id's left part (a
+// fresh one when empty).
 QByteArray mime(const Message& message, const QDateTime& date, const QByteArray& boundary,
                 const QByteArray& messageID = {});
 

@@ -78,6 +78,8 @@ public:
     virtual std::optional<QUuid> playingID() const = 0;
     // Plays the take at `path` as the recording `id`. A stand-in plays nothing.
     virtual void play(const QString& path, const QUuid& id) {}
+    // Why the last take asked for did not play or stopped early; nothing while it plays.
+    virtual std::optional<QString> message() const { return std::nullopt; }
 
 signals:
     void changed();

@@ -94,3 +94,5 @@ void SessionEngineRecordingPlayer::stop() { m_player->stop(); }
 std::optional<QUuid> SessionEngineRecordingPlayer::playingID() const { return m_player->playingID(); }
 
 void SessionEngineRecordingPlayer::play(const QString& path, const QUuid& id) { m_player->play(path, id); }
+
+std::optional<QString> SessionEngineRecordingPlayer::message() const { return m_player->message(); }

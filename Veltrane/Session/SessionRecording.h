@@ -55,6 +55,7 @@ public:
     void stop() override;
     std::optional<QUuid> playingID() const override;
     void play(const QString& path, const QUuid& id) override;
+    std::optional<QString> message() const override;
 
     ZaveRecordingPlayer* player() const { return m_player.get(); }
 

@@ -51,7 +51,9 @@ std::optional<ZaveSharedLesson> emailLessonOf(const TeacherMaterial& material) {
 
 } // namespace
 
-QString TeacherEmailHTML::make(const TeacherResult& result) {
+QString TeacherEmailHTML::make(const TeacherResult& result) { return make(result, {}); }
+
+QString TeacherEmailHTML::make(const TeacherResult& result, const std::vector<InlineImage>& images) {
     QString body = emailEscaped(result.emailBody);
     for (const TeacherMaterial& material : result.materials) {
         const QString url = emailEscaped(material.url);
@@ -60,8 +62,12 @@ QString TeacherEmailHTML::make(const TeacherResult& result) {
     }
     body.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     const bool diagrams = result.diagrams && !result.diagrams->empty();
+    QString shown;
+    for (const InlineImage& image : images)
+        shown += QStringLiteral("<p><img src=\"cid:") + emailEscaped(image.contentID) + QStringLiteral("\" alt=\"")
+                 + emailEscaped(image.description) + QStringLiteral("\"></p>");
     return QStringLiteral("<html><body>") + body
-        + (diagrams ? QStringLiteral("<p>Practice diagrams are attached below.</p>") : QString())
+        + (diagrams ? QStringLiteral("<p>Practice diagrams are attached below.</p>") : QString()) + shown
         + QStringLiteral("</body></html>");
 }
 
@@ -75,7 +81,6 @@ TeacherMailDraft TeacherMailDraft::make(const TeacherResult& result,
     }
     draft.recipients = {result.emailTo};
     draft.subject = result.emailSubject;
-    draft.htmlBody = TeacherEmailHTML::make(result);
     draft.textBody = result.emailBody;
     QSet<QString> taken;
 
@@ -122,6 +127,10 @@ TeacherMailDraft TeacherMailDraft::make(const TeacherResult& result,
         attachLesson(withWrapUp(plain), result.emailSubject);
     }
 
+    // The diagrams that pass their check are shown in the HTML body, each by a content id of
+    // its own within this message.
+    std::vector<TeacherEmailHTML::InlineImage> shown;
+    const QString messageKey = lessonID.isNull() ? QStringLiteral("lesson") : lessonID.toString(QUuid::WithoutBraces);
     for (const TeacherDiagramAttachment& diagram : result.diagrams.value_or(std::vector<TeacherDiagramAttachment>{})) {
         QString title = QFileInfo(diagram.filename).completeBaseName();
         for (const TeacherMaterial& material : result.materials)
@@ -129,11 +138,15 @@ TeacherMailDraft TeacherMailDraft::make(const TeacherResult& result,
                 title = material.title + QStringLiteral(" diagram");
         try {
             QByteArray png = diagram.png();
+            const QString contentID =
+                QStringLiteral("diagram-%1.%2@veltrane.localhost").arg(shown.size() + 1).arg(messageKey);
             draft.attachments.push_back({std::move(png), QStringLiteral("image/png"),
-                                         emailFileName(title, QStringLiteral(".png"), taken)});
+                                         emailFileName(title, QStringLiteral(".png"), taken), contentID});
+            shown.push_back({contentID, title});
         } catch (const std::exception&) {
         }
     }
+    draft.htmlBody = TeacherEmailHTML::make(result, shown);
     for (const auto& [attachment, path] : files) {
         const auto read = common::files::readRegularFile(path, kMaximumAttachmentBytes);
         if (read.bytes) {

@@ -19,6 +19,13 @@ public:
     TeacherEmailHTML() = delete;
     // The body escaped as text, material links turned into anchors, line feeds into <br>.
     static QString make(const TeacherResult& result);
+    // A diagram the body shows in place: its part's content id and the words that stand for it.
+    struct InlineImage {
+        QString contentID;
+        QString description;
+    };
+    // As above, with the diagrams shown after the note that announces them.
+    static QString make(const TeacherResult& result, const std::vector<InlineImage>& diagrams);
 };
 
 struct TeacherMailDraft {
@@ -26,6 +33,7 @@ struct TeacherMailDraft {
         QByteArray data;
         QString mimeType;
         QString filename;
+        QString contentID; // set for a diagram the HTML body shows in place
         bool operator==(const Attachment&) const = default;
     };
 

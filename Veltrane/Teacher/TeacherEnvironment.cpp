@@ -1,5 +1,7 @@
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 
+#include "Veltrane/Teacher/TeacherSchedule.h"
+
 #include <QSettings>
 
 std::optional<QString> TeacherSystemSettings::text(const QString& key) const {
@@ -21,6 +23,15 @@ std::optional<QString> TeacherMemorySettings::text(const QString& key) const {
 void TeacherMemorySettings::setText(const QString& key, const QString& value) { m_values[key] = value; }
 
 void TeacherMemorySettings::remove(const QString& key) { m_values.erase(key); }
+
+QTimeZone TeacherEnvironment::shownZone() const {
+    if (zone.isValid())
+        return zone;
+    if (settings)
+        if (const auto chosen = settings->text(chosenZoneKey); chosen && teachertime::knownZone(*chosen))
+            return QTimeZone(chosen->toUtf8());
+    return QTimeZone::utc();
+}
 
 namespace {
 TeacherEnvironment systemEnvironment() {

@@ -44,6 +44,12 @@ struct TeacherEnvironment {
     QLocale locale;
     std::shared_ptr<TeacherSettings> settings;
 
+    // The zone the teacher's times are shown in: the system's, or, where the system names a zone
+    // this computer does not know, the one the teacher chose for a lesson time (UTC until then).
+    QTimeZone shownZone() const;
+    // Where the chosen zone is kept.
+    static inline const QString chosenZoneKey = QStringLiteral("teacher.timeZone");
+
     // The system's zone, locale and settings unless a test installed others.
     static const TeacherEnvironment& current();
     static void install(TeacherEnvironment environment);

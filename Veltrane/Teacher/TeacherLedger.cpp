@@ -79,7 +79,7 @@ QTimeZone TeacherLedger::teachingTimeZone() const {
     if (schedule && !schedule->empty())
         if (const auto zone = ledgerZoneOfOffsetText(schedule->front().startsAt))
             return *zone;
-    return TeacherEnvironment::current().zone;
+    return TeacherEnvironment::current().shownZone();
 }
 
 TeacherLesson TeacherLedger::beginLesson(const TeacherStudent& student) {

@@ -46,7 +46,7 @@ QString monthDayFormat(const QLocale& locale) {
 
 QString TeacherLesson::defaultEmailSubject() const {
     const QDateTime moment = createdAt.toDateTime();
-    QDate date = moment.isValid() ? moment.toTimeZone(TeacherEnvironment::current().zone).date() : QDate();
+    QDate date = moment.isValid() ? moment.toTimeZone(TeacherEnvironment::current().shownZone()).date() : QDate();
     if (!date.isValid())
         date = QDate(2001, 1, 1); // a component the calendar does not give counts as 1
     const QLocale& locale = TeacherEnvironment::current().locale;

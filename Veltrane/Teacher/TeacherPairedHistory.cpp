@@ -29,7 +29,7 @@ QCoro::Task<> TeacherPairedWork::historySync(TeacherStore& store, bool force) {
     store.m_syncingHistory = true;
     emit store.syncStateChanged();
 
-    bool failed = false;
+    std::exception_ptr failed;
     try {
         TeacherClient client(*pairing);
 
@@ -118,12 +118,12 @@ QCoro::Task<> TeacherPairedWork::historySync(TeacherStore& store, bool force) {
             copy.historySyncedThrough = snapshotAt;
         store.write(std::move(copy));
     } catch (const std::exception&) {
-        failed = true;
+        failed = std::current_exception();
     }
     if (pairedGone(alive))
         co_return;
     store.m_historySyncMessage =
-        failed ? kHistoryFailed
+        failed ? pairedSyncFailure(failed, kHistoryFailed)
                : QStringLiteral("Lesson history synced with your computer. Saved notes are available offline.");
     store.m_syncingHistory = false;
     emit store.syncStateChanged();

@@ -37,7 +37,7 @@ QCoro::Task<> TeacherPairedWork::studentSync(TeacherStore& store, bool force) {
     store.m_syncingStudents = true;
     emit store.syncStateChanged();
 
-    bool failed = false;
+    std::exception_ptr failed;
     QList<QUuid> pending;
     std::optional<QString> calendarWarning;
     try {
@@ -130,12 +130,12 @@ QCoro::Task<> TeacherPairedWork::studentSync(TeacherStore& store, bool force) {
         store.write(std::move(copy));
         calendarWarning = inHand.calendarWarning;
     } catch (const std::exception&) {
-        failed = true;
+        failed = std::current_exception();
     }
     if (pairedGone(alive))
         co_return;
     if (failed) {
-        store.m_studentSyncMessage = kRosterFailed;
+        store.m_studentSyncMessage = pairedSyncFailure(failed, kRosterFailed);
         store.m_syncingStudents = false;
         emit store.syncStateChanged();
         co_return;

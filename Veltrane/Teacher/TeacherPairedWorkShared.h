@@ -3,6 +3,7 @@
 // What the paired work's parts (TeacherPairedWork*.cpp: the roster, the history, the device
 // transcript and a lesson's road) share. Internal to the teacher library.
 
+#include "Veltrane/Teacher/TeacherClient.h"
 #include "Veltrane/Teacher/TeacherError.h"
 #include "Veltrane/Teacher/TeacherLedger.h"
 
@@ -36,6 +37,19 @@ inline std::optional<TeacherLesson> pairedCopy(const TeacherLedger& ledger, cons
 
 inline bool pairedCompleteTranscript(const TeacherLesson& lesson) {
     return lesson.deviceTranscript && lesson.deviceTranscript->complete;
+}
+
+// The sentence for a failed sync: a changed certificate says so, as a lesson's processing does;
+// any other failure says `otherwise`.
+inline QString pairedSyncFailure(const std::exception_ptr& failure, const QString& otherwise) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TeacherNetworkError& e) {
+        if (e.code() == TeacherNetworkError::Code::certificateChanged)
+            return e.message();
+    } catch (...) {
+    }
+    return otherwise;
 }
 
 } // namespace teacherpaired

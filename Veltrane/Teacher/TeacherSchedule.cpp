@@ -43,7 +43,7 @@ QUuid TeacherScheduleIdentity::make(const QString& seed) {
 
 std::vector<TeacherScheduleOccurrence> TeacherLocalSchedule::occurrences(const QDateTime& from, int days) const {
     const QTimeZone named(timeZoneID.toUtf8());
-    const QTimeZone zone = named.isValid() ? named : TeacherEnvironment::current().zone;
+    const QTimeZone zone = named.isValid() ? named : TeacherEnvironment::current().shownZone();
     const QDate fromDay = from.toTimeZone(zone).date();
     const QDateTime start = fromDay.startOfDay(zone);
     const QDateTime end = fromDay.addDays(days).startOfDay(zone);

@@ -235,9 +235,19 @@ bool TeacherStore::saveSchedule(const TeacherLocalSchedule& slot) {
     std::erase_if(list, [&](const TeacherLocalSchedule& s) { return s.id == slot.id; });
     list.push_back(slot);
     copy.localSchedule = std::move(list);
+    // Where the system names no zone this computer knows, the zone the teacher typed for this
+    // time is the one every screen shows times in, from the library's next publication on.
+    const TeacherEnvironment& environment = TeacherEnvironment::current();
+    const bool choosesZone = !environment.zone.isValid() && environment.settings;
+    const std::optional<QString> chosenBefore =
+        choosesZone ? environment.settings->text(TeacherEnvironment::chosenZoneKey) : std::nullopt;
+    if (choosesZone)
+        environment.settings->setText(TeacherEnvironment::chosenZoneKey, slot.timeZoneID);
     try {
         write(std::move(copy));
     } catch (const std::exception& e) {
+        if (choosesZone)
+            environment.settings->setText(TeacherEnvironment::chosenZoneKey, chosenBefore.value_or(QString()));
         setMessage(describe(e));
         return false;
     }
@@ -337,7 +347,13 @@ std::optional<TeacherPairing> TeacherStore::readPairingFile(const QString& fileP
                 throw TeacherError::invalid(QStringLiteral("Invalid pairing file."));
             throw common::files::FileError(common::files::describe(read.failure, read.code), read.code);
         }
-        TeacherPairing pairing = TeacherPairing::fromJson(common::json::parse(*read.bytes));
+        TeacherPairing pairing;
+        try {
+            pairing = TeacherPairing::fromJson(common::json::parse(*read.bytes));
+        } catch (const common::DecodingError&) {
+            // A damaged or unrelated file: what the teacher chose, not how its text is broken.
+            throw TeacherError::invalid(QStringLiteral("This file is not a pairing file."));
+        }
         pairing.validate();
         return pairing;
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // The mail composer's message as the desktop mail client and an .eml file get it: headers that
 // cannot be broken by a subject, an address or a file name, the HTML body, and the attachments.
 
+#include "support/StrictMailReader.h"
 #include "support/TestSupport.h"
 
 #include "Veltrane/Platform/DesktopMail.h"
@@ -129,19 +130,9 @@ TEST(DesktopMail, AddressesAreWrittenInAsciiOrRefusedWithASentence) {
                                                 "letters, digits and punctuation (A\u2013Z, 0\u20139)."));
 }
 
-// What a strict reader makes of the message: Python's own e-mail package with its strict
-// policy, which fails on any defect it meets in a header or a part.
+// The message's headers and parts as Python's strict reader sees them.
 QString strictlyRead(const QByteArray& message) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("message.eml"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(message) != message.size())
-        return QStringLiteral("not written");
-    file.close();
-    const QString script = QStringLiteral(R"(
-import sys, email, email.policy
-with open(sys.argv[1], 'rb') as f:
-    msg = email.message_from_binary_file(f, policy=email.policy.strict)
+    return testsupport::readMailStrictly(message, QStringLiteral(R"(
 out = []
 for name in ('From', 'To', 'Subject', 'Date', 'Message-ID', 'MIME-Version'):
     value = msg[name]
@@ -150,18 +141,12 @@ for name in ('From', 'To', 'Subject', 'Date', 'Message-ID', 'MIME-Version'):
 out.append('to: ' + ','.join(a.addr_spec for a in msg['To'].addresses))
 for part in msg.walk():
     if part.is_multipart():
+        out.append('multipart: %s' % part.get_content_type())
         continue
     content = part.get_content()
     out.append('part: %s %s %d' % (part.get_content_type(), part.get_filename(), len(content)))
 print('\n'.join(out))
-)");
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
-    if (!python.waitForFinished(60000))
-        return QStringLiteral("python3 did not finish");
-    if (python.exitCode() != 0)
-        return QStringLiteral("refused: ") + QString::fromUtf8(python.readAllStandardError());
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+)"));
 }
 
 TEST(DesktopMail, AStrictReaderTakesTheMessageWithItsIdAndEncodedHeaders) {
@@ -171,6 +156,7 @@ TEST(DesktopMail, AStrictReaderTakesTheMessageWithItsIdAndEncodedHeaders) {
     m.to = {QStringLiteral("ada@example.com"), QStringLiteral("bo@example.org")};
     m.subject = QStringLiteral("3/4 wrap-up — F♯ minor, a subject long enough to be folded over more than one line");
     m.htmlBody = QStringLiteral("<html><body>Hi Ada,<br>Scales — ♯</body></html>");
+    m.textBody = QStringLiteral("Hi Ada,\nScales — ♯");
     m.attachments = {{QByteArray("\x89PNG\r\n\x1a\n-image-", 16), QStringLiteral("image/png"), QStringLiteral("diagram.png")},
                      {QByteArray(300, 'x'), QStringLiteral("application/pdf"),
                       QStringLiteral("Übungsplan für die nächsten Wochen mit Tonleitern.pdf")}};
@@ -182,6 +168,9 @@ TEST(DesktopMail, AStrictReaderTakesTheMessageWithItsIdAndEncodedHeaders) {
                                    "Message-ID: <1234abcd@xn--bcher-kva.example>\n"
                                    "MIME-Version: 1.0\n"
                                    "to: ada@example.com,bo@example.org\n"
+                                   "multipart: multipart/mixed\n"
+                                   "multipart: multipart/alternative\n"
+                                   "part: text/plain None ") + QString::number(m.textBody.size()) + QStringLiteral("\n"
                                    "part: text/html None ") + QString::number(m.htmlBody.size()) + QStringLiteral("\n"
                                    "part: image/png diagram.png 16\n"
                                    "part: application/pdf ") + m.attachments[1].filename + QStringLiteral(" 300"));

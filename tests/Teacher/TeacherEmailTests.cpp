@@ -71,12 +71,15 @@ TEST(TeacherEmail, TheComposerGetsWhatCanBeReadInOrder) {
     EXPECT_FALSE(draft.preferredSender);
     EXPECT_EQ(draft.recipients, QStringList{"ada@example.com"});
     EXPECT_EQ(draft.subject, "3/4 wrap-up");
-    EXPECT_EQ(draft.htmlBody, TeacherEmailHTML::make(r));
+    // The diagram that passes its check is shown in the body by its content id.
+    const QString shown = QStringLiteral("diagram-1.%1@veltrane.localhost").arg(testsupport::uuid(101).toString(QUuid::WithoutBraces));
+    EXPECT_EQ(draft.htmlBody, TeacherEmailHTML::make(r, {{shown, QStringLiteral("Lesson-A")}}));
+    EXPECT_TRUE(draft.htmlBody.contains(QStringLiteral("<img src=\"cid:") + shown + QStringLiteral("\" alt=\"Lesson-A\">")));
     ASSERT_EQ(draft.attachments.size(), 3u);
     EXPECT_EQ(draft.attachments[0].filename, "3-4 wrap-up.vtlesson") << "the lesson itself comes first";
     EXPECT_EQ(std::vector(draft.attachments.begin() + 1, draft.attachments.end()),
-              (std::vector<TeacherMailDraft::Attachment>{{png, "image/png", "Lesson-A.png"},
-                                                         {"%PDF-1.4", "application/pdf", "Chart.pdf"}}));
+              (std::vector<TeacherMailDraft::Attachment>{{png, "image/png", "Lesson-A.png", shown},
+                                                         {"%PDF-1.4", "application/pdf", "Chart.pdf", {}}}));
 
     environment.settings().setText(QStringLiteral("teacher.preferredSender"), QStringLiteral(" me@studio.example\n"));
     EXPECT_EQ(TeacherMailDraft::make(r, {}).preferredSender, "me@studio.example");

@@ -597,6 +597,21 @@ TEST_F(PairedWorkTest, AFailedUploadLeavesTheLibraryAsItWas) {
     EXPECT_FALSE(store->syncingStudents());
 }
 
+// Paired with another certificate's pin: the roster and history refreshes say what the lesson's
+// processing says, not that the computer is away; the service hears nothing.
+TEST_F(PairedWorkTest, AChangedCertificateIsNamedByTheRosterAndHistoryRefreshes) {
+    pair(pairing(SelfSigned::make()));
+    open({}, {student(2, QStringLiteral("Student 9"))});
+    const QString changed = QStringLiteral(
+        "The teacher computer's certificate has changed since pairing, so nothing was sent. If you reinstalled or "
+        "reset its setup, import its new pairing file; otherwise check that you are connected to your own computer.");
+    testsupport::await(work->studentSync(*store, true));
+    EXPECT_EQ(store->studentSyncMessage(), changed);
+    testsupport::await(work->historySync(*store, true));
+    EXPECT_EQ(store->historySyncMessage(), changed);
+    EXPECT_TRUE(service.server.requests.isEmpty());
+}
+
 TEST_F(PairedWorkTest, HistorySyncPagesAndTakesOverSavedLessons) {
     pair();
     for (int n = 1; n <= 3; ++n) {

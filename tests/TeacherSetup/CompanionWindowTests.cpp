@@ -14,6 +14,7 @@
 #include "Veltrane/Style/ZaveFolderModel.h"
 
 #include <QQmlComponent>
+#include <functional>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSemaphore>
@@ -320,18 +321,35 @@ TEST_F(CompanionWindow, InstallAsksFirstThenRunsOneInstallerAndEnablesConnecting
     EXPECT_EQ(runner->calls[1].program, home.paths.enginePython());
 }
 
-TEST_F(CompanionWindow, RestartStartsTheUserServiceWhateverItAnswers) {
+TEST_F(CompanionWindow, RestartStartsTheUserServiceAndSaysWhetherItStarted) {
     writeFile(home.paths.serviceUnit, "[Service]\n");
     show();
-    press(QStringLiteral("restartService"));
-    ASSERT_EQ(runner->calls.size(), 1u);
-    EXPECT_EQ(runner->calls[0].program, QStringLiteral("/usr/bin/systemctl"));
-    EXPECT_EQ(runner->calls[0].arguments, (QStringList{QStringLiteral("--user"), QStringLiteral("start"),
-                                                       QStringLiteral("com.zentorra.veltrane.teacher.service")}));
-    runner->finish("Failed to connect to bus\n", false);
-    scene->settle();
-    EXPECT_EQ(status(), QStringLiteral("Teacher service requested. Check this computer to verify it is ready. Your "
-                                       "existing per-user startup connection is retained."));
+    const QString requested = QStringLiteral("Teacher service requested. Check this computer to verify it is ready. "
+                                             "Your existing per-user startup connection is retained.");
+    const struct {
+        const char* name;
+        std::function<void()> answer;
+        QString status;
+    } cases[] = {
+        {"started", [&] { runner->finish({}, true); }, requested},
+        {"systemctl fails", [&] { runner->finish("Failed to connect to bus: No medium found\n", false); },
+         QStringLiteral("The teacher service could not be started. Failed to connect to bus: No medium found")},
+        {"fails silently", [&] { runner->finish({}, false); }, QStringLiteral("The teacher service could not be started.")},
+        {"no systemctl", [&] { runner->refuse(QStringLiteral("No such file or directory")); },
+         QStringLiteral("The teacher service could not be started. No such file or directory")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner->calls.clear();
+        press(QStringLiteral("restartService"));
+        ASSERT_EQ(runner->calls.size(), 1u);
+        EXPECT_EQ(runner->calls[0].program, QStringLiteral("/usr/bin/systemctl"));
+        EXPECT_EQ(runner->calls[0].arguments, (QStringList{QStringLiteral("--user"), QStringLiteral("start"),
+                                                           QStringLiteral("com.zentorra.veltrane.teacher.service")}));
+        c.answer();
+        scene->settle();
+        EXPECT_EQ(status(), c.status);
+    }
 }
 
 TEST_F(CompanionWindow, ConnectionCodeShowsTheLinkAndSharesTheFile) {

@@ -38,6 +38,7 @@ void ZaveLensModel::follow(ZaveSession* session) {
         if (const ZaveHarmony* h = harmony()) {
             m_lastLensNotes = h->lensNotes();
             m_lastDisplayed = displayed();
+            m_lastSelection = selectedChord();
         }
     }
     emit changed();
@@ -62,7 +63,17 @@ void ZaveLensModel::appear() {
         m_showsKeyboard = true;
     session()->useLensOnKeyboard();
     m_lastDisplayed = displayed();
+    m_lastSelection = selectedChord();
     emit changed();
+}
+
+ZaveLensModel::Selection ZaveLensModel::selectedChord() const {
+    const ZaveHarmony* h = harmony();
+    if (!h)
+        return {};
+    ZaveHarmony pointed = *h;
+    pointed.chooseLensFromSelection();
+    return Selection{pointed.lens, pointed.lensContext, pointed.lensBassPitchClass};
 }
 
 void ZaveLensModel::disappear() {
@@ -76,6 +87,20 @@ void ZaveLensModel::compositionMoved() {
     const ZaveHarmony* h = harmony();
     if (!h)
         return;
+    // A chord chosen on the Harmony page while the lens is open is the lens's chord from then
+    // on; any other edit keeps the chord the lens shows. Pointed after this edit has finished.
+    const auto selection = selectedChord();
+    if (selection != m_lastSelection) {
+        m_lastSelection = selection;
+        if (m_shown)
+            QMetaObject::invokeMethod(
+            this,
+            [this] {
+                    if (m_shown && session())
+                        session()->pointLensAtSelection();
+                },
+                Qt::QueuedConnection);
+    }
     const std::vector<int> lensNotes = h->lensNotes();
     if (lensNotes != m_lastLensNotes) {
         m_lastLensNotes = lensNotes;

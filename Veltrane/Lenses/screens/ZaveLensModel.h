@@ -5,6 +5,7 @@
 // harmony on every read, and the three display flags that are the lens's own. Every chord
 // change is one composition edit; auditions go through the session.
 
+#include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Session/SessionViewModel.h"
 
 #include <QList>
@@ -14,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct ZaveHarmony;
@@ -162,6 +164,15 @@ private:
     void edit(const std::function<void(ZaveHarmony&)>& edit);
     void setNavigationIndex(int index);
     void compositionMoved();
+    // The chord the Harmony page's selection points the lens at.
+    struct Selection {
+        ZaveChord lens;
+        std::optional<ZaveLensContext> context;
+        std::optional<int> bass;
+        bool operator==(const Selection&) const = default;
+    };
+    Selection selectedChord() const;
+    std::optional<Selection> m_lastSelection;
 
     bool m_initialKeyboard = false;
     bool m_showsKeyboard = false;

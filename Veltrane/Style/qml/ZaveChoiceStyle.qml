@@ -25,6 +25,7 @@ Item {
         id: segments
         objectName: "segments"
         visible: !picker.showsMenu
+        onKeyFace: ZaveStyle.isConsole
         anchors.fill: parent
         anchors.margins: ZaveStyle.isConsole ? 5 : 0
         model: picker.model

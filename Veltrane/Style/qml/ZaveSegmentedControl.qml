@@ -9,8 +9,12 @@ ZaveSegmentedControlBase {
     id: control
     property var model: []
     property int currentIndex: -1
+    // Set by the pickers that draw the control on an ivory key face. Elsewhere on a console the
+    // track is see-through over a panel, so a title that is not chosen takes the panel's ink.
+    property bool onKeyFace: false
     signal activated(int index)
     readonly property int count: model ? model.length : 0
+    readonly property color restingTitleColor: onKeyFace || !ZaveStyle.isConsole ? titleColor : ZaveStyle.ink
 
     function titleAt(i) {
         const m = model[i]
@@ -61,7 +65,7 @@ ZaveSegmentedControlBase {
                     text: control.titleAt(segment.index)
                     textFormat: Text.PlainText
                     font: ZaveStyle.textStyleFont("footnote", segment.selected ? Font.Bold : Font.DemiBold, true)
-                    color: segment.selected ? control.selectedTitleColor : control.titleColor
+                    color: segment.selected ? control.selectedTitleColor : control.restingTitleColor
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight

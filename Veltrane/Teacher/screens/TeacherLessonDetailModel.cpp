@@ -11,7 +11,10 @@
 
 #include "Common/Clock.h"
 
+#include <algorithm>
+
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -29,7 +32,9 @@ void TeacherLessonDetailModel::setLessonID(const QString& id) {
     m_lessonID = teacherscreen::idFrom(id);
     m_fileError.clear();
     m_mail.reset();
+    m_playAsked = false;
     emit lessonIDChanged();
+    emit playbackChanged();
     emit fileErrorChanged();
     emit mailChanged();
     emit changed();
@@ -83,9 +88,14 @@ void TeacherLessonDetailModel::setSession(QObject* session) {
     if (typed == m_session)
         return;
     disconnect(m_playback);
+    disconnect(m_playbackMessage);
     m_session = typed;
-    if (typed)
+    m_playAsked = false;
+    if (typed) {
         m_playback = connect(typed, &ZaveSession::enginesChanged, this, &TeacherLessonDetailModel::playbackChanged);
+        m_playbackMessage =
+            connect(typed, &ZaveSession::recordingMessageChanged, this, &TeacherLessonDetailModel::playbackChanged);
+    }
     emit sessionChanged();
     emit playbackChanged();
 }
@@ -100,8 +110,22 @@ bool TeacherLessonDetailModel::recordingPlaying() const {
 }
 
 void TeacherLessonDetailModel::toggleRecording() {
-    if (m_session && m_lessonID && (recordingPlaying() || hasRecording()))
-        m_session->toggleLessonAudio(*m_lessonID);
+    if (!m_session || !m_lessonID || (!recordingPlaying() && !hasRecording()))
+        return;
+    const bool starting = !recordingPlaying();
+    if (starting)
+        m_session->setRecordingMessage(std::nullopt);
+    m_session->toggleLessonAudio(*m_lessonID);
+    m_playAsked = starting;
+    emit playbackChanged();
+}
+
+QString TeacherLessonDetailModel::playbackMessage() const {
+    if (!m_playAsked || !m_session || recordingPlaying())
+        return {};
+    if (const auto& refused = m_session->recordingMessage())
+        return *refused;
+    return m_session->recordingPlayer()->message().value_or(QString());
 }
 
 QString TeacherLessonDetailModel::lessonMessage() const {
@@ -247,9 +271,39 @@ QString TeacherLessonDetailModel::emailSubject() const {
     return r ? r->emailSubject : QString();
 }
 
+namespace {
+
+// Each material link of a draft with the name it is shown by while the teacher edits: a link is
+// hundreds of characters of encoded lesson, its name the words the mail puts on it.
+std::vector<std::pair<QString, QString>> draftLinkNames(const TeacherResult& result) {
+    std::vector<std::pair<QString, QString>> links;
+    QSet<QString> names;
+    for (const TeacherMaterial& material : result.materials) {
+        if (material.url.isEmpty()
+            || std::any_of(links.begin(), links.end(), [&](const auto& link) { return link.first == material.url; }))
+            continue;
+        const QString words = QStringLiteral("Open ") + material.title + QStringLiteral(" in Veltrane");
+        QString name = QLatin1Char('[') + words + QLatin1Char(']');
+        for (int n = 2; names.contains(name); ++n)
+            name = QStringLiteral("[%1 %2]").arg(words).arg(n);
+        names.insert(name);
+        links.emplace_back(material.url, name);
+    }
+    // A link that holds another is replaced first.
+    std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    return links;
+}
+
+} // namespace
+
 QString TeacherLessonDetailModel::emailBody() const {
     const auto r = visible();
-    return r ? r->emailBody : QString();
+    if (!r)
+        return {};
+    QString shown = r->emailBody;
+    for (const auto& [url, name] : draftLinkNames(*r))
+        shown.replace(url, name);
+    return shown;
 }
 
 QString TeacherLessonDetailModel::transcript() const {
@@ -331,8 +385,16 @@ void TeacherLessonDetailModel::setSubject(const QString& subject) {
 }
 
 void TeacherLessonDetailModel::setBody(const QString& body) {
-    if (m_lessonID && body != emailBody())
-        store().updateDraft(*m_lessonID, std::nullopt, body);
+    const auto r = visible();
+    if (!m_lessonID || !r || body == emailBody())
+        return;
+    // The names go back to the links they stand for.
+    auto links = draftLinkNames(*r);
+    std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+    QString stored = body;
+    for (const auto& [url, name] : links)
+        stored.replace(name, url);
+    store().updateDraft(*m_lessonID, std::nullopt, stored);
 }
 
 bool TeacherLessonDetailModel::reviewInMail() {
@@ -362,7 +424,7 @@ bool TeacherLessonDetailModel::reviewInMail() {
     message->htmlBody = draft.htmlBody;
     message->textBody = draft.textBody;
     for (const TeacherMailDraft::Attachment& a : draft.attachments)
-        message->attachments.push_back({a.data, a.mimeType, a.filename});
+        message->attachments.push_back({a.data, a.mimeType, a.filename, a.contentID});
     m_mail = std::move(message);
     m_mailError.clear();
     emit mailChanged();
@@ -460,7 +522,10 @@ void TeacherLessonDetailModel::closeMail() {
     emit mailChanged();
 }
 
-void TeacherLessonDetailModel::shareDraftText() { platform::share::copyText(emailBody()); }
+void TeacherLessonDetailModel::shareDraftText() {
+    if (const auto r = visible())
+        platform::share::copyText(r->emailBody); // with its links: the student opens them
+}
 
 void TeacherLessonDetailModel::processLesson() {
     if (m_lessonID)

@@ -36,6 +36,8 @@ class TeacherLessonDetailModel : public TeacherStoreFollower {
     // The lesson's recording is kept on this computer, and whether it plays now.
     Q_PROPERTY(bool hasRecording READ hasRecording NOTIFY changed)
     Q_PROPERTY(bool recordingPlaying READ recordingPlaying NOTIFY playbackChanged)
+    // Why the kept recording the teacher asked to hear does not play.
+    Q_PROPERTY(QString playbackMessage READ playbackMessage NOTIFY playbackChanged)
     Q_PROPERTY(QStringList recognitionNotes READ recognitionNotes NOTIFY changed)
     Q_PROPERTY(QString lessonMessage READ lessonMessage NOTIFY changed)
     Q_PROPERTY(QString cleanupText READ cleanupText NOTIFY changed)
@@ -95,6 +97,7 @@ public:
     void setSession(QObject* session);
     bool hasRecording() const;
     bool recordingPlaying() const;
+    QString playbackMessage() const;
     // Plays the kept recording, or stops it when it plays.
     Q_INVOKABLE void toggleRecording();
     QStringList recognitionNotes() const;
@@ -180,4 +183,6 @@ private:
     QString m_mailError;
     QPointer<ZaveSession> m_session;
     QMetaObject::Connection m_playback;
+    QMetaObject::Connection m_playbackMessage;
+    bool m_playAsked = false; // this lesson's recording was asked for since it was shown
 };

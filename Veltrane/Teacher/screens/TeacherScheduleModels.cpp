@@ -20,7 +20,7 @@ QVariantList TeacherScheduleModel::rows() const {
     const TeacherLedger& ledger = store().ledger();
     if (!ledger.localSchedule)
         return out;
-    const QTimeZone device = TeacherEnvironment::current().zone;
+    const QTimeZone device = TeacherEnvironment::current().shownZone();
     for (const TeacherLocalSchedule& slot : *ledger.localSchedule) {
         QString name = QStringLiteral("Student");
         for (const TeacherStudent& s : ledger.students)
@@ -62,9 +62,14 @@ void TeacherScheduleModel::add() {
     slot.firstDate = TeacherDate::now();
     slot.minutes = 30;
     slot.weekly = false;
-    // A system zone this computer cannot name is left for the teacher to type.
-    const QString system = QString::fromUtf8(TeacherEnvironment::current().zone.id());
-    slot.timeZoneID = teachertime::knownZone(system) ? system : QString();
+    // A system zone this computer cannot name is left for the teacher to type, once: the zone
+    // typed then is the one every later time starts in.
+    const TeacherEnvironment& environment = TeacherEnvironment::current();
+    const QString system = QString::fromUtf8(environment.zone.id());
+    const QString chosen = environment.zone.isValid() ? QString() : QString::fromUtf8(environment.shownZone().id());
+    slot.timeZoneID = teachertime::knownZone(system)                                                        ? system
+                      : environment.settings && environment.settings->text(TeacherEnvironment::chosenZoneKey) ? chosen
+                                                                                                               : QString();
     m_editing = slot;
     emit editingChanged();
 }
@@ -119,9 +124,8 @@ QTimeZone TeacherScheduleEditorModel::zone() const {
     const QTimeZone named(m_slot ? m_slot->timeZoneID.toUtf8() : QByteArray());
     if (named.isValid())
         return named;
-    const QTimeZone device = TeacherEnvironment::current().zone;
-    // Until a zone is typed, times are read as UTC so a typed date is not lost.
-    return device.isValid() ? device : QTimeZone::utc();
+    // Until a zone is typed, times are read as UTC (or the zone chosen before) so a typed date is not lost.
+    return TeacherEnvironment::current().shownZone();
 }
 
 bool TeacherScheduleEditorModel::zoneKnown() const { return m_slot && teachertime::knownZone(m_slot->timeZoneID); }
@@ -181,7 +185,7 @@ QVariantList TeacherScheduleEditorModel::skipChoices() const {
     if (!m_slot || !m_slot->weekly)
         return out;
     const auto coming = m_slot->occurrences(common::Clock::shared().now(), 56);
-    const QTimeZone device = TeacherEnvironment::current().zone;
+    const QTimeZone device = TeacherEnvironment::current().shownZone();
     for (std::size_t i = 0; i < coming.size() && i < 8; ++i) {
         const auto moment = teachertime::parse(coming[i].startsAt);
         if (!moment)

@@ -2,6 +2,7 @@
 
 #include "Common/UuidText.h"
 #include "Veltrane/Session/ZaveSession.h"
+#include "Veltrane/Teacher/TeacherEnvironment.h"
 #include "Veltrane/Teacher/TeacherStore.h"
 #include "Veltrane/Teacher/screens/TeacherScreenValues.h"
 
@@ -100,7 +101,14 @@ QString TeacherStudentLessonsModel::historySyncMessage() const {
 bool TeacherStudentLessonsModel::syncingHistory() const { return store() && store()->syncingHistory(); }
 
 QString TeacherStudentLessonsModel::stateLabel(const QString& state) {
-    return state.isEmpty() ? state : state.left(1).toUpper() + state.mid(1).toLower();
+    // A state name's words are joined in camel case: "transcriptionFailed" reads "Transcription failed".
+    QString label;
+    for (const QChar c : state) {
+        if (c.isUpper() && !label.isEmpty())
+            label += QLatin1Char(' ');
+        label += label.isEmpty() ? c.toUpper() : c.toLower();
+    }
+    return label;
 }
 
 QVariantList TeacherStudentLessonsModel::lessons() const {
@@ -112,7 +120,7 @@ QVariantList TeacherStudentLessonsModel::lessons() const {
     for (const TeacherLesson& l : store()->ledger().lessons) {
         if (l.student.id != s->id || l.archivedAt)
             continue;
-        const QDateTime when = l.createdAt.toDateTime().toLocalTime();
+        const QDateTime when = l.createdAt.toDateTime().toTimeZone(TeacherEnvironment::current().shownZone());
         out.push_back(QVariantMap{
             {QStringLiteral("id"), common::uuids::upper(l.id)},
             {QStringLiteral("date"), locale.toString(when.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
@@ -132,7 +140,7 @@ QVariantList TeacherStudentLessonsModel::deletedLessons() const {
     for (const TeacherLesson& l : store()->ledger().lessons) {
         if (l.student.id != s->id || !l.archivedAt)
             continue;
-        const QDateTime when = l.createdAt.toDateTime().toLocalTime();
+        const QDateTime when = l.createdAt.toDateTime().toTimeZone(TeacherEnvironment::current().shownZone());
         out.push_back(QVariantMap{
             {QStringLiteral("id"), common::uuids::upper(l.id)},
             {QStringLiteral("date"), locale.toString(when.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")

@@ -80,7 +80,7 @@ public:
     Q_INVOKABLE void restoreLesson(const QString& lessonID);
     Q_INVOKABLE void syncHistory();
 
-    // "Ready", "Transcriptionfailed": the first letter of each word upper-case, the rest lower.
+    // "Ready", "Transcription failed": the state's words apart, the first letter upper-case.
     static QString stateLabel(const QString& state);
 
 signals:

@@ -6,6 +6,7 @@
 
 #include "Cloud/CloudTestSupport.h"
 #include "support/QmlTestSupport.h"
+#include "support/DrawnText.h"
 #include "support/ScreenTest.h"
 
 #include "Style/EveryLook.h"
@@ -41,7 +42,11 @@ protected:
 
     void show(QSize size = QSize(560, 1500), std::optional<TeacherCloudConfiguration> c = std::nullopt) {
         cloud = client(c);
-        scene = std::make_unique<testsupport::QmlScene>(QStringLiteral("import QtQuick\nItem {}"), size);
+        // With the app's appearance binder, which dresses the platform controls in the theme.
+        scene = std::make_unique<testsupport::QmlScene>(
+            QStringLiteral("import QtQuick\nimport Veltrane.Style\n"
+                           "Item { ZaveNativeAppearanceBinder { theme: ZaveAppearance.selectedTheme } }"),
+            size);
         QQmlComponent component(&scene->engine());
         component.setData("import Veltrane.CloudScreens\nTeacherAccountView {}", QUrl());
         view = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
@@ -136,6 +141,35 @@ TEST_F(AccountScreen, choosesWhereWrapUpsAreMadeAndKeepsTheConsentApart) {
     EXPECT_TRUE(shown(QStringLiteral("teacher.cloudConsent"))->property("checked").toBool());
     press(QStringLiteral("teacher.cloudConsent"));
     EXPECT_EQ(setting(TeacherCloud::consentKey), QString());
+}
+
+// The processing choice not taken, read as drawn in every look against what is behind it: at
+// least 4.5:1 (on Walnut its dark ink stood on the dark panel at 1.13:1).
+TEST_F(AccountScreen, theProcessingChoiceNotTakenReadsOnItsPanelInEveryLook) {
+    show(QSize(560, 900));
+    ASSERT_EQ(shown(QStringLiteral("teacher.processingMode"))->property("currentIndex").toInt(), 0);
+    int judged = 0;
+    styletest::inEveryLook(*scene, [&](Theme theme, ZaveTextSize size) {
+        const QString look = styletest::lookName(QStringLiteral("account-processing"), theme, size);
+        scene->screenshot(QStringLiteral("CloudScreens"), look);
+        const QImage shot = scene->grab();
+        QQuickItem* segment = findShown(shown(QStringLiteral("teacher.processingMode")), QStringLiteral("segment.1"));
+        ASSERT_NE(segment, nullptr) << look.toStdString();
+        std::vector<QQuickItem*> texts;
+        testsupport::drawntext::collect(segment, texts);
+        ASSERT_EQ(texts.size(), 1u) << look.toStdString();
+        QQuickItem* title = texts.front();
+        EXPECT_EQ(title->property("text").toString(), QStringLiteral("Cloud AI"));
+        const QColor ink = title->property("color").value<QColor>();
+        const double ratio = shot.width() / double(scene->window().width());
+        const QRectF lines = title->mapRectToScene(testsupport::drawntext::contentBox(title));
+        const QColor behind = testsupport::drawntext::backgroundBehind(
+            shot, QRectF(lines.topLeft() * ratio, lines.size() * ratio).toAlignedRect(), ink);
+        EXPECT_GE(testsupport::contrastRatio(ink, behind), 4.5)
+            << look.toStdString() << ": " << ink.name().toStdString() << " on " << behind.name().toStdString();
+        ++judged;
+    });
+    EXPECT_EQ(judged, 8);
 }
 
 TEST_F(AccountScreen, theConsentCaptionPointsAtAPrivacyPolicyOnlyWhereItsLinkShows) {

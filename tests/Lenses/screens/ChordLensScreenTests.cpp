@@ -324,4 +324,42 @@ TEST_F(ChordLens, TheGripArrowsStopTheAuditionOfTheGripTheyLeave) {
     EXPECT_EQ(harmony().guitarShapeIndex, 0);
 }
 
+// The lens open beside the Harmony page: a pad chosen there becomes the lens's chord, and its
+// Lesson button carries it; an edit that leaves the selection alone keeps a chord picked in the lens.
+TEST_F(ChordLens, APadChosenWhileTheLensIsOpenBecomesItsChordAndItsLessonMaterial) {
+    show(QSize(430, 1300), QStringLiteral("lessonBookmark: ") + bookmarktest::standIn());
+    session->editComposition([](ZaveComposition& c) {
+        c.harmony.view = QStringLiteral("drone");
+        c.harmony.keyPc = 0;
+        c.harmony.selectedDegree = 0;
+    });
+    scene->settle();
+    const auto lessonChord = [&] {
+        const auto given = bookmarktest::handed(item("bookmarkStandIn"));
+        return std::pair(given.title, given.target && given.target->harmony ? given.target->harmony->lens : ZaveChord{});
+    };
+    const struct {
+        int degree;
+        const char* label;
+        ZaveChord chord;
+    } pads[] = {
+        {5, "Am", ZaveChord{9, ZaveChordQuality::minor}},
+        {3, "F", ZaveChord{5, ZaveChordQuality::major}},
+        {0, "C", ZaveChord{0, ZaveChordQuality::major}},
+    };
+    for (const auto& pad : pads) {
+        SCOPED_TRACE(pad.label);
+        session->selectHarmonyDegree(pad.degree, false);
+        scene->settle();
+        EXPECT_EQ(harmony().lens, pad.chord);
+        EXPECT_EQ(text("lens.chordName"), QString::fromLatin1(pad.label));
+        EXPECT_EQ(lessonChord(), std::pair(QString::fromLatin1(pad.label), pad.chord)) << "what Lesson adds";
+    }
+    choose("lens.root", "option.2");
+    ASSERT_EQ(harmony().lens.root, 2);
+    session->setDroneSingleNote(!harmony().droneIsSingleNote);
+    scene->settle();
+    EXPECT_EQ(harmony().lens.root, 2) << "the chord picked in the lens stays while the selection does";
+}
+
 } // namespace

@@ -4,10 +4,14 @@
 // attached files with the missing-file check, and the mail composer's message.
 
 #include "Teacher/screens/TeacherReviewFixture.h"
+#include "support/StrictMailReader.h"
 
+#include "Veltrane/Platform/AudioBackend.h"
+#include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Teacher/screens/TeacherLessonDetailModel.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QImage>
 
@@ -194,6 +198,40 @@ TEST_F(LessonDetail, TheDraftIsSavedOnEveryChange) {
     EXPECT_EQ(text(QStringLiteral("teacher.emailSubject")), QStringLiteral("Week 3"));
 }
 
+// A material's link is a whole lesson encoded: the draft shows the material's name in its place,
+// the link stays behind it in what is saved, and a name the teacher deletes takes its link along.
+TEST_F(LessonDetail, TheDraftShowsEachMaterialByNameWithItsLinkBehindIt) {
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson l = savedLesson(1);
+    TeacherMaterial scale = material(1, QStringLiteral("C major scale"));
+    TeacherMaterial chords = material(2, QStringLiteral("Barre chords"));
+    scale.url += QString(600, QLatin1Char('A'));
+    chords.url += QString(900, QLatin1Char('B'));
+    l.result->materials = {scale, chords};
+    const QString body = QStringLiteral("Hi Ada,\n\nC major scale\n") + scale.url + QStringLiteral("\n\nBarre chords\n")
+                         + chords.url;
+    l.result->emailBody = body;
+    ledger.lessons = {l};
+    openLibrary(ledger);
+    showDetail(l.id);
+
+    const QString shown = QStringLiteral("Hi Ada,\n\nC major scale\n[Open C major scale in Veltrane]\n\n"
+                                         "Barre chords\n[Open Barre chords in Veltrane]");
+    EXPECT_EQ(text(QStringLiteral("teacher.emailBody")), shown);
+
+    tap(QStringLiteral("teacher.emailBody"));
+    QTest::keyClick(&scene->window(), Qt::Key_End, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral(" See you Tuesday."))
+        QTest::sendKeyEvent(QTest::Click, &scene->window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    scene->settle();
+    EXPECT_EQ(lessonOnDisk(l.id).editedEmailBody, body + QStringLiteral(" See you Tuesday."));
+    EXPECT_EQ(text(QStringLiteral("teacher.emailBody")), shown + QStringLiteral(" See you Tuesday."));
+
+    replace(QStringLiteral("teacher.emailBody"), QStringLiteral("Hi Ada,\n[Open Barre chords in Veltrane]"));
+    EXPECT_EQ(lessonOnDisk(l.id).editedEmailBody, QStringLiteral("Hi Ada,\n") + chords.url);
+}
+
 TEST_F(LessonDetail, AttachedFilesAreCheckedBeforeTheComposerOpensWithTheMessage) {
     TeacherLedger ledger;
     ledger.students = {student()};
@@ -347,6 +385,65 @@ TEST_F(LessonMailFile, TheDialogStartsOnANameAndTheLastFolderAndSavesTheTypedNam
 }
 
 // A file of that name is replaced only after the teacher says so.
+// The saved message as a mail client reads it (Python's strict reader): the diagrams stand in the
+// HTML body by their content ids, a plain-text body beside it, the lesson file attached.
+TEST_F(LessonDetail, TheSavedEmailShowsItsDiagramsInPlaceBesideAPlainTextBody) {
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson l = savedLesson(1);
+    const TeacherMaterial scale = material(1, QStringLiteral("C major scale"));
+    const TeacherMaterial chords = material(2, QStringLiteral("Barre chords"));
+    l.result->materials = {scale, chords};
+    l.result->emailBody = QStringLiteral("Hi Ada,\nC major scale\n") + scale.url;
+    l.result->diagrams = std::vector<TeacherDiagramAttachment>{diagramFor(scale.id, 1), diagramFor(chords.id, 2)};
+    ledger.lessons = {l};
+    openLibrary(ledger);
+    const QString folder = tmp.path() + QStringLiteral("/Mail files");
+    QDir().mkpath(folder);
+    settings->setText(QStringLiteral("teacher.mailSaveFolder"), folder);
+    showDetail(l.id);
+    tap(QStringLiteral("teacher.reviewInMail"));
+    tap(QStringLiteral("teacher.mail.save"));
+    replace(QStringLiteral("fileDialog.name"), QStringLiteral("Ada week 3"));
+    tap(QStringLiteral("fileDialog.accept"));
+    const auto saved = testsupport::readFile(folder + QStringLiteral("/Ada week 3.eml"));
+    ASSERT_TRUE(saved.has_value());
+
+    const QString read = testsupport::readMailStrictly(*saved, QStringLiteral(R"(
+lines = []
+def show(part, depth):
+    if part.is_multipart():
+        lines.append('  ' * depth + part.get_content_type())
+        for inner in part.iter_parts():
+            show(inner, depth + 1)
+    else:
+        lines.append('  ' * depth + '%s %s %s' % (part.get_content_type(), part.get_content_disposition() or '-',
+                                                  part.get_filename()))
+show(msg, 0)
+html = next(p for p in msg.walk() if p.get_content_type() == 'text/html').get_content()
+plain = next(p for p in msg.walk() if p.get_content_type() == 'text/plain').get_content()
+for p in msg.walk():
+    if p['Content-ID'] is not None:
+        shown = ('<img src="cid:%s"' % p['Content-ID'].strip('<>')) in html
+        lines.append('%s in the body: %s, %d bytes' % (p.get_filename(), shown, len(p.get_content())))
+lines.append('plain: ' + plain.splitlines()[0])
+print('\n'.join(lines))
+)"));
+    const qsizetype bytes = diagramFor(scale.id, 1).png().size();
+    EXPECT_EQ(read, QStringLiteral("multipart/mixed\n"
+                                   "  multipart/alternative\n"
+                                   "    text/plain - None\n"
+                                   "    multipart/related\n"
+                                   "      text/html - None\n"
+                                   "      image/png inline C major scale diagram.png\n"
+                                   "      image/png inline Barre chords diagram.png\n"
+                                   "  application/x-veltrane-lesson attachment 3-4 wrap-up.vtlesson\n"
+                                   "C major scale diagram.png in the body: True, %1 bytes\n"
+                                   "Barre chords diagram.png in the body: True, %1 bytes\n"
+                                   "plain: Hi Ada,")
+                        .arg(bytes));
+}
+
 TEST_F(LessonMailFile, AnExistingFileIsReplacedOnlyAfterAsking) {
     const QString existing = folder() + QStringLiteral("/3-4 wrap-up.eml");
     ASSERT_TRUE(write(existing, "earlier"));
@@ -444,6 +541,47 @@ TEST_F(LessonDetail, AKeptRecordingPlaysAndStopsFromTheLesson) {
 
     showDetail(gone.id);
     EXPECT_FALSE(shows(QStringLiteral("teacher.playRecording"))) << "a deleted recording offers nothing to play";
+}
+
+// The lesson folder holds a file under the recording's name that is no audio: Play says why
+// nothing sounds, and the next lesson shown does not repeat it.
+TEST_F(LessonDetail, AKeptRecordingThatIsNotAudioSaysWhyItDoesNotPlay) {
+    // The app's own takes' player, on a null output device.
+    scene.reset();
+    session.reset();
+    auto output = std::make_unique<platform::AudioSession>(std::make_unique<platform::NullAudioBackend>(48000, clock), clock);
+    SessionEngines engines;
+    engines.audioSession = output.get();
+    start(std::move(engines));
+    const auto endSession = qScopeGuard([&] {
+        scene.reset();
+        session.reset(); // before the device it plays on
+    });
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    TeacherLesson l = lesson(1);
+    l.state = teacherstate::queued;
+    TeacherLesson other = lesson(2);
+    ledger.lessons = {l, other};
+    openLibrary(ledger);
+    for (const TeacherLesson& each : ledger.lessons) {
+        const QString audio = teacher->disk().audioPath(each.id);
+        QDir().mkpath(QFileInfo(audio).absolutePath());
+        QFile file(audio);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("caff not a recording");
+    }
+
+    showDetail(l.id);
+    EXPECT_FALSE(shows(QStringLiteral("teacher.playbackMessage")));
+    tap(QStringLiteral("teacher.playRecording"));
+    EXPECT_FALSE(session->recordingPlayer()->playingID());
+    EXPECT_EQ(text(QStringLiteral("teacher.playRecording")), QStringLiteral("Play lesson recording"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.playbackMessage")));
+    EXPECT_EQ(text(QStringLiteral("teacher.playbackMessage")), QStringLiteral("The audio file's format is not supported."));
+
+    showDetail(other.id);
+    EXPECT_FALSE(shows(QStringLiteral("teacher.playbackMessage")));
 }
 
 } // namespace

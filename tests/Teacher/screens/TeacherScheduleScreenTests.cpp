@@ -5,6 +5,10 @@
 
 #include "Veltrane/Teacher/screens/TeacherScheduleModels.h"
 
+#include "Common/UuidText.h"
+
+#include <QThreadPool>
+
 #include <ctime>
 
 using namespace teacherreview;
@@ -108,6 +112,40 @@ TEST_F(LessonTimes, WhereTheSystemZoneIsUnknownTheTeacherTypesOne) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].timeZoneID, QStringLiteral("Europe/Berlin"));
     EXPECT_EQ(all[0].firstDate, date("2026-03-10T15:30:00Z")) << "the typed wall-clock time, now in Berlin";
+}
+
+// The system names a zone this computer does not know: the zone the teacher types for the first
+// lesson time is the one the list, the next lesson time and the home page show times in.
+TEST_F(LessonTimes, WithAnUnknownSystemZoneEveryScreenShowsTimesInTheZoneTheTeacherTyped) {
+    withStudents(1);
+    ScopedSystemZone zone(QByteArray("Mars/Phobos"));
+    useSystemZone();
+    ASSERT_FALSE(TeacherEnvironment::current().zone.isValid());
+    showSchedule();
+    tap(QStringLiteral("teacher.schedule.add"));
+    replace(QStringLiteral("teacher.schedule.zoneField"), QStringLiteral("Europe/Berlin\n"));
+    replace(QStringLiteral("teacher.schedule.date"), QStringLiteral("2026-06-02 16:30\n"));
+    tap(QStringLiteral("teacher.schedule.save"));
+    const auto all = times();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].firstDate, date("2026-06-02T14:30:00Z"));
+    EXPECT_EQ(must(row(all[0]))->property("when").toString(), QStringLiteral("Jun 2, 2026 at 4:30 PM \u00b7 30 min"));
+
+    tap(QStringLiteral("teacher.schedule.add"));
+    EXPECT_EQ(text(QStringLiteral("teacher.schedule.zone")), QStringLiteral("Time zone: Europe/Berlin"))
+        << "the next lesson time starts in the zone typed before";
+
+    show(QStringLiteral("TeacherWorkspace {}"), QSize(560, 1400));
+    for (int i = 0; i < 5; ++i) {
+        QThreadPool::globalInstance()->waitForDone(30000);
+        scene->settle();
+    }
+    EXPECT_FALSE(shows(QStringLiteral("teacher.emptySchedule")));
+    EXPECT_EQ(text(QStringLiteral("teacher.day.2026-06-02")), QStringLiteral("Tuesday, June 2"));
+    const auto lessons = all[0].occurrences(clock.now(), 56);
+    ASSERT_EQ(lessons.size(), 1u);
+    EXPECT_EQ(must(QStringLiteral("teacher.scheduled.") + common::uuids::upper(lessons[0].id))->property("trailing").toString(),
+              QStringLiteral("4:30 PM\u20135:00 PM"));
 }
 
 TEST_F(LessonTimes, ADateInAnotherFormIsRefusedWithTheFormToUse) {

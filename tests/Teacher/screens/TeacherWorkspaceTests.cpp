@@ -534,7 +534,7 @@ TEST_F(TeacherWorkspaceScreen, ALessonOpensIsDeletedAndRestored) {
     show(ledger);
     press("teacher.student." + key(ada().id));
     EXPECT_EQ(item("teacher.lesson." + key(saved.id))->property("detail").toString(), "Wrap-up & email draft saved");
-    EXPECT_EQ(item("teacher.lesson." + key(failed.id))->property("detail").toString(), "Transcriptionfailed");
+    EXPECT_EQ(item("teacher.lesson." + key(failed.id))->property("detail").toString(), "Transcription failed");
     EXPECT_FALSE(shows("teacher.deletedLessons"));
     shootEveryTheme("student-lessons");
 
@@ -760,7 +760,11 @@ TEST_F(TeacherWorkspaceScreen, AFileThatIsNoValidRecordSaysWhyAndKeepsTheEarlier
     };
     for (const Case& c : {Case{"public host", common::json::writeBytes(publicHost.toJson()),
                                QStringLiteral("Invalid local computer pairing file.")},
-                          Case{"too large", QByteArray(8192, ' '), QStringLiteral("Invalid pairing file.")}}) {
+                          Case{"too large", QByteArray(8192, ' '), QStringLiteral("Invalid pairing file.")},
+                          Case{"damaged", common::json::writeBytes(kept.toJson()).chopped(9),
+                               QStringLiteral("This file is not a pairing file.")},
+                          Case{"another file", QByteArray("{\"tracks\": [1, 2]}"),
+                               QStringLiteral("This file is not a pairing file.")}}) {
         SCOPED_TRACE(c.name);
         choosePairingFile(writeFile(QStringLiteral("bad.json"), c.bytes));
         ASSERT_TRUE(testsupport::waitUntil([&] {

@@ -88,6 +88,11 @@ Item {
             onClicked: detail.toggleRecording()
         }
         TeacherNote {
+            objectName: "teacher.playbackMessage"
+            visible: detail.exists && detail.playbackMessage !== ""
+            text: detail.playbackMessage
+        }
+        TeacherNote {
             objectName: "teacher.lessonMessage"
             visible: detail.exists && detail.lessonMessage !== ""
             text: detail.lessonMessage
