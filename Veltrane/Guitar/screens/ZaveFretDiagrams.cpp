@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 // ---- Colours ----
 
@@ -164,19 +165,54 @@ void ZaveFretCellList::setCells(std::vector<fretboard::Cell> cells) {
             ++i;
             continue;
         }
+        // Only the roles that changed: the delegates re-read those and keep the rest.
+        QList<int> roles;
+        const auto changed = [&roles](bool differs, Role role) {
+            if (differs && !roles.contains(role))
+                roles.push_back(role);
+        };
         size_t end = i;
         while (end < cells.size() && !same(end)) {
+            const fretboard::Cell& was = m_cells[end];
+            const fretboard::Cell& now = cells[end];
+            changed(was.note != now.note, note);
+            changed(was.label != now.label, noteLabel);
+            changed(was.tone != now.tone, tone);
+            changed(was.root != now.root, rootNote);
+            changed(was.accessibleName != now.accessibleName, cellName);
+            changed(was.value != now.value, cellValue);
+            changed(was.row != now.row, stringRow);
+            changed(was.fret != now.fret, fret);
             m_cells[end] = std::move(cells[end]);
             ++end;
         }
-        emit dataChanged(index(int(i)), index(int(end - 1)));
+        emit dataChanged(index(int(i)), index(int(end - 1)), roles);
         i = end;
     }
 }
 
 ZaveFretboardModel::ZaveFretboardModel(QObject* parent) : SessionViewModel(parent) {}
 
-void ZaveFretboardModel::refreshCells() { m_cells.setCells(fretboard::cells(m_tuning, m_tones, m_root)); }
+void ZaveFretboardModel::refreshCells() {
+    m_cellsDue = false;
+    m_cells.setCells(fretboard::cells(m_tuning, m_tones, m_root));
+}
+
+void ZaveFretboardModel::cellsDue() {
+    if (!m_made || std::exchange(m_cellsDue, true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (m_cellsDue)
+                refreshCells();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZaveFretboardModel::componentComplete() {
+    m_made = true;
+    refreshCells();
+}
 
 QList<int> ZaveFretboardModel::tuning() const { return {m_tuning.begin(), m_tuning.end()}; }
 
@@ -185,7 +221,8 @@ void ZaveFretboardModel::setTuning(const QList<int>& tuning) {
     if (next == m_tuning)
         return;
     m_tuning = std::move(next);
-    refreshCells();
+    cellsDue();
+    emit rowsChanged();
     emit inputsChanged();
 }
 
@@ -196,7 +233,7 @@ void ZaveFretboardModel::setChordTones(const QList<int>& tones) {
     if (next == m_tones)
         return;
     m_tones = std::move(next);
-    refreshCells();
+    cellsDue();
     emit inputsChanged();
 }
 
@@ -204,7 +241,7 @@ void ZaveFretboardModel::setRoot(int root) {
     if (root == m_root)
         return;
     m_root = root;
-    refreshCells();
+    cellsDue();
     emit inputsChanged();
 }
 

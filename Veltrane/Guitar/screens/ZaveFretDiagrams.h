@@ -16,6 +16,7 @@
 #include <QQuickPaintedItem>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -135,8 +136,9 @@ private:
 
 // The fretboard's view of one chord on one instrument, for its QML view: the grid's rows and
 // cells, the chord box's window and marks, and the audition of a tapped note.
-class ZaveFretboardModel : public SessionViewModel {
+class ZaveFretboardModel : public SessionViewModel, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // Open-string MIDI notes in tuning order.
     Q_PROPERTY(QList<int> tuning READ tuning WRITE setTuning NOTIFY inputsChanged)
@@ -147,8 +149,9 @@ class ZaveFretboardModel : public SessionViewModel {
     // when there is no fingering.
     Q_PROPERTY(QVariantList fingering READ fingering WRITE setFingering NOTIFY inputsChanged)
 
-    // {row, name, accessibleName, thickness} per grid row, top first.
-    Q_PROPERTY(QVariantList rows READ rowList NOTIFY inputsChanged)
+    // {row, name, accessibleName, thickness} per grid row, top first: they follow the tuning
+    // alone, so a new chord leaves every row as it was.
+    Q_PROPERTY(QVariantList rows READ rowList NOTIFY rowsChanged)
     Q_PROPERTY(QAbstractListModel* cells READ cellList CONSTANT)
     Q_PROPERTY(bool hasFingering READ hasFingering NOTIFY inputsChanged)
     Q_PROPERTY(int baseFret READ baseFret NOTIFY inputsChanged)
@@ -179,12 +182,23 @@ public:
     // Plays one note through the session, as a tap on it does.
     Q_INVOKABLE void hear(int note);
 
+    // Made by QML, the grid is built once its first inputs are all set.
+    void classBegin() override { m_made = false; }
+    void componentComplete() override;
+
 signals:
     void inputsChanged();
+    void rowsChanged();
 
 private:
     fretboard::Box box() const;
+    // A chord's root and tones arrive one after the other: the grid is built once for both, in
+    // the next turn of the event loop, before the frame that shows it.
+    void cellsDue();
     void refreshCells();
+
+    bool m_made = true;
+    bool m_cellsDue = false;
 
     std::vector<int> m_tuning;
     std::vector<int> m_tones;
