@@ -9,6 +9,7 @@
 
 #include "Common/Clock.h"
 #include "Veltrane/Audio/AudioEngineInterface.h"
+#include "Veltrane/Audio/AudioEngineReadout.h"
 #include "Veltrane/Audio/ZaveAppAudioSink.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
 #include "Veltrane/Audio/ZaveRecordingSource.h"
@@ -47,7 +48,7 @@ namespace auditions {
 struct Plan;
 }
 
-class ZaveAudioEngine : public AudioEngineInterface {
+class ZaveAudioEngine : public AudioEngineInterface, public AudioEngineReadout {
     Q_OBJECT
     Q_PROPERTY(bool isTransportRunning READ isTransportRunning WRITE setTransportRunning NOTIFY isTransportRunningChanged)
     Q_PROPERTY(QVariant message READ messageValue NOTIFY messageChanged)
@@ -78,23 +79,23 @@ public:
     // ---- Published state ----
     bool isTransportRunning() const override { return m_isTransportRunning; }
     void setTransportRunning(bool running);
-    const std::optional<QString>& message() const { return m_message; }
+    const std::optional<QString>& message() const override { return m_message; }
     void setMessage(std::optional<QString> message);
-    const std::set<int>& soundingKeyboardNotes() const { return m_soundingKeyboardNotes; }
+    const std::set<int>& soundingKeyboardNotes() const override { return m_soundingKeyboardNotes; }
     void setSoundingKeyboardNotes(std::set<int> notes);
-    std::optional<int> soundingProgressionStep() const { return m_soundingProgressionStep; }
+    std::optional<int> soundingProgressionStep() const override { return m_soundingProgressionStep; }
     void setSoundingProgressionStep(std::optional<int> step);
     const ZaveRhythmVisualState& rhythmVisual() const { return m_rhythmVisual; }
     void setRhythmVisual(const ZaveRhythmVisualState& state);
-    bool isAuditioning() const { return m_isAuditioning; }
+    bool isAuditioning() const override { return m_isAuditioning; }
     void setAuditioning(bool auditioning);
-    const std::optional<QString>& scalePreviewSpot() const { return m_scalePreviewSpot; }
+    const std::optional<QString>& scalePreviewSpot() const override { return m_scalePreviewSpot; }
     void setScalePreviewSpot(std::optional<QString> spot);
-    std::optional<int> scalePreviewNote() const { return m_scalePreviewNote; }
+    std::optional<int> scalePreviewNote() const override { return m_scalePreviewNote; }
     void setScalePreviewNote(std::optional<int> note);
     bool isScalePreview() const override { return m_isScalePreview; }
     void setScalePreview(bool preview);
-    const QString& previewSource() const { return m_previewSource; }
+    const QString& previewSource() const override { return m_previewSource; }
     void setPreviewSource(const QString& source);
     std::optional<QUuid> importedKitID() const override { return m_importedKitID; }
     void setImportedKitID(std::optional<QUuid> id);
@@ -157,7 +158,7 @@ public:
     // clears it.
     void stopAll(const std::optional<QString>& message) override;
     // The message when one is set; else "Playing", "Preview", "Keyboard" or "Stopped".
-    QString statusLabel() const;
+    QString statusLabel() const override;
 
     // Set once by the session: the transport's running flag and the position now heard; the
     // on-screen keys must be released; a take was cut by a stop, with the sentence why.
@@ -234,7 +235,7 @@ public:
     // last graph made); none until then.
     const ZaveAudioGraph::Instruments* instruments() const { return m_instruments.get(); }
     // Instruments are being made on a worker: keys held meanwhile sound once they arrive.
-    bool preparingInstruments() const { return m_instrumentsAhead != nullptr; }
+    bool preparingInstruments() const override { return m_instrumentsAhead != nullptr; }
 
     platform::AudioSession* audioSession() override { return m_session; }
     // Opens the audio system and makes the instruments of the composition's kit at the

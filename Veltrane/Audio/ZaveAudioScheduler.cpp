@@ -1,5 +1,7 @@
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
 
+#include "Common/ThreadCheck.h"
+
 #include "Veltrane/AudioGraph/AudioGraphEngine.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 #include "Veltrane/Audio/ZaveAudioGraph.h"
@@ -10,10 +12,10 @@
 #include <chrono>
 #include <cmath>
 
-// Debug builds check each side's thread: the queue's side runs on the queue, the engine's calls
-// come from elsewhere (a call from the queue would wait on itself). Release builds compile them out.
-#define VT_ASSERT_ON_QUEUE() Q_ASSERT_X(queue.isCurrent(), Q_FUNC_INFO, "runs on the scheduler's queue only")
-#define VT_ASSERT_OFF_QUEUE() Q_ASSERT_X(!m_queue->isCurrent(), Q_FUNC_INFO, "never called from the scheduler's queue")
+// Each side's thread is checked (Common/ThreadCheck.h): the queue's side runs on the queue, the
+// engine's calls come from elsewhere (a call from the queue would wait on itself).
+#define VT_ASSERT_ON_QUEUE() VT_CHECK_THREAD(queue.isCurrent(), "runs on the scheduler's queue only")
+#define VT_ASSERT_OFF_QUEUE() VT_CHECK_THREAD(!m_queue->isCurrent(), "never called from the scheduler's queue")
 
 namespace audioscheduler {
 

@@ -1,5 +1,7 @@
 #include "Veltrane/Audio/ZaveStemRenderer.h"
 
+#include "Common/ThreadCheck.h"
+
 #include "Veltrane/AudioGraph/AudioBuffer.h"
 #include "Veltrane/AudioGraph/AudioGraphEngine.h"
 #include "Veltrane/AudioGraph/AudioNodes.h"
@@ -110,7 +112,7 @@ struct ZaveStemRenderer::State {
     double regionLength() const { return region.end - region.start; }
 
     ZaveStemRenderState stateOnQueue() {
-        Q_ASSERT(queue.isCurrent());
+        VT_CHECK_THREAD(queue.isCurrent(), "runs on the renderer's queue only");
         ++sequence;
         return {sequence, isPlaying, position, status, projectID, auditionID};
     }

@@ -474,7 +474,7 @@ void AudioGraphEngine::process(const platform::AudioBlockTime& time, const float
                                int outputChannels, int frames) noexcept {
     // A device's callback, or an offline render: never entered again from inside a render.
     VT_ASSERT_CONTROL();
-#ifndef QT_NO_DEBUG
+#if VT_THREAD_CHECKS
     const audio::thread::RenderingScope rendering;
 #endif
     graphengine::DenormalGuard guard;

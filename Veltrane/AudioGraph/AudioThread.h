@@ -1,17 +1,18 @@
 #pragma once
 
 // Which side of the audio graph the current thread is on: rendering (a device's callback, or
-// an offline render while it runs) or control (every other thread). Debug builds check it at
-// the top of each function of either side; release builds compile the checks out.
+// an offline render while it runs) or control (every other thread). Each function of either
+// side checks it at its top where thread checks are compiled in (Common/ThreadCheck.h: debug
+// builds and the test build); the app's release build compiles them out.
 
-#include <QtGlobal>
+#include "Common/ThreadCheck.h"
 
 namespace audio::thread {
 
 bool isRendering() noexcept;
 
-// Marks the current thread as rendering while it lives (debug builds only make one: the
-// audio thread touches no thread-local storage in a release build).
+// Marks the current thread as rendering while it lives (made only where thread checks are
+// compiled in: the app's audio thread touches no thread-local storage).
 class RenderingScope {
 public:
     RenderingScope() noexcept;
@@ -25,5 +26,5 @@ private:
 
 } // namespace audio::thread
 
-#define VT_ASSERT_RENDERING() Q_ASSERT_X(audio::thread::isRendering(), Q_FUNC_INFO, "runs on the audio thread only")
-#define VT_ASSERT_CONTROL() Q_ASSERT_X(!audio::thread::isRendering(), Q_FUNC_INFO, "never runs on the audio thread")
+#define VT_ASSERT_RENDERING() VT_CHECK_THREAD(audio::thread::isRendering(), "runs on the audio thread only")
+#define VT_ASSERT_CONTROL() VT_CHECK_THREAD(!audio::thread::isRendering(), "never runs on the audio thread")

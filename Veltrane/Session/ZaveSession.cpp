@@ -120,18 +120,24 @@ ZaveSession::ZaveSession(ZaveStore& store, SessionEngines engines, common::Clock
                                    engine->soundingProgressionStep(), engine->isAuditioning(),
                                    engine->scalePreviewSpot(), engine->scalePreviewNote(), engine->isScalePreview(),
                                    engine->previewSource(), engine->importedKitID(), engine->preparedDrumKit(),
-                                   engine->outputProblem());
+                                   engine->outputProblem(), engine->preparingInstruments());
         };
         auto last = std::make_shared<decltype(read())>(read());
-        connect(m_audio.get(), &AudioEngineInterface::changed, this, [this, read, last] {
+        const auto filter = [this, read, last] {
             auto now = read();
             if (now == *last)
                 return;
             *last = std::move(now);
+            emit engineStateChanged();
+            emit enginesChanged();
+        };
+        connect(m_audio.get(), &AudioEngineInterface::changed, this, filter);
+        connect(engine, &ZaveAudioEngine::preparingInstrumentsChanged, this, filter);
+    } else {
+        connect(m_audio.get(), &AudioEngineInterface::changed, this, [this] {
+            emit engineStateChanged();
             emit enginesChanged();
         });
-    } else {
-        connect(m_audio.get(), &AudioEngineInterface::changed, this, &ZaveSession::enginesChanged);
     }
     connect(m_stemPlayer.get(), &SessionStemPlayer::changed, this, &ZaveSession::enginesChanged);
     connect(m_recorder.get(), &SessionRecorder::changed, this, &ZaveSession::enginesChanged);
@@ -153,6 +159,8 @@ ZaveSession::~ZaveSession() {
     if (m_separationCancel)
         m_separationCancel->cancel();
 }
+
+const AudioEngineReadout* ZaveSession::engineState() const { return m_audioEngine; }
 
 // ---- Published state ----
 

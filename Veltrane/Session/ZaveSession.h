@@ -11,6 +11,7 @@
 
 #include "Common/Clock.h"
 #include "Veltrane/Audio/AudioEngineInterface.h"
+#include "Veltrane/Audio/AudioEngineReadout.h"
 #include "Veltrane/Audio/ZaveCancelToken.h"
 #include "Veltrane/Drums/ZaveGrooveStyle.h"
 #include "Veltrane/Model/DrumLane.h"
@@ -849,9 +850,11 @@ public:
     // takes its place.
     ZaveAudioEngine* audioEngine() const { return m_audioEngine; }
     // The same for the screens, to read and follow: they change the engines only through the
-    // session's operations. The playhead state is for a scene that draws the playing position.
+    // session's operations, and hear them through engineStateChanged() and enginesChanged().
+    // engineState() is what they read of the app's engine (none for a stand-in); the playhead
+    // state is for a scene that draws the playing position.
     const AudioEngineInterface* audioState() const { return m_audio.get(); }
-    const ZaveAudioEngine* engineState() const { return m_audioEngine; }
+    const AudioEngineReadout* engineState() const;
     ZavePlayheadState* playheadState() const { return m_playheadState.get(); }
     // What the transport shows of the audio engine: whether the transport runs; whether
     // anything of it sounds (the transport, an audition, keyboard notes); its status line (its
@@ -959,6 +962,8 @@ signals:
     void pendingAudioPlaybackChanged();
     void chartLibraryChanged();
     void isImportingChartChanged();
+    // What engineState() reads changed (never for a position alone). Also emits enginesChanged().
+    void engineStateChanged();
     // The audio engine, the stem player, the recorder or the recording player changed.
     void enginesChanged();
     // Whether the progression or strum plays, and with it the drone's source, changed.

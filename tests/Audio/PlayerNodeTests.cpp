@@ -3,6 +3,7 @@
 #include "AudioTestSupport.h"
 #include "support/AllocationCounter.h"
 
+#include "Veltrane/AudioGraph/AudioThread.h"
 #include "Veltrane/AudioGraph/ZaveAudioError.h"
 
 using namespace audiotest;
@@ -132,6 +133,22 @@ TEST(PlayerNode, VolumeScalesThePlayerAndStoppedEnginesDropEverything) {
     EXPECT_FALSE(p->isPlaying());
     o.graph.engine->start();
     EXPECT_EQ(peak(o.render(2400)), 0.0f);
+}
+
+// The test build keeps the thread checks: a control call made while rendering stops the
+// program with the rule it broke, the same call from the control side goes through.
+TEST(PlayerNodeDeathTest, AControlCallFromTheAudioThreadStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    OfflineGraph o;
+    auto* p = o.graph.auditionNodes[0];
+    const auto buffer = constant(o.rate(), 10, 0.1f);
+    EXPECT_DEATH(
+        {
+            const audio::thread::RenderingScope rendering;
+            p->scheduleBuffer(buffer);
+        },
+        "never runs on the audio thread");
+    EXPECT_EQ(testsupport::outcome([&] { p->scheduleBuffer(buffer); }), QStringLiteral("ok"));
 }
 
 TEST(PlayerNode, RefusesBuffersItCannotPlay) {

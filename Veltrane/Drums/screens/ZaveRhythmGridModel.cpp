@@ -76,7 +76,7 @@ void ZaveRhythmGridModel::follow(ZaveSession* s) {
                 refreshSounding();
         });
         connect(s, &ZaveSession::rhythmArticulationToolChanged, this, &ZaveRhythmGridModel::toolChanged);
-        watch(s->audioState(), &AudioEngineInterface::changed, &ZaveRhythmGridModel::refreshSounding);
+        connect(s, &ZaveSession::engineStateChanged, this, &ZaveRhythmGridModel::refreshSounding);
     }
     emit toolChanged();
     refresh();

@@ -40,7 +40,7 @@ void ZaveRhythmModel::follow(ZaveSession* s) {
                             &ZaveSession::practiceBackingChanged, &ZaveSession::standaloneSoundChanged,
                             &ZaveSession::selectedCellTickChanged, &ZaveSession::rhythmPaneChanged})
             connect(s, signal, this, &ZaveRhythmModel::refresh);
-        watch(s->audioState(), &AudioEngineInterface::changed, &ZaveRhythmModel::refresh);
+        connect(s, &ZaveSession::engineStateChanged, this, &ZaveRhythmModel::refresh);
         connect(s, &ZaveSession::editorJumpChanged, this, &ZaveRhythmModel::jumpChanged);
         m_lastGroove = s->property("groove");
         m_lastTempo = s->core().transport.tempoBPM;

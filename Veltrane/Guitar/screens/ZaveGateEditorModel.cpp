@@ -1,6 +1,5 @@
 #include "Veltrane/Guitar/screens/ZaveGateEditorModel.h"
 
-#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZavePlayheadState.h"
 #include "Veltrane/Session/ZaveSession.h"
 
@@ -11,11 +10,9 @@
 
 namespace {
 
-const ZaveAudioEngine* gateEngineOf(ZaveSession* session) { return session ? session->engineState() : nullptr; }
-
 QList<int> gateListOf(const std::vector<int>& values) { return QList<int>(values.begin(), values.end()); }
 
-qint64 playingBar(const ZaveAudioEngine& engine) {
+qint64 playingBar(const ZavePlayheadState& engine) {
     const double bar = engine.rhythmVisual().bar;
     return std::isfinite(bar) ? static_cast<qint64>(std::floor(bar)) : 0;
 }
@@ -29,10 +26,7 @@ ZaveGateEditorModel::ZaveGateEditorModel(QObject* parent) : SessionViewModel(par
 void ZaveGateEditorModel::follow(ZaveSession* s) {
     if (s) {
         connect(s, &ZaveSession::compositionChanged, this, &ZaveGateEditorModel::gateChanged);
-        if (const ZaveAudioEngine* e = gateEngineOf(s)) {
-            watch(e, &ZaveAudioEngine::rhythmVisualChanged, &ZaveGateEditorModel::playbackMoved);
-            watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveGateEditorModel::playbackMoved);
-        }
+        watch(s->playheadState(), &ZavePlayheadState::changed, &ZaveGateEditorModel::playbackMoved);
     }
     emit gateChanged();
 }
@@ -44,7 +38,7 @@ ZaveRhythmGate ZaveGateEditorModel::gate() const {
     if (!s)
         return {};
     ZaveRhythmGate shownGate = s->composition().gate;
-    const ZaveAudioEngine* e = gateEngineOf(s);
+    const ZavePlayheadState* e = s->playheadState();
     if (m_followsPlayback && e && e->isTransportRunning())
         shownGate.selectedPattern = m_followedPattern ? *m_followedPattern : shownGate.patternName(playingBar(*e));
     return shownGate;
@@ -52,8 +46,8 @@ ZaveRhythmGate ZaveGateEditorModel::gate() const {
 
 void ZaveGateEditorModel::playbackMoved() {
     ZaveSession* s = session();
-    const ZaveAudioEngine* e = gateEngineOf(s);
-    if (!s || !e)
+    const ZavePlayheadState* e = s ? s->playheadState() : nullptr;
+    if (!e)
         return;
     bool changed = std::exchange(m_wasRunning, e->isTransportRunning()) != e->isTransportRunning();
     if (m_followsPlayback && e->isTransportRunning()) {

@@ -1,7 +1,6 @@
 #include "Veltrane/Guitar/screens/ZaveStrumEditorModel.h"
 
 #include "Common/UuidText.h"
-#include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZavePlayheadState.h"
 #include "Veltrane/Guitar/screens/ZavePatternPlayhead.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
@@ -17,8 +16,6 @@ QList<int> listOf(const std::vector<int>& values) { return QList<int>(values.beg
 
 QStringList stringsOf(const std::vector<QString>& values) { return QStringList(values.begin(), values.end()); }
 
-const ZaveAudioEngine* engineOf(ZaveSession* session) { return session ? session->engineState() : nullptr; }
-
 } // namespace
 
 ZaveStrumEditorModel::ZaveStrumEditorModel(QObject* parent) : SessionViewModel(parent) {
@@ -30,10 +27,7 @@ void ZaveStrumEditorModel::follow(ZaveSession* s) {
         connect(s, &ZaveSession::compositionChanged, this, &ZaveStrumEditorModel::patternChanged);
         coreslice::follow(this, s, coreslice::playingParts, [this] { emit patternChanged(); });
         connect(s, &ZaveSession::strumLibraryChanged, this, &ZaveStrumEditorModel::libraryChanged);
-        if (const ZaveAudioEngine* e = engineOf(s)) {
-            watch(e, &ZaveAudioEngine::rhythmVisualChanged, &ZaveStrumEditorModel::playbackMoved);
-            watch(e, &ZaveAudioEngine::isTransportRunningChanged, &ZaveStrumEditorModel::playbackMoved);
-        }
+        watch(s->playheadState(), &ZavePlayheadState::changed, &ZaveStrumEditorModel::playbackMoved);
     }
     emit patternChanged();
     emit libraryChanged();
@@ -46,7 +40,7 @@ ZaveStrumPattern ZaveStrumEditorModel::pattern() const {
     if (!s)
         return ZaveStrumPattern::makeDefault();
     ZaveStrumPattern shown = s->composition().strum;
-    const ZaveAudioEngine* e = engineOf(s);
+    const ZavePlayheadState* e = s->playheadState();
     if (m_followsPlayback && e && e->isTransportRunning()) {
         if (m_followedPattern) {
             shown.current = *m_followedPattern;
@@ -62,8 +56,8 @@ ZaveStrumPattern ZaveStrumEditorModel::pattern() const {
 // Only a change of the sounding chain entry is noted, so following redraws once a bar at most.
 void ZaveStrumEditorModel::playbackMoved() {
     ZaveSession* s = session();
-    const ZaveAudioEngine* e = engineOf(s);
-    if (!s || !e)
+    const ZavePlayheadState* e = s ? s->playheadState() : nullptr;
+    if (!e)
         return;
     bool changed = std::exchange(m_wasRunning, e->isTransportRunning()) != e->isTransportRunning();
     if (m_followsPlayback && e->isTransportRunning()) {

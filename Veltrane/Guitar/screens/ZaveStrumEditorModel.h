@@ -19,7 +19,7 @@ struct ZaveLessonMaterial;
 class ZaveStrumEditorModel : public SessionViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("Veltrane/Audio/ZaveAudioEngine.h")
+    Q_MOC_INCLUDE("Veltrane/Audio/ZavePlayheadState.h")
     Q_PROPERTY(QObject* playhead READ playhead NOTIFY sessionChanged)
     Q_PROPERTY(QString title READ title NOTIFY patternChanged)
     Q_PROPERTY(QList<int> patternA READ patternA NOTIFY patternChanged)

@@ -1,7 +1,7 @@
 #include "Veltrane/Harmony/screens/ZaveHarmonyPageModel.h"
 
 #include "Common/JsonFwd.h"
-#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/AudioEngineReadout.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Harmony/ZaveProgression.h"
 #include "Veltrane/Model/ZaveTool.h"
@@ -201,7 +201,7 @@ bool ZaveHarmonyPageModel::atHarmony() const {
 void ZaveHarmonyPageModel::followEngine() {
     int sounding = -1;
     if (session() && session()->isTransportRunning())
-        if (const ZaveAudioEngine* engine = session()->engineState())
+        if (const AudioEngineReadout* engine = session()->engineState())
             sounding = engine->soundingProgressionStep().value_or(-1);
     if (sounding == m_soundingStep)
         return;

@@ -2,7 +2,7 @@
 
 #include "Common/Json.h"
 #include "Common/UuidText.h"
-#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/AudioEngineReadout.h"
 #include "Veltrane/Harmony/ZaveProgression.h"
 #include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
@@ -166,7 +166,7 @@ void ZaveProgressionEditorModel::refreshCells() {
     if (h) {
         std::optional<int> sounding;
         if (transportRunning())
-            if (const ZaveAudioEngine* engine = session()->engineState())
+            if (const AudioEngineReadout* engine = session()->engineState())
                 sounding = engine->soundingProgressionStep();
         for (int i = 0; i < int(h->progressionSteps.size()); ++i) {
             const QString label = h->stepChord(i).label;

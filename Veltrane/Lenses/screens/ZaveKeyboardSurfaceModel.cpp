@@ -1,6 +1,6 @@
 #include "Veltrane/Lenses/screens/ZaveKeyboardSurfaceModel.h"
 
-#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/AudioEngineReadout.h"
 #include "Veltrane/Audio/ZaveSchedulerMath.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/screens/ZaveKeyboardView.h"
@@ -17,11 +17,7 @@ void ZaveKeyboardSurfaceModel::follow(ZaveSession* session) {
     if (session) {
         coreslice::follow(this, session, coreslice::position, [this] { emit changed(); });
         connect(session, &ZaveSession::keyboardResetTokenChanged, this, &ZaveKeyboardSurfaceModel::changed);
-        if (const ZaveAudioEngine* engine = session->engineState()) {
-            watch(engine, &ZaveAudioEngine::messageChanged, &ZaveKeyboardSurfaceModel::changed);
-            watch(engine, &ZaveAudioEngine::soundingKeyboardNotesChanged, &ZaveKeyboardSurfaceModel::changed);
-            watch(engine, &ZaveAudioEngine::preparingInstrumentsChanged, &ZaveKeyboardSurfaceModel::changed);
-        }
+        connect(session, &ZaveSession::engineStateChanged, this, &ZaveKeyboardSurfaceModel::changed);
     }
     emit changed();
 }
@@ -87,7 +83,7 @@ QString ZaveKeyboardSurfaceModel::heldNotesLabel() const {
     for (int n : held)
         names.push_back(ZaveKeyboardView::noteName(n));
     QString label = QStringLiteral("Held: ") + names.join(QStringLiteral(", "));
-    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
+    const AudioEngineReadout* engine = session() ? session()->engineState() : nullptr;
     // Keys the mixer lets through sound nothing yet while their instruments are being made:
     // they are loading, not muted.
     const bool loading = engine && engine->preparingInstruments() && session() &&
@@ -98,7 +94,7 @@ QString ZaveKeyboardSurfaceModel::heldNotesLabel() const {
 }
 
 QString ZaveKeyboardSurfaceModel::engineMessage() const {
-    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
+    const AudioEngineReadout* engine = session() ? session()->engineState() : nullptr;
     return engine ? engine->message().value_or(QString()) : QString();
 }
 

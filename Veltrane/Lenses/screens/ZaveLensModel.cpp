@@ -1,7 +1,7 @@
 #include "Veltrane/Lenses/screens/ZaveLensModel.h"
 
 #include "Veltrane/Lenses/screens/LensLists.h"
-#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/AudioEngineReadout.h"
 #include "Veltrane/Guitar/ZaveFretboardFingering.h"
 #include "Veltrane/Guitar/ZaveGuitarShape.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
@@ -31,10 +31,7 @@ void ZaveLensModel::follow(ZaveSession* session) {
         connect(session, &ZaveSession::compositionChanged, this, &ZaveLensModel::compositionMoved);
         // The material carries the tempo too.
         coreslice::follow(this, session, coreslice::playingParts, [this] { emit teacherTargetChanged(); });
-        if (const ZaveAudioEngine* engine = session->engineState()) {
-            watch(engine, &ZaveAudioEngine::isAuditioningChanged, &ZaveLensModel::changed);
-            watch(engine, &ZaveAudioEngine::previewSourceChanged, &ZaveLensModel::changed);
-        }
+        connect(session, &ZaveSession::engineStateChanged, this, &ZaveLensModel::changed);
         if (const ZaveHarmony* h = harmony()) {
             m_lastLensNotes = h->lensNotes();
             m_lastDisplayed = displayed();
@@ -452,12 +449,12 @@ QString ZaveLensModel::hearTitle() const {
 }
 
 bool ZaveLensModel::isAuditioning() const {
-    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
+    const AudioEngineReadout* engine = session() ? session()->engineState() : nullptr;
     return engine && engine->isAuditioning();
 }
 
 QString ZaveLensModel::previewSource() const {
-    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
+    const AudioEngineReadout* engine = session() ? session()->engineState() : nullptr;
     return engine ? engine->previewSource() : QString();
 }
 

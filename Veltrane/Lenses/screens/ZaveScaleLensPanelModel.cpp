@@ -1,6 +1,6 @@
 #include "Veltrane/Lenses/screens/ZaveScaleLensPanelModel.h"
 
-#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/AudioEngineReadout.h"
 #include "Veltrane/Harmony/ZaveHarmony.h"
 #include "Veltrane/Lenses/screens/LensLists.h"
 #include "Veltrane/Lessons/ZaveLessonMaterial.h"
@@ -53,11 +53,7 @@ void ZaveScaleLensPanelModel::follow(ZaveSession* session) {
         connect(session, &ZaveSession::didLoadChanged, this, &ZaveScaleLensPanelModel::changed);
         connect(session, &ZaveSession::storageStateChanged, this, &ZaveScaleLensPanelModel::changed);
         watch(session->recorder(), &SessionRecorder::changed, &ZaveScaleLensPanelModel::changed);
-        if (const ZaveAudioEngine* engine = session->engineState()) {
-            watch(engine, &ZaveAudioEngine::isScalePreviewChanged, &ZaveScaleLensPanelModel::previewChanged);
-            watch(engine, &ZaveAudioEngine::scalePreviewNoteChanged, &ZaveScaleLensPanelModel::previewChanged);
-            watch(engine, &ZaveAudioEngine::scalePreviewSpotChanged, &ZaveScaleLensPanelModel::previewChanged);
-        }
+        connect(session, &ZaveSession::engineStateChanged, this, &ZaveScaleLensPanelModel::previewChanged);
         m_lastTempo = session->core().transport.tempoBPM;
         m_lastMicrophone = session->core().microphoneActive;
     }
@@ -295,12 +291,12 @@ bool ZaveScaleLensPanelModel::canHear() const {
 bool ZaveScaleLensPanelModel::isScalePreview() const { return session() && session()->audioState()->isScalePreview(); }
 
 QVariant ZaveScaleLensPanelModel::previewNote() const {
-    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
+    const AudioEngineReadout* engine = session() ? session()->engineState() : nullptr;
     return engine && engine->scalePreviewNote() ? QVariant(*engine->scalePreviewNote()) : QVariant();
 }
 
 QString ZaveScaleLensPanelModel::previewSpot() const {
-    const ZaveAudioEngine* engine = session() ? session()->engineState() : nullptr;
+    const AudioEngineReadout* engine = session() ? session()->engineState() : nullptr;
     return engine ? engine->scalePreviewSpot().value_or(QString()) : QString();
 }
 

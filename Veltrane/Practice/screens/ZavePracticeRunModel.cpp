@@ -1,6 +1,6 @@
 #include "Veltrane/Practice/screens/ZavePracticeRunModel.h"
 
-#include "Veltrane/Audio/ZaveAudioEngine.h"
+#include "Veltrane/Audio/AudioEngineReadout.h"
 #include "Veltrane/Practice/ZavePracticeIdea.h"
 #include "Veltrane/Session/CoreSlice.h"
 #include "Veltrane/Session/ZaveSession.h"
@@ -280,7 +280,7 @@ QString ZavePracticeRunModel::resolvedIdeaID() const { return resolvedIdea().val
 QString ZavePracticeRunModel::audioStatus() const {
     if (!session())
         return {};
-    const ZaveAudioEngine* engine = session()->engineState();
+    const AudioEngineReadout* engine = session()->engineState();
     return engine ? engine->statusLabel() : QString();
 }
 

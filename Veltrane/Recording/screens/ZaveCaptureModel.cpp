@@ -67,7 +67,6 @@ void ZaveCaptureModel::follow(ZaveSession* s) {
         watch(s->recorder(), &SessionRecorder::changed, &ZaveCaptureModel::refresh);
         watch(s->transcriber(), &SessionTranscriber::changed, &ZaveCaptureModel::refresh);
         watch(recorder(), &ZaveRecorder::changed, &ZaveCaptureModel::refresh);
-        watch(s->audioState(), &AudioEngineInterface::changed, &ZaveCaptureModel::refresh);
     }
     refresh();
 }
