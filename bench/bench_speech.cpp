@@ -247,18 +247,25 @@ BENCHMARK(BM_ChunkedAgainstSectionedOnAMinute)->Iterations(1)->Unit(benchmark::k
 
 void thirtyMinuteLesson(benchmark::State& state, bool wholeFile) {
     QTemporaryDir dir;
-    // The recordings joined with pauses of 0.6 s, over and over, up to 30 minutes.
+    // The recordings joined with pauses of 0.6 s, over and over, whole recordings only, then
+    // silence up to 30 minutes; its reference text.
     std::vector<std::vector<std::int16_t>> speech;
     for (const auto& [number, reference] : kRecordings)
         speech.push_back(platform::readSpeechSamples(recording(number)));
     std::vector<std::int16_t> lesson;
+    QString reference;
     const std::size_t total = std::size_t(30 * 60 * platform::kSpeechSampleRate);
-    for (std::size_t i = 0; lesson.size() < total; ++i) {
+    const std::size_t pause = std::size_t(0.6 * platform::kSpeechSampleRate);
+    for (std::size_t i = 0;; ++i) {
         const auto& piece = speech[i % speech.size()];
+        if (lesson.size() + piece.size() + pause > total)
+            break;
         lesson.insert(lesson.end(), piece.begin(), piece.end());
-        lesson.insert(lesson.end(), std::size_t(0.6 * platform::kSpeechSampleRate), 0);
+        lesson.insert(lesson.end(), pause, 0);
+        reference += (reference.isEmpty() ? QString() : QStringLiteral(" ")) +
+                     QString::fromUtf8(kRecordings[i % std::size(kRecordings)][1]);
     }
-    lesson.resize(total);
+    lesson.resize(total, 0);
     const QString path = dir.filePath(QStringLiteral("lesson.caf"));
     platform::writeSpeechSamples(path, lesson);
     lesson = {};
@@ -266,7 +273,7 @@ void thirtyMinuteLesson(benchmark::State& state, bool wholeFile) {
 
     LessonOfflineModelStore store(modelIn(dir));
     LessonTranscriber transcriber(environment(store, wholeFile));
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, rate = 0;
     std::size_t words = 0;
     resetPeak();
     for (auto _ : state) {
@@ -277,6 +284,8 @@ void thirtyMinuteLesson(benchmark::State& state, bool wholeFile) {
         cpu = cpuSeconds() - cpuStart;
         wall = double(timer.elapsed()) / 1000;
         words = std::size_t(t.text.count(QLatin1Char(' ')) + 1);
+        int referenceWords = 0;
+        rate = double(wordErrors(reference, t.text, &referenceWords)) / double(referenceWords);
     }
     const double transcriptionPeak = peakMB();
     rusage usage{};
@@ -287,9 +296,10 @@ void thirtyMinuteLesson(benchmark::State& state, bool wholeFile) {
     state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024;
     state.counters["transcription_peak_MB"] = transcriptionPeak;
     state.counters["words"] = double(words);
-    std::printf("30-minute lesson, %s: %.0f s wall (%.2f x real time), %.0f s CPU (%.2f x), peak %.0f MB "
-                "(%.0f MB while transcribing)\n",
-                wholeFile ? "whole file" : "chunked", wall, wall / audio, cpu, cpu / audio,
+    state.counters["word_error_rate"] = rate;
+    std::printf("30-minute lesson, %s: word error %.1f %%, %.0f s wall (%.2f x real time), %.0f s CPU (%.2f x), "
+                "peak %.0f MB (%.0f MB while transcribing)\n",
+                wholeFile ? "whole file" : "chunked", rate * 100, wall, wall / audio, cpu, cpu / audio,
                 double(usage.ru_maxrss) / 1024, transcriptionPeak);
 }
 

@@ -36,6 +36,13 @@ protected:
         return options;
     }
 
+    // A 16 kHz recording among the test's files.
+    QString write(const QString& name, const std::vector<std::int16_t>& samples) {
+        const QString path = m_files.filePath(name);
+        platform::writeSpeechSamples(path, samples);
+        return path;
+    }
+
     // The transcriber's environment without the whole-file engine, so the downloaded model or
     // the sections serve it.
     static LessonTranscriber::Environment withoutWholeFile(LessonTranscriber::Environment environment) {

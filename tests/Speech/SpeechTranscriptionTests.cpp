@@ -28,12 +28,6 @@ namespace {
 // The folders of SpeechFolderFixture, with the recordings and the model bundle these tests write.
 class SpeechFixture : public SpeechFolderFixture {
 protected:
-    QString write(const QString& name, const std::vector<std::int16_t>& samples) {
-        const QString path = m_files.filePath(name);
-        platform::writeSpeechSamples(path, samples);
-        return path;
-    }
-
     // The Debian model laid out as a downloaded bundle.
     QString bundle() {
         const QString root = m_files.filePath(QStringLiteral("model-root"));

@@ -80,6 +80,17 @@ struct ScriptedAnalyser {
     }
 };
 
+// A decoding that says it runs and goes on until it is stopped.
+ScriptedAnalyser::Answer untilStopped(std::atomic<bool>& running) {
+    return [&running](const QString&, int, const std::function<bool()>& stopped) {
+        running = true;
+        while (!stopped())
+            QThread::msleep(1);
+        throw common::CancellationError();
+        return std::vector<platform::SpeechUtterance>{};
+    };
+}
+
 // Mono 16-bit WAV at any rate: hours of "audio" in a few megabytes.
 QString writeWav(const QString& path, int rate, std::int64_t frames) {
     QFile f(path);
@@ -105,11 +116,6 @@ QString writeWav(const QString& path, int rate, std::int64_t frames) {
 
 class WholeFile : public SpeechFolderFixture {
 protected:
-    QString write(const QString& name, const std::vector<std::int16_t>& samples) {
-        const QString path = m_files.filePath(name);
-        platform::writeSpeechSamples(path, samples);
-        return path;
-    }
     // 60 s of six 4 s bursts of tone, one every 10 s, silent between: the sections are
     // 0–27 s (the pause nearest 30 s) and 27–60 s.
     QString bursts() {
@@ -255,13 +261,7 @@ TEST_F(WholeFile, aStopEndsTheWholeFileEngine) {
     const QString take = bursts();
     ScriptedAnalyser script;
     std::atomic<bool> running = false;
-    script.answer = [&](const QString&, int, const std::function<bool()>& stopped) {
-        running = true;
-        while (!stopped())
-            QThread::msleep(1);
-        throw common::CancellationError();
-        return std::vector<platform::SpeechUtterance>{};
-    };
+    script.answer = untilStopped(running);
     LessonOfflineModelStore store(withoutModel());
     LessonTranscriber::Environment environment = LessonTranscriber::systemEnvironment();
     environment.modelStore = &store;
@@ -425,13 +425,7 @@ TEST_F(WholeFile, aPassEndsAtItsTimeLimit) {
         common::VirtualClock clock;
         ScriptedAnalyser script;
         std::atomic<bool> running = false;
-        script.answer = [&](const QString&, int, const std::function<bool()>& stopped) {
-            running = true;
-            while (!stopped())
-                QThread::msleep(1);
-            throw common::CancellationError();
-            return std::vector<platform::SpeechUtterance>{};
-        };
+        script.answer = untilStopped(running);
         std::exception_ptr error;
         bool done = false;
         const LessonFileSpeech::Environment environment = scripted(script, &clock);

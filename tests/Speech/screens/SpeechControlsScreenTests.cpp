@@ -83,8 +83,11 @@ protected:
         environment.currentLocale = QStringLiteral("en_US");
         if (!locales.isEmpty())
             environment.availableLocales = locales;
-        if (gated)
+        // The permission prompt is the section recogniser's: a gated run takes that path.
+        if (gated) {
             environment.requestAuthorization = [this] { return gate.request(); };
+            environment.analyserLocale = [](const QString&) { return std::optional<QString>(); };
+        }
         auto t = std::make_unique<LessonTranscriber>(environment);
         lessonTranscriber = t.get();
         return std::make_unique<SessionEngineTranscriber>(std::move(t));
