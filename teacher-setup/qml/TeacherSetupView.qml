@@ -171,23 +171,18 @@ Item {
     }
 
     // Where the connection file goes, above the connection-code window while that shows: the
-    // dated name, in the folder last saved to, else the one the companion offers.
+    // dated name, in the folder the companion offers (the one last saved to, across runs).
     ZaveFileChooser {
         id: sharePicker
         objectName: "sharePicker"
-        property url lastFolder
         property url offeredFolder
         title: "Save connection file"
         saving: true
         nameFilters: ["JSON files (*.json)"]
         defaultSuffix: "json"
-        folder: lastFolder.toString() !== "" ? lastFolder : offeredFolder
+        folder: offeredFolder
         host: connectionWindow.visible ? connectionWindow.contentItem : null
-        onPicked: file => {
-            if (dialog)
-                lastFolder = dialog.currentFolder
-            view.companion.saveShare(file)
-        }
+        onPicked: file => view.companion.saveShare(file)
     }
 
     Connections {

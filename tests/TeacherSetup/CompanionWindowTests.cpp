@@ -14,6 +14,7 @@
 #include "Veltrane/Style/ZaveFolderModel.h"
 
 #include <QQmlComponent>
+#include <QSettings>
 #include <functional>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -50,6 +51,7 @@ protected:
         qputenv("HOME", home.dir.path().toUtf8());
         ZaveFolderModel::rememberFolder(QString());
         styletest::useTemporarySettings();
+        QSettings().remove(Companion::shareFolderKey);
         ZaveAppearance::shared()->setSelectedTheme(Theme::original);
         ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
@@ -453,6 +455,47 @@ TEST_F(CompanionWindow, ConnectionCodeShowsTheLinkAndSharesTheFile) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(companion->code().isNull());
     EXPECT_EQ(status(), shownStatus);
+}
+
+// The folder the connection file last went to is where the chooser opens after the companion
+// has been closed and opened again; a folder since removed gives way to the home folder.
+TEST_F(CompanionWindow, TheSaveChooserOpensWhereTheLastFileWentAfterARestart) {
+    home.writeRecord();
+    QDir(home.dir.path()).mkpath(QStringLiteral("Shared"));
+    const auto shareDialog = [&] {
+        press(QStringLiteral("connectDevice"));
+        pressInConnection(QStringLiteral("shareConnection"));
+        auto* picker = scene->root()->findChild<QQuickItem*>(QStringLiteral("sharePicker"));
+        QObject* dialog = picker ? picker->property("dialog").value<QObject*>() : nullptr;
+        EXPECT_TRUE(dialog && dialog->property("visible").toBool());
+        return dialog;
+    };
+    show();
+    QObject* dialog = shareDialog();
+    ASSERT_NE(dialog, nullptr);
+    typeInConnection(QStringLiteral("fileDialog.name"), home.dir.path() + QStringLiteral("/Shared/For the laptop.json"));
+    pressInConnection(QStringLiteral("fileDialog.accept"));
+    ASSERT_TRUE(QFileInfo::exists(home.dir.path() + QStringLiteral("/Shared/For the laptop.json")));
+
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        QString folder;
+    } restarts[] = {
+        {"the folder is there", [] {}, home.dir.path() + QStringLiteral("/Shared")},
+        {"the folder is gone", [&] { QDir(home.dir.path() + QStringLiteral("/Shared")).removeRecursively(); },
+         QDir::cleanPath(home.dir.path())},
+    };
+    for (const auto& restart : restarts) {
+        SCOPED_TRACE(restart.name);
+        scene.reset();
+        companion.reset();
+        restart.before();
+        show();
+        dialog = shareDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->property("folderPath").toString(), restart.folder);
+    }
 }
 
 TEST_F(CompanionWindow, ConnectThisComputerOpensOnlyTheInstalledAppWithTheLink) {
