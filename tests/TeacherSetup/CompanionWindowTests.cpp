@@ -3,6 +3,7 @@
 // that records what it was asked to start, the connection code (read back to the link), the
 // shared file, opening the app with the link, the failures with their words, and screenshots.
 
+#include "support/DrawnText.h"
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSemaphore>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -645,6 +647,14 @@ TEST_F(CompanionWindow, ScreenshotsInEveryThemeAtStandardAndLargestText) {
             ZaveAppearance::shared()->setSelectedTheme(theme);
             ZaveAppearance::shared()->setTextSize(size);
             scene->settle();
+            // Shot at the size the main window takes for this text size.
+            QQuickItem* view = scene->root();
+            const QRect room = scene->window().screen()->availableGeometry();
+            const QSize windowSize(std::max(640, std::min(room.width() * 95 / 100, int(view->implicitWidth()))),
+                                   std::max(companion->windowHeight(), std::min(room.height() * 95 / 100, int(view->implicitHeight()))));
+            scene->window().resize(windowSize);
+            view->setSize(windowSize);
+            scene->settle();
             const QString suffix = QString::fromLatin1(styletest::themeName(theme))
                 + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest"));
             scene->screenshot(QStringLiteral("TeacherSetup"), QStringLiteral("companion-") + suffix);
@@ -714,4 +724,48 @@ TEST(TeacherSetupMainWindow, ItsHeightFollowsTheGuide) {
     EXPECT_EQ(window->height(), 720);
     EXPECT_EQ(window->minimumHeight(), 720);
     EXPECT_EQ(window->maximumHeight(), 720);
+}
+
+// At the largest text size the window grows with its text, as far as the screen has room, and
+// its buttons' labels grow too, each button holding its label.
+TEST(TeacherSetupMainWindow, AtTheLargestTextTheWindowAndItsButtonsGrow) {
+    styletest::useTemporarySettings();
+    testsupport::QmlWarningWatch watch;
+    Home home;
+    Companion::Outside outside;
+    outside.paths = home.paths;
+    outside.runner = std::make_unique<FakeRunner>();
+    Companion setup(std::move(outside));
+    QQmlEngine engine;
+    watch.watch(engine);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Veltrane/TeacherSetup/TeacherSetupWindow.qml")));
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("companion"), QVariant::fromValue<QObject*>(&setup)}}));
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+    setup.launch();
+    QCoreApplication::processEvents();
+    const auto label = [&] {
+        QQuickItem* button = testsupport::findShown(window->contentItem(), QStringLiteral("restartService"));
+        return button ? button->property("font").value<QFont>().pixelSize() : 0;
+    };
+    ASSERT_EQ(window->width(), 640);
+    ASSERT_EQ(window->height(), 720);
+    const int standard = label();
+    ASSERT_GT(standard, 0);
+
+    ZaveAppearance::shared()->setTextSize(zavetextsize::allCases.back());
+    QCoreApplication::processEvents();
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_GT(window->width(), 640);
+    EXPECT_LE(window->width(), std::max(640, room.width()));
+    EXPECT_GE(window->height(), 720);
+    EXPECT_GE(label(), standard * 2) << "the label grows past the xxxLarge stop";
+    const QStringList outgrown = testsupport::buttonsOutgrownByTheirText(*window);
+    EXPECT_TRUE(outgrown.isEmpty()) << outgrown.join(QStringLiteral("\n")).toStdString();
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), 640);
+    EXPECT_EQ(window->height(), 720);
 }
