@@ -5,6 +5,7 @@
 // takes as a plain PNG and as kept, and the time keeping one takes.
 
 #include "BenchMain.h"
+#include "TeacherLibrary.h"
 
 #include "Common/Base64.h"
 #include "Common/Json.h"
@@ -78,24 +79,9 @@ const TeacherLedger& yearLibrary() {
             l.students.push_back({QUuid::createUuid(), QStringLiteral("Student %1").arg(s + 1),
                                   QStringLiteral("student%1@example.com").arg(s + 1), QStringLiteral("Guitar"),
                                   QStringLiteral("Barre chords and a steady groove")});
-        const QString words = QStringLiteral("We played the scale slowly and then at tempo, keeping the wrist loose. ");
         for (int n = 0; n < kLessons; ++n) {
-            const TeacherStudent& student = l.students[std::size_t(n % 24)];
-            TeacherLesson lesson;
-            lesson.id = QUuid::createUuid();
-            lesson.student = student;
-            lesson.createdAt = TeacherDate{8e8 + n * 25200.0};
-            lesson.state = QStringLiteral("saved");
-            TeacherResult result;
-            result.id = lesson.id.toString(QUuid::WithoutBraces);
-            result.transcript = words.repeated(120);
-            result.privateNotes = words.repeated(4);
-            result.wrapUp = words.repeated(6);
-            result.practiceSteps = {words, words, words};
-            result.emailTo = student.email;
-            result.emailSubject = QStringLiteral("Your lesson wrap-up");
-            result.emailBody = QStringLiteral("Hi,\n\n") + words.repeated(6);
-            result.diagrams.emplace();
+            TeacherLesson lesson = benchteacher::savedLesson(l.students[std::size_t(n % 24)], 8e8 + n * 25200.0);
+            TeacherResult& result = *lesson.result;
             for (int m = 0; m < kMaterials; ++m) {
                 const TeacherMaterial& material = materials[std::size_t((n * 3 + m * 11) % int(materials.size()))];
                 result.materials.push_back(material);
@@ -107,10 +93,7 @@ const TeacherLedger& yearLibrary() {
                                                     + QStringLiteral(".png"),
                                                 kept->second});
             }
-            result.digest = QString(64, QLatin1Char('d'));
             lesson.materials = result.materials;
-            lesson.result = std::move(result);
-            lesson.previousNotes = words;
             l.lessons.push_back(std::move(lesson));
         }
         return l;

@@ -693,24 +693,43 @@ TEST(TeacherSetupProcesses, ARealChildProcessReportsItsLastLinesAndExitStatus) {
     EXPECT_GT(setup.status().size(), QStringLiteral("Could not start the local check: ").size());
 }
 
-TEST(TeacherSetupMainWindow, ItsHeightFollowsTheGuide) {
-    styletest::useTemporarySettings();
+namespace {
+
+// The companion's main window as the app makes it, launched, with no engine installed.
+struct MainWindow {
+    MainWindow() {
+        styletest::useTemporarySettings();
+        watch.watch(engine);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Veltrane/TeacherSetup/TeacherSetupWindow.qml")));
+        made.reset(component.createWithInitialProperties({{QStringLiteral("companion"), QVariant::fromValue<QObject*>(&setup)}}));
+        window = qobject_cast<QQuickWindow*>(made.get());
+        error = component.errorString();
+        setup.launch();
+        QCoreApplication::processEvents();
+    }
+    static Companion::Outside outsideOf(const Home& home) {
+        Companion::Outside outside;
+        outside.paths = home.paths;
+        outside.runner = std::make_unique<FakeRunner>();
+        return outside;
+    }
     testsupport::QmlWarningWatch watch;
     Home home;
-    Companion::Outside outside;
-    outside.paths = home.paths;
-    outside.runner = std::make_unique<FakeRunner>();
-    Companion setup(std::move(outside));
+    Companion setup{outsideOf(home)};
     QQmlEngine engine;
-    watch.watch(engine);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Veltrane/TeacherSetup/TeacherSetupWindow.qml")));
-    std::unique_ptr<QObject> made(component.createWithInitialProperties(
-        {{QStringLiteral("companion"), QVariant::fromValue<QObject*>(&setup)}}));
-    auto* window = qobject_cast<QQuickWindow*>(made.get());
-    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
-    setup.launch();
-    QCoreApplication::processEvents();
+    std::unique_ptr<QObject> made;
+    QQuickWindow* window = nullptr;
+    QString error;
+};
+
+} // namespace
+
+TEST(TeacherSetupMainWindow, ItsHeightFollowsTheGuide) {
+    MainWindow main;
+    ASSERT_NE(main.window, nullptr) << main.error.toStdString();
+    QQuickWindow* window = main.window;
+    Companion& setup = main.setup;
     EXPECT_EQ(window->title(), QStringLiteral("Veltrane · Local AI"));
     EXPECT_EQ(window->width(), 640);
     EXPECT_EQ(window->height(), 720);
@@ -729,23 +748,10 @@ TEST(TeacherSetupMainWindow, ItsHeightFollowsTheGuide) {
 // At the largest text size the window grows with its text, as far as the screen has room, and
 // its buttons' labels grow too, each button holding its label.
 TEST(TeacherSetupMainWindow, AtTheLargestTextTheWindowAndItsButtonsGrow) {
-    styletest::useTemporarySettings();
-    testsupport::QmlWarningWatch watch;
-    Home home;
-    Companion::Outside outside;
-    outside.paths = home.paths;
-    outside.runner = std::make_unique<FakeRunner>();
-    Companion setup(std::move(outside));
-    QQmlEngine engine;
-    watch.watch(engine);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Veltrane/TeacherSetup/TeacherSetupWindow.qml")));
-    std::unique_ptr<QObject> made(component.createWithInitialProperties(
-        {{QStringLiteral("companion"), QVariant::fromValue<QObject*>(&setup)}}));
-    auto* window = qobject_cast<QQuickWindow*>(made.get());
-    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
-    setup.launch();
-    QCoreApplication::processEvents();
+    MainWindow main;
+    ASSERT_NE(main.window, nullptr) << main.error.toStdString();
+    QQuickWindow* window = main.window;
+    Companion& setup = main.setup;
     const auto label = [&] {
         QQuickItem* button = testsupport::findShown(window->contentItem(), QStringLiteral("restartService"));
         return button ? button->property("font").value<QFont>().pixelSize() : 0;
