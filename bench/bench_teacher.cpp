@@ -3,6 +3,8 @@
 // saved in < 20 ms; 10 MiB saved within 10 times the plain write (the "ratio" counter, both
 // measured in one run); the catalogue built in < 1 s; a search of the whole catalogue < 50 ms.
 
+#include "TeacherLibrary.h"
+
 #include "Common/Base64.h"
 #include "Common/Json.h"
 #include "Common/Files.h"
@@ -26,33 +28,16 @@ TeacherLedger libraryOfSize(qint64 targetBytes) {
                                  QStringLiteral("Guitar"), QStringLiteral("Barre chords and a steady groove")};
     ledger.students = {student};
     const auto& catalogue = TeacherMaterialCatalog::all();
-    const QString words = QStringLiteral("We played the scale slowly and then at tempo, keeping the wrist loose. ");
     const QString image = QString::fromLatin1(common::base64::encode(QByteArray(24 * 1024, '\x5a')));
     qint64 size = 0;
     for (int n = 0; size < targetBytes; ++n) {
-        TeacherLesson lesson;
-        lesson.id = QUuid::createUuid();
-        lesson.student = student;
-        lesson.createdAt = TeacherDate{8e8 + n * 604800.0};
-        lesson.state = QStringLiteral("saved");
-        TeacherResult result;
-        result.id = lesson.id.toString(QUuid::WithoutBraces);
-        result.transcript = words.repeated(120);
-        result.privateNotes = words.repeated(4);
-        result.wrapUp = words.repeated(6);
-        result.practiceSteps = {words, words, words};
+        TeacherLesson lesson = benchteacher::savedLesson(student, 8e8 + n * 604800.0);
+        TeacherResult& result = *lesson.result;
         for (int m = 0; m < 3; ++m)
             result.materials.push_back(catalogue[size_t((n * 7 + m * 131) % int(catalogue.size()))]);
-        result.emailTo = student.email;
-        result.emailSubject = QStringLiteral("Your lesson wrap-up");
-        result.emailBody = words.repeated(10);
-        result.digest = QString(64, QLatin1Char('d'));
-        result.diagrams.emplace();
         for (const auto& m : result.materials)
             result.diagrams->push_back({QUuid::createUuid(), m.id, QStringLiteral("Lesson.png"), image});
         lesson.materials = result.materials;
-        lesson.result = std::move(result);
-        lesson.previousNotes = words;
         ledger.lessons.push_back(std::move(lesson));
         size += qint64(common::json::write(ledger.lessons.back().toJson()).size());
     }

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QFutureWatcher>
 #include <QStringDecoder>
@@ -232,7 +233,10 @@ void Companion::share() {
         setStatus(e.message());
         return;
     }
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The folder the last file went to, from this run or an earlier one, while it is there.
+    QString folder = QSettings().value(shareFolderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     emit shareTargetWanted(QUrl::fromLocalFile(folder), sharedFileName(m_outside.secondsSince1970()));
@@ -252,6 +256,7 @@ void Companion::saveShare(const QUrl& destination) {
         setStatus(e.message());
         return;
     }
+    QSettings().setValue(shareFolderKey, QFileInfo(path).absolutePath());
     setStatus(QStringLiteral("Share only with your own devices. Import this dated file in Veltrane → Students & "
                              "Lessons → Paired computer."));
 }

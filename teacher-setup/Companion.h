@@ -52,6 +52,8 @@ public:
     bool busy() const { return m_busy; }
     bool canConnect() const { return m_canConnect; }
     bool guideShown() const { return m_guideShown; }
+    // Where the connection file was last saved, kept across runs.
+    static inline const QString shareFolderKey = QStringLiteral("companion.shareFolder");
     int windowHeight() const { return m_guideShown ? 720 : 350; }
     QImage code() const { return m_code; }
     bool connectionShown() const { return m_connectionShown; }

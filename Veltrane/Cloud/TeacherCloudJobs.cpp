@@ -137,13 +137,7 @@ QCoro::Task<TeacherResult> TeacherCloud::prepare(TeacherLesson lesson) {
         if (!m.diagram)
             continue;
         const std::optional<QImage> image = TeacherPreviewRenderer::render(*m.diagram);
-        QByteArray png;
-        if (image) {
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            if (!image->save(&buffer, "PNG"))
-                png.clear();
-        }
+        const QByteArray png = image ? TeacherPreviewRenderer::keptPng(*image) : QByteArray();
         if (png.isEmpty())
             throw TeacherError::invalid(QStringLiteral("Lesson diagram could not be prepared"));
         diagrams.push_back({QUuid::createUuid(), m.id, m.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png"),

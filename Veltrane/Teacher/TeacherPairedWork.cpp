@@ -8,6 +8,11 @@
 #include "Veltrane/Speech/LessonTranscriptionError.h"
 #include "Veltrane/Teacher/TeacherError.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
+#include "Veltrane/Teacher/TeacherPreviewRenderer.h"
+#include "Common/Base64.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <QGuiApplication>
 
@@ -30,6 +35,31 @@ bool pairedNeedsReview(const TeacherLesson& lesson, const TeacherResult& result)
 }
 
 TeacherJobState pairedJob(const QByteArray& body) { return TeacherJobState::fromJson(cj::parse(body)); }
+
+// The diagrams as the library keeps them, each at its smallest (TeacherPreviewRenderer::keptPng). A
+// diagram that fails its check is left for the commit to refuse.
+std::vector<TeacherDiagramAttachment> pairedKept(std::vector<TeacherDiagramAttachment> diagrams) {
+    for (TeacherDiagramAttachment& diagram : diagrams) {
+        try {
+            const QByteArray png = diagram.png();
+            const QByteArray kept = TeacherPreviewRenderer::keptPng(png);
+            if (kept.size() < png.size())
+                diagram.data = QString::fromLatin1(common::base64::encode(kept));
+        } catch (const std::exception&) {
+        }
+    }
+    return diagrams;
+}
+
+// The wrap-up with its diagrams kept so, worked out off the GUI thread. The future is made in a
+// statement of its own: a temporary with captures inside a co_await is not one GCC destroys once.
+QCoro::Task<TeacherResult> pairedKeptDiagrams(TeacherResult result) {
+    if (!result.diagrams || result.diagrams->empty())
+        co_return result;
+    QFuture<std::vector<TeacherDiagramAttachment>> kept = QtConcurrent::run(pairedKept, *result.diagrams);
+    result.diagrams = co_await kept;
+    co_return result;
+}
 
 QByteArray pairedDigestBody(const QString& digest) { return cj::writeBytes(cj::Value{{"digest", cj::encode(digest)}}); }
 
@@ -264,10 +294,13 @@ QCoro::Task<> TeacherPairedWork::computerBranch(TeacherStore& store, QUuid lesso
     if (!finished || !job.result || !current->deviceTranscript || job.result->transcript != current->deviceTranscript->text)
         throw TeacherError::processingFailed(
             job.error.value_or(QStringLiteral("Wrap-up could not finish. Saved transcript retained for retry.")));
+    const TeacherResult kept = co_await pairedKeptDiagrams(*job.result);
+    if (pairedGone(alive))
+        throw common::CancellationError();
     if (!store.m_healthy)
         throw pairedReopen();
     TeacherLedger copy = store.m_ledger;
-    store.m_disk.commit(*job.result, lessonID, copy, TeacherMaterialCatalog::all(), true);
+    store.m_disk.commit(kept, lessonID, copy, TeacherMaterialCatalog::all(), true);
     store.m_ledger = std::move(copy);
     emit store.ledgerChanged();
     const std::optional<TeacherLesson> committed = pairedCopy(store.m_ledger, lessonID);
@@ -403,6 +436,9 @@ QCoro::Task<> TeacherPairedWork::runRegeneration(TeacherStore& store, TeacherPai
             || job.regenerationOperationID->toLower() != operationText)
             throw TeacherError::processingFailed(
                 job.error.value_or(QStringLiteral("Regeneration did not finish; previous notes retained.")));
+        const TeacherResult result = co_await pairedKeptDiagrams(*job.result);
+        if (pairedGone(alive))
+            co_return;
 
         // The wrap-up the teacher saw becomes the newest prior version, once per operation.
         TeacherLedger copy = store.m_ledger;
@@ -424,7 +460,6 @@ QCoro::Task<> TeacherPairedWork::runRegeneration(TeacherStore& store, TeacherPai
         }
         if (!store.m_healthy)
             throw pairedReopen();
-        const TeacherResult result = *job.result;
         store.m_disk.commit(result, lessonID, copy, TeacherMaterialCatalog::all(), true);
         store.m_ledger = std::move(copy);
         emit store.ledgerChanged();

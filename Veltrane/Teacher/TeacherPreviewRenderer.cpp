@@ -7,9 +7,14 @@
 #include "BatterloCore/Notation/NotationFonts.h"
 #include "BatterloCore/Notation/StrumScoreRenderer.h"
 
+#include <QBuffer>
+#include <QHash>
+#include <QImageWriter>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using namespace lessondiagram;
@@ -184,6 +189,106 @@ void TeacherPreviewRenderer::paint(const Value& description, double height, QPai
     else
         drawCaption(page, caption);
     drawFooter(page);
+}
+
+namespace {
+
+// Premultiplied distance, so that colours hardly seen (nearly transparent) count for little.
+int previewColourDistance(QRgb a, QRgb b) {
+    const auto channel = [](QRgb c, int shift) { return int((c >> shift) & 0xFF) * qAlpha(c) / 255; };
+    int sum = 0;
+    for (const int shift : {16, 8, 0}) {
+        const int d = channel(a, shift) - channel(b, shift);
+        sum += d * d;
+    }
+    const int alpha = qAlpha(a) - qAlpha(b);
+    return sum + alpha * alpha;
+}
+
+} // namespace
+
+QByteArray TeacherPreviewRenderer::keptPng(const QImage& drawn) {
+    if (drawn.isNull())
+        return {};
+    const QImage image = drawn.convertToFormat(QImage::Format_ARGB32);
+    // Colours by how many pixels have them; fully transparent pixels are all one colour.
+    QHash<QRgb, qint64> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        // Counted a run of one colour at a time.
+        QRgb run = qAlpha(line[0]) == 0 ? 0u : line[0];
+        qint64 length = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = qAlpha(line[x]) == 0 ? 0u : line[x];
+            if (c != run) {
+                counts[run] += length;
+                run = c;
+                length = 0;
+            }
+            ++length;
+        }
+        counts[run] += length;
+    }
+    std::vector<std::pair<qint64, QRgb>> byUse;
+    byUse.reserve(std::size_t(counts.size()));
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        byUse.emplace_back(it.value(), it.key());
+    std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    if (byUse.size() > 256)
+        byUse.resize(256);
+    QList<QRgb> palette;
+    QHash<QRgb, uchar> index;
+    for (const auto& [uses, colour] : byUse) {
+        index.insert(colour, uchar(palette.size()));
+        palette << colour;
+    }
+    // Every other colour takes its nearest kept colour, worked out once per colour.
+    const auto nearest = [&](QRgb c) {
+        const auto found = index.constFind(c);
+        if (found != index.cend())
+            return *found;
+        int best = 0, bestDistance = std::numeric_limits<int>::max();
+        for (int i = 0; i < palette.size(); ++i)
+            if (const int d = previewColourDistance(c, palette[i]); d < bestDistance)
+                best = i, bestDistance = d;
+        index.insert(c, uchar(best));
+        return uchar(best);
+    };
+    QImage indexed(image.size(), QImage::Format_Indexed8);
+    indexed.setColorTable(palette);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* to = indexed.scanLine(y);
+        // Runs of one colour are the rule on a diagram's page: looked up once a run.
+        QRgb last = 0;
+        uchar lastIndex = nearest(0u);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = qAlpha(from[x]) == 0 ? 0u : from[x];
+            if (c != last) {
+                last = c;
+                lastIndex = nearest(c);
+            }
+            to[x] = lastIndex;
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(0); // the strongest compression: kept for as long as the lesson is
+    if (!writer.write(indexed))
+        return {};
+    return png;
+}
+
+QByteArray TeacherPreviewRenderer::keptPng(const QByteArray& png) {
+    QImage image;
+    if (!image.loadFromData(png, "PNG"))
+        return png;
+    const QByteArray kept = keptPng(image);
+    return !kept.isEmpty() && kept.size() < png.size() ? kept : png;
 }
 
 std::optional<QImage> TeacherPreviewRenderer::render(const TeacherDiagram& diagram) {

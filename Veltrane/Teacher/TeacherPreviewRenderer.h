@@ -17,6 +17,15 @@ public:
     // is not a finite number) or a chord chart cannot be laid out.
     static std::optional<QImage> render(const TeacherDiagram& diagram);
 
+    // The PNG a lesson keeps of a drawn diagram, as small as the picture allows: its colours in
+    // a palette of at most 256 (a diagram is a few inks on a page; the shades of anti-aliased
+    // edges go to the nearest colour kept), compressed as far as zlib goes, at the image's own
+    // size. Empty when the image cannot be written.
+    static QByteArray keptPng(const QImage& image);
+    // The same for a PNG drawn elsewhere: the palette form when it is the smaller, else the bytes
+    // as given (also when they do not read as an image).
+    static QByteArray keptPng(const QByteArray& png);
+
     // The two steps of render: the page height of a description read back from its JSON form,
     // and the drawing itself into a y-down painter of that height.
     static std::optional<double> canvasHeight(const common::json::Value& description);

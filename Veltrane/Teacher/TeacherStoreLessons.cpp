@@ -157,10 +157,8 @@ TeacherDiagramAttachment TeacherStore::diagramAttachment(const TeacherMaterial& 
     if (!drawnByTheApp)
         throw lessonsInvalid(kNoDiagram);
     const auto image = TeacherPreviewRenderer::render(*material.diagram);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image || !image->save(&buffer, "PNG"))
+    const QByteArray png = image ? TeacherPreviewRenderer::keptPng(*image) : QByteArray();
+    if (png.isEmpty())
         throw lessonsInvalid(kNoDiagram);
     TeacherDiagramAttachment attachment{common::uuids::make(), material.id,
                                         QStringLiteral("Lesson-") + common::uuids::upper(material.id)

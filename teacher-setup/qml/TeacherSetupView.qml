@@ -10,8 +10,12 @@ Item {
     id: view
     property Companion companion
 
-    implicitWidth: 640
-    implicitHeight: companion ? companion.windowHeight : 350
+    // 640 wide and as tall as the guide needs at the standard text size; larger text takes a
+    // window as much larger as its text.
+    readonly property real textScale: Math.max(1, ZaveStyle.body.pixelSize
+        / ZaveStyleResolver.font("text", ZaveStyle.theme, "large", 16, "body", -1, false).pixelSize)
+    implicitWidth: Math.round(640 * textScale)
+    implicitHeight: Math.round((companion ? companion.windowHeight : 350) * textScale)
 
     ZaveConsolePanelFace {
         objectName: "panelFace"
@@ -79,12 +83,14 @@ Item {
                 spacing: 10
                 Layout.fillWidth: true
                 ZavePrimaryButton {
+                    limitsText: false
                     objectName: "connectComputer"
                     text: "Connect this computer"
                     enabled: view.companion ? view.companion.canConnect : false
                     onClicked: view.companion.connectThisComputer()
                 }
                 ZaveSecondaryButton {
+                    limitsText: false
                     objectName: "connectDevice"
                     text: "Connect another computer"
                     enabled: view.companion ? view.companion.canConnect : false
@@ -95,11 +101,13 @@ Item {
                 spacing: 10
                 Layout.fillWidth: true
                 ZaveSecondaryButton {
+                    limitsText: false
                     objectName: "checkConnection"
                     text: "Check connection"
                     onClicked: view.companion.check()
                 }
                 ZaveSecondaryButton {
+                    limitsText: false
                     objectName: "guideToggle"
                     text: view.companion && view.companion.guideShown ? "Hide setup & repair" : "Setup & repair"
                     onClicked: view.companion.toggleGuide()
@@ -110,17 +118,19 @@ Item {
                 visible: view.companion ? view.companion.guideShown : false
                 spacing: 10
                 Layout.fillWidth: true
-                Layout.maximumWidth: 584
+                Layout.maximumWidth: Math.round(584 * view.textScale)
 
                 SetupStep {
                     objectName: "step1"
                     text: "1 · Prepare your computer\nInstall LM Studio and Tailscale. In LM Studio, load an instruction model, set a 32K context and start the local server on port 1234. In Tailscale, sign in and enable HTTPS."
                     ZaveSecondaryButton {
+                        limitsText: false
                         objectName: "getModel"
                         text: "Get LM Studio"
                         onClicked: view.companion.modelHelp()
                     }
                     ZaveSecondaryButton {
+                        limitsText: false
                         objectName: "getNetwork"
                         text: "Get Tailscale"
                         onClicked: view.companion.networkHelp()
@@ -130,11 +140,13 @@ Item {
                     objectName: "step2"
                     text: "2 · Install and check\nPython is included. Install the local speech engine, then run the synthetic test. Your existing students, notes and pairing are preserved."
                     ZaveSecondaryButton {
+                        limitsText: false
                         objectName: "installEngine"
                         text: "Install local engine…"
                         onClicked: view.companion.install()
                     }
                     ZaveSecondaryButton {
+                        limitsText: false
                         objectName: "testWrapUp"
                         text: "Test synthetic wrap-up"
                         onClicked: view.companion.test()
@@ -144,6 +156,7 @@ Item {
                     objectName: "step3"
                     text: "3 · Connect\nChoose Connect this computer, then confirm in Veltrane. Connect each other computer separately, with Tailscale signed in on that computer. Keep the computer awake while processing a lesson."
                     ZaveSecondaryButton {
+                        limitsText: false
                         objectName: "restartService"
                         text: "Restart local service"
                         onClicked: view.companion.start()
@@ -171,23 +184,18 @@ Item {
     }
 
     // Where the connection file goes, above the connection-code window while that shows: the
-    // dated name, in the folder last saved to, else the one the companion offers.
+    // dated name, in the folder the companion offers (the one last saved to, across runs).
     ZaveFileChooser {
         id: sharePicker
         objectName: "sharePicker"
-        property url lastFolder
         property url offeredFolder
         title: "Save connection file"
         saving: true
         nameFilters: ["JSON files (*.json)"]
         defaultSuffix: "json"
-        folder: lastFolder.toString() !== "" ? lastFolder : offeredFolder
+        folder: offeredFolder
         host: connectionWindow.visible ? connectionWindow.contentItem : null
-        onPicked: file => {
-            if (dialog)
-                lastFolder = dialog.currentFolder
-            view.companion.saveShare(file)
-        }
+        onPicked: file => view.companion.saveShare(file)
     }
 
     Connections {

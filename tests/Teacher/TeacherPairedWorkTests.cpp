@@ -11,6 +11,11 @@
 #include "Veltrane/Speech/LessonTranscriptionError.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 #include "Veltrane/Teacher/TeacherPairedWork.h"
+#include "Veltrane/Teacher/TeacherPreviewRenderer.h"
+#include "Common/Base64.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +218,58 @@ TEST_F(PairedWorkTest, ASlowJobIsPolledUntilItsResultIsSavedReceiptedAndTheRecor
     const auto ack = service.sent("POST", "/jobs/" + common::uuids::lower(l.id) + "/ack");
     EXPECT_EQ(ack.first().body, "{\"digest\":\"" + saved.result->digest.toUtf8() + "\"}");
     EXPECT_EQ(service.jobs[common::uuids::lower(l.id)].state, "acknowledged");
+}
+
+// A wrap-up's diagram arrives as the computer drew it, a full-colour PNG of some 60 KB: the library
+// keeps it as a palette picture of the same drawing, under half the size.
+TEST_F(PairedWorkTest, AWrapUpsDiagramIsKeptAsAPalettePictureOfTheSameDrawing) {
+    pair();
+    const auto& catalogue = TeacherMaterialCatalog::all();
+    const auto withDiagram = std::find_if(catalogue.begin(), catalogue.end(), [](const TeacherMaterial& m) { return m.diagram; });
+    ASSERT_NE(withDiagram, catalogue.end());
+    const TeacherMaterial& material = *withDiagram;
+    const std::optional<QImage> drawn = TeacherPreviewRenderer::render(*material.diagram);
+    ASSERT_TRUE(drawn);
+    QByteArray plain;
+    QBuffer buffer(&plain);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(drawn->save(&buffer, "PNG"));
+    const TeacherDiagramAttachment sent{testsupport::uuid(9), material.id, common::uuids::upper(material.id) + ".png",
+                                        QString::fromLatin1(common::base64::encode(plain))};
+    service.resultMaterials = QJsonArray{workJson(material.toJson())};
+    service.resultDiagrams = QJsonArray{workJson(sent.toJson())};
+    TeacherLesson l = queuedLesson(1);
+    l.materials = {material};
+    open({l});
+    process(l.id);
+
+    const TeacherLesson& saved = find(l.id);
+    ASSERT_EQ(saved.state, teacherstate::saved) << saved.message.value_or(QString()).toStdString();
+    ASSERT_TRUE(saved.result && saved.result->diagrams);
+    ASSERT_EQ(saved.result->diagrams->size(), 1u);
+    const TeacherDiagramAttachment& kept = saved.result->diagrams->front();
+    EXPECT_EQ(kept.id, sent.id);
+    EXPECT_EQ(kept.filename, sent.filename);
+    const QByteArray png = kept.png();
+    EXPECT_EQ(quint8(png.at(25)), 3) << "colour type 3: a palette";
+    EXPECT_LE(png.size() * 2, plain.size());
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(png, "PNG"));
+    ASSERT_EQ(back.size(), drawn->size());
+    const QImage a = back.convertToFormat(QImage::Format_ARGB32), b = drawn->convertToFormat(QImage::Format_ARGB32);
+    double total = 0;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            worst = std::max(worst, d);
+            total += d;
+        }
+    EXPECT_LT(total / (a.width() * a.height()), 0.5) << "the same drawing, pixel for pixel nearly";
+    EXPECT_LE(worst, 64) << "an edge's shade at most a step off";
+    EXPECT_EQ(disk.read(), store->ledger()) << "kept so in the library file";
 }
 
 TEST_F(PairedWorkTest, ALessonIsTranscribedOnTheDeviceFirst) {

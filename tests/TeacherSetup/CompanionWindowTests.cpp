@@ -3,6 +3,7 @@
 // that records what it was asked to start, the connection code (read back to the link), the
 // shared file, opening the app with the link, the failures with their words, and screenshots.
 
+#include "support/DrawnText.h"
 #include "support/QmlTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -14,9 +15,11 @@
 #include "Veltrane/Style/ZaveFolderModel.h"
 
 #include <QQmlComponent>
+#include <QSettings>
 #include <functional>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSemaphore>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -50,6 +53,7 @@ protected:
         qputenv("HOME", home.dir.path().toUtf8());
         ZaveFolderModel::rememberFolder(QString());
         styletest::useTemporarySettings();
+        QSettings().remove(Companion::shareFolderKey);
         ZaveAppearance::shared()->setSelectedTheme(Theme::original);
         ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
     }
@@ -455,6 +459,47 @@ TEST_F(CompanionWindow, ConnectionCodeShowsTheLinkAndSharesTheFile) {
     EXPECT_EQ(status(), shownStatus);
 }
 
+// The folder the connection file last went to is where the chooser opens after the companion
+// has been closed and opened again; a folder since removed gives way to the home folder.
+TEST_F(CompanionWindow, TheSaveChooserOpensWhereTheLastFileWentAfterARestart) {
+    home.writeRecord();
+    QDir(home.dir.path()).mkpath(QStringLiteral("Shared"));
+    const auto shareDialog = [&] {
+        press(QStringLiteral("connectDevice"));
+        pressInConnection(QStringLiteral("shareConnection"));
+        auto* picker = scene->root()->findChild<QQuickItem*>(QStringLiteral("sharePicker"));
+        QObject* dialog = picker ? picker->property("dialog").value<QObject*>() : nullptr;
+        EXPECT_TRUE(dialog && dialog->property("visible").toBool());
+        return dialog;
+    };
+    show();
+    QObject* dialog = shareDialog();
+    ASSERT_NE(dialog, nullptr);
+    typeInConnection(QStringLiteral("fileDialog.name"), home.dir.path() + QStringLiteral("/Shared/For the laptop.json"));
+    pressInConnection(QStringLiteral("fileDialog.accept"));
+    ASSERT_TRUE(QFileInfo::exists(home.dir.path() + QStringLiteral("/Shared/For the laptop.json")));
+
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        QString folder;
+    } restarts[] = {
+        {"the folder is there", [] {}, home.dir.path() + QStringLiteral("/Shared")},
+        {"the folder is gone", [&] { QDir(home.dir.path() + QStringLiteral("/Shared")).removeRecursively(); },
+         QDir::cleanPath(home.dir.path())},
+    };
+    for (const auto& restart : restarts) {
+        SCOPED_TRACE(restart.name);
+        scene.reset();
+        companion.reset();
+        restart.before();
+        show();
+        dialog = shareDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->property("folderPath").toString(), restart.folder);
+    }
+}
+
 TEST_F(CompanionWindow, ConnectThisComputerOpensOnlyTheInstalledAppWithTheLink) {
     const QString appPath = home.dir.path() + QStringLiteral("/bin/veltrane");
     const QByteArray appBytes = "#!/bin/sh\necho the app\n";
@@ -602,6 +647,14 @@ TEST_F(CompanionWindow, ScreenshotsInEveryThemeAtStandardAndLargestText) {
             ZaveAppearance::shared()->setSelectedTheme(theme);
             ZaveAppearance::shared()->setTextSize(size);
             scene->settle();
+            // Shot at the size the main window takes for this text size.
+            QQuickItem* view = scene->root();
+            const QRect room = scene->window().screen()->availableGeometry();
+            const QSize windowSize(std::max(640, std::min(room.width() * 95 / 100, int(view->implicitWidth()))),
+                                   std::max(companion->windowHeight(), std::min(room.height() * 95 / 100, int(view->implicitHeight()))));
+            scene->window().resize(windowSize);
+            view->setSize(windowSize);
+            scene->settle();
             const QString suffix = QString::fromLatin1(styletest::themeName(theme))
                 + (size == zavetextsize::standard ? QString() : QStringLiteral("-largest"));
             scene->screenshot(QStringLiteral("TeacherSetup"), QStringLiteral("companion-") + suffix);
@@ -640,24 +693,43 @@ TEST(TeacherSetupProcesses, ARealChildProcessReportsItsLastLinesAndExitStatus) {
     EXPECT_GT(setup.status().size(), QStringLiteral("Could not start the local check: ").size());
 }
 
-TEST(TeacherSetupMainWindow, ItsHeightFollowsTheGuide) {
-    styletest::useTemporarySettings();
+namespace {
+
+// The companion's main window as the app makes it, launched, with no engine installed.
+struct MainWindow {
+    MainWindow() {
+        styletest::useTemporarySettings();
+        watch.watch(engine);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Veltrane/TeacherSetup/TeacherSetupWindow.qml")));
+        made.reset(component.createWithInitialProperties({{QStringLiteral("companion"), QVariant::fromValue<QObject*>(&setup)}}));
+        window = qobject_cast<QQuickWindow*>(made.get());
+        error = component.errorString();
+        setup.launch();
+        QCoreApplication::processEvents();
+    }
+    static Companion::Outside outsideOf(const Home& home) {
+        Companion::Outside outside;
+        outside.paths = home.paths;
+        outside.runner = std::make_unique<FakeRunner>();
+        return outside;
+    }
     testsupport::QmlWarningWatch watch;
     Home home;
-    Companion::Outside outside;
-    outside.paths = home.paths;
-    outside.runner = std::make_unique<FakeRunner>();
-    Companion setup(std::move(outside));
+    Companion setup{outsideOf(home)};
     QQmlEngine engine;
-    watch.watch(engine);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Veltrane/TeacherSetup/TeacherSetupWindow.qml")));
-    std::unique_ptr<QObject> made(component.createWithInitialProperties(
-        {{QStringLiteral("companion"), QVariant::fromValue<QObject*>(&setup)}}));
-    auto* window = qobject_cast<QQuickWindow*>(made.get());
-    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
-    setup.launch();
-    QCoreApplication::processEvents();
+    std::unique_ptr<QObject> made;
+    QQuickWindow* window = nullptr;
+    QString error;
+};
+
+} // namespace
+
+TEST(TeacherSetupMainWindow, ItsHeightFollowsTheGuide) {
+    MainWindow main;
+    ASSERT_NE(main.window, nullptr) << main.error.toStdString();
+    QQuickWindow* window = main.window;
+    Companion& setup = main.setup;
     EXPECT_EQ(window->title(), QStringLiteral("Veltrane · Local AI"));
     EXPECT_EQ(window->width(), 640);
     EXPECT_EQ(window->height(), 720);
@@ -671,4 +743,35 @@ TEST(TeacherSetupMainWindow, ItsHeightFollowsTheGuide) {
     EXPECT_EQ(window->height(), 720);
     EXPECT_EQ(window->minimumHeight(), 720);
     EXPECT_EQ(window->maximumHeight(), 720);
+}
+
+// At the largest text size the window grows with its text, as far as the screen has room, and
+// its buttons' labels grow too, each button holding its label.
+TEST(TeacherSetupMainWindow, AtTheLargestTextTheWindowAndItsButtonsGrow) {
+    MainWindow main;
+    ASSERT_NE(main.window, nullptr) << main.error.toStdString();
+    QQuickWindow* window = main.window;
+    Companion& setup = main.setup;
+    const auto label = [&] {
+        QQuickItem* button = testsupport::findShown(window->contentItem(), QStringLiteral("restartService"));
+        return button ? button->property("font").value<QFont>().pixelSize() : 0;
+    };
+    ASSERT_EQ(window->width(), 640);
+    ASSERT_EQ(window->height(), 720);
+    const int standard = label();
+    ASSERT_GT(standard, 0);
+
+    ZaveAppearance::shared()->setTextSize(zavetextsize::allCases.back());
+    QCoreApplication::processEvents();
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_GT(window->width(), 640);
+    EXPECT_LE(window->width(), std::max(640, room.width()));
+    EXPECT_GE(window->height(), 720);
+    EXPECT_GE(label(), standard * 2) << "the label grows past the xxxLarge stop";
+    const QStringList outgrown = testsupport::buttonsOutgrownByTheirText(*window);
+    EXPECT_TRUE(outgrown.isEmpty()) << outgrown.join(QStringLiteral("\n")).toStdString();
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), 640);
+    EXPECT_EQ(window->height(), 720);
 }

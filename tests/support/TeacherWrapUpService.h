@@ -64,6 +64,9 @@ public:
     bool confirmWrongDigest = false;      // the upload confirms another text
     std::optional<QString> ackState;      // the receipt answers this state instead
     QStringList materialWarnings;
+    // The materials and diagram attachments every result carries (JSON forms), none by default.
+    QJsonArray resultMaterials;
+    QJsonArray resultDiagrams;
     bool echoOtherOperation = false;      // a regeneration echoes another operation id
     int upsertFailsAt = -1;               // the n-th upload (from 0) answers 500
     int upserts = 0;
@@ -143,13 +146,15 @@ private:
                       {"privateNotes", QStringLiteral("Left hand tension.")},
                       {"wrapUp", wrapUp},
                       {"practiceSteps", QJsonArray{QStringLiteral("Scale at 80 BPM")}},
-                      {"materials", QJsonArray{}},
+                      {"materials", resultMaterials},
                       {"emailTo", job.metadata.value("studentEmail").toString()},
                       {"emailSubject", QStringLiteral("Your lesson wrap-up")},
                       {"emailBody", QStringLiteral("Hi,\n\n") + wrapUp},
                       {"digest", sha256(id + wrapUp + job.transcript)}};
         if (!materialWarnings.isEmpty())
             r["materialWarnings"] = QJsonArray::fromStringList(materialWarnings);
+        if (!resultDiagrams.isEmpty())
+            r["diagrams"] = resultDiagrams;
         return r;
     }
 

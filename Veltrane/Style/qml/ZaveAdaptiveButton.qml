@@ -8,10 +8,12 @@ T.Button {
     id: control
     property bool prominent: false
     property string symbol
+    // The label stops growing at xxxLarge text unless its screen has the room (false).
+    property bool limitsText: true
     readonly property color foreground: ZaveStyle.isConsole ? (ZaveStyle.isBlack ? ZaveStyle.ink : ZaveStyle.darkInk)
         : prominent ? ZaveStyle.darkInk : ZaveStyle.actionTint
 
-    font: ZaveStyle.isConsole ? ZaveStyle.controlFont(Font.DemiBold, true) : ZaveStyle.bodyFont(Font.Medium, true)
+    font: ZaveStyle.isConsole ? ZaveStyle.controlFont(Font.DemiBold, limitsText) : ZaveStyle.bodyFont(Font.Medium, limitsText)
     leftPadding: 12
     rightPadding: 12
     topPadding: 8

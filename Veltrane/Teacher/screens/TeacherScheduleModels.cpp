@@ -66,10 +66,11 @@ void TeacherScheduleModel::add() {
     // typed then is the one every later time starts in.
     const TeacherEnvironment& environment = TeacherEnvironment::current();
     const QString system = QString::fromUtf8(environment.zone.id());
-    const QString chosen = environment.zone.isValid() ? QString() : QString::fromUtf8(environment.shownZone().id());
-    slot.timeZoneID = teachertime::knownZone(system)                                                        ? system
-                      : environment.settings && environment.settings->text(TeacherEnvironment::chosenZoneKey) ? chosen
-                                                                                                               : QString();
+    const std::optional<QString> chosen =
+        environment.settings ? environment.settings->text(TeacherEnvironment::chosenZoneKey) : std::nullopt;
+    slot.timeZoneID = teachertime::knownZone(system)                   ? system
+                      : chosen && teachertime::knownZone(*chosen) ? *chosen
+                                                                  : QString();
     m_editing = slot;
     emit editingChanged();
 }

@@ -4,6 +4,7 @@
 // attached files with the missing-file check, and the mail composer's message.
 
 #include "Teacher/screens/TeacherReviewFixture.h"
+#include "support/DrawnText.h"
 #include "support/StrictMailReader.h"
 
 #include "Veltrane/Platform/AudioBackend.h"
@@ -16,6 +17,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 using namespace teacherreview;
 using namespace teacherfixtures;
@@ -300,6 +303,40 @@ TEST_F(LessonDetail, AttachedFilesAreCheckedBeforeTheComposerOpensWithTheMessage
     tap(QStringLiteral("teacher.file.remove.") + idText(file.id));
     EXPECT_TRUE(lessonOnDisk(l.id).files.value_or(std::vector<TeacherFileAttachment>{}).empty());
     EXPECT_FALSE(shows(QStringLiteral("teacher.file.") + idText(file.id)));
+}
+
+// The teacher's buttons, on the page and on a sheet's bar, grow with the text past xxxLarge, as
+// the text around them does, and each still holds its label.
+TEST_F(LessonDetail, TheButtonsGrowWithTheTextToTheLargestSize) {
+    TeacherLedger ledger;
+    ledger.students = {student()};
+    const TeacherLesson l = savedLesson(1);
+    ledger.lessons = {l};
+    openLibrary(ledger);
+    showDetail(l.id);
+    tap(QStringLiteral("teacher.reviewInMail"));
+    ASSERT_TRUE(shows(QStringLiteral("teacher.mail.cancel")));
+    const auto labelSize = [&](const char* name) {
+        QQuickItem* button = must(QString::fromLatin1(name));
+        auto* label = button ? button->property("contentItem").value<QQuickItem*>() : nullptr;
+        return label ? label->property("font").value<QFont>().pixelSize() : 0;
+    };
+    const char* buttons[] = {"teacher.mail.open", "teacher.mail.save", "teacher.mail.cancel"};
+    std::map<std::string, int> atXxxLarge;
+    ZaveAppearance::shared()->setTextSize(ZaveTextSize::xxxLarge);
+    scene->settle();
+    for (const char* name : buttons)
+        atXxxLarge[name] = labelSize(name);
+    ZaveAppearance::shared()->setTextSize(zavetextsize::allCases.back());
+    scene->settle();
+    for (const char* name : buttons) {
+        EXPECT_GT(atXxxLarge[name], 0) << name;
+        EXPECT_GE(labelSize(name), atXxxLarge[name] * 3 / 2) << name;
+    }
+    const QStringList outgrown = testsupport::buttonsOutgrownByTheirText(scene->window());
+    EXPECT_TRUE(outgrown.isEmpty()) << outgrown.join(QStringLiteral("\n")).toStdString();
+    ZaveAppearance::shared()->setTextSize(zavetextsize::standard);
+    scene->settle();
 }
 
 TEST_F(LessonDetail, ReviewInMailNeedsAMailAppAndARecipient) {

@@ -81,6 +81,7 @@ Item {
         }
         // The kept recording can be heard before the wrap-up goes out.
         ZaveSecondaryButton {
+            limitsText: false
             objectName: "teacher.playRecording"
             visible: detail.exists && (detail.hasRecording || detail.recordingPlaying)
             text: detail.recordingPlaying ? "Stop recording playback" : "Play lesson recording"
@@ -268,6 +269,7 @@ Item {
             }
         }
         ZaveSecondaryButton {
+            limitsText: false
             objectName: "teacher.regenerate"
             visible: detail.hasResult
             enabled: detail.canRegenerate
@@ -337,6 +339,7 @@ Item {
                 Keys.onBacktabPressed: event => nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             }
             ZaveAdaptiveButton {
+                limitsText: false
                 objectName: "teacher.reviewInMail"
                 visible: detail.canSendMail
                 enabled: detail.emailTo !== ""
@@ -345,6 +348,7 @@ Item {
                 onClicked: if (detail.reviewInMail()) mail.shown = true
             }
             ZaveSecondaryButton {
+                limitsText: false
                 objectName: "teacher.shareDraft"
                 text: "Share draft text"
                 symbol: "square.and.arrow.up"
@@ -415,6 +419,7 @@ Item {
             text: detail.statusLine
         }
         ZaveSecondaryButton {
+            limitsText: false
             objectName: "teacher.process"
             visible: detail.exists && !detail.hasResult
             enabled: detail.canProcess

@@ -44,6 +44,7 @@ TeacherSheet {
         }
     }
     ZaveAdaptiveButton {
+        limitsText: false
         objectName: "teacher.mail.open"
         prominent: true
         text: "Open in Mail"
@@ -51,6 +52,7 @@ TeacherSheet {
         onClicked: if (sheet.detail.openInMailApp()) sheet.dismiss()
     }
     ZaveSecondaryButton {
+        limitsText: false
         objectName: "teacher.mail.save"
         text: "Save as Email File…"
         onClicked: saveDialog.open()

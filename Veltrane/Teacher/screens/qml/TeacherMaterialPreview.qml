@@ -46,6 +46,7 @@ TeacherSheet {
             spacing: 6
             Layout.fillWidth: true
             ZaveSecondaryButton {
+                limitsText: false
                 id: allButton
                 objectName: "teacher.chordScale.all"
                 text: "Use one shape family for all chords"
@@ -75,6 +76,7 @@ TeacherSheet {
                         Layout.minimumWidth: 42
                     }
                     ZaveSecondaryButton {
+                        limitsText: false
                         id: shapeButton
                         objectName: "teacher.chordScale.shape." + shapeRow.index
                         text: preview.shapeChoices[shapeRow.index] + "  ▾"
@@ -132,6 +134,7 @@ TeacherSheet {
         TeacherNote { text: parent.text }
     }
     ZaveAdaptiveButton {
+        limitsText: false
         objectName: "teacher.material.toggle"
         prominent: true
         text: preview.included ? "Remove from lesson" : "Add to lesson"

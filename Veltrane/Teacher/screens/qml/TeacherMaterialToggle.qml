@@ -36,6 +36,7 @@ ColumnLayout {
         }
     }
     ZaveAdaptiveButton {
+        limitsText: false
         objectName: "teacher.material.toggle"
         prominent: true
         enabled: model.ready

@@ -29,6 +29,7 @@ TeacherSheet {
     ZaveSection {
         title: "Student"
         ZaveSecondaryButton {
+            limitsText: false
             id: studentButton
             objectName: "teacher.schedule.student"
             text: editor.studentIndex >= 0 ? editor.students[editor.studentIndex] : "Student"
@@ -59,6 +60,7 @@ TeacherSheet {
     ZaveSection {
         title: "Duration"
         ZaveSecondaryButton {
+            limitsText: false
             id: durationButton
             objectName: "teacher.schedule.duration"
             text: editor.durationIndex >= 0 ? editor.durations[editor.durationIndex] : ""
@@ -132,6 +134,7 @@ TeacherSheet {
         }
     }
     ZaveAdaptiveButton {
+        limitsText: false
         objectName: "teacher.schedule.deleteEntry"
         visible: editor.stored
         text: "Delete lesson time"

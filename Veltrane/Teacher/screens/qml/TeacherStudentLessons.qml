@@ -57,6 +57,7 @@ Item {
                 text: lessons.goals
             }
             ZaveSecondaryButton {
+                limitsText: false
                 objectName: "teacher.editStudent"
                 text: "Edit student"
                 onClicked: page.editStudent(page.studentID)
@@ -81,18 +82,21 @@ Item {
                 }
             }
             ZaveSecondaryButton {
+                limitsText: false
                 objectName: "teacher.resumeRecording"
                 visible: lessons.recordingHere && lessons.recordingPaused
                 text: "Resume recording"
                 onClicked: lessons.resume()
             }
             ZavePrimaryButton {
+                limitsText: false
                 objectName: "teacher.finishLesson"
                 visible: lessons.recordingHere
                 text: "Finish lesson & prepare wrap-up"
                 onClicked: lessons.finish()
             }
             ZavePrimaryButton {
+                limitsText: false
                 objectName: "teacher.record"
                 visible: !lessons.recordingHere
                 enabled: lessons.canRecord
@@ -101,6 +105,7 @@ Item {
                 onClicked: lessons.record()
             }
             ZaveSecondaryButton {
+                limitsText: false
                 objectName: "teacher.importAudio"
                 visible: !lessons.recordingHere
                 text: "Import lesson recording"
@@ -138,6 +143,7 @@ Item {
             }
             Caption { objectName: "teacher.historySyncMessage"; text: lessons.historySyncMessage }
             ZaveSecondaryButton {
+                limitsText: false
                 objectName: "teacher.syncHistory"
                 text: "Refresh lesson history"
                 enabled: !lessons.syncingHistory
@@ -166,6 +172,7 @@ Item {
                         onClicked: page.openLessonID = modelData.id
                     }
                     ZaveSecondaryButton {
+                        limitsText: false
                         objectName: "teacher.deleteLesson." + modelData.id
                         text: "Delete"
                         Accessible.name: "Delete lesson of " + modelData.date
@@ -190,6 +197,7 @@ Item {
                             Layout.fillWidth: true
                             Line { text: modelData.date }
                             ZaveSecondaryButton {
+                                limitsText: false
                                 objectName: "teacher.restoreLesson." + modelData.id
                                 text: "Restore"
                                 Accessible.name: "Restore lesson of " + modelData.date

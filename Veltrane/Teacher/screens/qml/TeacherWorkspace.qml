@@ -119,17 +119,20 @@ Item {
                     style: "footnote"
                 }
                 ZaveSecondaryButton {
+                    limitsText: false
                     objectName: "teacher.libraryDamaged.reopen"
                     text: "Reopen library"
                     onClicked: workspace.reopenLibrary()
                 }
                 ZaveSecondaryButton {
+                    limitsText: false
                     objectName: "teacher.libraryDamaged.restore"
                     visible: workspace.hasPreviousSave
                     text: "Restore previous save"
                     onClicked: workspace.restorePreviousSave()
                 }
                 ZaveSecondaryButton {
+                    limitsText: false
                     objectName: "teacher.libraryDamaged.show"
                     text: "Show library folder"
                     onClicked: workspace.showLibraryFolder()
@@ -183,6 +186,7 @@ Item {
                         text: "Mail uses this account when it is installed on this device. Review From before sending. Your usual Mail signature may still be added by Mail."
                     }
                     ZaveSecondaryButton {
+                        limitsText: false
                         objectName: "teacher.pair"
                         text: "Import computer pairing file"
                         onClicked: pairingChooser.open()
@@ -209,11 +213,13 @@ Item {
                 RowLayout {
                     spacing: 8
                     ZavePrimaryButton {
+                        limitsText: false
                         objectName: "teacher.pairingConfirm.connect"
                         text: "Connect this device"
                         onClicked: workspace.confirmPairing()
                     }
                     ZaveSecondaryButton {
+                        limitsText: false
                         objectName: "teacher.pairingConfirm.cancel"
                         text: "Cancel"
                         onClicked: workspace.cancelPairing()
@@ -241,6 +247,7 @@ Item {
                     text: workspace.studentSyncMessage
                 }
                 ZaveSecondaryButton {
+                    limitsText: false
                     objectName: "teacher.syncRoster"
                     symbol: "arrow.triangle.2.circlepath"
                     enabled: !workspace.syncingStudents
@@ -320,6 +327,7 @@ Item {
                 }
             }
             ZaveSecondaryButton {
+                limitsText: false
                 objectName: "teacher.addStudent"
                 text: "Add student"
                 symbol: "person.badge.plus"

@@ -35,6 +35,7 @@ Rectangle {
                                      bar.centred ? titleText.implicitHeight : 0)
             Layout.fillWidth: true
             ZaveSecondaryButton {
+                limitsText: false
                 id: lead
                 objectName: bar.leadingName
                 anchors.left: parent.left
@@ -44,6 +45,7 @@ Rectangle {
                 onClicked: bar.leading()
             }
             ZavePrimaryButton {
+                limitsText: false
                 id: trail
                 objectName: bar.trailingName
                 anchors.right: parent.right
