@@ -10,6 +10,12 @@ namespace common::datafolder {
 // (~/.local/share/Veltrane). Empty when no data folder is known. Nothing is created.
 QString location();
 
+// A short name (16 hex digits) that only this data folder has, for what one profile keeps apart
+// from another outside its folder (the single-instance socket, mail attachments). The same
+// folder, however it is written or reached through links, gives the same name, also before it
+// is made.
+QString identity(const QString& folder);
+
 // Whether VELTRANE_DATA_DIR chose the location (then no older folder is looked at).
 bool isOverridden();
 

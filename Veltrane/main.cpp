@@ -44,11 +44,16 @@ int main(int argc, char** argv) {
             arguments << QFileInfo(argument).absoluteFilePath();
     }
 
-    // One app per user: a later start hands its links and files to the running one and ends.
+    // One app per data folder: a later start with the same folder hands its links and files to
+    // the running one and ends, saying so, since nothing else of it shows.
     std::unique_ptr<SingleInstance> instance;
     if (const auto path = SingleInstance::socketPath()) {
         switch (SingleInstance::handOver(*path, arguments.isEmpty() ? QStringList{QString()} : arguments)) {
         case SingleInstance::HandOver::delivered:
+            std::fputs(qPrintable(QStringLiteral("veltrane: the app is already running with the data folder %1; "
+                                                 "this start was handed to it\n")
+                                      .arg(QDir::toNativeSeparators(common::datafolder::location()))),
+                       stderr);
             return EXIT_SUCCESS;
         case SingleInstance::HandOver::failed:
             std::fputs("veltrane: another start of the app is running but did not answer\n", stderr);

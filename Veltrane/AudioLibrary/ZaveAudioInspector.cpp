@@ -71,6 +71,7 @@ bool sampleChunkCutShort(const QString& path) {
 struct Pass {
     qint64 frames = 0;
     std::vector<float> peaks;
+    bool brokeOff = false; // the data broke off; `frames` are those before the break
 };
 
 // One decode from the start, peaks laid out for `layoutLength` frames (a frame past it goes
@@ -96,10 +97,12 @@ Pass decodePass(batterlo::AudioFileReader reader, const ZaveAudioInfo& facts, qi
         try {
             got = reader.readFrames(pointers, ZaveAudioInspector::chunkFrames);
         } catch (const batterlo::AudioFileError&) {
-            // Data that breaks off before the announced end is a file cut short.
-            if (layoutLength > 0 && pass.frames < layoutLength)
-                throw ZaveAudioInspectionError(ZaveAudioInspector::endedMessage);
-            throw;
+            // Data that breaks off after some audio is a file cut short: what came before the
+            // break plays. Nothing at all is no audio.
+            if (pass.frames == 0)
+                throw;
+            pass.brokeOff = true;
+            break;
         }
         if (got <= 0)
             break;
@@ -161,15 +164,15 @@ ZaveWaveform ZaveAudioInspector::decode(const QString& path, const ZaveAsset& as
     const batterlo::AudioFileReader::Identity identity = reader.identity();
     info.byteCount = identity.byteCount;
     info.sha256 = identity.sha256;
-    if (sampleChunkCutShort(path))
-        throw ZaveAudioInspectionError(endedMessage);
+    const bool chunkCutShort = sampleChunkCutShort(path);
     const auto maximumFrames = qint64(std::floor(86400.0 * info.sampleRate));
 
     // The announced length lays the peaks out; when the decoder gives another count (the
     // container's figure was an estimate), a second pass lays them out for the frames it gave.
+    // A file cut short keeps what decodes, and says so.
     Pass pass = decodePass(std::move(reader), info, announced.frames, maximumFrames, progress, isCancelled);
-    if (announced.frames > 0 && pass.frames < announced.frames - announcedSlack)
-        throw ZaveAudioInspectionError(endedMessage);
+    const bool endsEarly = chunkCutShort || pass.brokeOff
+                           || (announced.frames > 0 && pass.frames < announced.frames - announcedSlack);
     info.frameCount = pass.frames;
     checkFacts(info);
     if (pass.frames != announced.frames) {
@@ -185,5 +188,6 @@ ZaveWaveform ZaveAudioInspector::decode(const QString& path, const ZaveAsset& as
     waveform.byteCount = asset.byteCount;
     waveform.info = info;
     waveform.peaks = std::move(pass.peaks);
+    waveform.endsEarly = endsEarly;
     return waveform;
 }

@@ -3,7 +3,8 @@
 // Decodes a stored audio file into its checked facts and its peak waveform (at most 2048
 // points). The file is streamed through one buffer of 32768 frames, so memory does not grow
 // with the length of the recording; the length is the number of frames the decoder gives,
-// never what the container announces.
+// never what the container announces. A file whose data breaks off after some audio gives the
+// audio before the break, marked as ending early.
 
 #include "Common/Error.h"
 #include "Veltrane/AudioLibrary/ZaveWaveform.h"
@@ -38,7 +39,7 @@ public:
 
     // On the calling thread. `progress` gets framesRead ÷ length after each chunk;
     // `isCancelled` is asked before each read and after the last (common::CancellationError).
-    // Throws the audio-file reader's error for a file that cannot be opened or decoded,
+    // Throws the audio-file reader's error for a file that cannot be opened or decodes no audio,
     // ZaveAudioInspectionError for facts out of range and the failures above.
     static ZaveWaveform decode(const QString& path, const ZaveAsset& asset,
                                const std::function<void(double)>& progress = {},

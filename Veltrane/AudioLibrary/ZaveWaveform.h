@@ -21,6 +21,9 @@ struct ZaveWaveform {
     qint64 byteCount = 0; // the asset's size when the peaks were computed
     ZaveAudioInfo info;
     std::vector<float> peaks; // loudness 0…1, min(frameCount, 2048) of them
+    // Set by a decode whose file broke off before its end: the facts and peaks are of what
+    // decodes. Not kept with the peaks.
+    bool endsEarly = false;
 
     bool operator==(const ZaveWaveform&) const = default;
 

@@ -1,5 +1,6 @@
 #include "Veltrane/Platform/DesktopMail.h"
 
+#include "Common/DataFolder.h"
 #include "Common/Files.h"
 
 #include <QDir>
@@ -287,8 +288,11 @@ bool Composer::compose(const Message& message) {
 }
 
 QString attachmentFolder() {
+    // One folder per data folder: a profile's start clears its own mails' attachments, never
+    // those another profile running beside it has just handed over.
     const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    return base.isEmpty() ? QString() : base + QStringLiteral("/mail");
+    return base.isEmpty() ? QString()
+                          : base + QStringLiteral("/mail/") + common::datafolder::identity(common::datafolder::location());
 }
 
 void removeLeftoverAttachments() {

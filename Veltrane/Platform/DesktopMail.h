@@ -71,7 +71,8 @@ public:
     virtual bool compose(const Message& message);
 };
 
-// The folder that attachments handed to the desktop mail client are written to.
+// The folder that attachments handed to the desktop mail client are written to, one for each
+// data folder.
 QString attachmentFolder();
 // Removes the attachments written for earlier mails: the mail client has had them since that
 // run. Called at start by the app's one running instance.

@@ -1,6 +1,8 @@
 #include "Veltrane/Platform/SingleInstance.h"
 
+#include "Common/DataFolder.h"
 #include "Common/Logging.h"
+
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +44,12 @@ QByteArray frame(const QString& message) {
 
 namespace si = singleinstance;
 
-std::optional<QString> SingleInstance::socketPath(const QString& name) {
+QString SingleInstance::socketName(const QString& dataFolder) {
+    return QStringLiteral("veltrane-") + common::datafolder::identity(dataFolder);
+}
+
+std::optional<QString> SingleInstance::socketPath(const QString& givenName) {
+    const QString name = givenName.isEmpty() ? socketName(common::datafolder::location()) : givenName;
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QString folder;
     if (!base.isEmpty()) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// One running app per user. The first start listens on a local socket in a folder only the
-// user can enter; a later start hands its links and files to it and ends. Messages come from
+// One running app per data folder. The first start listens on a local socket in a folder only
+// the user can enter, named after its data folder; a later start with the same data folder hands
+// its links and files to it and ends, and one with another data folder runs beside it. Messages come from
 // any process of the user, so each is a length-prefixed UTF-8 text with a size limit, read
 // without trusting what it says.
 
@@ -23,8 +24,12 @@ public:
 
     // The socket's path inside the user's runtime folder ($XDG_RUNTIME_DIR, else a folder of
     // the user's under the temporary folder), creating our 0700 folder there. None when that
-    // folder is not ours alone (another owner, other permissions, a link).
-    static std::optional<QString> socketPath(const QString& name = QStringLiteral("veltrane"));
+    // folder is not ours alone (another owner, other permissions, a link). Without a name, the
+    // socket of this process's data folder.
+    static std::optional<QString> socketPath(const QString& name = {});
+    // The socket name of a data folder: the same folder, however it was written, gives the same
+    // name, and the name stays short enough for a socket path.
+    static QString socketName(const QString& dataFolder);
 
     enum class HandOver { noInstance, delivered, failed };
     // Hands each message to the instance listening at `path`: noInstance at once when nothing

@@ -115,6 +115,9 @@ struct ZavePracticeRun {
     // The ten checks in their fixed order; the first failure throws ZaveStoreError::invalidDocument.
     void validate() const;
 
+    // Whether nothing has been done in it yet: no practice time, take, goal, notes, next task or
+    // finish. What it was begun with (its idea, title, chart or setup) does not count.
+    bool holdsNothing() const;
     // The stored title, or "Practice Idea" when it is blank.
     QString displayTitle() const;
     // The plain-text summary shared from the session page.

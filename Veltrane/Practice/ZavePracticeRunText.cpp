@@ -2,6 +2,11 @@
 
 #include "Veltrane/Speech/ZaveDuration.h"
 
+bool ZavePracticeRun::holdsNothing() const {
+    return elapsedSeconds <= 0 && takes.empty() && nextTasks.empty() && goal.trimmed().isEmpty()
+           && notes.trimmed().isEmpty() && !finishedAt;
+}
+
 QString ZavePracticeRun::displayTitle() const {
     return practicetext::isBlank(title) ? QStringLiteral("Practice Idea") : title;
 }

@@ -897,6 +897,9 @@ public:
     bool droneProgressionActive() const { return m_droneProgressionActive; }
     // Installed by the shell on the desktop: opens a tool in its own window.
     std::function<void(ZaveTool)> openToolWindow;
+    // Installed by the shell on the desktop: shows a tool in the tool window the user is working
+    // in, when there is one, and answers whether it did; no sheet is presented then.
+    std::function<bool(ZaveTool)> showToolInUsedWindow;
     // Installed by the shell: whether a tool has its screen yet. A tool without one shows a
     // stand-in, and opening a stand-in never changes the saved music. Unset: every tool has.
     std::function<bool(ZaveTool)> toolHasScreen;
@@ -1077,7 +1080,12 @@ private:
                                        ZaveAudioItem source, ZaveCancelToken cancel);
     static QCoro::Task<> runAudioInspection(QPointer<ZaveSession> self, ZaveAsset asset, ZaveCancelToken cancel);
     // Never throws: every outcome goes to the status line, the item and a save.
-    QCoro::Task<> inspectAudioAsset(ZaveAsset asset, bool force, ZaveCancelToken cancel);
+    // Decodes an asset into its facts and peaks (or reads them from the cache unless `force`),
+    // or takes those of a decode just made (`given`), and gives them to its library item.
+    QCoro::Task<> inspectAudioAsset(ZaveAsset asset, bool force, ZaveCancelToken cancel,
+                                    std::optional<ZaveWaveform> given = std::nullopt);
+    // Decodes the stored copy of an asset, the progress and message following it.
+    QCoro::Task<ZaveWaveform> decodeAudioAsset(ZaveAsset asset, ZaveCancelToken cancel);
     // Raises the play request, drops a pending project playback and stops the stem player.
     void stopAudioProjectPlayback();
     // Keeps the slice for a project or kit; false when it does not fit or was not kept.

@@ -6,6 +6,7 @@
 
 #include "Common/Error.h"
 #include "Veltrane/Model/ZaveStoreError.h"
+#include "Veltrane/Speech/ZaveDuration.h"
 #include "Veltrane/Store/ZaveStore.h"
 
 #include <QFileInfo>
@@ -39,6 +40,8 @@ QCoro::Task<> ZaveSession::runAudioImport(QPointer<ZaveSession> self, QStringLis
         self->m_hasAudioImportTask = false;
         self->setImportingAudio(false);
     };
+    // Why the last file that does not play was refused; shown once the batch has ended.
+    std::optional<QString> refusal;
     for (const QString& path : std::as_const(paths)) {
         if (!self)
             co_return;
@@ -59,6 +62,36 @@ QCoro::Task<> ZaveSession::runAudioImport(QPointer<ZaveSession> self, QStringLis
             self->setAudioImportMessage(common::errorSentence(failure));
             break;
         }
+
+        // What does not play is not kept: the copy is decoded before the library takes it.
+        std::optional<ZaveWaveform> decoded;
+        std::exception_ptr undecodable;
+        try {
+            decoded = co_await self->decodeAudioAsset(asset, cancel);
+        } catch (const common::CancellationError&) {
+            // Stopped while decoding: the original stays, for inspecting later.
+        } catch (...) {
+            undecodable = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (undecodable) {
+            try {
+                co_await store->discardAudioImport(asset);
+            } catch (...) {
+                // The journal stays; the next start offers the copy again.
+            }
+            if (!self)
+                co_return;
+            QString reason = common::errorSentence(undecodable);
+            if (!reason.endsWith(QLatin1Char('.')))
+                reason += QLatin1Char('.');
+            refusal = asset.displayName + QStringLiteral(" was not imported: ") + reason
+                      + QStringLiteral(" The original file has not been changed.");
+            self->setAudioImportMessage(*refusal);
+            continue;
+        }
+
         self->registerAudio(asset);
         co_await self->saveNow();
         if (!self)
@@ -75,17 +108,37 @@ QCoro::Task<> ZaveSession::runAudioImport(QPointer<ZaveSession> self, QStringLis
         }
         if (!self)
             co_return;
-        if (cancel.isCancelled()) {
+        if (!decoded) {
             self->setAudioImportMessage(QStringLiteral("Import stopped · copied originals retained"));
             break;
         }
-        co_await self->inspectAudioAsset(asset, false, cancel);
+        co_await self->inspectAudioAsset(asset, false, cancel, std::move(decoded));
         if (!self)
             co_return;
         if (cancel.isCancelled())
             break;
     }
+    if (self && refusal)
+        self->setAudioImportMessage(*refusal);
     finish();
+}
+
+QCoro::Task<ZaveWaveform> ZaveSession::decodeAudioAsset(ZaveAsset asset, ZaveCancelToken cancel) {
+    const QPointer<ZaveSession> self(this);
+    setAudioImportMessage(QStringLiteral("Inspecting ") + asset.displayName + QChar(0x2026));
+    setAudioImportProgress(0);
+    const QString path = co_await m_store.assetURL(asset);
+    if (!self)
+        throw common::CancellationError();
+    std::function<void(double)> progress = [self](double fraction) {
+        if (self)
+            self->setAudioImportProgress(fraction);
+    };
+    ZaveWaveform decoded = co_await m_audioInspector->inspect(path, asset, progress, cancel);
+    if (!self)
+        throw common::CancellationError();
+    cancel.check();
+    co_return decoded;
 }
 
 void ZaveSession::cancelAudioImport() {
@@ -95,34 +148,30 @@ void ZaveSession::cancelAudioImport() {
         setAudioImportMessage(QStringLiteral("Stopping after the current copy · originals retained"));
 }
 
-QCoro::Task<> ZaveSession::inspectAudioAsset(ZaveAsset asset, bool force, ZaveCancelToken cancel) {
+QCoro::Task<> ZaveSession::inspectAudioAsset(ZaveAsset asset, bool force, ZaveCancelToken cancel,
+                                             std::optional<ZaveWaveform> given) {
     const QPointer<ZaveSession> self(this);
     ZaveStore* store = &m_store;
     setAudioImportMessage(QStringLiteral("Inspecting ") + asset.displayName + QChar(0x2026));
-    setAudioImportProgress(0);
+    // A decode just made has run its whole course.
+    setAudioImportProgress(given ? 1 : 0);
 
     std::exception_ptr failure;
     std::optional<ZaveWaveform> waveform;
     try {
-        if (!force)
+        if (!force && !given)
             waveform = co_await store->waveform(asset);
         if (!self)
             co_return;
         if (!waveform) {
-            const QString path = co_await store->assetURL(asset);
-            if (!self)
-                co_return;
-            std::function<void(double)> progress = [self](double fraction) {
-                if (self)
-                    self->setAudioImportProgress(fraction);
-            };
-            auto inspection = m_audioInspector->inspect(path, asset, progress, cancel);
-            ZaveWaveform decoded = co_await std::move(inspection);
-            if (!self)
-                co_return;
-            cancel.check();
+            std::optional<ZaveWaveform> decoded = std::move(given);
+            if (!decoded) {
+                decoded = co_await decodeAudioAsset(asset, cancel);
+                if (!self)
+                    co_return;
+            }
             // The facts reach the library only after the cache holds the peaks.
-            co_await store->cacheWaveform(decoded, asset);
+            co_await store->cacheWaveform(*decoded, asset);
             if (!self)
                 co_return;
             waveform = std::move(decoded);
@@ -140,7 +189,16 @@ QCoro::Task<> ZaveSession::inspectAudioAsset(ZaveAsset asset, bool force, ZaveCa
         ZaveAudioLibrary library = current;
         ZaveAudioItem& item = library.items[size_t(at - current.items.begin())];
         item.info = waveform->info;
-        item.inspectionError.reset();
+        // A file cut short plays what decodes, and its page says so.
+        const std::optional<QString> cutShort =
+            waveform->endsEarly ? std::optional<QString>(QStringLiteral("the first ")
+                                                         + ZaveDuration::lengthLabel(waveform->info.length())
+                                                         + QStringLiteral(" plays"))
+                                : std::nullopt;
+        if (cutShort)
+            item.inspectionError = QStringLiteral("The file is cut short: ") + *cutShort;
+        else
+            item.inspectionError.reset();
         try {
             library.validate(m_assets);
         } catch (...) {
@@ -154,9 +212,10 @@ QCoro::Task<> ZaveSession::inspectAudioAsset(ZaveAsset asset, bool force, ZaveCa
             co_await saveNow();
             if (!self)
                 co_return;
-            setAudioImportMessage(m_storageState == StorageState::saved
-                                      ? QStringLiteral("Audio ready · original preserved")
-                                      : QStringLiteral("Original preserved · library save needs retry"));
+            setAudioImportMessage(m_storageState != StorageState::saved
+                                      ? QStringLiteral("Original preserved · library save needs retry")
+                                  : cutShort ? QStringLiteral("Audio ready · cut short, ") + *cutShort + QStringLiteral(" · original preserved")
+                                             : QStringLiteral("Audio ready · original preserved"));
             co_return;
         }
     }

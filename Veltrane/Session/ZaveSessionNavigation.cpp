@@ -146,6 +146,9 @@ void ZaveSession::presentTool(ZaveTool tool) {
         openToolWindow(tool);
         return;
     }
+    // A tool window's screen acts in that window, not on the main window's sheet.
+    if (showToolInUsedWindow && showToolInUsedWindow(tool))
+        return;
     revertProgressionPreview();
     prepareTool(tool);
     setPresentedTool(tool);

@@ -18,4 +18,6 @@ QString label(double seconds) {
     return QString::number(minutes) + QLatin1Char(':') + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
 }
 
+QString lengthLabel(double seconds) { return label(std::isfinite(seconds) ? std::round(seconds) : seconds); }
+
 } // namespace ZaveDuration

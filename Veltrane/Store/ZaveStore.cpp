@@ -572,6 +572,10 @@ QCoro::Task<> ZaveStore::acknowledgeAudioImport(QUuid assetID) {
     return run([assetID](ZaveStoreCore& c) { c.acknowledgeAudioImport(assetID); });
 }
 
+QCoro::Task<> ZaveStore::discardAudioImport(ZaveAsset asset) {
+    return run([asset](ZaveStoreCore& c) { c.discardAudioImport(asset); });
+}
+
 QCoro::Task<> ZaveStore::acknowledgeFileImport(QUuid assetID) {
     return run([assetID](ZaveStoreCore& c) { c.acknowledgeFileImport(assetID); });
 }

@@ -75,6 +75,9 @@ public:
     QList<ZaveAsset> pendingAudioImports();
     QList<ZaveAsset> pendingFileImports();
     void acknowledgeAudioImport(const QUuid& assetID);
+    // Takes back an audio import that the library never held (a file that does not play): its
+    // copy and its journal go. Nothing happens to an asset the saved document names.
+    void discardAudioImport(const ZaveAsset& asset);
     void acknowledgeFileImport(const QUuid& assetID);
     QString assetURL(const ZaveAsset& asset) const;
     QByteArray readPayload(const ZaveAsset& asset) const;
@@ -162,6 +165,7 @@ public:
     QCoro::Task<QList<ZaveAsset>> pendingAudioImports();
     QCoro::Task<QList<ZaveAsset>> pendingFileImports();
     QCoro::Task<> acknowledgeAudioImport(QUuid assetID);
+    QCoro::Task<> discardAudioImport(ZaveAsset asset);
     QCoro::Task<> acknowledgeFileImport(QUuid assetID);
     QCoro::Task<QString> assetURL(ZaveAsset asset);
     QCoro::Task<QByteArray> readPayload(ZaveAsset asset);

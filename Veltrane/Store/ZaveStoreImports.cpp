@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +185,21 @@ void ZaveStoreCore::acknowledgeAudioImport(const QUuid& assetID) {
     if (!saved.audioLibraryHoldsAsset(assetID))
         return;
     files::removeFile(directory(QStringLiteral("AudioImports")) + QLatin1Char('/') + common::uuids::lower(assetID)
+                      + QStringLiteral(".json"));
+}
+
+void ZaveStoreCore::discardAudioImport(const ZaveAsset& asset) {
+    if (!m_mayWrite || !asset.isSafeReference() || asset.kind != ZaveAssetKind::audio)
+        return;
+    const ZaveDocument saved = decode(root() + QLatin1Char('/') + kDocument);
+    if (saved.audioLibraryHoldsAsset(asset.id)
+        || std::any_of(saved.assets.begin(), saved.assets.end(), [&](const ZaveAsset& a) { return a.id == asset.id; }))
+        return;
+    // Only a plain file of ours: a link or folder there is left alone.
+    const QString kept = directory(QStringLiteral("Assets")) + QLatin1Char('/') + asset.internalFilename();
+    if (const auto entry = storeEntry(kept); entry && entry->isPlainFile())
+        files::removeFile(kept);
+    files::removeFile(directory(QStringLiteral("AudioImports")) + QLatin1Char('/') + common::uuids::lower(asset.id)
                       + QStringLiteral(".json"));
 }
 

@@ -169,7 +169,6 @@ TEST_F(Inspector, RefusedFilesGetTheirSentence) {
         {"a text file named .mp3", file("notes.mp3", "These are my practice notes, not a song.\n"),
          QStringLiteral("The audio file's format is not supported.")},
         {"an empty file", file("empty.wav", {}), QStringLiteral("The audio file's format is not supported.")},
-        {"a WAV cut short", file("cut.wav", floatWav(1, 8000, 80000, tone)), ZaveAudioInspector::endedMessage},
         {"zero-length audio", file("zero.wav", floatWav(1, 8000, 0, {})), facts},
         {"three channels", encoded(kind("wav"), halfSilentTone(3, 8000, 800), 8000, QStringLiteral("three")), facts},
         {"4000 Hz", file("slow.wav", floatWav(1, 4000, 4000, std::vector<float>(4000, 0.1f))), facts},
@@ -188,15 +187,34 @@ TEST_F(Inspector, RefusedFilesGetTheirSentence) {
     EXPECT_EQ(outcome(link), QStringLiteral("The audio file could not be opened."));
 }
 
-TEST_F(Inspector, CompressedFilesCutShortAreRefused) {
+// A file cut short keeps what decodes before the cut, marked as ending early; a whole file is
+// not marked.
+TEST_F(Inspector, FilesCutShortKeepWhatDecodes) {
+    const long frames = 441000;
     for (const char* extension : {"flac", "mp3", "wav", "aiff"}) {
-        const QString path = encoded(kind(extension), halfSilentTone(2, 44100, 441000), 44100);
+        SCOPED_TRACE(extension);
+        const QString whole = encoded(kind(extension), halfSilentTone(2, 44100, frames), 44100,
+                                      QStringLiteral("whole-") + QString::fromUtf8(extension));
+        const ZaveWaveform full = ZaveAudioInspector::decode(whole, asset());
+        EXPECT_FALSE(full.endsEarly);
+        const QString path = encoded(kind(extension), halfSilentTone(2, 44100, frames), 44100);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.resize(f.size() / 2));
         f.close();
-        EXPECT_EQ(outcome(path), ZaveAudioInspector::endedMessage) << extension;
+        ZaveWaveform cut;
+        ASSERT_NO_THROW(cut = ZaveAudioInspector::decode(path, asset()));
+        EXPECT_TRUE(cut.endsEarly);
+        EXPECT_GT(cut.info.frameCount, frames / 4);
+        EXPECT_LT(cut.info.frameCount, frames * 3 / 4);
+        EXPECT_EQ(cut.info.channels, 2);
+        EXPECT_EQ(cut.peaks.size(), ZaveWaveform::maximumPeaks);
     }
+    // A WAV that announces more than it holds plays what it holds.
+    const std::vector<float> tone(8000, 0.3f);
+    const ZaveWaveform announced = ZaveAudioInspector::decode(file("cut.wav", floatWav(1, 8000, 80000, tone)), asset());
+    EXPECT_TRUE(announced.endsEarly);
+    EXPECT_EQ(announced.info.frameCount, 8000);
 }
 
 TEST_F(Inspector, CancellingStopsAtTheNextChunk) {

@@ -206,4 +206,88 @@ TEST(DesktopMail, AttachmentsLeftForTheMailClientGoAtTheNextStart) {
     EXPECT_TRUE(QDir(home.path()).exists());
 }
 
+// The start-up clean-up removes the app's own attachments only: an attachment folder that is
+// a link, or a link inside it, is never followed into the folder it points to.
+TEST(DesktopMail, TheStartUpCleanUpNeverFollowsALink) {
+    testsupport::ScopedEnvironmentVariable cache("XDG_CACHE_HOME");
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+    const QString folder = attachmentFolder();
+    const QString theirs = elsewhere.path() + QStringLiteral("/theirs.txt");
+    const auto keepTheirs = [&] {
+        QFile f(theirs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    };
+    ASSERT_NO_FATAL_FAILURE(keepTheirs());
+    const auto theirsIntact = [&] {
+        QFile f(theirs);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == "theirs";
+    };
+
+    // The attachment folder itself is a link to another folder.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+    removeLeftoverAttachments();
+    EXPECT_TRUE(theirsIntact()) << "the clean-up emptied the folder the link points to";
+    EXPECT_TRUE(QDir(elsewhere.path()).exists());
+    ASSERT_TRUE(QFile::remove(folder));
+
+    // A link among the app's own attachments goes, and what it points to stays.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/earlier/1")));
+    QFile own(folder + QStringLiteral("/earlier/1/diagram.png"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder + QStringLiteral("/earlier/2")));
+    ASSERT_TRUE(QFile::link(theirs, folder + QStringLiteral("/earlier/1/linked.txt")));
+    removeLeftoverAttachments();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "its own attachments are gone";
+    EXPECT_TRUE(theirsIntact());
+}
+
+// Handed to the desktop's mail client only with a recipient it can be given: a message whose
+// recipients cannot be written is not reported as handed over, the client is not started and
+// no copy of its attachments is left behind.
+TEST(DesktopMail, AMessageWithNoWritableRecipientIsNotHandedOver) {
+    testsupport::ScopedEnvironmentVariable cache("XDG_CACHE_HOME");
+    testsupport::ScopedEnvironmentVariable path("PATH");
+    QTemporaryDir home;
+    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+    // A mail client that notes each start.
+    const QString started = home.path() + QStringLiteral("/started");
+    const QString client = home.path() + QStringLiteral("/bin/xdg-email");
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/bin")));
+    {
+        QFile script(client);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(started).toUtf8());
+    }
+    ASSERT_TRUE(QFile::setPermissions(client, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(home.path() + QStringLiteral("/bin")) + ":/usr/bin:/bin");
+    Composer composer;
+    ASSERT_TRUE(composer.canSendMail());
+
+    Message message;
+    message.subject = QStringLiteral("Lesson");
+    message.textBody = QStringLiteral("Notes");
+    message.attachments = {{QByteArray("png"), QStringLiteral("image/png"), QStringLiteral("diagram.png")}};
+    for (const QStringList& recipients : {QStringList{}, QStringList{QStringLiteral("-x@example.com")},
+                                          QStringList{QStringLiteral("no address"), QStringLiteral("a,b@example.com")}}) {
+        SCOPED_TRACE(recipients.join(QLatin1Char('|')).toStdString());
+        message.to = recipients;
+        EXPECT_FALSE(composer.compose(message));
+        EXPECT_FALSE(QFileInfo::exists(started)) << "the mail client was started";
+        EXPECT_TRUE(QDir(attachmentFolder()).isEmpty()) << "a copy of the attachments was left";
+    }
+    message.to = {QStringLiteral("no address"), QStringLiteral("ada@example.com")};
+    EXPECT_TRUE(composer.compose(message));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo(started).size() > 0; }, 30000));
+    QFile noted(started);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    const QByteArray arguments = noted.readAll();
+    EXPECT_TRUE(arguments.contains("ada@example.com")) << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains("no address")) << arguments.toStdString();
+}
+
 } // namespace

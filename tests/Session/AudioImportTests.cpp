@@ -1,6 +1,7 @@
 // Audio import and inspection through the session: each kind of file is kept byte for byte,
 // registered, saved, acknowledged and inspected into facts and a cached waveform; every
-// refused file says why and leaves nothing behind; a batch stops where it should; an import
+// refused file (one that does not play among them) says why and leaves nothing behind; a file
+// cut short keeps what decodes; a batch stops where it should; an import
 // cut short is finished at the next start.
 
 #include "SessionFixture.h"
@@ -89,34 +90,75 @@ TEST_F(AudioImports, EveryKindIsKeptByteForByteAndInspected) {
     EXPECT_DOUBLE_EQ(session->audioImportProgress(), 1.0);
 }
 
-TEST_F(AudioImports, FilesTheInspectorRefusesKeepTheirOriginalAndSayWhy) {
-    const QString prefix = QStringLiteral("Inspection unavailable · ");
+// A file that does not play is refused before anything is kept, the reason shown where the
+// file was chosen; the batch goes on with the files after it.
+TEST_F(AudioImports, FilesThatDoNotPlayAreRefusedBeforeAnythingIsKept) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    QByteArray noise(4096, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
     struct Case {
         const char* name;
         QString path;
-        QString expected;
+        QString reason;
     } cases[] = {
         {"renamed text", writeOutside(QStringLiteral("notes.mp3"), "just some words\n"),
-         prefix + QStringLiteral("The audio file's format is not supported.")},
-        {"cut short", writeOutside(QStringLiteral("cut.wav"), floatWav(1, 8000, 90000, std::vector<float>(9000, 0.2f))),
-         prefix + QStringLiteral("The audio ended before its declared duration")},
+         QStringLiteral("The audio file's format is not supported.")},
+        {"random bytes named .m4a", writeOutside(QStringLiteral("noise.m4a"), noise),
+         QStringLiteral("The audio file's format is not supported.")},
+        {"a FLAC of garbage", writeOutside(QStringLiteral("garbage.flac"), QByteArray("fLaC") + noise), QString()},
         {"zero-length audio", writeOutside(QStringLiteral("zero.wav"), floatWav(1, 8000, 0, {})),
-         prefix + QStringLiteral("Audio must decode as mono or stereo PCM")},
+         QStringLiteral("Audio must decode as mono or stereo PCM.")},
         {"NaN sample", writeOutside(QStringLiteral("nan.wav"), floatWav(1, 8000, 3, {0.1f, nan, 0.1f})),
-         prefix + QStringLiteral("Audio contains invalid PCM samples")},
+         QStringLiteral("Audio contains invalid PCM samples.")},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray original = contents(c.path);
         importAndWait({c.path});
-        const ZaveAudioItem& item = session->audioLibrary().items.back();
-        const ZaveAsset& asset = session->assets().back();
-        EXPECT_EQ(message(), c.expected) << c.name;
-        EXPECT_EQ(item.inspectionError, c.expected) << c.name;
-        EXPECT_FALSE(item.info) << c.name;
-        EXPECT_FALSE(cached(asset.id)) << c.name;
-        EXPECT_EQ(contents(path(QStringLiteral("Assets/") + asset.internalFilename())), contents(c.path)) << c.name;
-        EXPECT_EQ(savedDocument().audioLibrary->items.back(), item) << c.name << ": saved";
+        const QString name = QFileInfo(c.path).fileName();
+        EXPECT_TRUE(message().startsWith(name + QStringLiteral(" was not imported: "))) << message().toStdString();
+        EXPECT_TRUE(message().endsWith(QStringLiteral(" The original file has not been changed."))) << message().toStdString();
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(message(), name + QStringLiteral(" was not imported: ") + c.reason
+                                     + QStringLiteral(" The original file has not been changed."));
+        expectNothingLeft(c.name);
+        EXPECT_TRUE(!savedDocument().audioLibrary || savedDocument().audioLibrary->items.empty());
+        EXPECT_EQ(contents(c.path), original);
     }
+
+    // In a batch, the files that play are kept and the one that does not is named at the end.
+    importAndWait({wavOutside(QStringLiteral("one.wav")), cases[0].path, wavOutside(QStringLiteral("two.wav"))});
+    ASSERT_EQ(session->audioLibrary().items.size(), 2u);
+    EXPECT_EQ(session->audioLibrary().items[0].title, QStringLiteral("one.wav"));
+    EXPECT_EQ(session->audioLibrary().items[1].title, QStringLiteral("two.wav"));
+    EXPECT_EQ(session->assets().size(), 2u);
+    EXPECT_EQ(entries(QStringLiteral("Assets")).size(), 2);
+    EXPECT_TRUE(message().startsWith(QStringLiteral("notes.mp3 was not imported: "))) << message().toStdString();
+}
+
+// A file cut short is kept with what decodes, and its item says so; so is it when inspected
+// again.
+TEST_F(AudioImports, AFileCutShortIsKeptWithWhatDecodesAndSaysSo) {
+    const QString cut = writeOutside(QStringLiteral("cut.wav"), floatWav(1, 8000, 90000, std::vector<float>(16000, 0.2f)));
+    const QString note = QStringLiteral("The file is cut short: the first 0:02 plays");
+    importAndWait({cut});
+    ASSERT_EQ(session->audioLibrary().items.size(), 1u);
+    const ZaveAudioItem& item = session->audioLibrary().items.back();
+    const ZaveAsset& asset = session->assets().back();
+    ASSERT_TRUE(item.info);
+    EXPECT_EQ(item.info->frameCount, 16000);
+    EXPECT_EQ(item.inspectionError, note);
+    EXPECT_EQ(message(), QStringLiteral("Audio ready · cut short, the first 0:02 plays · original preserved"));
+    EXPECT_TRUE(cached(asset.id));
+    EXPECT_EQ(contents(path(QStringLiteral("Assets/") + asset.internalFilename())), contents(cut));
+    EXPECT_EQ(savedDocument().audioLibrary->items.back(), item) << "saved";
+
+    session->inspectAudio(item.id);
+    waitFor([&] { return !session->isImportingAudio(); });
+    settle();
+    EXPECT_EQ(session->audioLibrary().items.back().inspectionError, note);
+    EXPECT_EQ(session->audioLibrary().items.back().info->frameCount, 16000);
 }
 
 TEST_F(AudioImports, FilesTheStoreRefusesLeaveNothingBehind) {

@@ -69,6 +69,21 @@ TEST_F(Persistence, EditsCoalesceIntoOneSaveAfterTheDebounce) {
     EXPECT_EQ(readFile(QStringLiteral("zave.previous.json")), first);
 }
 
+// A timeline edit (a drum hit painted with no groove loaded) is saved after the debounce, like
+// any other edit, and not only held on screen.
+TEST_F(Persistence, ATimelineEditIsSavedAfterTheDebounce) {
+    startAndLoad();
+    ASSERT_FALSE(session->groove()) << "the edit goes to the timeline alone";
+    const VTMusicalTimeline before = session->timeline();
+    const quint64 revision = session->revision();
+    session->setArticulation(ZaveArticulation::accent);
+    ASSERT_NE(session->timeline(), before) << "the edit was refused";
+    EXPECT_EQ(session->storageState(), StorageState::saving) << "the edit scheduled no save";
+    finishSaving();
+    EXPECT_EQ(session->revision(), revision + 1);
+    EXPECT_EQ(savedDocument().workspace.timeline, session->timeline());
+}
+
 TEST_F(Persistence, AnEditThatChangesNothingSavesNothing) {
     startAndLoad();
     const quint64 before = session->revision();

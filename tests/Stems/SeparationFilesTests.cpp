@@ -344,3 +344,30 @@ TEST(SeparationFiles, CancellingOrAModelFailureRemovesTheWorkingFolder) {
         EXPECT_EQ(fx.leftovers(), QStringList());
     }
 }
+
+// A model whose files verify is offered only when the runtime loads it and it meets the model
+// contract; the answer is worked out once and kept.
+TEST(SeparationFiles, AVerifiedModelIsAvailableOnlyWhenTheRuntimeLoadsIt) {
+    const QString available = QStringLiteral("Local separation · vocals / drums / bass / other");
+    const QString unavailable = QStringLiteral("Separation unavailable · no verified model installed");
+    const struct {
+        const char* name;
+        std::function<void(testsupport::TestModelRuntime&)> prepare;
+        bool usable;
+    } cases[] = {
+        {"loads and meets the contract", [](auto&) {}, true},
+        {"the runtime refuses the model", [](auto& r) { r.refuses = true; }, false},
+        {"loads, but with an output missing",
+         [](auto& r) { r.configure = [](testsupport::TestMaskModel& m) { m.outputFeatures.pop_back(); }; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fx;
+        c.prepare(fx.runtime);
+        EXPECT_EQ(fx.files.modelURL(), c.usable ? std::optional<QString>(fx.model) : std::nullopt);
+        EXPECT_EQ(fx.files.status(), c.usable ? available : unavailable);
+        const int loads = fx.runtime.loads;
+        EXPECT_EQ(fx.files.modelURL().has_value(), c.usable) << "asked again";
+        EXPECT_EQ(fx.runtime.loads, loads) << "the runtime's answer is kept";
+    }
+}

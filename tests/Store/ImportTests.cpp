@@ -236,3 +236,78 @@ TEST_F(ImportTest, JournalsAreReadUpToTheirSizeCap) {
         }
     }
 }
+
+// A journal is outside input: one whose asset name would leave the store's folders (a `..`, an
+// absolute path, an extension outside the safe set) or whose copy is a link recovers nothing,
+// moves nothing into Assets/ and leaves what lies outside the store as it was.
+TEST_F(ImportTest, RecoveryTrustsNoJournalWhoseAssetLeavesItsFolder) {
+    QTemporaryDir outsideFolder;
+    const QString outside = outsideFolder.path() + QStringLiteral("/outside.pdf");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abcd");
+    }
+    struct Row {
+        const char* name;
+        QString extension;
+        // Sets the store's folders up as the journal's name would need them; answers the
+        // entries, relative to the store, where nothing may appear.
+        std::function<QStringList(const ZaveAsset&)> arrange;
+    };
+    const auto stem = [](const ZaveAsset& a) { return common::uuids::lower(a.id); };
+    const std::vector<Row> rows = {
+        {"a name that climbs out of its folder", QStringLiteral("a/../x"),
+         [&](const ZaveAsset& a) {
+             QDir().mkpath(path(QStringLiteral("Staging/") + stem(a) + QStringLiteral(".a")));
+             QDir().mkpath(path(QStringLiteral("Assets/") + stem(a) + QStringLiteral(".a")));
+             writeFile(QStringLiteral("Staging/x"), "abcd");
+             return QStringList{QStringLiteral("Assets/x")};
+         }},
+        {"an absolute path", outside,
+         [&](const ZaveAsset&) { return QStringList{}; }},
+        {"an extension outside the safe set", QStringLiteral("tar.gz"),
+         [&](const ZaveAsset& a) {
+             writeFile(QStringLiteral("Staging/") + stem(a) + QStringLiteral(".tar.gz"), "abcd");
+             return QStringList{QStringLiteral("Assets/") + stem(a) + QStringLiteral(".tar.gz")};
+         }},
+        {"an upper-case extension", QStringLiteral("PDF"),
+         [&](const ZaveAsset& a) {
+             writeFile(QStringLiteral("Staging/") + stem(a) + QStringLiteral(".PDF"), "abcd");
+             return QStringList{QStringLiteral("Assets/") + stem(a) + QStringLiteral(".PDF")};
+         }},
+        {"a staged copy that is a link", QStringLiteral("pdf"),
+         [&](const ZaveAsset& a) {
+             common::files::ensurePrivateDirectory(path(QStringLiteral("Staging")));
+             QFile::link(outside, path(QStringLiteral("Staging/") + a.internalFilename()));
+             return QStringList{QStringLiteral("Assets/") + a.internalFilename()};
+         }},
+        {"a kept copy that is a link", QStringLiteral("pdf"),
+         [&](const ZaveAsset& a) {
+             common::files::ensurePrivateDirectory(path(QStringLiteral("Assets")));
+             QFile::link(outside, path(QStringLiteral("Assets/") + a.internalFilename()));
+             return QStringList{};
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString& folder : {QStringLiteral("FileImports"), QStringLiteral("AudioImports")}) {
+            SCOPED_TRACE(folder.toStdString());
+            QDir(root()).removeRecursively();
+            const bool audio = folder == QLatin1String("AudioImports");
+            ZaveAsset asset = pendingAsset(audio ? ZaveAssetKind::audio : ZaveAssetKind::document, QStringLiteral("pdf"), 4);
+            asset.fileExtension = row.extension;
+            const QStringList forbidden = row.arrange(asset);
+            writeJournal(folder, asset);
+            auto store = openedStore();
+            const auto pending = audio ? store.pendingAudioImports() : store.pendingFileImports();
+            EXPECT_TRUE(std::none_of(pending.begin(), pending.end(), [&](const ZaveAsset& a) { return a.id == asset.id; }));
+            for (const QString& entry : forbidden)
+                EXPECT_FALSE(exists(entry)) << entry.toStdString() << " was made from the journal";
+            QFile kept(outside);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("abcd")) << "the file outside the store changed";
+            EXPECT_FALSE(QFileInfo(outside).isSymLink());
+        }
+    }
+}

@@ -512,3 +512,24 @@ TEST_F(TeacherRecording, AProcessingAskedForBeforeTheDeletionIsDroppedWithIt) {
     EXPECT_TRUE(work->processed.empty());
     EXPECT_TRUE(saved(id).archivedAt);
 }
+
+// A kept recording that cannot be stored as AAC says so, and stays as it was captured.
+TEST_F(TeacherRecording, AKeptRecordingThatCannotBeStoredAsAacSaysSo) {
+    open();
+    start();
+    const QUuid id = *store->recordingID();
+    record(2000ms);
+    store->change(id, [](TeacherLesson& l) { l.state = teacherstate::ready; }); // as Finish leaves it
+    store.reset();
+    // A capture file whose audio is unreadable past its header.
+    const QString path = disk.audioPath(id);
+    const QByteArray damaged = QByteArray("caff") + QByteArray(4096, '\x7f');
+    ASSERT_TRUE(put(path, damaged));
+
+    open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !store->isStoringAudio(id); }, 30000));
+    ASSERT_TRUE(store->message().has_value()) << "the failed encode said nothing";
+    EXPECT_TRUE(store->message()->endsWith(QStringLiteral(" The recording is kept as it was captured.")))
+        << store->message()->toStdString();
+    EXPECT_EQ(testsupport::readFile(path), damaged);
+}

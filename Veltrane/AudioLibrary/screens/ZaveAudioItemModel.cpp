@@ -77,8 +77,9 @@ QString ZaveAudioItemModel::factsLine() const {
     if (!hasInfo())
         return {};
     const ZaveAudioInfo& info = *item()->info;
-    return ZaveDuration::label(info.length()) + QStringLiteral(" · ") + QString::number(qint64(info.sampleRate))
-           + QStringLiteral(" Hz · ") + QString::number(info.channels) + QStringLiteral(" channels");
+    return ZaveDuration::lengthLabel(info.length()) + QStringLiteral(" · ") + QString::number(qint64(info.sampleRate))
+           + QStringLiteral(" Hz · ") + QString::number(info.channels)
+           + (info.channels == 1 ? QStringLiteral(" channel") : QStringLiteral(" channels"));
 }
 
 QString ZaveAudioItemModel::inspectionError() const { return item() ? item()->inspectionError.value_or(QString()) : QString(); }

@@ -36,7 +36,7 @@ void ZaveAudioLibraryModel::refresh() {
             if (item.removedAt)
                 removedItems.push_back({id, {id, item.title}});
             else
-                items.push_back({id, {id, item.title, item.info ? ZaveDuration::label(item.info->length()) : QString()}});
+                items.push_back({id, {id, item.title, item.info ? ZaveDuration::lengthLabel(item.info->length()) : QString()}});
         }
     }
     m_projects->apply(std::move(projects));

@@ -82,6 +82,9 @@ void ZavePracticeJournalModel::rebuild() {
             m_removed.append(row);
             continue;
         }
+        // A session begun and left with nothing in it is not one to come back to.
+        if (run.holdsNothing())
+            continue;
         QVariantMap row;
         row[QStringLiteral("runID")] = pageKey(run.id);
         row[QStringLiteral("title")] = run.displayTitle();

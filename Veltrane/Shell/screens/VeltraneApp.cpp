@@ -454,6 +454,7 @@ void VeltraneApp::installToolWindowOpener() {
         if (!m_mainWindow || !m_mainWindow->isVisible() || !m_session)
             return;
         m_session->openToolWindow = [this](ZaveTool tool) { openToolWindow(zavetools::rawValue(tool)); };
+        m_session->showToolInUsedWindow = [this](ZaveTool tool) { return showInUsedToolWindow(zavetools::rawValue(tool)); };
     };
     connect(m_mainWindow, &QWindow::visibleChanged, this, install);
     install();
@@ -491,6 +492,19 @@ QQuickWindow* VeltraneApp::openToolWindow(const QString& value) {
     if (m_options.showWindow)
         window->show();
     return window;
+}
+
+bool VeltraneApp::showInUsedToolWindow(const QString& value) {
+    // The window the user works in is the one with the keyboard focus.
+    const QWindow* used = QGuiApplication::focusWindow();
+    for (const auto& window : m_toolWindows) {
+        if (!window || window != used || !window->isVisible())
+            continue;
+        QVariant shown;
+        QMetaObject::invokeMethod(window, "showTool", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, value));
+        return shown.toBool();
+    }
+    return false;
 }
 
 void VeltraneApp::sceneStateChanged(Qt::ApplicationState state) {

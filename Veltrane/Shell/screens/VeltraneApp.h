@@ -76,6 +76,9 @@ public:
     // value is a tool's raw value, an empty window otherwise. It shares the session and has
     // no start task and no save of its own.
     QQuickWindow* openToolWindow(const QString& value);
+    // Shows a tool in the tool window that has the keyboard focus, as a screen of that window
+    // opening it would; false when no tool window has it.
+    bool showInUsedToolWindow(const QString& value);
 
     // Saves at once, then ends the run. When the save fails the run goes on and the main
     // window asks: retry, quit without saving, or cancel.

@@ -86,6 +86,15 @@ void ZaveShellModel::presentedToolWritten() {
     const std::optional<ZaveTool> now = m_session->presentedTool();
     const std::optional<ZaveTool> before = m_shownTool;
     m_shownTool = now;
+    // The tools the sheet was opened from, latest last; a tool shown again ends the way back
+    // at it.
+    if (!now) {
+        m_returnTools.clear();
+    } else if (const qsizetype at = m_returnTools.indexOf(*now); at >= 0) {
+        m_returnTools.resize(at);
+    } else if (before && before != now && !m_returning) {
+        m_returnTools.append(*before);
+    }
     emit presentedToolChanged();
     // Closed, or replaced by another tool: the sheet that was up has gone away.
     if (before && before != now)
@@ -129,7 +138,23 @@ void ZaveShellModel::prepareTool(const QString& tool) {
         m_session->prepareTool(*t);
 }
 
-void ZaveShellModel::dismissTool() { m_session->setPresentedTool(std::nullopt); }
+void ZaveShellModel::dismissTool() {
+    // A tool opened from another tool's sheet (the chart reader from a practice session) closes
+    // back to that tool, where the user came from.
+    if (!m_returnTools.isEmpty() && m_session->presentedTool()) {
+        const ZaveTool back = m_returnTools.takeLast();
+        m_returning = true;
+        m_session->setPresentedTool(back);
+        m_returning = false;
+        return;
+    }
+    m_session->setPresentedTool(std::nullopt);
+}
+
+void ZaveShellModel::dismissAllTools() {
+    m_returnTools.clear();
+    m_session->setPresentedTool(std::nullopt);
+}
 
 void ZaveShellModel::clearListeningCue() { m_session->setListeningCue(std::nullopt); }
 

@@ -4,6 +4,7 @@
 // QML speaks: destinations by their names ("Practice", "Rhythm", "Harmony", "My Music") and
 // tools by their raw values ("" for none). Views never change navigation state themselves.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -68,8 +69,11 @@ public:
     // Tools by raw value; a value that names no tool does nothing.
     Q_INVOKABLE void presentTool(const QString& tool);
     Q_INVOKABLE void prepareTool(const QString& tool);
-    // Closes the tool sheet (the shell then reports the dismissal once).
+    // Closes the tool sheet (the shell then reports the dismissal once), or goes back to the
+    // tool whose sheet opened this one.
     Q_INVOKABLE void dismissTool();
+    // Closes the tool sheet and every tool it was opened from.
+    Q_INVOKABLE void dismissAllTools();
     Q_INVOKABLE void clearListeningCue();
     Q_INVOKABLE void clearErrorMessage();
     // An empty idea starts a run of no idea.
@@ -99,6 +103,8 @@ private:
     ZaveSession* m_session;
     // The tool whose sheet is up; when it goes away, by whatever means, the session hears once.
     std::optional<ZaveTool> m_shownTool;
+    QList<ZaveTool> m_returnTools;
+    bool m_returning = false;
     VTDestination m_shownDestination;
     std::optional<VTDestination> m_remembered;
     bool m_showsStoragePage = false;

@@ -149,7 +149,7 @@ TEST_F(AudioScreen, TheItemPageEditsTheTitleAndShowsWhatIsKnown) {
     const QString key = common::uuids::upper(id);
     show(QStringLiteral("ZaveAudioLibraryContent {}"));
     press(QStringLiteral("audio.item.open.") + key);
-    EXPECT_EQ(text(QStringLiteral("audio.item.facts.") + key), QStringLiteral("3:07 · 8000 Hz · 1 channels"));
+    EXPECT_EQ(text(QStringLiteral("audio.item.facts.") + key), QStringLiteral("3:07 · 8000 Hz · 1 channel"));
     EXPECT_EQ(text(QStringLiteral("audio.item.inspect.") + key), QStringLiteral("Inspect / rebuild waveform"));
     EXPECT_EQ(text(QStringLiteral("audio.item.practice.") + key), QStringLiteral("Open for practice"));
     EXPECT_TRUE(tryItem(QStringLiteral("audio.item.date.") + key));
@@ -197,7 +197,7 @@ TEST_F(AudioScreen, TheItemPageEditsTheTitleAndShowsWhatIsKnown) {
 }
 
 // "Inspect / rebuild waveform" decodes an inspected item again; the facts line drops the sample
-// rate's fraction.
+// rate's fraction, rounds the length and names one channel in the singular.
 TEST_F(AudioScreen, RebuildingInspectsAgainAndTheFactsShowWholeHertz) {
     const QUuid id = importRecording(QStringLiteral("verse.wav"), 2);
     const QString key = common::uuids::upper(id);
@@ -209,11 +209,26 @@ TEST_F(AudioScreen, RebuildingInspectsAgainAndTheFactsShowWholeHertz) {
     settle();
     EXPECT_EQ(session->audioImportMessage(), QStringLiteral("Audio ready · original preserved"));
 
-    ZaveAudioLibrary library = session->audioLibrary();
-    library.items[0].info = ZaveAudioInfo{22050.7, 4123481, 2};
-    session->setAudioLibrary(library);
-    scene->settle();
-    EXPECT_EQ(text(QStringLiteral("audio.item.facts.") + key), QStringLiteral("3:07 · 22050 Hz · 2 channels"));
+    // The length to the nearest second (a file is as long as the user made it, less a few
+    // frames); one channel is one channel.
+    const struct {
+        ZaveAudioInfo info;
+        const char* facts;
+    } rows[] = {
+        {{22050.7, 4123481, 2}, "3:07 · 22050 Hz · 2 channels"},
+        {{44100, 881982, 1}, "0:20 · 44100 Hz · 1 channel"}, // 19.9996 s
+        {{44100, 859949, 2}, "0:19 · 44100 Hz · 2 channels"}, // 19.49998 s
+        {{44100, 859950, 6}, "0:20 · 44100 Hz · 6 channels"}, // 19.5 s
+        {{48000, 2879999, 1}, "1:00 · 48000 Hz · 1 channel"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.facts);
+        ZaveAudioLibrary library = session->audioLibrary();
+        library.items[0].info = row.info;
+        session->setAudioLibrary(library);
+        scene->settle();
+        EXPECT_EQ(text(QStringLiteral("audio.item.facts.") + key), QString::fromUtf8(row.facts));
+    }
 }
 
 } // namespace

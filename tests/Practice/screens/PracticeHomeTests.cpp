@@ -138,6 +138,25 @@ TEST_F(PracticeHome, TheLessonSummaryJoinsTheSettingsThatAreSet) {
     }
 }
 
+// Teacher mode switched on while the lesson sheet shows closes the sheet, quietly; switched off
+// again, the page reads the settings once more.
+TEST_F(PracticeHome, TeacherModeSwitchedInTheLessonSheetClosesItWithoutABindingLoop) {
+    load();
+    showHome();
+    press(QStringLiteral("teacher.home"));
+    ASSERT_TRUE(tryItem(QStringLiteral("practice.lesson")));
+    scene->clearWarnings();
+    TeacherExperience::setTeacherMode(true);
+    scene->settle();
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.lesson")));
+    EXPECT_FALSE(tryItem(QStringLiteral("teacher.home")));
+    EXPECT_EQ(scene->warnings(), QStringList());
+    TeacherExperience::setTeacherMode(false);
+    scene->settle();
+    EXPECT_TRUE(tryItem(QStringLiteral("teacher.home")));
+    EXPECT_EQ(scene->warnings(), QStringList());
+}
+
 TEST_F(PracticeHome, TeacherModeRemovesOnlyTheLessonButton) {
     load();
     TeacherExperience::setTeacherMode(true);

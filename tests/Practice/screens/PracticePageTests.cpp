@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QThread>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <atomic>
@@ -344,14 +345,21 @@ TEST_F(PracticePage, TabReachesTheEditorsControlsWithAFocusRing) {
 
 TEST_F(PracticePage, SessionsAreListedOpenedRemovedAfterConfirmationAndRestored) {
     load();
+    // A session is listed once something is in it; one begun and left empty is not.
+    session->beginPracticeIdea(std::nullopt, QStringLiteral("Left empty"));
+    const QUuid empty = selected().id;
     session->beginPracticeIdea(std::nullopt, QStringLiteral("   "));
     const QUuid blank = selected().id;
+    session->editPracticeRun(blank, [](ZavePracticeRun& r) { r.goal = QStringLiteral("Even eighths"); });
     session->beginPracticeIdea(std::nullopt, QStringLiteral("Chords"));
     const QUuid chords = selected().id;
+    session->editPracticeRun(chords, [](ZavePracticeRun& r) { r.notes = QStringLiteral("Slow first"); });
     showPage();
     unfold(QStringLiteral("practice.more"));
     unfold(QStringLiteral("practice.saved"));
     EXPECT_TRUE(tryItem(QStringLiteral("practice.session.open.") + key(chords)));
+    EXPECT_TRUE(tryItem(QStringLiteral("practice.session.open.") + key(blank)));
+    EXPECT_FALSE(tryItem(QStringLiteral("practice.session.open.") + key(empty))) << "nothing was done in it";
     EXPECT_EQ(text(QStringLiteral("practice.sessions.choose")), QStringLiteral("Choose a practice idea"));
     shootEveryTheme(QStringLiteral("sessions"));
 
@@ -744,6 +752,38 @@ TEST_F(PracticeEditorSections, TheLaboratoryOpensOnMelodicMinorAndThePadsAndKeyb
     unfold(QStringLiteral("practice.keyboard"));
     EXPECT_TRUE(session->core().keyboard.isOpen);
     shootEveryTheme(QStringLiteral("editor-free"));
+}
+
+// The wheel over the drone pads and over the keyboard scrolls the page, as it does anywhere else
+// on it.
+TEST_F(PracticeEditorSections, TheWheelOverThePadsAndTheKeyboardScrollsThePage) {
+    load();
+    session->beginPracticeIdea(QStringLiteral("free"), QString());
+    const QString pad = QStringLiteral("practice.drone.note.%1").arg(session->composition().harmony.keyPc);
+    for (const QString& over : {QStringLiteral("practice.drone.play"), pad, QStringLiteral("keyboard.keys")}) {
+        SCOPED_TRACE(over.toStdString());
+        showScreen(QStringLiteral("ZavePracticeSessionView"), QSize(430, 700));
+        unfold(QStringLiteral("practice.keyboard"));
+        QQuickItem* scroller = item(QStringLiteral("scroller"));
+        ASSERT_NE(scroller, nullptr);
+        QQuickItem* target = item(over);
+        ASSERT_NE(target, nullptr);
+        // The target in view, with page left below it to scroll to.
+        const qreal top = target->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+        const qreal last = scroller->property("contentHeight").toReal() - scroller->height();
+        scroller->setProperty("contentY", std::clamp(top - 40, 0.0, last - 100));
+        scene->settle();
+        const qreal before = scroller->property("contentY").toReal();
+        ASSERT_LT(before, last) << "nothing left to scroll to";
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, std::min(20.0, target->height() / 2)));
+        ASSERT_GE(scroller->mapFromScene(at).y(), 0.0);
+        ASSERT_LT(scroller->mapFromScene(at).y(), scroller->height()) << "the target is out of view";
+        QWheelEvent wheel(at, scene->window().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&scene->window(), &wheel);
+        EXPECT_TRUE(settleUntil([&] { return scroller->property("contentY").toReal() > before; }))
+            << "the page stayed where it was";
+    }
 }
 
 TEST_F(PracticeEditorSections, ResumeChartOpensTheReaderOnTheLinkedChart) {

@@ -82,9 +82,16 @@ TEST_F(RecorderScreen, ATakeIsRecordedStoppedAndSavedByClicking) {
     EXPECT_TRUE(tryItem(QStringLiteral("recordings.none")));
     EXPECT_FALSE(tryItem(QStringLiteral("recordings.recordIdea"))) << "no record buttons on the recorder";
 
+    // Typing brings "Done typing" and moves nothing: Record stays under the pointer.
+    EXPECT_FALSE(tryItem(QStringLiteral("recorder.keyboardDone")));
+    const QPointF recordBefore = item(QStringLiteral("capture.record"))->mapToScene(QPointF());
     type(QStringLiteral("recorder.title"), QStringLiteral("Verse riff"));
     ASSERT_TRUE(tryItem(QStringLiteral("recorder.keyboardDone")));
     EXPECT_EQ(text(QStringLiteral("recorder.keyboardDone")), QStringLiteral("Done typing")) << "a desktop has no keyboard to close";
+    EXPECT_EQ(item(QStringLiteral("capture.record"))->mapToScene(QPointF()), recordBefore);
+    press(QStringLiteral("recorder.keyboardDone"));
+    EXPECT_FALSE(tryItem(QStringLiteral("recorder.keyboardDone"))) << "the fields gave up the keyboard";
+    EXPECT_EQ(item(QStringLiteral("capture.record"))->mapToScene(QPointF()), recordBefore);
     press(QStringLiteral("capture.record"));
     waitForRecorder(ZaveRecorder::Kind::recording);
     record(1200ms);

@@ -8,6 +8,9 @@
 #include "Store/DocumentFixture.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QJsonObject>
 #include <QMutex>
 #include <QPluginLoader>
@@ -621,9 +624,71 @@ TEST_F(AppStart, AToolWindowShowsItsToolOrNothing) {
             testsupport::click(*window, visibleItem(window->contentItem(), QStringLiteral("tool.close")));
             settle();
             EXPECT_FALSE(window->isVisible());
+
+            // Escape closes it too, as it closes a sheet.
+            QQuickWindow* again = run.app->openToolWindow(QString::fromUtf8(row.value));
+            ASSERT_NE(again, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
+            again->requestActivate();
+            settle();
+            QTest::keyClick(again, Qt::Key_Escape);
+            settle();
+            EXPECT_FALSE(again->isVisible()) << "Escape left the tool window open";
         }
         EXPECT_FALSE(run.session().presentedTool()) << "the main window's sheet stays closed";
     }
+    run.reportWarnings();
+}
+
+// A tool in a tool window acts in that window: a chart imported and opened from the All Tools
+// window's reader opens there, and the main window shows no second copy of the reader.
+TEST_F(AppStart, AToolInAToolWindowActsInThatWindow) {
+    AppRun run(dataFolder());
+    ASSERT_TRUE(run.waitForShell());
+    const QString pdf = tmp.path() + QStringLiteral("/chart.pdf");
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Verse"));
+    }
+    QQuickWindow* window = run.app->openToolWindow(QStringLiteral("allTools"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window; }));
+    const auto in = [&](const QString& name) { return visibleItem(window->contentItem(), name); };
+    // The tile may lie below the fold: reached with Tab's focus, which scrolls it into view.
+    QQuickItem* tile = in(QStringLiteral("tools.entry.reader"));
+    ASSERT_NE(tile, nullptr);
+    tile->forceActiveFocus(Qt::TabFocusReason);
+    settle();
+    testsupport::click(*window, tile);
+    settle();
+    const auto title = [&] { return QQmlProperty::read(in(QStringLiteral("tool.title")), QStringLiteral("text")).toString(); };
+    const QString reader = title();
+    ASSERT_NE(reader, QStringLiteral("All Tools"));
+
+    // The reader's Import PDF, as its file chooser hands the file over.
+    QObject* library = nullptr;
+    waitUntil([&] {
+        for (QObject* o : window->findChildren<QObject*>())
+            if (QByteArray(o->metaObject()->className()).startsWith("ZaveChartLibraryModel"))
+                library = o;
+        return library != nullptr;
+    });
+    ASSERT_NE(library, nullptr) << reader.toStdString();
+    QMetaObject::invokeMethod(library, "importFile", Q_ARG(QUrl, QUrl::fromLocalFile(pdf)));
+    ASSERT_TRUE(waitUntil([&] { return !run.session().chartLibrary().charts.empty() && !run.session().isImportingChart(); }));
+    settle();
+    EXPECT_FALSE(run.session().presentedTool()) << "the main window shows the reader too";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(title(), reader) << "the chart opens in the window it was chosen in";
+    ASSERT_NE(in(QStringLiteral("tool.back")), nullptr);
+    testsupport::click(*window, in(QStringLiteral("tool.back")));
+    settle();
+    EXPECT_EQ(title(), QStringLiteral("All Tools")) << "one reader, not one for each opening";
+    window->close();
+    settle();
     run.reportWarnings();
 }
 

@@ -157,6 +157,57 @@ TEST_F(Shell, EscapeClosesTheSheet) {
     EXPECT_FALSE(presented());
 }
 
+// A tool opened from a tool's sheet (the practice session's audio) closes back to that sheet,
+// by Done and by Escape; closed there, the sheet goes. A practice session begun and left with
+// nothing in it is not listed.
+TEST_F(Shell, AToolOpenedFromASheetClosesBackToIt) {
+    const auto listed = [&] {
+        return run->shows(QStringLiteral("practice.session.open.")
+                          + session().selectedPracticeRun()->id.toString(QUuid::WithoutBraces));
+    };
+    for (const Qt::Key closing : {Qt::Key_unknown, Qt::Key_Escape}) {
+        SCOPED_TRACE(closing == Qt::Key_Escape ? "Escape" : "Done");
+        const auto close = [&] {
+            if (closing == Qt::Key_Escape) {
+                QTest::keyClick(run->window(), Qt::Key_Escape);
+                settle();
+            } else {
+                tap("tool.close");
+            }
+        };
+        session().beginPracticeIdea(QStringLiteral("free"), QString());
+        settle();
+        ASSERT_EQ(presented(), ZaveTool::practiceIdea);
+        ASSERT_TRUE(session().selectedPracticeRun());
+        tap("practice.backing.audio");
+        EXPECT_EQ(presented(), ZaveTool::audioWorkspace);
+        close();
+        EXPECT_EQ(presented(), ZaveTool::practiceIdea) << "back in the practice session";
+        EXPECT_TRUE(shows("practice.backing.audio"));
+        close();
+        EXPECT_FALSE(presented());
+        session().navigate(VTDestination::myMusic);
+        settle();
+        // My Music's practice sessions, unfolded.
+        QQuickItem* section = run->item(QStringLiteral("library.section.Practice sessions"));
+        ASSERT_NE(section, nullptr);
+        while (section && !section->property("expanded").isValid())
+            section = section->parentItem();
+        ASSERT_NE(section, nullptr);
+        section->setProperty("expanded", true);
+        settle();
+        ASSERT_TRUE(shows("practice.sessions.choose")) << "the list is not in view";
+        EXPECT_FALSE(listed()) << "an empty practice session is listed";
+        // Once something is in it, it is.
+        session().editPracticeRun(session().selectedPracticeRun()->id,
+                                  [](ZavePracticeRun& r) { r.notes = QStringLiteral("Slow first"); });
+        settle();
+        EXPECT_TRUE(listed());
+        session().navigate(VTDestination::practice);
+        settle();
+    }
+}
+
 TEST_F(Shell, AllToolsPushesToolsWithoutAWindowOntoItsSheet) {
     tap("transport.allTools");
     tap("tools.entry.lenses");

@@ -47,13 +47,20 @@ ZavePage {
             onTextChanged: if (text !== page.note) page.note = text
             Layout.fillWidth: true
         }
-        MechanicalButtonStyle {
-            objectName: "recorder.keyboardDone"
-            visible: titleField.activeFocus || noteField.activeFocus
-            text: "Done typing"
-            compact: true
-            Layout.alignment: Qt.AlignRight
-            onClicked: page.forceActiveFocus()
+        // Its room is kept while nobody types, so Record stays where the pointer is when the
+        // button comes with the first key.
+        Item {
+            implicitHeight: keyboardDone.implicitHeight
+            Layout.fillWidth: true
+            MechanicalButtonStyle {
+                id: keyboardDone
+                objectName: "recorder.keyboardDone"
+                visible: titleField.activeFocus || noteField.activeFocus || activeFocus
+                anchors.right: parent.right
+                text: "Done typing"
+                compact: true
+                onClicked: page.forceActiveFocus()
+            }
         }
         ZaveCaptureControls {
             id: controls

@@ -73,7 +73,7 @@ ZavePage {
     }
     // The main-page shortcuts close the tool first, then switch the page.
     function goTo(destination) {
-        shell.dismissTool()
+        shell.dismissAllTools()
         close()
         shell.navigate(destination)
     }

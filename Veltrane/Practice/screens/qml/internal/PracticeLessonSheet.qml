@@ -15,5 +15,7 @@ PracticeSheet {
     shown: host.teacherVisible && !home.teacherMode
     firstPage: host.myLesson
     onDone: host.teacherVisible = false
-    onDismissed: home.reloadSettings()
+    // After the current change: a sheet closed by a change of teacher mode is still working out
+    // `shown` when it has gone, and reading the settings then would change it again.
+    onDismissed: Qt.callLater(home.reloadSettings)
 }
