@@ -4,6 +4,7 @@
 // decode, validate); the goal for 10 MiB is under 250 ms. The ...Tree benchmarks code the
 // same document through a tree of JSON values, the way records code themselves one by one.
 
+#include "BenchMain.h"
 #include "LargeDocument.h"
 
 #include "Common/JsonStream.h"
@@ -29,6 +30,7 @@ const QByteArray& tenMiBBytes() {
 
 void BM_EncodeDocument(benchmark::State& state) {
     const ZaveDocument& doc = tenMiB();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.encoded());
     state.SetBytesProcessed(state.iterations() * tenMiBBytes().size());
@@ -36,6 +38,7 @@ void BM_EncodeDocument(benchmark::State& state) {
 
 void BM_EncodeDocumentTree(benchmark::State& state) {
     const ZaveDocument& doc = tenMiB();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(cj::writeBytes(doc.toJson(), {.pretty = false, .escapeSlashes = true}));
     state.SetBytesProcessed(state.iterations() * tenMiBBytes().size());
@@ -43,6 +46,7 @@ void BM_EncodeDocumentTree(benchmark::State& state) {
 
 void BM_DecodeDocument(benchmark::State& state) {
     const QByteArray& bytes = tenMiBBytes();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         cj::TextReader reader(std::string_view(bytes.constData(), size_t(bytes.size())));
         benchmark::DoNotOptimize(ZaveDocument::readJson(reader));
@@ -52,6 +56,7 @@ void BM_DecodeDocument(benchmark::State& state) {
 
 void BM_DecodeDocumentTree(benchmark::State& state) {
     const QByteArray& bytes = tenMiBBytes();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(ZaveDocument::fromJson(cj::parse(bytes)));
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -59,6 +64,7 @@ void BM_DecodeDocumentTree(benchmark::State& state) {
 
 void BM_ValidateDocument(benchmark::State& state) {
     const ZaveDocument& doc = tenMiB();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         doc.validate();
 }
@@ -66,6 +72,7 @@ void BM_ValidateDocument(benchmark::State& state) {
 // Header, decode and validation, as the store reads a file: the in-memory share of a load.
 void BM_LoadDocument(benchmark::State& state) {
     const QByteArray& bytes = tenMiBBytes();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(ZaveDocument::decoded(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -84,7 +91,7 @@ BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     benchmark::Shutdown();
     return 0;
 }
