@@ -10,6 +10,9 @@
 // instructions per iteration beside the time of a native run. Outside callgrind the marks cost
 // nothing. A benchmark that starts processes has each dump its count at its first frame instead
 // (callgrindmarks::dumpStartedProcess, counted with bench/count-instructions --whole).
+//
+// What a benchmark keeps for the whole run (forTheRun) goes before the application does: a
+// window that outlives it crashes on a display.
 
 #include "Callgrind.h"
 
@@ -17,7 +20,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchsupport {
@@ -86,6 +91,29 @@ inline int iterationsOutsideCallgrind(int iterations, int underCallgrind = 2) {
     return RUNNING_ON_VALGRIND ? underCallgrind : iterations;
 }
 
+namespace keeping {
+inline std::vector<std::shared_ptr<void>>& kept() {
+    static std::vector<std::shared_ptr<void>> objects;
+    return objects;
+}
+} // namespace keeping
+
+// An object made at its first use and kept until the benchmarks have run, then undone, the last
+// made first, while the application still exists. For a function's static:
+//   static Loaded& loaded = benchsupport::forTheRun<Loaded>();
+template <class T, class... Args>
+T& forTheRun(Args&&... args) {
+    auto object = std::make_shared<T>(std::forward<Args>(args)...);
+    keeping::kept().push_back(object);
+    return *object;
+}
+
+inline void undoWhatWasKept() {
+    auto& kept = keeping::kept();
+    while (!kept.empty())
+        kept.pop_back();
+}
+
 inline void runSpecified() {
     if (RUNNING_ON_VALGRIND) {
         CallgrindDumps dumps;
@@ -99,6 +127,7 @@ inline void runSpecified() {
 inline int runPlainBenchmarks(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     runSpecified();
+    undoWhatWasKept();
     benchmark::Shutdown();
     return 0;
 }

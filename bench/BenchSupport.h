@@ -150,6 +150,7 @@ struct AppWindow {
 // Times opening `qml` for each iteration, reporting the milliseconds as the iteration's time.
 inline void timeOpening(benchmark::State& state, AppWindow& app, QObject* session, const char* qml,
                         const QString& mustShow, const char* neverDrew = "the page never drew") {
+    CountedBody counted(state);
     for (auto _ : state) {
         const double ms = app.open(session, qml, mustShow);
         if (ms < 0) {

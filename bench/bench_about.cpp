@@ -15,10 +15,11 @@ namespace {
 constexpr const char* aboutPage = "import QtQuick\nimport Veltrane.ShellScreens\nZaveCreditsView { property QtObject session }";
 
 void BM_OpenAbout(benchmark::State& state) {
-    static benchsupport::LoadedSession loaded;
-    static benchsupport::AppWindow window(QSize(430, 900));
+    static benchsupport::LoadedSession& loaded = benchsupport::forTheRun<benchsupport::LoadedSession>();
+    static benchsupport::AppWindow& window = benchsupport::forTheRun<benchsupport::AppWindow>(QSize(430, 900));
     static const double first = window.open(&loaded.session, aboutPage, QStringLiteral("about.version"));
     state.counters["first_ms"] = first;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const double ms = window.open(&loaded.session, aboutPage, QStringLiteral("about.version"));
         if (ms < 0) {

@@ -70,6 +70,7 @@ void BM_InspectMp3(benchmark::State& state) {
     static Mp3Song song;
     double audioSeconds = 0;
     double cpu = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const double before = cpuSeconds();
         const ZaveWaveform w = ZaveAudioInspector::decode(song.path, song.asset);
@@ -97,6 +98,7 @@ void BM_WaveformRedraw(benchmark::State& state) {
     layout.selection = std::pair(280.0, 320.0);
     layout.position = 301.0;
     QImage image(1200, 64, QImage::Format_ARGB32_Premultiplied);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
@@ -147,8 +149,9 @@ struct TakeBench {
 
 void BM_TakeFinished(benchmark::State& state) {
     TakeBench bench;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        counted.pause();
         const std::size_t before = bench.session->recordings().size();
         bench.session->beginRecording(std::nullopt, QStringLiteral("Idea"), QString(), ZaveRecordingSource::microphone);
         bench.runUntil([&] { return bench.recorder().stateKind() == ZaveRecorder::Kind::recording; });
@@ -157,7 +160,7 @@ void BM_TakeFinished(benchmark::State& state) {
             bench.recorder().syncCapture();
             QCoreApplication::processEvents();
         }
-        state.ResumeTiming();
+        counted.resume();
         bench.session->recorder()->stop(std::nullopt);
         bench.runUntil([&] { return bench.session->recordings().size() > before; });
         benchsupport::awaitTask(bench.session->recorder()->untilFinished());

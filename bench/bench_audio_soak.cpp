@@ -8,6 +8,7 @@
 // delays, which no audio code can make up for; a late block only says something about ours
 // when the bare thread stays on time.
 
+#include "BenchMain.h"
 #include "EveryLayer.h"
 #include "SoakSeconds.h"
 
@@ -110,6 +111,7 @@ void nullDeviceSoak(benchmark::State& state) {
     std::atomic<std::uint64_t> lateWakes{0};
     std::atomic<double> worstWakeMs{0};
     std::thread probe([&] { probeWakeLatency(probeStop, lateWakes, worstWakeMs); });
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const double origin = audio::hostSeconds(clock) + 0.08;
         std::int64_t frame = 0;

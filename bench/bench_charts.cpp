@@ -56,7 +56,7 @@ struct Charts : benchsupport::LoadedSession {
 };
 
 Charts& charts() {
-    static Charts shared;
+    static Charts& shared = benchsupport::forTheRun<Charts>();
     return shared;
 }
 
@@ -83,6 +83,7 @@ struct Reading {
 
 void BM_FirstPageOf50PageChart(benchmark::State& state) {
     static const ZaveChart chart = charts().import(50);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -98,6 +99,7 @@ void BM_Walk300PageChart(benchmark::State& state) {
     double cacheMB = 0;
     double limitMB = 0;
     double addedMB = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const double before = benchsupport::residentMB();
         double most = before;

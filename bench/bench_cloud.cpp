@@ -106,6 +106,7 @@ void pollJob(benchmark::State& state) {
         benchmark::DoNotOptimize(TeacherCloudJob::fromJson(reply));
     };
     double gui = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         bool done = false;
         const double before = threadSeconds();

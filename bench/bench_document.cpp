@@ -6,6 +6,7 @@
 // The ...Journal, ...StemProjects, ...GuitarSamples, ...LessonMaterial and ...Recordings
 // benchmarks code one part of it alone, each rate per MiB of that part's text.
 
+#include "BenchMain.h"
 #include "LargeDocument.h"
 
 #include "Common/JsonStream.h"
@@ -31,6 +32,7 @@ const QByteArray& tenMiBBytes() {
 
 void BM_EncodeDocument(benchmark::State& state) {
     const ZaveDocument& doc = tenMiB();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.encoded());
     state.SetBytesProcessed(state.iterations() * tenMiBBytes().size());
@@ -38,6 +40,7 @@ void BM_EncodeDocument(benchmark::State& state) {
 
 void BM_EncodeDocumentTree(benchmark::State& state) {
     const ZaveDocument& doc = tenMiB();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(cj::writeBytes(doc.toJson(), {.pretty = false, .escapeSlashes = true}));
     state.SetBytesProcessed(state.iterations() * tenMiBBytes().size());
@@ -45,6 +48,7 @@ void BM_EncodeDocumentTree(benchmark::State& state) {
 
 void BM_DecodeDocument(benchmark::State& state) {
     const QByteArray& bytes = tenMiBBytes();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         cj::TextReader reader(std::string_view(bytes.constData(), size_t(bytes.size())));
         benchmark::DoNotOptimize(ZaveDocument::readJson(reader));
@@ -54,6 +58,7 @@ void BM_DecodeDocument(benchmark::State& state) {
 
 void BM_DecodeDocumentTree(benchmark::State& state) {
     const QByteArray& bytes = tenMiBBytes();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(ZaveDocument::fromJson(cj::parse(bytes)));
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -61,6 +66,7 @@ void BM_DecodeDocumentTree(benchmark::State& state) {
 
 void BM_ValidateDocument(benchmark::State& state) {
     const ZaveDocument& doc = tenMiB();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         doc.validate();
 }
@@ -68,6 +74,7 @@ void BM_ValidateDocument(benchmark::State& state) {
 // Header, decode and validation, as the store reads a file: the in-memory share of a load.
 void BM_LoadDocument(benchmark::State& state) {
     const QByteArray& bytes = tenMiBBytes();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(ZaveDocument::decoded(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -149,7 +156,7 @@ BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

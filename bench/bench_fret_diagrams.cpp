@@ -87,7 +87,7 @@ struct Board {
 };
 
 Board& board() {
-    static Board shown;
+    static Board& shown = benchsupport::forTheRun<Board>();
     return shown;
 }
 
@@ -106,6 +106,7 @@ void BM_FretboardChordChange(benchmark::State& state) {
     b.frame();
     int step = 0;
     double worst = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         ++step;
         const int root = step * 7 % 12;
@@ -130,6 +131,7 @@ void BM_FretboardOpen(benchmark::State& state) {
     // Warm-up: the types compile on first use.
     b.frame([&] { b.make(properties); });
     double worst = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const double ms = b.frame([&] { b.make(properties); });
         worst = std::max(worst, ms);
@@ -149,6 +151,7 @@ void BM_GripRedraw(benchmark::State& state) {
     QImage image(size.toSize() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     double worst = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         image.fill(Qt::transparent);
         const auto start = std::chrono::steady_clock::now();
@@ -164,11 +167,4 @@ BENCHMARK(BM_GripRedraw)->ArgName("kind")->Arg(0)->Arg(1)->Unit(benchmark::kMicr
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchsupport::useOffscreenWithoutDisplay();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    board().item.reset();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::runBenchmarks(argc, argv); }

@@ -47,6 +47,7 @@ void BM_GridEditWhilePlaying(benchmark::State& state) {
     const VTMeasureCell cell = bench.session.wholeMeasure()->cells[5];
     bench.session.setRhythmArticulationTool(ZaveArticulation::accent);
     const size_t before = engine->plan()->hits.size();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         bench.keepTime();
         bench.session.paintCell(cell, DrumLane::snare);
@@ -60,6 +61,7 @@ void BM_GridEditWhilePlaying(benchmark::State& state) {
 
 void BM_Generate16Measures(benchmark::State& state) {
     GrooveBench bench(16);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         bench.session.generateGroove(std::nullopt, std::nullopt, true, false);
     state.counters["measures"] = double(bench.session.groove()->measures.size());
@@ -85,6 +87,7 @@ void BM_RhythmLibraryOpens(benchmark::State& state) {
         state.SkipWithError(component.errorString().toUtf8().constData());
         return;
     }
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         std::unique_ptr<QObject> page(component.createWithInitialProperties(
             {{QStringLiteral("session"), QVariant::fromValue<QObject*>(&bench.session)}}));
@@ -105,6 +108,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     return 0;
 }

@@ -37,17 +37,17 @@ constexpr const char* circlePage = "import QtQuick\nimport Veltrane.Style\nimpor
                                    "ZavePage { property alias session: circle.session\n ZaveCircleView { id: circle } }";
 
 benchsupport::AppWindow& appWindow() {
-    static benchsupport::AppWindow window(QSize(430, 1600));
+    static benchsupport::AppWindow& window = benchsupport::forTheRun<benchsupport::AppWindow>(QSize(430, 1600));
     return window;
 }
 
 void BM_OpenEmptyPage(benchmark::State& state) {
-    static Loaded loaded;
+    static Loaded& loaded = benchsupport::forTheRun<Loaded>();
     benchsupport::timeOpening(state, appWindow(), &loaded.session, benchsupport::emptyPage, QString());
 }
 
 void BM_OpenHarmonyPage(benchmark::State& state) {
-    static Loaded loaded;
+    static Loaded& loaded = benchsupport::forTheRun<Loaded>();
     const QString lastPad = QStringLiteral("harmony.degree.7");
     static const double first = appWindow().open(&loaded.session, harmonyPage, lastPad);
     state.counters["first_ms"] = first;
@@ -55,7 +55,7 @@ void BM_OpenHarmonyPage(benchmark::State& state) {
 }
 
 void BM_CircleRedrawOnKeyChange(benchmark::State& state) {
-    static Loaded loaded;
+    static Loaded& loaded = benchsupport::forTheRun<Loaded>();
     std::unique_ptr<QQuickItem> page;
     if (appWindow().open(&loaded.session, circlePage, QStringLiteral("circle.diagram"), &page) < 0) {
         state.SkipWithError("the circle never drew");
@@ -63,6 +63,7 @@ void BM_CircleRedrawOnKeyChange(benchmark::State& state) {
     }
     QQuickWindow& window = appWindow().window;
     int key = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         key = (key + 7) % 12;
         QElapsedTimer timer;

@@ -11,6 +11,7 @@
 //
 //   build/bench/bench_keyboard_lens --benchmark_counters_tabular=true
 
+#include "BenchMain.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
 #include "Veltrane/Audio/ZaveElectricPianoNotes.h"
 #include "Veltrane/Lenses/screens/ZaveLensDiagrams.h"
@@ -35,8 +36,9 @@ void BM_OpenKeyboard(benchmark::State& state) {
     platform::AudioSession session{std::make_unique<platform::NullAudioBackend>(48000, clock), clock};
     double worst = 0;
     int octave = 1;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        counted.pause();
         electricpianonotes::forget();
         auto engine = std::make_unique<ZaveAudioEngine>(&session, clock);
         ZaveComposition composition;
@@ -44,19 +46,19 @@ void BM_OpenKeyboard(benchmark::State& state) {
         engine->setComposition(composition);
         engine->ensureGraph();
         octave = octave % 6 + 1; // a register whose keys the graph has not made
-        state.ResumeTiming();
+        counted.resume();
 
         const auto start = std::chrono::steady_clock::now();
         engine->prepareKeyboard(octave, QUuid::createUuid());
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         worst = std::max(worst, ms);
 
-        state.PauseTiming();
+        counted.pause();
         // Let the keys finish on their worker before the engine goes.
         while (!engine->graph()->keys.contains(octave * 12 + 24))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         engine.reset();
-        state.ResumeTiming();
+        counted.resume();
     }
     state.counters["worstMs"] = worst;
 }
@@ -68,6 +70,7 @@ void redraw(benchmark::State& state, Item& item, QSizeF size) {
     QImage image(size.toSize() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     double worst = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         image.fill(Qt::transparent);
         const auto start = std::chrono::steady_clock::now();
@@ -94,6 +97,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     return 0;
 }

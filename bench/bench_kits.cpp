@@ -1,6 +1,7 @@
 // Renders every built-in kit (the synthesised ones from their recipes, the Wood Kit from its
 // resource pieces) and reports the rate in samples of finished audio per second.
 
+#include "BenchMain.h"
 #include "BatterloCore/Audio/AudioFile.h"
 #include "BatterloCore/Audio/BuiltinKits.h"
 #include "BatterloCore/Audio/NativeShape.h"
@@ -34,6 +35,7 @@ std::int64_t framesOf(const PortableKit& kit) {
 
 void BM_MakeKit(benchmark::State& state, const char* id) {
     const std::int64_t samples = framesOf(BuiltinKits::make(id));
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         PortableKit kit = BuiltinKits::make(id);
         benchmark::DoNotOptimize(kit.assets.data());
@@ -46,6 +48,7 @@ void BM_MakeKit(benchmark::State& state, const char* id) {
 void BM_PrepareWoodKit(benchmark::State& state) {
     const PortableKit kit = BuiltinKits::make("wood");
     std::int64_t samples = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         samples = 0;
         for (const auto& [role, positions] : kit.mapping) {
@@ -67,6 +70,7 @@ void BM_ShapeWithReverb(benchmark::State& state) {
     const SourceAudio snare = decode(BuiltinKits::make("studio").assets[1]);
     const KitShape shape{1, 0, 1, 0.2, 0.1, 0, 0.5};
     std::int64_t samples = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const SourceAudio shaped = NativeShape::render(snare, shape, 48000);
         samples = std::int64_t(shaped.channels[0].size() * shaped.channels.size());

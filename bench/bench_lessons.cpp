@@ -78,6 +78,7 @@ void BM_LessonFileOpensToItsPreview(benchmark::State& state) {
         benchmark::DoNotOptimize(window.grabWindow());
     };
     open(); // the QML types are compiled once, as the app does at its first sheet
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         open();
     state.counters["fileBytes"] = double(QFileInfo(path).size());
@@ -159,6 +160,7 @@ void BM_NotebookWith500LessonsOpens(benchmark::State& state) {
         return;
     }
     scene.open(QStringLiteral("recaps")); // the QML types are compiled once, as the app does at its first sheet
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         scene.open(QStringLiteral("recaps"));
 }
@@ -173,6 +175,7 @@ void BM_NotebookNotesFirstRows(benchmark::State& state) {
     }
     scene.open(QStringLiteral("notes"));
     int cards = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         auto notebook = scene.open(QStringLiteral("notes"));
         cards = notesProgress(notebook.get()).cards;
@@ -191,6 +194,7 @@ void BM_NotebookNotesEachBatch(benchmark::State& state) {
     scene.open(QStringLiteral("notes"));
     int batches = 0;
     int cards = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         auto notebook = scene.open(QStringLiteral("notes"));
         if (!notebook->findChild<QObject*>(QStringLiteral("notebook.notes.rows"))) {
@@ -219,6 +223,7 @@ void BM_NotebookNotesEachBatch(benchmark::State& state) {
 void BM_LessonFileRead(benchmark::State& state) {
     LessonBench bench;
     const QString path = writeLargeLesson(bench.dir.path());
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(ZaveSharedLesson::read(QUrl::fromLocalFile(path)));
 }
@@ -235,6 +240,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     return 0;
 }

@@ -3,6 +3,7 @@
 // many documents that match nothing). Each check looks every entry's asset up once, so the time
 // per entry stays flat as the library grows.
 
+#include "BenchMain.h"
 #include "Veltrane/AudioLibrary/ZaveAudioLibrary.h"
 #include "Veltrane/Charts/ZaveChartLibrary.h"
 
@@ -35,6 +36,7 @@ void BM_AudioLibraryCheck(benchmark::State& state) {
         library.items.push_back(item);
     }
     const std::vector<ZaveAsset> assets = assetsFor(n, ZaveAssetKind::audio, QStringLiteral("wav"));
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         library.validate(assets);
     state.SetItemsProcessed(state.iterations() * n);
@@ -49,6 +51,7 @@ void BM_ChartLibraryCheck(benchmark::State& state) {
         library.charts.push_back(chart);
     }
     const std::vector<ZaveAsset> assets = assetsFor(n, ZaveAssetKind::document, QStringLiteral("pdf"));
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         library.validate(assets);
     state.SetItemsProcessed(state.iterations() * n);

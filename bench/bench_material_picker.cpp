@@ -4,6 +4,7 @@
 // keystroke. Also the one-time preparation, away from the screen: grouping by title, sorting
 // and the search index.
 
+#include "BenchMain.h"
 #include "Veltrane/Teacher/TeacherMaterialCatalog.h"
 #include "Veltrane/Teacher/screens/TeacherMaterialPickerModel.h"
 
@@ -23,6 +24,7 @@ void BM_PickerSearchPerKeystroke(benchmark::State& state) {
     const auto& prepared = index();
     const int keystroke = int(state.range(0));
     const QString text = typed.left(keystroke);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(prepared.search(text, 150));
     state.SetLabel(("\"" + text + "\" over " + QString::number(prepared.materials().size()) + " materials").toStdString());
@@ -31,6 +33,7 @@ BENCHMARK(BM_PickerSearchPerKeystroke)->DenseRange(1, 13)->Unit(benchmark::kMill
 
 void BM_PickerPrepareCatalogue(benchmark::State& state) {
     const auto& all = TeacherMaterialCatalog::all();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(TeacherMaterialSearchIndex(TeacherMaterialPickerModel::prepareCatalogue(all)));
 }
@@ -41,7 +44,7 @@ BENCHMARK(BM_PickerPrepareCatalogue)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

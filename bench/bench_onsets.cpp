@@ -4,6 +4,7 @@
 // set as WAV files with their expected onsets instead, for the comparison script
 // onsets-vs-aubio.sh.
 
+#include "BenchMain.h"
 #include "tests/BatterloOnsets/OnsetLoops.h"
 
 #include "BatterloCore/Onsets/EventDetector.h"
@@ -50,6 +51,7 @@ std::vector<double> onsetTimes(const std::vector<batterlo::HitCandidate>& hits) 
 template <class Detect>
 void detectSet(benchmark::State& state, Detect detect) {
     const double seconds = audioSeconds();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         for (const auto& loop : loopSet())
             benchmark::DoNotOptimize(detect(loop.audio));
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

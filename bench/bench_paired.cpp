@@ -3,6 +3,7 @@
 // pin check, "/health") < 1 s; one job poll (request, reply, decoding) costs < 1 ms of the GUI
 // thread's CPU time, which is what the "gui_cpu_ms" counter shows.
 
+#include "BenchMain.h"
 #include "AwaitTask.h"
 #include "Common/Json.h"
 #include "support/TeacherWrapUpService.h"
@@ -64,6 +65,7 @@ ServiceThread& serviceThread() {
 
 void BM_PairingToFirstHealthyReply(benchmark::State& state) {
     const TeacherPairing pairing = serviceThread().pairing();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         auto client = std::make_unique<TeacherClient>(pairing);
         benchsupport::awaitTask(client->dataRequest(QStringLiteral("/health"), "GET"));
@@ -80,6 +82,7 @@ void BM_JobPollGuiThreadTime(benchmark::State& state) {
     const std::optional<QByteArray> transcript = QByteArray(R"({"text":"We worked on the C major scale today."})");
     benchsupport::awaitTask(client.dataRequest(job + QStringLiteral("/transcript"), "PUT", transcript));
     double cpu = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const double before = threadCpuSeconds();
         auto poll = [&]() -> QCoro::Task<> {
@@ -107,7 +110,7 @@ BENCHMARK(BM_JobPollGuiThreadTime)->Unit(benchmark::kMillisecond)->UseRealTime()
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

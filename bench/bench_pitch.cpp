@@ -2,6 +2,7 @@
 // yin on the same frames when aubio is installed, and of the worker's per-buffer windowing on the audio
 // thread.
 
+#include "BenchMain.h"
 #include "Veltrane/Tuner/ZavePitchDetector.h"
 #include "Veltrane/Tuner/ZavePitchWorker.h"
 
@@ -65,6 +66,7 @@ double worstCents(const Reading& read, const std::vector<float>& samples, double
 void sweepAccuracy(benchmark::State& state, const Reading& read) {
     std::vector<double> errors;
     double missing = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         errors.clear();
         missing = 0;
@@ -94,6 +96,7 @@ void estimateFrame(benchmark::State& state) {
     std::size_t frame = 0;
     double sum = 0;
     std::int64_t count = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto estimate = ZavePitchDetector::estimate(std::span<const float>(samples).subspan(frame * kHop, kFrame), rate);
         benchmark::DoNotOptimize(estimate);
@@ -125,6 +128,7 @@ void aubioYinFrame(benchmark::State& state) {
     std::size_t frame = 0;
     double sum = 0;
     std::int64_t count = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         aubio_pitch_do(yin, inputs[frame], output);
         sum += output->data[0];
@@ -168,6 +172,7 @@ BENCHMARK(aubioYinAccuracyC1toD6)->Iterations(1)->Unit(benchmark::kMillisecond);
 void estimateAtRate(benchmark::State& state) {
     const double rate = double(state.range(0));
     const auto samples = tone(double(state.range(1)), rate, 4096);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         auto estimate = ZavePitchDetector::estimate(samples, rate);
         benchmark::DoNotOptimize(estimate);
@@ -179,6 +184,7 @@ BENCHMARK(estimateAtRate)->Args({44100, 82})->Args({96000, 440})->Args({48000, 1
 // Refused early: quiet input costs only the level measurement.
 void estimateSilence(benchmark::State& state) {
     const std::vector<float> samples(4096, 0.0f);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         auto estimate = ZavePitchDetector::estimate(samples, 48000);
         benchmark::DoNotOptimize(estimate);
@@ -191,6 +197,7 @@ void workerSubmit(benchmark::State& state) {
     ZavePitchWorker worker([](const ZavePitchDetector::Estimate&) {});
     const auto samples = tone(440, 48000, 512);
     const float* channels[] = {samples.data()};
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         worker.submit(channels, 1, 512, 48000);
 }

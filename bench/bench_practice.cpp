@@ -84,6 +84,7 @@ void BM_PracticeSessionsListOpens(benchmark::State& state) {
         benchmark::DoNotOptimize(window.grabWindow());
     };
     open(); // the QML types are compiled once, as the app does at its first page
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         open();
     state.counters["sessions"] = double(bench.session.practiceJournal().sessions.size());
@@ -136,6 +137,7 @@ void BM_PracticeHomeOpens(benchmark::State& state) {
         benchmark::DoNotOptimize(window.grabWindow());
     };
     open(); // the QML types are compiled once, as the app does at its first page
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         open();
     state.counters["sessions"] = double(bench.session.practiceJournal().sessions.size());
@@ -175,6 +177,7 @@ void BM_LibrarySearchKeystroke(benchmark::State& state) {
         keys.emplace_back(Qt::Key_Backspace, QString());
     std::size_t next = 0;
     double slowest = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto& [key, text] = keys[next];
         next = (next + 1) % keys.size();
@@ -196,6 +199,7 @@ void BM_PracticeElapsedReadout(benchmark::State& state) {
     const QUuid id = bench.session.practiceJournal().sessions[500].id;
     bench.session.startPracticeTimer(id, false);
     bench.clock.advance(std::chrono::seconds(3));
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(bench.session.practiceElapsed(id));
 }
@@ -211,6 +215,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     return 0;
 }

@@ -4,7 +4,8 @@
 // the loop. And opening the editor in the app's window: from making it to the first frame that
 // shows it, beside the same for an empty face (the floor of any screen on this machine). The
 // first opening of the process also compiles the editor's types; it is reported apart
-// ("first_ms"). Runs offscreen where no display exists.
+// ("first_ms"). Virtual time follows the wall clock between edits, so the debounced saves run
+// and nothing waits on without end ("pending_sleepers"). Runs offscreen where no display exists.
 
 #include "BenchSupport.h"
 #include "Veltrane/Audio/ZaveAudioEngine.h"
@@ -55,6 +56,7 @@ struct Playing : benchsupport::LoadedSession {
 void BM_ChordEditToNewPlan(benchmark::State& state) {
     Playing playing;
     int flip = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         ZaveProgressionStep step = playing.session.composition().harmony.progressionSteps[2];
         step.duration = (++flip % 2) ? 2 : 1;
@@ -66,12 +68,15 @@ void BM_ChordEditToNewPlan(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        playing.keepTime();
     }
+    state.counters["pending_sleepers"] = double(playing.clock.pendingSleepers());
 }
 
 void BM_TriedChordToNewPlan(benchmark::State& state) {
     Playing playing;
     int root = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const ZaveHarmony& h = playing.session.composition().harmony;
         const ZaveProgressionStep step =
@@ -84,7 +89,9 @@ void BM_TriedChordToNewPlan(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        playing.keepTime();
     }
+    state.counters["pending_sleepers"] = double(playing.clock.pendingSleepers());
 }
 
 // The editor on a plain face, as the page that embeds it would hold it.
@@ -93,17 +100,17 @@ constexpr const char* editorPage = "import QtQuick\nimport Veltrane.Style\nimpor
                                    " ZaveProgressionEditor { id: editor; x: 16; width: parent.width - 32 } }";
 
 benchsupport::AppWindow& appWindow() {
-    static benchsupport::AppWindow window(QSize(430, 1600));
+    static benchsupport::AppWindow& window = benchsupport::forTheRun<benchsupport::AppWindow>(QSize(430, 1600));
     return window;
 }
 
 void BM_OpenEmptyPage(benchmark::State& state) {
-    static Playing playing;
+    static Playing& playing = benchsupport::forTheRun<Playing>();
     benchsupport::timeOpening(state, appWindow(), &playing.session, benchsupport::emptyPage, QString());
 }
 
 void BM_OpenProgressionEditor(benchmark::State& state) {
-    static Playing playing;
+    static Playing& playing = benchsupport::forTheRun<Playing>();
     const QString lastCell = QStringLiteral("harmony.progression.step.7");
     static const double first = appWindow().open(&playing.session, editorPage, lastCell);
     state.counters["first_ms"] = first;

@@ -7,6 +7,7 @@
 // what was handed over; all should be 0 and true.
 // VELTRANE_SOAK_SECONDS shortens or lengthens the run (default 600).
 
+#include "BenchMain.h"
 #include "SoakSeconds.h"
 
 #include "BatterloCore/Audio/AudioFile.h"
@@ -60,6 +61,7 @@ void recorderSoak(benchmark::State& state) {
     ZaveAudioEngine engine(&session, clock);
     engine.setAppCaptureFactory(&ZaveAppAudioCapture::make);
 
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         // The app's mix, a player sounding through it.
         auto& graph = engine.ensureGraph();

@@ -75,6 +75,7 @@ void BM_RhythmViewOpens(benchmark::State& state) {
     RhythmBench bench;
     if (!bench.make("RhythmView {}", state)) // the QML types are compiled once, as at the app's first page
         return;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         auto view = bench.make("RhythmView {}", state);
         if (!view)
@@ -105,6 +106,7 @@ void BM_DragPaintFrames(benchmark::State& state) {
         QMouseEvent event(type, at, at, bench.window.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(&bench.window, &event);
     };
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         QElapsedTimer frame;
         frame.start();
@@ -132,6 +134,7 @@ void BM_StaffRedraw(benchmark::State& state) {
         return;
     bench.window.grabWindow();
     const VTMeasureCell cell = bench.session.wholeMeasure()->cells[6];
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         bench.session.paintCell(cell, DrumLane::snare);
         benchmark::DoNotOptimize(bench.window.grabWindow());
@@ -154,6 +157,6 @@ int main(int argc, char** argv) {
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     return 0;
 }

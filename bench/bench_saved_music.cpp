@@ -74,8 +74,8 @@ Opening open(QQmlEngine& engine, ZaveSession& session) {
 }
 
 void BM_OpenSavedMusicWith2000Setups(benchmark::State& state) {
-    static Library library;
-    static QQmlEngine engine;
+    static Library& library = benchsupport::forTheRun<Library>();
+    static QQmlEngine& engine = benchsupport::forTheRun<QQmlEngine>();
     static bool ready = (benchsupport::addAppImports(engine), true);
     (void)ready;
     static const Opening first = open(engine, library.session);
@@ -83,6 +83,7 @@ void BM_OpenSavedMusicWith2000Setups(benchmark::State& state) {
     state.counters["first_rss_MB"] = first.residentMB;
     state.counters["setups"] = double(library.session.savedSetups().size());
     Opening last;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         last = open(engine, library.session);
         if (last.ms < 0) {

@@ -122,7 +122,7 @@ struct Lens : benchsupport::LoadedSession {
 };
 
 Lens& lens() {
-    static Lens shown;
+    static Lens& shown = benchsupport::forTheRun<Lens>();
     return shown;
 }
 
@@ -139,6 +139,7 @@ void BM_ChangeRedraw(benchmark::State& state) {
     int step = 0;
     double worst = 0;
     Lens::Split sum;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         ++step;
         Lens::Split split;
@@ -173,6 +174,7 @@ void BM_ChangeRedraw(benchmark::State& state) {
 void BM_ChangeOnly(benchmark::State& state) {
     Lens& l = lens();
     int step = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         ++step;
         QElapsedTimer timer;
@@ -202,6 +204,7 @@ void BM_OpenBrowser(benchmark::State& state) {
     l.frame([&] { l.model->chooseInstrument(false); });
     double worst = 0;
     int positions = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         double ms = 0;
         if (state.range(0) == 0) {

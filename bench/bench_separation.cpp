@@ -4,6 +4,7 @@
 // "x_realtime" is seconds of song separated per second of CPU time of the process (one
 // core's worth: the path runs on one thread).
 
+#include "BenchMain.h"
 #include "Veltrane/Stems/ZaveSeparationStream.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +42,7 @@ void BM_SeparationSignalPath(benchmark::State& state) {
     const std::vector<float> input = song(seconds);
     const qint64 frames = qint64(input.size() / 2);
     double cpu = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         qint64 position = 0;
         double checksum = 0;

@@ -97,6 +97,7 @@ struct Bench : benchsupport::LoadedSession {
 void BM_Snapshot(benchmark::State& state) {
     Bench bench;
     state.counters["bytes"] = double(bench.session.snapshot().encoded().size());
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(bench.session.snapshot());
 }
@@ -104,6 +105,7 @@ void BM_Snapshot(benchmark::State& state) {
 void BM_DebouncedSave(benchmark::State& state) {
     Bench bench;
     double bpm = 100;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         bpm = bpm >= 200 ? 100 : bpm + 1;
         bench.session.editCore([bpm](VTSessionCore& core) { core.transport.tempoBPM = bpm; });
@@ -121,6 +123,7 @@ void BM_PlainAtomicWriteOfTheDocument(benchmark::State& state) {
     Bench bench;
     const QByteArray bytes = bench.session.snapshot().encoded();
     const QString path = bench.dir.path() + QStringLiteral("/plain.json");
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         common::files::writeAtomically(path, bytes);
 }
@@ -145,6 +148,7 @@ void BM_EditBurstOfATenMiBDocument(benchmark::State& state) {
     double bpm = 100;
     double editSeconds = 0, firstEditSeconds = 0, peakCopies = 0;
     qint64 bursts = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const double base = heapMB();
         for (int i = 0; i < edits; ++i) {
@@ -266,6 +270,7 @@ void countPerAction(benchmark::State& state, Act act) {
     qint64 actions = 0;
     const qint64 sessionBase = listening.sessionSignals.count, modelBase = listening.viewModels.count;
     const qint64 saveBase = saves.saves, enginesBase = listening.enginesChanged;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         act(bench, listening, actions);
         settle(bench);
@@ -295,6 +300,7 @@ void BM_NotificationsPerSecondOfPlayback(benchmark::State& state) {
     SaveCounter saves(bench.session);
     settle(bench);
     qint64 sessionSignals = 0, modelSignals = 0, snapshots = 0, engines = 0, seconds = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         bench.session.play(false);
         settle(bench);

@@ -18,6 +18,7 @@
 // that carries it again (the worse of the two), double buffering included; "edit_ms" the wall
 // time the edit itself takes on the main thread; "latency_ms" their sum. Goal < 50 ms.
 
+#include "BenchMain.h"
 #include "tests/Audio/ChordTuning.h"
 #include "tests/Audio/StemTestSupport.h"
 
@@ -112,6 +113,7 @@ void BM_FourStems(benchmark::State& state) {
     Song song(songSeconds);
     const double outputSeconds = songSeconds / speed;
     double made = 0, cpu = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         common::VirtualClock clock;
         clock.advance(std::chrono::seconds(1));
@@ -138,6 +140,7 @@ void BM_ChordsInTune(benchmark::State& state) {
     constexpr double rate = 48000, seconds = 5;
     double worst = 0;
     std::vector<double> worstOfChord(chordtuning::chords().size(), 0.0);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto chords = chordtuning::chords();
         for (std::size_t c = 0; c < chords.size(); ++c) {
@@ -263,6 +266,7 @@ void BM_MixChangeHeard(benchmark::State& state) {
     auto hostOf = [&](std::size_t frame) { return rig.heard.firstHost + double(frame) / rig.heard.rate; };
     double worstHeard = 0, editSeconds = 0;
     std::int64_t edits = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         for (bool muted : {true, false}) {
             const double at = rig.now();
@@ -312,7 +316,7 @@ BENCHMARK(BM_FourStems)->Arg(75)->Arg(100)->Arg(150)->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,7 @@
 //   (target < 250 ms for 10 MiB); mode 1 first drops both files from the page cache, mode 2
 //   is the same load without a backup, for comparison.
 
+#include "BenchMain.h"
 #include "LargeDocument.h"
 
 #include "Common/Files.h"
@@ -42,6 +43,7 @@ double seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 void BM_PlainAtomicWrite(benchmark::State& state) {
     QTemporaryDir dir;
     const QByteArray bytes = cached(state.range(0)).encoded();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         common::files::writeAtomically(dir.path() + QStringLiteral("/plain.json"), bytes);
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -58,6 +60,7 @@ void BM_VerifiedSave(benchmark::State& state) {
     store.save(doc, 1);
     quint64 revision = 2;
     double total = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         store.save(doc, revision++);
@@ -78,6 +81,7 @@ void BM_SaveToPlainRatio(benchmark::State& state) {
     store.save(doc, 1);
     double plain = 0, verified = 0;
     quint64 revision = 2;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         common::files::writeAtomically(dir.path() + QStringLiteral("/plain.json"), bytes);
@@ -103,6 +107,7 @@ void BM_SaveParts(benchmark::State& state) {
     const std::string_view view(bytes.constData(), size_t(bytes.size()));
     std::string buffer;
     double plain = 0, verified = 0, validate = 0, encode = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         common::files::writeAtomically(dir.path() + QStringLiteral("/plain.json"), bytes);
@@ -136,6 +141,7 @@ void BM_SmallDocumentSave(benchmark::State& state) {
     const QByteArray bytes = doc.encoded();
     double plain = 0;
     quint64 revision = 1;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         store.save(doc, revision++);
@@ -181,6 +187,7 @@ void BM_LoadInAFreshProcess(benchmark::State& state) {
         QFile::remove(root + QStringLiteral("/zave.previous.json"));
     bool backupSeen = true;
     double processMs = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         if (cold) {
             dropFromPageCache(root + QStringLiteral("/zave.json"));
@@ -223,6 +230,7 @@ int loadOnce(const char* root) {
 // limit, not parsed whole.
 void BM_RefuseDeepNesting(benchmark::State& state) {
     const QByteArray bytes = "{\"future\":" + QByteArray(32 << 20, '[');
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         try {
             ZaveDocument::decoded(bytes);
@@ -254,7 +262,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0)
         return loadOnce(argv[2]);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

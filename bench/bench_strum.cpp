@@ -45,6 +45,7 @@ void BM_StrumEditWhilePlaying(benchmark::State& state) {
         return;
     }
     int slot = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         bench.keepTime();
         slot = (slot + 2) % 16;
@@ -77,6 +78,7 @@ void BM_NotationRedraw(benchmark::State& state) {
     const int height = int(state.range(1));
     QImage target(width, height, QImage::Format_ARGB32_Premultiplied);
     double phase = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         phase += 1;
         const auto drawing = strumnotation::Drawing::apply(strumnotation::payload(benchInput(phase)));
@@ -90,6 +92,7 @@ void BM_NotationRedraw(benchmark::State& state) {
 }
 
 void BM_NylonBankFirstUse(benchmark::State& state) {
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         ZaveSampleBank bank(zavebundle::main());
         benchmark::DoNotOptimize(bank.nylonNotes().size());
@@ -151,6 +154,7 @@ void BM_GuitarBankFirstUse(benchmark::State& state) {
         mappings.push_back(s);
     }
     ZaveAudioEngine* engine = bench.session.audioEngine();
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         // New ids each time, so nothing is reused from the previous bank.
         for (auto& m : mappings) {

@@ -46,7 +46,7 @@ Rectangle {
 constexpr ZaveConsoleTheme themes[] = {ZaveConsoleTheme::original, ZaveConsoleTheme::slateConsole};
 
 benchsupport::AppWindow& appWindow() {
-    static benchsupport::AppWindow window(QSize(1600, 1600));
+    static benchsupport::AppWindow& window = benchsupport::forTheRun<benchsupport::AppWindow>(QSize(1600, 1600));
     return window;
 }
 

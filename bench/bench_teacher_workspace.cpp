@@ -62,7 +62,7 @@ struct Loaded {
 constexpr const char* workspacePage = "import QtQuick\nimport Veltrane.TeacherScreens\nTeacherWorkspace { }";
 
 benchsupport::AppWindow& appWindow() {
-    static benchsupport::AppWindow window(QSize(560, 1600));
+    static benchsupport::AppWindow& window = benchsupport::forTheRun<benchsupport::AppWindow>(QSize(560, 1600));
     return window;
 }
 
@@ -82,12 +82,12 @@ double allRows(ZaveSession& session, const QString& lastRow) {
 }
 
 void BM_OpenEmptyPage(benchmark::State& state) {
-    static Loaded loaded;
+    static Loaded& loaded = benchsupport::forTheRun<Loaded>();
     benchsupport::timeOpening(state, appWindow(), &loaded.app.session, benchsupport::emptyPage, QString());
 }
 
 void BM_OpenTeacherWorkspace200Students5000Lessons(benchmark::State& state) {
-    static Loaded loaded;
+    static Loaded& loaded = benchsupport::forTheRun<Loaded>();
     // The first student's row: the list of every student is open.
     const QString firstRow = QStringLiteral("teacher.student.")
                              + loaded.teacher->ledger().students.front().id.toString(QUuid::WithoutBraces).toUpper();

@@ -5,6 +5,7 @@
 // core), the whole process's CPU over the same time, and the readings published per second.
 // VELTRANE_TUNER_SECONDS sets how long each run listens (default 10).
 
+#include "BenchMain.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Tuner/ZavePitchWorker.h"
@@ -68,6 +69,7 @@ void tunerListening(benchmark::State& state) {
     backend->setInput(input);
     platform::AudioSession session{std::unique_ptr<platform::AudioBackend>(backend)};
 
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         ZaveTuner tuner(session);
         tuner.beforeInput = [] { return true; };
@@ -105,7 +107,7 @@ BENCHMARK(tunerListening)->Arg(44100)->Arg(48000)->Arg(96000)->Iterations(1)->Un
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     benchmark::Shutdown();
     return 0;
 }

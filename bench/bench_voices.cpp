@@ -7,6 +7,7 @@
 // per-note linear interpolation it replaced; at the note's pitch and an octave up. The kit renderer also reports its real-time factor at 48 kHz: it runs inside the
 // scheduler's render, which must reach 300× real time as a whole.
 
+#include "BenchMain.h"
 #include "BatterloCore/Audio/BuiltinKits.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZaveKitRenderer.h"
@@ -38,6 +39,7 @@ void rate(benchmark::State& state, double samplesPerIteration) {
 void BM_PercussionBank(benchmark::State& state, ZaveBuiltInDrumKit kit) {
     ZavePercussionBank::make(kit, kRate); // the wood kit's one-time preparation is not the bank's cost
     double samples = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto bank = ZavePercussionBank::make(kit, kRate);
         samples = 0;
@@ -53,6 +55,7 @@ void BM_KeyboardTone(benchmark::State& state, ZaveKeyboardTone tone) {
     for (int midi = 60; midi <= 72; ++midi) // the piano's notes decoded before timing starts
         ZavePCMVoices::keyboard(midi, kFormat, tone);
     double samples = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         samples = 0;
         // An octave around middle C, as the playable keyboard prepares it.
@@ -71,6 +74,7 @@ void BM_SampledInstrument(benchmark::State& state, bool nylon) {
     for (int midi = low; midi <= high; ++midi)
         bank.source(midi, nylon);
     double samples = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         samples = 0;
         for (int midi = low; midi <= high; ++midi) {
@@ -87,6 +91,7 @@ void BM_SampledInstrument(benchmark::State& state, bool nylon) {
 void BM_NoteConversion(benchmark::State& state, bool nylon) {
     const auto recording = ZaveSampleBank::shared().source(nylon ? 52 : 60, nylon).second;
     double samples = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto note = common::Resampler::convertWhole(recording->samples,
                                                           recording->sampleRate * std::pow(2.0, -5.0 / 1200), kRate);
@@ -113,6 +118,7 @@ void BM_ConversionFidelity(benchmark::State& state) {
     // Worst over the sweep of (what is not the partial) ÷ partial, in dB; for a partial an
     // octave up past the output's band, all of it counts.
     double worst[2][2] = {{-300, -300}, {-300, -300}}; // [resampler, linear][pitch, octave up]
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         for (double hz = 500; hz < kBank / 2; hz += 500) {
             std::vector<float> recording(16000);
@@ -149,6 +155,7 @@ void BM_ConversionFidelity(benchmark::State& state) {
 void BM_GuitarRecording(benchmark::State& state) {
     const ZaveKitPCM recording{std::vector<float>(44100 * 3, 0.25f), 44100};
     double samples = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto buffer = ZavePCMVoices::guitar(recording, kFormat);
         samples = double(buffer->frameLength());
@@ -176,6 +183,7 @@ void BM_KitRenderer(benchmark::State& state) {
     }
     const qint64 frames = qint64(60 * kRate);
     std::vector<float> block(256);
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         ZaveKitRenderer drums, clicks;
         drums.enqueue(hits, clock, 0, kRate, false);
@@ -209,6 +217,7 @@ void BM_KitDecode(benchmark::State& state) {
     }
     payload.shapes[QStringLiteral("snare")] = ZaveKitShape{0.8, 2, 1, 0.3, 0.2, 0.1, 0.3};
     double samples = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto kit = kitdecoding::decode(payload, urls, QUuid());
         samples = 0;
