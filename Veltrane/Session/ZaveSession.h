@@ -4,10 +4,10 @@
 // or edit, the engines it owns, and the saved document kept in step with every edit through a
 // debounced, revision-checked save and a guarded start-up load.
 //
-// Every published property is a Q_PROPERTY with a change signal. Writing a property through
+// Every published property is a Q_PROPERTY with a change signal. Writing a new value through
 // its setter emits the signal and then runs the property's observer (a debounced save, an
-// audio reconfiguration, ...), also when the value did not change. Optional values reach QML
-// as a QVariant that is null when absent.
+// audio reconfiguration, ...); writing the value it already holds does neither. Optional
+// values reach QML as a QVariant that is null when absent.
 
 #include "Common/Clock.h"
 #include "Veltrane/Audio/AudioEngineInterface.h"
