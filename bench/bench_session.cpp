@@ -289,6 +289,24 @@ void BM_NotificationsPerFaderMove(benchmark::State& state) {
     });
 }
 
+// What one fader move costs the GUI thread, every core-following view-model listening: the
+// edit and whatever it queues there (the debounced save it schedules runs later, uncounted).
+// Goal: at most 50 k instructions (bench/count-instructions build/bench/bench_session
+// --benchmark_filter=BM_FaderMove prints them).
+void BM_FaderMove(benchmark::State& state) {
+    Bench bench;
+    Listening listening(bench.session);
+    settle(bench);
+    const QString id = bench.session.core().mixer.layers.front().id;
+    qint64 moves = 0;
+    benchsupport::CountedBody counted(state);
+    for (auto _ : state) {
+        bench.session.setLayerLevel(id, 0.2 + 0.5 * double(moves++ % 2));
+        QCoreApplication::processEvents();
+    }
+    state.SetLabel("goal <= 50 k instructions");
+}
+
 void BM_NotificationsPerKeyChange(benchmark::State& state) {
     countPerAction(state, [](Bench&, Listening& listening, qint64 i) { listening.circle.chooseMajor(int(1 + i % 2)); });
 }
@@ -329,6 +347,7 @@ void BM_NotificationsPerSecondOfPlayback(benchmark::State& state) {
 BENCHMARK(BM_EditBurstOfATenMiBDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_PlainAtomicWriteOfTheDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NotificationsPerFaderMove)->Iterations(20);
+BENCHMARK(BM_FaderMove)->Iterations(200);
 BENCHMARK(BM_NotificationsPerKeyChange)->Iterations(20);
 BENCHMARK(BM_NotificationsPerSecondOfPlayback)->Iterations(3);
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->UseRealTime();

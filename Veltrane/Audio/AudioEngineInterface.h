@@ -55,6 +55,9 @@ public:
 
     virtual void setCallbacks(Callbacks callbacks) = 0;
     virtual void configure(const PlaybackConfiguration& configuration) = 0;
+    // The configuration last handed over with another mixer, which differs from it in levels,
+    // tones, mutes and solos only (a mixer-only edit).
+    virtual void configureMixer(const VTMixer& mixer) = 0;
     // Stops transport, auditions, previews and keyboard voices.
     virtual void stopAll(const std::optional<QString>& message) = 0;
     // Returns to the built-in drum sound.

@@ -5,6 +5,7 @@
 #include "Veltrane/Audio/ZaveAudioScheduler.h"
 #include "Veltrane/Audio/ZaveKitDecoder.h"
 #include "Veltrane/Audio/ZavePercussionPreparation.h"
+#include "Veltrane/Audio/ZaveSchedulerMath.h"
 #include "Veltrane/Platform/AudioSession.h"
 
 #include <QPointer>
@@ -360,6 +361,21 @@ void ZaveAudioEngine::applyMixer() {
 void ZaveAudioEngine::setMixer(const VTMixer& mixer) {
     m_mixer = mixer;
     applyMixer();
+}
+
+void ZaveAudioEngine::configureMixer(const VTMixer& mixer) {
+    if (mixer == m_mixer)
+        return;
+    const bool heardChanged =
+        std::any_of(schedulermath::layers.begin(), schedulermath::layers.end(), [&](VTLayerKind kind) {
+            return schedulermath::audible(mixer, kind) != schedulermath::audible(m_mixer, kind);
+        });
+    m_mixer = mixer;
+    applyMixer();
+    // The keys follow the progression layer's level, mute and solo.
+    reconcileKeyboard();
+    if (heardChanged)
+        configureScheduler();
 }
 
 void ZaveAudioEngine::setComposition(const ZaveComposition& composition) {

@@ -202,6 +202,9 @@ public:
     // ---- What the engine plays with ----
     const VTMixer& mixer() const { return m_mixer; }
     void setMixer(const VTMixer& mixer);
+    // Applies the mixer to the graph and the keys at once; the scheduler is handed it only
+    // when it changes which timed layers are heard, the one thing of a mixer it renders by.
+    void configureMixer(const VTMixer& mixer) override;
     const ZaveComposition& composition() const { return m_composition; }
     // A change of built-in kit renders that kit's sounds off the main thread and installs them
     // when they are ready (only the newest choice, only into the same graph).

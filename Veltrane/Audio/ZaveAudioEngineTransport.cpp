@@ -95,6 +95,9 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
              m_composition.keyboardTone.value_or(ZaveKeyboardTone::warmPiano) == ZaveKeyboardTone::electricPiano)
         rate = m_session->sampleRate();
     ZaveCompositionAudio::prefetchElectricPiano(m_composition, rate);
+    // The mixer and the composition's gate reach the graph once, together.
+    const bool mixerChanged = !(mixer == m_mixer);
+    m_mixer = mixer;
     applyMixer();
 
     const bool samePlan = m_timeline && *m_timeline == timeline && m_loop == loop && m_groove == groove &&
@@ -118,12 +121,9 @@ void ZaveAudioEngine::configure(const VTMusicalTimeline& timeline, double tempo,
     }
     if (tempo != m_tempo && VTTempoRange::contains(tempo))
         m_tempo = tempo;
-    if (!(mixer == m_mixer)) {
-        m_mixer = mixer;
-        applyMixer();
-        // The keys follow the progression layer's level, mute and solo.
+    // The keys follow the progression layer's level, mute and solo.
+    if (mixerChanged)
         reconcileKeyboard();
-    }
     configureScheduler();
 }
 

@@ -216,14 +216,22 @@ void ZaveCompositionAudio::prefetchElectricPiano(const ZaveComposition& composit
         electricpianonotes::prefetch(ca::keyboardNotes(composition.harmony, {}), sampleRate);
 }
 
-void ZaveCompositionAudio::install(KeyboardSounds sounds) { m_sounds = std::move(sounds); }
+void ZaveCompositionAudio::install(KeyboardSounds sounds) {
+    m_formerSounds = std::move(m_sounds);
+    m_sounds = std::move(sounds);
+}
 
 void ZaveCompositionAudio::prepare(VTLayerKind kind, const ZaveComposition& composition, double sampleRate) {
     if (kind != VTLayerKind::progression || m_sounds.serves(composition, sampleRate))
         return;
-    // Only what this composition (and the chord now latched) can sound stays; ringing voices
-    // keep their own samples.
-    install(fetchKeyboardSounds(composition, sampleRate, &m_sounds, m_latch.sounding, m_piano, m_electric));
+    // Only what this composition (and the chord now latched) can sound is prepared, taken from
+    // the sets now and before where they hold it; ringing voices keep their own samples.
+    KeyboardSounds known = m_sounds;
+    if (m_formerSounds.sampleRate == known.sampleRate) {
+        known.piano.insert(m_formerSounds.piano.begin(), m_formerSounds.piano.end());
+        known.electric.insert(m_formerSounds.electric.begin(), m_formerSounds.electric.end());
+    }
+    install(fetchKeyboardSounds(composition, sampleRate, &known, m_latch.sounding, m_piano, m_electric));
 }
 
 // The piano sample of a note: prepared, or fetched now (a note prepare() did not foresee).

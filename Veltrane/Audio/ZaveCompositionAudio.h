@@ -121,8 +121,11 @@ public:
     // Fetches the keyboard notes every progression step (and the chord now latched) can
     // sound, at the rate, so that render() allocates nothing. Only the progression layer has
     // any; the others return at once. Throws the piano's and electric piano's errors.
+    // The notes of the set prepared before are taken over too, so a key changed back (the
+    // circle's usual back and forth) finds its notes made.
     void prepare(VTLayerKind kind, const ZaveComposition& composition, double sampleRate);
-    // Takes a set fetched elsewhere in place of the prepared one; ringing voices keep theirs.
+    // Takes a set fetched elsewhere in place of the prepared one, which is kept as the one
+    // before; ringing voices keep theirs.
     void install(KeyboardSounds sounds);
 
     // Renders out.size() frames of the layer, the first being `firstFrame` frames after the
@@ -227,7 +230,8 @@ private:
     std::optional<qint64> m_lastCycle;
     double m_gateLevel = 1;
 
-    KeyboardSounds m_sounds; // of the prepared composition
+    KeyboardSounds m_sounds;       // of the prepared composition
+    KeyboardSounds m_formerSounds; // of the harmony (or keys sound) prepared before it
 
     std::vector<double> m_mix; // one chunk of the block, summed in double precision
 };

@@ -1,15 +1,15 @@
 #include "Veltrane/Platform/SingleInstance.h"
 
+#include "Common/Clock.h"
 #include "Common/DataFolder.h"
 #include "Common/Logging.h"
-
 
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringDecoder>
-#include <QTimer>
+#include <QPointer>
 #include <QtEndian>
 
 #include <cerrno>
@@ -105,11 +105,22 @@ bool SingleInstance::listen() {
     return false;
 }
 
+namespace {
+
+// A connection that has not sent its message in time is dropped.
+QCoro::Task<> abortWhenLate(QPointer<QLocalSocket> socket, int afterMs) {
+    co_await common::Clock::shared().sleep(std::chrono::milliseconds(afterMs));
+    if (socket)
+        socket->abort();
+}
+
+} // namespace
+
 void SingleInstance::accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        QTimer::singleShot(m_messageTimeoutMs, socket, [socket] { socket->abort(); });
+        abortWhenLate(QPointer<QLocalSocket>(socket), m_messageTimeoutMs);
         readFrom(socket);
     }
 }

@@ -40,26 +40,62 @@ inline VTSessionCore without(VTSessionCore core, unsigned parts) {
     return core;
 }
 
-// Calls `changed` after a publication of the core that moved what `slice` picks from it, until
-// the model stops following the session. `slice` maps the core to a comparable value.
+// Calls `changed` after a publication of the core, or a mixer-only edit, that moved what
+// `slice` picks from it, until the model stops following the session. `slice` maps the core
+// to a comparable value.
 template <typename Slice, typename Changed>
     requires std::is_invocable_v<Slice, const VTSessionCore&>
 void follow(QObject* model, const ZaveSession* session, Slice slice, Changed changed) {
     using Value = std::decay_t<decltype(slice(session->core()))>;
     auto last = std::make_shared<Value>(slice(session->core()));
-    QObject::connect(session, &ZaveSession::coreChanged, model, [session, slice, changed, last] {
+    const auto check = [session, slice, changed, last] {
         Value now = slice(session->core());
         if (now == *last)
             return;
         *last = std::move(now);
         changed();
-    });
+    };
+    QObject::connect(session, &ZaveSession::coreChanged, model, check);
+    QObject::connect(session, &ZaveSession::mixerChanged, model, check);
 }
 
-// The same with the core less `parts`.
+// Whether two mixers of the same layers differ in a mute or a solo.
+inline bool switchesDiffer(const VTMixer& a, const VTMixer& b) {
+    if (a.layers.size() != b.layers.size())
+        return true;
+    for (size_t i = 0; i < a.layers.size(); ++i)
+        if (a.layers[i].muted != b.layers[i].muted || a.layers[i].soloed != b.layers[i].soloed)
+            return true;
+    return false;
+}
+
+// The same with the core less `parts`. A mixer-only edit changes the mixer alone, so the
+// model compares no more than that: a model that leaves the levels out is told of a mute or a
+// solo only, and a fader move costs it a look at the switches.
 template <typename Changed>
 void follow(QObject* model, const ZaveSession* session, unsigned parts, Changed changed) {
-    follow(model, session, [parts](const VTSessionCore& core) { return without(core, parts); }, changed);
+    auto last = std::make_shared<VTSessionCore>(without(session->core(), parts));
+    QObject::connect(session, &ZaveSession::coreChanged, model, [session, parts, changed, last] {
+        VTSessionCore now = without(session->core(), parts);
+        if (now == *last)
+            return;
+        *last = std::move(now);
+        changed();
+    });
+    QObject::connect(session, &ZaveSession::mixerChanged, model, [session, parts, changed, last] {
+        const VTMixer& now = session->core().mixer;
+        if (!(parts & levels)) {
+            last->mixer = now;
+            return changed();
+        }
+        if (!switchesDiffer(now, last->mixer))
+            return;
+        for (size_t i = 0; i < now.layers.size() && i < last->mixer.layers.size(); ++i) {
+            last->mixer.layers[i].muted = now.layers[i].muted;
+            last->mixer.layers[i].soloed = now.layers[i].soloed;
+        }
+        changed();
+    });
 }
 
 } // namespace coreslice

@@ -4,10 +4,10 @@
 // or edit, the engines it owns, and the saved document kept in step with every edit through a
 // debounced, revision-checked save and a guarded start-up load.
 //
-// Every published property is a Q_PROPERTY with a change signal. Writing a property through
+// Every published property is a Q_PROPERTY with a change signal. Writing a new value through
 // its setter emits the signal and then runs the property's observer (a debounced save, an
-// audio reconfiguration, ...), also when the value did not change. Optional values reach QML
-// as a QVariant that is null when absent.
+// audio reconfiguration, ...); writing the value it already holds does neither. Optional
+// values reach QML as a QVariant that is null when absent.
 
 #include "Common/Clock.h"
 #include "Veltrane/Audio/AudioEngineInterface.h"
@@ -282,7 +282,10 @@ public:
     // ---- Mixer layers ----
     // Each addresses the first layer with the id; "Keyboard" stands for "Progression". An id
     // that names no layer, or a non-finite level or tone, changes nothing; level and tone are
-    // kept within 0 … 1.
+    // kept within 0 … 1. A change of level, tone, mute or solo is a mixer-only edit: the layer
+    // is checked alone, mixerChanged() is emitted in place of coreChanged(), the engine is
+    // handed the mixer at once and the edit is saved as one change; switching a layer on or
+    // off is a core edit.
     void toggleLayer(const QString& id, bool VTAudioLayer::*field);
     void enableLayer(const QString& id);
     void setLayerLevel(const QString& id, double value);
@@ -906,6 +909,8 @@ public:
 
 signals:
     void coreChanged();
+    // A mixer-only edit changed the core's mixer, and nothing else of the core.
+    void mixerChanged();
     void timelineChanged();
     void errorMessageChanged();
     void listeningCueChanged();

@@ -1,7 +1,11 @@
-// The mixer's layer operations: every screen changes a layer only through these, and each
-// change is a core edit, so it is saved and heard through the queued reconfiguration.
+// The mixer's layer operations: every screen changes a layer only through these. A fader or
+// a switch that leaves the layer on is a mixer-only edit (checked alone, heard at once, only
+// the mixer's followers told); switching a layer on or off is a core edit, saved and heard
+// through the queued reconfiguration.
 
 #include "Veltrane/Session/ZaveSession.h"
+
+#include "Common/Error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +19,28 @@ void ZaveSession::editLayer(const QString& id, const std::function<void(VTAudioL
     if (it == layers.end())
         return;
     const auto index = std::size_t(it - layers.begin());
-    editCore([&](VTSessionCore& core) { edit(core.mixer.layers[index]); });
+    VTAudioLayer layer = *it;
+    edit(layer);
+    const bool mixerOnly = layer.id == it->id && layer.kind == it->kind && layer.original == it->original
+                           && layer.enabled == it->enabled;
+    if (!mixerOnly) {
+        editCore([&](VTSessionCore& core) { core.mixer.layers[index] = layer; });
+        return;
+    }
+    if (layer == *it)
+        return;
+    try {
+        // Only the layer changed, and only its own rules can break.
+        VTMixer{{layer}}.validate();
+    } catch (const std::exception& e) {
+        setErrorMessage(common::failedChangeSentence(e));
+        return;
+    }
+    m_core.mixer.layers[index] = std::move(layer);
+    emit mixerChanged();
+    schedulePersistence();
+    if (m_didLoad && !m_isRestoring)
+        m_audio->configureMixer(playbackMixer());
 }
 
 void ZaveSession::toggleLayer(const QString& id, bool VTAudioLayer::*field) {

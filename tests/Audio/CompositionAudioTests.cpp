@@ -533,6 +533,28 @@ TEST(CompositionAudio, KeyboardSoundsFetchedOnAnotherThreadAreTakenAsTheyAre) {
     EXPECT_GT(fetched, 9);
 }
 
+// The circle's back and forth: a key changed back finds the piano notes it had.
+TEST(CompositionAudio, AKeyChangedBackFetchesNoPianoNoteAgain) {
+    LayerRun s;
+    std::map<int, int> fetched;
+    const ZaveCompositionAudio::PianoSource counting = [&](int midi, double) {
+        ++fetched[midi];
+        return std::pair{midi, heldNote(float(midi) / 1000)};
+    };
+    ZaveCompositionAudio r(counting, realElectricPiano());
+    const int key = s.composition.harmony.keyPc;
+    for (int next : {key, (key + 2) % 12, key, (key + 2) % 12, key}) {
+        s.composition.harmony.keyPc = next;
+        r.prepare(K::progression, s.composition, kLayerRate);
+    }
+    std::set<int> both = audiotest::progressionNotes(s.composition.harmony);
+    s.composition.harmony.keyPc = (key + 2) % 12;
+    both.merge(audiotest::progressionNotes(s.composition.harmony));
+    ASSERT_EQ(fetched.size(), both.size());
+    for (const auto& [note, times] : fetched)
+        EXPECT_EQ(times, 1) << note;
+}
+
 TEST(CompositionAudio, OnlyNewNotesAreSynthesisedAgain) {
     // Configuring again for a change the progression does not hear (the gate, the strum, the
     // feel, the drums) makes no electric-piano note; another key makes only the notes it adds.

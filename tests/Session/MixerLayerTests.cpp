@@ -3,6 +3,10 @@
 
 #include "SessionFixture.h"
 
+#include "Veltrane/Session/CoreSlice.h"
+
+#include <QSignalSpy>
+
 #include <cmath>
 #include <limits>
 
@@ -101,6 +105,55 @@ TEST_F(MixerLayers, OnlyPlayableEnabledLayersCount) {
     core.mixer.layers[5].enabled = true;
     session->setCore(core);
     EXPECT_EQ(session->enabledLayerCount(), 0);
+}
+
+// A fader, tone, mute or solo is a mixer-only edit: the mixer's followers hear it and the
+// core's do not, the engine is handed the mixer once with no reconfiguration after it, and
+// each edit is one save. Switching a layer on or off stays a core edit.
+TEST_F(MixerLayers, AMixerOnlyEditReachesTheMixersFollowersAndTheEngineOnce) {
+    QObject model;
+    int leavingLevelsOut = 0, readingLevels = 0, saves = 0;
+    coreslice::follow(&model, session.get(), coreslice::levels, [&] { ++leavingLevelsOut; });
+    coreslice::follow(&model, session.get(), coreslice::position, [&] { ++readingLevels; });
+    QObject::connect(session.get(), &ZaveSession::storageStateChanged, &model, [&] {
+        saves += session->storageState() == StorageState::saved ? 1 : 0;
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        bool switches;
+    };
+    const std::vector<Case> cases = {
+        {"fader", [&] { session->setLayerLevel(QStringLiteral("Click"), 0.25); }, false},
+        {"tone", [&] { session->setLayerTone(QStringLiteral("Drums"), 0.9); }, false},
+        {"mute", [&] { session->toggleLayer(QStringLiteral("Drums"), &VTAudioLayer::muted); }, true},
+        {"solo", [&] { session->toggleLayer(QStringLiteral("Click"), &VTAudioLayer::soloed); }, true},
+    };
+    for (const auto& c : cases) {
+        QSignalSpy core(session.get(), &ZaveSession::coreChanged), mixer(session.get(), &ZaveSession::mixerChanged);
+        const size_t configurations = audio->configurations.size();
+        const int mixerOnly = audio->mixerConfigurations;
+        const int leftOut = leavingLevelsOut, reading = readingLevels, saved = saves;
+        c.edit();
+        settle();
+        EXPECT_EQ(core.count(), 0) << c.name;
+        EXPECT_EQ(mixer.count(), 1) << c.name;
+        EXPECT_EQ(readingLevels, reading + 1) << c.name;
+        EXPECT_EQ(leavingLevelsOut, leftOut + (c.switches ? 1 : 0)) << c.name;
+        EXPECT_EQ(audio->configurations.size(), configurations + 1) << c.name << ": handed over once, not reconfigured";
+        EXPECT_EQ(audio->mixerConfigurations, mixerOnly + 1) << c.name;
+        EXPECT_EQ(audio->configurations.back().mixer, session->core().mixer) << c.name;
+        finishSaving();
+        EXPECT_EQ(saves, saved + 1) << c.name;
+        EXPECT_EQ(savedDocument().workspace.mixer, session->core().mixer) << c.name;
+    }
+
+    QSignalSpy core(session.get(), &ZaveSession::coreChanged);
+    session->toggleLayer(QStringLiteral("Drums"), &VTAudioLayer::enabled);
+    settle();
+    EXPECT_EQ(core.count(), 1);
+    EXPECT_EQ(audio->mixerConfigurations, int(cases.size()));
+    EXPECT_EQ(audio->configurations.back().mixer, session->core().mixer);
 }
 
 TEST_F(MixerLayers, ALayerChangeIsSavedAndHeard) {

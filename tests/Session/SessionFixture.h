@@ -43,6 +43,13 @@ class RecordingAudio final : public AudioEngineInterface {
 public:
     void setCallbacks(Callbacks callbacks) override { this->callbacks = std::move(callbacks); }
     void configure(const PlaybackConfiguration& configuration) override { configurations.push_back(configuration); }
+    // What the engine plays next, with the new mixer; counted apart.
+    void configureMixer(const VTMixer& mixer) override {
+        PlaybackConfiguration next = configurations.empty() ? PlaybackConfiguration{} : configurations.back();
+        next.mixer = mixer;
+        configurations.push_back(std::move(next));
+        ++mixerConfigurations;
+    }
     void stopAll(const std::optional<QString>&) override {
         ++stops;
         running = false;
@@ -102,6 +109,7 @@ public:
     std::vector<PlaybackConfiguration> configurations;
     std::vector<std::set<int>> heldNotes; // each keyboard hand-over, in order
     std::vector<std::pair<int, std::optional<QUuid>>> keyboardPreparations; // register and owner, in order
+    int mixerConfigurations = 0; // of the configurations, those that changed the mixer alone
     int stops = 0;
     int builtInKits = 0;
     int guitarClears = 0;

@@ -25,12 +25,12 @@ ZaveRhythmModel::ZaveRhythmModel(QObject* parent)
 
 void ZaveRhythmModel::follow(ZaveSession* s) {
     if (s) {
-        // The measure sounding, not the position within it.
+        // The measure sounding, not the position within it; of the mixer, the click's switch.
         coreslice::follow(
             this, s,
             [](const VTSessionCore& core) {
                 const auto& sounding = core.selection.soundingPosition;
-                return std::pair(coreslice::without(core, coreslice::position | coreslice::keyboard),
+                return std::pair(coreslice::without(core, coreslice::playingParts),
                                  sounding ? std::optional<QString>(sounding->measureID) : std::nullopt);
             },
             [this] { refresh(); });

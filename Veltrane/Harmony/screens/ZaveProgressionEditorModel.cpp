@@ -36,7 +36,8 @@ void ZaveProgressionEditorModel::follow(ZaveSession* s) {
                             &ZaveSession::progressionUndoChanged,
                             &ZaveSession::droneSourceOverrideChanged, &ZaveSession::droneProgressionActiveChanged})
             connect(s, signal, this, &ZaveProgressionEditorModel::sessionChanged);
-        coreslice::follow(this, s, coreslice::position | coreslice::keyboard, [this] { sessionChanged(); });
+        // Of the mixer it reads the switches (whether a trial is heard), not the levels.
+        coreslice::follow(this, s, coreslice::playingParts, [this] { sessionChanged(); });
         connect(s, &ZaveSession::enginesChanged, this, &ZaveProgressionEditorModel::engineChanged);
     }
     m_syncedStepID = QUuid();

@@ -1,5 +1,7 @@
 #include "Veltrane/Practice/screens/ZavePracticeRunModel.h"
 
+#include "Common/Clock.h"
+
 #include "Veltrane/Audio/AudioEngineReadout.h"
 #include "Veltrane/Practice/ZavePracticeIdea.h"
 #include "Veltrane/Session/CoreSlice.h"
@@ -25,11 +27,16 @@ QString keyText(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
 
 } // namespace
 
-ZavePracticeRunModel::ZavePracticeRunModel(QObject* parent) : SessionViewModel(parent) {
-    // Only the readout redraws each second, and only while this run's timer runs.
-    m_readoutTimer.setInterval(1000);
-    m_readoutTimer.setTimerType(Qt::CoarseTimer);
-    connect(&m_readoutTimer, &QTimer::timeout, this, &ZavePracticeRunModel::readoutChanged);
+ZavePracticeRunModel::ZavePracticeRunModel(QObject* parent) : SessionViewModel(parent) {}
+
+// Only the readout redraws each second, and only while this run's timer runs.
+QCoro::Task<> ZavePracticeRunModel::tickReadout(QPointer<ZavePracticeRunModel> self, quint64 request) {
+    for (;;) {
+        co_await common::Clock::shared().sleep(std::chrono::seconds(1));
+        if (!self || self->m_readoutRequest != request)
+            co_return;
+        emit self->readoutChanged();
+    }
 }
 
 QString ZavePracticeRunModel::runID() const { return m_runID.isNull() ? QString() : keyText(m_runID); }
@@ -94,10 +101,12 @@ void ZavePracticeRunModel::attachRecordedTake() {
 }
 
 void ZavePracticeRunModel::refresh() {
-    if (running())
-        m_readoutTimer.start();
-    else
-        m_readoutTimer.stop();
+    if (running() != m_readoutTicks) {
+        m_readoutTicks = running();
+        const quint64 request = ++m_readoutRequest;
+        if (m_readoutTicks)
+            tickReadout(QPointer<ZavePracticeRunModel>(this), request);
+    }
     emit changed();
     emit readoutChanged();
     const std::array<bool, 4> sections{showsDronePads(), showsKeyboard(), showsMinorScaleLab(), showsChordLens()};

@@ -7,10 +7,10 @@
 #include "Veltrane/Session/SessionViewModel.h"
 
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <QVariantList>
+#include <qcoro/qcorotask.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -212,5 +212,8 @@ private:
     // The capture started from this editor, until it is stored as a recording (a take that
     // failed to save is attached once it is recovered).
     std::optional<QUuid> m_recordedTake;
-    QTimer m_readoutTimer;
+    // Whether the readout ticks, and the tick loop that may go on (an older one ends).
+    bool m_readoutTicks = false;
+    quint64 m_readoutRequest = 0;
+    static QCoro::Task<> tickReadout(QPointer<ZavePracticeRunModel> self, quint64 request);
 };

@@ -1,5 +1,6 @@
 #include "Veltrane/Recording/screens/ZaveCaptureModel.h"
 
+#include "Common/Clock.h"
 #include "Common/Text.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Model/ZaveTool.h"
@@ -11,7 +12,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QTimer>
 
 const QString ZaveCaptureModel::closedReason = QStringLiteral("Recording stopped when the recorder was closed.");
 
@@ -261,10 +261,9 @@ QCoro::Task<> ZaveCaptureModel::findCaptureAudio(QPointer<ZaveCaptureModel> self
     const QString id = common::uuids::upper(captureID);
     self->m_lookingFor.remove(id);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        QTimer::singleShot(250, self.data(), [self, id] {
-            if (self)
-                self->lookForCaptureAudio(id);
-        });
+        co_await common::Clock::shared().sleep(std::chrono::milliseconds(250));
+        if (self)
+            self->lookForCaptureAudio(id);
         co_return;
     }
     self->m_captureAudio.insert(id, path);

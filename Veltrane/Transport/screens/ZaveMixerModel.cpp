@@ -30,6 +30,7 @@ ZaveMixerModel::ZaveMixerModel(QObject* parent) : SessionViewModel(parent) {
 void ZaveMixerModel::follow(ZaveSession* session) {
     if (session) {
         connect(session, &ZaveSession::coreChanged, this, &ZaveMixerModel::refresh);
+        connect(session, &ZaveSession::mixerChanged, this, &ZaveMixerModel::refresh);
         // The status light follows the transport, which the session re-announces.
         connect(session, &ZaveSession::enginesChanged, this, &ZaveMixerModel::layersChanged);
     }
