@@ -183,6 +183,11 @@ TEST_F(WholeFile, onePassOverTheRecordingFindsEachUtteranceWhereItIs) {
 
     const ZaveTranscript t = transcribe(take, {});
     EXPECT_LE(wordErrorRate(references(1), t.text), 0.3) << t.text.toStdString();
+    // The same speech slowed to 0.8 is still heard, if less well (0.40 here against 0.26).
+    const QString slowed = m_files.filePath(QStringLiteral("slowed.caf"));
+    LessonFileSpeech::slowedCopy(take, slowed);
+    const ZaveTranscript again = transcribe(slowed, {});
+    EXPECT_LE(wordErrorRate(references(1), again.text), 0.45) << again.text.toStdString();
     EXPECT_EQ(t.wholeFileProcessed, true);
     EXPECT_EQ(t.recordingID, testsupport::uuid(9));
     EXPECT_EQ(t.localeIdentifier, QStringLiteral("en-US"));
