@@ -42,7 +42,7 @@ std::vector<std::chrono::milliseconds> steady(std::chrono::milliseconds from, st
 // As judgeAfter, with the device running dry at each of `underruns`.
 State judgeRunningDry(std::vector<std::chrono::milliseconds> callbacks, std::vector<std::chrono::milliseconds> underruns,
                       std::chrono::milliseconds at) {
-    StreamLiveness liveness(0ms);
+    StreamLiveness liveness = StreamLiveness::forOutput(0ms);
     std::uint64_t count = 0, dry = 0;
     auto next = underruns.begin();
     for (auto t : callbacks) {
@@ -107,6 +107,26 @@ TEST(StreamLiveness, AStreamThatKeepsRunningDryIsSilent) {
         EXPECT_EQ(judgeRunningDry(steady(0ms, c.at, 5ms), c.underruns, c.at), c.expected) << c.what;
     // A stream that stopped calling back is lost, whatever it did before.
     EXPECT_EQ(judgeRunningDry(steady(0ms, 5000ms, 5ms), steady(4800ms, 5000ms, 100ms), 5301ms), State::lost);
+}
+
+// An output that has played steadily is past its start: silence then is judged at once, not
+// after the rest of the start's grace; one that has not yet played keeps its grace.
+TEST(StreamLiveness, AnOutputThatHasPlayedIsJudgedBeforeTheEndOfItsStart) {
+    const struct {
+        const char* what;
+        std::vector<std::chrono::milliseconds> callbacks;
+        std::chrono::milliseconds at;
+        State expected;
+    } cases[] = {
+        {"played 1 s then stopped, at the silence limit", steady(0ms, 1000ms, 5ms), 1300ms, State::running},
+        {"played 1 s then stopped, one past", steady(0ms, 1000ms, 5ms), 1301ms, State::lost},
+        {"blocks for just under the steady stretch, then a pause", steady(0ms, 195ms, 5ms), 3999ms, State::starting},
+        {"a server's first blocks at once, then its start-up pause", {1ms, 2ms, 3ms}, 3999ms, State::starting},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(judgeRunningDry(c.callbacks, {}, c.at), c.expected) << c.what;
+    // Any other stream keeps the whole start.
+    EXPECT_EQ(judgeAfter(steady(0ms, 1000ms, 5ms), 1301ms), State::starting);
 }
 
 TEST(StreamLiveness, TheSilenceLimitIsTheCallersOwn) {
