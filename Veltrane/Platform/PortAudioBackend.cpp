@@ -9,6 +9,8 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,14 +46,18 @@ void quietLibraries(void* portAudio) {
 }
 
 // The buffer a stream asks for. A sound server's device (ALSA's default, which goes to
-// PulseAudio or PipeWire on a desktop) mixes behind a buffer of its own, and a stream held to
-// PortAudio's low latency there (under 10 ms) misses its turn whenever the machine is busy:
-// such a device gets PortAudio's higher default; a card opened directly keeps the low one.
+// PulseAudio or PipeWire on a desktop) mixes behind a buffer of its own and is fed by its
+// plugin's thread, and a stream held to PortAudio's latencies there (under 35 ms) runs dry
+// whenever the machine is busy; each time, the plugin makes the server stream anew. Such a
+// device gets 60 ms, which still sounds within the transport's start delay; a card opened
+// directly keeps the low latency.
+constexpr double serverLatency = 0.06;
+
 double suggestedLatency(const char* device, double low, double high) {
     const QString name = QString::fromUtf8(device ? device : "");
     const bool server = name == QLatin1String("default") || name == QLatin1String("pulse") ||
                         name == QLatin1String("pipewire") || name == QLatin1String("sysdefault");
-    return server ? std::max(low, high) : low;
+    return server ? std::max({low, high, serverLatency}) : low;
 }
 
 // ALSA streams call back on a thread of normal priority unless asked; a busy machine then
@@ -61,6 +67,32 @@ void enableRealTime(void* portAudio, PaStream* stream) {
     if (auto enable = reinterpret_cast<Enable>(::dlsym(portAudio, "PaAlsa_EnableRealtimeScheduling")))
         enable(stream, 1);
 }
+
+// A sound server's ALSA plugin carries the blocks to the server on a thread of its own, made
+// as the device opens and scheduled as the thread that opened it: where the process may, that
+// thread is real-time like the callback's, or a busy machine starves it and the server runs
+// dry while the callbacks keep time. The opening thread gets its own scheduling back at once.
+class RealTimeWhileOpening {
+public:
+    RealTimeWhileOpening() {
+        if (pthread_getschedparam(pthread_self(), &m_policy, &m_param) != 0)
+            return;
+        sched_param realTime{};
+        realTime.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        m_raised = m_policy == SCHED_OTHER && pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0;
+    }
+    ~RealTimeWhileOpening() {
+        if (m_raised)
+            pthread_setschedparam(pthread_self(), m_policy, &m_param);
+    }
+    RealTimeWhileOpening(const RealTimeWhileOpening&) = delete;
+    RealTimeWhileOpening& operator=(const RealTimeWhileOpening&) = delete;
+
+private:
+    int m_policy = SCHED_OTHER;
+    sched_param m_param{};
+    bool m_raised = false;
+};
 
 // PortAudio's library state: opened and initialised once, re-initialised for a rescan when no
 // stream is open.
@@ -171,9 +203,13 @@ public:
         m_callbacks.store(0);
         m_finished.store(false);
         PaStream* stream = nullptr;
-        PaError error = pa.Pa_OpenStream(&stream, m_input ? &params : nullptr, m_input ? nullptr : &params,
-                                      m_format.sampleRate, unsigned(m_format.blockFrames), paDitherOff,
-                                      &PortAudioDevice::paCallback, this);
+        PaError error = paNoError;
+        {
+            const RealTimeWhileOpening realTime;
+            error = pa.Pa_OpenStream(&stream, m_input ? &params : nullptr, m_input ? nullptr : &params,
+                                     m_format.sampleRate, unsigned(m_format.blockFrames), paDitherOff,
+                                     &PortAudioDevice::paCallback, this);
+        }
         if (error != paNoError)
             throw AudioDeviceError(QStringLiteral("The audio %1 could not start: %2").arg(kind, m_state.text(error)));
         m_state.streamOpened();
@@ -269,7 +305,8 @@ private:
     // itself has failed, and so has one the liveness judgement calls lost (never while it is
     // still starting).
     void monitor() {
-        StreamLiveness liveness(m_clock.uptime());
+        StreamLiveness liveness =
+            m_input ? StreamLiveness(m_clock.uptime()) : StreamLiveness::forOutput(m_clock.uptime());
         std::unique_lock lock(m_monitorLock);
         while (!m_stopping) {
             m_monitorWake.wait_for(lock, std::chrono::milliseconds(50));

@@ -19,7 +19,8 @@ class StreamLiveness {
 public:
     using Duration = common::Clock::Duration;
 
-    // However long a stream takes to come up, it is not judged before this.
+    // However long a stream takes to come up, it is not judged before this (an output, not
+    // once it has played steadily).
     static constexpr Duration startGrace = std::chrono::seconds(4);
     // Once started, a stream whose blocks came steadily is lost after this long without one
     // (a device's blocks come every few milliseconds).
@@ -37,6 +38,14 @@ public:
     explicit StreamLiveness(Duration startedAt, Duration silenceLimit = deviceSilence)
         : m_started(startedAt), m_lastProgress(startedAt), m_silenceLimit(silenceLimit), m_cleanSince(startedAt),
           m_lastPlayed(startedAt) {}
+
+    // An output's judgement: its start is over once it has played steadily, so that one that
+    // then falls silent is not given the rest of the start's grace.
+    static StreamLiveness forOutput(Duration startedAt) {
+        StreamLiveness liveness(startedAt);
+        liveness.m_startEndsOnPlay = true;
+        return liveness;
+    }
 
     // `callbacks`: how many blocks the stream has delivered so far; `underruns`: how many
     // times the device ran dry so far (both only grow).
@@ -56,6 +65,8 @@ private:
     Duration m_cleanSince;
     Duration m_lastPlayed;
     std::uint64_t m_underruns = 0;
+    bool m_played = false;
+    bool m_startEndsOnPlay = false;
 };
 
 } // namespace platform

@@ -39,10 +39,18 @@ std::vector<std::chrono::milliseconds> steady(std::chrono::milliseconds from, st
     return out;
 }
 
+// One judgement: the stream's callback (or underrun) times, and what it is at `at`.
+struct Case {
+    const char* what;
+    std::vector<std::chrono::milliseconds> times;
+    std::chrono::milliseconds at;
+    State expected;
+};
+
 // As judgeAfter, with the device running dry at each of `underruns`.
 State judgeRunningDry(std::vector<std::chrono::milliseconds> callbacks, std::vector<std::chrono::milliseconds> underruns,
                       std::chrono::milliseconds at) {
-    StreamLiveness liveness(0ms);
+    StreamLiveness liveness = StreamLiveness::forOutput(0ms);
     std::uint64_t count = 0, dry = 0;
     auto next = underruns.begin();
     for (auto t : callbacks) {
@@ -58,12 +66,7 @@ State judgeRunningDry(std::vector<std::chrono::milliseconds> callbacks, std::vec
 } // namespace
 
 TEST(StreamLiveness, JudgesAStreamOnlyOnceItHasHadItsStart) {
-    const struct {
-        const char* what;
-        std::vector<std::chrono::milliseconds> callbacks;
-        std::chrono::milliseconds at;
-        State expected;
-    } cases[] = {
+    const Case cases[] = {
         {"no block yet, just inside the start", {}, 3999ms, State::starting},
         {"no block at the end of the start", {}, 4000ms, State::lost},
         {"three blocks then a server's start-up pause", {1ms, 2ms, 3ms}, 3900ms, State::starting},
@@ -74,7 +77,7 @@ TEST(StreamLiveness, JudgesAStreamOnlyOnceItHasHadItsStart) {
         {"2 s bursts, one past", steady(0ms, 6000ms, 2000ms), 9001ms, State::lost},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(judgeAfter(c.callbacks, c.at), c.expected) << c.what;
+        EXPECT_EQ(judgeAfter(c.times, c.at), c.expected) << c.what;
 }
 
 TEST(StreamLiveness, APauseBeforeTheFirstBlockIsNotTakenForTheStreamsRhythm) {
@@ -87,12 +90,7 @@ TEST(StreamLiveness, APauseBeforeTheFirstBlockIsNotTakenForTheStreamsRhythm) {
 // A stream that calls back but keeps running dry plays nothing: it is silent once started and
 // a second past its last steady stretch; one that runs dry now and then still plays.
 TEST(StreamLiveness, AStreamThatKeepsRunningDryIsSilent) {
-    const struct {
-        const char* what;
-        std::vector<std::chrono::milliseconds> underruns;
-        std::chrono::milliseconds at;
-        State expected;
-    } cases[] = {
+    const Case cases[] = {
         {"dry every 100 ms from the first block, inside the start", steady(0ms, 6000ms, 100ms), 3999ms,
          State::starting},
         {"dry every 100 ms from the first block, at the end of the start", steady(0ms, 6000ms, 100ms), 4000ms,
@@ -104,9 +102,24 @@ TEST(StreamLiveness, AStreamThatKeepsRunningDryIsSilent) {
         {"dry once, long ago", {4500ms}, 6000ms, State::running},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(judgeRunningDry(steady(0ms, c.at, 5ms), c.underruns, c.at), c.expected) << c.what;
+        EXPECT_EQ(judgeRunningDry(steady(0ms, c.at, 5ms), c.times, c.at), c.expected) << c.what;
     // A stream that stopped calling back is lost, whatever it did before.
     EXPECT_EQ(judgeRunningDry(steady(0ms, 5000ms, 5ms), steady(4800ms, 5000ms, 100ms), 5301ms), State::lost);
+}
+
+// An output that has played steadily is past its start: silence then is judged at once, not
+// after the rest of the start's grace; one that has not yet played keeps its grace.
+TEST(StreamLiveness, AnOutputThatHasPlayedIsJudgedBeforeTheEndOfItsStart) {
+    const Case cases[] = {
+        {"played 1 s then stopped, at the silence limit", steady(0ms, 1000ms, 5ms), 1300ms, State::running},
+        {"played 1 s then stopped, one past", steady(0ms, 1000ms, 5ms), 1301ms, State::lost},
+        {"blocks for just under the steady stretch, then a pause", steady(0ms, 195ms, 5ms), 3999ms, State::starting},
+        {"a server's first blocks at once, then its start-up pause", {1ms, 2ms, 3ms}, 3999ms, State::starting},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(judgeRunningDry(c.times, {}, c.at), c.expected) << c.what;
+    // Any other stream keeps the whole start.
+    EXPECT_EQ(judgeAfter(steady(0ms, 1000ms, 5ms), 1301ms), State::starting);
 }
 
 TEST(StreamLiveness, TheSilenceLimitIsTheCallersOwn) {

@@ -15,6 +15,7 @@
 #include "Veltrane/Audio/ZaveStemPlayer.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
+#include "Veltrane/Platform/StreamLiveness.h"
 #include "Veltrane/Recording/ZaveRecorder.h"
 #include "Veltrane/Session/SessionRecording.h"
 #include "Veltrane/Session/SessionTuner.h"
@@ -23,18 +24,27 @@
 #include "Veltrane/Tuner/ZaveTuner.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <mutex>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,23 +62,19 @@ double secondsBetween(Steady::time_point from, Steady::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// What the speakers play: the null sink's monitor, recorded from the moment it is made, each
-// sample placed on the steady clock by when the read that brought it returned.
+// What the speakers play: the null sink's monitor, recorded from the moment it is made. Each
+// sample's time is its position in the recording: sample i sounded at origin + i / rate, the
+// origin being the earliest any read allows (a read that returns late, on a busy machine, only
+// says its samples were there by then). The reading thread never waits on the tests: it writes
+// into room made beforehand and publishes how far it got; it asks for real-time priority where
+// the process may have it, and the server holds up to 20 s for it besides.
 class SpeakerMonitor {
 public:
-    SpeakerMonitor() {
-        pa_sample_spec format{PA_SAMPLE_FLOAT32LE, std::uint32_t(kRate), 1};
-        pa_buffer_attr attr{};
-        attr.maxlength = std::uint32_t(-1);
-        attr.fragsize = std::uint32_t(kChunk * sizeof(float));
-        int error = 0;
-        m_stream = pa_simple_new(nullptr, "veltrane-tests", PA_STREAM_RECORD, "speakers.monitor", "speakers",
-                                 &format, nullptr, &attr, &error);
-        if (!m_stream) {
-            m_error = QString::fromUtf8(pa_strerror(error));
-            return;
-        }
-        m_thread = std::thread([this] { run(); });
+    SpeakerMonitor() : m_samples(std::size_t(kSeconds * kRate)) {
+        std::promise<QString> opened;
+        auto result = opened.get_future();
+        m_thread = std::thread([this, opened = std::move(opened)]() mutable { run(opened); });
+        m_error = result.get();
     }
     ~SpeakerMonitor() {
         m_stop.store(true);
@@ -79,102 +85,150 @@ public:
     }
 
     bool ok() const { return m_stream != nullptr; }
+    const QString& error() const { return m_error; }
 
     // A null sink left idle sleeps up to two seconds before it serves a new stream (a sound
-    // card's sink wakes at once): the tests start once the monitor has run steadily for a
-    // tenth of a second, so that what they time is the app's start, not the sink's.
+    // card's sink wakes at once): the tests start once the monitor has kept pace with the clock
+    // for a tenth of a second, so that what they time is the app's start, not the sink's.
     bool waitUntilSteady(std::chrono::milliseconds limit) const {
         const auto end = Steady::now() + limit;
+        std::size_t mark = 0;
+        Steady::time_point markedAt{};
         while (Steady::now() < end) {
-            {
-                std::lock_guard lock(m_lock);
-                std::size_t steady = 0;
-                for (std::size_t i = m_reads.size(); i-- > 1 && m_reads[i].at - m_reads[i - 1].at < 30ms;)
-                    steady += m_reads[i].end - m_reads[i - 1].end;
-                if (!m_reads.empty() && Steady::now() - m_reads.back().at < 30ms && double(steady) >= 0.1 * kRate)
+            const std::size_t count = recorded();
+            const auto now = Steady::now();
+            if (mark == 0 || count < mark) {
+                mark = count;
+                markedAt = now;
+            } else if (now - markedAt >= 100ms) {
+                // Pace within a block of the clock: the sink serves as it would with a card.
+                if (double(count - mark) >= (secondsBetween(markedAt, now) - 0.01) * kRate && count > 0)
                     return true;
+                mark = count;
+                markedAt = now;
             }
             std::this_thread::sleep_for(5ms);
         }
         return false;
     }
-    const QString& error() const { return m_error; }
 
-    // The steady time of the first sound after `from`, if any came.
-    std::optional<Steady::time_point> firstSoundAfter(Steady::time_point from) const {
-        std::lock_guard lock(m_lock);
-        for (std::size_t i = indexAt(from); i < m_samples.size(); ++i)
+    // Samples recorded so far.
+    std::size_t recorded() const { return m_count.load(std::memory_order_acquire); }
+    // The position of a steady-clock time in the recording (may lie beyond what is recorded).
+    std::size_t indexAt(Steady::time_point t) const {
+        const double at = std::chrono::duration<double>(t.time_since_epoch()).count() - origin();
+        return at <= 0 ? 0 : std::size_t(at * kRate);
+    }
+    Steady::time_point timeOf(std::size_t index) const {
+        return Steady::time_point(std::chrono::duration_cast<Steady::duration>(
+            std::chrono::duration<double>(origin() + double(index) / kRate)));
+    }
+    // Samples the server dropped for the monitor (its reader starved past the server's
+    // buffer): how far the recording fell behind the clock for good, as of the latest reads.
+    double lostSeconds() const {
+        std::lock_guard lock(m_readsLock);
+        return m_lost;
+    }
+
+    // The position of the first sound at or after `from`, if any came.
+    std::optional<std::size_t> firstSoundFrom(std::size_t from) const {
+        const std::size_t n = recorded();
+        for (std::size_t i = from; i < n; ++i)
             if (std::abs(m_samples[i]) > kAudible)
-                return timeOf(i);
+                return i;
         return std::nullopt;
     }
-    // The first time after `from` from which the speakers stay silent for `quiet`.
-    std::optional<Steady::time_point> silentAfter(Steady::time_point from, double quiet) const {
-        std::lock_guard lock(m_lock);
+    std::optional<Steady::time_point> firstSoundAfter(Steady::time_point from) const {
+        if (const auto at = firstSoundFrom(indexAt(from)))
+            return timeOf(*at);
+        return std::nullopt;
+    }
+    // The first position from `from` after which the speakers stay silent for `quiet`.
+    std::optional<std::size_t> silentFrom(std::size_t from, double quiet) const {
+        const std::size_t n = recorded();
         const auto need = std::size_t(quiet * kRate);
         std::size_t run = 0;
-        for (std::size_t i = indexAt(from); i < m_samples.size(); ++i) {
+        for (std::size_t i = from; i < n; ++i) {
             run = std::abs(m_samples[i]) > kAudible ? 0 : run + 1;
             if (run >= need)
-                return timeOf(i + 1 - need);
+                return i + 1 - need;
         }
         return std::nullopt;
     }
-    // The samples played between two times.
+    std::optional<Steady::time_point> silentAfter(Steady::time_point from, double quiet) const {
+        if (const auto at = silentFrom(indexAt(from), quiet))
+            return timeOf(*at);
+        return std::nullopt;
+    }
+    // The samples recorded between two positions (as far as recorded).
+    std::vector<float> slice(std::size_t from, std::size_t to) const {
+        const std::size_t n = recorded();
+        from = std::min(from, n);
+        to = std::clamp(to, from, n);
+        return {m_samples.begin() + std::ptrdiff_t(from), m_samples.begin() + std::ptrdiff_t(to)};
+    }
     std::vector<float> between(Steady::time_point from, Steady::time_point to) const {
-        std::lock_guard lock(m_lock);
-        const auto a = indexAt(from), b = std::max(a, indexAt(to));
-        return {m_samples.begin() + std::ptrdiff_t(a), m_samples.begin() + std::ptrdiff_t(b)};
+        return slice(indexAt(from), indexAt(to));
     }
 
 private:
     static constexpr std::size_t kChunk = 240; // 5 ms
+    static constexpr double kSeconds = 400;     // room for every test of one run
 
-    void run() {
-        std::vector<float> chunk(kChunk);
+    double origin() const { return m_origin.load(std::memory_order_acquire); }
+
+    void run(std::promise<QString>& opened) {
+        // Real-time priority where allowed, before the stream is made, so that the client
+        // library's own thread has it too; where not, the server's buffer covers a late read.
+        sched_param priority{};
+        priority.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO));
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+        pa_sample_spec format{PA_SAMPLE_FLOAT32LE, std::uint32_t(kRate), 1};
+        pa_buffer_attr attr{};
+        attr.maxlength = std::uint32_t(-1);
+        attr.fragsize = std::uint32_t(kChunk * sizeof(float));
+        int error = 0;
+        m_stream = pa_simple_new(nullptr, "veltrane-tests", PA_STREAM_RECORD, "speakers.monitor", "speakers",
+                                 &format, nullptr, &attr, &error);
+        opened.set_value(m_stream ? QString() : QString::fromUtf8(pa_strerror(error)));
+        if (!m_stream)
+            return;
+        std::vector<double> recent; // behind-the-clock of the latest reads
+        recent.reserve(64);
         while (!m_stop.load()) {
-            int error = 0;
-            if (pa_simple_read(m_stream, chunk.data(), chunk.size() * sizeof(float), &error) < 0)
+            const std::size_t count = m_count.load(std::memory_order_relaxed);
+            if (count + kChunk > m_samples.size())
                 return;
-            const auto now = Steady::now();
-            std::lock_guard lock(m_lock);
-            m_samples.insert(m_samples.end(), chunk.begin(), chunk.end());
-            m_reads.push_back({now, m_samples.size()});
+            int error = 0;
+            if (pa_simple_read(m_stream, m_samples.data() + count, kChunk * sizeof(float), &error) < 0)
+                return;
+            const double now = std::chrono::duration<double>(Steady::now().time_since_epoch()).count();
+            const std::size_t total = count + kChunk;
+            const double start = now - double(total) / kRate;
+            if (count == 0 || start < m_origin.load(std::memory_order_relaxed))
+                m_origin.store(start, std::memory_order_release);
+            m_count.store(total, std::memory_order_release);
+            // A read that returns at once after others is caught up; what it still lags by
+            // was lost, not waiting.
+            recent.push_back(start - m_origin.load(std::memory_order_relaxed));
+            if (recent.size() == 64) {
+                const double lag = *std::min_element(recent.begin(), recent.end());
+                recent.clear();
+                std::lock_guard lock(m_readsLock);
+                m_lost = std::max(m_lost, lag - 0.05);
+            }
         }
-    }
-    // With the lock held. A sample sounded when the read that brought it returned, less the
-    // samples after it in that read.
-    Steady::time_point timeOf(std::size_t index) const {
-        auto read = std::lower_bound(m_reads.begin(), m_reads.end(), index + 1,
-                                     [](const Read& r, std::size_t i) { return r.end < i; });
-        if (read == m_reads.end())
-            return m_reads.empty() ? Steady::now() : m_reads.back().at;
-        return read->at - std::chrono::duration_cast<Steady::duration>(
-                              std::chrono::duration<double>(double(read->end - index) / kRate));
-    }
-    std::size_t indexAt(Steady::time_point t) const {
-        std::size_t lo = 0, hi = m_samples.size();
-        while (lo < hi) {
-            const std::size_t mid = (lo + hi) / 2;
-            if (timeOf(mid) < t)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
     }
 
-    struct Read {
-        Steady::time_point at;
-        std::size_t end; // samples recorded once this read returned
-    };
     pa_simple* m_stream = nullptr;
     QString m_error;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
-    mutable std::mutex m_lock;
     std::vector<float> m_samples;
-    std::vector<Read> m_reads;
+    std::atomic<std::size_t> m_count{0};
+    std::atomic<double> m_origin{0};
+    mutable std::mutex m_readsLock;
+    double m_lost = 0;
 };
 
 // The groove's main hits in a stretch of speaker audio: where the 1 ms envelope rises past a
@@ -199,6 +253,34 @@ std::vector<double> mainHits(const std::vector<float>& samples) {
         } else if (!quiet) {
             quiet = true;
             quietSince = t;
+        }
+    }
+    return out;
+}
+
+// Where sounds begin in a stretch of speaker audio, sustained ones too (a piano's chord rings
+// into the next): where the 5 ms envelope, above an eighth of the stretch's peak, more than
+// doubles the quietest of the 40 ms before it. Seconds from the stretch's start.
+std::vector<double> onsets(const std::vector<float>& samples) {
+    const std::size_t window = std::size_t(0.005 * kRate);
+    std::vector<float> envelope;
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        float peak = 0;
+        for (std::size_t i = at; i < at + window; ++i)
+            peak = std::max(peak, std::abs(samples[i]));
+        envelope.push_back(peak);
+    }
+    const float loudest = envelope.empty() ? 0 : *std::max_element(envelope.begin(), envelope.end());
+    std::vector<double> out;
+    double last = -1;
+    for (std::size_t i = 0; i < envelope.size(); ++i) {
+        float before = envelope[i];
+        for (std::size_t j = i >= 8 ? i - 8 : 0; j < i; ++j)
+            before = std::min(before, envelope[j]);
+        const double t = double(i * window) / kRate;
+        if (envelope[i] > loudest / 8 && envelope[i] > 2 * before && t - last >= 0.06) {
+            out.push_back(t);
+            last = t;
         }
     }
     return out;
@@ -316,7 +398,8 @@ TEST_F(SoundServer, FiftyPlayStopCyclesInARowAllSound) {
         const auto [pressed, heard] = pressPlay(1000ms);
         if (heard) {
             ++sounded;
-            slowest = std::max(slowest, secondsBetween(pressed, *heard));
+            EXPECT_LE(secondsBetween(pressed, *heard), 0.5) << "the first sound came late";
+        slowest = std::max(slowest, secondsBetween(pressed, *heard));
         } else {
             ADD_FAILURE() << "press " << cycle + 1 << " gave no sound within 1 s";
         }
@@ -334,20 +417,170 @@ TEST_F(SoundServer, FiftyPlayStopCyclesInARowAllSound) {
     EXPECT_FALSE(session->audioEngine()->message());
 }
 
-TEST_F(SoundServer, ALongPlayHasNoGap) {
+namespace {
+
+// The players a press can start, as the person starts them, and what each sounds on every beat:
+// the groove a hit exactly on it; the progression's keys and the strum section (drums muted)
+// something that begins within each beat.
+struct Player {
+    const char* name;
+    std::function<void(ZaveSession&)> prepare; // once, before the presses
+    std::function<void(ZaveSession&)> press;
+    bool onTheBeat;
+};
+const Player kPlayers[] = {
+    {"groove", [](ZaveSession&) {}, [](ZaveSession& s) { s.play(true); }, true},
+    {"progression", [](ZaveSession&) {}, [](ZaveSession& s) { s.playStandalone(ZaveSession::StandaloneSound::keys); },
+     false},
+    {"strum section",
+     [](ZaveSession& s) {
+         s.chooseFullMix();
+         s.enableLayer(QStringLiteral("Strum"));
+         s.toggleLayer(QStringLiteral("Drums"), &VTAudioLayer::muted);
+     },
+     [](ZaveSession& s) { s.play(true); }, false},
+};
+
+// What is wrong with a stretch of `beats` beats at 120 BPM from its first sound: a beat that
+// brings no sound, or (for the groove) a hit off the beat. A hit off by a block or more is a
+// block lost on the way, told apart by who could have lost it: the app, which counts every
+// block its device reported dropped, or the monitor, which knows what the server dropped for
+// it. Empty when every beat is there.
+std::vector<std::string> beatProblems(const std::vector<float>& played, int beats, bool onTheBeat,
+                                      std::uint64_t appDropped, double monitorLost) {
+    std::vector<std::string> problems;
+    const auto say = [&](const std::string& what) {
+        std::string who = monitorLost > 0 ? " (the monitor lost " + std::to_string(monitorLost) + " s)"
+                          : appDropped > 0 ? " (the app reported " + std::to_string(appDropped) + " dropped blocks)"
+                                           : " (a block lost that the app did not report)";
+        problems.push_back(what + who);
+    };
+    const auto starts = onsets(played);
+    for (int beat = 0; beat < beats; ++beat) {
+        const double from = 0.5 * beat - 0.01, to = 0.5 * (beat + 1) - 0.01;
+        if (std::none_of(starts.begin(), starts.end(), [&](double t) { return t >= from && t < to; }))
+            say("beat " + std::to_string(beat + 1) + " brought no sound");
+    }
+    if (!onTheBeat)
+        return problems;
+    const auto hits = mainHits(played);
+    if (hits.size() != std::size_t(beats))
+        say(std::to_string(hits.size()) + " hits for " + std::to_string(beats) + " beats");
+    for (std::size_t i = 1; i < hits.size(); ++i)
+        if (std::abs(hits[i] - hits[i - 1] - 0.5) > 0.003)
+            say("hit " + std::to_string(i + 1) + " at " + std::to_string(hits[i]) + " s, off the beat");
+    return problems;
+}
+
+// Busy loops on twice as many processes as the machine has cores, for as long as it lives: a
+// machine as loaded as a shared CI runner at its worst.
+class BusyMachine {
+public:
+    BusyMachine() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < 2 * cores; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                for (volatile std::uint64_t n = 0;; n = n + 1) {
+                }
+            }
+            if (child > 0)
+                m_children.push_back(child);
+        }
+    }
+    ~BusyMachine() {
+        for (pid_t child : m_children)
+            kill(child, SIGKILL);
+        for (pid_t child : m_children)
+            waitpid(child, nullptr, 0);
+    }
+    std::size_t size() const { return m_children.size(); }
+
+private:
+    std::vector<pid_t> m_children;
+};
+
+std::uint64_t appDroppedBlocks(ZaveSession& session) {
+    auto* graph = session.audioEngine() ? session.audioEngine()->graph() : nullptr;
+    return graph ? graph->engine->lateBlocks() : 0;
+}
+
+} // namespace
+
+// Thirty presses in a row, each held for three seconds, ten each of the groove, the
+// progression and the strum section: every beat of every press reaches the speakers, not only
+// the first (a stream the server keeps making anew sounds its first block and no more). One
+// groove press loses a block on purpose, unreported: the check must find it.
+TEST_F(SoundServer, ThirtyPressesHeldThreeSecondsEachSoundEveryBeat) {
     warmUpAsTheAppDoes();
-    // Twenty seconds: a stream that drops out even one block shifts every later hit by it.
-    constexpr double seconds = 20;
+    constexpr int presses = 30, beats = 6;
+    constexpr int planted = 6; // a groove press
+    double slowest = 0;
+    for (int press = 1; press <= presses; ++press) {
+        // Ten presses of each player in turn.
+        const Player& player = kPlayers[(press - 1) / (presses / 3)];
+        if ((press - 1) % (presses / 3) == 0)
+            player.prepare(*session);
+        SCOPED_TRACE(std::string(player.name) + ", press " + std::to_string(press));
+        const auto pressed = Steady::now();
+        player.press(*session);
+        std::optional<Steady::time_point> heard;
+        pumpUntil([&] { return (heard = monitor->firstSoundAfter(pressed)).has_value(); }, 1000ms);
+        if (!heard) {
+            ADD_FAILURE() << "no sound within 1 s";
+            session->stop();
+            pump(300ms);
+            continue;
+        }
+        EXPECT_LE(secondsBetween(pressed, *heard), 0.5) << "the first sound came late";
+        slowest = std::max(slowest, secondsBetween(pressed, *heard));
+        const std::size_t from = monitor->indexAt(*heard) - std::size_t(0.005 * kRate);
+        const std::size_t to = from + std::size_t(beats * 0.5 * kRate);
+        if (press == planted) {
+            pump(1200ms);
+            platform::dropOutputBlockForTesting();
+        }
+        pumpUntil([&] { return monitor->recorded() >= to; }, 6000ms);
+        const bool running = session->core().transport.isRunning;
+        const auto message = session->audioEngine()->message();
+        const std::uint64_t dropped = appDroppedBlocks(*session);
+        session->stop();
+        const auto problems =
+            beatProblems(monitor->slice(from, to), beats, player.onTheBeat, dropped, monitor->lostSeconds());
+        if (press == planted) {
+            ASSERT_FALSE(problems.empty()) << "a block was lost and nothing was found";
+            EXPECT_NE(problems.front().find("the app did not report"), std::string::npos) << problems.front();
+        } else {
+            for (const auto& problem : problems)
+                ADD_FAILURE() << problem;
+        }
+        EXPECT_TRUE(running) << "it stopped by itself";
+        EXPECT_FALSE(message) << message.value_or(QString()).toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return monitor->silentFrom(to, 0.05).has_value(); }, 1000ms))
+            << "it kept sounding after Stop";
+    }
+    RecordProperty("slowestPressToSoundMs", int(std::lround(1000 * slowest)));
+}
+
+// Twenty seconds beside a machine loaded with twice as many busy processes as it has cores:
+// every beat arrives on time (a stream that drops even one block shifts every later hit by it).
+// The speakers are timed by their samples' places, so a busy monitor cannot fail it.
+TEST_F(SoundServer, ATwentySecondPlayOnABusyMachineHasEveryBeat) {
+    warmUpAsTheAppDoes();
+    constexpr int beats = 40;
+    BusyMachine load;
+    ASSERT_GE(load.size(), 2u);
     const auto [pressed, heard] = pressPlay(3000ms);
-    ASSERT_TRUE(heard);
-    pump(std::chrono::milliseconds(int(seconds * 1000) + 300));
+    ASSERT_TRUE(heard) << "nothing reached the speakers within 3 s";
+    const std::size_t from = monitor->indexAt(*heard) - std::size_t(0.005 * kRate);
+    const std::size_t to = from + std::size_t(beats * 0.5 * kRate);
+    EXPECT_TRUE(pumpUntil([&] { return monitor->recorded() >= to + std::size_t(0.3 * kRate); }, 30000ms));
     EXPECT_TRUE(session->core().transport.isRunning) << "it stopped by itself";
     EXPECT_FALSE(session->audioEngine()->message());
-    const auto played = monitor->between(*heard - 5ms, *heard + std::chrono::milliseconds(int(seconds * 1000)));
-    ASSERT_GE(double(played.size()), (seconds - 0.1) * kRate) << "the monitor heard the whole play";
-    const auto hits = mainHits(played);
-    ASSERT_GE(hits.size(), std::size_t(seconds * 2) - 1) << "a hit on every beat";
-    expectOnTheBeat(hits);
+    const std::uint64_t dropped = appDroppedBlocks(*session);
+    RecordProperty("appDroppedBlocks", int(dropped));
+    for (const auto& problem : beatProblems(monitor->slice(from, to), beats, true, dropped, monitor->lostSeconds()))
+        ADD_FAILURE() << problem;
 }
 
 TEST_F(SoundServer, TheTunerReadsTheSineSourceAsA4WithinACent) {
@@ -460,4 +693,31 @@ TEST_F(SoundServer, CompressedFilesPlayToTheirEnd) {
             EXPECT_FALSE(status.startsWith(QStringLiteral("Audio unavailable"))) << status.toStdString();
     }
     EXPECT_EQ(played, 3) << "an MP3, an M4A and an Ogg file";
+}
+
+// The sink suspended a second into a play: the stream stops playing, and the rail says so within
+// the judged interval (the stream's allowed silence, then the one reopen's start and its own).
+// Last of the suite: the tuner test read the sine source a few cents flat right after it.
+TEST_F(SoundServer, ASuspendedSinkIsSaidOnTheRailWithinTheJudgedInterval) {
+    warmUpAsTheAppDoes();
+    const auto [pressed, heard] = pressPlay(3000ms);
+    ASSERT_TRUE(heard);
+    pump(1000ms);
+    ASSERT_TRUE(session->audioMessage().isEmpty()) << session->audioMessage().toStdString();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("speakers"),
+                                                          QStringLiteral("1")}),
+              0);
+    const auto suspended = Steady::now();
+    using platform::StreamLiveness;
+    const auto judged = StreamLiveness::deviceSilence + StreamLiveness::startGrace + StreamLiveness::deviceSilence;
+    const bool stopped = pumpUntil([&] { return !session->core().transport.isRunning; },
+                                std::chrono::duration_cast<std::chrono::milliseconds>(judged) + 500ms);
+    const double after = secondsBetween(suspended, Steady::now());
+    const QString message = session->audioMessage();
+    QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("speakers"),
+                                                QStringLiteral("0")});
+    ASSERT_TRUE(stopped) << "still \"playing\" " << after << " s after the sink was suspended";
+    RecordProperty("suspendToRailMs", int(std::lround(1000 * after)));
+    EXPECT_EQ(message, QStringLiteral("Audio device changed. Press Play when ready."));
+    EXPECT_FALSE(audio.outputProblem().isEmpty()) << "the reason stays for the next Play";
 }
