@@ -6,7 +6,9 @@
 // the time of a second pass over the minute slowed to 0.8; and a 30-minute lesson (those
 // recordings over and over, with pauses) transcribed on the one speech worker by each path:
 // time over audio length (target ≤ 0.5) and peak memory (target < 300 MB; for the whole-file
-// engine, the peak of the transcription itself).
+// engine, the peak of the transcription itself); and the recordings with the app's own
+// instruments played between and under them, against the same speech alone (goal: the word
+// error within 5 points).
 
 #include "Veltrane/Platform/SpeechRecognizer.h"
 #include "Veltrane/Speech/LessonFileSpeech.h"
@@ -21,6 +23,8 @@
 #include <QEventLoop>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "Speech/SpeechPlayingFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -308,6 +312,61 @@ BENCHMARK(BM_ThirtyMinuteLesson)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ThirtyMinuteLessonWholeFile(benchmark::State& state) { thirtyMinuteLesson(state, true); }
 BENCHMARK(BM_ThirtyMinuteLessonWholeFile)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The five recordings with playing between them (6 s each, as loud as the speech: piano and
+// electric piano arpeggios, strummed guitar, the drone on the progression's chords) and under two of them (a drone and an
+// arpeggio 12 dB down), and the same recordings with silence in place of the playing between.
+void lessonWithPlaying(const QTemporaryDir& dir, QString* withPlaying, QString* speechAlone, QString* reference) {
+    using speechplaying::Playing;
+    const Playing between[] = {Playing::pianoArpeggio, Playing::guitarStrum, Playing::electricPianoArpeggio,
+                               Playing::chordDrone, Playing::pianoArpeggio};
+    std::vector<std::int16_t> mixed, alone;
+    double level = 0;
+    for (std::size_t i = 0; i < std::size(kRecordings); ++i) {
+        const auto& [number, text] = kRecordings[i];
+        const std::vector<std::int16_t> speech = platform::readSpeechSamples(recording(number));
+        if (i == 0)
+            level = speechplaying::rms(speech.data(), speech.size());
+        const std::size_t at = mixed.size();
+        mixed.insert(mixed.end(), speech.begin(), speech.end());
+        alone.insert(alone.end(), speech.begin(), speech.end());
+        if (i == 1 || i == 3)
+            speechplaying::mixIn(mixed, at,
+                                 speechplaying::render(i == 1 ? Playing::drone : Playing::pianoArpeggio,
+                                                       double(speech.size()) / platform::kSpeechSampleRate),
+                                 level, 0.25);
+        alone.insert(alone.end(), std::size_t(0.5 * platform::kSpeechSampleRate), 0);
+        mixed.insert(mixed.end(), std::size_t(0.5 * platform::kSpeechSampleRate), 0);
+        speechplaying::mixIn(mixed, mixed.size(), speechplaying::render(between[i], 6), level, 1.0);
+        mixed.insert(mixed.end(), std::size_t(0.5 * platform::kSpeechSampleRate), 0);
+        reference->append((reference->isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromUtf8(text));
+    }
+    *withPlaying = dir.filePath(QStringLiteral("with-playing.caf"));
+    *speechAlone = dir.filePath(QStringLiteral("speech-alone.caf"));
+    platform::writeSpeechSamples(*withPlaying, mixed);
+    platform::writeSpeechSamples(*speechAlone, alone);
+}
+
+void BM_WordErrorWithPlayingBetweenAndUnderTheSpeech(benchmark::State& state) {
+    QTemporaryDir dir;
+    QString withPlaying, speechAlone, reference;
+    lessonWithPlaying(dir, &withPlaying, &speechAlone, &reference);
+    LessonOfflineModelStore store(modelIn(dir));
+    LessonTranscriber transcriber(environment(store));
+    double alone = 0, mixed = 0;
+    for (auto _ : state) {
+        int words = 0;
+        alone = double(wordErrors(reference, transcribe(transcriber, speechAlone).text, &words)) / double(words);
+        words = 0;
+        mixed = double(wordErrors(reference, transcribe(transcriber, withPlaying).text, &words)) / double(words);
+    }
+    state.counters["speech_alone_word_error_rate"] = alone;
+    state.counters["with_playing_word_error_rate"] = mixed;
+    std::printf("word error rate with the app's instruments played between and under the speech: %.1f %% "
+                "(speech alone %.1f %%, %+.1f points)\n",
+                mixed * 100, alone * 100, (mixed - alone) * 100);
+}
+BENCHMARK(BM_WordErrorWithPlayingBetweenAndUnderTheSpeech)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "Common/UuidText.h"
 #include "Common/Worker.h"
 #include "Veltrane/Speech/LessonSpeechFiles.h"
+#include "Veltrane/Speech/LessonSpeechFilter.h"
 #include "Veltrane/Speech/LessonSpeechReview.h"
 #include "Veltrane/Speech/LessonTranscriptionError.h"
 #include "Veltrane/Speech/ZaveDuration.h"
@@ -307,7 +308,8 @@ QCoro::Task<ZaveTranscript> transcribe(QString url, QUuid id, QString root, std:
             co_await common::runOn(pool, std::move(copy));
             checkCancelled();
             auto recognise = [engine, section, cancel] {
-                const std::vector<std::int16_t> samples = platform::readSpeechSamples(section);
+                const std::vector<std::int16_t> samples =
+                    LessonSpeechFilter::withoutPlaying(platform::readSpeechSamples(section));
                 return engine->recognize(samples, {.alternatives = 1, .partialEvery = 3600}, {}, cancel.get()).text;
             };
             const QString recognised = co_await common::runOn(pool, std::move(recognise));

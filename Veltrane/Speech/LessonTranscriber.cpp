@@ -9,6 +9,7 @@
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
 #include "Veltrane/Speech/LessonOfflineRecognizer.h"
 #include "Veltrane/Speech/LessonSpeechFiles.h"
+#include "Veltrane/Speech/LessonSpeechFilter.h"
 #include "Veltrane/Speech/LessonSpeechReview.h"
 #include "Veltrane/Speech/LessonTranscriptionError.h"
 #include "Veltrane/Speech/ZaveDuration.h"
@@ -549,7 +550,9 @@ QCoro::Task<LessonSpeechPass> LessonTranscriber::recognize(QString url, LessonSp
     };
     LessonSpeechWork::pool()->start([engine, url, stop, post] {
         try {
-            const std::vector<std::int16_t> samples = platform::readSpeechSamples(url);
+            // The recogniser hears words in the student's playing too: it is given the speech only.
+            const std::vector<std::int16_t> samples =
+                LessonSpeechFilter::withoutPlaying(platform::readSpeechSamples(url));
             const platform::SpeechResult result = engine->recognize(
                 samples, {.alternatives = 1, .partialEvery = 1.0},
                 [&post](const platform::SpeechResult& partial) { post(partial, std::nullopt); }, stop.get());
