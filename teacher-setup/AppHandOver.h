@@ -20,7 +20,8 @@ struct AppHandOver {
     // Blocks while the app starts: call it off the GUI thread. True once the app has the link.
     bool operator()(const QString& app, const QString& link) const;
 
-    // The app's own socket for this user.
+    // The socket of the app that runs on this user's data folder (VELTRANE_DATA_DIR, else the
+    // default one).
     static AppHandOver forThisUser();
 };
 

@@ -73,6 +73,17 @@ protected:
         testsupport::await(store->startRecording(student()));
         ASSERT_TRUE(store->recordingID()) << store->messageText().toStdString();
     }
+    // A lesson recorded for two seconds and finished, the app gone before the recording was
+    // stored as AAC: its capture file is as the recorder wrote it.
+    QUuid finishedAndLeftInCaptureForm() {
+        open();
+        start();
+        const QUuid id = store->recordingID().value_or(QUuid());
+        record(2000ms);
+        store->change(id, [](TeacherLesson& l) { l.state = teacherstate::ready; }); // as Finish leaves it
+        store.reset();
+        return id;
+    }
     // The lesson as the library file holds it.
     TeacherLesson saved(const QUuid& id) const {
         for (const TeacherLesson& l : disk.read().lessons)
@@ -289,12 +300,7 @@ TEST_F(TeacherRecording, ALessonCutOffByACrashIsOfferedAgainWithItsAudio) {
 // it again in the background, the library opens at once, and processing asked for meanwhile
 // waits for the kept form. An imported file of another form is left as it came.
 TEST_F(TeacherRecording, ARecordingLeftInCaptureFormIsStoredAsAacAtTheNextStart) {
-    open();
-    start();
-    const QUuid id = *store->recordingID();
-    record(2000ms);
-    store->change(id, [](TeacherLesson& l) { l.state = teacherstate::ready; }); // as Finish leaves it
-    store.reset();
+    const QUuid id = finishedAndLeftInCaptureForm();
     const QString path = disk.audioPath(id);
     ASSERT_EQ(testsupport::readFile(path)->left(4), "caff");
     TeacherLedger ledger = disk.read();
@@ -515,12 +521,7 @@ TEST_F(TeacherRecording, AProcessingAskedForBeforeTheDeletionIsDroppedWithIt) {
 
 // A kept recording that cannot be stored as AAC says so, and stays as it was captured.
 TEST_F(TeacherRecording, AKeptRecordingThatCannotBeStoredAsAacSaysSo) {
-    open();
-    start();
-    const QUuid id = *store->recordingID();
-    record(2000ms);
-    store->change(id, [](TeacherLesson& l) { l.state = teacherstate::ready; }); // as Finish leaves it
-    store.reset();
+    const QUuid id = finishedAndLeftInCaptureForm();
     // A capture file whose audio is unreadable past its header.
     const QString path = disk.audioPath(id);
     const QByteArray damaged = QByteArray("caff") + QByteArray(4096, '\x7f');
