@@ -1,8 +1,11 @@
 // The teacher library's verified save against a plain atomic write of the same bytes, and the
 // material catalogue's one-time build and a full search of it. Targets: a library under 1 MiB
 // saved in < 20 ms; 10 MiB saved within 10 times the plain write (the "ratio" counter, both
-// measured in one run); the catalogue built in < 1 s; a search of the whole catalogue < 50 ms.
+// measured in one run); the catalogue built in < 0.5 s on one core (taskset -c 0; its first build
+// in the process apart, with nothing kept from an earlier one); a search of the whole catalogue
+// < 50 ms.
 
+#include "BenchMain.h"
 #include "TeacherLibrary.h"
 
 #include "Common/Base64.h"
@@ -55,6 +58,7 @@ const TeacherLedger& cachedLibrary(qint64 kib) {
 void BM_TeacherPlainAtomicWrite(benchmark::State& state) {
     QTemporaryDir dir;
     const QByteArray bytes = common::json::writeBytes(cachedLibrary(state.range(0)).toJson());
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         common::files::writeAtomically(dir.path() + QStringLiteral("/plain.json"), bytes);
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -64,6 +68,7 @@ void BM_TeacherVerifiedSave(benchmark::State& state) {
     QTemporaryDir dir;
     const TeacherDisk disk(dir.path() + QStringLiteral("/VeltraneTeacher"));
     const TeacherLedger& ledger = cachedLibrary(state.range(0));
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         disk.save(ledger);
     state.SetBytesProcessed(state.iterations() * qint64(common::json::write(ledger.toJson()).size()));
@@ -76,6 +81,7 @@ void BM_TeacherSaveToPlainRatio(benchmark::State& state) {
     const TeacherLedger& ledger = cachedLibrary(state.range(0));
     const QByteArray bytes = common::json::writeBytes(ledger.toJson());
     double plain = 0, verified = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         common::files::writeAtomically(dir.path() + QStringLiteral("/plain.json"), bytes);
@@ -88,9 +94,24 @@ void BM_TeacherSaveToPlainRatio(benchmark::State& state) {
     state.counters["ratio"] = verified / plain;
 }
 
+// The process's first build, as the app's first read makes it: nothing it works out is kept
+// from an earlier build. Registered first, so it runs before anything else reads the catalogue.
+void BM_CatalogueFirstBuild(benchmark::State& state) {
+    double entries = 0;
+    {
+        benchsupport::CountedBody counted(state);
+        for (auto _ : state)
+            entries = double(TeacherMaterialCatalog::all().size());
+    }
+    state.counters["entries"] = entries;
+}
+
 void BM_CatalogueBuild(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TeacherMaterialCatalog::build());
+    {
+        benchsupport::CountedBody counted(state);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(TeacherMaterialCatalog::build());
+    }
     state.counters["entries"] = double(TeacherMaterialCatalog::all().size());
 }
 
@@ -99,12 +120,14 @@ void BM_CatalogueSearch(benchmark::State& state) {
     const QStringList queries{QStringLiteral("c sharp minor scale"), QStringLiteral("two five one in e flat"),
                               QStringLiteral("a minor 7 arpeggio"), QStringLiteral("funk strumming")};
     int i = 0;
+    benchsupport::CountedBody counted(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(TeacherMaterialCatalog::search(queries[i++ % queries.size()], all, 150));
 }
 
 } // namespace
 
+BENCHMARK(BM_CatalogueFirstBuild)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TeacherPlainAtomicWrite)->Arg(1000)->Arg(10240)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TeacherVerifiedSave)->Arg(1000)->Arg(10240)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TeacherSaveToPlainRatio)->Arg(10240)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -114,6 +137,6 @@ BENCHMARK(BM_CatalogueSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::runSpecified();
     return 0;
 }

@@ -4,8 +4,12 @@
 #include "Veltrane/Model/PitchClass.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -38,9 +42,54 @@ QStringList ZaveFretboardFingering::omittedDegrees(int root, const std::vector<i
     return out;
 }
 
+namespace {
+std::vector<ZaveFretboardFingering::RankedOption> searchFingerings(int root, const std::vector<int>& pcs,
+                                                                   const std::vector<int>& tuning,
+                                                                   std::optional<int> bass);
+
+// The search's answers for a root, a set of pitch classes, a tuning and a bass, kept: the
+// lenses and the catalogue ask for the same chords again and again. Emptied past a bound.
+class FingeringMemo {
+public:
+    using Options = std::vector<ZaveFretboardFingering::RankedOption>;
+    Options options(int root, const std::vector<int>& pcs, const std::vector<int>& tuning, std::optional<int> bass) {
+        quint32 set = 0;
+        for (int p : pcs)
+            set |= 1u << pitchClass(p);
+        Key key{pitchClass(root), set, bass ? pitchClass(*bass) : -1, tuning};
+        {
+            const std::lock_guard lock(m_mutex);
+            if (const auto found = m_options.find(key); found != m_options.end())
+                return found->second;
+        }
+        Options made = searchFingerings(root, pcs, tuning, bass);
+        const std::lock_guard lock(m_mutex);
+        if (m_options.size() >= maxChords)
+            m_options.clear();
+        m_options.emplace(std::move(key), made);
+        return made;
+    }
+
+private:
+    using Key = std::tuple<int, quint32, int, std::vector<int>>;
+    static constexpr std::size_t maxChords = 4096;
+    std::mutex m_mutex;
+    std::map<Key, Options> m_options;
+};
+} // namespace
+
 std::vector<ZaveFretboardFingering::RankedOption>
 ZaveFretboardFingering::rankedOptions(int root, const std::vector<int>& pcs, const std::vector<int>& tuning,
                                       std::optional<int> bass) {
+    static FingeringMemo memo;
+    return memo.options(root, pcs, tuning, bass);
+}
+
+namespace {
+std::vector<ZaveFretboardFingering::RankedOption> searchFingerings(int root, const std::vector<int>& pcs,
+                                                                   const std::vector<int>& tuning,
+                                                                   std::optional<int> bass) {
+    using RankedOption = ZaveFretboardFingering::RankedOption;
     const int stringCount = int(tuning.size());
     if (pcs.empty() || stringCount < 1 || stringCount > 4)
         return {};
@@ -74,45 +123,58 @@ ZaveFretboardFingering::rankedOptions(int root, const std::vector<int>& pcs, con
         return {};
 
     // Fingerings use −1 for a muted string here, which also gives the tie-break order.
-    std::set<std::vector<int>> evaluated;
     std::vector<std::pair<std::vector<int>, int>> recorded;
+    // Pitch classes as bit sets; a fingering as one number (a string's fret + 1, −1 to 24, in
+    // base 26), so each is judged once.
+    const auto bitsOf = [](const std::set<int>& classes) {
+        quint32 bits = 0;
+        for (int p : classes)
+            bits |= 1u << p;
+        return bits;
+    };
+    const quint32 requiredBits = bitsOf(required), chordBits = bitsOf(chordClasses);
+    constexpr int fretCodes = 26;
+    std::size_t codes = 1;
+    for (int i = 0; i < stringCount; ++i)
+        codes *= fretCodes;
+    std::vector<bool> evaluated(codes, false);
 
     const auto evaluate = [&](const std::vector<int>& f) {
-        if (!evaluated.insert(f).second)
+        std::size_t code = 0;
+        for (int i = 0; i < stringCount; ++i)
+            code = code * fretCodes + std::size_t(f[size_t(i)] + 1);
+        if (evaluated[code])
             return;
-        std::vector<int> sounding;
+        evaluated[code] = true;
+        int sounding = 0, lowestNote = 0;
+        quint32 played = 0;
         int pressedLow = 0, pressedHigh = 0;
         bool anyPressed = false;
         for (int i = 0; i < stringCount; ++i) {
             if (f[size_t(i)] == muted)
                 continue;
-            sounding.push_back(tuning[size_t(i)] + f[size_t(i)]);
+            const int note = tuning[size_t(i)] + f[size_t(i)];
+            lowestNote = sounding == 0 ? note : std::min(lowestNote, note);
+            ++sounding;
+            played |= 1u << pitchClass(note);
             if (f[size_t(i)] > 0) {
                 pressedLow = anyPressed ? std::min(pressedLow, f[size_t(i)]) : f[size_t(i)];
                 pressedHigh = anyPressed ? std::max(pressedHigh, f[size_t(i)]) : f[size_t(i)];
                 anyPressed = true;
             }
         }
-        std::sort(sounding.begin(), sounding.end());
-        std::set<int> played;
-        for (int n : sounding)
-            played.insert(pitchClass(n));
-        if (!std::includes(played.begin(), played.end(), required.begin(), required.end()))
+        if ((played & requiredBits) != requiredBits)
             return;
-        if (sounding.empty())
+        if (sounding == 0)
             return;
-        const int lowest = pitchClass(sounding.front());
+        const int lowest = pitchClass(lowestNote);
         if (bassClass && lowest != *bassClass)
             return;
         const int span = pressedHigh - pressedLow;
         if (span > 3)
             return;
-        int missing = 0;
-        for (int p : chordClasses)
-            if (!played.count(p))
-                ++missing;
-        const int score = missing * 1000 + span * 20 + pressedHigh * 2 +
-                          (stringCount - int(sounding.size())) * 12 + (lowest != r ? 4 : 0);
+        const int missing = std::popcount(chordBits & ~played);
+        const int score = missing * 1000 + span * 20 + pressedHigh * 2 + (stringCount - sounding) * 12 + (lowest != r ? 4 : 0);
         recorded.emplace_back(f, score);
     };
 
@@ -160,6 +222,8 @@ ZaveFretboardFingering::rankedOptions(int root, const std::vector<int>& pcs, con
     }
     return out;
 }
+
+} // namespace
 
 std::vector<ZaveFretboardFingering> ZaveFretboardFingering::chordOptions(int root, const std::vector<int>& pcs,
                                                                          const std::vector<int>& tuning,

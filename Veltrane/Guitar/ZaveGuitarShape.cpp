@@ -2,7 +2,9 @@
 
 #include "Veltrane/Model/PitchClass.h"
 #include <algorithm>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -204,7 +206,46 @@ std::vector<ZaveGuitarShape> ZaveGuitarShape::shapes(const ZaveChord& chord) {
     return out;
 }
 
+namespace {
+std::vector<ZaveGuitarShape> gripsOfChord(int root, const std::vector<int>& pcs);
+
+// The grips of a root and a set of pitch classes, worked out once: the catalogue and the lenses
+// ask for the same few chords again and again. At most 12 × 4096 keys; emptied past a bound.
+class GripMemo {
+public:
+    std::vector<ZaveGuitarShape> grips(int root, const std::vector<int>& pcs) {
+        const int r = pitchClass(root);
+        quint32 set = 0;
+        for (int p : pcs)
+            set |= 1u << pitchClass(p);
+        const quint32 key = (quint32(r) << 12) | set;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (const auto found = m_grips.find(key); found != m_grips.end())
+                return found->second;
+        }
+        std::vector<ZaveGuitarShape> made = gripsOfChord(r, pcs);
+        const std::lock_guard lock(m_mutex);
+        if (m_grips.size() >= maxChords)
+            m_grips.clear();
+        m_grips.emplace(key, made);
+        return made;
+    }
+
+private:
+    static constexpr std::size_t maxChords = 4096;
+    std::mutex m_mutex;
+    std::unordered_map<quint32, std::vector<ZaveGuitarShape>> m_grips;
+};
+} // namespace
+
 std::vector<ZaveGuitarShape> ZaveGuitarShape::shapes(int root, const std::vector<int>& pcs) {
+    static GripMemo memo;
+    return memo.grips(root, pcs);
+}
+
+namespace {
+std::vector<ZaveGuitarShape> gripsOfChord(int root, const std::vector<int>& pcs) {
     const int r = pitchClass(root);
     std::set<int> chordDegrees;
     for (int p : pcs)
@@ -212,7 +253,7 @@ std::vector<ZaveGuitarShape> ZaveGuitarShape::shapes(int root, const std::vector
 
     std::vector<ZaveGuitarShape> candidates;
     for (ZaveChordQuality quality : chordquality::allCases) {
-        auto family = shapes(ZaveChord{r, quality});
+        auto family = ZaveGuitarShape::shapes(ZaveChord{r, quality});
         candidates.insert(candidates.end(), family.begin(), family.end());
     }
     for (const CatalogueRow& row : catalogueRows) {
@@ -286,6 +327,7 @@ std::vector<ZaveGuitarShape> ZaveGuitarShape::shapes(int root, const std::vector
     }
     return kept;
 }
+} // namespace
 
 ZaveGuitarShape ZaveGuitarShape::playableVariant() const {
     if (std::find(frets.begin(), frets.end(), 0) != frets.end() || frets.size() < 6)

@@ -138,13 +138,14 @@ QString ZaveSharedLesson::text() const {
     return parts.join(QStringLiteral("\n\n"));
 }
 
-QString ZaveSharedLesson::link() const {
+QString ZaveSharedLesson::link() const { return linkOn(linkHost()); }
+
+QString ZaveSharedLesson::linkOn(const QString& host) const {
     validate();
     const QByteArray payload = common::base64::encodeURL(common::json::writeBytes(toJson()));
     if (payload.size() > maximumPayloadCharacters)
         fail(Code::fileWriteUnknown);
     // Without a web host the link is the app's own, which the desktop hands to the app.
-    const QString host = linkHost();
     if (host.isEmpty())
         return kScheme + QStringLiteral("://lesson#") + QString::fromLatin1(payload);
     return QStringLiteral("https://") + host + kLinkPath + QLatin1Char('#') + QString::fromLatin1(payload);

@@ -69,6 +69,8 @@ struct ZaveSharedLesson {
 
     // The https lesson link; fileWriteUnknown when the payload exceeds 12000 characters.
     QString link() const;
+    // The same on `host` (linkHost() read once for many links; empty: the app's own scheme).
+    QString linkOn(const QString& host) const;
     // An https or app-scheme lesson link, validated; fileReadCorruptFile for a malformed link.
     static ZaveSharedLesson readLink(const QString& link);
     // The first check readLink makes: the link text is at most maximumLinkBytes of UTF-8, so

@@ -67,14 +67,19 @@ ZaveHarmony catalogueLensHarmony(int root, ZaveProgressionQuality quality) {
 
 class CatalogueBuilder {
 public:
+    // Every link of one build is on the host the setting named when the build began.
+    explicit CatalogueBuilder(QString host) : linkHost(std::move(host)) {}
+
     std::vector<TeacherMaterial> entries;
+    const QString linkHost;
 
     // One entry through `make`; an entry that cannot be built is left out.
     bool make(const QString& title, const ZaveLessonMaterial& target, const QStringList& aliases, const QString& key,
               std::optional<qint64> revision, bool tempoCaption = false,
               const std::optional<TeacherDiagram>& prepared = std::nullopt) {
         try {
-            TeacherMaterial m = TeacherMaterialCatalog::make(title, target, aliases, key, true, false, prepared);
+            TeacherMaterial m =
+                TeacherMaterialCatalog::make(title, target, aliases, key, true, false, prepared, linkHost);
             if (tempoCaption && m.diagram->caption.startsWith(QStringLiteral("Veltrane · ")))
                 m.diagram->caption = kTempoCaption;
             m.catalogueRevision = revision;
@@ -90,7 +95,8 @@ public:
     void add(const QString& title, ZaveLessonMaterial target, const QStringList& aliases, const QString& key) {
         target.preserveTempo = true;
         try {
-            TeacherMaterial m = TeacherMaterialCatalog::make(title, target, aliases, key, false, true);
+            TeacherMaterial m =
+                TeacherMaterialCatalog::make(title, target, aliases, key, false, true, std::nullopt, linkHost);
             if (m.diagram->caption.startsWith(QStringLiteral("Veltrane · ")))
                 m.diagram->caption = kTempoCaption;
             entries.push_back(std::move(m));
@@ -101,7 +107,8 @@ public:
         target.keyboard = true;
         try {
             TeacherMaterial m = TeacherMaterialCatalog::make(title + QStringLiteral(" · Keyboard"), target, aliases,
-                                                             key + QStringLiteral(".keyboard"), false, true);
+                                                             key + QStringLiteral(".keyboard"), false, true,
+                                                             std::nullopt, linkHost);
             m.diagram->caption = QStringLiteral("Keyboard · Use the tempo in your lesson notes");
             entries.push_back(std::move(m));
         } catch (const std::exception&) {
@@ -355,7 +362,8 @@ QUuid TeacherMaterialCatalog::stableID(const QString& key) {
 TeacherMaterial TeacherMaterialCatalog::make(const QString& title, const ZaveLessonMaterial& target,
                                              const QStringList& aliases, const std::optional<QString>& key,
                                              bool currentGuitarVoicings, bool legacyArpeggioSpelling,
-                                             const std::optional<TeacherDiagram>& preparedDiagram) {
+                                             const std::optional<TeacherDiagram>& preparedDiagram,
+                                             const std::optional<QString>& linkHost) {
     ZaveLessonMaterial t = target;
     if (key && t.harmony)
         for (size_t i = 0; i < t.harmony->progressionSteps.size(); ++i)
@@ -372,7 +380,8 @@ TeacherMaterial TeacherMaterialCatalog::make(const QString& title, const ZaveLes
     TeacherMaterial m;
     m.id = id;
     m.title = title;
-    m.url = ZaveSharedLesson::withMaterial(title, t, id).link();
+    const ZaveSharedLesson lesson = ZaveSharedLesson::withMaterial(title, t, id);
+    m.url = linkHost ? lesson.linkOn(*linkHost) : lesson.link();
     m.diagram = preparedDiagram ? *preparedDiagram : diagram(title, t, legacyArpeggioSpelling);
     m.aliases = aliases;
     return m;
@@ -392,9 +401,10 @@ std::vector<TeacherMaterial> TeacherMaterialCatalog::build() {
     for (int pass = 3; pass >= 1; --pass)
         for (int root = 0; root < 12; ++root)
             parts.push_back({pass, root});
+    const QString host = ZaveSharedLesson::linkHost();
     QList<std::vector<TeacherMaterial>> built =
-        QtConcurrent::blockingMapped(parts, [](const Part& part) {
-            CatalogueBuilder builder;
+        QtConcurrent::blockingMapped(parts, [&host](const Part& part) {
+            CatalogueBuilder builder(host);
             if (part.pass == 1)
                 builder.firstPass(part.root);
             else if (part.pass == 2)
@@ -404,9 +414,9 @@ std::vector<TeacherMaterial> TeacherMaterialCatalog::build() {
             return std::move(builder.entries);
         });
 
-    CatalogueBuilder head;
+    CatalogueBuilder head(host);
     head.circle();
-    CatalogueBuilder strums;
+    CatalogueBuilder strums(host);
     strums.strums();
     std::vector<TeacherMaterial> out;
     size_t total = head.entries.size() + strums.entries.size();

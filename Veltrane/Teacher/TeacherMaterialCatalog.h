@@ -33,11 +33,13 @@ public:
     static QUuid stableID(const QString& key);
 
     // One material: its id from the key, or from "bookmark:" + title + ":" + the target's
-    // sorted JSON; its lesson link; its diagram. Throws the target's encoding or link error.
+    // sorted JSON; its lesson link (on `linkHost`, else on the setting's host); its diagram.
+    // Throws the target's encoding or link error.
     static TeacherMaterial make(const QString& title, const ZaveLessonMaterial& target, const QStringList& aliases,
                                 const std::optional<QString>& key, bool currentGuitarVoicings,
                                 bool legacyArpeggioSpelling,
-                                const std::optional<TeacherDiagram>& preparedDiagram = std::nullopt);
+                                const std::optional<TeacherDiagram>& preparedDiagram = std::nullopt,
+                                const std::optional<QString>& linkHost = std::nullopt);
 
     // Whether `materials` is the built catalogue itself (never builds it).
     static bool isCatalogue(const std::vector<TeacherMaterial>& materials);

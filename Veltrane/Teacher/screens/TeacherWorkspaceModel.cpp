@@ -110,12 +110,23 @@ QString TeacherWorkspaceModel::modeCaption() const { return TeacherExperience::m
 QString TeacherWorkspaceModel::title() const { return QStringLiteral("Students & Lessons"); }
 
 QVariantList TeacherWorkspaceModel::students() const {
-    QVariantList list;
-    if (!store())
-        return list;
-    for (const TeacherStudent& s : store()->ledger().students)
-        list.push_back(QVariantMap{{QStringLiteral("id"), common::uuids::upper(s.id)}, {QStringLiteral("name"), s.name}});
-    return list;
+    const TeacherStore* library = store();
+    if (!library)
+        return {};
+    const std::vector<TeacherStudent>& students = library->ledger().students;
+    const auto& from = m_students.from;
+    const bool same = m_students.store == library && from.size() == students.size()
+        && std::equal(from.begin(), from.end(), students.begin(),
+                      [](const auto& read, const TeacherStudent& s) { return read.first == s.id && read.second == s.name; });
+    if (same)
+        return m_students.list;
+    StudentsRead read{library, {}, {}};
+    for (const TeacherStudent& s : students) {
+        read.from.emplace_back(s.id, s.name);
+        read.list.push_back(QVariantMap{{QStringLiteral("id"), common::uuids::upper(s.id)}, {QStringLiteral("name"), s.name}});
+    }
+    m_students = std::move(read);
+    return m_students.list;
 }
 
 int TeacherWorkspaceModel::studentCount() const { return store() ? int(store()->ledger().students.size()) : 0; }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TeacherStore;
@@ -160,6 +161,14 @@ private:
     std::vector<TeacherScheduleOccurrence> m_upcoming;
     std::optional<TeacherPairing> m_pendingPairing;
     quint64 m_computation = 0;
+    // The students as the page last read them, with the ids and names they were made from:
+    // every row of the page reads the list, which is made again only when those differ.
+    struct StudentsRead {
+        const TeacherStore* store = nullptr;
+        std::vector<std::pair<QUuid, QString>> from;
+        QVariantList list;
+    };
+    mutable StudentsRead m_students;
     bool m_followsSchedule = true;
     std::shared_ptr<common::SleepCancel> m_refreshing; // the running refresh beat, if any
 };
