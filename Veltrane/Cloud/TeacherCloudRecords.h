@@ -21,7 +21,13 @@ struct TeacherCloudSession {
     QString sessionToken;
     double expiresAt = 0; // seconds since 1970
 
-    bool operator==(const TeacherCloudSession&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("accountID", &TeacherCloudSession::accountID),
+                          field("sessionToken", &TeacherCloudSession::sessionToken),
+                          field("expiresAt", &TeacherCloudSession::expiresAt)};
+    }
+    bool operator==(const TeacherCloudSession& other) const { return common::json::equalFields(*this, other); }
     // Valid while the expiry lies strictly after `now`.
     bool valid(const QDateTime& now) const;
 
@@ -56,12 +62,23 @@ struct TeacherWebChallenge {
     QString challengeID;
     QString pollToken;
     QString authorizationURL;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("challengeID", &TeacherWebChallenge::challengeID),
+                          field("pollToken", &TeacherWebChallenge::pollToken),
+                          field("authorizationURL", &TeacherWebChallenge::authorizationURL)};
+    }
     static TeacherWebChallenge fromJson(const common::json::Value& v);
 };
 
 struct TeacherWebResult {
     QString state;
     std::optional<TeacherCloudSession> session;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("state", &TeacherWebResult::state),
+                          field("session", &TeacherWebResult::session)};
+    }
     static TeacherWebResult fromJson(const common::json::Value& v);
 };
 
@@ -75,6 +92,18 @@ struct TeacherCloudPacket {
     std::vector<TeacherMaterial> materials;
     QStringList materialWarnings;
     QString digest;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("version", &TeacherCloudPacket::version),
+                          field("lessonID", &TeacherCloudPacket::lessonID),
+                          field("transcriptSHA256", &TeacherCloudPacket::transcriptSHA256),
+                          field("privateNotes", &TeacherCloudPacket::privateNotes),
+                          field("wrapUp", &TeacherCloudPacket::wrapUp),
+                          field("practiceSteps", &TeacherCloudPacket::practiceSteps),
+                          field("materials", &TeacherCloudPacket::materials),
+                          field("materialWarnings", &TeacherCloudPacket::materialWarnings),
+                          field("digest", &TeacherCloudPacket::digest)};
+    }
     static TeacherCloudPacket fromJson(const common::json::Value& v);
 };
 
@@ -82,6 +111,12 @@ struct TeacherCloudJob {
     QUuid lessonID;
     QString state;
     std::optional<TeacherCloudPacket> packet;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("lessonID", &TeacherCloudJob::lessonID),
+                          field("state", &TeacherCloudJob::state),
+                          field("packet", &TeacherCloudJob::packet)};
+    }
     static TeacherCloudJob fromJson(const common::json::Value& v);
 };
 
@@ -89,15 +124,34 @@ struct TeacherStudioSummary {
     struct Member {
         QString id;
         QString label;
+        static constexpr auto jsonFields() {
+            using common::json::field;
+            return std::tuple{field("id", &Member::id),
+                              field("label", &Member::label)};
+        }
+        static Member fromJson(const common::json::Value& v);
     };
     struct Invitation {
         QString id;
         QString label;
         double expiresAt = 0;
+        static constexpr auto jsonFields() {
+            using common::json::field;
+            return std::tuple{field("id", &Invitation::id),
+                              field("label", &Invitation::label),
+                              field("expiresAt", &Invitation::expiresAt)};
+        }
+        static Invitation fromJson(const common::json::Value& v);
     };
     QString ownerID;
     std::vector<Member> members;
     std::vector<Invitation> invitations;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("ownerID", &TeacherStudioSummary::ownerID),
+                          field("members", &TeacherStudioSummary::members),
+                          field("invitations", &TeacherStudioSummary::invitations)};
+    }
     static TeacherStudioSummary fromJson(const common::json::Value& v);
 };
 
@@ -105,6 +159,12 @@ struct TeacherStudioInvite {
     QString id;
     QString code;
     qint64 expiresInDays = 0;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &TeacherStudioInvite::id),
+                          field("code", &TeacherStudioInvite::code),
+                          field("expiresInDays", &TeacherStudioInvite::expiresInDays)};
+    }
     static TeacherStudioInvite fromJson(const common::json::Value& v);
 };
 

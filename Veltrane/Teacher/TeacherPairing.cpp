@@ -50,17 +50,9 @@ void TeacherPairing::validate() const {
         throw TeacherError::invalid(QStringLiteral("Invalid local computer pairing file."));
 }
 
-TeacherPairing TeacherPairing::fromJson(const cj::Value& v) {
-    return {cj::required<qint64>(v, "version"), cj::required<QString>(v, "endpoint"), cj::required<QString>(v, "token"),
-            cj::required<QString>(v, "certificateSHA256")};
-}
+TeacherPairing TeacherPairing::fromJson(const cj::Value& v) { return cj::decodeFields<TeacherPairing>(v); }
 
-cj::Value TeacherPairing::toJson() const {
-    return {{"version", version},
-            {"endpoint", cj::encode(endpoint)},
-            {"token", cj::encode(token)},
-            {"certificateSHA256", cj::encode(certificateSHA256)}};
-}
+cj::Value TeacherPairing::toJson() const { return cj::encodeFields(*this); }
 
 QCoro::Task<TeacherClient::Loaded> TeacherClient::readPairing() {
     const Keychain::Item item = co_await Keychain::shared().read(kService, kAccount);

@@ -17,6 +17,13 @@ struct TeacherPairing {
     QString token;
     QString certificateSHA256;
 
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("version", &TeacherPairing::version),
+                          field("endpoint", &TeacherPairing::endpoint),
+                          field("token", &TeacherPairing::token),
+                          field("certificateSHA256", &TeacherPairing::certificateSHA256)};
+    }
     bool operator==(const TeacherPairing&) const = default;
 
     // Version 1; an https endpoint without user, password, query or fragment on a private host

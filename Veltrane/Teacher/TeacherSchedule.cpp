@@ -74,19 +74,6 @@ std::vector<TeacherScheduleOccurrence> TeacherLocalSchedule::occurrences(const Q
     return out;
 }
 
-TeacherLocalSchedule TeacherLocalSchedule::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"),          cj::required<QUuid>(v, "studentID"),
-            cj::required<TeacherDate>(v, "firstDate"), cj::required<qint64>(v, "minutes"),
-            cj::required<bool>(v, "weekly"),        cj::required<QString>(v, "timeZoneID"),
-            cj::required<QStringList>(v, "excludedDays")};
-}
+TeacherLocalSchedule TeacherLocalSchedule::fromJson(const cj::Value& v) { return cj::decodeFields<TeacherLocalSchedule>(v); }
 
-cj::Value TeacherLocalSchedule::toJson() const {
-    return {{"id", cj::encode(id)},
-            {"studentID", cj::encode(studentID)},
-            {"firstDate", cj::encode(firstDate)},
-            {"minutes", minutes},
-            {"weekly", weekly},
-            {"timeZoneID", cj::encode(timeZoneID)},
-            {"excludedDays", cj::encode(excludedDays)}};
-}
+cj::Value TeacherLocalSchedule::toJson() const { return cj::encodeFields(*this); }

@@ -36,6 +36,16 @@ struct TeacherLocalSchedule {
     QString timeZoneID;
     QStringList excludedDays; // "yyyy-MM-dd" in the slot's zone
 
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &TeacherLocalSchedule::id),
+                          field("studentID", &TeacherLocalSchedule::studentID),
+                          field("firstDate", &TeacherLocalSchedule::firstDate),
+                          field("minutes", &TeacherLocalSchedule::minutes),
+                          field("weekly", &TeacherLocalSchedule::weekly),
+                          field("timeZoneID", &TeacherLocalSchedule::timeZoneID),
+                          field("excludedDays", &TeacherLocalSchedule::excludedDays)};
+    }
     auto tied() const { return std::tie(id, studentID, firstDate, minutes, weekly, timeZoneID, excludedDays); }
     bool operator==(const TeacherLocalSchedule& o) const { return teacherequal::same(tied(), o.tied()); }
 

@@ -31,39 +31,12 @@ bool TeacherStudent::sameProfile(const TeacherStudent& other) const {
         && teachertext::same(instrument, other.instrument) && teachertext::same(humanGoals(), other.humanGoals());
 }
 
-TeacherStudent TeacherStudent::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"), cj::required<QString>(v, "name"), cj::required<QString>(v, "email"),
-            cj::required<QString>(v, "instrument"), cj::required<QString>(v, "goals")};
-}
+TeacherStudent TeacherStudent::fromJson(const cj::Value& v) { return cj::decodeFields<TeacherStudent>(v); }
 
-cj::Value TeacherStudent::toJson() const {
-    return {{"id", cj::encode(id)},
-            {"name", cj::encode(name)},
-            {"email", cj::encode(email)},
-            {"instrument", cj::encode(instrument)},
-            {"goals", cj::encode(goals)}};
-}
+cj::Value TeacherStudent::toJson() const { return cj::encodeFields(*this); }
 
-TeacherScheduleOccurrence TeacherScheduleOccurrence::fromJson(const cj::Value& v) {
-    return {cj::required<QUuid>(v, "id"), cj::required<QUuid>(v, "studentID"), cj::required<QString>(v, "startsAt"),
-            cj::required<QString>(v, "endsAt"), cj::required<QString>(v, "source")};
-}
+TeacherScheduleOccurrence TeacherScheduleOccurrence::fromJson(const cj::Value& v) { return cj::decodeFields<TeacherScheduleOccurrence>(v); }
 
-cj::Value TeacherScheduleOccurrence::toJson() const {
-    return {{"id", cj::encode(id)},
-            {"studentID", cj::encode(studentID)},
-            {"startsAt", cj::encode(startsAt)},
-            {"endsAt", cj::encode(endsAt)},
-            {"source", cj::encode(source)}};
-}
+cj::Value TeacherScheduleOccurrence::toJson() const { return cj::encodeFields(*this); }
 
-TeacherRoster TeacherRoster::fromJson(const cj::Value& v) {
-    TeacherRoster r;
-    r.revision = cj::required<qint64>(v, "revision");
-    r.students = cj::required<std::vector<TeacherStudent>>(v, "students");
-    r.schedule = cj::required<std::vector<TeacherScheduleOccurrence>>(v, "schedule");
-    r.scheduleThrough = cj::optional<QString>(v, "scheduleThrough");
-    r.scheduleTimeZone = cj::optional<QString>(v, "scheduleTimeZone");
-    r.calendarWarning = cj::optional<QString>(v, "calendarWarning");
-    return r;
-}
+TeacherRoster TeacherRoster::fromJson(const cj::Value& v) { return cj::decodeFields<TeacherRoster>(v); }

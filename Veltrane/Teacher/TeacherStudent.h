@@ -17,6 +17,14 @@ struct TeacherStudent {
     QString instrument;
     QString goals; // may hold the paired Mac's lesson-schedule block
 
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &TeacherStudent::id),
+                          field("name", &TeacherStudent::name),
+                          field("email", &TeacherStudent::email),
+                          field("instrument", &TeacherStudent::instrument),
+                          field("goals", &TeacherStudent::goals)};
+    }
     auto tied() const { return std::tie(id, name, email, instrument, goals); }
     bool operator==(const TeacherStudent& o) const { return teacherequal::same(tied(), o.tied()); }
 
@@ -38,6 +46,14 @@ struct TeacherScheduleOccurrence {
     QString endsAt;
     QString source;
 
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("id", &TeacherScheduleOccurrence::id),
+                          field("studentID", &TeacherScheduleOccurrence::studentID),
+                          field("startsAt", &TeacherScheduleOccurrence::startsAt),
+                          field("endsAt", &TeacherScheduleOccurrence::endsAt),
+                          field("source", &TeacherScheduleOccurrence::source)};
+    }
     auto tied() const { return std::tie(id, studentID, startsAt, endsAt, source); }
     bool operator==(const TeacherScheduleOccurrence& o) const { return teacherequal::same(tied(), o.tied()); }
 
@@ -53,6 +69,16 @@ struct TeacherRoster {
     std::optional<QString> scheduleThrough;
     std::optional<QString> scheduleTimeZone;
     std::optional<QString> calendarWarning;
+
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("revision", &TeacherRoster::revision),
+                          field("students", &TeacherRoster::students),
+                          field("schedule", &TeacherRoster::schedule),
+                          field("scheduleThrough", &TeacherRoster::scheduleThrough),
+                          field("scheduleTimeZone", &TeacherRoster::scheduleTimeZone),
+                          field("calendarWarning", &TeacherRoster::calendarWarning)};
+    }
 
     static TeacherRoster fromJson(const common::json::Value& v);
 };

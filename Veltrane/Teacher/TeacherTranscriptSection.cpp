@@ -14,10 +14,6 @@ std::vector<TeacherTranscriptSection> TeacherTranscriptSection::sections(const L
     return out;
 }
 
-TeacherTranscriptSection TeacherTranscriptSection::fromJson(const cj::Value& v) {
-    return {cj::required<double>(v, "start"), cj::required<double>(v, "end"), cj::required<QString>(v, "state")};
-}
+TeacherTranscriptSection TeacherTranscriptSection::fromJson(const cj::Value& v) { return cj::decodeFields<TeacherTranscriptSection>(v); }
 
-cj::Value TeacherTranscriptSection::toJson() const {
-    return {{"start", start}, {"end", end}, {"state", cj::encode(state)}};
-}
+cj::Value TeacherTranscriptSection::toJson() const { return cj::encodeFields(*this); }

@@ -18,6 +18,12 @@ struct TeacherTranscriptSection {
     // "recognized", "noWords" or "unfinished"; kept as text, as the Mac reads it.
     QString state;
 
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("start", &TeacherTranscriptSection::start),
+                          field("end", &TeacherTranscriptSection::end),
+                          field("state", &TeacherTranscriptSection::state)};
+    }
     auto tied() const { return std::tie(start, end, state); }
     bool operator==(const TeacherTranscriptSection& o) const { return teacherequal::same(tied(), o.tied()); }
 

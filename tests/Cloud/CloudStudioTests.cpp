@@ -107,3 +107,26 @@ TEST_F(CloudStudio, signingOutDropsTheRole) {
     EXPECT_EQ(owner->studioRole(), TeacherStudioRole::none);
     EXPECT_EQ(run(owner->refreshStudioRole()), QStringLiteral("Sign in to Veltrane first"));
 }
+
+// The studio's answer read member by member: a broken entry of a list is named under the list.
+TEST(CloudRecords, AStudioAnswerReadsEveryMemberAndNamesABrokenEntry) {
+    namespace cj = common::json;
+    const TeacherStudioSummary s = TeacherStudioSummary::fromJson(cj::parse(std::string_view(
+        R"({"ownerID":"o","members":[{"id":"m","label":"Ann"}],"invitations":[{"id":"i","label":"Bo","expiresAt":12.5}]})")));
+    EXPECT_EQ(s.ownerID, QStringLiteral("o"));
+    ASSERT_EQ(s.members.size(), 1u);
+    EXPECT_EQ(s.members[0].label, QStringLiteral("Ann"));
+    ASSERT_EQ(s.invitations.size(), 1u);
+    EXPECT_EQ(s.invitations[0].expiresAt, 12.5);
+    EXPECT_EQ(testsupport::outcome([] {
+                  (void)TeacherStudioSummary::fromJson(
+                      cj::parse(std::string_view(R"({"ownerID":"o","members":[{"id":"m"}],"invitations":[]})")));
+              }),
+              QStringLiteral("members: missing key \"label\""));
+
+    const TeacherCloudSession session{QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-000000000001")),
+                                      QStringLiteral("token"), 1.5};
+    EXPECT_EQ(cj::write(session.toJson()),
+              R"({"accountID":"00000000-0000-4000-8000-000000000001","expiresAt":1.5,"sessionToken":"token"})");
+    EXPECT_TRUE(TeacherCloudSession::fromJson(session.toJson()) == session);
+}

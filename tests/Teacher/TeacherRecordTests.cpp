@@ -283,3 +283,37 @@ TEST(TeacherHistory, PagesAndEntriesReadStrictly) {
     EXPECT_THROW(TeacherHistoryPage::fromJson(recordParse(R"({"items":[{"id":"x"}],"snapshotAt":1})")), common::DecodingError);
     EXPECT_THROW(TeacherHistoryPage::fromJson(recordParse(R"({"items":[]})")), common::DecodingError);
 }
+
+// The teacher's small records as they are stored and sent, key for key, and read back whole.
+TEST(TeacherRecords, SmallRecordsKeepTheirBytes) {
+    const QUuid a = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-000000000001"));
+    const QUuid b = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-000000000002"));
+    const QString odd = QString::fromUtf8("caf\u00e9 \"q\" a/b \t \U0001F941");
+    const TeacherStudent student{a, odd, QString(), QStringLiteral("Guitar"), QStringLiteral("Goals")};
+    const TeacherScheduleOccurrence occurrence{a, b, QStringLiteral("2026-01-02T10:00:00+01:00"),
+                                               QStringLiteral("2026-01-02T10:45:00+01:00"), QStringLiteral("mac")};
+    const TeacherLocalSchedule schedule{a, b, TeacherDate{794325600.5}, 45, true, QStringLiteral("Europe/Berlin"),
+                                        QStringList{QStringLiteral("2026-01-09"), odd}};
+    const TeacherTranscriptSection section{-0.0, 1e-300, QStringLiteral("noWords")};
+    const TeacherPairing pairing{1, QStringLiteral("https://mac.local:8443"), odd, QStringLiteral("ab")};
+    const std::vector<std::pair<std::string, std::string>> written = {
+        {common::json::write(student.toJson()), R"json({"email":"","goals":"Goals","id":"00000000-0000-4000-8000-000000000001","instrument":"Guitar","name":"café \"q\" a/b \t 🥁"})json"},
+        {common::json::write(occurrence.toJson()), R"json({"endsAt":"2026-01-02T10:45:00+01:00","id":"00000000-0000-4000-8000-000000000001","source":"mac","startsAt":"2026-01-02T10:00:00+01:00","studentID":"00000000-0000-4000-8000-000000000002"})json"},
+        {common::json::write(schedule.toJson()), R"json({"excludedDays":["2026-01-09","café \"q\" a/b \t 🥁"],"firstDate":794325600.5,"id":"00000000-0000-4000-8000-000000000001","minutes":45,"studentID":"00000000-0000-4000-8000-000000000002","timeZoneID":"Europe/Berlin","weekly":true})json"},
+        {common::json::write(section.toJson()), R"json({"end":1e-300,"start":-0.0,"state":"noWords"})json"},
+        {common::json::write(pairing.toJson()), R"json({"certificateSHA256":"ab","endpoint":"https://mac.local:8443","token":"café \"q\" a/b \t 🥁","version":1})json"},
+    };
+    for (const auto& [bytes, kept] : written)
+        EXPECT_EQ(bytes, kept);
+    EXPECT_EQ(TeacherStudent::fromJson(student.toJson()), student);
+    EXPECT_EQ(TeacherScheduleOccurrence::fromJson(occurrence.toJson()), occurrence);
+    EXPECT_EQ(TeacherLocalSchedule::fromJson(schedule.toJson()), schedule);
+    EXPECT_EQ(TeacherTranscriptSection::fromJson(section.toJson()), section);
+    EXPECT_EQ(TeacherPairing::fromJson(pairing.toJson()), pairing);
+    const TeacherRoster roster = TeacherRoster::fromJson(recordParse(
+        R"({"revision":3,"students":[],"schedule":[],"scheduleThrough":"2026-02-01","calendarWarning":null})"));
+    EXPECT_EQ(roster.revision, 3);
+    EXPECT_EQ(roster.scheduleThrough, QStringLiteral("2026-02-01"));
+    EXPECT_FALSE(roster.scheduleTimeZone);
+    EXPECT_FALSE(roster.calendarWarning);
+}

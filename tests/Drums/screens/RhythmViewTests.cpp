@@ -17,12 +17,15 @@
 #include "Veltrane/Drums/screens/ZaveDrumKitLibraryModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmGridModel.h"
 #include "Veltrane/Drums/screens/ZaveRhythmModel.h"
+#include "Veltrane/Audio/ZavePlayheadState.h"
+#include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Teacher/TeacherExperience.h"
 
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -1398,3 +1401,49 @@ TEST_F(RhythmOnTheEngine, TheSoundingStepFollowsPlaybackAndEditsAreHeard) {
 }
 
 } // namespace
+
+namespace {
+
+// The session on the app's own audio engine over a null output device, on the test's clock.
+class RhythmWhilePlaying : public sessiontest::SessionTest {
+protected:
+    RhythmWhilePlaying() {
+        audioSession = std::make_unique<platform::AudioSession>(
+            std::make_unique<platform::NullAudioBackend>(48000, clock), clock);
+        SessionEngines engines;
+        engines.audio = std::make_unique<ZaveAudioEngine>(audioSession.get(), clock);
+        engines.audioSession = audioSession.get();
+        start(std::move(engines));
+        testsupport::await(session->loadSavedMusic());
+        settle();
+    }
+    ~RhythmWhilePlaying() override { session.reset(); }
+    void play(std::chrono::milliseconds span) {
+        for (auto at = std::chrono::milliseconds(0); at < span; at += std::chrono::milliseconds(10)) {
+            clock.advance(std::chrono::milliseconds(10));
+            QCoreApplication::processEvents();
+        }
+    }
+    std::unique_ptr<platform::AudioSession> audioSession;
+};
+
+} // namespace
+
+// The engine reports each position it draws while it plays; the rhythm page hears the
+// session's filtered reports only, so positions within a measure redraw none of it.
+TEST_F(RhythmWhilePlaying, PositionsWithinAMeasureRedrawNothingOfThePage) {
+    ZaveRhythmModel rhythm;
+    rhythm.setSession(session.get());
+    session->play(false);
+    play(std::chrono::milliseconds(100));
+    ASSERT_TRUE(session->isTransportRunning());
+    int positions = 0;
+    QObject::connect(session->playheadState(), &ZavePlayheadState::changed, &rhythm, [&] { ++positions; });
+    QSignalSpy redrawn(&rhythm, &ZaveRhythmModel::changed);
+    play(std::chrono::milliseconds(600)); // within the first measure at 92 BPM
+    EXPECT_GT(positions, 10) << "the engine reported where it plays";
+    EXPECT_EQ(redrawn.count(), 0);
+    session->stop();
+    settle();
+    EXPECT_GE(redrawn.count(), 1) << "a stop redraws the page";
+}
