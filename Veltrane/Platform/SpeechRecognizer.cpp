@@ -353,10 +353,7 @@ std::vector<SpeechUtterance> SpeechRecognizer::recognizeFile(const QString& path
         if (stopped && stopped())
             throw common::CancellationError();
     };
-    try {
-        readSpeechBlocks(
-            path, 0, std::numeric_limits<double>::infinity(),
-            [&](std::span<const std::int16_t> samples) {
+    auto consume = [&](std::span<const std::int16_t> samples) {
                 std::size_t i = 0;
                 if (!pending.empty()) {
                     const std::size_t take = std::min(kLevelBlock - pending.size(), samples.size());
@@ -370,8 +367,28 @@ std::vector<SpeechUtterance> SpeechRecognizer::recognizeFile(const QString& path
                 for (; i + kLevelBlock <= samples.size(); i += kLevelBlock)
                     judge(samples.data() + i, kLevelBlock);
                 pending.insert(pending.end(), samples.begin() + std::ptrdiff_t(i), samples.end());
+    };
+    // A prepared file is read in stretches, so the preparation holds one stretch at a time.
+    constexpr std::size_t kStretch = kSpeechSampleRate * 30;
+    std::vector<std::int16_t> stretch;
+    auto prepareStretch = [&] {
+        if (!stretch.empty())
+            consume(options.prepare(stretch));
+        stretch.clear();
+    };
+    try {
+        readSpeechBlocks(
+            path, 0, std::numeric_limits<double>::infinity(),
+            [&](std::span<const std::int16_t> samples) {
+                if (!options.prepare)
+                    return consume(samples);
+                stretch.insert(stretch.end(), samples.begin(), samples.end());
+                if (stretch.size() >= kStretch)
+                    prepareStretch();
             },
             check);
+        if (options.prepare)
+            prepareStretch();
         if (!pending.empty())
             judge(pending.data(), pending.size());
         if (inUtterance)

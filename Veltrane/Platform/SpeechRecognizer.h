@@ -99,6 +99,9 @@ public:
     struct Options {
         int alternatives = 5;          // n-best readings kept, the best one included
         double partialEvery = 1.0;     // seconds of audio between partial results
+        // recognizeFile only: what the decoder hears of each stretch of about 30 s of the file
+        // (the samples as read when unset).
+        std::function<std::vector<std::int16_t>(std::span<const std::int16_t>)> prepare;
     };
 
     // Decodes the samples as one utterance. `partial` receives the growing result on this

@@ -1,4 +1,5 @@
 #include "Veltrane/Speech/LessonFileSpeech.h"
+#include "Veltrane/Speech/LessonSpeechFilter.h"
 
 #include "Common/Text.h"
 #include "Common/UuidText.h"
@@ -114,7 +115,9 @@ Analyser englishAnalyser(EngineSlot slot, EngineMaker make) {
     return [slot, make](const QString& path, const QStringList&, const std::function<bool()>& stopped) {
         if (!*slot)
             *slot = make(platform::SpeechModel::debianEnglish());
-        return (*slot)->recognizeFile(path, {.alternatives = 10, .partialEvery = 3600}, stopped);
+        // The recogniser hears words in the student's playing too: it is given the speech only.
+        return (*slot)->recognizeFile(
+            path, {.alternatives = 10, .partialEvery = 3600, .prepare = &LessonSpeechFilter::withoutPlaying}, stopped);
     };
 }
 

@@ -7,6 +7,7 @@
 #include "Common/Clock.h"
 #include "SpeechAudioSupport.h"
 #include "SpeechFolderFixture.h"
+#include "SpeechPlayingFixture.h"
 #include "Veltrane/Speech/LessonFileSpeech.h"
 #include "Veltrane/Speech/LessonMusicVocabulary.h"
 #include "Veltrane/Speech/LessonOfflineModelStore.h"
@@ -200,6 +201,31 @@ TEST_F(WholeFile, onePassOverTheRecordingFindsEachUtteranceWhereItIs) {
 
 // The pieces: a word each, except the stretch the other readings disagree on, which carries
 // those readings (and a number right after it).
+// The whole-file pass hears the student's playing as words too ("oh oh oh..."): it is given
+// the speech only, so every word it keeps lies in the speech, which it still hears.
+TEST_F(WholeFile, theStudentsPlayingGivesTheWholeFilePassNoWords) {
+    const std::vector<std::int16_t> speech = platform::readSpeechSamples(librivox("0880"));
+    const double level = speechplaying::rms(speech.data(), speech.size());
+    std::vector<std::int16_t> samples;
+    speechplaying::mixIn(samples, 0, speechplaying::render(speechplaying::Playing::pianoArpeggio, 12), level, 1.0);
+    const double speechStart = double(samples.size()) / platform::kSpeechSampleRate;
+    samples.insert(samples.end(), speech.begin(), speech.end());
+    const double speechEnd = double(samples.size()) / platform::kSpeechSampleRate;
+    speechplaying::mixIn(samples, samples.size(), speechplaying::render(speechplaying::Playing::guitarStrum, 8), level,
+                         1.0);
+    const QString take = write(QStringLiteral("playing.caf"), samples);
+
+    const std::vector<platform::SpeechUtterance> heard = LessonFileSpeech::englishAnalyser()(take, {}, {});
+    int words = 0;
+    for (const platform::SpeechUtterance& u : heard)
+        for (const platform::SpeechWord& w : u.result.words) {
+            ++words;
+            EXPECT_GE(w.start, speechStart - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.start, speechEnd) << w.text.toStdString();
+        }
+    EXPECT_GE(words, 5);
+}
+
 TEST(LessonFileSpeechPieces, cutsTheTextWhereTheReadingsDisagree) {
     using Pieces = std::vector<LessonSpeechAlternative>;
     struct Case {
