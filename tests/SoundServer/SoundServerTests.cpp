@@ -173,7 +173,7 @@ public:
 
 private:
     static constexpr std::size_t kChunk = 240; // 5 ms
-    static constexpr double kSeconds = 400;     // room for every test of one run
+    static constexpr double kSeconds = 150;     // room for the longest test
 
     double origin() const { return m_origin.load(std::memory_order_acquire); }
 
