@@ -68,6 +68,9 @@ std::unique_ptr<AudioBackend> makePortAudioBackend(common::Clock& clock = common
 // For tests of what reaches the speakers: the next block of a running hardware output is
 // rendered and lost without a word, as a stream that drops a block unawares would.
 void dropOutputBlockForTesting();
+// For tests of a stream that calls back but plays nothing: while on, every block of a hardware
+// output counts as one its device ran dry before, as in a sound server's underrun loop.
+void runOutputsDryForTesting(bool dry);
 
 // No hardware at all: the default output is the null route at `sampleRate`.
 class NullAudioBackend final : public AudioBackend {

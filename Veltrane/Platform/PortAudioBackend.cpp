@@ -148,8 +148,10 @@ private:
     int m_openStreams = 0;
 };
 
-// Output blocks still to be lost on purpose (dropOutputBlockForTesting).
+// Output blocks still to be lost on purpose (dropOutputBlockForTesting), and whether every
+// block is taken for one the device ran dry before (runOutputsDryForTesting).
 std::atomic<int> droppedBlocks{0};
+std::atomic<bool> runningDry{false};
 
 // An output stream, or, made for an input route, a stream of the microphone alone.
 class PortAudioDevice final : public AudioDevice {
@@ -290,7 +292,7 @@ private:
         const AudioBlockTime playedTime{self->m_sampleTime, blockTime.hostSeconds};
         self->m_callback->process(playedTime, nullptr, 0, channels, self->m_format.outputChannels, int(frames));
         self->m_sampleTime += std::int64_t(frames);
-        self->countBlock((flags & paOutputUnderflow) != 0);
+        self->countBlock((flags & paOutputUnderflow) != 0 || runningDry.load(std::memory_order_relaxed));
         self->m_callbacks.fetch_add(1, std::memory_order_relaxed);
         return paContinue;
     }
@@ -422,6 +424,8 @@ private:
 } // namespace portaudiobackend
 
 void dropOutputBlockForTesting() { portaudiobackend::droppedBlocks.fetch_add(1); }
+
+void runOutputsDryForTesting(bool dry) { portaudiobackend::runningDry.store(dry); }
 
 std::unique_ptr<AudioBackend> makePortAudioBackend(common::Clock& clock) {
     return std::make_unique<portaudiobackend::PortAudioBackend>(portaudiobackend::State::shared(), clock);

@@ -173,7 +173,7 @@ public:
 
 private:
     static constexpr std::size_t kChunk = 240; // 5 ms
-    static constexpr double kSeconds = 400;     // room for every test of one run
+    static constexpr double kSeconds = 150;     // room for the longest test
 
     double origin() const { return m_origin.load(std::memory_order_acquire); }
 
@@ -720,4 +720,27 @@ TEST_F(SoundServer, ASuspendedSinkIsSaidOnTheRailWithinTheJudgedInterval) {
     RecordProperty("suspendToRailMs", int(std::lround(1000 * after)));
     EXPECT_EQ(message, QStringLiteral("Audio device changed. Press Play when ready."));
     EXPECT_FALSE(audio.outputProblem().isEmpty()) << "the reason stays for the next Play";
+}
+
+// A stream that keeps calling back while its device runs dry block after block (as the sound
+// server's stream made anew again and again): it is reopened once, and then the rail says so
+// and the transport stops, within the judged interval (a second without playing, then the
+// reopen's start); never "playing" over silence.
+TEST_F(SoundServer, AStreamThatKeepsRunningDryIsSaidOnTheRailWithinTheJudgedInterval) {
+    warmUpAsTheAppDoes();
+    const auto [pressed, heard] = pressPlay(3000ms);
+    ASSERT_TRUE(heard);
+    pump(1000ms);
+    platform::runOutputsDryForTesting(true);
+    const auto dry = Steady::now();
+    using platform::StreamLiveness;
+    const auto judged = StreamLiveness::playedSilence + StreamLiveness::startGrace + 500ms;
+    const bool stopped = pumpUntil([&] { return !session->core().transport.isRunning; },
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(judged) + 500ms);
+    const double after = secondsBetween(dry, Steady::now());
+    platform::runOutputsDryForTesting(false);
+    ASSERT_TRUE(stopped) << "still \"playing\" " << after << " s after the device began running dry";
+    RecordProperty("dryToRailMs", int(std::lround(1000 * after)));
+    EXPECT_EQ(session->audioMessage(), QStringLiteral("Audio device changed. Press Play when ready."));
+    EXPECT_TRUE(audio.outputProblem().contains(QStringLiteral("not playing"))) << audio.outputProblem().toStdString();
 }
