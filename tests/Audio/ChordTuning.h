@@ -3,6 +3,8 @@
 // Held chords of harmonic notes, and a reading of each note's frequency fine enough to tell a
 // hundredth of a cent: the stretcher's tests and its benchmark both judge it with these.
 
+#include "tools/tune-sampled-instruments/FundamentalPartial.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -57,32 +59,12 @@ inline std::vector<double> windowed(const std::vector<float>& x) {
     return out;
 }
 
-// |Σ wx[n] e^{-iωn}|, the rotation carried by a recurrence that is renormalised now and then.
-inline double magnitudeAt(const std::vector<double>& wx, double hz, double rate) {
-    const double step = 2 * std::numbers::pi * hz / rate;
-    const double c = std::cos(step), s = std::sin(step);
-    double re = 0, im = 0, pr = 1, pi = 0;
-    for (std::size_t i = 0; i < wx.size(); ++i) {
-        re += wx[i] * pr;
-        im -= wx[i] * pi;
-        const double nr = pr * c - pi * s;
-        pi = pi * c + pr * s;
-        pr = nr;
-        if ((i & 1023) == 1023) {
-            const double length = std::hypot(pr, pi);
-            pr /= length;
-            pi /= length;
-        }
-    }
-    return std::hypot(re, im);
-}
-
 // The frequency of the strongest sine within ±60 cents of `near`: a scan two cents apart (the
 // main lobe of two seconds is wider), then a golden-section search of the lobe to a thousandth
 // of a cent.
 inline double frequencyNear(const std::vector<float>& x, double near, double rate) {
     const std::vector<double> wx = windowed(x);
-    auto at = [&](double c) { return magnitudeAt(wx, near * std::pow(2.0, c / 1200.0), rate); };
+    auto at = [&](double c) { return fundamentalpartial::fourierMagnitude(wx, near * std::pow(2.0, c / 1200.0), rate); };
     double best = 0, bestLevel = -1;
     for (double c = -60; c <= 60; c += 2) {
         const double level = at(c);
