@@ -96,6 +96,8 @@ public:
     // Throws AudioDeviceError when there is no input; its start throws when the device will not
     // open or refuses the rate.
     std::unique_ptr<AudioDevice> makeInput(double sampleRate, int channels);
+    // The clock the session's streams stamp their blocks with.
+    common::Clock& clock() const { return m_clock; }
 
     // Entries appearing in or leaving `folder` (the system's device nodes) post route changes.
     void watchDevices(const QString& folder);

@@ -2,9 +2,12 @@
 
 #include "Veltrane/Platform/AudioSession.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <cmath>
 #include <vector>
@@ -13,12 +16,34 @@ namespace platform {
 
 CaptureInputCallback::CaptureInputCallback(CaptureFile& file, double rate) : m_file(file), m_rate(rate) {}
 
-void CaptureInputCallback::process(const AudioBlockTime&, const float* const* input, int inputChannels, float* const*,
-                                   int, int frames) noexcept {
+void CaptureInputCallback::process(const AudioBlockTime& time, const float* const* input, int inputChannels,
+                                   float* const*, int, int frames) noexcept {
     if (!input || inputChannels < 1 || frames <= 0)
         return;
-    if (m_file.push(input, inputChannels, std::uint32_t(frames)))
-        m_frames.fetch_add(frames, std::memory_order_relaxed);
+    // Only what was captured between the take's two clicks: the frames of the block before the
+    // start and after the end are left out. The capture times only grow, so nothing is cut from
+    // the middle of the take.
+    int first = 0;
+    int last = frames;
+    if (time.hostSeconds > 0) {
+        const double blockSeconds = double(frames) / m_rate;
+        m_capturedUntil.store(time.hostSeconds + blockSeconds, std::memory_order_relaxed);
+        const double from = m_from.load(std::memory_order_relaxed);
+        const double until = m_until.load(std::memory_order_relaxed);
+        if (time.hostSeconds < from)
+            first = int(std::clamp(std::ceil((from - time.hostSeconds) * m_rate), 0.0, double(frames)));
+        if (time.hostSeconds + blockSeconds > until)
+            last = int(std::clamp(std::floor((until - time.hostSeconds) * m_rate), double(first), double(frames)));
+    }
+    if (last > first) {
+        constexpr int most = 8;
+        const float* from[most] = {};
+        const int channels = std::min(inputChannels, most);
+        for (int c = 0; c < channels; ++c)
+            from[c] = input[c] ? input[c] + first : nullptr;
+        if (m_file.push(from, channels, std::uint32_t(last - first)))
+            m_frames.fetch_add(last - first, std::memory_order_relaxed);
+    }
 
     double sum = 0;
     const float* channel = input[0];
@@ -93,6 +118,8 @@ public:
             }
             m_file->beginInput(rate);
             m_callback = std::make_unique<CaptureInputCallback>(*m_file, rate);
+            // The take starts now: what the stream took before is not part of it.
+            m_callback->beginAt(now());
             // The reopen runs later, off the failed stream's own report.
             device->setFailureHandler([this](const QString&) {
                 QMetaObject::invokeMethod(this, [this] { inputLost(); }, Qt::QueuedConnection);
@@ -114,6 +141,16 @@ public:
     void stop() override {
         if (!m_recording && !m_paused)
             return;
+        if (m_recording && m_callback) {
+            // The take ends now. The stream hands over what it captured until now a little
+            // later: that is waited for, a short while at most (a stream that has handed over
+            // nothing yet has nothing to wait for).
+            const double until = now();
+            m_callback->endAt(until);
+            QDeadlineTimer deadline(kEndWait);
+            while (m_callback->capturedUntil() && *m_callback->capturedUntil() < until && !deadline.hasExpired())
+                QThread::msleep(2);
+        }
         m_recording = false;
         m_paused = false;
         if (m_input)
@@ -166,6 +203,11 @@ public:
     }
 
 private:
+    // How long stop() waits for the last of the take to come in.
+    static constexpr std::chrono::milliseconds kEndWait{400};
+
+    double now() const { return std::chrono::duration<double>(m_session.clock().uptime()).count(); }
+
     // A take whose input is lost reopens the default input once and carries on in the same
     // file; only a second loss (or a reopen that fails) ends it.
     void inputLost() {

@@ -16,6 +16,8 @@
 #include <QString>
 
 #include <atomic>
+#include <limits>
+#include <optional>
 #include <memory>
 
 namespace platform {
@@ -72,6 +74,18 @@ public:
     void process(const AudioBlockTime& time, const float* const* input, int inputChannels, float* const* output,
                  int outputChannels, int frames) noexcept override;
 
+    // The take holds what was captured from `hostSeconds` on (a stream may first hand over
+    // audio it took before it was asked), and up to `endAt`'s time. Times are the blocks'
+    // host times; a block without one is taken whole.
+    void beginAt(double hostSeconds) { m_from.store(hostSeconds, std::memory_order_relaxed); }
+    void endAt(double hostSeconds) { m_until.store(hostSeconds, std::memory_order_relaxed); }
+    // The host time up to which the stream has handed over what it captured; none before its
+    // first block.
+    std::optional<double> capturedUntil() const {
+        const double at = m_capturedUntil.load(std::memory_order_relaxed);
+        return at > 0 ? std::optional<double>(at) : std::nullopt;
+    }
+
     // Frames the file took.
     std::int64_t frames() const { return m_frames.load(std::memory_order_relaxed); }
     double rate() const { return m_rate; }
@@ -83,6 +97,9 @@ private:
     const double m_rate;
     std::atomic<std::int64_t> m_frames{0};
     std::atomic<float> m_meanSquare{0};
+    std::atomic<double> m_from{0};
+    std::atomic<double> m_until{std::numeric_limits<double>::infinity()};
+    std::atomic<double> m_capturedUntil{0};
     bool m_metered = false;
 };
 

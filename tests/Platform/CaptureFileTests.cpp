@@ -215,6 +215,57 @@ TEST_F(CaptureFiles, TheAudioThreadsPartAllocatesNothing) {
     file.drain();
 }
 
+// A stream may first hand over audio it captured before the take began (a server's buffered
+// second): the take holds only what was captured between its two clicks, to the frame, and its
+// count is what the file holds.
+TEST_F(CaptureFiles, ATakeHoldsWhatWasCapturedBetweenItsTwoClicks) {
+    constexpr double rate = 48000;
+    constexpr int block = 480; // 10 ms
+    // Each frame carries its place in the stream, which the stream began capturing at 8 s.
+    const auto mark = [](std::int64_t frame) { return float(frame % 4096) / 4096.0f; };
+    CaptureFile file(path(), {rate, 1, CaptureFileFormat::Encoding::float32});
+    file.beginInput(rate);
+    platform::CaptureInputCallback callback(file, rate);
+    const double start = 9.9975, end = 10.9975; // inside the blocks at 9.99 and 10.99
+    callback.beginAt(start);
+    std::vector<float> samples(block);
+    for (int k = 0; k <= 320; ++k) {
+        for (int i = 0; i < block; ++i)
+            samples[size_t(i)] = mark(std::int64_t(k) * block + i);
+        const float* input[] = {samples.data()};
+        if (k == 250)
+            callback.endAt(end); // clicked while the stream still owes what it took before
+        callback.process({0, 8.0 + k * 0.01}, input, 1, nullptr, 0, block);
+    }
+    file.drain();
+    file.close();
+    EXPECT_NEAR(double(callback.frames()), rate * (end - start), 1.0);
+    const Decoded read = decode(path());
+    EXPECT_EQ(read.frames(), callback.frames()) << "the count is the take's length";
+    ASSERT_GT(read.frames(), 0);
+    const auto frameAt = [&](double host) { return std::int64_t(std::llround((host - 8.0) * rate)); };
+    EXPECT_NEAR(read.channels[0].front() * 4096.0f, float(frameAt(start) % 4096), 1.5f) << "starts at the first click";
+    EXPECT_NEAR(read.channels[0].back() * 4096.0f, float((frameAt(end) - 1) % 4096), 1.5f) << "ends at the second";
+    // Frame after frame, nothing left out between the clicks.
+    const auto place = [&](std::size_t i) { return std::lround(read.channels[0][i] * 4096.0f); };
+    for (std::size_t i = 1; i < read.channels[0].size(); ++i)
+        if ((place(i) - place(i - 1) + 4096) % 4096 != 1) {
+            ADD_FAILURE() << "a gap at frame " << i;
+            break;
+        }
+
+    // Blocks without a host time are taken whole.
+    CaptureFile plain(path("plain.caf"), {rate, 1, CaptureFileFormat::Encoding::float32});
+    plain.beginInput(rate);
+    platform::CaptureInputCallback untimed(plain, rate);
+    untimed.beginAt(start);
+    const float* input[] = {samples.data()};
+    for (int k = 0; k < 10; ++k)
+        untimed.process({}, input, 1, nullptr, 0, block);
+    EXPECT_EQ(untimed.frames(), 10 * block);
+    plain.close();
+}
+
 // ---- The stand-in microphone and the recorder on it ----
 
 class NullMicrophone : public CaptureFiles {
