@@ -38,37 +38,13 @@ bool isPlainNoteName(const QString& name) {
 
 } // namespace
 
-ZaveSampleBank::Entry ZaveSampleBank::Entry::fromJson(const cj::Value& v) {
-    Entry e;
-    e.instrument = cj::required<QString>(v, "instrument");
-    e.midi = cj::required<int>(v, "midi");
-    e.file = cj::required<QString>(v, "file");
-    e.frames = cj::required<qint64>(v, "frames");
-    e.sampleRate = cj::required<double>(v, "sampleRate");
-    e.cents = cj::optional<double>(v, "cents");
-    return e;
-}
+ZaveSampleBank::Entry ZaveSampleBank::Entry::fromJson(const cj::Value& v) { return cj::decodeFields<ZaveSampleBank::Entry>(v); }
 
-cj::Value ZaveSampleBank::Entry::toJson() const {
-    cj::Value v{{"instrument", cj::encode(instrument)},
-                {"midi", midi},
-                {"file", cj::encode(file)},
-                {"frames", frames},
-                {"sampleRate", sampleRate}};
-    cj::putOptional(v, "cents", cents);
-    return v;
-}
+cj::Value ZaveSampleBank::Entry::toJson() const { return cj::encodeFields(*this); }
 
-ZaveSampleBank::Manifest ZaveSampleBank::Manifest::fromJson(const cj::Value& v) {
-    Manifest m;
-    m.version = cj::required<int>(v, "version");
-    m.entries = cj::required<std::vector<Entry>>(v, "entries");
-    return m;
-}
+ZaveSampleBank::Manifest ZaveSampleBank::Manifest::fromJson(const cj::Value& v) { return cj::decodeFields<ZaveSampleBank::Manifest>(v); }
 
-cj::Value ZaveSampleBank::Manifest::toJson() const {
-    return cj::Value{{"version", version}, {"entries", cj::encode(entries)}};
-}
+cj::Value ZaveSampleBank::Manifest::toJson() const { return cj::encodeFields(*this); }
 
 ZaveSampleBank& ZaveSampleBank::shared() {
     static ZaveSampleBank bank(zavebundle::main());

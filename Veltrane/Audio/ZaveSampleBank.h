@@ -37,7 +37,16 @@ public:
         // Cents to move the recording by so that it reads at its note (A = 440 Hz); absent: 0.
         std::optional<double> cents = std::nullopt;
 
-        bool operator==(const Entry&) const = default;
+        static constexpr auto jsonFields() {
+            using common::json::field;
+            return std::tuple{field("instrument", &Entry::instrument),
+                              field("midi", &Entry::midi),
+                              field("file", &Entry::file),
+                              field("frames", &Entry::frames),
+                              field("sampleRate", &Entry::sampleRate),
+                              field("cents", &Entry::cents)};
+        }
+        bool operator==(const Entry& other) const { return common::json::equalFields(*this, other); }
         static Entry fromJson(const common::json::Value& v);
         common::json::Value toJson() const;
     };
@@ -46,7 +55,12 @@ public:
         int version = 1;
         std::vector<Entry> entries;
 
-        bool operator==(const Manifest&) const = default;
+        static constexpr auto jsonFields() {
+            using common::json::field;
+            return std::tuple{field("version", &Manifest::version),
+                              field("entries", &Manifest::entries)};
+        }
+        bool operator==(const Manifest& other) const { return common::json::equalFields(*this, other); }
         static Manifest fromJson(const common::json::Value& v);
         common::json::Value toJson() const;
     };

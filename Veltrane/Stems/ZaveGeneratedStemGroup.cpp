@@ -165,30 +165,6 @@ ZaveAudioLibrary ZaveGeneratedStemGroup::applying(const ZaveAudioLibrary& curren
     return library;
 }
 
-ZaveGeneratedStemGroup ZaveGeneratedStemGroup::fromJson(const cj::Value& v) {
-    ZaveGeneratedStemGroup g;
-    g.source = cj::required<ZaveAudioItem>(v, "source");
-    const cj::Value& assetList = cj::requireKey(v, "assets");
-    if (!assetList.is_array())
-        cj::fail("assets: expected an array");
-    for (const auto& a : assetList) {
-        try {
-            g.assets.push_back(ZaveAsset::fromJson(a));
-        } catch (const common::DecodingError& e) {
-            cj::fail(std::string("assets: ") + e.what());
-        }
-    }
-    g.items = cj::required<std::vector<ZaveAudioItem>>(v, "items");
-    g.project = cj::required<ZaveStemProject>(v, "project");
-    return g;
-}
+ZaveGeneratedStemGroup ZaveGeneratedStemGroup::fromJson(const cj::Value& v) { return cj::decodeFields<ZaveGeneratedStemGroup>(v); }
 
-cj::Value ZaveGeneratedStemGroup::toJson() const {
-    cj::Value assetList = cj::Value::array();
-    for (const auto& a : assets)
-        assetList.push_back(a.toJson());
-    return {{"source", cj::encode(source)},
-            {"assets", std::move(assetList)},
-            {"items", cj::encode(items)},
-            {"project", cj::encode(project)}};
-}
+cj::Value ZaveGeneratedStemGroup::toJson() const { return cj::encodeFields(*this); }

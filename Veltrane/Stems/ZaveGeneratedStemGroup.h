@@ -22,7 +22,14 @@ struct ZaveGeneratedStemGroup {
     std::vector<ZaveAudioItem> items; // item i describes asset i
     ZaveStemProject project;          // track i plays item i
 
-    bool operator==(const ZaveGeneratedStemGroup&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("source", &ZaveGeneratedStemGroup::source),
+                          field("assets", &ZaveGeneratedStemGroup::assets),
+                          field("items", &ZaveGeneratedStemGroup::items),
+                          field("project", &ZaveGeneratedStemGroup::project)};
+    }
+    bool operator==(const ZaveGeneratedStemGroup& other) const { return common::json::equalFields(*this, other); }
 
     // The group as the store stages it from four stored stem files of `frames` frames each.
     static ZaveGeneratedStemGroup staged(const ZaveAudioItem& source, const std::vector<ZaveAsset>& stemAssets,

@@ -23,34 +23,6 @@ ZaveSeparationManifest ZaveSeparationManifest::inspect(const QByteArray& bytes) 
     return m;
 }
 
-ZaveSeparationManifest ZaveSeparationManifest::fromJson(const cj::Value& v) {
-    ZaveSeparationManifest m;
-    m.format = cj::required<QString>(v, "format");
-    m.modelID = cj::required<QString>(v, "modelID");
-    m.version = cj::required<QString>(v, "version");
-    m.weightsSHA256 = cj::required<QString>(v, "weightsSHA256");
-    m.licenseURL = cj::required<QString>(v, "licenseURL");
-    m.licenseText = cj::required<QString>(v, "licenseText");
-    m.sampleRate = cj::required<qint64>(v, "sampleRate");
-    m.channels = cj::required<qint64>(v, "channels");
-    m.inputName = cj::required<QString>(v, "inputName");
-    m.outputNames = cj::required<std::vector<QString>>(v, "outputNames");
-    m.preprocessingRevision = cj::required<QString>(v, "preprocessingRevision");
-    m.reconstructionRevision = cj::required<QString>(v, "reconstructionRevision");
-    return m;
-}
+ZaveSeparationManifest ZaveSeparationManifest::fromJson(const cj::Value& v) { return cj::decodeFields<ZaveSeparationManifest>(v); }
 
-cj::Value ZaveSeparationManifest::toJson() const {
-    return {{"format", cj::encode(format)},
-            {"modelID", cj::encode(modelID)},
-            {"version", cj::encode(version)},
-            {"weightsSHA256", cj::encode(weightsSHA256)},
-            {"licenseURL", cj::encode(licenseURL)},
-            {"licenseText", cj::encode(licenseText)},
-            {"sampleRate", sampleRate},
-            {"channels", channels},
-            {"inputName", cj::encode(inputName)},
-            {"outputNames", cj::encode(outputNames)},
-            {"preprocessingRevision", cj::encode(preprocessingRevision)},
-            {"reconstructionRevision", cj::encode(reconstructionRevision)}};
-}
+cj::Value ZaveSeparationManifest::toJson() const { return cj::encodeFields(*this); }

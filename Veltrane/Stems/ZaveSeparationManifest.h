@@ -27,7 +27,22 @@ struct ZaveSeparationManifest {
     QString preprocessingRevision;
     QString reconstructionRevision;
 
-    bool operator==(const ZaveSeparationManifest&) const = default;
+    static constexpr auto jsonFields() {
+        using common::json::field;
+        return std::tuple{field("format", &ZaveSeparationManifest::format),
+                          field("modelID", &ZaveSeparationManifest::modelID),
+                          field("version", &ZaveSeparationManifest::version),
+                          field("weightsSHA256", &ZaveSeparationManifest::weightsSHA256),
+                          field("licenseURL", &ZaveSeparationManifest::licenseURL),
+                          field("licenseText", &ZaveSeparationManifest::licenseText),
+                          field("sampleRate", &ZaveSeparationManifest::sampleRate),
+                          field("channels", &ZaveSeparationManifest::channels),
+                          field("inputName", &ZaveSeparationManifest::inputName),
+                          field("outputNames", &ZaveSeparationManifest::outputNames),
+                          field("preprocessingRevision", &ZaveSeparationManifest::preprocessingRevision),
+                          field("reconstructionRevision", &ZaveSeparationManifest::reconstructionRevision)};
+    }
+    bool operator==(const ZaveSeparationManifest& other) const { return common::json::equalFields(*this, other); }
 
     // The checked manifest. Throws ZaveStoreError::importTooLarge for more than 256 KiB
     // (before decoding), the decoder's error, or ZaveStoreError::invalidDocument with
