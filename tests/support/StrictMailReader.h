@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,6 +30,10 @@ with open(sys.argv[1], 'rb') as f:
     msg = email.message_from_binary_file(f, policy=email.policy.strict)
 )") + script;
     QProcess python;
+    // What it prints is read as UTF-8, whatever the locale.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    python.setProcessEnvironment(environment);
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), program, path});
     if (!python.waitForFinished(120000))
         return QStringLiteral("python3 did not finish");

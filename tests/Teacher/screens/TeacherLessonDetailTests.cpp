@@ -5,8 +5,10 @@
 
 #include "Teacher/screens/TeacherReviewFixture.h"
 #include "support/DrawnText.h"
+#include "support/MailClientReader.h"
 #include "support/StrictMailReader.h"
 
+#include "Veltrane/Lessons/ZaveSharedLesson.h"
 #include "Veltrane/Platform/AudioBackend.h"
 #include "Veltrane/Platform/AudioSession.h"
 #include "Veltrane/Teacher/screens/TeacherLessonDetailModel.h"
@@ -421,15 +423,15 @@ TEST_F(LessonMailFile, TheDialogStartsOnANameAndTheLastFolderAndSavesTheTypedNam
     EXPECT_EQ(settings->text(QStringLiteral("teacher.mailSaveFolder")), folder());
 }
 
-// A file of that name is replaced only after the teacher says so.
-// The saved message as a mail client reads it (Python's strict reader): the diagrams stand in the
-// HTML body by their content ids, a plain-text body beside it, the lesson file attached.
+// The saved message as mail clients read it (Python's strict reader, then GMime as a desktop
+// client opens it): the diagrams stand in the HTML body by their content ids, a plain-text body
+// beside it, the lesson file attached.
 TEST_F(LessonDetail, TheSavedEmailShowsItsDiagramsInPlaceBesideAPlainTextBody) {
     TeacherLedger ledger;
     ledger.students = {student()};
     TeacherLesson l = savedLesson(1);
     const TeacherMaterial scale = material(1, QStringLiteral("C major scale"));
-    const TeacherMaterial chords = material(2, QStringLiteral("Barre chords"));
+    const TeacherMaterial chords = material(2, QStringLiteral("Barr\u00e9 chords"));
     l.result->materials = {scale, chords};
     l.result->emailBody = QStringLiteral("Hi Ada,\nC major scale\n") + scale.url;
     l.result->diagrams = std::vector<TeacherDiagramAttachment>{diagramFor(scale.id, 1), diagramFor(chords.id, 2)};
@@ -467,20 +469,50 @@ lines.append('plain: ' + plain.splitlines()[0])
 print('\n'.join(lines))
 )"));
     const qsizetype bytes = diagramFor(scale.id, 1).png().size();
-    EXPECT_EQ(read, QStringLiteral("multipart/mixed\n"
-                                   "  multipart/alternative\n"
-                                   "    text/plain - None\n"
-                                   "    multipart/related\n"
-                                   "      text/html - None\n"
-                                   "      image/png inline C major scale diagram.png\n"
-                                   "      image/png inline Barre chords diagram.png\n"
-                                   "  application/x-veltrane-lesson attachment 3-4 wrap-up.vtlesson\n"
-                                   "C major scale diagram.png in the body: True, %1 bytes\n"
-                                   "Barre chords diagram.png in the body: True, %1 bytes\n"
-                                   "plain: Hi Ada,")
-                        .arg(bytes));
+    // The HTML and its images together in multipart/related, the alternative to the plain text.
+    const QString tree = QStringLiteral("multipart/mixed\n"
+                                        "  multipart/alternative\n"
+                                        "    text/plain - None\n"
+                                        "    multipart/related\n"
+                                        "      text/html - None\n"
+                                        "      image/png inline C major scale diagram.png\n"
+                                        "      image/png inline Barr\u00e9 chords diagram.png\n"
+                                        "  application/x-veltrane-lesson attachment 3-4 wrap-up.vtlesson");
+    EXPECT_EQ(read, tree + QStringLiteral("\n"
+                                          "C major scale diagram.png in the body: True, %1 bytes\n"
+                                          "Barr\u00e9 chords diagram.png in the body: True, %1 bytes\n"
+                                          "plain: Hi Ada,")
+                               .arg(bytes));
+
+    const testsupport::MailClientView client = testsupport::readMailAsClient(*saved);
+    EXPECT_EQ(client.error, QString());
+    EXPECT_EQ(client.warnings, QStringList()) << "the parser finds nothing amiss";
+    EXPECT_EQ(client.structure.join(QLatin1Char('\n')), tree);
+    EXPECT_TRUE(client.plain.startsWith(QStringLiteral("Hi Ada,\nC major scale\n"))) << client.plain.toStdString();
+    // Each image the HTML body names is found in its own multipart/related, as the PNG drawn.
+    const QStringList shownNames{QStringLiteral("C major scale diagram.png"), QStringLiteral("Barr\u00e9 chords diagram.png")};
+    ASSERT_EQ(client.images.size(), std::size_t(2)) << client.html.toStdString();
+    for (std::size_t i = 0; i < client.images.size(); ++i) {
+        const testsupport::MailClientView::Image& image = client.images[i];
+        SCOPED_TRACE(image.contentID.toStdString());
+        EXPECT_EQ(image.contentType, QStringLiteral("image/png"));
+        EXPECT_EQ(image.fileName, shownNames[qsizetype(i)]);
+        EXPECT_EQ(image.bytes, diagramFor((i == 0 ? scale : chords).id, int(i) + 1).png());
+        EXPECT_TRUE(image.decodesAsPng);
+    }
+    EXPECT_NE(client.images[0].contentID, client.images[1].contentID);
+    // The lesson file arrives whole: the notebook opens it.
+    ASSERT_EQ(client.attachments.size(), std::size_t(1));
+    EXPECT_EQ(client.attachments[0].fileName, QStringLiteral("3-4 wrap-up.vtlesson"));
+    EXPECT_EQ(client.attachments[0].contentType, QStringLiteral("application/x-veltrane-lesson"));
+    const QString attached = tmp.path() + QStringLiteral("/attached.vtlesson");
+    QFile out(attached);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(client.attachments[0].bytes) == client.attachments[0].bytes.size());
+    out.close();
+    EXPECT_EQ(ZaveSharedLesson::read(QUrl::fromLocalFile(attached)).title, QStringLiteral("3/4 wrap-up"));
 }
 
+// A file of that name is replaced only after the teacher says so.
 TEST_F(LessonMailFile, AnExistingFileIsReplacedOnlyAfterAsking) {
     const QString existing = folder() + QStringLiteral("/3-4 wrap-up.eml");
     ASSERT_TRUE(write(existing, "earlier"));
