@@ -119,7 +119,7 @@ QString TeacherDisk::attachmentPath(const QUuid& lessonID, const TeacherFileAtta
 }
 
 TeacherLedger TeacherDisk::decode(const QByteArray& bytes) {
-    TeacherLedger ledger = TeacherLedger::fromJson(cj::parse(bytes));
+    TeacherLedger ledger = TeacherLedger::fromJsonText(bytes);
     if (ledger.version != 1)
         throw diskInvalid("This teacher library needs a newer app.");
     return ledger;
@@ -144,7 +144,7 @@ void TeacherDisk::save(const TeacherLedger& ledger) const {
     // Checked in memory first, so a value that cannot round-trip never replaces the only copy.
     QByteArray bytes;
     try {
-        bytes = cj::writeBytes(ledger.toJson());
+        bytes = ledger.toJsonText();
     } catch (const common::DecodingError&) {
         throw diskInvalid("The teacher library could not be verified. Recording retained.");
     }

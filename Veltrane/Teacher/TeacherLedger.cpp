@@ -1,6 +1,7 @@
 #include "Veltrane/Teacher/TeacherLedger.h"
 
 #include "Common/Json.h"
+#include "Common/JsonStream.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 
@@ -188,4 +189,17 @@ cj::Value TeacherLedger::toJson() const {
     cj::putOptional(v, "rosterRevision", rosterRevision);
     cj::putOptional(v, "historySyncedThrough", historySyncedThrough);
     return v;
+}
+
+QByteArray TeacherLedger::toJsonText() const {
+    cj::TextWriter w;
+    cj::writeTo(w, *this);
+    return w.take();
+}
+
+TeacherLedger TeacherLedger::fromJsonText(const QByteArray& text) {
+    cj::TextReader r(std::string_view(text.constData(), std::size_t(text.size())));
+    TeacherLedger ledger = cj::readFrom<TeacherLedger>(r);
+    r.finish();
+    return ledger;
 }

@@ -57,4 +57,10 @@ struct TeacherLedger {
     // Reads the record only; the version rule is the reader's (TeacherDisk).
     static TeacherLedger fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    void writeJson(common::json::TextWriter& w) const;
+    static TeacherLedger readJson(common::json::TextReader& r);
+    // The same as the file's text, the bytes of writeBytes(toJson()), without a tree of values:
+    // a year of lessons is hundreds of megabytes.
+    QByteArray toJsonText() const;
+    static TeacherLedger fromJsonText(const QByteArray& text);
 };
