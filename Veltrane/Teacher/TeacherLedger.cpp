@@ -191,14 +191,14 @@ cj::Value TeacherLedger::toJson() const {
     return v;
 }
 
-QByteArray TeacherLedger::toJsonText() const {
-    cj::TextWriter w;
+std::string TeacherLedger::toJsonText(std::size_t expectedBytes) const {
+    cj::TextWriter w({}, expectedBytes);
     cj::writeTo(w, *this);
-    return w.take();
+    return w.takeString();
 }
 
-TeacherLedger TeacherLedger::fromJsonText(const QByteArray& text) {
-    cj::TextReader r(std::string_view(text.constData(), std::size_t(text.size())));
+TeacherLedger TeacherLedger::fromJsonText(std::string_view text) {
+    cj::TextReader r(text);
     TeacherLedger ledger = cj::readFrom<TeacherLedger>(r);
     r.finish();
     return ledger;

@@ -17,6 +17,8 @@
 
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct TeacherLedger {
@@ -60,7 +62,7 @@ struct TeacherLedger {
     void writeJson(common::json::TextWriter& w) const;
     static TeacherLedger readJson(common::json::TextReader& r);
     // The same as the file's text, the bytes of writeBytes(toJson()), without a tree of values:
-    // a year of lessons is hundreds of megabytes.
-    QByteArray toJsonText() const;
-    static TeacherLedger fromJsonText(const QByteArray& text);
+    // a year of lessons is hundreds of megabytes. The text starts with room for expectedBytes.
+    std::string toJsonText(std::size_t expectedBytes = 0) const;
+    static TeacherLedger fromJsonText(std::string_view text);
 };

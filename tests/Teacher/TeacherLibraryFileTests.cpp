@@ -253,13 +253,15 @@ TEST(TeacherLibraryFile, TheFileTextIsTheTreeTextAndReadsTheSame) {
     const TeacherLedger tree = TeacherLedger::fromJson(common::json::parse(QByteArray(kLibraryEveryKey)));
     ASSERT_EQ(tree.lessons.size(), 1u);
     ASSERT_TRUE(tree.lessons[0].recordingGaps && tree.deviceCalendarStudents);
-    const QByteArray text = tree.toJsonText();
+    const QByteArray text = QByteArray::fromStdString(tree.toJsonText());
     EXPECT_EQ(text, common::json::writeBytes(tree.toJson())) << "the same bytes as the tree writes";
-    EXPECT_EQ(TeacherLedger::fromJsonText(QByteArray(kLibraryEveryKey)), tree);
-    EXPECT_EQ(TeacherLedger::fromJsonText(text), tree);
+    EXPECT_EQ(TeacherLedger::fromJsonText(kLibraryEveryKey), tree);
+    EXPECT_EQ(TeacherLedger::fromJsonText(text.toStdString()), tree);
+    for (const std::size_t room : {std::size_t(16), std::size_t(1) << 16})
+        EXPECT_EQ(tree.toJsonText(room), text.toStdString()) << "however much room it starts with";
     const TeacherDiagram& bare = *tree.lessons[0].result->materials[0].diagram;
     EXPECT_TRUE(bare.notes.isEmpty() && bare.caption.isEmpty() && !bare.tonic) << "missing diagram lists read empty";
-    EXPECT_EQ(TeacherLedger{}.toJsonText(), QByteArray(R"({"lessons":[],"students":[],"version":1})"));
+    EXPECT_EQ(TeacherLedger{}.toJsonText(), R"({"lessons":[],"students":[],"version":1})");
 
     // What the tree refuses, the text refuses too.
     const auto lessonWith = [](const char* member) {
@@ -282,9 +284,9 @@ TEST(TeacherLibraryFile, TheFileTextIsTheTreeTextAndReadsTheSame) {
         QByteArray(R"({"version":1,"students":[],"lessons":[],"deviceCalendarStudents":{"a":null}})"),
         QByteArray(R"({"version":1,"students":[],"lessons":[]} x)"),
     };
-    ASSERT_EQ(outcome([&] { (void)TeacherLedger::fromJsonText(lessonWith("")); }), "ok");
+    ASSERT_EQ(outcome([&] { (void)TeacherLedger::fromJsonText(lessonWith("").toStdString()); }), "ok");
     for (const QByteArray& document : refused) {
         EXPECT_NE(outcome([&] { (void)TeacherLedger::fromJson(common::json::parse(document)); }), "ok") << document.toStdString();
-        EXPECT_NE(outcome([&] { (void)TeacherLedger::fromJsonText(document); }), "ok") << document.toStdString();
+        EXPECT_NE(outcome([&] { (void)TeacherLedger::fromJsonText(document.toStdString()); }), "ok") << document.toStdString();
     }
 }
