@@ -1,5 +1,6 @@
 #include "Veltrane/Teacher/TeacherDiagram.h"
 #include "Common/Json.h"
+#include "Common/JsonStream.h"
 
 namespace json = common::json;
 
@@ -52,4 +53,78 @@ json::Value TeacherDiagram::toJson() const {
     json::putOptional(v, "grooveNotation", grooveNotation);
     v["caption"] = json::encode(caption);
     return v;
+}
+
+void TeacherDiagram::writeJson(json::TextWriter& w) const {
+    // The keys in the byte order toJson's tree writes them.
+    w.beginObject();
+    w.field("caption", caption);
+    w.field("chain", chain);
+    w.field("chordFrets", chordFrets);
+    w.field("chords", chords);
+    w.field("counts", counts);
+    w.field("dots", dots);
+    w.field("durations", durations);
+    w.optionalField("grooveNotation", grooveNotation);
+    w.field("kind", kind);
+    w.field("notes", notes);
+    w.field("pitches", pitches);
+    w.field("progressionFrets", progressionFrets);
+    w.field("stringNames", stringNames);
+    w.field("strumA", strumA);
+    w.field("strumB", strumB);
+    w.field("title", title);
+    w.optionalField("tonic", tonic);
+    w.endObject();
+}
+
+TeacherDiagram TeacherDiagram::readJson(json::TextReader& r) {
+    TeacherDiagram d;
+    json::RequiredMembers seen;
+    // A list or caption that is missing or null reads as empty, as in fromJson.
+    const auto orEmpty = [&r](std::string_view key, auto& out) {
+        std::optional<std::remove_reference_t<decltype(out)>> read;
+        json::readOptional(r, key, read);
+        out = std::move(read).value_or(std::remove_reference_t<decltype(out)>{});
+    };
+    r.readObject([&](std::string_view key) {
+        if (key == "kind")
+            json::readRequired(r, key, 0, seen, d.kind);
+        else if (key == "title")
+            json::readRequired(r, key, 1, seen, d.title);
+        else if (key == "notes")
+            orEmpty(key, d.notes);
+        else if (key == "pitches")
+            orEmpty(key, d.pitches);
+        else if (key == "tonic")
+            json::readOptional(r, key, d.tonic);
+        else if (key == "stringNames")
+            orEmpty(key, d.stringNames);
+        else if (key == "dots")
+            orEmpty(key, d.dots);
+        else if (key == "chords")
+            orEmpty(key, d.chords);
+        else if (key == "chordFrets")
+            orEmpty(key, d.chordFrets);
+        else if (key == "progressionFrets")
+            orEmpty(key, d.progressionFrets);
+        else if (key == "durations")
+            orEmpty(key, d.durations);
+        else if (key == "strumA")
+            orEmpty(key, d.strumA);
+        else if (key == "strumB")
+            orEmpty(key, d.strumB);
+        else if (key == "counts")
+            orEmpty(key, d.counts);
+        else if (key == "chain")
+            orEmpty(key, d.chain);
+        else if (key == "grooveNotation")
+            json::readOptional(r, key, d.grooveNotation);
+        else if (key == "caption")
+            orEmpty(key, d.caption);
+        else
+            r.skip();
+    });
+    seen.check({"kind", "title"});
+    return d;
 }

@@ -44,4 +44,7 @@ struct TeacherDiagram {
     static TeacherDiagram fromJson(const common::json::Value& value);
     // Every field, empty lists as [] and the caption even when empty; tonic and groove only when present.
     common::json::Value toJson() const;
+    // The same two codings as text (Common/JsonStream.h), for the library file.
+    void writeJson(common::json::TextWriter& w) const;
+    static TeacherDiagram readJson(common::json::TextReader& r);
 };

@@ -119,7 +119,7 @@ QString TeacherDisk::attachmentPath(const QUuid& lessonID, const TeacherFileAtta
 }
 
 TeacherLedger TeacherDisk::decode(const QByteArray& bytes) {
-    TeacherLedger ledger = TeacherLedger::fromJson(cj::parse(bytes));
+    TeacherLedger ledger = TeacherLedger::fromJsonText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (ledger.version != 1)
         throw diskInvalid("This teacher library needs a newer app.");
     return ledger;
@@ -142,12 +142,15 @@ void TeacherDisk::save(const TeacherLedger& ledger) const {
     common::files::ensurePrivateDirectory(m_root);
 
     // Checked in memory first, so a value that cannot round-trip never replaces the only copy.
-    QByteArray bytes;
+    // Room for about the last file's size, so the text is never copied while it grows.
+    const qint64 lastSize = std::min(QFileInfo(libraryPath()).size(), kMaximumLibraryBytes);
+    std::string text;
     try {
-        bytes = cj::writeBytes(ledger.toJson());
+        text = ledger.toJsonText(std::size_t(lastSize + lastSize / 8));
     } catch (const common::DecodingError&) {
         throw diskInvalid("The teacher library could not be verified. Recording retained.");
     }
+    const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
     if (!(decode(bytes) == ledger))
         throw diskInvalid("The teacher library could not be verified. Recording retained.");
 

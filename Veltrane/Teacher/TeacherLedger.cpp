@@ -1,6 +1,7 @@
 #include "Veltrane/Teacher/TeacherLedger.h"
 
 #include "Common/Json.h"
+#include "Common/JsonStream.h"
 #include "Common/UuidText.h"
 #include "Veltrane/Teacher/TeacherEnvironment.h"
 
@@ -188,4 +189,17 @@ cj::Value TeacherLedger::toJson() const {
     cj::putOptional(v, "rosterRevision", rosterRevision);
     cj::putOptional(v, "historySyncedThrough", historySyncedThrough);
     return v;
+}
+
+std::string TeacherLedger::toJsonText(std::size_t expectedBytes) const {
+    cj::TextWriter w({}, expectedBytes);
+    cj::writeTo(w, *this);
+    return w.takeString();
+}
+
+TeacherLedger TeacherLedger::fromJsonText(std::string_view text) {
+    cj::TextReader r(text);
+    TeacherLedger ledger = cj::readFrom<TeacherLedger>(r);
+    r.finish();
+    return ledger;
 }

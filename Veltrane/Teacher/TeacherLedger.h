@@ -17,6 +17,8 @@
 
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct TeacherLedger {
@@ -57,4 +59,10 @@ struct TeacherLedger {
     // Reads the record only; the version rule is the reader's (TeacherDisk).
     static TeacherLedger fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    void writeJson(common::json::TextWriter& w) const;
+    static TeacherLedger readJson(common::json::TextReader& r);
+    // The same as the file's text, the bytes of writeBytes(toJson()), without a tree of values:
+    // a year of lessons is hundreds of megabytes. The text starts with room for expectedBytes.
+    std::string toJsonText(std::size_t expectedBytes = 0) const;
+    static TeacherLedger fromJsonText(std::string_view text);
 };

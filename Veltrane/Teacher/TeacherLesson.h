@@ -85,4 +85,6 @@ struct TeacherLesson {
 
     static TeacherLesson fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    void writeJson(common::json::TextWriter& w) const;
+    static TeacherLesson readJson(common::json::TextReader& r);
 };

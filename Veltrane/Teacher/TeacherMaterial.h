@@ -38,6 +38,8 @@ struct TeacherMaterial {
 
     static TeacherMaterial fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    void writeJson(common::json::TextWriter& w) const;
+    static TeacherMaterial readJson(common::json::TextReader& r);
 };
 
 struct TeacherDiagramAttachment {
@@ -56,4 +58,6 @@ struct TeacherDiagramAttachment {
 
     static TeacherDiagramAttachment fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    void writeJson(common::json::TextWriter& w) const;
+    static TeacherDiagramAttachment readJson(common::json::TextReader& r);
 };

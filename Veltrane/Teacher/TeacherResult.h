@@ -39,6 +39,8 @@ struct TeacherResult {
 
     static TeacherResult fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
+    void writeJson(common::json::TextWriter& w) const;
+    static TeacherResult readJson(common::json::TextReader& r);
 };
 
 struct TeacherDeviceTranscript {

@@ -200,3 +200,93 @@ TEST(TeacherSchedule, MergedListDropsDuplicatesAndMappedStudentsAndSortsInTheTea
     EXPECT_EQ(merged[1].endsAt, "2026-03-06T10:30:00-05:00");
     EXPECT_EQ(merged[3].endsAt, "bad end") << "an entry with an unreadable end stays as it was";
 }
+
+namespace {
+
+// Every key of the file at every depth, with texts that need escapes and lie outside ASCII.
+const char* const kLibraryEveryKey = R"({"version":1,
+ "students":[{"id":"00000000-0000-4000-8000-000000000001","name":"Zoë \"Z\" Ng","email":"zoe@example.com",
+   "instrument":"Guitar","goals":"Barre chords\nand a/b groove 🎸"}],
+ "lessons":[{"id":"00000000-0000-4000-8000-000000000101",
+   "student":{"id":"00000000-0000-4000-8000-000000000001","name":"Zoë","email":"","instrument":"","goals":""},
+   "createdAt":800000000.125,"state":"saved","message":"Saved.",
+   "materials":[{"id":"00000000-0000-4000-8000-000000000201","title":"C major","url":"https://example.com/l?m=1&n=2",
+     "diagram":{"kind":"groove","title":"Rock","notes":["a"],"pitches":[60,64],"tonic":0,"stringNames":["E"],
+       "dots":[[0,3,7]],"chords":["C"],"chordFrets":[-1,3],"progressionFrets":[[0,1]],"durations":[1.5],
+       "strumA":["D"],"strumB":["U"],"counts":["1"],"chain":["x"],"grooveNotation":"{\"bars\":1}","caption":"c"},
+     "aliases":["C"],"catalogueRevision":3,"automatic":true,"reviewRequired":false,"spokenEvidence":"C major"}],
+   "result":{"id":"00000000-0000-4000-8000-000000000101","transcript":"t","privateNotes":"p","wrapUp":"w",
+     "practiceSteps":["s"],"materials":[{"id":"00000000-0000-4000-8000-000000000202","title":"G","url":"u",
+       "diagram":{"kind":"chord","title":"G"}}],
+     "emailTo":"zoe@example.com","emailSubject":"3/4 wrap-up","emailBody":"b\t\u0001","digest":"d",
+     "diagrams":[{"id":"00000000-0000-4000-8000-000000000301","materialID":"00000000-0000-4000-8000-000000000202",
+       "filename":"Lesson-G.png","data":"iVBORw0KGgo="}],"materialWarnings":["Check G"]},
+   "cleanupPending":true,"audioDeleted":false,"processingMode":"local",
+   "deviceTranscript":{"text":"t","localeIdentifier":"en_US","duration":61.5,"complete":true,"createdAt":800000001,
+     "sections":[{"start":0,"end":30.5,"state":"recognized"}],"wholeFileProcessed":true,"originalText":"o",
+     "recognitionNotes":["n"]},
+   "regenerationID":"00000000-0000-4000-8000-000000000401","lastRegenerationID":"00000000-0000-4000-8000-000000000402",
+   "teacherName":"Ms K","archivedAt":800000002.5,
+   "priorResults":[{"id":"x","transcript":"","privateNotes":"","wrapUp":"","practiceSteps":[],"materials":[],
+     "emailTo":"","emailSubject":"","emailBody":"","digest":""}],
+   "historyRevision":"r7","pendingArchiveOperation":"00000000-0000-4000-8000-000000000403","hasLocalDraft":false,
+   "previousNotes":"earlier","omittedMaterialIDs":["00000000-0000-4000-8000-000000000201"],"editedWrapUp":"ew",
+   "editedPracticeSteps":[],"editedPrivateNotes":"ep","addedMaterials":[],"addedDiagrams":[],
+   "files":[{"id":"00000000-0000-4000-8000-000000000501","filename":"chart.pdf","mimeType":"application/pdf","byteCount":1234}],
+   "recordingGaps":[{"id":"00000000-0000-4000-8000-000000000601","audioOffset":30,"began":800000003,"ended":800000004}],
+   "recordingNeedsReview":true,"editedEmailBody":"eb"}],
+ "pendingMaterials":[],"pendingStudentIDs":["00000000-0000-4000-8000-000000000001"],
+ "schedule":[{"id":"00000000-0000-4000-8000-000000000701","studentID":"00000000-0000-4000-8000-000000000001",
+   "startsAt":"2026-03-04T15:00:00+05:30","endsAt":"2026-03-04T15:30:00+05:30","source":"mac"}],
+ "localSchedule":[{"id":"00000000-0000-4000-8000-000000000801","studentID":"00000000-0000-4000-8000-000000000001",
+   "firstDate":800000005,"minutes":45,"weekly":true,"timeZoneID":"Europe/Paris","excludedDays":["2026-03-11"]}],
+ "deviceCalendarSchedule":[],"deviceCalendarIDs":["cal"],
+ "deviceCalendarStudents":{"z":"00000000-0000-4000-8000-000000000001","é":"00000000-0000-4000-8000-000000000001",
+   "A":"00000000-0000-4000-8000-000000000001"},
+ "scheduleThrough":"2026-04-01","scheduleTimeZone":"Asia/Kolkata","rosterRevision":9,"historySyncedThrough":800000006.75})";
+
+} // namespace
+
+// The file is written and read as text without a tree of values; a peer, an older file and
+// the tree coding must see exactly the same document.
+TEST(TeacherLibraryFile, TheFileTextIsTheTreeTextAndReadsTheSame) {
+    const TeacherLedger tree = TeacherLedger::fromJson(common::json::parse(QByteArray(kLibraryEveryKey)));
+    ASSERT_EQ(tree.lessons.size(), 1u);
+    ASSERT_TRUE(tree.lessons[0].recordingGaps && tree.deviceCalendarStudents);
+    const QByteArray text = QByteArray::fromStdString(tree.toJsonText());
+    EXPECT_EQ(text, common::json::writeBytes(tree.toJson())) << "the same bytes as the tree writes";
+    EXPECT_EQ(TeacherLedger::fromJsonText(kLibraryEveryKey), tree);
+    EXPECT_EQ(TeacherLedger::fromJsonText(text.toStdString()), tree);
+    for (const std::size_t room : {std::size_t(16), std::size_t(1) << 16})
+        EXPECT_EQ(tree.toJsonText(room), text.toStdString()) << "however much room it starts with";
+    const TeacherDiagram& bare = *tree.lessons[0].result->materials[0].diagram;
+    EXPECT_TRUE(bare.notes.isEmpty() && bare.caption.isEmpty() && !bare.tonic) << "missing diagram lists read empty";
+    EXPECT_EQ(TeacherLedger{}.toJsonText(), R"({"lessons":[],"students":[],"version":1})");
+
+    // What the tree refuses, the text refuses too.
+    const auto lessonWith = [](const char* member) {
+        return QByteArray(R"({"version":1,"students":[],"lessons":[{"id":"00000000-0000-4000-8000-000000000101",)"
+                          R"("student":{"id":"00000000-0000-4000-8000-000000000001","name":"","email":"","instrument":"",)"
+                          R"("goals":""},"createdAt":1,"state":"ready","materials":[],"cleanupPending":false,)"
+                          R"("audioDeleted":false,"previousNotes":"")")
+            + member + "}]}";
+    };
+    const QByteArray refused[] = {
+        lessonWith(R"(,"result":null,"message":7)"),
+        lessonWith(R"(,"cleanupPending":null)"),
+        lessonWith(R"(,"materials":[{"id":"00000000-0000-4000-8000-000000000201","title":"t","url":"u",)"
+                   R"("diagram":{"kind":"chord","title":"G","pitches":[60.5]}}])"),
+        lessonWith(R"(,"materials":[{"id":"00000000-0000-4000-8000-000000000201","title":"t","url":"u",)"
+                   R"("diagram":{"kind":"chord"}}])"),
+        lessonWith(R"(,"addedDiagrams":[{"id":"00000000-0000-4000-8000-000000000301",)"
+                   R"("materialID":"00000000-0000-4000-8000-000000000202","filename":"a.png"}])"),
+        lessonWith(R"(,"student":{"id":"nope","name":"","email":"","instrument":"","goals":""})"),
+        QByteArray(R"({"version":1,"students":[],"lessons":[],"deviceCalendarStudents":{"a":null}})"),
+        QByteArray(R"({"version":1,"students":[],"lessons":[]} x)"),
+    };
+    ASSERT_EQ(outcome([&] { (void)TeacherLedger::fromJsonText(lessonWith("").toStdString()); }), "ok");
+    for (const QByteArray& document : refused) {
+        EXPECT_NE(outcome([&] { (void)TeacherLedger::fromJson(common::json::parse(document)); }), "ok") << document.toStdString();
+        EXPECT_NE(outcome([&] { (void)TeacherLedger::fromJsonText(document.toStdString()); }), "ok") << document.toStdString();
+    }
+}
