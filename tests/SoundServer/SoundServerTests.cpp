@@ -481,8 +481,8 @@ public:
         for (unsigned i = 0; i < 2 * cores; ++i) {
             const pid_t child = fork();
             if (child == 0) {
-                for (volatile std::uint64_t n = 0;; n = n + 1) {
-                }
+                for (volatile std::uint64_t n = 0;;)
+                    n = n + 1;
             }
             if (child > 0)
                 m_children.push_back(child);
