@@ -49,37 +49,6 @@ struct common::json::TextCodec<std::map<QString, QUuid>> {
     }
 };
 
-void TeacherStudent::writeJson(cj::TextWriter& w) const {
-    w.beginObject();
-    libraryTextMember(w, "email", email);
-    libraryTextMember(w, "goals", goals);
-    libraryTextMember(w, "id", id);
-    libraryTextMember(w, "instrument", instrument);
-    libraryTextMember(w, "name", name);
-    w.endObject();
-}
-
-TeacherStudent TeacherStudent::readJson(cj::TextReader& r) {
-    TeacherStudent out;
-    cj::RequiredMembers seen;
-    r.readObject([&](std::string_view key) {
-        if (key == "id")
-            cj::readRequired(r, key, 0, seen, out.id);
-        else if (key == "name")
-            cj::readRequired(r, key, 1, seen, out.name);
-        else if (key == "email")
-            cj::readRequired(r, key, 2, seen, out.email);
-        else if (key == "instrument")
-            cj::readRequired(r, key, 3, seen, out.instrument);
-        else if (key == "goals")
-            cj::readRequired(r, key, 4, seen, out.goals);
-        else
-            r.skip();
-    });
-    seen.check({"id", "name", "email", "instrument", "goals"});
-    return out;
-}
-
 void TeacherMaterial::writeJson(cj::TextWriter& w) const {
     w.beginObject();
     libraryTextMember(w, "aliases", aliases);

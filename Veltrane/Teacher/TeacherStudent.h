@@ -37,8 +37,6 @@ struct TeacherStudent {
 
     static TeacherStudent fromJson(const common::json::Value& v);
     common::json::Value toJson() const;
-    void writeJson(common::json::TextWriter& w) const;
-    static TeacherStudent readJson(common::json::TextReader& r);
 };
 
 struct TeacherScheduleOccurrence {
